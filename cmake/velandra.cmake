@@ -1,0 +1,64 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two.
+
+# velandra_library(NAME [DEPS dep...]): a static library of every .cpp/.c in
+# the calling folder (recursively), except main.cpp.
+function(velandra_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# velandra_tests(NAME [DEPS lib...]): one GoogleTest executable of every .cpp
+# in the calling folder; each test case is its own CTest test.
+function(velandra_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock dep::threads)
+  target_compile_definitions(${name} PRIVATE
+    VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# velandra_bench(NAME [DEPS lib...]): one Google Benchmark executable of every
+# .cpp in the calling folder. Built, never run by CI.
+function(velandra_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE
+    VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# velandra_fuzz(NAME SOURCE [DEPS lib...]): a fuzz target defining
+# LLVMFuzzerTestOneInput. Always built as a corpus replayer that CTest runs
+# over fuzz/<NAME>/corpus; with VELANDRA_FUZZ (clang) also as a libFuzzer binary.
+function(velandra_fuzz name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(replay_${name} ${source} "${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp")
+  target_link_libraries(replay_${name} PRIVATE ${ARG_DEPS})
+  add_test(NAME fuzz_replay.${name}
+           COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
+  if(VELANDRA_FUZZ)
+    add_executable(fuzz_${name} ${source})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+int dravelin_core_placeholder;
