@@ -1,0 +1,62 @@
+# Lua 5.1.5 with the Velandra dialect, and luabind on top of it.
+#
+# Lua is compiled as C, as its authors ship it: errors unwind with
+# longjmp, and every C++ user (our engine and luabind) includes it through
+# lua.hpp / extern "C". The library is built at -O2 in optimised builds,
+# the same level Debian uses for its lua5.1, so benchmarks against it are fair.
+# The pristine sources in third_party/ are copied into the build tree and the
+# dialect patch (engine/script/lua/dialect.patch) is applied to that copy.
+
+set(VELANDRA_LUA_PRISTINE "${VELANDRA_THIRD_PARTY}/lua-5.1.5")
+set(VELANDRA_LUA_PATCH "${CMAKE_SOURCE_DIR}/engine/script/lua/dialect.patch")
+set(VELANDRA_LUA_DIR "${CMAKE_BINARY_DIR}/third_party/lua-5.1.5-dialect")
+set(VELANDRA_LUA_SRC "${VELANDRA_LUA_DIR}/src")
+
+set(velandra_lua_core_names
+  lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser
+  lstate lstring ltable ltm lundump lvm lzio)
+set(velandra_lua_lib_names
+  lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
+
+set(velandra_lua_sources "")
+set(velandra_lua_pristine_files "")
+foreach(n IN LISTS velandra_lua_core_names velandra_lua_lib_names)
+  list(APPEND velandra_lua_sources "${VELANDRA_LUA_SRC}/${n}.c")
+endforeach()
+file(GLOB velandra_lua_pristine_files CONFIGURE_DEPENDS
+  "${VELANDRA_LUA_PRISTINE}/src/*.c" "${VELANDRA_LUA_PRISTINE}/src/*.h"
+  "${VELANDRA_LUA_PRISTINE}/etc/lua.hpp")
+
+add_custom_command(
+  OUTPUT "${VELANDRA_LUA_DIR}/patched.stamp" ${velandra_lua_sources}
+         "${VELANDRA_LUA_SRC}/lua.c" "${VELANDRA_LUA_SRC}/luac.c"
+  COMMAND "${CMAKE_COMMAND}"
+          -DLUA_PRISTINE=${VELANDRA_LUA_PRISTINE}
+          -DLUA_PATCH=${VELANDRA_LUA_PATCH}
+          -DLUA_OUT=${VELANDRA_LUA_DIR}
+          -DLUA_STAMP=${VELANDRA_LUA_DIR}/patched.stamp
+          -P "${CMAKE_SOURCE_DIR}/engine/script/lua/prepare.cmake"
+  DEPENDS "${VELANDRA_LUA_PATCH}" "${CMAKE_SOURCE_DIR}/engine/script/lua/prepare.cmake"
+          ${velandra_lua_pristine_files}
+  COMMENT "Applying the Lua dialect patch"
+  VERBATIM)
+add_custom_target(velandra_lua51_sources DEPENDS "${VELANDRA_LUA_DIR}/patched.stamp")
+
+add_library(velandra_lua51 STATIC ${velandra_lua_sources})
+add_dependencies(velandra_lua51 velandra_lua51_sources)
+set_target_properties(velandra_lua51 PROPERTIES LINKER_LANGUAGE C)
+# POSIX file functions and dlopen for loadlib, as Debian's lua5.1 has them.
+target_compile_definitions(velandra_lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+target_compile_options(velandra_lua51 PRIVATE
+  $<$<NOT:$<CONFIG:Debug>>:-O2> -Wno-sign-compare -Wno-unused-parameter -Wno-implicit-fallthrough
+  -Wno-misleading-indentation -Wno-address)
+target_include_directories(velandra_lua51 SYSTEM PUBLIC "${VELANDRA_LUA_SRC}" "${VELANDRA_LUA_DIR}/etc")
+target_link_libraries(velandra_lua51 PUBLIC m ${CMAKE_DL_LIBS})
+add_library(dep::lua ALIAS velandra_lua51)
+
+# The stand-alone interpreter, for running scripts and benchmarking.
+add_executable(velandra-lua "${VELANDRA_LUA_SRC}/lua.c")
+add_dependencies(velandra-lua velandra_lua51_sources)
+target_compile_options(velandra-lua PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O2> -Wno-implicit-fallthrough
+  -Wno-misleading-indentation -Wno-address)
+target_link_libraries(velandra-lua PRIVATE velandra_lua51)
