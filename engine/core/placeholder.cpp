@@ -1,1 +1,0 @@
-int dravelin_core_placeholder;
