@@ -60,3 +60,28 @@ add_dependencies(velandra-lua velandra_lua51_sources)
 target_compile_options(velandra-lua PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O2> -Wno-implicit-fallthrough
   -Wno-misleading-indentation -Wno-address)
 target_link_libraries(velandra-lua PRIVATE velandra_lua51)
+
+# luabind, against the Lua above. Lua is C, so luabind includes it through
+# extern "C" (LUABIND_CPLUSPLUS_LUA stays unset). Its headers are SYSTEM
+# includes: their warnings are not ours to fix.
+set(VELANDRA_LUABIND_DIR "${VELANDRA_THIRD_PARTY}/luabind")
+set(VELANDRA_LUABIND_GEN "${CMAKE_BINARY_DIR}/third_party/luabind-config")
+set(LUABIND_NO_ERROR_CHECKING OFF)
+set(LUABIND_NO_EXCEPTIONS OFF)
+set(LUABIND_CPLUSPLUS_LUA OFF)
+set(LUABIND_USE_NOEXCEPT OFF)
+set(LUABIND_NOT_THREADSAFE OFF)
+set(LUABIND_DYNAMIC_LINK OFF)
+set(LUABIND_NO_SCOPED_ENUM OFF)
+configure_file("${VELANDRA_LUABIND_DIR}/build_information.hpp.cmake_in"
+               "${VELANDRA_LUABIND_GEN}/luabind/build_information.hpp")
+
+file(GLOB velandra_luabind_sources CONFIGURE_DEPENDS "${VELANDRA_LUABIND_DIR}/src/*.cpp")
+add_library(velandra_luabind STATIC ${velandra_luabind_sources})
+target_include_directories(velandra_luabind SYSTEM PUBLIC
+  "${VELANDRA_LUABIND_DIR}" "${VELANDRA_LUABIND_GEN}")
+# std::unique_ptr instead of std::auto_ptr, which C++17 dropped.
+target_compile_definitions(velandra_luabind PUBLIC LUABIND_USE_CXX11)
+target_compile_options(velandra_luabind PRIVATE -Wno-cast-function-type)
+target_link_libraries(velandra_luabind PUBLIC velandra_lua51 dep::boost)
+add_library(dep::luabind ALIAS velandra_luabind)
