@@ -94,6 +94,26 @@ std::string ErrorText(lua_State* L, int index) {
 
 }  // namespace
 
+RunResult RunBuffer(lua_State* L, const char* data, size_t size, const char* chunkName, std::string* error) {
+  const int top = lua_gettop(L);
+  // Loading and the protected call never raise; the error value is copied
+  // out (which may throw) and popped so failures cannot pile up on the stack.
+  const bool compiled = luaL_loadbuffer(L, data ? data : "", data ? size : 0, chunkName) == 0;
+  if (!compiled || lua_pcall(L, 0, 0, 0) != 0) {
+    std::string text;
+    try {
+      text = ErrorText(L, -1);
+    } catch (...) {
+      text = "(error)";
+    }
+    lua_settop(L, top);
+    if (error) *error = std::move(text);
+    return compiled ? RunResult::RunError : RunResult::CompileError;
+  }
+  lua_settop(L, top);
+  return RunResult::Ok;
+}
+
 void SetAllocFunction(AllocFunction fn, void* user) {
   g_alloc = fn ? fn : KitAlloc;
   g_allocUser = fn ? user : nullptr;
@@ -185,22 +205,7 @@ RunResult State::RunBuffer(const char* data, size_t size, const char* chunkName,
     if (error) *error = "no script state";
     return RunResult::RunError;
   }
-  lua_State* L = anchor_->L;
-  const int top = lua_gettop(L);
-  const bool compiled = luaL_loadbuffer(L, data ? data : "", data ? size : 0, chunkName) == 0;
-  if (!compiled || lua_pcall(L, 0, 0, 0) != 0) {
-    std::string text;
-    try {
-      text = ErrorText(L, -1);
-    } catch (...) {
-      text = "(error)";
-    }
-    lua_settop(L, top);
-    if (error) *error = std::move(text);
-    return compiled ? RunResult::RunError : RunResult::CompileError;
-  }
-  lua_settop(L, top);
-  return RunResult::Ok;
+  return luakit::RunBuffer(anchor_->L, data, size, chunkName, error);
 }
 
 RunResult State::RunString(std::string_view code, std::string* error) {

@@ -46,6 +46,12 @@ struct Anchor {
 
 enum class RunResult { Ok, CompileError, RunError };
 
+// Compiles size bytes as one chunk on L (chunkName null: Lua names it "?")
+// and calls it with no arguments, dropping its results. On failure *error
+// gets the error value as text. The stack is left as it was in every case.
+// Safe to call from a C function that Lua is running (L may be a coroutine).
+RunResult RunBuffer(lua_State* L, const char* data, size_t size, const char* chunkName, std::string* error);
+
 // Owns one lua_State. Errors never leave the kit as Lua errors: every call
 // that may raise runs behind a protected boundary and reports by its result.
 class State {
@@ -67,9 +73,7 @@ class State {
   bool SetGlobal(std::string_view name, const Object& value);
   bool RegisterFunction(std::string_view name, CFunction fn);
 
-  // Compiles size bytes as one chunk (chunkName null: Lua names it "?") and
-  // calls it with no arguments, dropping its results. On failure *error gets
-  // the error value as text and the stack is left as it was.
+  // luakit::RunBuffer on this state.
   RunResult RunBuffer(const char* data, size_t size, const char* chunkName, std::string* error);
   // Same for a piece of source text, named after the text as Lua's dostring does.
   RunResult RunString(std::string_view code, std::string* error);

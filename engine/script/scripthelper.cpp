@@ -1,0 +1,128 @@
+// Script states with the engine's print and dofile, and the script file loader.
+#include "engine/script/scripthelper.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/file_io.h"
+#include "engine/core/file_system.h"
+#include "engine/core/log.h"
+#include "lua.hpp"
+
+namespace script {
+namespace {
+
+// Called by Lua itself, in the middle of raising an error: must not throw.
+void LanguageErrorHook(const char* message) noexcept {
+  try {
+    LogScriptError(message);
+  } catch (...) {
+  }
+}
+
+// print, LOG and _ALERT: strings as they are, numbers as tostring writes
+// them, everything else skipped, nothing in between; one script line.
+int EnginePrint(lua_State* L) {
+  // Only non-raising Lua calls below: a Lua error here would longjmp over
+  // the std::string.
+  try {
+    std::string text;
+    const int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i) {
+      const int type = lua_type(L, i);
+      if (type == LUA_TSTRING) {
+        size_t length = 0;
+        const char* piece = lua_tolstring(L, i, &length);
+        text.append(piece, length);
+      } else if (type == LUA_TNUMBER) {
+        char number[64];
+        std::snprintf(number, sizeof(number), LUA_NUMBER_FMT, lua_tonumber(L, i));
+        text += number;
+      }
+    }
+    if (!text.empty()) LOG_SCRIPT(text);
+  } catch (...) {
+  }
+  return 0;
+}
+
+// dofile through the virtual file system; never raises, returns nothing.
+int EngineDofile(lua_State* L) {
+  try {
+    if (lua_type(L, 1) != LUA_TSTRING) {
+      LOG_SCRIPT("Unable to load file!");
+      return 0;
+    }
+    size_t length = 0;
+    const char* chars = lua_tolstring(L, 1, &length);
+    const std::string name(chars, length);
+    util::FileData file;
+    if (!vfs::FileSystem::Instance().LoadFile(name, file)) {
+      LOG_SCRIPT("Unable to load script file " << name);
+      return 0;
+    }
+    std::string error;
+    const auto* data = reinterpret_cast<const char*>(file.buffer);
+    if (luakit::RunBuffer(L, data, static_cast<size_t>(file.size), nullptr, &error) != luakit::RunResult::Ok) {
+      LOG_SCRIPT("Error executing block from " << name);
+    }
+  } catch (...) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
+  if (newSize == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  if (!block) return std::calloc(1, newSize);
+  // A failed reallocation returns null and leaves the block to Lua, which
+  // raises its memory error.
+  return std::realloc(block, newSize);
+}
+
+StatePtr CreateState() {
+  lua_setlogerror(LanguageErrorHook);
+  luakit::SetAllocFunction(ScriptAlloc, nullptr);
+  StatePtr state = luakit::State::Create(true);
+  if (!state) return nullptr;
+  for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
+  state->RegisterFunction("dofile", EngineDofile);
+  return state;
+}
+
+bool LoadScriptFile(luakit::State* state, std::string_view path) {
+  if (path.empty()) {
+    LOG_ERROR("Failed to load script file " << path << ". Program may become unstable.");
+    return false;
+  }
+  util::FileData file;
+  if (!vfs::FileSystem::Instance().LoadFile(path, file)) {
+    LOG_SCRIPT("Unable to load script file " << path);
+    return false;
+  }
+  return RunScriptBuffer(state, file);
+}
+
+bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
+  std::string error;
+  const auto* data = reinterpret_cast<const char*>(file.buffer);
+  if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), nullptr, &error) != luakit::RunResult::Ok) {
+    LOG_SCRIPT("Unable to parse script file " << file.name);
+    return false;
+  }
+  LOG_INIT("LUA Script loaded from " << file.name);
+  return true;
+}
+
+void LogScriptError(const char* text) {
+  if (!text) return;
+  LOG_SCRIPT(text);
+}
+
+}  // namespace script

@@ -1,0 +1,36 @@
+// Creation of the engine's script states and loading of script files into them.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/lua/script_kit.h"
+
+namespace util {
+class FileData;
+}
+
+namespace script {
+
+using StatePtr = std::unique_ptr<luakit::State>;
+
+// The allocation function of every engine state: realloc/free, with fresh
+// blocks zero-filled.
+void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
+
+// A new engine state: standard libraries, the log-writing print/LOG/_ALERT and
+// the archive-aware dofile. Null when Lua cannot make a state.
+StatePtr CreateState();
+
+// Reads path through the virtual file system and runs it; true when it ran.
+bool LoadScriptFile(luakit::State* state, std::string_view path);
+
+// Compiles and runs a loaded file (chunk name "?"); true on success.
+bool RunScriptBuffer(luakit::State* state, const util::FileData& file);
+
+// One script-level log line; null writes nothing. Errors of the script
+// language reach the log through this.
+void LogScriptError(const char* text);
+
+}  // namespace script

@@ -1,0 +1,85 @@
+// The typed table readers shared by every data loader.
+#include "engine/script/table_readers.h"
+
+namespace script {
+
+luakit::Object GetField(const luakit::Object& table, std::string_view key) {
+  if (table.IsNil()) return luakit::Object();
+  // Anything but a table reads as missing (the kit answers with an empty object).
+  return table.GetByName(key);
+}
+
+luakit::Object GetGlobal(luakit::State* state, std::string_view name) {
+  return state ? state->GetGlobal(name) : luakit::Object();
+}
+
+int32_t NumberToInt32(double value) {
+  // The comparison is false for NaN as well; a plain cast would be undefined.
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+  const auto wide = static_cast<uint64_t>(static_cast<int64_t>(value));
+  return static_cast<int32_t>(static_cast<uint32_t>(wide));
+}
+
+int32_t GetInt(const luakit::Object& table, std::string_view key, int32_t def) {
+  const luakit::Object value = GetField(table, key);
+  return value.IsNumber() ? NumberToInt32(value.GetNumber()) : def;
+}
+
+bool GetBool(const luakit::Object& table, std::string_view key, bool def) {
+  const luakit::Object value = GetField(table, key);
+  if (value.IsBoolean()) return value.GetBoolean();
+  if (value.IsNumber()) return NumberToInt32(value.GetNumber()) != 0;
+  return def;
+}
+
+float ObjectToFloat(const luakit::Object& object, float def) {
+  return object.IsNumber() ? static_cast<float>(object.GetNumber()) : def;
+}
+
+float GetFloat(const luakit::Object& table, std::string_view key, float def) {
+  return ObjectToFloat(GetField(table, key), def);
+}
+
+std::string ObjectToString(const luakit::Object& object, const std::string& def) {
+  return object.IsString() ? object.GetString() : def;
+}
+
+std::string GetString(const luakit::Object& table, std::string_view key, const std::string& def) {
+  if (!table.IsTable()) return def;
+  const luakit::Object value = GetField(table, key);
+  if (value.IsNil()) return def;
+  return ObjectToString(value, def);
+}
+
+math::Vec2 ObjectToVec2(const luakit::Object& object, const math::Vec2& def) {
+  if (!object.IsTable() || object.GetCount() != 2) return def;
+  math::Vec2 result;
+  result.x = ObjectToFloat(object.GetByIndex(1), def.x);
+  result.y = ObjectToFloat(object.GetByIndex(2), def.y);
+  return result;
+}
+
+math::Vec4 ObjectToVec4(const luakit::Object& object, const math::Vec4& def) {
+  if (!object.IsTable() || object.GetCount() != 4) return def;
+  math::Vec4 result;
+  result.x = ObjectToFloat(object.GetByIndex(1), def.x);
+  result.y = ObjectToFloat(object.GetByIndex(2), def.y);
+  result.z = ObjectToFloat(object.GetByIndex(3), def.z);
+  result.w = ObjectToFloat(object.GetByIndex(4), def.w);
+  return result;
+}
+
+math::Vec2 GetVec2(const luakit::Object& table, std::string_view key, const math::Vec2& def) {
+  return ObjectToVec2(GetField(table, key), def);
+}
+
+math::Vec4 GetVec4(const luakit::Object& table, std::string_view key, const math::Vec4& def) {
+  return ObjectToVec4(GetField(table, key), def);
+}
+
+float GetFloatFrom(std::string_view tableName, luakit::State* state, std::string_view key, float def) {
+  if (!state) return def;
+  return ObjectToFloat(GetField(GetGlobal(state, tableName), key), def);
+}
+
+}  // namespace script
