@@ -1,0 +1,3 @@
+-- Called once the engine is up; later subsystems add their own set-up here.
+function OnStartUp()
+end
