@@ -1,0 +1,102 @@
+// Tests of the frame timer's clamping and smoothing over an injected clock.
+#include "engine/core/frame_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Drives the timer's clock by hand for the length of a test.
+class FrameTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    now_ = 100.0;
+    util::FrameTimer::SetClock([this] { return now_; });
+  }
+  void TearDown() override { util::FrameTimer::SetClock(nullptr); }
+
+  double now_;
+};
+
+TEST_F(FrameTimerTest, StepsAreClampedThenSmoothed) {
+  struct Case {
+    const char* what;
+    std::vector<double> steps;
+    float frameTime;
+  } cases[] = {
+      {"first update long after construction", {5.0}, 0.01f},
+      {"a step backwards counts as zero", {-3.0}, 0.0f},
+      {"two seconds count as 0.1", {2.0, 2.0}, 0.9f * 0.01f + 0.1f * 0.1f},
+      {"exact smoothing", {0.05, 0.02}, 0.9f * (0.1f * 0.05f) + 0.1f * 0.02f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    util::FrameTimer timer;
+    for (double step : c.steps) {
+      now_ += step;
+      timer.Update();
+    }
+    // The clock passes through float seconds, so steps carry its rounding.
+    EXPECT_NEAR(timer.frameTime, c.frameTime, 1e-6f);
+    EXPECT_EQ(timer.frameCount, static_cast<int32_t>(c.steps.size()));
+    EXPECT_EQ(timer.lastTime, static_cast<float>(now_));
+  }
+}
+
+TEST_F(FrameTimerTest, SteadySixtyHertzConvergesAndCountsFps) {
+  util::FrameTimer timer;
+  const double step = 1.0 / 60.0;
+  float total = 0.0f;
+  int firstFpsFrame = -1;
+  for (int i = 0; i < 600; ++i) {
+    now_ += step;
+    timer.Update();
+    total += timer.frameTime;
+    if (firstFpsFrame < 0 && timer.fps > 0.0f) firstFpsFrame = i;
+  }
+  EXPECT_NEAR(timer.frameTime, 1.0f / 60.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(timer.totalTime, total);
+  // Each window counts whole frames against a slightly overfull second.
+  EXPECT_NEAR(timer.fps, 60.0f, 1.5f);
+  // Smoothed time starts slow, so the first second of it takes a few frames more.
+  EXPECT_GT(firstFpsFrame, 59);
+  EXPECT_LT(firstFpsFrame, 80);
+  EXPECT_LT(timer.fpsAccumulator, 1.0f);
+}
+
+TEST_F(FrameTimerTest, StallsSlowTheGameInsteadOfJumping) {
+  util::FrameTimer timer;
+  for (int i = 0; i < 100; ++i) {
+    now_ += 2.0;  // every frame takes two seconds
+    timer.Update();
+    ASSERT_LE(timer.frameTime, 0.1f);
+    ASSERT_GE(timer.frameTime, 0.0f);
+  }
+  EXPECT_LE(timer.totalTime, 100 * 0.1f + 1e-3f);
+  EXPECT_NEAR(timer.fps, 10.0f, 0.5f);
+}
+
+TEST_F(FrameTimerTest, NowReadsTheInjectedClock) {
+  now_ = 12.5;
+  EXPECT_EQ(util::FrameTimer::Now(), 12.5f);
+  util::FrameTimer::SetClock(nullptr);
+  float a = util::FrameTimer::Now();
+  float b = util::FrameTimer::Now();
+  EXPECT_GE(a, 0.0f);
+  EXPECT_GE(b, a);  // monotonic, counted from process start
+  EXPECT_LT(a, 3600.0f);
+}
+
+TEST_F(FrameTimerTest, NanClockStepIsZero) {
+  util::FrameTimer timer;
+  now_ = NAN;
+  timer.Update();
+  EXPECT_EQ(timer.frameTime, 0.0f);
+  now_ = 200.0;
+  timer.Update();  // from NaN to a number: no step either
+  EXPECT_FALSE(std::isnan(timer.frameTime));
+}
+
+}  // namespace
