@@ -122,16 +122,24 @@ std::string Lower(std::string_view s) {
 }
 
 size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+
+// The '.' of an extension belongs to the file part: "maps.v2/readme" has none.
+size_t ExtensionDot(std::string_view path) {
+  size_t dot = path.rfind('.');
+  size_t sep = LastSeparator(path);
+  if (dot != std::string_view::npos && sep != std::string_view::npos && dot < sep) return std::string_view::npos;
+  return dot;
+}
 }  // namespace
 
 std::string GetExtension(std::string_view path) {
-  size_t dot = path.rfind('.');
+  size_t dot = ExtensionDot(path);
   if (dot == std::string_view::npos) return std::string();
   return Lower(path.substr(dot + 1, 3));
 }
 
 std::string StripExtension(std::string_view path) {
-  size_t dot = path.rfind('.');
+  size_t dot = ExtensionDot(path);
   if (dot == std::string_view::npos) return std::string();
   return Lower(path.substr(0, dot));
 }
