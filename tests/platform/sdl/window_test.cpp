@@ -1,0 +1,166 @@
+// The SDL window headless: creation with an OpenGL surface, and pushed SDL events read back as ours.
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/cursor.h"
+#include "platform/sdl/event_push.h"
+#include "platform/sdl/keymap.h"
+#include "tests/platform/sdl/cursor_builder.h"
+
+namespace {
+
+using namespace platform;
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(InitVideo(&error)) << error;
+    ASSERT_TRUE(window.Create("Velandra test", 1024, 768, &error)) << error;
+    window.Show();
+    Drain();
+  }
+  void TearDown() override {
+    window.Destroy();
+    QuitVideo();
+  }
+  void Drain() {
+    Event e;
+    while (PollEvent(e)) {
+    }
+  }
+  std::vector<Event> Poll() {
+    std::vector<Event> out;
+    Event e;
+    while (PollEvent(e)) out.push_back(e);
+    return out;
+  }
+  Window window;
+};
+
+TEST_F(SdlWindow, CreatedForOpenGlWithTheGivenSize) {
+  ASSERT_NE(window.NativeHandle(), nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(static_cast<SDL_Window*>(window.NativeHandle())) & SDL_WINDOW_OPENGL);
+  int w = 0, h = 0;
+  window.GetSize(w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  DisplayMode mode;
+  EXPECT_TRUE(GetDesktopMode(mode));
+  EXPECT_GT(mode.width, 0);
+  EXPECT_GT(mode.bitsPerPixel, 0);
+}
+
+TEST_F(SdlWindow, KeyAndTextEventsTranslate) {
+  ASSERT_TRUE(PushKey('A', true));
+  ASSERT_TRUE(PushKey('A', true, /*repeat=*/true));
+  ASSERT_TRUE(PushKey(0x79, true, false, /*alt=*/true));  // F10 with Alt held
+  ASSERT_TRUE(PushKey(0x60, false));                      // keypad 0, Num Lock on
+  ASSERT_TRUE(PushText("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));  // a, é, €, an emoji
+  ASSERT_TRUE(PushText("\xC3"));                                   // cut-off sequence
+  const std::vector<Event> ev = Poll();
+  ASSERT_EQ(ev.size(), 9u);
+  EXPECT_EQ(ev[0].type, EventType::KeyDown);
+  EXPECT_EQ(ev[0].vk, 'A');
+  EXPECT_FALSE(ev[0].repeat);
+  EXPECT_TRUE(ev[1].repeat);
+  EXPECT_EQ(ev[2].vk, 0x79);
+  EXPECT_TRUE(ev[2].alt);
+  EXPECT_EQ(ev[3].type, EventType::KeyUp);
+  EXPECT_EQ(ev[3].vk, 0x60);
+  const uint32_t expected[] = {'a', 0xE9, 0x20AC, 0x1F600, 0xFFFD};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ev[4 + i].type, EventType::Char);
+    EXPECT_EQ(ev[4 + i].codepoint, expected[i]);
+  }
+}
+
+TEST_F(SdlWindow, MouseWheelDropAndWindowEventsTranslate) {
+  ASSERT_TRUE(PushMouseMove(100, 200));
+  ASSERT_TRUE(PushMouseButton(1, true, 100, 200));
+  ASSERT_TRUE(PushMouseButton(2, false, 100, 200));
+  ASSERT_TRUE(PushWheel(1));
+  ASSERT_TRUE(PushWheel(-2));
+  ASSERT_TRUE(PushDropFile("/tmp/some file.lua"));
+  ASSERT_TRUE(PushWindowEvent(window.Id(), WindowEventKind::FocusLost));
+  ASSERT_TRUE(PushWindowEvent(window.Id(), WindowEventKind::FocusGained));
+  ASSERT_TRUE(PushWindowEvent(window.Id(), WindowEventKind::Leave));
+  ASSERT_TRUE(PushWindowEvent(window.Id(), WindowEventKind::Enter));
+  ASSERT_TRUE(PushWindowEvent(window.Id(), WindowEventKind::Close));
+  ASSERT_TRUE(PushQuit());
+  const std::vector<Event> ev = Poll();
+  const EventType types[] = {EventType::MouseMove,  EventType::MouseDown,  EventType::MouseUp,
+                             EventType::Wheel,      EventType::Wheel,      EventType::DropFile,
+                             EventType::FocusLost,  EventType::FocusGained, EventType::MouseLeave,
+                             EventType::MouseEnter, EventType::Close,      EventType::Quit};
+  ASSERT_EQ(ev.size(), std::size(types));
+  for (size_t i = 0; i < ev.size(); ++i) EXPECT_EQ(ev[i].type, types[i]) << i;
+  EXPECT_EQ(ev[0].x, 100);
+  EXPECT_EQ(ev[0].y, 200);
+  EXPECT_EQ(ev[1].button, 1);
+  EXPECT_EQ(ev[2].button, 2);
+  EXPECT_EQ(ev[3].wheel, 120);
+  EXPECT_EQ(ev[4].wheel, -240);
+  EXPECT_EQ(ev[5].text, "/tmp/some file.lua");
+  EXPECT_FALSE(PushMouseButton(3, true, 0, 0));
+}
+
+TEST_F(SdlWindow, FullscreenDesktopAndBack) {
+  std::string error;
+  ASSERT_TRUE(window.SetFullscreenDesktop(true, &error)) << error;
+  EXPECT_TRUE(window.IsFullscreen());
+  ASSERT_TRUE(window.SetFullscreenDesktop(false, &error)) << error;
+  EXPECT_FALSE(window.IsFullscreen());
+  int w = 0, h = 0;
+  window.GetSize(w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+}
+
+TEST(CursorTimeline, StepsCycleByTheirRates) {
+  platform::CursorTimeline t;
+  ASSERT_TRUE(t.Set({1, 0, 1}, {6, 12, 6}, 2));  // 100 ms, 200 ms, 100 ms
+  EXPECT_TRUE(t.Animated());
+  const struct {
+    unsigned int ms;
+    int step;
+  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {299, 1}, {300, 2}, {399, 2}, {400, 0}, {4000000100u, 1}};
+  for (const auto& c : cases) EXPECT_EQ(t.StepAt(c.ms), c.step) << c.ms;
+  EXPECT_EQ(t.FrameAt(150), 0);
+  EXPECT_EQ(t.FrameAt(50), 1);
+
+  EXPECT_TRUE(t.Set({0}, {0}, 1));  // a static cursor never steps
+  EXPECT_FALSE(t.Animated());
+  EXPECT_EQ(t.StepAt(12345), 0);
+  EXPECT_TRUE(t.Set({0, 0}, {0, 0}, 1));  // all-zero durations must not divide by zero
+  EXPECT_EQ(t.StepAt(77), 0);
+  EXPECT_FALSE(t.Set({0, 2}, {1, 1}, 2));
+  EXPECT_FALSE(t.Set({0}, {1, 1}, 2));
+  EXPECT_FALSE(t.Set({}, {}, 2));
+}
+
+TEST_F(SdlWindow, CursorFromFileBuildsOrExplains) {
+  const cursor_test::Bytes bytes = cursor_test::Ani(cursor_test::AniSpec());
+  Cursor cursor;
+  std::string error;
+  // The offscreen driver has no cursors; a real display makes one per frame.
+  if (cursor.CreateFromFile(bytes.data(), bytes.size(), &error)) {
+    EXPECT_EQ(cursor.FrameCount(), 2);
+    cursor.Apply(1000);
+    cursor.Animate(1150);
+  } else {
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(cursor.FrameCount(), 0);
+  }
+  const cursor_test::Bytes broken = {'R', 'I', 'F', 'F'};
+  Cursor bad;
+  EXPECT_FALSE(bad.CreateFromFile(broken.data(), broken.size(), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(bad.FrameCount(), 0);
+}
+
+}  // namespace
