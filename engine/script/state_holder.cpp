@@ -33,8 +33,11 @@ void StateHolder::BuildIndex(std::string_view tableName, std::string_view keyNam
   if (!table.IsTable()) return;
   // The walk stops at the first position past the table's pair count, so an
   // entry after a hole can be left out; say so rather than lose it silently.
+  // Nothing runs script code during the walk, so the pair count cannot change
+  // and is taken once (counting before every step would cost n squared).
+  const int32_t count = table.GetCount();
   int32_t last = 0;
-  for (int32_t i = 1; i <= table.GetCount(); ++i) {
+  for (int32_t i = 1; i <= count; ++i) {
     last = i;
     const luakit::Object entry = table.GetByIndex(i);
     if (!entry.IsTable()) continue;

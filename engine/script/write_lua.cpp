@@ -1,0 +1,178 @@
+// The Lua data writer: exact line layout, literal escaping that reads back unchanged.
+#include "engine/script/write_lua.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/file_io.h"
+#include "engine/core/log.h"
+#include "engine/core/text_util.h"
+
+namespace {
+
+constexpr int kIndentWidth = 3;
+
+std::string FormatV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[1024];
+  const int needed = std::vsnprintf(small, sizeof(small), format, copy);
+  va_end(copy);
+  if (needed < 0) return std::string();
+  if (static_cast<size_t>(needed) < sizeof(small)) return std::string(small, static_cast<size_t>(needed));
+  std::vector<char> large(static_cast<size_t>(needed) + 1);
+  std::vsnprintf(large.data(), large.size(), format, args);
+  return std::string(large.data(), static_cast<size_t>(needed));
+}
+
+bool IsReserved(std::string_view word) {
+  static const char* const kWords[] = {"and",   "break", "continue", "do",     "else", "elseif",
+                                       "end",   "false", "for",      "function", "if", "in",
+                                       "local", "nil",   "not",      "or",     "repeat", "return",
+                                       "then",  "true",  "until",    "while"};
+  for (const char* w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
+bool IsLuaName(std::string_view key) {
+  if (key.empty()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(key[i]);
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !(digit && i > 0)) return false;
+  }
+  return !IsReserved(key);
+}
+
+}  // namespace
+
+WriteLua::WriteLua() = default;
+WriteLua::~WriteLua() = default;
+
+bool WriteLua::Open(const std::string& path) {
+  if (file_) {
+    LOG_WARNING("WriteLua file already open: unable to open at " << path);
+    return false;
+  }
+  file_ = std::make_unique<util::FileIO>();
+  if (!file_->Open(path, util::kFileWrite | util::kFileTextString)) {
+    LOG_WARNING("Unable to open WriteLua file at " << path);
+    return false;
+  }
+  return true;
+}
+
+void WriteLua::Close() { file_.reset(); }
+
+bool WriteLua::IsOpen() const { return file_ && file_->IsOpen(); }
+
+void WriteLua::Emit(std::string_view text) {
+  // Written by size: a value may hold zero bytes only in escaped form, but
+  // Printf callers may pass anything.
+  if (IsOpen() && !text.empty()) file_->Write(text.data(), text.size());
+}
+
+std::string WriteLua::Indent() const { return std::string(static_cast<size_t>(level_) * kIndentWidth, ' '); }
+
+void WriteLua::Printf(const char* format, ...) {
+  if (!file_) return;
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatV(format, args);
+  va_end(args);
+  Emit(text);
+}
+
+void WriteLua::PrintIndented(const char* format, ...) {
+  if (!file_) return;
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatV(format, args);
+  va_end(args);
+  Emit(Indent() + text + "\n");
+}
+
+void WriteLua::BeginTable(std::string_view name) {
+  const std::string indent = Indent();
+  if (!name.empty()) {
+    // A top-level name is a global assignment and is written as given.
+    const std::string key = level_ > 0 ? FormatKey(name) : std::string(name);
+    Emit(indent + key + " = \n");
+  }
+  Emit(indent + "{ \n");
+  ++level_;
+}
+
+void WriteLua::EndTable(bool nested) {
+  if (level_ > 0) --level_;
+  Emit(Indent() + (nested ? "}, \n" : "}\n\n"));
+}
+
+void WriteLua::WriteField(std::string_view key, const std::string& value) {
+  Emit(Indent() + FormatKey(key) + " = " + value + ",\n");
+}
+
+void WriteLua::WriteString(std::string_view key, std::string_view value) {
+  WriteField(key, "\"" + EscapeString(value) + "\"");
+}
+
+void WriteLua::WriteWString(std::string_view key, std::u16string_view value) {
+  WriteString(key, WideToUtf8(value));
+}
+
+void WriteLua::WriteInt(std::string_view key, int32_t value) { WriteField(key, std::to_string(value)); }
+
+void WriteLua::WriteFloat(std::string_view key, float value) { WriteField(key, FormatNumber(value)); }
+
+void WriteLua::WriteVec2(std::string_view key, const math::Vec2& value) {
+  WriteField(key, "{ " + FormatNumber(value.x) + ", " + FormatNumber(value.y) + " }");
+}
+
+void WriteLua::WriteVec4(std::string_view key, const math::Vec4& value) {
+  WriteField(key, "{ " + FormatNumber(value.x) + ", " + FormatNumber(value.y) + ", " + FormatNumber(value.z) +
+                      ", " + FormatNumber(value.w) + " }");
+}
+
+std::string WriteLua::EscapeString(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 8);
+  for (const char ch : value) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += '\t'; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          // Always three digits, so a digit that follows cannot join the escape.
+          char code[8];
+          std::snprintf(code, sizeof(code), "\\%03u", static_cast<unsigned>(c));
+          out += code;
+        } else {
+          out += ch;  // bytes of UTF-8 text pass unchanged
+        }
+    }
+  }
+  return out;
+}
+
+std::string WriteLua::FormatNumber(double value) {
+  if (std::isnan(value)) return "0/0";
+  if (std::isinf(value)) return value > 0 ? "1/0" : "-1/0";
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
+  if (result.ec != std::errc()) return "0.000000";
+  return std::string(text, result.ptr);
+}
+
+std::string WriteLua::FormatKey(std::string_view key) {
+  if (IsLuaName(key)) return std::string(key);
+  return "[\"" + EscapeString(key) + "\"]";
+}

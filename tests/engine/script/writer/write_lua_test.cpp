@@ -1,0 +1,236 @@
+// Tests of the Lua data writer: exact layout, escaping, and files that load back unchanged.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
+#include "engine/script/write_lua.h"
+#include "tests/engine/script/support/log_capture.h"
+
+namespace {
+
+class WriteLuaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("velandra_write_lua_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "out.lua").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Loads the written file into a fresh engine state.
+  script::StatePtr LoadBack() {
+    auto state = script::CreateState();
+    EXPECT_TRUE(script::LoadScriptFile(state.get(), path_)) << Contents();
+    return state;
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(WriteLuaTest, PanelBlockLayoutIsExact) {
+  WriteLua w;
+  ASSERT_TRUE(w.Open(path_));
+  w.BeginTable("Panel");
+  w.WriteString("Name", "main");
+  w.BeginTable("");
+  w.WriteVec2("Pos", math::Vec2(0.5f, 0.25f));
+  w.EndTable(true);
+  w.EndTable(false);
+  w.Close();
+  EXPECT_EQ(Contents(),
+            "Panel = \n"
+            "{ \n"
+            "   Name = \"main\",\n"
+            "   { \n"
+            "      Pos = { 0.500000, 0.250000 },\n"
+            "   }, \n"
+            "}\n"
+            "\n");
+  EXPECT_EQ(w.Level(), 0);
+}
+
+TEST_F(WriteLuaTest, FieldLineFormats) {
+  WriteLua w;
+  ASSERT_TRUE(w.Open(path_));
+  w.WriteFloat("f", 1.0f);
+  w.WriteInt("i", -3);
+  w.WriteInt("big", INT32_MIN);
+  w.WriteVec4("c", math::Vec4(1, 0.5f, 0, -1));
+  w.WriteString("q", "say \"hi\"");
+  w.Printf("\"%s\",", "item");
+  w.PrintIndented("{ %d }, ", 7);
+  w.EndTable(false);  // at level 0: stays 0, no indentation
+  w.Close();
+  EXPECT_EQ(Contents(),
+            "f = 1.000000,\n"
+            "i = -3,\n"
+            "big = -2147483648,\n"
+            "c = { 1.000000, 0.500000, 0.000000, -1.000000 },\n"
+            "q = \"say \\\"hi\\\"\",\n"
+            "\"item\",{ 7 }, \n"
+            "}\n\n");
+  EXPECT_EQ(w.Level(), 0);
+}
+
+TEST_F(WriteLuaTest, EscapingKeepsTextIntact) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* escaped;
+  } cases[] = {
+      {"quote", "a\"b", "a\\\"b"},
+      {"backslash", "C:\\maps\\level1", "C:\\\\maps\\\\level1"},
+      {"newline", "line1\nline2", "line1\\nline2"},
+      {"carriage return", "a\r\nb", "a\\r\\nb"},
+      {"zero then digit", std::string("a\0" "1", 3), "a\\0001"},
+      {"control", "\x01\x7f", "\\001\\127"},
+      {"utf-8", "caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+      {"percent", "100% %s %d", "100% %s %d"},
+      {"tab", "a\tb", "a\tb"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WriteLua::EscapeString(c.text), c.escaped) << c.name;
+}
+
+TEST_F(WriteLuaTest, KeysThatAreNoLuaNamesAreBracketed) {
+  EXPECT_EQ(WriteLua::FormatKey("Name_2"), "Name_2");
+  EXPECT_EQ(WriteLua::FormatKey("continue"), "[\"continue\"]");
+  EXPECT_EQ(WriteLua::FormatKey("end"), "[\"end\"]");
+  EXPECT_EQ(WriteLua::FormatKey("two words"), "[\"two words\"]");
+  EXPECT_EQ(WriteLua::FormatKey("1st"), "[\"1st\"]");
+  EXPECT_EQ(WriteLua::FormatKey(""), "[\"\"]");
+}
+
+TEST_F(WriteLuaTest, AwkwardValuesLoadBack) {
+  const std::string texts[] = {
+      "plain", "with \"quotes\"", "back\\slash\\", "multi\nline\ntext\n", "\r\n", std::string("nul\0inside", 10),
+      "caf\xc3\xa9", std::string(5000, 'x') + "\"end\"", "%s%n%d", "",
+  };
+  const std::u16string wide = u"Gr\u00fc\u00dfe \U0001F334 \"x\"\n";
+  WriteLua w;
+  ASSERT_TRUE(w.Open(path_));
+  w.BeginTable("Data");
+  for (size_t i = 0; i < std::size(texts); ++i) w.WriteString("s" + std::to_string(i), texts[i]);
+  w.WriteWString("wide", wide);
+  w.WriteString("continue", "reserved key");
+  w.WriteFloat("nan", NAN);
+  w.WriteFloat("inf", INFINITY);
+  w.WriteFloat("ninf", -INFINITY);
+  w.WriteVec2("v", math::Vec2(NAN, 2));
+  w.EndTable(false);
+  w.Close();
+
+  auto state = LoadBack();
+  const luakit::Object data = state->GetGlobal("Data");
+  for (size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(script::GetString(data, "s" + std::to_string(i), "<missing>"), texts[i]) << i;
+  EXPECT_EQ(script::GetString(data, "wide", ""), "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x8c\xb4 \"x\"\n");
+  EXPECT_EQ(script::GetString(data, "continue", ""), "reserved key");
+  EXPECT_TRUE(std::isnan(script::GetFloat(data, "nan", 0)));
+  EXPECT_EQ(script::GetFloat(data, "inf", 0), INFINITY);
+  EXPECT_EQ(script::GetFloat(data, "ninf", 0), -INFINITY);
+  EXPECT_EQ(script::GetVec2(data, "v", math::Vec2()).y, 2.0f);
+}
+
+TEST_F(WriteLuaTest, RandomNestedTablesRoundTrip) {
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> intDist(INT32_MIN, INT32_MAX);
+  std::uniform_real_distribution<float> floatDist(-10000.0f, 10000.0f);
+  std::uniform_int_distribution<int> byteDist(1, 255);
+  struct Record {
+    int32_t i;
+    float f;
+    std::string s;
+    math::Vec4 v;
+  };
+  std::vector<Record> records(50);
+  for (Record& r : records) {
+    r.i = intDist(rng);
+    r.f = std::round(floatDist(rng) * 1000.0f) / 1000.0f;  // six decimals hold it
+    for (int n = byteDist(rng) % 40; n > 0; --n) r.s += static_cast<char>(byteDist(rng) % 128);
+    r.v = math::Vec4(0.25f * (intDist(rng) % 100), 0.5f, -0.125f, 1);
+  }
+  WriteLua w;
+  ASSERT_TRUE(w.Open(path_));
+  w.BeginTable("Records");
+  for (const Record& r : records) {
+    w.BeginTable("");
+    w.WriteInt("i", r.i);
+    w.WriteFloat("f", r.f);
+    w.WriteString("s", r.s);
+    w.WriteVec4("v", r.v);
+    w.EndTable(true);
+  }
+  w.EndTable(false);
+  w.Close();
+
+  auto state = LoadBack();
+  const luakit::Object table = state->GetGlobal("Records");
+  ASSERT_EQ(table.GetCount(), 50);
+  for (size_t k = 0; k < records.size(); ++k) {
+    const luakit::Object e = table.GetByIndex(static_cast<int>(k + 1));
+    EXPECT_EQ(script::GetInt(e, "i", 0), records[k].i) << k;
+    EXPECT_NEAR(script::GetFloat(e, "f", 0), records[k].f, 0.0006f) << k;
+    EXPECT_EQ(script::GetString(e, "s", "<missing>"), records[k].s) << k;
+    const math::Vec4 v = script::GetVec4(e, "v", math::Vec4());
+    EXPECT_EQ(v.x, records[k].v.x) << k;
+    EXPECT_EQ(v.z, records[k].v.z) << k;
+  }
+}
+
+TEST_F(WriteLuaTest, OpenFailuresAndWritesWithoutAFile) {
+  testing_support::LogCapture log;
+  WriteLua w;
+  w.WriteInt("ignored", 1);  // no file: nothing happens
+  w.BeginTable("T");
+  EXPECT_EQ(w.Level(), 1);
+  w.EndTable(false);
+
+  const std::string bad = (dir_ / "no_such_folder" / "x.lua").string();
+  EXPECT_FALSE(w.Open(bad));
+  EXPECT_TRUE(log.Contains("Unable to open WriteLua file at " + bad + "  [MSG_WARNING]")) << log.All();
+  EXPECT_FALSE(w.IsOpen());
+  w.WriteInt("still_ignored", 1);
+  EXPECT_FALSE(w.Open(path_)) << "a failed open keeps its file object until Close";
+  EXPECT_TRUE(log.Contains("WriteLua file already open: unable to open at " + path_)) << log.All();
+
+  w.Close();
+  ASSERT_TRUE(w.Open(path_));
+  EXPECT_FALSE(w.Open(path_));
+  w.WriteInt("x", 1);
+  w.Close();
+  EXPECT_EQ(Contents(), "x = 1,\n");
+}
+
+TEST_F(WriteLuaTest, NumbersUseAPointWhateverTheLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  bool switched = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+    if (std::setlocale(LC_NUMERIC, name)) {
+      switched = true;
+      break;
+    }
+  EXPECT_EQ(WriteLua::FormatNumber(0.5), "0.500000");
+  EXPECT_EQ(WriteLua::FormatNumber(-1234.0625), "-1234.062500");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed; checked under C only";
+}
+
+}  // namespace
