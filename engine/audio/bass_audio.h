@@ -1,0 +1,45 @@
+// The engine's one sound backend, a process-wide singleton over the platform sound device.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio.h"
+#include "platform/audio/sound_device.h"
+
+namespace audio {
+
+class BassAudio final : public Audio {
+public:
+    static constexpr int kOutputRate = 44100;
+    static constexpr int kPlaybacksPerSample = 10;
+
+    // Built on first use over the SDL mixer device, destroyed at exit.
+    static BassAudio& Instance();
+
+    // A backend over the given device (tests give a fake one).
+    explicit BassAudio(std::unique_ptr<platform::sound::Device> device);
+    ~BassAudio() override;
+
+    bool Init(const std::string& bankPath) override;
+    void Shutdown() override;
+    Handle PlayMusic(const std::string& name, float gain, bool loop) override;
+    Handle PlayMusicSample(Handle sample, float gain) override;
+    Handle LoadSampleData(const util::FileData& file, bool loop) override;
+    Handle PlaySample(Handle sample, float gain) override;
+    bool IsChannelActive(Handle channel) override;
+    void StopSound(Handle channel) override;
+    void StopMusic() override;
+    void Pause() override;
+    void Resume() override;
+    uint32_t GetSampleLength(Handle sample) override;
+    void SetMusicVolume(int volume) override;
+
+    platform::sound::Device& GetDevice() { return *device_; }
+
+private:
+    void StopAndFreeMusic();
+
+    std::unique_ptr<platform::sound::Device> device_;
+};
+
+}  // namespace audio
