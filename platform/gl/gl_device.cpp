@@ -1,0 +1,785 @@
+// OpenGL 2.1 fixed-function device on an SDL window that reproduces Direct3D 8's 2D conventions.
+#include "platform/gl/gl_device.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::gl {
+namespace {
+
+// Entry points above OpenGL 1.1 are resolved per context through SDL.
+struct GlFunctions {
+  PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
+  PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = nullptr;
+  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+};
+GlFunctions g_fn;
+
+template <typename T>
+bool Load(T& fn, const char* name, const char* fallback = nullptr) {
+  fn = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+  if (!fn && fallback) fn = reinterpret_cast<T>(SDL_GL_GetProcAddress(fallback));
+  return fn != nullptr;
+}
+
+GLenum BlendToGl(Blend b) {
+  switch (b) {
+    case Blend::Zero: return GL_ZERO;
+    case Blend::One: return GL_ONE;
+    case Blend::SrcColor: return GL_SRC_COLOR;
+    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha: return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha: return GL_DST_ALPHA;
+    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor: return GL_DST_COLOR;
+    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+  }
+  return GL_SRC_ALPHA;
+}
+
+GLenum PrimitiveToGl(Primitive p) {
+  switch (p) {
+    case Primitive::Points: return GL_POINTS;
+    case Primitive::Lines: return GL_LINES;
+    case Primitive::LineStrip: return GL_LINE_STRIP;
+    case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case Primitive::TriangleFan: return GL_TRIANGLE_FAN;
+    case Primitive::Triangles: break;
+  }
+  return GL_TRIANGLES;
+}
+
+GLenum ArgToGl(uint32_t a) {
+  switch (a) {
+    case arg::Diffuse: return GL_PRIMARY_COLOR;
+    case arg::Current: return GL_PREVIOUS;
+    case arg::TFactor: return GL_CONSTANT;
+    default: return GL_TEXTURE;
+  }
+}
+
+// One combiner (colour or alpha) of a unit, following the Direct3D operation.
+void SetCombiner(bool alpha, uint32_t operation, uint32_t a1, uint32_t a2) {
+  const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+  const GLenum src0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB;
+  const GLenum src1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
+  const GLenum src2 = alpha ? GL_SRC2_ALPHA : GL_SRC2_RGB;
+  const GLenum opnd0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
+  const GLenum opnd1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
+  const GLenum opnd2 = alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB;
+  const GLint operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+  GLint mode = GL_MODULATE;
+  GLenum s0 = ArgToGl(a1), s1 = ArgToGl(a2);
+  switch (operation) {
+    case op::SelectArg1: mode = GL_REPLACE; break;
+    case op::SelectArg2: mode = GL_REPLACE; s0 = ArgToGl(a2); break;
+    case op::Add: mode = GL_ADD; break;
+    case op::BlendCurrentAlpha: mode = GL_INTERPOLATE; break;
+    case op::Modulate: break;
+    default:  // an alpha stage left disabled under an enabled colour stage passes alpha through
+      mode = GL_REPLACE;
+      s0 = GL_PREVIOUS;
+      break;
+  }
+  glTexEnvi(GL_TEXTURE_ENV, combine, mode);
+  glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(s0));
+  glTexEnvi(GL_TEXTURE_ENV, opnd0, operand);
+  glTexEnvi(GL_TEXTURE_ENV, src1, static_cast<GLint>(s1));
+  glTexEnvi(GL_TEXTURE_ENV, opnd1, operand);
+  glTexEnvi(GL_TEXTURE_ENV, src2, GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, opnd2, GL_SRC_ALPHA);
+}
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+void PrepareWindowAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+}
+
+Device::Device() {
+  std::memcpy(world_, kIdentity, sizeof world_);
+  std::memcpy(view_, kIdentity, sizeof view_);
+  std::memcpy(projection_, kIdentity, sizeof projection_);
+}
+
+Device::~Device() { Detach(); }
+
+bool Device::Attach(void* sdlWindow, std::string& error) {
+  Detach();
+  if (!sdlWindow) {
+    error = "no window";
+    return false;
+  }
+  auto* window = static_cast<SDL_Window*>(sdlWindow);
+  PrepareWindowAttributes();
+  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  if (!ctx) {
+    error = std::string("cannot create an OpenGL context: ") + SDL_GetError();
+    return false;
+  }
+  if (SDL_GL_MakeCurrent(window, ctx) != 0) {
+    error = std::string("cannot make the OpenGL context current: ") + SDL_GetError();
+    SDL_GL_DeleteContext(ctx);
+    return false;
+  }
+  bool ok = Load(g_fn.ActiveTexture, "glActiveTexture", "glActiveTextureARB") &&
+            Load(g_fn.ClientActiveTexture, "glClientActiveTexture", "glClientActiveTextureARB");
+  if (!ok) {
+    error = "OpenGL lacks multitexturing";
+    SDL_GL_DeleteContext(ctx);
+    return false;
+  }
+  bool fbo = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
+             Load(g_fn.GenFramebuffers, "glGenFramebuffers") &&
+             Load(g_fn.DeleteFramebuffers, "glDeleteFramebuffers") &&
+             Load(g_fn.BindFramebuffer, "glBindFramebuffer") &&
+             Load(g_fn.FramebufferTexture2D, "glFramebufferTexture2D") &&
+             Load(g_fn.CheckFramebufferStatus, "glCheckFramebufferStatus");
+  if (!fbo && SDL_GL_ExtensionSupported("GL_EXT_framebuffer_object")) {
+    fbo = Load(g_fn.GenFramebuffers, "glGenFramebuffersEXT") &&
+          Load(g_fn.DeleteFramebuffers, "glDeleteFramebuffersEXT") &&
+          Load(g_fn.BindFramebuffer, "glBindFramebufferEXT") &&
+          Load(g_fn.FramebufferTexture2D, "glFramebufferTexture2DEXT") &&
+          Load(g_fn.CheckFramebufferStatus, "glCheckFramebufferStatusEXT");
+  }
+  window_ = sdlWindow;
+  context_ = ctx;
+
+  auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+  };
+  info_ = DeviceInfo{};
+  info_.vendor = str(GL_VENDOR);
+  info_.renderer = str(GL_RENDERER);
+  info_.version = str(GL_VERSION);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info_.maxTextureSize);
+  int major = 0, minor = 0;
+  SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+  SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+  info_.bgraVertexColors = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
+                           SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
+  info_.framebufferObjects = fbo;
+
+  // Fixed state the engine never changes.
+  glDisable(GL_DITHER);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glShadeModel(GL_SMOOTH);
+  for (int u = 0; u < kStages; ++u) {
+    SelectUnit(u);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    const float white[4] = {1, 1, 1, 1};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+    glDisable(GL_TEXTURE_2D);
+    unitEnabled_[u] = false;
+    unitTexture_[u] = 0;
+    combinerValid_[u] = false;
+  }
+  const uint32_t white = 0xFFFFFFFFu;
+  whiteTexture_ = CreateTexture(1, 1, &white);
+  textures_.erase(whiteTexture_);  // not counted among the engine's textures
+
+  stages_[1].colorOp = op::Disable;
+  stages_[1].alphaOp = op::Disable;
+  stagesDirty_ = true;
+  projectionMode_ = -1;
+  framebuffer_ = 0;
+  flipped_ = false;
+  targetStack_.clear();
+  OnResize();
+  SetCull(Cull::CounterClockwise);
+  return true;
+}
+
+void Device::Detach() {
+  if (!context_) return;
+  if (whiteTexture_) {
+    GLuint t = whiteTexture_;
+    glDeleteTextures(1, &t);
+    whiteTexture_ = 0;
+  }
+  for (auto& [name, rec] : textures_) {
+    GLuint t = name;
+    glDeleteTextures(1, &t);
+  }
+  textures_.clear();
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  context_ = nullptr;
+  window_ = nullptr;
+}
+
+void Device::DrawableSize(int& width, int& height) const {
+  width = height = 0;
+  if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
+void Device::SetSwapInterval(int interval) {
+  if (context_) SDL_GL_SetSwapInterval(interval);
+}
+
+void Device::Present() {
+  if (context_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Device::OnResize() {
+  if (!context_) return;
+  UpdateOutput();
+  if (framebuffer_ != 0) return;
+  targetWidth_ = logicalWidth_ > 0 ? logicalWidth_ : outW_;
+  targetHeight_ = logicalHeight_ > 0 ? logicalHeight_ : outH_;
+  SetViewport(0, 0, targetWidth_, targetHeight_);
+}
+
+void Device::SetLogicalSize(int width, int height) {
+  logicalWidth_ = std::max(width, 0);
+  logicalHeight_ = std::max(height, 0);
+  OnResize();
+}
+
+void Device::UpdateOutput() {
+  int dw = 0, dh = 0;
+  DrawableSize(dw, dh);
+  if (logicalWidth_ <= 0 || logicalHeight_ <= 0 || dw <= 0 || dh <= 0) {
+    scale_ = 1.0;
+    outX_ = outY_ = 0;
+    outW_ = dw;
+    outH_ = dh;
+    return;
+  }
+  scale_ = std::min(static_cast<double>(dw) / logicalWidth_,
+                    static_cast<double>(dh) / logicalHeight_);
+  outW_ = static_cast<int>(logicalWidth_ * scale_ + 0.5);
+  outH_ = static_cast<int>(logicalHeight_ * scale_ + 0.5);
+  outX_ = (dw - outW_) / 2;
+  outY_ = (dh - outH_) / 2;
+}
+
+void Device::OutputRect(int& x, int& y, int& width, int& height) const {
+  int dw = 0, dh = 0;
+  DrawableSize(dw, dh);
+  x = outX_;
+  y = dh - (outY_ + outH_);
+  width = outW_;
+  height = outH_;
+}
+
+void Device::ToWindow(int x, int y, int w, int h, int& gx, int& gy, int& gw, int& gh) const {
+  if (flipped_) {
+    gx = x;
+    gy = y;
+    gw = w;
+    gh = h;
+    return;
+  }
+  const int flippedY = targetHeight_ - (y + h);
+  if (scale_ == 1.0) {
+    gx = outX_ + x;
+    gy = outY_ + flippedY;
+    gw = w;
+    gh = h;
+    return;
+  }
+  const int x0 = static_cast<int>(x * scale_ + 0.5), x1 = static_cast<int>((x + w) * scale_ + 0.5);
+  const int y0 = static_cast<int>(flippedY * scale_ + 0.5),
+            y1 = static_cast<int>((flippedY + h) * scale_ + 0.5);
+  gx = outX_ + x0;
+  gy = outY_ + y0;
+  gw = x1 - x0;
+  gh = y1 - y0;
+}
+
+void Device::ClearOutsideOutput() {
+  int dw = 0, dh = 0;
+  DrawableSize(dw, dh);
+  if (!context_ || framebuffer_ != 0 || (outW_ == dw && outH_ == dh)) return;
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height) {
+  width = outW_;
+  height = outH_;
+  if (!context_ || outW_ <= 0 || outH_ <= 0) return false;
+  out.assign(static_cast<size_t>(outW_) * outH_, 0);
+  const uint32_t saved = framebuffer_;
+  if (saved != 0) g_fn.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glReadPixels(outX_, outY_, outW_, outH_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+  if (saved != 0) g_fn.BindFramebuffer(GL_FRAMEBUFFER, saved);
+  for (int r = 0; r < outH_ / 2; ++r) {
+    std::swap_ranges(out.begin() + static_cast<size_t>(r) * outW_,
+                     out.begin() + static_cast<size_t>(r + 1) * outW_,
+                     out.begin() + static_cast<size_t>(outH_ - 1 - r) * outW_);
+  }
+  return glGetError() == GL_NO_ERROR;
+}
+
+void Device::SetAlphaBlend(bool on) {
+  ++stateChanges;
+  on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+}
+void Device::SetAlphaTest(bool on) {
+  ++stateChanges;
+  on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+}
+void Device::SetAlphaRef(uint32_t ref) {
+  ++stateChanges;
+  glAlphaFunc(GL_GREATER, static_cast<float>(std::min<uint32_t>(ref, 255)) / 255.0f);
+}
+void Device::SetLighting(bool on) {
+  ++stateChanges;
+  on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+}
+void Device::SetDepthWrite(bool on) {
+  ++stateChanges;
+  glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+void Device::SetDepthTest(bool on) {
+  ++stateChanges;
+  on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+}
+void Device::SetBlendFunc(Blend src, Blend dst) {
+  ++stateChanges;
+  glBlendFunc(BlendToGl(src), BlendToGl(dst));
+}
+void Device::SetCull(Cull mode) {
+  ++stateChanges;
+  cull_ = mode;
+  ApplyCull();
+}
+void Device::SetTextureFactor(uint32_t argb) {
+  const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                      (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f};
+  for (int u = 0; u < kStages; ++u) {
+    SelectUnit(u);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, c);
+  }
+}
+
+// Direct3D names windings as seen on screen; GL as seen in window coordinates, which a
+// render target mirrors vertically.
+void Device::ApplyCull() {
+  if (cull_ == Cull::None) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  bool keepClockwise = cull_ == Cull::CounterClockwise;
+  if (flipped_) keepClockwise = !keepClockwise;
+  glFrontFace(keepClockwise ? GL_CW : GL_CCW);
+}
+
+void Device::SetStageState(int stage, StageState state, uint32_t value) {
+  if (stage < 0 || stage >= kStages) return;
+  Stage& s = stages_[stage];
+  switch (state) {
+    case StageState::ColorOp: s.colorOp = value; break;
+    case StageState::ColorArg1: s.colorArg1 = value; break;
+    case StageState::ColorArg2: s.colorArg2 = value; break;
+    case StageState::AlphaOp: s.alphaOp = value; break;
+    case StageState::AlphaArg1: s.alphaArg1 = value; break;
+    case StageState::AlphaArg2: s.alphaArg2 = value; break;
+    case StageState::MinFilter: s.minFilter = value; break;
+    case StageState::MagFilter: s.magFilter = value; break;
+    case StageState::MipFilter: s.mipFilter = value; break;
+  }
+  ++stateChanges;
+  stagesDirty_ = true;
+}
+
+uint32_t Device::StageValue(int stage, StageState state) const {
+  if (stage < 0 || stage >= kStages) return 0;
+  const Stage& s = stages_[stage];
+  switch (state) {
+    case StageState::ColorOp: return s.colorOp;
+    case StageState::ColorArg1: return s.colorArg1;
+    case StageState::ColorArg2: return s.colorArg2;
+    case StageState::AlphaOp: return s.alphaOp;
+    case StageState::AlphaArg1: return s.alphaArg1;
+    case StageState::AlphaArg2: return s.alphaArg2;
+    case StageState::MinFilter: return s.minFilter;
+    case StageState::MagFilter: return s.magFilter;
+    case StageState::MipFilter: return s.mipFilter;
+  }
+  return 0;
+}
+
+void Device::BindTexture(int stage, uint32_t texture) {
+  if (stage < 0 || stage >= kStages) return;
+  if (stages_[stage].texture == texture) return;
+  stages_[stage].texture = texture;
+  stagesDirty_ = true;
+}
+
+uint32_t Device::BoundTexture(int stage) const {
+  return (stage >= 0 && stage < kStages) ? stages_[stage].texture : 0;
+}
+
+void Device::SelectUnit(int unit) {
+  if (activeUnit_ == unit) return;
+  g_fn.ActiveTexture(GL_TEXTURE0 + unit);
+  activeUnit_ = unit;
+}
+
+// Brings the GL texture units in line with the Direct3D stages: a disabled stage ends the
+// cascade, an unbound stage samples a white texel, and the stage's filters go onto the
+// texture object because GL 2.1 keeps them there.
+void Device::ApplyStages() {
+  if (!stagesDirty_) return;
+  stagesDirty_ = false;
+  bool cascade = true;
+  for (int u = 0; u < kStages; ++u) {
+    const Stage& s = stages_[u];
+    if (!cascade || s.colorOp == op::Disable) {
+      cascade = false;
+      if (unitEnabled_[u]) {
+        SelectUnit(u);
+        glDisable(GL_TEXTURE_2D);
+        unitEnabled_[u] = false;
+      }
+      continue;
+    }
+    SelectUnit(u);
+    if (!unitEnabled_[u]) {
+      glEnable(GL_TEXTURE_2D);
+      unitEnabled_[u] = true;
+    }
+    const uint32_t tex = s.texture ? s.texture : whiteTexture_;
+    if (unitTexture_[u] != tex) {
+      glBindTexture(GL_TEXTURE_2D, tex);
+      unitTexture_[u] = tex;
+    }
+    auto it = textures_.find(tex);
+    if (it != textures_.end()) {
+      const int minF = s.minFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
+      const int magF = s.magFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
+      if (it->second.minFilter != minF) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
+        it->second.minFilter = minF;
+      }
+      if (it->second.magFilter != magF) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
+        it->second.magFilter = magF;
+      }
+    }
+    Stage& a = appliedCombiner_[u];
+    if (!combinerValid_[u] || a.colorOp != s.colorOp || a.colorArg1 != s.colorArg1 ||
+        a.colorArg2 != s.colorArg2) {
+      SetCombiner(false, s.colorOp, s.colorArg1, s.colorArg2);
+    }
+    if (!combinerValid_[u] || a.alphaOp != s.alphaOp || a.alphaArg1 != s.alphaArg1 ||
+        a.alphaArg2 != s.alphaArg2) {
+      SetCombiner(true, s.alphaOp, s.alphaArg1, s.alphaArg2);
+    }
+    a = s;
+    combinerValid_[u] = true;
+  }
+}
+
+void Device::SetViewport(int x, int y, int width, int height) {
+  vx_ = x;
+  vy_ = y;
+  vw_ = std::max(width, 0);
+  vh_ = std::max(height, 0);
+  if (context_) ApplyViewport();
+}
+
+void Device::GetViewport(int& x, int& y, int& width, int& height) const {
+  x = vx_;
+  y = vy_;
+  width = vw_;
+  height = vh_;
+}
+
+void Device::ApplyViewport() {
+  int gx, gy, gw, gh;
+  ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
+  glViewport(gx, gy, gw, gh);
+  projectionMode_ = -1;
+}
+
+void Device::SetTransform(Transform which, const float matrix[16]) {
+  float* dst = which == Transform::World ? world_ : which == Transform::View ? view_ : projection_;
+  std::memcpy(dst, matrix, sizeof(float) * 16);
+  if (projectionMode_ == 1) projectionMode_ = -1;
+}
+
+// Pre-transformed vertices are pixels of the render target with Direct3D's pixel centres on
+// whole numbers; the ortho below puts a coordinate of n - 0.5 on the edge of pixel n.
+void Device::ApplyProjection(bool world) {
+  const int mode = world ? 1 : 0;
+  if (projectionMode_ == mode) return;
+  projectionMode_ = mode;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (!world) {
+    const double l = vx_ - 0.5, r = vx_ + vw_ - 0.5;
+    if (flipped_)
+      glOrtho(l, r, vy_ - 0.5, vy_ + vh_ - 0.5, -1.0, 1.0);
+    else
+      glOrtho(l, r, vy_ + vh_ - 0.5, vy_ - 0.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return;
+  }
+  // Direct3D clips z to 0..1 and GL to -1..1; a render target is mirrored in y.
+  const float fix[16] = {1, 0, 0, 0, 0, flipped_ ? -1.0f : 1.0f, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+  glMultMatrixf(fix);
+  glMultMatrixf(projection_);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(view_);
+  glMultMatrixf(world_);
+}
+
+void Device::Clear(uint32_t argb) {
+  if (!context_) return;
+  int gx, gy, gw, gh;
+  ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(gx, gy, gw, gh);
+  glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+               (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Device::Draw(const void* vertices, int vertexCount, const VertexLayout& layout,
+                  Primitive kind, const uint16_t* indices, int indexCount) {
+  if (!context_ || !vertices || vertexCount <= 0) return;
+  if (indices && indexCount <= 0) return;
+  ApplyStages();
+  ApplyProjection(layout.positionComponents == 3);
+  const auto* base = static_cast<const uint8_t*>(vertices);
+  glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, base);
+
+  glEnableClientState(GL_COLOR_ARRAY);
+  if (info_.bgraVertexColors) {
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, layout.stride, base + layout.colorOffset);
+  } else {
+    swizzle_.resize(static_cast<size_t>(vertexCount) * 4);
+    for (int i = 0; i < vertexCount; ++i) {
+      uint32_t c;
+      std::memcpy(&c, base + static_cast<size_t>(i) * layout.stride + layout.colorOffset, 4);
+      swizzle_[i * 4 + 0] = static_cast<uint8_t>(c >> 16);
+      swizzle_[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
+      swizzle_[i * 4 + 2] = static_cast<uint8_t>(c);
+      swizzle_[i * 4 + 3] = static_cast<uint8_t>(c >> 24);
+    }
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, swizzle_.data());
+  }
+  for (int u = 0; u < kStages; ++u) {
+    const int offset = u == 0 ? layout.uvOffset : (layout.uv2Offset >= 0 ? layout.uv2Offset
+                                                                         : layout.uvOffset);
+    g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
+    if (unitEnabled_[u] && offset >= 0) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, layout.stride, base + offset);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+  }
+  g_fn.ClientActiveTexture(GL_TEXTURE0);
+  if (indices) {
+    glDrawElements(PrimitiveToGl(kind), indexCount, GL_UNSIGNED_SHORT, indices);
+  } else {
+    glDrawArrays(PrimitiveToGl(kind), 0, vertexCount);
+  }
+  ++drawCalls;
+}
+
+uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
+  if (!context_ || width <= 0 || height <= 0 || width > info_.maxTextureSize ||
+      height > info_.maxTextureSize)
+    return 0;
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  if (!t) return 0;
+  SelectUnit(0);
+  glBindTexture(GL_TEXTURE_2D, t);
+  unitTexture_[0] = t;
+  stagesDirty_ = true;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glGetError();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &t);
+    unitTexture_[0] = 0;
+    return 0;
+  }
+  TextureRecord rec;
+  rec.width = width;
+  rec.height = height;
+  rec.minFilter = GL_NEAREST;
+  rec.magFilter = GL_NEAREST;
+  textures_[t] = rec;
+  return t;
+}
+
+void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height,
+                           const uint32_t* pixels) {
+  auto it = textures_.find(texture);
+  if (!context_ || it == textures_.end() || !pixels) return;
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > it->second.width ||
+      y + height > it->second.height)
+    return;
+  SelectUnit(0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  unitTexture_[0] = texture;
+  stagesDirty_ = true;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                  pixels);
+}
+
+void Device::DeleteTexture(uint32_t texture) {
+  auto it = textures_.find(texture);
+  if (!context_ || it == textures_.end()) return;
+  textures_.erase(it);
+  GLuint t = texture;
+  glDeleteTextures(1, &t);
+  for (int u = 0; u < kStages; ++u) {
+    if (unitTexture_[u] == texture) unitTexture_[u] = 0;
+    if (stages_[u].texture == texture) stages_[u].texture = 0;
+  }
+  stagesDirty_ = true;
+}
+
+bool Device::TextureSize(uint32_t texture, int& width, int& height) const {
+  auto it = textures_.find(texture);
+  if (it == textures_.end()) return false;
+  width = it->second.width;
+  height = it->second.height;
+  return true;
+}
+
+bool Device::CreateRenderTarget(int width, int height, RenderTarget& out, std::string& error) {
+  out = RenderTarget{};
+  if (!context_) {
+    error = "no device";
+    return false;
+  }
+  if (!info_.framebufferObjects) {
+    error = "framebuffer objects are not supported";
+    return false;
+  }
+  const uint32_t tex = CreateTexture(width, height, nullptr);
+  if (!tex) {
+    error = "cannot create the texture";
+    return false;
+  }
+  GLuint fbo = 0;
+  g_fn.GenFramebuffers(1, &fbo);
+  g_fn.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  g_fn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  const GLenum status = g_fn.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    g_fn.DeleteFramebuffers(1, &fbo);
+    DeleteTexture(tex);
+    error = "framebuffer incomplete";
+    return false;
+  }
+  out.framebuffer = fbo;
+  out.texture = tex;
+  out.width = width;
+  out.height = height;
+  return true;
+}
+
+void Device::DeleteRenderTarget(RenderTarget& target) {
+  if (context_) {
+    if (target.framebuffer) {
+      if (framebuffer_ == target.framebuffer) {
+        while (InRenderTarget()) EndRenderTarget();
+      }
+      GLuint f = target.framebuffer;
+      g_fn.DeleteFramebuffers(1, &f);
+    }
+    if (target.texture) DeleteTexture(target.texture);
+  }
+  target = RenderTarget{};
+}
+
+void Device::BindTarget(uint32_t framebuffer, int width, int height) {
+  g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  framebuffer_ = framebuffer;
+  flipped_ = framebuffer != 0;
+  targetWidth_ = width;
+  targetHeight_ = height;
+  ApplyCull();
+}
+
+void Device::BeginRenderTarget(const RenderTarget& target) {
+  if (!context_ || !target.framebuffer) return;
+  targetStack_.push_back({framebuffer_, targetWidth_, targetHeight_, vx_, vy_, vw_, vh_});
+  BindTarget(target.framebuffer, target.width, target.height);
+  SetViewport(0, 0, target.width, target.height);
+}
+
+void Device::EndRenderTarget() {
+  if (!context_ || targetStack_.empty()) return;
+  const SavedTarget s = targetStack_.back();
+  targetStack_.pop_back();
+  BindTarget(s.framebuffer, s.width, s.height);
+  SetViewport(s.vx, s.vy, s.vw, s.vh);
+}
+
+bool Device::ReadPixels(int x, int y, int width, int height, uint32_t* out) {
+  if (!context_ || !out || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+      x + width > targetWidth_ || y + height > targetHeight_)
+    return false;
+  glFinish();
+  if (flipped_) {
+    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    return glGetError() == GL_NO_ERROR;
+  }
+  if (scale_ != 1.0) return false;  // engine pixels are not drawable pixels; see ReadBackBuffer
+  glReadBuffer(GL_BACK);
+  int gx, gy, gw, gh;
+  ToWindow(x, y, width, height, gx, gy, gw, gh);
+  glReadPixels(gx, gy, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+  // GL rows come bottom-up; callers get them from the top.
+  for (int r = 0; r < height / 2; ++r) {
+    std::swap_ranges(out + static_cast<size_t>(r) * width, out + static_cast<size_t>(r + 1) * width,
+                     out + static_cast<size_t>(height - 1 - r) * width);
+  }
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool Device::ReadRenderTarget(const RenderTarget& target, std::vector<uint32_t>& out) {
+  if (!context_ || !target.framebuffer) return false;
+  out.assign(static_cast<size_t>(target.width) * target.height, 0);
+  BeginRenderTarget(target);
+  const bool ok = ReadPixels(0, 0, target.width, target.height, out.data());
+  EndRenderTarget();
+  return ok;
+}
+
+}  // namespace platform::gl

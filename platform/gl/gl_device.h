@@ -1,0 +1,207 @@
+// OpenGL 2.1 fixed-function device on an SDL window that reproduces Direct3D 8's 2D conventions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::gl {
+
+// The numbers are Direct3D 8's, so the engine's mapping tables carry over unchanged.
+enum class Blend : uint32_t {
+  Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
+  DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10,
+};
+enum class Cull : uint32_t { None = 1, Clockwise = 2, CounterClockwise = 3 };
+enum class Primitive : uint32_t {
+  Points = 1, Lines = 2, LineStrip = 3, Triangles = 4, TriangleStrip = 5, TriangleFan = 6,
+};
+// Texture-stage states; values are Direct3D texture-stage numbers (ops, args, filters).
+enum class StageState : uint32_t {
+  ColorOp, ColorArg1, ColorArg2, AlphaOp, AlphaArg1, AlphaArg2, MinFilter, MagFilter, MipFilter,
+};
+namespace op {
+constexpr uint32_t Disable = 1, SelectArg1 = 2, SelectArg2 = 3, Modulate = 4, Add = 7,
+                   BlendCurrentAlpha = 16;
+}
+namespace arg {
+constexpr uint32_t Diffuse = 0, Current = 1, Texture = 2, TFactor = 3;
+}
+namespace filter {
+constexpr uint32_t None = 0, Point = 1, Linear = 2;
+}
+enum class Transform : uint32_t { World, View, Projection };
+
+// Memory layout of a vertex array handed to a draw (byte offsets; -1 = absent).
+struct VertexLayout {
+  int stride = 28;
+  int positionComponents = 2;  // 2: pre-transformed x, y in pixels; 3: untransformed x, y, z
+  int colorOffset = 16;        // 32-bit ARGB
+  int uvOffset = 20;
+  int uv2Offset = -1;
+};
+constexpr VertexLayout kScreenLayout{28, 2, 16, 20, -1};
+constexpr VertexLayout kScreen2Layout{36, 2, 16, 20, 28};
+constexpr VertexLayout kWorldLayout{24, 3, 12, 16, -1};
+
+// A texture one can draw into; the image's top row sits at v = 0 like a file texture.
+struct RenderTarget {
+  uint32_t framebuffer = 0;
+  uint32_t texture = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct DeviceInfo {
+  std::string vendor, renderer, version;
+  int maxTextureSize = 0;
+  bool bgraVertexColors = false;
+  bool framebufferObjects = false;
+};
+
+// Sets the GL attributes (version 2.1, double buffer, 8-bit RGBA) that must be in place
+// before an SDL window meant for this device is created.
+void PrepareWindowAttributes();
+
+class Device {
+ public:
+  Device();
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Creates a GL context on an existing SDL_Window (passed opaque). False with a reason on failure.
+  bool Attach(void* sdlWindow, std::string& error);
+  void Detach();
+  bool IsAttached() const { return context_ != nullptr; }
+  void* Window() const { return window_; }
+  const DeviceInfo& Info() const { return info_; }
+  void DrawableSize(int& width, int& height) const;
+  void SetSwapInterval(int interval);
+  void Present();
+
+  // Back buffer size changed (window resized): resets the viewport to the whole buffer.
+  void OnResize();
+  // The back buffer's size in the engine's pixels (0 = the drawable's own size). When it
+  // differs from the drawable, drawing is scaled uniformly into the largest centred
+  // rectangle of the drawable; the rest stays black.
+  void SetLogicalSize(int width, int height);
+  // That rectangle in drawable pixels, y from the top (mouse positions map back through it).
+  void OutputRect(int& x, int& y, int& width, int& height) const;
+  // Clears the parts of the drawable outside the output rectangle to black.
+  void ClearOutsideOutput();
+  // Reads what the output rectangle shows, at drawable resolution, rows from the top.
+  bool ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height);
+
+  // Render states.
+  void SetAlphaBlend(bool on);
+  void SetAlphaTest(bool on);
+  void SetAlphaRef(uint32_t ref);
+  void SetLighting(bool on);
+  void SetDepthWrite(bool on);
+  void SetDepthTest(bool on);
+  void SetBlendFunc(Blend src, Blend dst);
+  void SetCull(Cull mode);
+  void SetTextureFactor(uint32_t argb);
+
+  // Texture stages 0 and 1; values are Direct3D numbers (see op/arg/filter).
+  static constexpr int kStages = 2;
+  void SetStageState(int stage, StageState state, uint32_t value);
+  uint32_t StageValue(int stage, StageState state) const;
+  void BindTexture(int stage, uint32_t texture);  // 0 unbinds: the stage then reads as white
+  uint32_t BoundTexture(int stage) const;
+
+  // Viewport in pixels of the current render target, y from the top.
+  void SetViewport(int x, int y, int width, int height);
+  void GetViewport(int& x, int& y, int& width, int& height) const;
+  void SetTransform(Transform which, const float matrix[16]);  // row-major, row vectors
+
+  // Clears the current viewport's pixels to an ARGB colour.
+  void Clear(uint32_t argb);
+
+  // Draws vertices (and 16-bit indices when given) with the current states.
+  void Draw(const void* vertices, int vertexCount, const VertexLayout& layout, Primitive kind,
+            const uint16_t* indices = nullptr, int indexCount = 0);
+
+  // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
+  uint32_t CreateTexture(int width, int height, const uint32_t* pixels);
+  void UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint32_t* pixels);
+  void DeleteTexture(uint32_t texture);
+  bool TextureSize(uint32_t texture, int& width, int& height) const;
+  size_t TextureCount() const { return textures_.size(); }
+
+  bool CreateRenderTarget(int width, int height, RenderTarget& out, std::string& error);
+  void DeleteRenderTarget(RenderTarget& target);
+  // Draws go into the target until EndRenderTarget, which restores the previous target
+  // and viewport. Nested begins are allowed.
+  void BeginRenderTarget(const RenderTarget& target);
+  void EndRenderTarget();
+  bool InRenderTarget() const { return !targetStack_.empty(); }
+  int TargetWidth() const { return targetWidth_; }
+  int TargetHeight() const { return targetHeight_; }
+
+  // Reads a rectangle of the current target as ARGB rows from the top.
+  bool ReadPixels(int x, int y, int width, int height, uint32_t* out);
+  // Reads a whole render target's texture (the target need not be current).
+  bool ReadRenderTarget(const RenderTarget& target, std::vector<uint32_t>& out);
+
+  // Counts of GL draw calls since the last reset (for tests of the state caches).
+  uint64_t drawCalls = 0;
+  uint64_t stateChanges = 0;
+
+ private:
+  struct Stage {
+    uint32_t colorOp = op::Modulate, colorArg1 = arg::Texture, colorArg2 = arg::Current;
+    uint32_t alphaOp = op::SelectArg1, alphaArg1 = arg::Texture, alphaArg2 = arg::Current;
+    uint32_t minFilter = filter::Point, magFilter = filter::Point, mipFilter = filter::None;
+    uint32_t texture = 0;
+  };
+  struct TextureRecord {
+    int width = 0, height = 0;
+    int minFilter = -1, magFilter = -1;  // GL values last applied to the texture object
+  };
+  struct SavedTarget {
+    uint32_t framebuffer;
+    int width, height;
+    int vx, vy, vw, vh;
+  };
+
+  void ApplyStages();
+  void ApplyProjection(bool world);
+  void ApplyViewport();
+  void ApplyCull();
+  void SelectUnit(int unit);
+  void BindTarget(uint32_t framebuffer, int width, int height);
+  void UpdateOutput();
+  // A rectangle of the current target in engine pixels (y from the top) as GL window pixels.
+  void ToWindow(int x, int y, int w, int h, int& gx, int& gy, int& gw, int& gh) const;
+
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  DeviceInfo info_;
+  Stage stages_[kStages];
+  bool stagesDirty_ = true;
+  uint32_t unitTexture_[kStages] = {0, 0};  // what GL has bound on each unit
+  bool unitEnabled_[kStages] = {false, false};
+  Stage appliedCombiner_[kStages];
+  bool combinerValid_[kStages] = {false, false};
+  int activeUnit_ = -1;
+  uint32_t whiteTexture_ = 0;
+  std::unordered_map<uint32_t, TextureRecord> textures_;
+
+  Cull cull_ = Cull::CounterClockwise;
+  int vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0;
+  int targetWidth_ = 0, targetHeight_ = 0;
+  int logicalWidth_ = 0, logicalHeight_ = 0;
+  int outX_ = 0, outY_ = 0, outW_ = 0, outH_ = 0;  // output rectangle, GL window coordinates
+  double scale_ = 1.0;
+  uint32_t framebuffer_ = 0;
+  bool flipped_ = false;  // drawing into a render target: GL rows run top-down
+  int projectionMode_ = -1;  // 0 screen, 1 world, -1 unknown
+  float world_[16], view_[16], projection_[16];
+  std::vector<SavedTarget> targetStack_;
+  std::vector<uint8_t> swizzle_;  // colour conversion scratch when BGRA arrays are missing
+};
+
+}  // namespace platform::gl

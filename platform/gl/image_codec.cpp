@@ -1,0 +1,105 @@
+// Image format detection, the BMP writer and the box downscale shared by screenshots.
+#include "platform/gl/image_codec.h"
+
+#include <cstring>
+
+namespace platform::gl {
+
+bool CheckDimensions(uint64_t width, uint64_t height, std::string& error) {
+  if (width == 0 || height == 0) {
+    error = "image has no pixels";
+    return false;
+  }
+  if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
+    error = "image dimensions too large (" + std::to_string(width) + "x" +
+            std::to_string(height) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
+  out = DecodedImage{};
+  if (!data || size == 0) {
+    error = "empty image file";
+    return false;
+  }
+  bool ok;
+  if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)
+    ok = DecodePng(data, size, out, error);
+  else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    ok = DecodeJpeg(data, size, out, error);
+  else if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0)
+    ok = DecodeDds(data, size, out, error);
+  else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+    ok = DecodeBmp(data, size, out, error);
+  else
+    ok = DecodeTga(data, size, out, error);  // TGA has no signature
+  if (!ok) out = DecodedImage{};
+  return ok;
+}
+
+namespace {
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeBmp(uint32_t width, uint32_t height, const uint32_t* pixels) {
+  std::vector<uint8_t> v;
+  const uint32_t rowBytes = (width * 3 + 3) & ~3u;
+  const uint32_t imageBytes = rowBytes * height;
+  v.reserve(54 + imageBytes);
+  v.push_back('B');
+  v.push_back('M');
+  Put32(v, 54 + imageBytes);
+  Put32(v, 0);
+  Put32(v, 54);
+  Put32(v, 40);
+  Put32(v, width);
+  Put32(v, height);
+  Put16(v, 1);
+  Put16(v, 24);
+  Put32(v, 0);
+  Put32(v, imageBytes);
+  Put32(v, 2835);  // 72 dpi
+  Put32(v, 2835);
+  Put32(v, 0);
+  Put32(v, 0);
+  for (uint32_t r = 0; r < height; ++r) {
+    const uint32_t* row = pixels + static_cast<size_t>(height - 1 - r) * width;
+    for (uint32_t c = 0; c < width; ++c) {
+      v.push_back(static_cast<uint8_t>(row[c]));
+      v.push_back(static_cast<uint8_t>(row[c] >> 8));
+      v.push_back(static_cast<uint8_t>(row[c] >> 16));
+    }
+    for (uint32_t p = width * 3; p < rowBytes; ++p) v.push_back(0);
+  }
+  return v;
+}
+
+std::vector<uint32_t> HalveImage(uint32_t width, uint32_t height, const uint32_t* pixels) {
+  const uint32_t w = width / 2, h = height / 2;
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t* p = pixels + static_cast<size_t>(2 * y) * width + 2 * x;
+      const uint32_t q[4] = {p[0], p[1], p[width], p[width + 1]};
+      uint32_t result = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = 0;
+        for (uint32_t s : q) sum += (s >> shift) & 0xFF;
+        result |= ((sum + 2) / 4) << shift;
+      }
+      out[static_cast<size_t>(y) * w + x] = result;
+    }
+  }
+  return out;
+}
+
+}  // namespace platform::gl

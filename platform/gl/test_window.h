@@ -1,0 +1,25 @@
+// A hidden SDL window for tests and benchmarks that need a GL device without the game.
+#pragma once
+
+#include <string>
+
+namespace platform::gl {
+
+class TestWindow {
+ public:
+  TestWindow() = default;
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+
+  // Starts SDL video and opens a hidden GL-capable window of the given client size.
+  bool Open(int width, int height, std::string& error);
+  void Close();
+  void* Handle() const { return window_; }  // an SDL_Window*
+
+ private:
+  void* window_ = nullptr;
+  bool sdlStarted_ = false;
+};
+
+}  // namespace platform::gl

@@ -1,0 +1,231 @@
+// Pixel read-back tests of the GL device: Direct3D pixel centres, combiners, blending,
+// culling, viewports, render targets and the logical back-buffer scaling.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gl/gl_device.h"
+#include "platform/gl/test_window.h"
+
+namespace platform::gl {
+namespace {
+
+struct V {
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+static_assert(sizeof(V) == 28);
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(window.Open(64, 48, error)) << error;
+    ASSERT_TRUE(device.Attach(window.Handle(), error)) << error;
+    device.SetAlphaBlend(false);
+    device.SetAlphaTest(false);
+    device.SetStageState(0, StageState::ColorOp, op::Modulate);
+    device.SetStageState(0, StageState::ColorArg1, arg::Texture);
+    device.SetStageState(0, StageState::ColorArg2, arg::Diffuse);
+    device.SetStageState(0, StageState::AlphaOp, op::Modulate);
+    device.SetStageState(0, StageState::AlphaArg1, arg::Texture);
+    device.SetStageState(0, StageState::AlphaArg2, arg::Diffuse);
+    device.Clear(0xFF000000);
+  }
+  // Quad with Direct3D's -0.5 edges: covers pixels [x, x+w) x [y, y+h).
+  void Quad(float x, float y, float w, float h, uint32_t color, float u0 = 0, float v0 = 0,
+            float u1 = 1, float v1 = 1) {
+    const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+    V v[6] = {{l, b, 0, 1, color, u0, v1}, {l, t, 0, 1, color, u0, v0},
+              {r, b, 0, 1, color, u1, v1}, {r, t, 0, 1, color, u1, v0},
+              {r, b, 0, 1, color, u1, v1}, {l, t, 0, 1, color, u0, v0}};
+    device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+  }
+  uint32_t Pixel(int x, int y) {
+    uint32_t p = 0;
+    EXPECT_TRUE(device.ReadPixels(x, y, 1, 1, &p));
+    return p;
+  }
+  TestWindow window;
+  Device device;
+};
+
+TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {
+  std::vector<uint32_t> tex(8 * 4);
+  for (size_t i = 0; i < tex.size(); ++i) tex[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x050A0F);
+  const uint32_t t = device.CreateTexture(8, 4, tex.data());
+  ASSERT_NE(t, 0u);
+  device.BindTexture(0, t);
+  device.SetStageState(0, StageState::MinFilter, filter::Linear);
+  device.SetStageState(0, StageState::MagFilter, filter::Linear);
+  Quad(10, 20, 8, 4, 0xFFFFFFFF);
+  std::vector<uint32_t> got(8 * 4);
+  ASSERT_TRUE(device.ReadPixels(10, 20, 8, 4, got.data()));
+  EXPECT_EQ(got, tex);
+  EXPECT_EQ(Pixel(9, 20), 0xFF000000u);
+  EXPECT_EQ(Pixel(18, 20), 0xFF000000u);
+  EXPECT_EQ(Pixel(10, 19), 0xFF000000u);
+  EXPECT_EQ(Pixel(10, 24), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, UnboundStageReadsWhiteAndVertexColoursAreArgb) {
+  Quad(0, 0, 4, 4, 0xFF123456);
+  EXPECT_EQ(Pixel(1, 1), 0xFF123456u);
+  // Select the diffuse colour only: still the vertex colour.
+  device.SetStageState(0, StageState::ColorOp, op::SelectArg2);
+  Quad(4, 0, 4, 4, 0xFF00FF00);
+  EXPECT_EQ(Pixel(5, 1), 0xFF00FF00u);
+}
+
+TEST_F(DeviceTest, TextureStageOperations) {
+  const uint32_t texel = 0x80402010;
+  const uint32_t t = device.CreateTexture(1, 1, &texel);
+  device.BindTexture(0, t);
+  struct Case {
+    uint32_t colorOp, arg1, arg2;
+    uint32_t vertex, expected;
+  } cases[] = {
+      {op::SelectArg1, arg::Texture, arg::Diffuse, 0xFFFFFFFF, 0x00402010},
+      {op::SelectArg2, arg::Texture, arg::Diffuse, 0xFF336699, 0x00336699},
+      {op::Add, arg::Texture, arg::Diffuse, 0xFF010203, 0x00412213},
+      {op::Modulate, arg::Texture, arg::Diffuse, 0xFF808080, 0x00201008},
+  };
+  device.SetStageState(0, StageState::AlphaOp, op::SelectArg1);
+  device.SetStageState(0, StageState::AlphaArg1, arg::Diffuse);
+  int x = 0;
+  for (const Case& c : cases) {
+    device.SetStageState(0, StageState::ColorOp, c.colorOp);
+    device.SetStageState(0, StageState::ColorArg1, c.arg1);
+    device.SetStageState(0, StageState::ColorArg2, c.arg2);
+    Quad(static_cast<float>(x), 0, 2, 2, c.vertex);
+    const uint32_t p = Pixel(x, 0) & 0x00FFFFFF;
+    for (int s = 0; s < 24; s += 8)
+      EXPECT_NEAR(static_cast<int>((p >> s) & 0xFF), static_cast<int>((c.expected >> s) & 0xFF), 1)
+          << "op " << c.colorOp << " shift " << s;
+    x += 2;
+  }
+}
+
+TEST_F(DeviceTest, BlendingAndAlphaTest) {
+  device.Clear(0xFF0000FF);
+  device.SetAlphaBlend(true);
+  device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+  Quad(0, 0, 2, 2, 0x80FF0000);
+  const uint32_t p = Pixel(0, 0);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 1);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 127, 1);
+
+  device.SetBlendFunc(Blend::One, Blend::One);
+  Quad(2, 0, 2, 2, 0xFF00FF00);
+  EXPECT_EQ(Pixel(2, 0) & 0xFFFFFF, 0x0000FFFFu);  // blue + green
+
+  // Alpha test: greater than the reference passes.
+  device.SetBlendFunc(Blend::One, Blend::Zero);
+  device.SetAlphaTest(true);
+  device.SetAlphaRef(2);
+  Quad(4, 0, 1, 1, 0x02FFFFFF);
+  Quad(5, 0, 1, 1, 0x03FFFFFF);
+  EXPECT_EQ(Pixel(4, 0), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(5, 0) & 0xFFFFFF, 0x00FFFFFFu);
+}
+
+TEST_F(DeviceTest, CullModesFollowScreenWinding) {
+  // The quad's triangles wind clockwise on screen, as the engine's builders make them.
+  struct Case {
+    Cull mode;
+    bool visible;
+  } cases[] = {{Cull::CounterClockwise, true}, {Cull::Clockwise, false}, {Cull::None, true}};
+  std::string error;
+  RenderTarget rt;
+  ASSERT_TRUE(device.CreateRenderTarget(8, 8, rt, error)) << error;
+  for (const Case& c : cases) {
+    device.Clear(0xFF000000);
+    device.SetCull(c.mode);
+    Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(1, 1) == 0xFFFFFFFFu, c.visible) << static_cast<int>(c.mode);
+    device.BeginRenderTarget(rt);
+    device.Clear(0xFF000000);
+    Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(1, 1) == 0xFFFFFFFFu, c.visible) << "in target " << static_cast<int>(c.mode);
+    device.EndRenderTarget();
+  }
+  device.DeleteRenderTarget(rt);
+}
+
+TEST_F(DeviceTest, ViewportClipsAndClearStaysInside) {
+  device.SetViewport(8, 8, 4, 4);
+  device.Clear(0xFFFF0000);
+  Quad(0, 0, 64, 48, 0xFF00FF00);  // pixel coordinates stay those of the whole target
+  EXPECT_EQ(Pixel(9, 9), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(7, 9), 0xFF000000u);
+  EXPECT_EQ(Pixel(12, 9), 0xFF000000u);
+  device.SetViewport(0, 0, 64, 48);
+  EXPECT_EQ(Pixel(7, 7), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, RenderTargetTopRowIsVZero) {
+  std::string error;
+  RenderTarget rt;
+  ASSERT_TRUE(device.CreateRenderTarget(4, 4, rt, error)) << error;
+  device.BeginRenderTarget(rt);
+  device.Clear(0xFF0000FF);
+  Quad(0, 0, 4, 1, 0xFFFF0000);  // the top row red
+  device.EndRenderTarget();
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device.ReadRenderTarget(rt, pixels));
+  EXPECT_EQ(pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(pixels[4], 0xFF0000FFu);
+  // Drawn onto the screen with v = 0 at the top, the red row lands on top.
+  device.BindTexture(0, rt.texture);
+  Quad(20, 20, 4, 4, 0xFFFFFFFF);
+  EXPECT_EQ(Pixel(21, 20), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(21, 21), 0xFF0000FFu);
+  device.BindTexture(0, 0);
+  device.DeleteRenderTarget(rt);
+  EXPECT_EQ(device.TextureCount(), 0u);
+}
+
+TEST_F(DeviceTest, LinesAndIndexedDraws) {
+  V line[2] = {{2, 5, 0, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0, 1, 0xFFFFFFFF, 0, 0}};
+  device.Draw(line, 2, kScreenLayout, Primitive::Lines);
+  EXPECT_EQ(Pixel(6, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(6, 4), 0xFF000000u);
+  EXPECT_EQ(Pixel(6, 6), 0xFF000000u);
+  V quad[4] = {{29.5f, 29.5f, 0, 1, 0xFF00FF00, 0, 0}, {31.5f, 29.5f, 0, 1, 0xFF00FF00, 0, 0},
+               {29.5f, 31.5f, 0, 1, 0xFF00FF00, 0, 0}, {31.5f, 31.5f, 0, 1, 0xFF00FF00, 0, 0}};
+  const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+  device.SetCull(Cull::None);
+  device.Draw(quad, 4, kScreenLayout, Primitive::Triangles, idx, 6);
+  EXPECT_EQ(Pixel(30, 30), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(31, 31), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(32, 32), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, LogicalSizeScalesIntoCentredRectangle) {
+  // 64x48 drawable, 32x32 logical: scale 1.5 into a 48x48 rectangle at x 8.
+  device.SetLogicalSize(32, 32);
+  int x, y, w, h;
+  device.OutputRect(x, y, w, h);
+  EXPECT_EQ(x, 8);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 48);
+  device.ClearOutsideOutput();
+  device.Clear(0xFFFF0000);
+  std::vector<uint32_t> shot;
+  int sw, sh;
+  ASSERT_TRUE(device.ReadBackBuffer(shot, sw, sh));
+  ASSERT_EQ(sw, 48);
+  ASSERT_EQ(sh, 48);
+  EXPECT_EQ(shot[0], 0xFFFF0000u);
+  device.SetLogicalSize(0, 0);
+  EXPECT_EQ(device.TargetWidth(), 64);
+  uint32_t p = 0;
+  ASSERT_TRUE(device.ReadPixels(2, 2, 1, 1, &p));
+  EXPECT_EQ(p, 0xFF000000u);  // outside the scaled rectangle
+}
+
+}  // namespace
+}  // namespace platform::gl
