@@ -1,0 +1,46 @@
+-- Plain Lua 5.1: string library and patterns.
+assert(string.find("hello world", "o w") == 5)
+assert(string.find("hello", "l+") == 3)
+assert(select(2, string.find("hello", "l+")) == 4)
+assert(string.find("a.b", ".", 1, true) == 2)
+assert(string.find("abc", "x") == nil)
+assert(string.match("key = value", "(%w+)%s*=%s*(%w+)") == "key")
+assert(select(2, string.match("key = value", "(%w+)%s*=%s*(%w+)")) == "value")
+assert(string.match("2024-05-17", "^(%d+)-(%d+)-(%d+)$") == "2024")
+assert(string.match("  trim  ", "^%s*(.-)%s*$") == "trim")
+assert(string.match("f(a(b)c)d", "%b()") == "(a(b)c)")
+assert(string.match("THE (quick) fox", "%f[%a]%a+") == "THE")
+assert(string.match("hello", "()ll()") == 3)
+assert(string.match("abc", "((a)(b))") == "ab")
+
+local words = {}
+for w in string.gmatch("one two  three", "%a+") do words[#words + 1] = w end
+assert(table.concat(words, "|") == "one|two|three")
+local pairs_found = {}
+for k, v in string.gmatch("a=1, b=2", "(%w+)=(%w+)") do pairs_found[k] = tonumber(v) end
+assert(pairs_found.a == 1 and pairs_found.b == 2)
+
+local s, n = string.gsub("hello world", "o", "0")
+assert(s == "hell0 w0rld" and n == 2)
+assert(string.gsub("abc", "%w", "%0%0") == "aabbcc")
+assert(string.gsub("hello world", "(%w+)", "<%1>") == "<hello> <world>")
+assert(string.gsub("$name is $age", "%$(%w+)", {name = "Ann", age = 30}) == "Ann is 30")
+assert(string.gsub("abc", ".", function(c) return c:upper() end) == "ABC")
+assert(string.gsub("abc", "", "-") == "-a-b-c-")
+assert(string.gsub("aaa", "a", "b", 2) == "bba")
+assert(string.gsub("x^2", "%^", "**") == "x**2")
+
+assert(string.format("%5.2f|%d|%s|%q", 3.14159, 42, "x", 'a"b') == ' 3.14|42|x|"a\\"b"')
+assert(string.format("%x %X %o %e", 255, 255, 8, 12345.678) == "ff FF 10 1.234568e+04")
+assert(string.format("%-5s|%5s", "ab", "cd") == "ab   |   cd")
+assert(string.format("%g %g", 1e20, 0.1) == "1e+20 0.1")
+assert(tostring(1/3) == "0.33333333333333")
+assert(string.byte("A") == 65 and string.char(72, 105) == "Hi")
+assert(("abc"):sub(2) == "bc" and ("abc"):sub(-2, -2) == "b" and ("abc"):sub(5) == "")
+assert(("abc"):reverse() == "cba" and ("aB"):lower() == "ab" and ("x"):rep(0) == "")
+assert(#string.rep("ab", 1000) == 2000)
+assert(tonumber("0x1F") == 31 and tonumber("z", 36) == 35 and tonumber("  12  ") == 12)
+assert(tonumber("1e2") == 100 and tonumber("abc") == nil and tonumber("") == nil)
+assert(not pcall(string.rep))
+assert(not pcall(string.find, "a", "[a"))
+print("patterns ok")
