@@ -19,17 +19,22 @@ set(velandra_lua_lib_names
   lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
 
 set(velandra_lua_sources "")
-set(velandra_lua_pristine_files "")
 foreach(n IN LISTS velandra_lua_core_names velandra_lua_lib_names)
   list(APPEND velandra_lua_sources "${VELANDRA_LUA_SRC}/${n}.c")
 endforeach()
-file(GLOB velandra_lua_pristine_files CONFIGURE_DEPENDS
-  "${VELANDRA_LUA_PRISTINE}/src/*.c" "${VELANDRA_LUA_PRISTINE}/src/*.h"
-  "${VELANDRA_LUA_PRISTINE}/etc/lua.hpp")
+file(GLOB_RECURSE velandra_lua_pristine_files RELATIVE "${VELANDRA_LUA_PRISTINE}" CONFIGURE_DEPENDS
+  "${VELANDRA_LUA_PRISTINE}/src/*" "${VELANDRA_LUA_PRISTINE}/etc/*")
+# Every copied file, headers too, is an output: ninja must know that the
+# patch step can change a header before it decides what to recompile.
+set(velandra_lua_copies "")
+set(velandra_lua_inputs "")
+foreach(f IN LISTS velandra_lua_pristine_files)
+  list(APPEND velandra_lua_copies "${VELANDRA_LUA_DIR}/${f}")
+  list(APPEND velandra_lua_inputs "${VELANDRA_LUA_PRISTINE}/${f}")
+endforeach()
 
 add_custom_command(
-  OUTPUT "${VELANDRA_LUA_DIR}/patched.stamp" ${velandra_lua_sources}
-         "${VELANDRA_LUA_SRC}/lua.c" "${VELANDRA_LUA_SRC}/luac.c"
+  OUTPUT "${VELANDRA_LUA_DIR}/patched.stamp" ${velandra_lua_copies}
   COMMAND "${CMAKE_COMMAND}"
           -DLUA_PRISTINE=${VELANDRA_LUA_PRISTINE}
           -DLUA_PATCH=${VELANDRA_LUA_PATCH}
@@ -37,7 +42,7 @@ add_custom_command(
           -DLUA_STAMP=${VELANDRA_LUA_DIR}/patched.stamp
           -P "${CMAKE_SOURCE_DIR}/engine/script/lua/prepare.cmake"
   DEPENDS "${VELANDRA_LUA_PATCH}" "${CMAKE_SOURCE_DIR}/engine/script/lua/prepare.cmake"
-          ${velandra_lua_pristine_files}
+          ${velandra_lua_inputs}
   COMMENT "Applying the Lua dialect patch"
   VERBATIM)
 add_custom_target(velandra_lua51_sources DEPENDS "${VELANDRA_LUA_DIR}/patched.stamp")
