@@ -10,6 +10,7 @@
 #include "engine/core/file_system.h"
 #include "engine/core/log.h"
 #include "lua.hpp"
+#include <luabind/luabind.hpp>
 
 namespace script {
 namespace {
@@ -73,6 +74,13 @@ int EngineDofile(lua_State* L) {
   return 0;
 }
 
+// Runs inside lua_cpcall, so a failure while opening luabind becomes a
+// result instead of an unprotected error.
+int OpenLuabind(lua_State* L) {
+  luabind::open(L);
+  return 0;
+}
+
 }  // namespace
 
 void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
@@ -91,6 +99,10 @@ StatePtr CreateState() {
   luakit::SetAllocFunction(ScriptAlloc, nullptr);
   StatePtr state = luakit::State::Create(true);
   if (!state) return nullptr;
+  if (lua_cpcall(state->GetCState(), OpenLuabind, nullptr) != 0) {
+    LOG_ERROR("Unable to open the class binding layer on a script state");
+    return nullptr;
+  }
   for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
   state->RegisterFunction("dofile", EngineDofile);
   return state;
