@@ -144,14 +144,16 @@ TEST(NamedSet, DestructorsSeeTheSetAlreadyWithoutTheirEntry) {
 }
 
 TEST(NamedSet, RandomOperationsMatchReferenceModel) {
+  // A few names (dense reuse, frequent clears) and many (growth, long probe runs).
+  for (const uint32_t nameCount : {60u, 3000u}) {
   std::map<int, int> deaths;
   std::map<uint32_t, int> model;
-  std::mt19937 rng(1234);
+  std::mt19937 rng(1234 + nameCount);
   int nextId = 0;
   {
     num::NamedSet<Counted> set;
-    for (int step = 0; step < 4000; ++step) {
-      std::string name = "n" + std::to_string(rng() % 60);
+    for (int step = 0; step < 20000; ++step) {
+      std::string name = "n" + std::to_string(rng() % nameCount);
       if (rng() % 2) name[0] = 'N';
       const uint32_t key = num::HashString(name, true);
       switch (rng() % 8) {
@@ -179,7 +181,7 @@ TEST(NamedSet, RandomOperationsMatchReferenceModel) {
           break;
         }
         default:
-          if (rng() % 40 == 0) { set.Clear(); model.clear(); }
+          if (rng() % (nameCount / 2) == 0) { set.Clear(); model.clear(); }
       }
       ASSERT_EQ(set.Count(), model.size());
     }
@@ -192,7 +194,8 @@ TEST(NamedSet, RandomOperationsMatchReferenceModel) {
     EXPECT_EQ(visited, model.size());
   }
   ASSERT_EQ(static_cast<int>(deaths.size()), nextId);
-  for (const auto& [id, count] : deaths) EXPECT_EQ(count, 1) << "value " << id;
+  for (const auto& [id, count] : deaths) ASSERT_EQ(count, 1) << "value " << id;
+  }
 }
 
 std::vector<int> Order(const num::NamedList<Counted>& list) {
