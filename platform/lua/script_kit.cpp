@@ -269,9 +269,10 @@ Object State::MakeNil() {
   return Object(anchor_, LUA_REFNIL);
 }
 
-Object State::FromStack(int index) {
-  if (!IsLive(anchor_)) return Object();
-  lua_State* L = anchor_->L;
+Object State::FromStack(int index) { return IsLive(anchor_) ? FromStack(anchor_->L, index) : Object(); }
+
+Object State::FromStack(lua_State* L, int index) {
+  if (!IsLive(anchor_) || !L) return Object();
   if (lua_isnoneornil(L, index)) return Object(anchor_, LUA_REFNIL);
   // The protected body runs on a stack frame of its own and cannot see this
   // one, so the value crosses over through a registry slot reserved at
@@ -630,7 +631,8 @@ bool Object::Call(const std::vector<Object>& args, std::vector<Object>* results,
 }
 
 void Object::Push(lua_State* L) const {
-  if (IsLive(anchor_) && anchor_->L == L) {
+  // Any thread of the same state shares the registry (coroutines included).
+  if (IsLive(anchor_) && L && (anchor_->L == L || State::FromCState(L) == anchor_->owner)) {
     PushRef(L, ref_);
   } else {
     lua_pushnil(L);

@@ -86,6 +86,9 @@ class State {
 
   // The value at a stack index of this state, as an object.
   Object FromStack(int index);
+  // The same on L, which must be this state or one of its threads (the L
+  // that a C function receives may be a coroutine).
+  Object FromStack(lua_State* L, int index);
 
   const std::shared_ptr<Anchor>& GetAnchor() const { return anchor_; }
 
@@ -146,7 +149,8 @@ class Object {
   // Calls the value in protected mode. Results go to *results when given.
   bool Call(const std::vector<Object>& args, std::vector<Object>* results, std::string* error) const;
 
-  // Pushes the value on its state's stack (nil when empty). The caller needs a free slot.
+  // Pushes the value on L, which must be its state or one of that state's
+  // threads (nil otherwise, and when empty). The caller needs a free slot.
   void Push(lua_State* L) const;
 
   State* GetState() const;

@@ -208,7 +208,7 @@ TEST(ScriptKit, ObjectsOutlivingTheirStateTurnEmpty) {
 
 int CaptureArgument(lua_State* L) {
   State* state = State::FromCState(L);
-  Object value = state->FromStack(1);
+  Object value = state->FromStack(L, 1);
   state->GetGlobals().SetObject("captured", value);
   lua_pushnumber(L, lua_gettop(L));
   return 1;
@@ -221,6 +221,10 @@ TEST(ScriptKit, FunctionsSeeTheirStateAndStack) {
   ASSERT_EQ(state->RunString("top = capture({ 7 }, 'x')", &error), RunResult::Ok) << error;
   EXPECT_EQ(state->GetGlobal("captured").GetByIndex(1).GetNumber(), 7);
   EXPECT_EQ(state->GetGlobal("top").GetNumber(), 2);  // the stack was left as found
+  // Inside a coroutine the function gets the coroutine's own stack.
+  ASSERT_EQ(state->RunString("co = coroutine.wrap(function(v) capture(v); coroutine.yield() end)\n"
+                             "co({ 8 })", &error), RunResult::Ok) << error;
+  EXPECT_EQ(state->GetGlobal("captured").GetByIndex(1).GetNumber(), 8);
   EXPECT_EQ(State::FromCState(state->GetCState()), state.get());
 }
 
