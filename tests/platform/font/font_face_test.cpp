@@ -1,0 +1,205 @@
+// The FreeType face layer: GDI-style metrics, coverage, extents, rasterising and the face registry.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/font/font_face.h"
+
+namespace platform::font {
+namespace {
+
+std::string Dejavu(const char* file) { return std::string(VELANDRA_DEJAVU_DIR) + "/" + file; }
+
+std::unique_ptr<Face> OpenSans(int height, int width = 0, bool bold = false) {
+  std::string error;
+  auto face = Face::Open(Dejavu("DejaVuSans.ttf"), height, width, bold, error);
+  EXPECT_TRUE(face) << error;
+  return face;
+}
+
+int InkCount(const CoverageBitmap& b) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += b.At(x, y) != 0;
+  return n;
+}
+
+TEST(FontFace, PositiveHeightIsTheCellHeight) {
+  for (int height : {8, 12, 15, 20, 33, 64}) {
+    auto face = OpenSans(height);
+    ASSERT_TRUE(face);
+    const FaceMetrics& m = face->Metrics();
+    EXPECT_NEAR(m.height, height, 1) << "height " << height;
+    EXPECT_EQ(m.height, m.ascent + m.descent);
+    EXPECT_GT(m.ascent, m.descent);
+    int cx = 0, cy = 0;
+    face->CharExtent('A', cx, cy);
+    EXPECT_EQ(cy, m.height);
+    EXPECT_GT(cx, 0);
+  }
+}
+
+TEST(FontFace, WidthSetsTheAverageCharacterWidth) {
+  auto natural = OpenSans(12);
+  auto narrow = OpenSans(12, 4);
+  auto wide = OpenSans(12, 12);
+  ASSERT_TRUE(natural && narrow && wide);
+  EXPECT_EQ(narrow->Metrics().averageWidth, 4);
+  EXPECT_EQ(wide->Metrics().averageWidth, 12);
+  EXPECT_EQ(narrow->Metrics().height, natural->Metrics().height);
+  int n = 0, w = 0, c = 0;
+  narrow->CharExtent('M', n, c);
+  wide->CharExtent('M', w, c);
+  EXPECT_GT(w, 2 * n);
+}
+
+TEST(FontFace, EmboldeningAddsInk) {
+  auto regular = OpenSans(20);
+  auto bold = OpenSans(20, 0, true);
+  ASSERT_TRUE(regular && bold);
+  CoverageBitmap a(40, 40), b(40, 40);
+  regular->DrawChar('H', a, 2, 2, {0, 0, 40, 40});
+  bold->DrawChar('H', b, 2, 2, {0, 0, 40, 40});
+  EXPECT_GT(InkCount(b), InkCount(a));
+}
+
+TEST(FontFace, BadInputIsRefusedWithAReason) {
+  std::string error;
+  EXPECT_FALSE(Face::Open(Dejavu("DejaVuSans.ttf"), 0, 0, false, error));
+  EXPECT_NE(error.find("not positive"), std::string::npos);
+  error.clear();
+  EXPECT_FALSE(Face::Open(Dejavu("DejaVuSans.ttf"), -12, 0, false, error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(Face::Open("/nonexistent/font.ttf", 12, 0, false, error));
+  EXPECT_FALSE(error.empty());
+  // A truncated TrueType header and plain junk.
+  std::vector<uint8_t> junk = {0x00, 0x01, 0x00, 0x00, 0x00, 0x10, 'j', 'u', 'n', 'k'};
+  error.clear();
+  EXPECT_FALSE(Face::OpenMemory(junk, 12, 0, false, error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(Face::OpenMemory({}, 12, 0, false, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(FontFace, CoverageFollowsTheFacesOwnGlyphs) {
+  auto face = OpenSans(12);
+  ASSERT_TRUE(face);
+  struct Case {
+    uint32_t code;
+    bool covered;
+  } cases[] = {{'A', true}, {0xE9, true}, {0x416, true}, {0x20AC, true},
+               {0x4E00, false}, {0xE000, false}, {0x10FFFF, false}};
+  for (const Case& c : cases) EXPECT_EQ(face->Covers(c.code), c.covered) << std::hex << c.code;
+}
+
+TEST(FontFace, DrawCharStaysInsideClipAndBitmap) {
+  auto face = OpenSans(20);
+  ASSERT_TRUE(face);
+  CoverageBitmap full(40, 30);
+  face->DrawChar('W', full, 5, 3, {0, 0, 40, 30});
+  ASSERT_GT(InkCount(full), 20);
+  // Ink lies within the cell the extent describes (a pixel of slack for overhang).
+  int cx = 0, cy = 0;
+  face->CharExtent('W', cx, cy);
+  for (int y = 0; y < full.Height(); ++y)
+    for (int x = 0; x < full.Width(); ++x)
+      if (full.At(x, y)) {
+        EXPECT_GE(x, 4);
+        EXPECT_LT(x, 5 + cx + 1);
+        EXPECT_GE(y, 3);
+        EXPECT_LT(y, 3 + cy);
+      }
+
+  CoverageBitmap clipped(40, 30);
+  face->DrawChar('W', clipped, 5, 3, {0, 0, 12, 30});
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (x < 12)
+        EXPECT_EQ(clipped.At(x, y), full.At(x, y));
+      else
+        EXPECT_EQ(clipped.At(x, y), 0);
+    }
+
+  // Positions partly or wholly off the bitmap write nothing outside it.
+  CoverageBitmap small(8, 8);
+  face->DrawChar('W', small, -6, -9, {-100, -100, 100, 100});
+  face->DrawChar('W', small, 5, 5, {-100, -100, 100, 100});
+  face->DrawChar('W', small, 500, 500, {-100, -100, 1000, 1000});
+  EXPECT_GT(InkCount(small), 0);
+}
+
+TEST(FontFace, DrawTextAdvancesByEachExtent) {
+  auto face = OpenSans(16);
+  ASSERT_TRUE(face);
+  CoverageBitmap b(200, 20);
+  int a = 0, v = 0, cy = 0;
+  face->CharExtent('A', a, cy);
+  face->CharExtent('V', v, cy);
+  EXPECT_EQ(face->DrawText(u"AV", b, 10, 0, {0, 0, 200, 20}), 10 + a + v);
+  // A surrogate pair is one character, drawn as the face's missing-glyph box.
+  CoverageBitmap c(200, 20);
+  const int end = face->DrawText(u"\xD83D\xDE00", c, 0, 0, {0, 0, 200, 20});
+  int box = 0;
+  face->CharExtent(0x1F600, box, cy);
+  EXPECT_EQ(end, box);
+}
+
+TEST(FaceRegistry, FindsFilesByFamilyWeightAndAlias) {
+  FaceRegistry reg;
+  std::string error;
+  ASSERT_TRUE(reg.AddFontFile(Dejavu("DejaVuSans.ttf"), error)) << error;
+  ASSERT_TRUE(reg.AddFontFile(Dejavu("DejaVuSans-Bold.ttf"), error)) << error;
+  ASSERT_TRUE(reg.AddFontFile(Dejavu("DejaVuSerif.ttf"), error)) << error;
+  ASSERT_TRUE(reg.AddFontFile(Dejavu("DejaVuSans.ttf"), error));
+  EXPECT_EQ(reg.FileCount(), 3u);
+  reg.SetAlias("Verdana", "DejaVu Sans");
+  reg.SetAlias("times new roman", "DejaVu Serif");
+
+  struct Case {
+    const char* face;
+    int weight;
+    const char* file;  // null: not found
+    bool embolden;
+  } cases[] = {
+      {"DejaVu Sans", 400, "DejaVuSans.ttf", false},
+      {"dejavu sans", 500, "DejaVuSans.ttf", false},
+      {"DejaVu Sans", 700, "DejaVuSans-Bold.ttf", false},
+      {"VERDANA", 600, "DejaVuSans-Bold.ttf", false},
+      {"Times New Roman", 700, "DejaVuSerif.ttf", true},
+      {"Times New Roman", 400, "DejaVuSerif.ttf", false},
+      {"Comic Sans MS", 400, nullptr, false},
+      {"", 400, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const auto m = reg.Find(c.face, c.weight);
+    if (!c.file) {
+      EXPECT_TRUE(m.path.empty()) << c.face;
+      continue;
+    }
+    EXPECT_EQ(m.path, Dejavu(c.file)) << c.face << " " << c.weight;
+    EXPECT_EQ(m.embolden, c.embolden) << c.face << " " << c.weight;
+  }
+
+  EXPECT_TRUE(reg.RemoveFontFile(Dejavu("DejaVuSans-Bold.ttf")));
+  EXPECT_FALSE(reg.RemoveFontFile(Dejavu("DejaVuSans-Bold.ttf")));
+  EXPECT_TRUE(reg.Find("Verdana", 700).embolden);
+}
+
+TEST(FaceRegistry, UnreadableFilesAreRefused) {
+  FaceRegistry reg;
+  std::string error;
+  EXPECT_FALSE(reg.AddFontFile("/nonexistent/x.ttf", error));
+  EXPECT_FALSE(error.empty());
+  const std::string junk = ::testing::TempDir() + "/junk.ttf";
+  std::ofstream(junk, std::ios::binary) << "not a font at all";
+  error.clear();
+  EXPECT_FALSE(reg.AddFontFile(junk, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(reg.FileCount(), 0u);
+}
+
+}  // namespace
+}  // namespace platform::font
