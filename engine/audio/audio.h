@@ -8,6 +8,8 @@
 
 #include "engine/core/named_set.h"
 
+struct lua_State;
+
 namespace util {
 class FileData;
 }
@@ -73,6 +75,9 @@ public:
     virtual uint32_t GetSampleLength(Handle sample) = 0;
     virtual void SetSFXVolume(int volume);
     virtual void SetMusicVolume(int volume);
+
+    // Registers the script class "Audio" (the game adds a global that returns the backend).
+    static void RegisterLua(lua_State* L);
 
     void LoadSoundBank(const std::string& path);
     void LoadSegments(const std::string& path);

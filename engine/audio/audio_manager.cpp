@@ -4,6 +4,7 @@
 #include "engine/audio/bass_audio.h"
 #include <algorithm>
 
+#include "engine/core/game_rms.h"
 #include "engine/core/log.h"
 
 namespace audio {
@@ -41,7 +42,15 @@ void AudioManager::Init(AudioData* catalogue, bool owns) {
 
     backend_.Init(catalogue_->GetFolder() + catalogue_->GetBankFile());
     float music = 0, sound = 0;
-    if (g_volumeSource && g_volumeSource(music, sound)) {
+    bool haveSettings = false;
+    if (g_volumeSource) {
+        haveSettings = g_volumeSource(music, sound);
+    } else if (const GameRMS* store = GameRMS::GetScriptInstance()) {
+        music = store->GetMusicVolume();
+        sound = store->GetSoundVolume();
+        haveSettings = true;
+    }
+    if (haveSettings) {
         backend_.SetMusicVolume(TruncVolume(music));
         backend_.SetSFXVolume(TruncVolume(sound));
         LOG_INIT("Audio Manager Init");

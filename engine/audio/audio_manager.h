@@ -8,14 +8,20 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_data.h"
 
+struct lua_State;
+
 namespace audio {
 
 class AudioManager {
 public:
     // Music and effects volumes of the player's settings: false when there
-    // are no settings yet. Wired by the profile store's owner.
+    // are no settings yet. Without a source, Init reads the profile store
+    // that scripts see (GameRMS::GetScriptInstance), when there is one.
     using VolumeSource = bool (*)(float& music, float& sound);
     static void SetVolumeSource(VolumeSource source);
+
+    // Registers the script class "AudioManager" and the global "GetAudioMan".
+    static void RegisterLua(lua_State* L);
 
     // Built on first use over BassAudio::Instance(), destroyed at exit (before the backend).
     static AudioManager& Instance();
