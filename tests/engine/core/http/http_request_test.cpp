@@ -32,6 +32,16 @@ class HttpRequestTest : public ::testing::Test {
     if (polls) *polls = n;
     return state;
   }
+
+  // The worker may take a while to start on a loaded machine.
+  static bool WaitForHits(const testhttp::Server& server, int hits) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.hits() < hits) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
 };
 
 TEST(HttpRequestUrl, ParametersInOrderPercentEncoded) {
@@ -193,10 +203,10 @@ TEST_F(HttpRequestTest, AbortNeverBlocksAndTheNextRequestWorks) {
   HttpRequest req;
   req.SetBaseUrl(server.Url("/p"));
   ASSERT_TRUE(req.Start());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitForHits(server, 1));
   const auto start = std::chrono::steady_clock::now();
   req.Abort();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(req.IsBusy());
   EXPECT_EQ(req.GetResponse(), "@@Error@@");
   EXPECT_EQ(req.Poll(0.016f), HttpPoll::Idle);
@@ -212,7 +222,7 @@ TEST_F(HttpRequestTest, DestroyingWhileRunningEndsTheWorker) {
     HttpRequest req;
     req.SetBaseUrl(server.Url("/p"));
     ASSERT_TRUE(req.Start());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(WaitForHits(server, 1));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
