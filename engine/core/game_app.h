@@ -1,0 +1,76 @@
+// GameApp: the engine's application object: configuration, profile store, language, start-up and the frame loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/script/state_holder.h"
+
+class GameRMS;
+class WindowHandler;
+
+class GameApp {
+ public:
+  // The live application (null before construction and after destruction).
+  static GameApp* Get();
+
+  GameApp(WindowHandler* handler, const std::string& startScriptPath, const std::string& logPath);
+  virtual ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  virtual bool Init();
+  virtual bool Shutdown();
+  virtual bool Tick();
+  virtual bool LoadingStep(int steps);
+  virtual bool RequestQuit();
+  virtual bool ResetDevice();
+  // Filled by the game.
+  virtual void InitFonts() = 0;
+  virtual void InitAudioAndBoot() = 0;
+  virtual void SetupConsole() = 0;
+  virtual void LoadGame() = 0;
+  virtual std::string GetSaveFileName() = 0;
+  virtual void MountArchive() = 0;
+  virtual bool AllowFullscreen() { return true; }
+  virtual std::string GetCheatProfileName() { return "vo_lun_skerpiq"; }
+  virtual std::string GetStringTablePath(const std::string& language) { return "localization/" + language + ".bin"; }
+  virtual std::string GetDefaultLanguage() { return "english"; }
+  virtual bool IsQuitting();
+  virtual bool Initialize();
+  virtual void CreateUserData();
+  virtual GameRMS* CreateRMS();
+  virtual void LoadConfig(const std::string& fileName);
+  virtual void SetupUI() {}
+
+  // A boolean of the configuration table "Config" (the game's own keys).
+  bool GetConfigBool(const std::string& key, bool def) const;
+
+  // The language to use. setting is "Config"."Language" ("auto" in any case follows
+  // the system's user-interface language id); force is "Config"."ForceLang";
+  // stored is the profile store's language (empty: none). A language whose string
+  // table does not exist, or whose name is not plain lower-case letters and
+  // underscores, gives the default.
+  static std::string ChooseLanguage(const std::string& setting, bool force, const std::string& stored,
+                                    int uiLanguageId, const std::function<bool(const std::string&)>& tableExists,
+                                    const std::string& defaultLanguage);
+  // The language for a Windows primary language id; empty when the game has none.
+  static std::string LanguageForId(int primaryLanguageId);
+
+  GameRMS* GetRMS() const { return rms.get(); }
+  WindowHandler* GetHandler() const { return handler; }
+
+  WindowHandler* handler;
+  script::StateHolder config;
+  int progress = 0;
+  int progressTotal = 1000;
+  std::unique_ptr<char> userData;
+  std::unique_ptr<GameRMS> rms;
+  std::string saveFile;
+  bool fullscreen = false;
+
+ protected:
+  // The display mode at start: full screen when stored and allowed, windowed when it cannot start.
+  bool SetupDisplayMode();
+};
