@@ -118,6 +118,11 @@ math::Vec2 WindowHandler::Normalise(int x, int y, const Rect& r) {
   return math::Vec2((x - r.x) / r.width, (y - r.y) / r.height);
 }
 
+bool WindowHandler::ShowMessage(const std::string& caption, const std::string& text) {
+  LOG_ERROR(caption << ": " << text);
+  return platform::ShowMessageBox(caption, text, GetNativeWindow());
+}
+
 void WindowHandler::AddDeviceListener(DeviceObjectListener* listener) {
   if (listener && std::find(deviceListeners_.begin(), deviceListeners_.end(), listener) == deviceListeners_.end())
     deviceListeners_.push_back(listener);
@@ -146,12 +151,7 @@ WindowHandlerSDL::~WindowHandlerSDL() {
   if (videoStarted_) platform::QuitVideo();
 }
 
-void WindowHandlerSDL::ShowSystemError(const std::string& what) {
-  const std::string caption = "System Error: " + what;
-  LOG_ERROR(caption);
-  if (!platform::ShowMessageBox(caption, what, window_->NativeHandle()))
-    LOG_COMMENT("Message box not shown (no display): " << caption);
-}
+void WindowHandlerSDL::ShowSystemError(const std::string& what) { ShowMessage("System Error", what); }
 
 bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string& titleIn, int, int, int width,
                               int height) {
@@ -202,8 +202,7 @@ bool WindowHandlerSDL::InitGraphics() {
     const std::string caption = "Failed to init graphics. Exiting";
     const std::string text =
         "Unable to initialize graphics. OpenGL 2.1 is needed; installing or updating the graphics driver may help.";
-    LOG_ERROR(caption << ": " << text);
-    platform::ShowMessageBox(caption, text, window_->NativeHandle());
+    ShowMessage(caption, text);
     return false;
   }
   LOG_INIT("Graphics initialized ok!");

@@ -61,6 +61,10 @@ class WindowHandler {
   virtual Rect GetGameRect() const;
   virtual void GetWindowSize(int& width, int& height) const = 0;
 
+  // A blocking message box over the window; always logged first at the error level,
+  // and only logged when no one could see it (headless). True when it was shown.
+  bool ShowMessage(const std::string& caption, const std::string& text);
+
   // Device objects told around a device reset (fonts, UI); not owned.
   void AddDeviceListener(DeviceObjectListener* listener);
   void RemoveDeviceListener(DeviceObjectListener* listener);

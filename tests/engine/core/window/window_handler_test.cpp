@@ -11,6 +11,7 @@
 #include "engine/core/frame_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/keymap.h"
 #include "tests/engine/core/input/recorder.h"
@@ -292,6 +293,21 @@ TEST_F(WindowHandlerTest, MaximisingIsRefusedAndIdleSleepFollowsFocus) {
   handler->IdleSleep();
   EXPECT_TRUE(handler->inactive);
   EXPECT_EQ(slept, (std::vector<unsigned int>{1, 100}));
+}
+
+TEST_F(WindowHandlerTest, MessageBoxesGoToTheLogWhenHeadless) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  util::Log& log = util::Log::Instance();
+  const util::Log::Hook oldHook = log.hook;
+  const uint32_t oldMask = log.LevelMask(util::kLogError);
+  log.hook = [](const char* text) { lines.push_back(text); };
+  log.SetLevelMask(util::kLogError, oldMask | util::kLogSinkHook);
+  EXPECT_FALSE(handler->ShowMessage("Unable to init", "No graphics device"));  // returns at once
+  log.hook = oldHook;
+  log.SetLevelMask(util::kLogError, oldMask);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Unable to init: No graphics device"), std::string::npos);
 }
 
 TEST_F(WindowHandlerTest, WideScreenDetection) {
