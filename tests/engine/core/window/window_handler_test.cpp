@@ -310,6 +310,16 @@ TEST_F(WindowHandlerTest, MessageBoxesGoToTheLogWhenHeadless) {
   EXPECT_NE(lines[0].find("Unable to init: No graphics device"), std::string::npos);
 }
 
+TEST_F(WindowHandlerTest, ClipboardCarriesWideTextAsUtf8) {
+  input::SetClipboardText(u"Gr\u00fc\u00dfe \u20ac \U0001F600");
+  std::string text;
+  ASSERT_TRUE(input::GetClipboardText(text));
+  EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80");
+  input::SetClipboardText(u"");
+  EXPECT_FALSE(input::GetClipboardText(text));
+  EXPECT_EQ(text, "");
+}
+
 TEST_F(WindowHandlerTest, WideScreenDetection) {
   struct Case {
     int w, h;
