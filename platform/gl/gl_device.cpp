@@ -679,6 +679,19 @@ bool Device::TextureSize(uint32_t texture, int& width, int& height) const {
   return true;
 }
 
+bool Device::ReadTexture(uint32_t texture, std::vector<uint32_t>& out) {
+  auto it = textures_.find(texture);
+  if (!context_ || it == textures_.end()) return false;
+  out.assign(static_cast<size_t>(it->second.width) * it->second.height, 0);
+  SelectUnit(0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  unitTexture_[0] = texture;
+  stagesDirty_ = true;
+  glGetError();
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+  return glGetError() == GL_NO_ERROR;
+}
+
 bool Device::CreateRenderTarget(int width, int height, RenderTarget& out, std::string& error) {
   out = RenderTarget{};
   if (!context_) {

@@ -129,6 +129,8 @@ class Device {
   void UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint32_t* pixels);
   void DeleteTexture(uint32_t texture);
   bool TextureSize(uint32_t texture, int& width, int& height) const;
+  // Reads a texture's pixels back as ARGB rows from the top.
+  bool ReadTexture(uint32_t texture, std::vector<uint32_t>& out);
   size_t TextureCount() const { return textures_.size(); }
 
   bool CreateRenderTarget(int width, int height, RenderTarget& out, std::string& error);

@@ -1,0 +1,16 @@
+// One whole frame for the main loop before screens draw: clear, debug-draw queue, present.
+#include "engine/render/basic_frame.h"
+
+#include "engine/core/debug_draw.h"
+#include "engine/render/graphics.h"
+
+bool RenderBasicFrame(uint32_t clearColor) {
+  Graphics* g = GetGraphics();
+  if (!g || !g->BeginFrame()) return false;
+  g->Clear(clearColor, 1.0f, 0, 1);
+  g->SetDefaultStates();
+  dd::DebugDraw::Instance().DrawScreen();
+  g->EndFrame();
+  g->Present();
+  return true;
+}

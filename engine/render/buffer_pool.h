@@ -1,0 +1,76 @@
+// Round-robin pools of vertex and index buffers that pre-transformed draws copy into.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A buffer of `capacity` elements; Fill copies the caller's elements in (discarding the old).
+class GraphicsBuffer {
+ public:
+  virtual ~GraphicsBuffer();
+  virtual void Fill(const void* data, uint32_t count) = 0;
+  const uint8_t* Data() const { return storage_.data(); }
+  bool HasStorage() const { return !storage_.empty(); }
+
+  uint32_t byteSize = 0;
+  uint32_t capacity = 0;
+  uint32_t stride = 0;
+
+ protected:
+  std::vector<uint8_t> storage_;  // the GL draw reads client memory
+};
+
+class GlVertexBuffer : public GraphicsBuffer {
+ public:
+  GlVertexBuffer(uint32_t capacity, uint32_t stride, uint32_t vertexFormat);
+  void Fill(const void* data, uint32_t count) override;
+  uint32_t vertexFormat = 0;
+};
+
+class GlIndexBuffer : public GraphicsBuffer {
+ public:
+  explicit GlIndexBuffer(uint32_t capacity);
+  void Fill(const void* data, uint32_t count) override;
+};
+
+class GraphicsBufferSet {
+ public:
+  virtual ~GraphicsBufferSet();
+  // The set's next buffer in turn, or null when the set has none.
+  GraphicsBuffer* Next();
+
+  std::vector<std::unique_ptr<GraphicsBuffer>> buffers;
+  uint32_t nextUse = 0;
+  uint32_t capacity = 0;
+};
+
+class GlVBSet : public GraphicsBufferSet {
+ public:
+  GlVBSet(uint32_t count, uint32_t capacity, uint32_t stride, uint32_t vertexFormat);
+};
+
+class GlIBSet : public GraphicsBufferSet {
+ public:
+  GlIBSet(uint32_t count, uint32_t capacity);
+};
+
+// Names as the renderer's documentation knows them.
+using DX8VertexBuffer = GlVertexBuffer;
+using DX8IndexBuffer = GlIndexBuffer;
+using DX8VBSet = GlVBSet;
+using DX8IBSet = GlIBSet;
+
+// The pools: made on first use, in the fixed order of sizes below.
+class BufferPools {
+ public:
+  GlVertexBuffer* GetVertexBuffer(uint32_t count);
+  GlIndexBuffer* GetIndexBuffer(uint32_t count);
+  void DestroyBufferSets();
+  const std::vector<std::unique_ptr<GraphicsBufferSet>>& VertexSets() const { return vertexSets_; }
+  const std::vector<std::unique_ptr<GraphicsBufferSet>>& IndexSets() const { return indexSets_; }
+
+ private:
+  std::vector<std::unique_ptr<GraphicsBufferSet>> vertexSets_;
+  std::vector<std::unique_ptr<GraphicsBufferSet>> indexSets_;
+};

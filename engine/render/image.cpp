@@ -1,0 +1,32 @@
+// A drawable texture by name: binds its surface to a texture stage.
+#include "engine/render/image.h"
+
+#include "engine/render/res_man.h"
+#include "engine/render/surface.h"
+
+Image::Image() = default;
+Image::~Image() = default;
+
+bool Image::Load(const std::string& fileName) {
+  name = fileName;
+  res::ResMan& man = res::ResMan::Instance();
+  res::ResourceFile* r = man.FindLoaded(fileName);
+  if (!r) r = man.GetResource(fileName);
+  surface_ = dynamic_cast<Surface*>(r);
+  if (!surface_) return false;
+  width = surface_->width;
+  height = surface_->height;
+  return true;
+}
+
+bool Image::Update(float) { return true; }
+
+bool Image::Bind(int32_t stage) {
+  if (surface_) surface_->Bind(stage);
+  return true;
+}
+
+void Image::AdoptSurface(std::unique_ptr<Surface> surface) {
+  ownedSurface_ = std::move(surface);
+  surface_ = ownedSurface_.get();
+}

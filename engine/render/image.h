@@ -1,0 +1,36 @@
+// A drawable texture by name: binds its surface to a texture stage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Surface;
+
+class Image {
+ public:
+  Image();
+  virtual ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  virtual bool Load(const std::string& fileName);
+  virtual void SetSurface(Surface* surface) { surface_ = surface; }
+  virtual bool Update(float seconds);
+  virtual Surface* GetSurface() { return surface_; }
+
+  // Binds the surface on the stage; an image without a surface binds nothing.
+  bool Bind(int32_t stage);
+  // Gives the image a surface made in memory, which the image then frees.
+  void AdoptSurface(std::unique_ptr<Surface> surface);
+
+  std::string name;
+  int32_t width = 256;
+  int32_t height = 256;
+
+ protected:
+  Surface* surface_ = nullptr;  // file surfaces belong to the resource manager
+
+ private:
+  std::unique_ptr<Surface> ownedSurface_;
+};

@@ -1,0 +1,51 @@
+// Render-to-texture targets: draw into them between Begin and End, then bind like an image.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gl/gl_device.h"
+
+class ImageCache {
+ public:
+  ImageCache() = default;
+  virtual ~ImageCache();
+  ImageCache(const ImageCache&) = delete;
+  ImageCache& operator=(const ImageCache&) = delete;
+
+  virtual void Create(int32_t width, int32_t height, int32_t bits) = 0;
+  virtual void Clear(uint32_t color) = 0;
+  virtual bool Begin() = 0;
+  virtual void End() = 0;
+  virtual void ReleaseDeviceObjects() = 0;
+  virtual void RecreateDeviceObjects() = 0;
+  virtual void Bind(int32_t stage) = 0;
+
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bits = 0;
+};
+
+class GlImageCache : public ImageCache {
+ public:
+  GlImageCache();
+  ~GlImageCache() override;
+
+  void Create(int32_t width, int32_t height, int32_t bits) override;
+  void Clear(uint32_t color) override;
+  bool Begin() override;
+  void End() override;
+  void ReleaseDeviceObjects() override;
+  void RecreateDeviceObjects() override;
+  void Bind(int32_t stage) override;
+
+  bool HasDeviceObjects() const { return target_.framebuffer != 0; }
+  const platform::gl::RenderTarget& Target() const { return target_; }
+
+ private:
+  platform::gl::RenderTarget target_;
+  bool active_ = false;
+  int32_t savedLetterboxX_ = 0;
+  int32_t savedLetterboxY_ = 0;
+};
+
+using DX8ImageCache = GlImageCache;

@@ -1,0 +1,117 @@
+// The resource manager: one loaded resource per file name, created by file extension.
+#include "engine/render/res_man.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/core/file_system.h"
+#include "engine/core/log.h"
+
+namespace res {
+namespace {
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+std::string AfterLastDot(const std::string& s) {
+  const size_t dot = s.rfind('.');
+  return dot == std::string::npos ? s : s.substr(dot + 1);
+}
+}  // namespace
+
+Tracked::~Tracked() = default;
+
+bool ResourceFile::LoadFromFile(const std::string& fileName) {
+  name = Lower(fileName);
+  path = vfs::FileSystem::NormalizeName(name);
+  const size_t dot = name.rfind('.');
+  extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (path.empty()) {
+    LOG_WARNING("Unable to find resource " << name);
+    return false;
+  }
+  nameHash = num::HashString(name, true);
+  Load();
+  return state != kFailed;
+}
+
+// The whole name goes to the file system: archives look it up by its normalised form
+// themselves, and the disk needs every folder of it.
+void ResourceFile::Load() {
+  state = kReading;
+  if (vfs::FileSystem::Instance().LoadFile(name, fileData)) {
+    state = kInMemory;
+    EnsureLoaded();
+  } else {
+    LOG_ERROR("Unable to load surface " << name);
+    state = kFailed;
+  }
+}
+
+void ResourceFile::FromMemory(const uint8_t* bytes, uint32_t count) {
+  name = "FROM_MEMORY";
+  path = "MEMORY";
+  extension.clear();
+  nameHash = 0;
+  fileData.Free();
+  if (bytes && count > 0) {
+    uint8_t* dst = fileData.Allocate(static_cast<int32_t>(count));
+    if (dst) std::memcpy(dst, bytes, count);
+  }
+  fileData.position = 0;
+  fileData.name = name;
+  state = kInMemory;
+}
+
+ResMan& ResMan::Instance() {
+  static ResMan instance;
+  return instance;
+}
+
+ResourceFile* ResMan::GetResource(const std::string& name) {
+  ResourceCreator* creator = FindCreator(name);
+  if (!creator) {
+    LOG_ERROR("Unable to find loader function for resource " << name);
+    return nullptr;
+  }
+  ResourceFile* r = creator->function ? creator->function() : nullptr;
+  if (!r) {
+    LOG_ERROR("Unable to find create resource " << name);
+    return nullptr;
+  }
+  if (!r->LoadFromFile(name)) {
+    delete r;
+    LOG_ERROR("Error loading resource " << name);
+    return nullptr;
+  }
+  // A second load of a name already held keeps the first: images point at it.
+  if (ResourceFile* existing = resources_.Find(name)) {
+    delete r;
+    return existing;
+  }
+  resources_.Add(name, r);
+  return r;
+}
+
+void ResMan::UnloadResource(const std::string& name) {
+  if (ResourceFile* r = resources_.Find(name)) r->Unload();
+}
+
+ResMan::ResourceCreator* ResMan::FindCreator(const std::string& name) const {
+  return creators_.Find(AfterLastDot(name));
+}
+
+void ResMan::RegisterExtension(CreateFunction function, const std::string& extension) {
+  if (ResourceCreator* c = creators_.Find(extension)) {
+    c->function = function;
+    LOG_WARNING("Double register extension " << extension << " in resource manager");
+    return;
+  }
+  auto* c = new ResourceCreator{function};
+  creators_.Add(extension, c);
+  LOG_INIT("Register extension " << extension << " in resource manager");
+}
+
+}  // namespace res

@@ -1,0 +1,72 @@
+// The resource manager: one loaded resource per file name, created by file extension.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/file_io.h"
+#include "engine/core/named_set.h"
+
+namespace res {
+
+class Tracked {
+ public:
+  virtual ~Tracked();
+  virtual void Touch() {}
+};
+
+class ResourceFile : public Tracked {
+ public:
+  enum State : int32_t {
+    kNew = 0,
+    kReading = 1,
+    kInMemory = 2,  // file bytes read, device object not yet made
+    kLoaded = 3,
+    kUnloaded = 4,
+    kFailed = 5,
+  };
+
+  virtual void Reload() {
+    Unload();
+    Load();
+  }
+  virtual void EnsureLoaded() = 0;  // make ready
+  virtual void Unload() = 0;
+  virtual void Load();
+
+  bool LoadFromFile(const std::string& fileName);
+  void FromMemory(const uint8_t* bytes, uint32_t count);
+
+  std::string name;       // as requested, lower-cased
+  std::string path;       // the file system's normalised form
+  std::string extension;  // after the last '.', lower-cased
+  uint32_t nameHash = 0;
+  int32_t state = kNew;
+  util::FileData fileData;
+};
+
+class ResMan {
+ public:
+  using CreateFunction = ResourceFile* (*)();
+  struct ResourceCreator {
+    CreateFunction function = nullptr;
+  };
+
+  static ResMan& Instance();
+
+  ResourceFile* GetResource(const std::string& name);
+  // The resource already made under this name, or null.
+  ResourceFile* FindLoaded(const std::string& name) const { return resources_.Find(name); }
+  void UnloadResource(const std::string& name);
+  ResourceCreator* FindCreator(const std::string& name) const;
+  void RegisterExtension(CreateFunction function, const std::string& extension);
+  size_t ResourceCount() const { return resources_.Count(); }
+  // Drops every resource (tests; the program keeps them until exit).
+  void Clear() { resources_.Clear(); }
+
+ private:
+  num::NamedSet<ResourceCreator> creators_{true, true};
+  num::NamedSet<ResourceFile> resources_{true, true};
+};
+
+}  // namespace res

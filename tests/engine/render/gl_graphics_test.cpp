@@ -1,0 +1,270 @@
+// Pixel read-back tests of GlGraphics: quads, blending, rotation, lines, render-to-texture,
+// letterbox bars, screenshots, state caches and the buffer pools.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/image.h"
+#include "engine/render/image_cache.h"
+#include "engine/render/vertex_builders.h"
+#include "platform/gl/image_codec.h"
+#include "tests/engine/render/render_fixture.h"
+
+namespace render_test {
+namespace {
+
+Image* MakeImage(GlGraphics* g, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
+  const std::vector<uint8_t> bmp = platform::gl::EncodeBmp(w, h, px.data());
+  return g->CreateImage(bmp.data(), static_cast<uint32_t>(bmp.size()));
+}
+
+// Fractions of the 64x48 game area for a pixel rectangle.
+math::Vec2 Px(float x, float y) { return math::Vec2(x / 64.0f, y / 48.0f); }
+
+TEST_F(GraphicsTest, TexturedQuadReadsBackExactly) {
+  std::vector<uint32_t> px(8 * 6);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507);
+  std::unique_ptr<Image> image(MakeImage(g, 8, 6, px));
+  ScreenVertex v[6];
+  ASSERT_EQ(BuildQuad(Px(10, 12), Px(8, 6), {0, 0}, {1, 1}, 0xFFFFFFFF, v), 6);
+  g->SetTexture(0, image.get());
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Read(10, 12, 8, 6), px);
+  EXPECT_EQ(Pixel(9, 12), 0xFF000000u);
+  EXPECT_EQ(Pixel(18, 17), 0xFF000000u);
+  EXPECT_EQ(g->PrimitivesThisFrame(), 2);
+  EXPECT_EQ(g->DrawCallsThisFrame(), 1);
+}
+
+TEST_F(GraphicsTest, BlendingAndAlphaTestThroughRenderStates) {
+  g->Clear(0xFF0000FF, 1.0f, 0, 1);
+  ScreenVertex v[6];
+  g->SetTexture(0, nullptr);
+  BuildQuad(Px(0, 0), Px(4, 4), {0, 0}, {1, 1}, 0x80FF0000, v);
+  g->DrawArray(v, 6, kPrimTriangleList);  // default: source alpha over inverse source alpha
+  const uint32_t p = Pixel(1, 1);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 1);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 127, 1);
+
+  g->SetBlendMode(true);  // additive
+  BuildQuad(Px(4, 0), Px(4, 4), {0, 0}, {1, 1}, 0xFF00FF00, v);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(5, 1) & 0xFFFFFF, 0x0000FFFFu);
+
+  g->SetBlendMode(false);  // alpha test back on with reference 2
+  BuildQuad(Px(8, 0), Px(1, 1), {0, 0}, {1, 1}, 0x02FFFFFF, v);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(8, 0), 0xFF0000FFu);
+  g->SetRenderState(kRsAlphaBlend, 0);
+  BuildQuad(Px(9, 0), Px(1, 1), {0, 0}, {1, 1}, 0x03FFFFFF, v);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(9, 0) & 0xFFFFFF, 0x00FFFFFFu);
+}
+
+TEST_F(GraphicsTest, RotatedQuadTurnsAboutItsCentre) {
+  // A 16x4 pixel bar turned a quarter turn becomes 4 wide and 16 tall around (32, 24).
+  ScreenVertex v[6];
+  const math::Vec2 size = Px(16, 4);
+  BuildRotatedQuad(v, 0xFFFFFFFF, {1, 1}, {0, 0}, Px(32, 24), size, 90.0f);
+  g->SetRenderState(kRsCullMode, 2);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(32, 18), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(32, 29), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(25, 24), 0xFF000000u);
+  EXPECT_EQ(Pixel(39, 24), 0xFF000000u);
+}
+
+TEST_F(GraphicsTest, LinesAndThickLines) {
+  const ScreenVertex line[2] = {{4, 40, 0, 1, 0xFF00FF00, 0, 0}, {30, 40, 0, 1, 0xFF00FF00, 0, 0}};
+  g->DrawArray(line, 2, kPrimLineList);
+  EXPECT_EQ(Pixel(12, 40), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(12, 39), 0xFF000000u);
+  ScreenVertex band[12];
+  ASSERT_EQ(BuildThickLine(Px(40, 10), Px(60, 10), 2.0f / 64, 0xFFFF0000, 0xFFFF0000, {0, 0},
+                           {1, 1}, band),
+            12);
+  g->SetRenderState(kRsCullMode, 2);
+  g->DrawArray(band, 12, kPrimTriangleList);
+  EXPECT_EQ(Pixel(50, 9), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(50, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(50, 14), 0xFF000000u);
+}
+
+TEST_F(GraphicsTest, ImageCacheRendersAndDrawsBackUpright) {
+  g_letterboxX = 5;
+  g_letterboxY = 7;
+  std::unique_ptr<ImageCache> cache(g->CreateImageCache(16, 16, 32));
+  ASSERT_TRUE(cache->Begin());
+  EXPECT_EQ(g_letterboxX, 0);
+  EXPECT_EQ(g_letterboxY, 0);
+  cache->Clear(0xFF0000FF);
+  ScreenVertex v[6];
+  // Top rows of the cache red (a 16-pixel cache inside a 64x48 game area).
+  BuildQuad(Px(0, 0), Px(16, 4), {0, 0}, {1, 1}, 0xFFFF0000, v);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  cache->End();
+  EXPECT_EQ(g_letterboxX, 5);
+  EXPECT_EQ(g_letterboxY, 7);
+  g_letterboxX = g_letterboxY = 0;
+  std::vector<uint32_t> inside;
+  auto* gl = static_cast<GlImageCache*>(cache.get());
+  ASSERT_TRUE(g->Device().ReadRenderTarget(gl->Target(), inside));
+  EXPECT_EQ(inside[0], 0xFFFF0000u);
+  EXPECT_EQ(inside[16 * 4], 0xFF0000FFu);
+  // Drawn onto the screen: the red rows stay on top.
+  cache->Bind(0);
+  BuildQuad(Px(20, 20), Px(16, 16), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(25, 21), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(25, 30), 0xFF0000FFu);
+  // Device loss releases the target; the next Begin makes it again.
+  g->OnDeviceLost();
+  EXPECT_FALSE(gl->HasDeviceObjects());
+  EXPECT_TRUE(cache->Begin());
+  cache->End();
+  EXPECT_TRUE(Logged("recreating render target 16x16"));
+}
+
+TEST_F(GraphicsTest, LetterboxBarsCoverTheMargins) {
+  // A 48x48 game area centred in the 64x48 back buffer: 8-pixel bars left and right.
+  g->Display().gameWidth = 48;
+  g->Display().gameHeight = 48;
+  g->SetOffset(8, 0);
+  ASSERT_TRUE(g->ResetDevice(64, 48, true));
+  // The headless driver cannot resize its surface to a desktop: keep the window's own size
+  // (scale 1) while the renderer runs its full-screen path.
+  platform::gl::SetWindowFullscreen(window.Handle(), false);
+  platform::gl::SetWindowClientSize(window.Handle(), 64, 48);
+  g->Device().OnResize();
+  ASSERT_TRUE(g->BeginFrame());
+  EXPECT_EQ(g_letterboxX, 8);
+  g->Clear(0xFFFFFFFF, 1.0f, 0, 1);
+  g->SetRenderState(kRsSrcBlend, kBlendZero);  // bars must not depend on the blend left behind
+  g->EndFrame();
+  EXPECT_EQ(g->PrimitivesThisFrame(), 4);
+  EXPECT_EQ(Pixel(0, 10), 0xFF000000u);
+  EXPECT_EQ(Pixel(7, 10), 0xFF000000u);
+  EXPECT_EQ(Pixel(8, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(55, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(56, 10), 0xFF000000u);
+}
+
+TEST_F(GraphicsTest, NoLetterboxDrawsNothing) {
+  g->EndFrame();
+  EXPECT_EQ(g->DrawCallsThisFrame(), 0);
+  EXPECT_EQ(g->FrameCounter(), 1);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(GraphicsTest, ScreenshotsFullAndHalfSize) {
+  const std::string base = (std::filesystem::temp_directory_path() /
+                            ("velandra_shot_" + std::to_string(::getpid()))).string();
+  g->Clear(0xFF102030, 1.0f, 0, 1);
+  g->RequestScreenshot(base, false);
+  g->EndFrame();
+  EXPECT_TRUE(g->PendingScreenshot().empty());
+  std::vector<uint8_t> full = ReadFile(base + ".bmp");
+  ASSERT_EQ(full.size(), 54u + 64 * 3 * 48);
+  EXPECT_EQ(full[18], 64);
+  EXPECT_EQ(full[22], 48);
+  EXPECT_EQ(full[54], 0x30);  // blue, green, red of the bottom-left pixel
+  EXPECT_EQ(full[55], 0x20);
+  EXPECT_EQ(full[56], 0x10);
+  g->RequestScreenshot(base, true);
+  g->EndFrame();
+  std::vector<uint8_t> half = ReadFile(base + ".bmp");
+  ASSERT_EQ(half.size(), 54u + 32 * 3 * 24);
+  EXPECT_EQ(half[18], 32);
+  EXPECT_EQ(half[22], 24);
+  EXPECT_TRUE(Logged("Saving screenshot at " + base + ".bmp"));
+  std::remove((base + ".bmp").c_str());
+}
+
+TEST_F(GraphicsTest, StateCachesSkipRepeatsUntilDefaultsReset) {
+  auto& d = g->Device();
+  const uint64_t before = d.stateChanges;
+  g->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+  g->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+  EXPECT_EQ(d.stateChanges - before, 1u);
+  g->SetTextureStageOp(0, kTsColorOp, kTsvSelectArg1);
+  g->SetTextureStageOp(0, kTsColorOp, kTsvSelectArg1);
+  EXPECT_EQ(d.stateChanges - before, 2u);
+  g->SetRenderState(42, 1);  // not a state
+  EXPECT_EQ(d.stateChanges - before, 2u);
+  g->SetDefaultStates();
+  const uint64_t afterDefaults = d.stateChanges;
+  g->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+  EXPECT_EQ(d.stateChanges - afterDefaults, 1u);
+  // An operation of Direct3D number 0 is refused and leaves the stage alone.
+  g->SetTextureStageOp(0, kTsColorOp, kTsvDiffuse);
+  EXPECT_EQ(d.StageValue(0, platform::gl::StageState::ColorOp), platform::gl::op::Modulate);
+  EXPECT_TRUE(Logged("Unable to set texture stage because"));
+}
+
+TEST_F(GraphicsTest, ClearNeedsTargetFlag) {
+  g->Clear(0xFFFFFFFF, 1.0f, 0, 2);
+  EXPECT_EQ(Pixel(0, 0), 0xFF000000u);
+  g->Clear(0xFFFFFFFF, 1.0f, 0, 3);
+  EXPECT_EQ(Pixel(0, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(GraphicsTest, BufferPoolsChooseByCapacityInTurn) {
+  BufferPools& pools = g->Pools();
+  struct Case {
+    uint32_t count, capacity;
+  } cases[] = {{10, 32}, {31, 32}, {32, 128}, {127, 128}, {128, 1024}, {1024, 65536}, {65535, 65536}};
+  for (const Case& c : cases) {
+    GlVertexBuffer* vb = pools.GetVertexBuffer(c.count);
+    ASSERT_NE(vb, nullptr) << c.count;
+    EXPECT_EQ(vb->capacity, c.capacity) << c.count;
+  }
+  EXPECT_EQ(pools.GetVertexBuffer(65536), nullptr);
+  EXPECT_EQ(pools.GetVertexBuffer(70000), nullptr);
+  EXPECT_EQ(pools.GetIndexBuffer(32)->capacity, 1024u);
+  // Thirty-one draws of 10 use buffers 0..29 and then 0 again.
+  g->OnDeviceLost();
+  EXPECT_TRUE(pools.VertexSets().empty());
+  GraphicsBuffer* first = pools.GetVertexBuffer(10);
+  EXPECT_EQ(pools.VertexSets().size(), 4u);
+  for (int i = 1; i < 30; ++i) EXPECT_NE(pools.GetVertexBuffer(10), first);
+  EXPECT_EQ(pools.GetVertexBuffer(10), first);
+}
+
+TEST_F(GraphicsTest, OversizedAndBadDrawsDrawNothing) {
+  std::vector<ScreenVertex> many(65536, ScreenVertex{1, 1, 0, 1, 0xFFFFFFFF, 0, 0});
+  const uint64_t calls = g->Device().drawCalls;
+  g->DrawArray(many.data(), 65536, kPrimTriangleList);
+  EXPECT_EQ(g->Device().drawCalls, calls);
+  EXPECT_EQ(g->PrimitivesThisFrame(), 21845);  // counted all the same
+  const ScreenVertex v[3] = {};
+  const uint16_t bad[3] = {0, 1, 3};
+  g->DrawIndexedArray(v, 3, bad, 3, kPrimTriangleList);
+  EXPECT_EQ(g->Device().drawCalls, calls);
+  g->DrawArray(v, 0, kPrimTriangleList);
+  EXPECT_EQ(g->DrawCallsThisFrame(), 2);
+}
+
+TEST_F(GraphicsTest, IndexedAndWorldDraws) {
+  const ScreenVertex quad[4] = {{9.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0}, {13.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0},
+                                {9.5f, 13.5f, 0, 1, 0xFF00FF00, 0, 0}, {13.5f, 13.5f, 0, 1, 0xFF00FF00, 0, 0}};
+  const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+  g->SetRenderState(kRsCullMode, 2);
+  g->DrawIndexedArray(quad, 4, idx, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(11, 11), 0xFF00FF00u);
+  // Identity transforms: world vertices are clip coordinates (y up).
+  const WorldVertex tri[3] = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {0, 1, 0.5f, 0xFFFF0000, 0, 0},
+                              {-1, 0, 0.5f, 0xFFFF0000, 0, 0}};
+  g->DrawArray3D(tri, 3, kPrimTriangleList);
+  EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(60, 44), 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,73 @@
+// A real GL Graphics on a hidden window, with log capture, for the renderer's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_graphics.h"
+#include "engine/render/res_man.h"
+#include "platform/gl/test_window.h"
+
+namespace render_test {
+
+inline std::vector<std::string>& Captured() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+inline void CaptureLine(const char* text) { Captured().emplace_back(text); }
+
+inline void StartLogCapture() {
+  util::Log& log = util::Log::Instance();
+  log.hook = CaptureLine;
+  for (int level = 0; level < util::Log::kLevelCount; ++level)
+    log.SetLevelMask(level, util::kLogSinkHook);
+  Captured().clear();
+}
+
+inline bool Logged(const std::string& text) {
+  for (const std::string& line : Captured())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 48;
+
+  void SetUp() override {
+    StartLogCapture();
+    std::string error;
+    ASSERT_TRUE(window.Open(kWidth, kHeight, error)) << error;
+    CreateGraphics();
+    g = GetGlGraphics();
+    g->SetDeviceWindow(window.Handle());
+    ASSERT_TRUE(g->Init());
+    ASSERT_TRUE(g->CreateDevice(kWidth, kHeight, false, false));
+    ASSERT_TRUE(g->BeginFrame());
+    g->SetDefaultStates();
+    g->Clear(0xFF000000, 1.0f, 0, 1);
+  }
+  void TearDown() override {
+    res::ResMan::Instance().Clear();
+    DestroyGraphics();
+  }
+  uint32_t Pixel(int x, int y) {
+    uint32_t p = 0;
+    EXPECT_TRUE(g->Device().ReadPixels(x, y, 1, 1, &p));
+    return p;
+  }
+  std::vector<uint32_t> Read(int x, int y, int w, int h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w * h));
+    EXPECT_TRUE(g->Device().ReadPixels(x, y, w, h, px.data()));
+    return px;
+  }
+
+  platform::gl::TestWindow window;
+  GlGraphics* g = nullptr;
+};
+
+}  // namespace render_test
