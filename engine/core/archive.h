@@ -9,6 +9,8 @@
 
 #include "engine/core/named_set.h"
 
+struct lua_State;
+
 namespace util {
 class FileData;
 class FileIO;
@@ -78,6 +80,10 @@ class Archive {
   // Brings the entry's data into memory; false (with a log line) when the
   // stored bytes are unreadable or do not inflate to the recorded size.
   bool FetchEntryData(FileEntry& entry);
+
+  // Registers the script class "Archive" and the global CreateArchive, which
+  // gives scripts an empty archive of their own to fill and save.
+  static void RegisterLua(lua_State* state);
 
   const num::NamedSet<FileEntry>& Entries() const { return entries_; }
   const FileEntry* FindEntry(std::string_view name) const { return entries_.Find(name); }
