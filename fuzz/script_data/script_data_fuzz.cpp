@@ -1,0 +1,126 @@
+// Fuzz target: data files through an engine state and the typed readers, and
+// texts through the Lua data writer and back.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
+#include "engine/script/write_lua.h"
+#include "lua.hpp"
+
+namespace {
+
+// Caps a state's memory so that scripts like string.rep('x', 2^30) fail with
+// Lua's memory error instead of exhausting the fuzzer.
+constexpr size_t kMemoryCap = 32u << 20;
+size_t g_inUse = 0;
+
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
+  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
+  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
+  return result;
+}
+
+// Stops scripts that run too long (endless loops).
+int g_steps = 0;
+void CountHook(lua_State* L, lua_Debug*) {
+  if (++g_steps > 2000) luaL_error(L, "step limit");
+}
+
+void ReadEveryField(const luakit::Object& table) {
+  int fields = 0;
+  table.ForEach([&](const luakit::Object& key, const luakit::Object&) {
+    if (!key.IsString()) return ++fields < 64;
+    const std::string k = key.GetString();
+    (void)script::GetInt(table, k, 0);
+    (void)script::GetBool(table, k, false);
+    (void)script::GetFloat(table, k, 0);
+    (void)script::GetString(table, k, "");
+    (void)script::GetVec2(table, k, math::Vec2());
+    (void)script::GetVec4(table, k, math::Vec4());
+    return ++fields < 64;
+  });
+  for (int i = 1; i <= 8; ++i) {
+    const luakit::Object entry = table.GetByIndex(i);
+    (void)script::GetString(entry, "Name", "");
+    (void)script::ObjectToVec4(entry, math::Vec4());
+  }
+}
+
+void RunDataFile(const uint8_t* data, size_t size) {
+  script::StatePtr state = script::CreateState();
+  if (!state) return;
+  lua_State* L = state->GetCState();
+  g_inUse = 0;
+  lua_setallocf(L, CappedAlloc, nullptr);
+  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
+  g_steps = 0;
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  // Data files need none of these; a fuzzer must not reach files or processes.
+  std::string error;
+  state->RunString(
+      "os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil; "
+      "module = nil; string.find = nil; string.match = nil; string.gmatch = nil; string.gsub = nil",
+      &error);
+  state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error);
+  lua_sethook(L, nullptr, 0, 0);
+  int tables = 0;
+  state->GetGlobals().ForEach([&](const luakit::Object&, const luakit::Object& value) {
+    if (value.IsTable()) ReadEveryField(value);
+    return ++tables < 16;
+  });
+  (void)script::GetFloatFrom("Config", state.get(), "Value", 0);
+}
+
+std::string TempPath() {
+  static const std::string path = "/tmp/velandra_fuzz_write_lua_" + std::to_string(getpid()) + ".lua";
+  return path;
+}
+
+void RoundTrip(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  float number = 0;
+  if (size >= 4) std::memcpy(&number, data, 4);
+  {
+    WriteLua w;
+    if (!w.Open(TempPath())) return;
+    w.BeginTable("Data");
+    w.WriteString("text", text);
+    w.WriteString(text, "as key");
+    w.WriteFloat("number", number);
+    w.EndTable(false);
+  }
+  script::StatePtr state = script::CreateState();
+  if (!state || !script::LoadScriptFile(state.get(), TempPath())) std::abort();
+  const luakit::Object table = state->GetGlobal("Data");
+  if (script::GetString(table, "text", "<missing>") != text) std::abort();
+  if (!text.empty() && script::GetString(table, text, "<missing>") != "as key") std::abort();
+  const float back = script::GetFloat(table, "number", 0);
+  if (std::isnan(number) ? !std::isnan(back) : std::fabs(back - number) > 1e-6f + std::fabs(number) * 1e-6f)
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    return true;
+  }();
+  (void)quiet;
+  if (size == 0) return 0;
+  if (data[0] & 1) {
+    RoundTrip(data + 1, size - 1);
+  } else {
+    RunDataFile(data + 1, size - 1);
+  }
+  return 0;
+}
