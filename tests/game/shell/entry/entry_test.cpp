@@ -1,0 +1,96 @@
+// The velandra executable end to end: it starts in its base folder, writes its log, runs frames, and ends cleanly.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
+
+// Starts the game in a base folder with its own app-data folder.
+pid_t Start(const fs::path& base, const fs::path& data) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(base.c_str()) != 0) _exit(127);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(kGame, kGame, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Waits until the file holds the text, up to a few seconds.
+bool WaitFor(const fs::path& p, const std::string& text) {
+  for (int i = 0; i < 100; ++i) {
+    if (Read(p).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kGame)) << kGame;
+    root = fs::temp_directory_path() / ("velandra_entry_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "base");
+    fs::create_directories(root / "other");
+    std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
+  const pid_t pid = Start(root / "base", root / "data");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
+  kill(pid, SIGTERM);  // the system asks the program to end
+  EXPECT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "base/velandra.log");
+  EXPECT_NE(log.find("Logfile created"), std::string::npos);
+  EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
+  EXPECT_NE(log.find("Server connection shutdown"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+}
+
+TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFrames) {
+  const pid_t first = Start(root / "base", root / "data");
+  ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
+  std::ofstream(root / "other/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  const pid_t second = Start(root / "other", root / "data");
+  EXPECT_EQ(Wait(second), 1);
+  const std::string log = Read(root / "other/velandra.log");
+  EXPECT_NE(log.find("Already one instance of game running!"), std::string::npos);
+  EXPECT_EQ(log.find("Input initializes"), std::string::npos);
+  kill(first, SIGTERM);
+  EXPECT_EQ(Wait(first), 0);
+}
+
+}  // namespace
