@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/core/frame_services.h"
 #include "engine/core/frame_timer.h"
@@ -12,8 +11,10 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/profiler.h"
+#include "engine/core/random.h"
 #include "engine/core/str_man.h"
 #include "engine/core/window_handler.h"
+#include "engine/core/word_filter.h"
 #include "platform/sdl/system.h"
 
 namespace {
@@ -136,7 +137,8 @@ bool GameApp::Init() {
   CreateUserData();
   MountArchive();
   if (!Initialize()) return false;
-  std::srand(static_cast<unsigned int>(std::time(nullptr)));
+  // Tests fix the start seed to replay a run exactly.
+  std::srand(num::StartSeed());
   if (FrameServices::console) FrameServices::console->Run("ReloadGame()");
   SetupConsole();
   LoadGame();
@@ -176,6 +178,7 @@ bool GameApp::Initialize() {
     FrameServices::console->Run("SetupLanguage('" + language + "');");
     LOG_INIT("Console initialized");
   }
+  SwearFilter::Instance().Load("scripts/swear.lua");
   return true;
 }
 
