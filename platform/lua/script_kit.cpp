@@ -51,9 +51,23 @@ int Trampoline(lua_State* L) {
   return 0;
 }
 
+// The registry key of the state's Trampoline closure, made once at creation
+// so that protected calls need not allocate a closure each time.
+char g_trampolineKey;
+
 // Runs work.body in protected mode; false when Lua raised (the error is dropped).
 bool Protected(lua_State* L, Work& work) {
-  if (lua_cpcall(L, Trampoline, &work) != 0) {
+  lua_pushlightuserdata(L, &g_trampolineKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  int status;
+  if (lua_isfunction(L, -1)) {
+    lua_pushlightuserdata(L, &work);
+    status = lua_pcall(L, 1, 0, 0);
+  } else {
+    lua_pop(L, 1);
+    status = lua_cpcall(L, Trampoline, &work);
+  }
+  if (status != 0) {
     lua_pop(L, 1);
     return false;
   }
@@ -136,6 +150,9 @@ std::unique_ptr<State> State::Create(bool standardLibraries) {
     if (w.ok) luaL_openlibs(L);
     lua_pushlightuserdata(L, &g_ownerKey);
     lua_pushlightuserdata(L, w.pointer);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &g_trampolineKey);
+    lua_pushcfunction(L, Trampoline);
     lua_rawset(L, LUA_REGISTRYINDEX);
     // One reference taken and given back creates the registry's free-list
     // slot, so that releasing references later never needs to allocate.
