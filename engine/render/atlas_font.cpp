@@ -182,7 +182,10 @@ void AtlasFont::UpdateTexture(bool draw) {
       if (fallback_ && fallback_->Covers(g->code)) {
         use = fallback_.get();
       } else {
-        LOG_ERROR("Unable to find support for glyph " << g->code << " in either font!");
+        // Tab, line feed and the two marks act on the layout and are never drawn.
+        const bool special = g->code == kCharTab || g->code == kCharLineFeed ||
+                             g->code == kCharColorToggle || g->code == kCharBlank;
+        if (!special) LOG_ERROR("Unable to find support for glyph " << g->code << " in either font!");
         if (fallback_) use = fallback_.get();
       }
     }

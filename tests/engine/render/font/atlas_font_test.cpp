@@ -143,6 +143,9 @@ TEST_F(AtlasFontTest, FallbackFaceDrawsWhatThePrimaryLacks) {
   EXPECT_EQ(LoggedCount("Unable to find support for glyph 19968 in either font!"), 1);
   EXPECT_NE(font.GetGlyph(0x4E00), nullptr);
   EXPECT_EQ(LoggedCount("Unable to find support for glyph 452"), 0);
+  // Tabs, line feeds and the two marks get cells but are never drawn: no error for them.
+  font.DrawW(u"x\ty\nz\u00B7", {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
+  EXPECT_EQ(LoggedCount("Unable to find support for glyph"), 1);
 }
 
 TEST_F(AtlasFontTest, BorderWidensGlyphsAndOutlinesThemInBlack) {
