@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "engine/audio/audio.h"
+#include "engine/core/frame_services.h"
 #include "platform/audio/sound_device.h"
 
 namespace audio {
 
-class BassAudio final : public Audio {
+// Once initialised it is also the frame's audio service, so that the window's
+// focus changes pause and resume the sound.
+class BassAudio final : public Audio, public AudioService {
 public:
     static constexpr int kOutputRate = 44100;
     static constexpr int kPlaybacksPerSample = 10;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "audio_fixture.h"
+#include "engine/core/frame_services.h"
 
 namespace audio_test {
 namespace {
@@ -138,6 +139,31 @@ TEST_F(AudioTest, PauseAndResumeReachTheDevice) {
     EXPECT_TRUE(fake->IsPaused());
     audio->Resume();
     EXPECT_FALSE(fake->IsPaused());
+}
+
+// The window pauses the sound on focus loss through the frame's audio service:
+// an initialised backend is that service until it shuts down or goes.
+TEST_F(AudioTest, AnInitialisedBackendIsTheFramesAudioService) {
+    {
+        auto failed = std::make_unique<FakeDevice>();
+        failed->openFails = true;
+        audio::BassAudio silent(std::move(failed));
+        silent.Init("");
+        EXPECT_EQ(FrameServices::audio, nullptr) << "a backend without a device is no service";
+    }
+    auto audio = MakeBackend();
+    ASSERT_EQ(FrameServices::audio, static_cast<AudioService*>(audio.get()));
+    FrameServices::audio->Pause();
+    EXPECT_TRUE(fake->IsPaused());
+    FrameServices::audio->Resume();
+    EXPECT_FALSE(fake->IsPaused());
+
+    audio->Shutdown();
+    EXPECT_EQ(FrameServices::audio, nullptr);
+    audio->Init("");
+    EXPECT_EQ(FrameServices::audio, static_cast<AudioService*>(audio.get()));
+    audio.reset();
+    EXPECT_EQ(FrameServices::audio, nullptr) << "no dangling service after the backend is gone";
 }
 
 }  // namespace
