@@ -83,5 +83,19 @@ TEST_F(SampleBankTest, TheManagerRunsItsThemeAndStingOnTheRealMixer) {
     EXPECT_TRUE(audio->IsChannelActive(manager.GetMusicChannel()));
 }
 
+TEST_F(SampleBankTest, AfterShutdownAndANewInitEveryNamePlaysItsOwnSound) {
+    const audio::Handle over = audio->LoadSample("sounds/button_over.wav", false);
+    ASSERT_NE(over, 0u);
+    audio->Shutdown();
+    ASSERT_TRUE(audio->Init(""));
+    const audio::Handle whoosh = audio->LoadSample("sounds/whoosh.wav", false);
+    const audio::Handle overAgain = audio->LoadSample("sounds/button_over.wav", false);
+    ASSERT_NE(whoosh, 0u);
+    ASSERT_EQ(overAgain, over) << "a name keeps its handle";
+    EXPECT_NE(audio->FindSample(overAgain)->deviceSample, audio->FindSample(whoosh)->deviceSample)
+        << "a sample of the closed device must not stand for the device's new one";
+    EXPECT_NE(audio->PlaySample(overAgain, 1.0f), 0u);
+}
+
 }  // namespace
 }  // namespace audio_test
