@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 
 namespace {
 
@@ -62,6 +67,24 @@ TEST(DateTest, LocalDayUnderTimeZones) {
     ScopedTimeZone zone(c.tz);
     EXPECT_EQ(TimeAndDate::LocalDayFromTimeStamp(c.stamp), c.day);
   }
+}
+
+std::vector<std::string> g_logged;
+void Capture(const char* text) { g_logged.push_back(text); }
+
+TEST(DateTest, UnconvertibleStampWarnsAndGivesDayZero) {
+  util::Log& log = util::Log::Instance();
+  const util::Log::Hook oldHook = log.hook;
+  log.hook = &Capture;
+  g_logged.clear();
+  // Its year does not fit the C library's broken-down time.
+  const int32_t day = TimeAndDate::LocalDayFromTimeStamp(std::numeric_limits<int64_t>::max());
+  log.hook = oldHook;
+  EXPECT_EQ(day, 0);
+  ASSERT_EQ(g_logged.size(), 1u);
+  EXPECT_NE(g_logged[0].find("> Invalid timestamp in TimeAndDate::LocalDayFromTimeStamp  [MSG_WARNING]\n"),
+            std::string::npos)
+      << g_logged[0];
 }
 
 TEST(DateTest, TodayFollowsTheClock) {
