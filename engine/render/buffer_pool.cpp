@@ -11,24 +11,22 @@ GlVertexBuffer::GlVertexBuffer(uint32_t cap, uint32_t str, uint32_t format) : ve
   capacity = cap;
   stride = str;
   byteSize = cap * str;
-  storage_.resize(byteSize);
 }
 
 void GlVertexBuffer::Fill(const void* data, uint32_t count) {
-  if (storage_.empty() || !data || static_cast<uint64_t>(count) * stride > byteSize) return;
-  std::memcpy(storage_.data(), data, static_cast<size_t>(count) * stride);
+  if (!storage_ || !data || static_cast<uint64_t>(count) * stride > byteSize) return;
+  std::memcpy(storage_, data, static_cast<size_t>(count) * stride);
 }
 
 GlIndexBuffer::GlIndexBuffer(uint32_t cap) {
   capacity = cap;
   stride = 2;
   byteSize = cap * 2;
-  storage_.resize(byteSize);
 }
 
 void GlIndexBuffer::Fill(const void* data, uint32_t count) {
-  if (storage_.empty() || !data || static_cast<uint64_t>(count) * stride > byteSize) return;
-  std::memcpy(storage_.data(), data, static_cast<size_t>(count) * stride);
+  if (!storage_ || !data || static_cast<uint64_t>(count) * stride > byteSize) return;
+  std::memcpy(storage_, data, static_cast<size_t>(count) * stride);
 }
 
 GraphicsBufferSet::~GraphicsBufferSet() = default;
@@ -42,13 +40,20 @@ GraphicsBuffer* GraphicsBufferSet::Next() {
 
 GlVBSet::GlVBSet(uint32_t count, uint32_t cap, uint32_t stride, uint32_t format) {
   capacity = cap;
-  for (uint32_t i = 0; i < count; ++i)
+  arena_.resize(static_cast<size_t>(count) * cap * stride);
+  for (uint32_t i = 0; i < count; ++i) {
     buffers.push_back(std::make_unique<GlVertexBuffer>(cap, stride, format));
+    buffers.back()->Place(arena_.data(), i * cap);
+  }
 }
 
 GlIBSet::GlIBSet(uint32_t count, uint32_t cap) {
   capacity = cap;
-  for (uint32_t i = 0; i < count; ++i) buffers.push_back(std::make_unique<GlIndexBuffer>(cap));
+  arena_.resize(static_cast<size_t>(count) * cap * 2);
+  for (uint32_t i = 0; i < count; ++i) {
+    buffers.push_back(std::make_unique<GlIndexBuffer>(cap));
+    buffers.back()->Place(arena_.data(), i * cap);
+  }
 }
 
 namespace {

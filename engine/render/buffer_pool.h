@@ -10,15 +10,25 @@ class GraphicsBuffer {
  public:
   virtual ~GraphicsBuffer();
   virtual void Fill(const void* data, uint32_t count) = 0;
-  const uint8_t* Data() const { return storage_.data(); }
-  bool HasStorage() const { return !storage_.empty(); }
+  const uint8_t* Data() const { return storage_; }
+  bool HasStorage() const { return storage_ != nullptr; }
+  // The buffers of a set are slices of one block: its start and this slice's first element.
+  const uint8_t* ArenaBase() const { return arena_; }
+  uint32_t FirstElement() const { return first_; }
+  void Place(uint8_t* arena, uint32_t first) {
+    arena_ = arena;
+    first_ = first;
+    storage_ = arena + static_cast<size_t>(first) * stride;
+  }
 
   uint32_t byteSize = 0;
   uint32_t capacity = 0;
   uint32_t stride = 0;
 
  protected:
-  std::vector<uint8_t> storage_;  // the GL draw reads client memory
+  uint8_t* storage_ = nullptr;  // the GL draw reads client memory
+  uint8_t* arena_ = nullptr;
+  uint32_t first_ = 0;
 };
 
 class GlVertexBuffer : public GraphicsBuffer {
@@ -43,6 +53,9 @@ class GraphicsBufferSet {
   std::vector<std::unique_ptr<GraphicsBuffer>> buffers;
   uint32_t nextUse = 0;
   uint32_t capacity = 0;
+
+ protected:
+  std::vector<uint8_t> arena_;
 };
 
 class GlVBSet : public GraphicsBufferSet {

@@ -344,7 +344,8 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
   if (!vb) return;
   vb->Fill(vertices, static_cast<uint32_t>(n));
-  DrawPrepared(vb->Data(), n, gl::kScreenLayout, kind, nullptr, 0);
+  device_.DrawRange(vb->ArenaBase(), static_cast<int>(vb->FirstElement()), n, gl::kScreenLayout,
+                    ToPrimitive(kind));
 }
 
 void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const uint16_t* indices,

@@ -192,6 +192,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
     glDisable(GL_TEXTURE_2D);
     unitEnabled_[u] = false;
+    unitKnown_[u] = true;
     unitTexture_[u] = 0;
     combinerValid_[u] = false;
   }
@@ -203,6 +204,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   stages_[1].alphaOp = op::Disable;
   stagesDirty_ = true;
   projectionMode_ = -1;
+  arraysValid_ = false;
   framebuffer_ = 0;
   flipped_ = false;
   targetStack_.clear();
@@ -336,6 +338,31 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
   return glGetError() == GL_NO_ERROR;
 }
 
+void Device::Finish() {
+  if (context_) glFinish();
+}
+
+void Device::InvalidateState() {
+  stagesDirty_ = true;
+  projectionMode_ = -1;
+  activeUnit_ = -1;
+  arraysValid_ = false;
+  for (int u = 0; u < kStages; ++u) {
+    unitTexture_[u] = 0xFFFFFFFFu;
+    combinerValid_[u] = false;
+    unitKnown_[u] = false;
+  }
+  if (context_) {
+    for (int u = 0; u < kStages; ++u) {
+      SelectUnit(u);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    ApplyViewport();
+    ApplyCull();
+  }
+}
+
 void Device::SetAlphaBlend(bool on) {
   ++stateChanges;
   on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
@@ -455,17 +482,19 @@ void Device::ApplyStages() {
     const Stage& s = stages_[u];
     if (!cascade || s.colorOp == op::Disable) {
       cascade = false;
-      if (unitEnabled_[u]) {
+      if (unitEnabled_[u] || !unitKnown_[u]) {
         SelectUnit(u);
         glDisable(GL_TEXTURE_2D);
         unitEnabled_[u] = false;
+        unitKnown_[u] = true;
       }
       continue;
     }
     SelectUnit(u);
-    if (!unitEnabled_[u]) {
+    if (!unitEnabled_[u] || !unitKnown_[u]) {
       glEnable(GL_TEXTURE_2D);
       unitEnabled_[u] = true;
+      unitKnown_[u] = true;
     }
     const uint32_t tex = s.texture ? s.texture : whiteTexture_;
     if (unitTexture_[u] != tex) {
@@ -568,44 +597,66 @@ void Device::Clear(uint32_t argb) {
 
 void Device::Draw(const void* vertices, int vertexCount, const VertexLayout& layout,
                   Primitive kind, const uint16_t* indices, int indexCount) {
-  if (!context_ || !vertices || vertexCount <= 0) return;
+  DrawRange(vertices, 0, vertexCount, layout, kind, indices, indexCount);
+}
+
+// Array pointers are set only when the base or the layout changes: consecutive draws from
+// one buffer arena then cost a single glDrawArrays each.
+void Device::DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout,
+                       Primitive kind, const uint16_t* indices, int indexCount) {
+  if (!context_ || !vertices || vertexCount <= 0 || first < 0) return;
   if (indices && indexCount <= 0) return;
   ApplyStages();
   ApplyProjection(layout.positionComponents == 3);
   const auto* base = static_cast<const uint8_t*>(vertices);
-  glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, base);
-
-  glEnableClientState(GL_COLOR_ARRAY);
-  if (info_.bgraVertexColors) {
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, layout.stride, base + layout.colorOffset);
-  } else {
-    swizzle_.resize(static_cast<size_t>(vertexCount) * 4);
-    for (int i = 0; i < vertexCount; ++i) {
-      uint32_t c;
-      std::memcpy(&c, base + static_cast<size_t>(i) * layout.stride + layout.colorOffset, 4);
-      swizzle_[i * 4 + 0] = static_cast<uint8_t>(c >> 16);
-      swizzle_[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
-      swizzle_[i * 4 + 2] = static_cast<uint8_t>(c);
-      swizzle_[i * 4 + 3] = static_cast<uint8_t>(c >> 24);
-    }
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, swizzle_.data());
-  }
-  for (int u = 0; u < kStages; ++u) {
-    const int offset = u == 0 ? layout.uvOffset : (layout.uv2Offset >= 0 ? layout.uv2Offset
-                                                                         : layout.uvOffset);
-    g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
-    if (unitEnabled_[u] && offset >= 0) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, layout.stride, base + offset);
+  const bool swizzle = !info_.bgraVertexColors;
+  const bool same = arraysValid_ && !swizzle && arraysBase_ == base &&
+                    arraysLayout_.stride == layout.stride &&
+                    arraysLayout_.positionComponents == layout.positionComponents &&
+                    arraysLayout_.colorOffset == layout.colorOffset &&
+                    arraysLayout_.uvOffset == layout.uvOffset &&
+                    arraysLayout_.uv2Offset == layout.uv2Offset &&
+                    arraysUnits_[0] == unitEnabled_[0] && arraysUnits_[1] == unitEnabled_[1];
+  if (!same) {
+    glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, base);
+    glEnableClientState(GL_COLOR_ARRAY);
+    if (!swizzle) {
+      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, layout.stride, base + layout.colorOffset);
     } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      const int total = first + vertexCount;
+      swizzle_.resize(static_cast<size_t>(total) * 4);
+      for (int i = 0; i < total; ++i) {
+        uint32_t c;
+        std::memcpy(&c, base + static_cast<size_t>(i) * layout.stride + layout.colorOffset, 4);
+        swizzle_[i * 4 + 0] = static_cast<uint8_t>(c >> 16);
+        swizzle_[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
+        swizzle_[i * 4 + 2] = static_cast<uint8_t>(c);
+        swizzle_[i * 4 + 3] = static_cast<uint8_t>(c >> 24);
+      }
+      glColorPointer(4, GL_UNSIGNED_BYTE, 0, swizzle_.data());
     }
+    for (int u = 0; u < kStages; ++u) {
+      const int offset = u == 0 ? layout.uvOffset
+                                : (layout.uv2Offset >= 0 ? layout.uv2Offset : layout.uvOffset);
+      g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
+      if (unitEnabled_[u] && offset >= 0) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, layout.stride, base + offset);
+      } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
+    }
+    g_fn.ClientActiveTexture(GL_TEXTURE0);
+    arraysValid_ = true;
+    arraysBase_ = base;
+    arraysLayout_ = layout;
+    arraysUnits_[0] = unitEnabled_[0];
+    arraysUnits_[1] = unitEnabled_[1];
   }
-  g_fn.ClientActiveTexture(GL_TEXTURE0);
   if (indices) {
     glDrawElements(PrimitiveToGl(kind), indexCount, GL_UNSIGNED_SHORT, indices);
   } else {
-    glDrawArrays(PrimitiveToGl(kind), 0, vertexCount);
+    glDrawArrays(PrimitiveToGl(kind), first, vertexCount);
   }
   ++drawCalls;
 }

@@ -123,6 +123,9 @@ class Device {
   // Draws vertices (and 16-bit indices when given) with the current states.
   void Draw(const void* vertices, int vertexCount, const VertexLayout& layout, Primitive kind,
             const uint16_t* indices = nullptr, int indexCount = 0);
+  // The same from vertex `first` of the array (indices, when given, count from the array's start).
+  void DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout,
+                 Primitive kind, const uint16_t* indices = nullptr, int indexCount = 0);
 
   // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
   uint32_t CreateTexture(int width, int height, const uint32_t* pixels);
@@ -147,6 +150,11 @@ class Device {
   bool ReadPixels(int x, int y, int width, int height, uint32_t* out);
   // Reads a whole render target's texture (the target need not be current).
   bool ReadRenderTarget(const RenderTarget& target, std::vector<uint32_t>& out);
+
+  // Waits until GL has finished every command given so far.
+  void Finish();
+  // Forgets what GL state this device believes is set (after someone else called GL).
+  void InvalidateState();
 
   // Counts of GL draw calls since the last reset (for tests of the state caches).
   uint64_t drawCalls = 0;
@@ -186,6 +194,7 @@ class Device {
   bool stagesDirty_ = true;
   uint32_t unitTexture_[kStages] = {0, 0};  // what GL has bound on each unit
   bool unitEnabled_[kStages] = {false, false};
+  bool unitKnown_[kStages] = {false, false};  // false: GL's enable state must be set anew
   Stage appliedCombiner_[kStages];
   bool combinerValid_[kStages] = {false, false};
   int activeUnit_ = -1;
@@ -203,7 +212,11 @@ class Device {
   int projectionMode_ = -1;  // 0 screen, 1 world, -1 unknown
   float world_[16], view_[16], projection_[16];
   std::vector<SavedTarget> targetStack_;
-  std::vector<uint8_t> swizzle_;  // colour conversion scratch when BGRA arrays are missing
+  std::vector<uint8_t> swizzle_;
+  bool arraysValid_ = false;
+  const uint8_t* arraysBase_ = nullptr;
+  VertexLayout arraysLayout_;
+  bool arraysUnits_[kStages] = {false, false};  // colour conversion scratch when BGRA arrays are missing
 };
 
 }  // namespace platform::gl
