@@ -1,6 +1,7 @@
 // The engine's platform window: creation, message pump, window modes, focus, idle sleep, cursors, app-data folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,6 +50,14 @@ class WindowHandler {
   virtual bool DetectWideScreen();
   virtual int GetGameWidth() { return gameWidth; }
   virtual int GetGameHeight() { return gameHeight; }
+  // The window's icons as 32-bit ARGB pixels, rows top-down; an empty icon keeps
+  // the system's default. The game's handler gives its own.
+  struct Icon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+  };
+  virtual Icon GetIcon() { return Icon(); }
+  virtual Icon GetSmallIcon() { return Icon(); }
   virtual bool OnFileDropped(const std::string& fileName);
 
   // The opaque native window (SDL_Window*) for the graphics device; null before Create.

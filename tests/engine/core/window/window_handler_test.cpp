@@ -369,4 +369,53 @@ TEST_F(WindowHandlerTest, DroppedFilesAndDesktopMode) {
   EXPECT_FALSE(d.resolutionChanged);
 }
 
+TEST_F(WindowHandlerTest, CreateAsksForTheIconsAndRefusesMalformedOnes) {
+  struct IconHandler : WindowHandlerSDL {
+    Icon GetIcon() override {
+      ++asked;
+      return large;
+    }
+    Icon GetSmallIcon() override {
+      ++askedSmall;
+      return small;
+    }
+    Icon large, small;
+    int asked = 0, askedSmall = 0;
+  };
+  handler.reset();
+  const WindowHandler::Icon good{2, 2, {0xFF102030u, 0xFF405060u, 0x00000000u, 0x80FFFFFFu}};
+  const WindowHandler::Icon tooFewPixels{16, 16, {0xFFFFFFFFu}};
+  struct Case {
+    WindowHandler::Icon large, small;
+    int askedSmall;
+    bool warned;
+  };
+  const Case cases[] = {
+      {WindowHandler::Icon(), WindowHandler::Icon(), 1, false},  // the system's default
+      {good, WindowHandler::Icon(), 0, false},
+      {WindowHandler::Icon(), good, 1, false},
+      {tooFewPixels, WindowHandler::Icon(), 0, true},  // never read past its pixels
+  };
+  static std::vector<std::string> lines;
+  util::Log& log = util::Log::Instance();
+  const util::Log::Hook oldHook = log.hook;
+  const uint32_t oldMask = log.LevelMask(util::kLogWarning);
+  log.hook = [](const char* text) { lines.push_back(text); };
+  log.SetLevelMask(util::kLogWarning, oldMask | util::kLogSinkHook);
+  for (const Case& c : cases) {
+    lines.clear();
+    IconHandler h;
+    h.large = c.large;
+    h.small = c.small;
+    ASSERT_TRUE(h.Create("Velandra", "Velandra", 0, 0, 640, 480));
+    EXPECT_EQ(h.asked, 1);
+    EXPECT_EQ(h.askedSmall, c.askedSmall);
+    bool warned = false;
+    for (const std::string& line : lines) warned = warned || line.find("Window icon") != std::string::npos;
+    EXPECT_EQ(warned, c.warned);
+  }
+  log.hook = oldHook;
+  log.SetLevelMask(util::kLogWarning, oldMask);
+}
+
 }  // namespace
