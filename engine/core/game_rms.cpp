@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/line_break.h"
 #include "engine/core/log.h"
@@ -299,20 +300,27 @@ bool GameRMS::Deserialize(std::string_view bytes, std::string& why) {
     why = in.error();
     return false;
   }
+  // The game's data is read against the image just loaded (its profiles,
+  // counts and language); when it is refused the old image comes back.
+  SwapImage(scratch);
   if (!LoadExtra(bytes.substr(in.pos()))) {
+    SwapImage(scratch);
     why = "the game's data after the image is damaged";
     return false;
   }
-  reserved_ = scratch.reserved_;
-  fullscreen_ = scratch.fullscreen_;
-  hints_ = scratch.hints_;
-  soundVolume_ = scratch.soundVolume_;
-  musicVolume_ = scratch.musicVolume_;
-  language_ = std::move(scratch.language_);
-  profileCount_ = scratch.profileCount_;
-  currentProfile_ = scratch.currentProfile_;
-  profiles_ = scratch.profiles_;
   return true;
+}
+
+void GameRMS::SwapImage(GameRMS& other) {
+  std::swap(reserved_, other.reserved_);
+  std::swap(fullscreen_, other.fullscreen_);
+  std::swap(hints_, other.hints_);
+  std::swap(soundVolume_, other.soundVolume_);
+  std::swap(musicVolume_, other.musicVolume_);
+  std::swap(language_, other.language_);
+  std::swap(profileCount_, other.profileCount_);
+  std::swap(currentProfile_, other.currentProfile_);
+  std::swap(profiles_, other.profiles_);
 }
 
 void GameRMS::Load() {

@@ -149,6 +149,8 @@ class GameRMS {
 
  private:
   void MoveAside(const std::string& why);
+  // Exchanges everything the image holds (not the path, flags or extra data).
+  void SwapImage(GameRMS& other);
 
   std::string path_;
   bool loaded_ = false;

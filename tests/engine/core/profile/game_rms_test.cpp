@@ -270,6 +270,47 @@ TEST(GameRMSFile, TheGamesOwnDataFollowsTheImage) {
   }
 }
 
+// The game reads its own data against the image it follows: per-profile
+// data needs the profiles just loaded, not the ones the store held before.
+class ImageAwareStore : public GameRMS {
+ public:
+  using GameRMS::GameRMS;
+  bool acceptExtra = true;
+  int countSeen = -1;
+  std::string nameSeen;
+  bool LoadExtra(std::string_view) override {
+    countSeen = GetProfileC();
+    nameSeen = GetNameFromID(0);
+    return acceptExtra;
+  }
+};
+
+TEST(GameRMSFile, TheGamesDataIsReadAfterTheImageAndARefusalRestoresIt) {
+  GameRMS reference("unused");
+  reference.Reset();
+  ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
+  ASSERT_TRUE(reference.AddProfile("Bob", "english", "Away"));
+  const std::string file = reference.Serialize();
+
+  ImageAwareStore store("unused");
+  store.Reset();
+  ASSERT_TRUE(store.AddProfile("Old", "english", "Here"));
+  const std::string before = store.Serialize();
+  std::string why;
+  store.acceptExtra = false;
+  EXPECT_FALSE(store.Deserialize(file, why));
+  EXPECT_EQ(store.countSeen, 2);
+  EXPECT_EQ(store.nameSeen, "Ann");
+  EXPECT_TRUE(store.Serialize() == before);
+  EXPECT_EQ(store.GetNameFromID(0), "Old");
+
+  store.acceptExtra = true;
+  EXPECT_TRUE(store.Deserialize(file, why)) << why;
+  EXPECT_EQ(store.countSeen, 2);
+  EXPECT_EQ(store.GetNameFromID(1), "Bob");
+  EXPECT_TRUE(store.Serialize() == file);
+}
+
 TEST(GameRMSProfiles, AddDeleteSelect) {
   ScratchDir dir;
   GameRMS store(dir.File("store"));
