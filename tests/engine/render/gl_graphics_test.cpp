@@ -264,6 +264,12 @@ TEST_F(GraphicsTest, IndexedAndWorldDraws) {
   g->DrawArray3D(tri, 3, kPrimTriangleList);
   EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
   EXPECT_EQ(Pixel(60, 44), 0xFF000000u);
+  // A pre-transformed draw right after a 3D one still lands on its pixels.
+  ScreenVertex v[6];
+  BuildQuad(Px(40, 30), Px(4, 4), {0, 0}, {1, 1}, 0xFF0000FF, v);
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Pixel(41, 31), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(39, 31), 0xFF000000u);
 }
 
 }  // namespace

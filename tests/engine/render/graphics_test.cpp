@@ -95,6 +95,16 @@ TEST(GraphicsImageCaches, CacheOutlivingGraphicsLeavesItAlone) {
   SUCCEED();
 }
 
+TEST(GraphicsDevice, NoContextMeansNoFrameAndNoFalseReset) {
+  GlGraphics g;
+  EXPECT_FALSE(g.Init());  // no window given
+  EXPECT_FALSE(g.CreateDevice(64, 48, false, false));
+  EXPECT_TRUE(g.IsDeviceLost());
+  EXPECT_FALSE(g.ResetDevice(64, 48, false));
+  EXPECT_TRUE(g.IsDeviceLost());
+  EXPECT_FALSE(g.BeginFrame());
+}
+
 TEST(WidescreenSearch, NativeModeNearestHeightAndBackBuffer) {
   using M = platform::gl::DisplayMode;
   const std::vector<M> modes = {{1680, 1050, 60, 32}, {1280, 768, 60, 32}};
