@@ -102,6 +102,7 @@ void GameApp::LoadConfig(const std::string& fileName) {
     saveFile = "tamblex";
   }
   rms.reset(CreateRMS());
+  GameRMS::SetScriptInstance(rms.get());
   if (rms) {
     rms->SetCheatProfileName(GetCheatProfileName());
     rms->Load();
@@ -226,6 +227,7 @@ bool GameApp::Shutdown() {
   userData.reset();
   if (rms) {
     if (rms->IsLoaded()) rms->Save();
+    GameRMS::SetScriptInstance(nullptr);
     rms.reset();
   }
   return true;
