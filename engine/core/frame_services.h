@@ -14,6 +14,8 @@ class GraphicsService {
   virtual bool InitGraphics(WindowHandler& handler) = 0;
   virtual void OnDeviceLost() = 0;
   virtual bool ResetDevice(int backBufferWidth, int backBufferHeight, bool windowed) = 0;
+  // Draws a frame of nothing but the debug queues, for as long as no game flow renders.
+  virtual bool RenderFrame() { return false; }
 };
 
 // Objects holding device resources of their own (fonts, the UI's movie driver and panels).

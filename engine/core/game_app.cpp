@@ -193,9 +193,11 @@ bool GameApp::Tick() {
     if (FrameServices::gameFlow) {
       FrameServices::gameFlow->Update();
     } else {
-      // Until a game flow exists, the input managers still get their frame.
+      // Until a game flow exists, the input managers still get their frame
+      // and the window shows the debug queues.
       input::KeyboardManager::Instance().Update();
       input::MouseManager::Instance().Update(timer.frameTime);
+      if (FrameServices::graphics) FrameServices::graphics->RenderFrame();
     }
     profiler.EndFrame();
   }

@@ -1,7 +1,8 @@
-// One whole frame for the main loop before screens draw: clear, debug-draw queue, present.
+// One whole frame for the main loop before screens draw: clear, debug-draw and print queues, present.
 #include "engine/render/basic_frame.h"
 
 #include "engine/core/debug_draw.h"
+#include "engine/render/font_manager.h"
 #include "engine/render/graphics.h"
 
 bool RenderBasicFrame(uint32_t clearColor) {
@@ -10,6 +11,7 @@ bool RenderBasicFrame(uint32_t clearColor) {
   g->Clear(clearColor, 1.0f, 0, 1);
   g->SetDefaultStates();
   dd::DebugDraw::Instance().DrawScreen();
+  FontManager::Instance().DrawPrints();
   g->EndFrame();
   g->Present();
   return true;

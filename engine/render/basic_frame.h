@@ -1,8 +1,8 @@
-// One whole frame for the main loop before screens draw: clear, debug-draw queue, present.
+// One whole frame for the main loop before screens draw: clear, debug-draw and print queues, present.
 #pragma once
 
 #include <cstdint>
 
 // Begins a frame on GetGraphics(), clears it to the colour, draws and empties the debug-draw
-// queue, ends and presents the frame. False (nothing drawn) when no frame could begin.
+// and debug-print queues, ends and presents the frame. False (nothing drawn) when no frame could begin.
 bool RenderBasicFrame(uint32_t clearColor = 0xFF000000);

@@ -22,7 +22,11 @@ FontManager& FontManager::Instance() {
   return manager;
 }
 
-FontManager::FontManager() : num::NamedSet<Font>(true, true) {}
+FontManager::FontManager() : num::NamedSet<Font>(true, true) {
+  // The registry must outlive the manager, whose destructor unregisters faces
+  // from it: statics made first are destroyed last.
+  platform::font::FaceRegistry::Instance();
+}
 
 FontManager::~FontManager() { UnregisterTTFs(); }
 

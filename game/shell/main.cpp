@@ -2,23 +2,47 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/bass_audio.h"
 #include "engine/core/archive.h"
 #include "engine/core/file_system.h"
+#include "engine/core/frame_services.h"
+#include "engine/core/frame_timer.h"
 #include "engine/core/game_app.h"
 #include "engine/core/game_rms.h"
 #include "engine/core/log.h"
 #include "engine/core/window_handler.h"
+#include "engine/render/font_manager.h"
+#include "engine/render/render_service.h"
 
 namespace {
 
-// The game's application as far as the game's subsystems exist: its fonts, sound
-// catalogue, console set-up and screens arrive with them.
+// The bitmap fonts the game's screens and debug prints use, from "fonts/<name>.lua".
+const char* const kBitmapFonts[] = {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"};
+
+// The game's application as far as the game's subsystems exist: its sound
+// catalogue, boot pages, console set-up and screens arrive with them.
 class VelandraApp : public GameApp {
  public:
   using GameApp::GameApp;
 
-  void InitFonts() override {}
-  void InitAudioAndBoot() override {}
+  void InitFonts() override {
+    FontManager& fonts = FontManager::Instance();
+    fonts.Init("times new roman", 6, 12);
+    for (const char* name : kBitmapFonts) fonts.LoadBitmapFont(name, std::string("fonts/") + name + ".lua");
+  }
+  void InitAudioAndBoot() override { audio::BassAudio::Instance().Init("sounds/soundbank.lua"); }
+  bool Tick() override {
+    // With no screens yet, the frame shows that the game runs and how fast.
+    const util::FrameTimer& timer = util::FrameTimer::Instance();
+    FontManager::Instance().Print(math::Vec2(0.01f, 0.01f), "Velandra  %.0f fps", static_cast<double>(timer.fps));
+    return GameApp::Tick();
+  }
+  bool Shutdown() override {
+    const bool ok = GameApp::Shutdown();
+    FontManager::Instance().UnregisterTTFs();
+    audio::BassAudio::Instance().Shutdown();
+    return ok;
+  }
   void SetupConsole() override {}
   void LoadGame() override {}
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
@@ -37,6 +61,8 @@ class VelandraApp : public GameApp {
 int main() {
   // The base folder is the working folder: the game folder with the archive, config.ini and the log.
   WindowHandlerSDL handler;
+  RenderService renderer;
+  FrameServices::graphics = &renderer;
   auto app = std::make_unique<VelandraApp>(&handler, "velandra.lua", "velandra.log");
   int result = 1;
   if (handler.Create("Velandra", "Velandra", 0, 0, 1024, 768)) {
@@ -50,6 +76,8 @@ int main() {
     }
   }
   app.reset();
+  renderer.Shutdown();
+  FrameServices::graphics = nullptr;
   LOG_INIT("Shutting down");
   return result;
 }
