@@ -92,8 +92,9 @@ file(GLOB velandra_luabind_sources CONFIGURE_DEPENDS "${VELANDRA_LUABIND_DIR}/sr
 add_library(velandra_luabind STATIC ${velandra_luabind_sources})
 target_include_directories(velandra_luabind SYSTEM PUBLIC
   "${VELANDRA_LUABIND_DIR}" "${VELANDRA_LUABIND_GEN}")
-# std::unique_ptr instead of std::auto_ptr, which C++17 dropped.
-target_compile_definitions(velandra_luabind PUBLIC LUABIND_USE_CXX11)
+# std::unique_ptr instead of std::auto_ptr, which C++17 dropped; and luabind
+# still includes the old <boost/bind.hpp>, which would otherwise warn in every user.
+target_compile_definitions(velandra_luabind PUBLIC LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_compile_options(velandra_luabind PRIVATE -Wno-cast-function-type)
 target_link_libraries(velandra_luabind PUBLIC velandra_lua51 dep::boost)
 add_library(dep::luabind ALIAS velandra_luabind)
