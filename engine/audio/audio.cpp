@@ -7,19 +7,9 @@
 #include "engine/core/file_io.h"
 #include "engine/core/file_system.h"
 #include "engine/core/log.h"
+#include "engine/core/text_util.h"
 
 namespace audio {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 int TruncVolume(double value) {
     if (!std::isfinite(value)) return 0;
@@ -84,7 +74,7 @@ void Audio::PlaySegment(const std::string& name) {
     if (!segment) return;
     // The segment already playing is left alone; once its music has stopped
     // the same segment can be started again.
-    if (SameName(name, currentSegmentName_) && IsChannelActive(musicChannel_)) return;
+    if (EqualsIgnoreCase(name, currentSegmentName_) && IsChannelActive(musicChannel_)) return;
     if (PlayMusic(segment->File, segment->Bias, true) != 0) currentSegmentName_ = name;
 }
 

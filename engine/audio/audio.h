@@ -112,9 +112,6 @@ protected:
     bool initialised_ = false;
 };
 
-// Case-insensitive (ASCII) equality of names.
-bool SameName(std::string_view a, std::string_view b);
-
 // A volume from a product of volume and gain, truncated toward zero; values
 // that are not finite (a script passing nan) give 0 instead of undefined casts.
 int TruncVolume(double value);

@@ -2,13 +2,14 @@
 #include "engine/audio/audio_data.h"
 
 #include "engine/audio/audio.h"
+#include "engine/core/text_util.h"
 
 namespace audio {
 namespace {
 template <typename NameOf>
 int FindIn(int count, std::string_view name, NameOf nameOf) {
     for (int i = 0; i < count; ++i)
-        if (SameName(nameOf(i), name)) return i;
+        if (EqualsIgnoreCase(nameOf(i), name)) return i;
     return AudioData::kNotFound;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/file_system.h"
 #include "engine/core/log.h"
+#include "engine/core/text_util.h"
 #include "platform/audio/sdl/mixer_device.h"
 
 namespace audio {
@@ -132,7 +133,7 @@ Handle BassAudio::PlayMusicSample(Handle handle, float gain) {
 
 Handle BassAudio::PlayMusic(const std::string& name, float gain, bool loop) {
     if (!initialised_) return 0;
-    if (IsChannelActive(musicChannel_) && SameName(name, currentMusicName_)) return musicChannel_;
+    if (IsChannelActive(musicChannel_) && EqualsIgnoreCase(name, currentMusicName_)) return musicChannel_;
     if (name.empty()) return 0;
     const std::string ext = util::GetExtension(name);
     if (ext == "ogg" || ext == "mp3" || ext == "wav") {

@@ -10,6 +10,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/file_system.h"
 #include "engine/core/log.h"
+#include "engine/core/text_util.h"
 
 namespace vfs {
 
@@ -71,16 +72,6 @@ bool InflateExact(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t
   return rc == Z_OK && length == expected;
 }
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -236,8 +227,8 @@ size_t Archive::ListFiles(std::vector<std::string>& out, std::string_view direct
     std::string_view dirPart = (sep == std::string_view::npos || sep == 0) ? std::string_view() : name.substr(0, sep);
     size_t dot = name.rfind('.');
     std::string_view extPart = (dot == std::string_view::npos || dot == 0) ? std::string_view() : name.substr(dot + 1);
-    if (!IEquals(dirPart, directory)) continue;
-    if (!extension.empty() && !IEquals(extPart, extension)) continue;
+    if (!EqualsIgnoreCase(dirPart, directory)) continue;
+    if (!extension.empty() && !EqualsIgnoreCase(extPart, extension)) continue;
     out.emplace_back(name);
     ++count;
   }

@@ -246,3 +246,14 @@ std::u16string ReplaceParamW(std::string_view key, const std::u16string* values,
 }
 
 void SetLocalisedTextLookup(LocalisedTextLookup lookup) { g_lookup = lookup; }
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}

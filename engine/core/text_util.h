@@ -11,6 +11,10 @@
 std::u16string Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::u16string_view text);
 
+// Equality of names ignoring the case of ASCII letters only, as names are compared
+// everywhere in the engine (the name hash folds the same letters).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 // Digits with the separator after every groupSize digits from the right; a
 // separator of 0 or a group size of 0 gives plain digits. Any int32 works.
 std::string FormatIntWithSeparator(int32_t value, char separator, int groupSize);

@@ -88,6 +88,22 @@ TEST(MakeTextKeyTest, LongNamesUseTheFirst63Bytes) {
     EXPECT_NE(MakeTextKey(n, false).back(), '_') << n;
 }
 
+TEST(EqualsIgnoreCaseTest, Table) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Sounds/Theme.ogg", "SOUNDS/theme.OGG", true},
+      {"", "", true},
+      {"abc", "abcd", false},
+      {"a_b", "A_B", true},
+      {"[", "{", false},         // neighbours of the letters do not fold
+      {"\xe9", "\xc9", false},  // only ASCII letters fold
+  };
+  for (const Case& c : cases) EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 // A small fake string table.
 std::map<std::string, std::u16string>& FakeTable() {
   static std::map<std::string, std::u16string> table;
