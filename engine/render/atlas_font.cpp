@@ -59,9 +59,10 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   weight = wt;
   textureWidth = kAtlasSize;
   textureHeight = kAtlasSize;
-  // The cell size derives from the height: a height that gives no cell would divide by zero.
+  // The cell size derives from the height: a height that gives no cell would divide by
+  // zero, and one whose cell is larger than the atlas would leave a font without cells.
   const int32_t c = h > 0 && h <= kAtlasSize ? static_cast<int32_t>(static_cast<float>(h) * 1.8f) : 0;
-  if (c < 1) {
+  if (c < 1 || c > kAtlasSize) {
     LOG_ERROR("Unable to create Font Object for " << faceName << ": height " << h
                                                   << " gives no glyph cell");
     cellSize_ = 0;

@@ -50,7 +50,8 @@ TEST_F(AtlasFontTest, CellGeometryFollowsTheHeight) {
 }
 
 TEST_F(AtlasFontTest, NonPositiveHeightIsRefusedAndDrawsNothing) {
-  for (int32_t h : {0, -12}) {
+  // 0 and below give no cell; 600 gives a cell larger than the atlas.
+  for (int32_t h : {0, -12, 600}) {
     AtlasFont font("f");
     font.Init("Verdana", 0, h, 400, 0);
     EXPECT_FALSE(font.IsReady());
@@ -60,7 +61,7 @@ TEST_F(AtlasFontTest, NonPositiveHeightIsRefusedAndDrawsNothing) {
     font.MeasureW(u"ABC", {1, 1}, offset, size, 0);
     EXPECT_FLOAT_EQ(size.x, 0.0f);
   }
-  EXPECT_EQ(LoggedCount("gives no glyph cell"), 2);
+  EXPECT_EQ(LoggedCount("gives no glyph cell"), 3);
 }
 
 TEST_F(AtlasFontTest, NewCharactersOfOneTextAreRasterisedInOnePass) {
