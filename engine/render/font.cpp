@@ -48,7 +48,8 @@ Font::GlyphData* g_measureGlyphs[Font::kMaxChars];
 uint32_t MaskColor(uint32_t color, const float mask[4]) {
   auto channel = [&](int shift, float m) {
     const float v = static_cast<float>((color >> shift) & 0xFFu) * m;
-    uint32_t c = v <= 0.0f ? 0u : v >= 255.0f ? 255u : static_cast<uint32_t>(v);
+    // Masks come from scripts: a NaN must not reach the integer conversion.
+    uint32_t c = !(v > 0.0f) ? 0u : v >= 255.0f ? 255u : static_cast<uint32_t>(v);
     return c << shift;
   };
   return channel(24, mask[3]) | channel(16, mask[0]) | channel(8, mask[1]) | channel(0, mask[2]);

@@ -1,6 +1,7 @@
 // Layout, measuring and drawing of the font base on a fixed-metric font and a recording renderer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/engine/render/font/font_fixture.h"
@@ -89,6 +90,9 @@ TEST_F(FontLayout, ColourMaskScalesEachChannelAndTruncates) {
   EXPECT_EQ(q[0].color, 0x3F082030u);
   EXPECT_EQ(q[1].color, 0x3F7FFF00u);
   EXPECT_EQ(MaskColor(0x80FF00FFu, font.colorMask), 0x207F00FFu);
+  // Out-of-range masks from scripts saturate; a NaN counts as 0.
+  const float wild[4] = {std::nanf(""), 4.0f, -1.0f, 1.0f};
+  EXPECT_EQ(MaskColor(0xFF808080u, wild), 0xFF00FF00u);
 }
 
 TEST_F(FontLayout, AlignmentFlagsPlaceTheBlock) {
