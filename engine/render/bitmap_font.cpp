@@ -2,10 +2,30 @@
 #include "engine/render/bitmap_font.h"
 
 #include "engine/core/log.h"
+#include "engine/core/text_util.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
+
+namespace {
+
+// The character a "Glyph" string names. Taking its first byte alone would turn
+// "\xC3\xA9" (UTF-8 e-acute) into a code no text ever holds, so a UTF-8 character
+// names itself; any other byte of 0x80 and above is read as Latin-1. Characters
+// beyond 16 bits cannot be keyed and give 0 (the entry is dropped).
+uint16_t GlyphCode(const std::string& glyph) {
+  const auto lead = static_cast<unsigned char>(glyph[0]);
+  if (lead < 0x80) return lead;
+  const std::u16string wide = Utf8ToWide(glyph);
+  if (wide.empty()) return lead;
+  const char16_t c = wide[0];
+  if (c >= 0xD800 && c < 0xE000) return 0;
+  const bool replaced = c == 0xFFFD && glyph.compare(0, 3, "\xEF\xBF\xBD") != 0;
+  return replaced ? lead : static_cast<uint16_t>(c);
+}
+
+}  // namespace
 
 BitmapFont::BitmapFont(const std::string& fontName) : Font(fontName) {}
 
@@ -64,7 +84,7 @@ bool BitmapFont::Load(const std::string& file) {
     uint16_t code;
     const std::string glyph = script::GetString(e, "Glyph", "");
     if (!glyph.empty())
-      code = static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(glyph[0])));
+      code = GlyphCode(glyph);
     else
       code = static_cast<uint16_t>(script::GetInt(e, "GlyphID", 0));
     if (code == 0 || GetGlyph(code)) continue;  // no code, or the first record of a code wins

@@ -66,6 +66,32 @@ TEST_F(BitmapFontTest, ReadsGlyphsTheWayTheFileDescribesThem) {
   EXPECT_FLOAT_EQ(v[7].y - v[1].y, 20.0f);
 }
 
+TEST_F(BitmapFontTest, GlyphStringsBeyondAsciiNameTheirCharacter) {
+  graphics.images["fonts/sheet.tga"] = {256, 128};
+  // Lua decimal escapes: UTF-8 e-acute, a Latin-1 byte, UTF-8 euro sign, a 4-byte character.
+  Write("fonts/accents.lua", R"(
+    Img = "fonts/sheet.tga"
+    Font = {
+      { Glyph = "\195\169", x = 1, w = 4, h = 4 },
+      { Glyph = "\252", x = 2, w = 4, h = 4 },
+      { Glyph = "\226\130\172", x = 3, w = 4, h = 4 },
+      { Glyph = "\240\159\152\128", x = 4, w = 4, h = 4 },
+    }
+  )");
+  BitmapFont font("accents");
+  ASSERT_TRUE(font.Load("fonts/accents.lua"));
+  struct Case {
+    uint16_t code;
+    int32_t x;
+  } cases[] = {{0xE9, 1}, {0xFC, 2}, {0x20AC, 3}};
+  for (const Case& c : cases) {
+    const Font::GlyphData* g = font.GetGlyph(c.code);
+    ASSERT_NE(g, nullptr) << c.code;
+    EXPECT_EQ(g->x, c.x) << c.code;
+  }
+  EXPECT_EQ(font.glyphs.Count(), 3u);  // the 4-byte character has no 16-bit code
+}
+
 TEST_F(BitmapFontTest, BadFilesAndImagesAreLoggedAndRefused) {
   graphics.images["fonts/empty.tga"] = {0, 64};
   Write("fonts/syntax.lua", "Font = { {");
