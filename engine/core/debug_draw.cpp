@@ -55,6 +55,16 @@ void BoxEdges(VertexBatch2D& batch, const math::Vec2& a, const math::Vec2& b, ui
   batch.AddSegment(b, math::Vec2(b.x, b.y - h), c);
 }
 
+// Stage 0 passes the vertex colour through for colour and alpha; stage 1 is off.
+void SetVertexColourStages(Graphics& g) {
+  g.SetTextureStageOp(0, kTsColorOp, kTsvSelectArg1);
+  g.SetTextureStageOp(0, kTsColorArg1, kTsvDiffuse);
+  g.SetTextureStageOp(0, kTsAlphaOp, kTsvSelectArg1);
+  g.SetTextureStageOp(0, kTsAlphaArg1, kTsvDiffuse);
+  g.SetTextureStageOp(1, kTsColorOp, kTsvDisable);
+  g.SetTextureStageOp(1, kTsAlphaOp, kTsvDisable);
+}
+
 bool Outside(const math::Vec2& a, const math::Vec2& b) {
   return (a.x < 0 && b.x < 0) || (a.x > 1 && b.x > 1) || (a.y < 0 && b.y < 0) ||
          (a.y > 1 && b.y > 1);
@@ -209,12 +219,7 @@ bool DebugDraw::DrawScreen() {
     g->SetRenderState(kRsAlphaBlend, 1);
     g->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
     g->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    g->SetTextureStageOp(0, kTsColorOp, kTsvSelectArg1);
-    g->SetTextureStageOp(0, kTsColorArg1, kTsvDiffuse);
-    g->SetTextureStageOp(0, kTsAlphaOp, kTsvSelectArg1);
-    g->SetTextureStageOp(0, kTsAlphaArg1, kTsvDiffuse);
-    g->SetTextureStageOp(1, kTsColorOp, kTsvDisable);
-    g->SetTextureStageOp(1, kTsAlphaOp, kTsvDisable);
+    SetVertexColourStages(*g);
     for (int32_t i = 0; i < lines2D; ++i) lines2DPool_[static_cast<size_t>(i)].Draw(batch2D_);
     for (int32_t i = 0; i < splines2D; ++i) splines2DPool_[static_cast<size_t>(i)].Draw(batch2D_);
     for (int32_t i = 0; i < boxes2D; ++i) boxes2DPool_[static_cast<size_t>(i)].Draw(batch2D_);
@@ -241,6 +246,7 @@ bool DebugDraw::DrawWorld() {
   g->SetRenderState(kRsAlphaBlend, 1);
   g->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
   g->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+  SetVertexColourStages(*g);
   return true;
 }
 

@@ -69,4 +69,19 @@ TEST_F(DebugDrawTest, SplinesAndArrows) {
   EXPECT_TRUE(Lit(22, 3) || Lit(21, 3) || Lit(22, 4));  // a barb of the head
 }
 
+// The world pass takes the screen pass's stage set-up: a draw after it shows the vertex
+// colour even when stage 0 was left selecting the (white) unbound texture.
+TEST_F(DebugDrawTest, WorldPassSelectsVertexColour) {
+  g->SetTextureStageOp(0, kTsColorOp, kTsvSelectArg1);
+  g->SetTextureStageOp(0, kTsColorArg1, kTsvTexture);
+  EXPECT_TRUE(d.DrawWorld());
+  g->SetRenderState(kRsDepthTest, 0);
+  g->SetRenderState(kRsDepthWrite, 0);
+  const ScreenVertex v[3] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0},
+                             {64, 0, 0, 1, 0xFFFF0000, 0, 0},
+                             {0, 48, 0, 1, 0xFFFF0000, 0, 0}};
+  g->DrawArray(v, 3, kPrimTriangleList);
+  EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, 0xFF0000u);
+}
+
 }  // namespace
