@@ -160,8 +160,8 @@ TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
     EXPECT_FALSE(store.ProfileValid());
     EXPECT_TRUE(ReadFile(path + ".bad") == c.bytes);
     EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
-    EXPECT_TRUE(log.Has(c.logged));
-    EXPECT_TRUE(log.Has("store.bad"));
+    EXPECT_TRUE(log.Contains(c.logged));
+    EXPECT_TRUE(log.Contains("store.bad"));
   }
 }
 
@@ -203,7 +203,7 @@ TEST(GameRMSFile, AFailedSaveIsReportedAndLeavesTheOldFile) {
   ASSERT_TRUE(store.AddProfile("Bob", "english", "Away"));
   rmstest::LogCapture log;
   EXPECT_FALSE(store.Save());
-  EXPECT_TRUE(log.Has("Unable to save profile store"));
+  EXPECT_TRUE(log.Contains("Unable to save profile store"));
   EXPECT_TRUE(ReadFile(path) == before);
 }
 
@@ -250,7 +250,7 @@ TEST(GameRMSFile, TheGamesOwnDataFollowsTheImage) {
     store.acceptExtra = false;
     rmstest::LogCapture log;
     store.Load();
-    EXPECT_TRUE(log.Has("game's data"));
+    EXPECT_TRUE(log.Contains("game's data"));
     EXPECT_TRUE(ReadFile(path + ".bad") == bytes);
   }
   {
@@ -326,14 +326,14 @@ TEST(GameRMSProfiles, AddDeleteSelect) {
   }
   rmstest::LogCapture log;
   EXPECT_FALSE(store.AddProfile("Eighth", "english", "x"));
-  EXPECT_TRUE(log.Has("Unable to add a profile.. delete one first!"));
+  EXPECT_TRUE(log.Contains("Unable to add a profile.. delete one first!"));
   EXPECT_EQ(store.GetProfileC(), 7);
 
   store.SetProfile(0);
   store.DeleteProfile(0);
   EXPECT_EQ(store.GetProfileC(), 6);
   EXPECT_EQ(store.GetCurrentProfile(), -1);  // the current profile 0 went
-  EXPECT_TRUE(log.Has("Deleting profile 0, 6 profiles left"));
+  EXPECT_TRUE(log.Contains("Deleting profile 0, 6 profiles left"));
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(store.GetNameFromID(i), "P" + std::to_string(i + 1));
     EXPECT_EQ(store.ProfileAt(i).values[0], i + 1);
@@ -351,8 +351,8 @@ TEST(GameRMSProfiles, AddDeleteSelect) {
   EXPECT_EQ(store.GetName(), "P4");
   store.DeleteProfile(9);
   store.SetProfile(-1);
-  EXPECT_TRUE(log.Has("Invalid profile ID 9"));
-  EXPECT_TRUE(log.Has("Invalid profile ID -1"));
+  EXPECT_TRUE(log.Contains("Invalid profile ID 9"));
+  EXPECT_TRUE(log.Contains("Invalid profile ID -1"));
   EXPECT_EQ(store.GetProfileC(), 4);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "tests/support/log_capture.h"
 
 namespace rmstest {
 
@@ -67,25 +67,6 @@ inline float F32At(const std::string& bytes, std::size_t at) {
 }
 
 // Collects log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    Lines().clear();
-    util::Log::Instance().hook = &Hook;
-  }
-  ~LogCapture() { util::Log::Instance().hook = nullptr; }
-  bool Has(const std::string& part) const {
-    for (const std::string& l : Lines())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static void Hook(const char* text) { Lines().emplace_back(text); }
-};
+using LogCapture = testing_support::LogCapture;
 
 }  // namespace rmstest

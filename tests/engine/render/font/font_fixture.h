@@ -15,20 +15,12 @@
 #include "engine/render/image.h"
 #include "engine/render/res_man.h"
 #include "platform/gl/test_window.h"
+#include "tests/engine/render/render_fixture.h"
 
 namespace font_test {
 
-inline std::vector<std::string>& Captured() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-inline void CaptureLine(const char* text) { Captured().emplace_back(text); }
-inline void StartLogCapture() {
-  util::Log& log = util::Log::Instance();
-  log.hook = CaptureLine;
-  for (int level = 0; level < util::Log::kLevelCount; ++level) log.SetLevelMask(level, util::kLogSinkHook);
-  Captured().clear();
-}
+using render_test::Captured;
+using render_test::StartLogCapture;
 inline int LoggedCount(const std::string& text) {
   int n = 0;
   for (const std::string& line : Captured()) n += line.find(text) != std::string::npos;

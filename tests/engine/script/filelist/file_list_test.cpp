@@ -11,7 +11,7 @@
 #include "engine/script/file_list.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
-#include "tests/engine/script/support/log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 

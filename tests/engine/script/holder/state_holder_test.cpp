@@ -7,7 +7,7 @@
 
 #include "engine/script/state_holder.h"
 #include "engine/script/table_readers.h"
-#include "tests/engine/script/support/log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 

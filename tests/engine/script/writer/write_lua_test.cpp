@@ -12,7 +12,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
-#include "tests/engine/script/support/log_capture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
