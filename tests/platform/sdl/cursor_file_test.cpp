@@ -99,14 +99,14 @@ TEST(CursorFile, HotSpotIsClampedAndIconsHaveNone) {
 TEST(CursorFile, AnimatedCursorSequenceAndRates) {
   struct Case {
     const char* name;
-    AniSpec spec;
+    AniLayout layout;
     std::vector<int> sequence;
     std::vector<int> jiffies;
   };
-  AniSpec plain;  // two frames in order at the header's rate
-  AniSpec rated = plain;
+  AniLayout plain;  // two frames in order at the header's rate
+  AniLayout rated = plain;
   rated.rates = {3, 9};
-  AniSpec sequenced;
+  AniLayout sequenced;
   sequenced.frames = 2;
   sequenced.steps = 3;
   sequenced.flags = 3;
@@ -120,9 +120,9 @@ TEST(CursorFile, AnimatedCursorSequenceAndRates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    const CursorAnimation a = Parse(Ani(c.spec), &error);
+    const CursorAnimation a = Parse(Ani(c.layout), &error);
     ASSERT_EQ(error, "");
-    EXPECT_EQ(a.frames.size(), static_cast<size_t>(c.spec.frames));
+    EXPECT_EQ(a.frames.size(), static_cast<size_t>(c.layout.frames));
     EXPECT_EQ(a.sequence, c.sequence);
     EXPECT_EQ(a.jiffies, c.jiffies);
   }
@@ -164,23 +164,23 @@ TEST(CursorFile, BrokenFilesAreRefused) {
       {"PNG image",
        [] { Bytes img = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0}; return Cur({img}); }, "PNG"},
       {"RIFF of another kind",
-       [] { Bytes b = Ani(AniSpec()); b[8] = 'W'; return b; }, "not an animated cursor"},
-      {"no anih", [] { Bytes b = Ani(AniSpec()); b[12] = 'x'; return b; }, "anih"},
+       [] { Bytes b = Ani(AniLayout()); b[8] = 'W'; return b; }, "not an animated cursor"},
+      {"no anih", [] { Bytes b = Ani(AniLayout()); b[12] = 'x'; return b; }, "anih"},
       {"chunk size beyond file",
-       [] { Bytes b = Ani(AniSpec()); Set32(b, 16, 0x10000); return b; }, "runs past"},
-      {"frame count zero", [] { AniSpec s; s.frames = 0; s.frameImages = 0; return Ani(s); }, "frame count"},
-      {"fewer frames than declared", [] { AniSpec s; s.frameImages = 1; return Ani(s); }, "declares 2 frames"},
-      {"more frames than declared", [] { AniSpec s; s.frameImages = 3; return Ani(s); }, "declares 2 frames"},
+       [] { Bytes b = Ani(AniLayout()); Set32(b, 16, 0x10000); return b; }, "runs past"},
+      {"frame count zero", [] { AniLayout s; s.frames = 0; s.frameImages = 0; return Ani(s); }, "frame count"},
+      {"fewer frames than declared", [] { AniLayout s; s.frameImages = 1; return Ani(s); }, "declares 2 frames"},
+      {"more frames than declared", [] { AniLayout s; s.frameImages = 3; return Ani(s); }, "declares 2 frames"},
       {"too many steps",
-       [] { AniSpec s; s.flags = 3; s.steps = 5000; s.seq = {0}; return Ani(s); }, "step count"},
-      {"sequence without chunk", [] { AniSpec s; s.flags = 3; return Ani(s); }, "seq"},
+       [] { AniLayout s; s.flags = 3; s.steps = 5000; s.seq = {0}; return Ani(s); }, "step count"},
+      {"sequence without chunk", [] { AniLayout s; s.flags = 3; return Ani(s); }, "seq"},
       {"sequence names missing frame",
-       [] { AniSpec s; s.flags = 3; s.seq = {0, 7}; return Ani(s); }, "names frame 7"},
-      {"short rate chunk", [] { AniSpec s; s.rates = {4}; return Ani(s); }, "rate"},
-      {"raw bitmap frames", [] { AniSpec s; s.flags = 0; return Ani(s); }, "raw bitmap"},
+       [] { AniLayout s; s.flags = 3; s.seq = {0, 7}; return Ani(s); }, "names frame 7"},
+      {"short rate chunk", [] { AniLayout s; s.rates = {4}; return Ani(s); }, "rate"},
+      {"raw bitmap frames", [] { AniLayout s; s.flags = 0; return Ani(s); }, "raw bitmap"},
       {"broken frame",
        [] {
-         Bytes b = Ani(AniSpec());
+         Bytes b = Ani(AniLayout());
          // Break the first icon's bit depth: find the first "icon" chunk.
          for (size_t i = 0; i + 4 < b.size(); ++i)
            if (b[i] == 'i' && b[i + 1] == 'c' && b[i + 2] == 'o' && b[i + 3] == 'n') {
@@ -205,7 +205,7 @@ TEST(CursorFile, BrokenFilesAreRefused) {
 }
 
 TEST(CursorFile, EveryTruncationIsSafe) {
-  AniSpec s;
+  AniLayout s;
   s.flags = 3;
   s.steps = 2;
   s.seq = {1, 0};
