@@ -111,7 +111,7 @@ inline Bytes Chunk(const char* id, const Bytes& body) {
   return b;
 }
 
-struct AniSpec {
+struct AniLayout {
   int frames = 2;
   int steps = 2;       // written into the header
   int displayRate = 6;
@@ -121,7 +121,7 @@ struct AniSpec {
   int frameImages = -1;         // 'icon' chunks actually written (-1: as many as frames)
 };
 
-inline Bytes Ani(const AniSpec& s) {
+inline Bytes Ani(const AniLayout& s) {
   Bytes anih;
   Put32(anih, 36);
   Put32(anih, s.frames);

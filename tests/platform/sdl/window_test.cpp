@@ -144,7 +144,7 @@ TEST(CursorTimeline, StepsCycleByTheirRates) {
 }
 
 TEST_F(SdlWindow, CursorFromFileBuildsOrExplains) {
-  const cursor_test::Bytes bytes = cursor_test::Ani(cursor_test::AniSpec());
+  const cursor_test::Bytes bytes = cursor_test::Ani(cursor_test::AniLayout());
   Cursor cursor;
   std::string error;
   // The offscreen driver has no cursors; a real display makes one per frame.

@@ -332,7 +332,7 @@ TEST_F(WindowHandlerTest, WideScreenDetection) {
 
 TEST_F(WindowHandlerTest, CursorFilesAreLoadedOnceByName) {
   const fs::path file = root / "pointer.ani";
-  const cursor_test::Bytes bytes = cursor_test::Ani(cursor_test::AniSpec());
+  const cursor_test::Bytes bytes = cursor_test::Ani(cursor_test::AniLayout());
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   EXPECT_TRUE(handler->SetCursorFile(file.string()));
   EXPECT_TRUE(handler->SetCursorFile(file.string()));

@@ -3,12 +3,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "engine/core/debug_draw.h"
 #include "engine/core/file_system.h"
 #include "engine/core/frame_services.h"
 #include "engine/core/window_handler.h"
@@ -47,6 +49,24 @@ bool ReadBmp(const fs::path& p, Bmp& out) {
   return out.bytes[28] == 24 && out.width > 0 && out.height > 0;
 }
 
+// Lit pixels of a rectangle of the picture, and their bounding box.
+struct Ink {
+  int lit = 0;
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  int BoxArea() const { return lit ? (x1 - x0 + 1) * (y1 - y0 + 1) : 0; }
+};
+Ink InkIn(const Bmp& bmp, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (bmp.Brightness(x, y) > 128) {
+        ++ink.lit;
+        ink.x0 = std::min(ink.x0, x), ink.y0 = std::min(ink.y0, y);
+        ink.x1 = std::max(ink.x1, x), ink.y1 = std::max(ink.y1, y);
+      }
+  return ink;
+}
+
 // Counts lit pixels in a rectangle of the picture.
 int LitPixels(const Bmp& bmp, int x0, int y0, int x1, int y1) {
   int lit = 0;
@@ -74,6 +94,8 @@ TEST(GameFrame, DrawsTheDebugPrintsOnAClearedFrame) {
   FontManager& fonts = FontManager::Instance();
   fonts.Init("times new roman", 6, 12);
   fonts.Print(math::Vec2(0.01f, 0.01f), "Velandra %d", 60);
+  // A debug shape drawn before the prints must not leave its states to the text.
+  dd::DebugDraw::Instance().AddLine2D(math::Vec2(0.5f, 0.5f), math::Vec2(0.6f, 0.5f), 0xFFFFFFFF, false);
   const fs::path shot = fs::temp_directory_path() / ("velandra_frame_" + std::to_string(getpid()));
   GetGlGraphics()->RequestScreenshot(shot.string(), false);
   EXPECT_TRUE(renderer.RenderFrame());
@@ -83,9 +105,14 @@ TEST(GameFrame, DrawsTheDebugPrintsOnAClearedFrame) {
   ASSERT_TRUE(ReadBmp(shot.string() + ".bmp", bmp));
   EXPECT_EQ(bmp.width, 1024);
   EXPECT_EQ(bmp.height, 768);
-  // Text near the top-left corner, nothing anywhere else.
-  EXPECT_GT(LitPixels(bmp, 0, 0, 200, 40), 20);
-  EXPECT_EQ(LitPixels(bmp, 0, 60, 1024, 768), 0);
+  // Text near the top-left corner: letters, not solid boxes, so much of the
+  // area the ink spans stays dark.
+  const Ink text = InkIn(bmp, 0, 0, 300, 40);
+  EXPECT_GT(text.lit, 20);
+  EXPECT_LT(text.lit * 10, text.BoxArea() * 6) << "text drawn as filled quads";
+  // The debug line (x 512..614 on row 384), and nothing anywhere else.
+  EXPECT_GT(LitPixels(bmp, 500, 380, 630, 390), 80);
+  EXPECT_EQ(LitPixels(bmp, 0, 60, 1024, 380), 0);
 
   fonts.UnregisterTTFs();
   renderer.Shutdown();
