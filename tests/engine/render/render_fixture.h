@@ -33,10 +33,12 @@ inline bool Logged(const std::string& text) {
   return false;
 }
 
-class GraphicsTest : public ::testing::Test {
+// A frame begun and cleared on a hidden window of the given size.
+template <int Width, int Height>
+class GlGraphicsFixture : public ::testing::Test {
  protected:
-  static constexpr int kWidth = 64;
-  static constexpr int kHeight = 48;
+  static constexpr int kWidth = Width;
+  static constexpr int kHeight = Height;
 
   void SetUp() override {
     StartLogCapture();
@@ -69,5 +71,7 @@ class GraphicsTest : public ::testing::Test {
   platform::gl::TestWindow window;
   GlGraphics* g = nullptr;
 };
+
+using GraphicsTest = GlGraphicsFixture<64, 48>;
 
 }  // namespace render_test

@@ -146,31 +146,7 @@ class RecordingTest : public ::testing::Test {
 };
 
 // A real GL Graphics on a hidden window.
-class GlFontTest : public ::testing::Test {
- protected:
-  static constexpr int kWidth = 256;
-  static constexpr int kHeight = 128;
-
-  void SetUp() override {
-    StartLogCapture();
-    std::string error;
-    ASSERT_TRUE(window.Open(kWidth, kHeight, error)) << error;
-    CreateGraphics();
-    g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    ASSERT_TRUE(g->Init());
-    ASSERT_TRUE(g->CreateDevice(kWidth, kHeight, false, false));
-    ASSERT_TRUE(g->BeginFrame());
-    g->SetDefaultStates();
-    g->Clear(0xFF000000, 1.0f, 0, 1);
-  }
-  void TearDown() override {
-    res::ResMan::Instance().Clear();
-    DestroyGraphics();
-  }
-  platform::gl::TestWindow window;
-  GlGraphics* g = nullptr;
-};
+using GlFontTest = render_test::GlGraphicsFixture<256, 128>;
 
 // Runs a test body in a scratch folder (the disk side of the file system is relative).
 class ScratchDir {
