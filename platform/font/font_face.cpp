@@ -42,17 +42,22 @@ Face::~Face() {
   if (face_) FT_Done_Face(AsFace(face_));
 }
 
-std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width, bool embolden,
-                                 std::string& error) {
+// The library to open a face of this height with; null (and why) when the
+// height is not positive or FreeType did not start.
+static FT_Library LibraryFor(int height, std::string& error) {
   if (height <= 0) {
     error = "font height " + std::to_string(height) + " is not positive";
     return nullptr;
   }
   FT_Library lib = Library();
-  if (!lib) {
-    error = "FreeType did not start";
-    return nullptr;
-  }
+  if (!lib) error = "FreeType did not start";
+  return lib;
+}
+
+std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width, bool embolden,
+                                 std::string& error) {
+  FT_Library lib = LibraryFor(height, error);
+  if (!lib) return nullptr;
   std::unique_ptr<Face> face(new Face());
   FT_Face ft = nullptr;
   if (FT_Error e = FT_New_Face(lib, path.c_str(), 0, &ft)) {
@@ -68,15 +73,8 @@ std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width,
 
 std::unique_ptr<Face> Face::OpenMemory(std::vector<uint8_t> bytes, int height, int width,
                                        bool embolden, std::string& error) {
-  if (height <= 0) {
-    error = "font height " + std::to_string(height) + " is not positive";
-    return nullptr;
-  }
-  FT_Library lib = Library();
-  if (!lib) {
-    error = "FreeType did not start";
-    return nullptr;
-  }
+  FT_Library lib = LibraryFor(height, error);
+  if (!lib) return nullptr;
   std::unique_ptr<Face> face(new Face());
   face->memory_ = std::move(bytes);
   FT_Face ft = nullptr;
