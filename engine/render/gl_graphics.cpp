@@ -229,14 +229,7 @@ void GlGraphics::SetDefaultStates() {
   device_.SetCull(gl::Cull::CounterClockwise);
   device_.SetDepthTest(false);
   device_.SetDepthWrite(false);
-  SetDeviceStageValue(0, kTsColorOp, gl::op::Modulate);
-  SetDeviceStageValue(0, kTsColorArg1, gl::arg::Texture);
-  SetDeviceStageValue(0, kTsColorArg2, gl::arg::Diffuse);
-  SetDeviceStageValue(0, kTsAlphaOp, gl::op::Modulate);
-  SetDeviceStageValue(0, kTsAlphaArg1, gl::arg::Texture);
-  SetDeviceStageValue(0, kTsAlphaArg2, gl::arg::Diffuse);
-  SetDeviceStageValue(1, kTsColorOp, gl::op::Disable);
-  SetDeviceStageValue(1, kTsAlphaOp, gl::op::Disable);
+  ResetTextureStages();
   device_.BindTexture(0, 0);
   device_.BindTexture(1, 0);
   boundImage_[0] = boundImage_[1] = nullptr;
