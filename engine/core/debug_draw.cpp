@@ -225,6 +225,8 @@ bool DebugDraw::DrawScreen() {
     for (int32_t i = 0; i < boxes2D; ++i) boxes2DPool_[static_cast<size_t>(i)].Draw(batch2D_);
     for (int32_t i = 0; i < circles2D; ++i) circles2DPool_[static_cast<size_t>(i)].Draw(batch2D_);
     batch2D_.Flush();
+    // Whatever draws next (text, sprites) expects the 2D defaults back.
+    g->SetDefaultStates();
   }
   spheres = lines = boxes = planes = orientedBoxes = 0;
   lines2D = boxes2D = circles2D = splines2D = 0;

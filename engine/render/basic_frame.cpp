@@ -11,8 +11,6 @@ bool RenderBasicFrame(uint32_t clearColor) {
   g->Clear(clearColor, 1.0f, 0, 1);
   g->SetDefaultStates();
   dd::DebugDraw::Instance().DrawScreen();
-  // The debug pass selects vertex colours on stage 0; text needs the defaults back.
-  g->SetDefaultStates();
   FontManager::Instance().DrawPrints();
   g->EndFrame();
   g->Present();
