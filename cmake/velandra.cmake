@@ -12,6 +12,22 @@ function(velandra_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# velandra_library_dirs(NAME DIRS dir... [DEPS dep...]): a static library of
+# every .cpp/.c in the given sub-folders of the calling folder, for a folder
+# that holds more than one layer.
+function(velandra_library_dirs name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
+    list(APPEND srcs ${found})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
 # velandra_tests(NAME [DEPS lib...]): one GoogleTest executable of every .cpp
 # in the calling folder; each test case is its own CTest test.
 function(velandra_tests name)

@@ -4,8 +4,7 @@
 #include "engine/audio/bass_audio.h"
 #include <algorithm>
 
-#include "engine/core/game_rms.h"
-#include "engine/core/log.h"
+#include "engine/core/log/log.h"
 
 namespace audio {
 namespace {
@@ -43,13 +42,7 @@ void AudioManager::Init(AudioData* catalogue, bool owns) {
     backend_.Init(catalogue_->GetFolder() + catalogue_->GetBankFile());
     float music = 0, sound = 0;
     bool haveSettings = false;
-    if (g_volumeSource) {
-        haveSettings = g_volumeSource(music, sound);
-    } else if (const GameRMS* store = GameRMS::GetScriptInstance()) {
-        music = store->GetMusicVolume();
-        sound = store->GetSoundVolume();
-        haveSettings = true;
-    }
+    if (g_volumeSource) haveSettings = g_volumeSource(music, sound);
     if (haveSettings) {
         backend_.SetMusicVolume(TruncVolume(music));
         backend_.SetSFXVolume(TruncVolume(sound));

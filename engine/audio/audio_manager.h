@@ -15,8 +15,8 @@ namespace audio {
 class AudioManager {
 public:
     // Music and effects volumes of the player's settings: false when there
-    // are no settings yet. Without a source, Init reads the profile store
-    // that scripts see (GameRMS::GetScriptInstance), when there is one.
+    // are no settings yet. The application sets it, since the settings live
+    // above the audio layer; without a source the backend keeps its volumes.
     using VolumeSource = bool (*)(float& music, float& sound);
     static void SetVolumeSource(VolumeSource source);
 

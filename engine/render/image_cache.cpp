@@ -1,8 +1,8 @@
 // Render-to-texture targets: draw into them between Begin and End, then bind like an image.
 #include "engine/render/image_cache.h"
 
-#include "engine/core/log.h"
-#include "engine/render/gl_graphics.h"
+#include "engine/core/log/log.h"
+#include "engine/render/gl/gl_graphics.h"
 
 ImageCache::~ImageCache() = default;
 

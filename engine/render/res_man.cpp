@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/core/file_system.h"
-#include "engine/core/log.h"
+#include "engine/core/vfs/file_system.h"
+#include "engine/core/log/log.h"
 
 namespace res {
 namespace {

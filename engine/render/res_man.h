@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/file_io.h"
-#include "engine/core/named_set.h"
+#include "engine/core/vfs/file_io.h"
+#include "engine/core/named_set/named_set.h"
 
 namespace res {
 

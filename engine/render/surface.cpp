@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
-#include "engine/render/gl_graphics.h"
+#include "engine/core/log/log.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "platform/gl/image_codec.h"
 
 namespace fmt = platform::gl::format;

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <memory>
 
-#include "engine/core/file_system.h"
+#include "engine/core/vfs/file_system.h"
 
 namespace script {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/file_io.h"
-#include "engine/core/file_system.h"
-#include "engine/core/log.h"
+#include "engine/core/vfs/file_io.h"
+#include "engine/core/vfs/file_system.h"
+#include "engine/core/log/log.h"
 #include "lua.hpp"
 #include <luabind/luabind.hpp>
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/file_io.h"
-#include "engine/core/log.h"
-#include "engine/core/text_util.h"
+#include "engine/core/vfs/file_io.h"
+#include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <unistd.h>
 
-#include "engine/core/archive.h"
-#include "engine/core/file_io.h"
-#include "engine/core/log.h"
+#include "engine/core/vfs/archive.h"
+#include "engine/core/vfs/file_io.h"
+#include "engine/core/log/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/game_rms.h"
-#include "engine/core/log.h"
+#include "engine/core/profile/game_rms.h"
+#include "engine/core/log/log.h"
 
 namespace {
 

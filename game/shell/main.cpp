@@ -3,16 +3,16 @@
 #include <string>
 
 #include "engine/audio/bass_audio.h"
-#include "engine/core/archive.h"
-#include "engine/core/file_system.h"
-#include "engine/core/frame_services.h"
-#include "engine/core/frame_timer.h"
-#include "engine/core/game_app.h"
-#include "engine/core/game_rms.h"
-#include "engine/core/log.h"
-#include "engine/core/window_handler.h"
-#include "engine/render/font_manager.h"
-#include "engine/render/render_service.h"
+#include "engine/core/vfs/archive.h"
+#include "engine/core/vfs/file_system.h"
+#include "engine/core/services/frame_services.h"
+#include "engine/core/timer/frame_timer.h"
+#include "engine/core/app/game_app.h"
+#include "engine/core/profile/game_rms.h"
+#include "engine/core/log/log.h"
+#include "engine/core/window/window_handler.h"
+#include "engine/render/font/font_manager.h"
+#include "engine/core/app/render_service.h"
 
 namespace {
 

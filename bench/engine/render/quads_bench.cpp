@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/gl_graphics.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"

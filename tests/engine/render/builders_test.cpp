@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/render/gl_graphics.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "engine/render/vertex_builders.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The Graphics interface without a device: globals, mapping tables and the image-cache list.
 #include <gtest/gtest.h>
 
-#include "engine/render/gl_graphics.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "engine/render/image_cache.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/file_system.h"
+#include "engine/core/vfs/file_system.h"
 #include "engine/render/image.h"
 #include "engine/render/surface.h"
 #include "engine/render/vertex_builders.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/render/gl_graphics.h"
+#include "engine/core/log/log.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "engine/render/res_man.h"
 #include "platform/gl/test_window.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/archive.h"
+#include "engine/core/vfs/archive.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/game_app.h"
-#include "engine/core/input.h"
-#include "engine/core/window_handler.h"
+#include "engine/core/app/game_app.h"
+#include "engine/core/input/input.h"
+#include "engine/core/window/window_handler.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/crc32.h"
-#include "engine/core/random.h"
+#include "engine/core/util/crc32.h"
+#include "engine/core/util/random.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include <unistd.h>
 
-#include "engine/core/archive.h"
-#include "engine/core/file_io.h"
-#include "engine/core/log.h"
-#include "engine/core/named_set.h"
+#include "engine/core/vfs/archive.h"
+#include "engine/core/vfs/file_io.h"
+#include "engine/core/log/log.h"
+#include "engine/core/named_set/named_set.h"
 
 namespace {
 

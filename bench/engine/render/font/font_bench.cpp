@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/render/atlas_font.h"
-#include "engine/render/gl_graphics.h"
+#include "engine/core/log/log.h"
+#include "engine/render/font/atlas_font.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "platform/font/font_face.h"
 #include "platform/gl/test_window.h"
 

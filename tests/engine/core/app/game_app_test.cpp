@@ -1,5 +1,5 @@
 // GameApp: the language decision, configuration with its defaults, start-up failures and the frame tick.
-#include "engine/core/game_app.h"
+#include "engine/core/app/game_app.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,11 +9,11 @@
 #include <fstream>
 #include <set>
 
-#include "engine/core/frame_services.h"
-#include "engine/core/frame_timer.h"
-#include "engine/core/game_rms.h"
-#include "engine/core/input.h"
-#include "engine/core/window_handler.h"
+#include "engine/core/services/frame_services.h"
+#include "engine/core/timer/frame_timer.h"
+#include "engine/core/profile/game_rms.h"
+#include "engine/core/input/input.h"
+#include "engine/core/window/window_handler.h"
 #include "platform/sdl/event_push.h"
 #include "tests/engine/core/input/recorder.h"
 

@@ -1,7 +1,7 @@
 // Cameras: view basis, frustum planes, aspect from the device, frame bracketing, controllers.
 #include <gtest/gtest.h>
 
-#include "engine/core/camera.h"
+#include "engine/core/camera/camera.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Debug drawing: drop tests, pool limits, emptied queues and pixels of each shape.
 #include <gtest/gtest.h>
 
-#include "engine/core/debug_draw.h"
-#include "engine/core/math_spline.h"
+#include "engine/core/debug_draw/debug_draw.h"
+#include "engine/core/math/math_spline.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace {

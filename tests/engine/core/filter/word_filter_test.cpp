@@ -1,6 +1,6 @@
 // SwearFilter: matching and replacing, rule order, termination for every
 // rule set, and loading rules from a script file.
-#include "engine/core/word_filter.h"
+#include "engine/core/filter/word_filter.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "engine/core/log.h"
+#include "engine/core/log/log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // util::HttpRequest end to end against a local server: the URL it builds,
 // the request it sends, retries, failures, time-out, busy and abort.
-#include "engine/core/http_request.h"
+#include "engine/core/http/http_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Keyboard and mouse managers: what listeners get for scripted event sequences, frame by frame.
-#include "engine/core/input.h"
+#include "engine/core/input/input.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "engine/core/frame_timer.h"
+#include "engine/core/timer/frame_timer.h"
 #include "tests/engine/core/input/recorder.h"
 
 namespace {

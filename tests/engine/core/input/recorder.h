@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input.h"
+#include "engine/core/input/input.h"
 
 namespace input_test {
 

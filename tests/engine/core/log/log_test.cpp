@@ -1,5 +1,5 @@
 // Exact bytes of log lines: prefix, tags, buffer arithmetic, sinks, banner.
-#include "engine/core/log.h"
+#include "engine/core/log/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the ramp table: key spans, clamping, degenerate keys.
-#include "engine/core/math_ramp.h"
+#include "engine/core/math/math_ramp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Tests of the Catmull-Rom spline: editing, cached lengths, positions and picking.
-#include "engine/core/math_spline.h"
+#include "engine/core/math/math_spline.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/core/random.h"
+#include "engine/core/util/random.h"
 
 namespace {
 

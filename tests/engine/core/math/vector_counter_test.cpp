@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "engine/core/math_counter.h"
-#include "engine/core/math_util.h"
-#include "engine/core/math_vector.h"
+#include "engine/core/math/math_counter.h"
+#include "engine/core/math/math_util.h"
+#include "engine/core/math/math_vector.h"
 
 namespace {
 

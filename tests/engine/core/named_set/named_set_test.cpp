@@ -1,5 +1,5 @@
 // Name hash vectors, NamedSet against a reference model, NamedList ordering.
-#include "engine/core/named_set.h"
+#include "engine/core/named_set/named_set.h"
 
 #include <gtest/gtest.h>
 

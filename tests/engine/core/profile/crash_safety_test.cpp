@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "engine/core/game_rms.h"
+#include "engine/core/profile/game_rms.h"
 #include "tests/engine/core/profile/rms_test_util.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The script class "GameRMS" and the global GetRMS on a plain engine state.
 #include <gtest/gtest.h>
 
-#include "engine/core/game_rms.h"
+#include "engine/core/profile/game_rms.h"
 #include "engine/script/scripthelper.h"
 #include "tests/engine/core/profile/rms_test_util.h"
 

@@ -1,11 +1,11 @@
 // GameRMS: the byte layout of the file, damaged files set aside, profile
 // operations and the getters' fallbacks.
-#include "engine/core/game_rms.h"
+#include "engine/core/profile/game_rms.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "engine/core/line_break.h"
+#include "engine/core/strings/line_break.h"
 #include "tests/engine/core/profile/rms_test_util.h"
 
 namespace {

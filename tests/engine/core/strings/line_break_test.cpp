@@ -1,6 +1,6 @@
 // Line-break rules: where each rule allows a line to end, and how FindBreak
 // walks back to it.
-#include "engine/core/line_break.h"
+#include "engine/core/strings/line_break.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // lang::StrMan: lookups by key in any letter case, first record wins, a
 // failed load leaves the table empty, damaged records are logged.
-#include "engine/core/str_man.h"
+#include "engine/core/strings/str_man.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.h"
-#include "engine/core/string_table.h"
-#include "engine/core/text_util.h"
+#include "engine/core/log/log.h"
+#include "engine/core/strings/string_table.h"
+#include "engine/core/text/text_util.h"
 
 namespace {
 

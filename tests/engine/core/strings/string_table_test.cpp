@@ -1,6 +1,6 @@
 // The ".bin" reader and writer: framing survives damaged records, every
 // length is checked, and what the writer makes reads back unchanged.
-#include "engine/core/string_table.h"
+#include "engine/core/strings/string_table.h"
 
 #include <gtest/gtest.h>
 

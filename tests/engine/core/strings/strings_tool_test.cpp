@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "engine/core/str_man.h"
-#include "engine/core/string_table.h"
+#include "engine/core/strings/str_man.h"
+#include "engine/core/strings/string_table.h"
 #include "tools/strings/strings_source.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of number and time formatting, text keys and parameter filling.
-#include "engine/core/text_util.h"
+#include "engine/core/text/text_util.h"
 
 #include <gtest/gtest.h>
 

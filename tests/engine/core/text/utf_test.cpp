@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/core/random.h"
-#include "engine/core/text_util.h"
+#include "engine/core/util/random.h"
+#include "engine/core/text/text_util.h"
 
 namespace {
 

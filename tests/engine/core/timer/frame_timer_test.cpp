@@ -1,5 +1,5 @@
 // Tests of the frame timer's clamping and smoothing over an injected clock.
-#include "engine/core/frame_timer.h"
+#include "engine/core/timer/frame_timer.h"
 
 #include <gtest/gtest.h>
 

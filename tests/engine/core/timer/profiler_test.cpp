@@ -1,9 +1,9 @@
 // Tests of the profiler groups, frame bookkeeping and ProfileScope.
-#include "engine/core/profiler.h"
+#include "engine/core/timer/profiler.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/frame_timer.h"
+#include "engine/core/timer/frame_timer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Tests of Ticker and AutoTicker stepping.
-#include "engine/core/ticker.h"
+#include "engine/core/timer/ticker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the CRC-32 (no final inversion) against zlib's crc32.
-#include "engine/core/crc32.h"
+#include "engine/core/util/crc32.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

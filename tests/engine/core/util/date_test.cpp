@@ -1,5 +1,5 @@
 // Tests of calendar dates, local days under several time zones included.
-#include "engine/core/date.h"
+#include "engine/core/util/date.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/core/log/log.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Tests of the MT19937 generator: sequences against std::mt19937, ranges, draw order.
-#include "engine/core/random.h"
+#include "engine/core/util/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Tests of the weighted choice: distribution, zero weights, empty tables.
-#include "engine/core/weighted_table.h"
+#include "engine/core/util/weighted_table.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/random.h"
+#include "engine/core/util/random.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The script class "Archive": scripts build, save and reopen archives of their own.
-#include "engine/core/archive.h"
+#include "engine/core/bindings/archive_lua.h"
+#include "engine/core/vfs/archive.h"
 #include "engine/script/scripthelper.h"
 #include "tests/engine/core/vfs/vfs_fixture.h"
 
@@ -13,7 +14,7 @@ class ArchiveScript : public VfsTest {
     VfsTest::SetUp();
     state = script::CreateState();
     ASSERT_NE(state, nullptr);
-    vfs::Archive::RegisterLua(state->GetCState());
+    vfs::RegisterArchiveLua(state->GetCState());
   }
   void TearDown() override {
     state.reset();

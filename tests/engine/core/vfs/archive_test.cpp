@@ -1,11 +1,11 @@
 // The archive format byte for byte, the cache and 95 % rules, and damaged archives.
-#include "engine/core/archive.h"
+#include "engine/core/vfs/archive.h"
 
 #include <functional>
 #include <map>
 
-#include "engine/core/file_io.h"
-#include "engine/core/named_set.h"
+#include "engine/core/vfs/file_io.h"
+#include "engine/core/named_set/named_set.h"
 #include "tests/engine/core/vfs/vfs_fixture.h"
 
 namespace {

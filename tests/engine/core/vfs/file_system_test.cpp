@@ -1,8 +1,8 @@
 // Archive-then-disk look-ups, case-insensitive disk names, plain files and path helpers.
-#include "engine/core/file_system.h"
+#include "engine/core/vfs/file_system.h"
 
-#include "engine/core/archive.h"
-#include "engine/core/file_io.h"
+#include "engine/core/vfs/archive.h"
+#include "engine/core/vfs/file_io.h"
 #include "tests/engine/core/vfs/vfs_fixture.h"
 
 namespace {

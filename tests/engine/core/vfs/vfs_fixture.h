@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/log.h"
+#include "engine/core/log/log.h"
 
 namespace vfstest {
 

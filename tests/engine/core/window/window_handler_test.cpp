@@ -1,5 +1,5 @@
 // The SDL window handler headless: pushed SDL events reach the input managers and the services as the window procedure says.
-#include "engine/core/window_handler.h"
+#include "engine/core/window/window_handler.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/frame_services.h"
-#include "engine/core/frame_timer.h"
-#include "engine/core/input.h"
-#include "engine/core/log.h"
+#include "engine/core/services/frame_services.h"
+#include "engine/core/timer/frame_timer.h"
+#include "engine/core/input/input.h"
+#include "engine/core/log/log.h"
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/keymap.h"
 #include "tests/engine/core/input/recorder.h"

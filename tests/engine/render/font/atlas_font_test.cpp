@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "engine/core/frame_timer.h"
-#include "engine/render/atlas_font.h"
+#include "engine/core/timer/frame_timer.h"
+#include "engine/render/font/atlas_font.h"
 #include "engine/render/surface.h"
 #include "platform/font/font_face.h"
 #include "tests/engine/render/font/font_fixture.h"

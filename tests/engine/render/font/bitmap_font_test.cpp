@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/file_system.h"
-#include "engine/render/bitmap_font.h"
-#include "engine/render/font_manager.h"
+#include "engine/core/vfs/file_system.h"
+#include "engine/render/font/bitmap_font.h"
+#include "engine/render/font/font_manager.h"
 #include "tests/engine/render/font/font_fixture.h"
 
 namespace font_test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/render/font.h"
-#include "engine/render/gl_graphics.h"
+#include "engine/core/log/log.h"
+#include "engine/render/font/font.h"
+#include "engine/render/gl/gl_graphics.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/res_man.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/file_system.h"
-#include "engine/render/font_manager.h"
+#include "engine/core/vfs/file_system.h"
+#include "engine/render/font/font_manager.h"
 #include "platform/font/font_face.h"
 #include "tests/engine/render/font/font_fixture.h"
 

@@ -10,13 +10,13 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/core/debug_draw.h"
-#include "engine/core/file_system.h"
-#include "engine/core/frame_services.h"
-#include "engine/core/window_handler.h"
-#include "engine/render/font_manager.h"
-#include "engine/render/gl_graphics.h"
-#include "engine/render/render_service.h"
+#include "engine/core/debug_draw/debug_draw.h"
+#include "engine/core/vfs/file_system.h"
+#include "engine/core/services/frame_services.h"
+#include "engine/core/window/window_handler.h"
+#include "engine/render/font/font_manager.h"
+#include "engine/render/gl/gl_graphics.h"
+#include "engine/core/app/render_service.h"
 
 namespace {
 

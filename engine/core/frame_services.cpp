@@ -1,7 +1,0 @@
-// Storage of the frame's service pointers.
-#include "engine/core/frame_services.h"
-
-GraphicsService* FrameServices::graphics = nullptr;
-AudioService* FrameServices::audio = nullptr;
-GameFlowService* FrameServices::gameFlow = nullptr;
-ConsoleService* FrameServices::console = nullptr;

@@ -1,0 +1,56 @@
+// Frame timer: clamped and smoothed frame steps over an injectable clock.
+#include "engine/core/timer/frame_timer.h"
+
+#include <chrono>
+
+namespace util {
+
+namespace {
+
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+FrameTimer::Clock& ClockOverride() {
+  static FrameTimer::Clock clock;
+  return clock;
+}
+
+float ClampStep(float seconds) {
+  if (!(seconds >= 0.0f)) return 0.0f;  // a step backwards (or NaN) is no time
+  return seconds > 0.1f ? 0.1f : seconds;
+}
+
+}  // namespace
+
+FrameTimer& FrameTimer::Instance() {
+  static FrameTimer instance;
+  return instance;
+}
+
+FrameTimer::FrameTimer() : lastTime(Now()) {}
+
+float FrameTimer::Now() {
+  const Clock& clock = ClockOverride();
+  if (clock) return static_cast<float>(clock());
+  std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_processStart;
+  return static_cast<float>(since.count());
+}
+
+void FrameTimer::SetClock(Clock clock) { ClockOverride() = std::move(clock); }
+
+void FrameTimer::Update() {
+  ++frameCount;
+  float now = Now();
+  float raw = ClampStep(now - lastTime);
+  lastTime = now;
+  frameTime = ClampStep(0.9f * frameTime + 0.1f * raw);
+  ++framesSinceFps;
+  totalTime += frameTime;
+  fpsAccumulator += frameTime;
+  if (fpsAccumulator >= 1.0f) {
+    fps = static_cast<float>(framesSinceFps) / fpsAccumulator;
+    framesSinceFps = 0;
+    fpsAccumulator -= 1.0f;
+  }
+}
+
+}  // namespace util

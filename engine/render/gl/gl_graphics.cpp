@@ -1,0 +1,479 @@
+// The Graphics implementation on the OpenGL device layer: frame, states, draws, screenshots.
+#include "engine/render/gl/gl_graphics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/vfs/file_system.h"
+#include "engine/core/log/log.h"
+#include "engine/render/image.h"
+#include "engine/render/image_cache.h"
+#include "engine/render/surface.h"
+#include "engine/render/vertex_builders.h"
+#include "platform/gl/image_codec.h"
+
+namespace gl = platform::gl;
+
+namespace {
+constexpr int32_t kUnknownState = -1;
+constexpr int32_t kUnknownStage = 12;  // a value no caller uses: the next set reaches GL
+
+gl::Primitive ToPrimitive(int32_t kind) { return static_cast<gl::Primitive>(D3DPrimitiveType(kind)); }
+
+gl::StageState ToStageState(int32_t kind) {
+  switch (kind) {
+    case kTsColorArg1: return gl::StageState::ColorArg1;
+    case kTsColorArg2: return gl::StageState::ColorArg2;
+    case kTsAlphaArg1: return gl::StageState::AlphaArg1;
+    case kTsAlphaArg2: return gl::StageState::AlphaArg2;
+    case kTsAlphaOp: return gl::StageState::AlphaOp;
+    case kTsMipFilter: return gl::StageState::MipFilter;
+    default: return gl::StageState::ColorOp;
+  }
+}
+}  // namespace
+
+GlGraphics::GlGraphics() {
+  std::fill(std::begin(renderStateCache_), std::end(renderStateCache_), kUnknownState);
+  for (auto& stage : stageCache_) std::fill(std::begin(stage), std::end(stage), kUnknownStage);
+}
+
+GlGraphics::~GlGraphics() {
+  pools_.DestroyBufferSets();
+  device_.Detach();
+}
+
+void CreateGraphics() {
+  if (g_graphics) return;
+  g_graphics = new GlGraphics();
+  RegisterSurfaceFormatsImpl();
+}
+
+void DestroyGraphics() {
+  delete g_graphics;
+  g_graphics = nullptr;
+}
+
+GlGraphics* GetGlGraphics() { return static_cast<GlGraphics*>(g_graphics); }
+
+void GlGraphics::RegisterSurfaceFormats() { RegisterSurfaceFormatsImpl(); }
+
+bool GlGraphics::CreateDevice(int32_t width, int32_t height, bool fullscreen, bool reference) {
+  windowed_ = !fullscreen;
+  if (reference) LOG_COMMENT("Trying to initialize Reference Rasterizer");
+  else LOG_COMMENT("Trying to initialize full HWTL card");
+  if (!device_.IsAttached()) {
+    LOG_FATAL("Unable to create 3D Device");
+    LOG_FATAL("Are you trying to create an unsupported mode ?");
+    LOG_FATAL("DX Error: " << "no OpenGL context (Init failed or was not called)");
+    return false;
+  }
+  if (reference) {
+    LOG_INIT("Initialized Reference Rasterizer!");
+    vertexProcessing_ = 1;
+  } else {
+    LOG_INIT("Initialized D3D HWTL!");
+    vertexProcessing_ = 0;
+  }
+  LOG_INIT("Init successful with size " << width << " x " << height
+                                        << (fullscreen ? " fullscreen!" : " windowed!"));
+  if (display_.gameWidth <= 0 || display_.gameHeight <= 0) {
+    display_.gameWidth = width;
+    display_.gameHeight = height;
+  }
+  SetupWindow(width, height, fullscreen, true);
+  UpdateScreenSize();
+  gl::ShowWindow(deviceWindow_);
+  UpdateScreenSize();
+  deviceLost_ = false;
+  LOG_INIT("Initialized image loading code!");
+  RegisterSurfaceFormatsImpl();
+  // GL has no lost devices: a first frame that cannot begin means the device is unusable.
+  if (!BeginFrame()) {
+    LOG_FATAL("Failed to init after resetting device!");
+    return false;
+  }
+  Clear(0xFF000000, 1.0f, 0, 1);
+  return true;
+}
+
+bool GlGraphics::SetScreenSize(int32_t width, int32_t height) {
+  return Graphics::SetScreenSize(width, height);
+}
+
+// A GL context is never lost: a reset only follows the new size and window mode.
+bool GlGraphics::ResetDevice(int32_t width, int32_t height, bool fullscreen) {
+  windowed_ = !fullscreen;
+  if (!device_.IsAttached()) {
+    LOG_WARNING("Unable to reset 3D Device.. try with delay [no OpenGL context]");
+    deviceLost_ = true;
+    return false;
+  }
+  deviceLost_ = false;
+  UpdateScreenSize();
+  SetupWindow(width, height, fullscreen, false);
+  UpdateScreenSize();
+  return true;
+}
+
+bool GlGraphics::BeginFrame() {
+  primitivesThisFrame_ = 0;
+  drawCallsThisFrame_ = 0;
+  if (deviceLost_) {
+    ResetDevice(screenWidth_, screenHeight_, !windowed_);
+    return false;
+  }
+  if (!device_.IsAttached()) {
+    LOG_WARNING("Failed D3D device TestCooperativeLevel!");
+    LOG_WARNING("Device Lost!");
+    return false;
+  }
+  if (windowed_) {
+    g_letterboxX = 0;
+    g_letterboxY = 0;
+  } else {
+    GetOffset(g_letterboxX, g_letterboxY);
+  }
+  const int32_t w = screenWidth_ + 2 * g_letterboxX;
+  const int32_t h = screenHeight_ + 2 * g_letterboxY;
+  device_.SetLogicalSize(w, h);
+  device_.ClearOutsideOutput();
+  Viewport vp;
+  vp.width = static_cast<uint32_t>(std::max(w, 0));
+  vp.height = static_cast<uint32_t>(std::max(h, 0));
+  SetViewport(vp);
+  return true;
+}
+
+void GlGraphics::EndFrame() {
+  DrawLetterboxBars();
+  if (!screenshotName_.empty()) WriteScreenshot();
+  ++frameCounter_;
+}
+
+void GlGraphics::Clear(uint32_t color, float, uint32_t, uint32_t flags) {
+  if (flags & 1) device_.Clear(color);
+}
+
+bool GlGraphics::Present() {
+  device_.Present();
+  return true;
+}
+
+void GlGraphics::WriteScreenshot() {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!device_.ReadBackBuffer(pixels, w, h)) {
+    LOG_WARNING("Unable to take screenshot");
+    LOG_WARNING("DX Error: " << "cannot read the back buffer");
+    return;  // the name stays: the next frame tries again
+  }
+  const std::string file = screenshotName_ + ".bmp";
+  LOG_COMMENT("Saving screenshot at " << file);
+  screenshotName_.clear();
+  uint32_t ow = static_cast<uint32_t>(w), oh = static_cast<uint32_t>(h);
+  if (halfSizeScreenshot_) {
+    pixels = gl::HalveImage(ow, oh, pixels.data());
+    ow /= 2;
+    oh /= 2;
+  }
+  if (ow == 0 || oh == 0) {
+    LOG_WARNING("Unable to take screenshot");
+    return;
+  }
+  const std::vector<uint8_t> bmp = gl::EncodeBmp(ow, oh, pixels.data());
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  const bool ok = f && std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+  if (f && std::fclose(f) != 0) f = nullptr;
+  if (!ok || !f) LOG_WARNING("Unable to take screenshot");
+}
+
+void GlGraphics::DrawLetterboxBars() {
+  const float W = screenWidth_, H = screenHeight_;
+  const float X = static_cast<float>(g_letterboxX), Y = static_cast<float>(g_letterboxY);
+  ScreenVertex* v = GetVertexScratch();
+  int32_t n = 0;
+  auto bar = [&](float l, float t, float r, float b) {
+    const ScreenVertex lt{l, t, 0, 1, 0xFF000000, 0, 0}, rt{r, t, 0, 1, 0xFF000000, 0, 0},
+        rb{r, b, 0, 1, 0xFF000000, 0, 0}, lb{l, b, 0, 1, 0xFF000000, 0, 0};
+    v[n++] = lt;
+    v[n++] = rt;
+    v[n++] = rb;
+    v[n++] = lt;
+    v[n++] = rb;
+    v[n++] = lb;
+  };
+  if (g_letterboxX >= 1) {
+    bar(0, 0, X, H);
+    bar(W + X, 0, W + 2 * X, H);
+  }
+  if (g_letterboxY >= 1) {
+    bar(X, 0, W + X, Y);
+    bar(X, H + Y, W + X, H + 2 * Y);
+  }
+  if (n == 0) return;
+  // Opaque bars whatever blend, test or cull state the frame left behind.
+  SetDefaultStates();
+  SetTexture(0, nullptr);
+  DrawArray(v, n, kPrimTriangleList);
+}
+
+void GlGraphics::SetDefaultStates() {
+  device_.SetLighting(false);
+  device_.SetAlphaBlend(true);
+  device_.SetBlendFunc(gl::Blend::SrcAlpha, gl::Blend::InvSrcAlpha);
+  device_.SetAlphaTest(true);
+  device_.SetAlphaRef(2);
+  device_.SetCull(gl::Cull::CounterClockwise);
+  device_.SetDepthTest(false);
+  device_.SetDepthWrite(false);
+  ResetTextureStages();
+  device_.BindTexture(0, 0);
+  device_.BindTexture(1, 0);
+  boundImage_[0] = boundImage_[1] = nullptr;
+  std::fill(std::begin(renderStateCache_), std::end(renderStateCache_), kUnknownState);
+  for (auto& stage : stageCache_) std::fill(std::begin(stage), std::end(stage), kUnknownStage);
+  SetFiltering(false);
+  SetFiltering(true);
+}
+
+void GlGraphics::SetFiltering(bool on) {
+  if (on == filtering_) return;
+  filtering_ = on;
+  const uint32_t f = on ? gl::filter::Linear : gl::filter::Point;
+  device_.SetStageState(0, gl::StageState::MinFilter, f);
+  device_.SetStageState(0, gl::StageState::MagFilter, f);
+}
+
+void GlGraphics::ResetTextureStages() {
+  SetDeviceStageValue(0, kTsColorOp, gl::op::Modulate);
+  SetDeviceStageValue(0, kTsColorArg1, gl::arg::Texture);
+  SetDeviceStageValue(0, kTsColorArg2, gl::arg::Diffuse);
+  SetDeviceStageValue(0, kTsAlphaOp, gl::op::Modulate);
+  SetDeviceStageValue(0, kTsAlphaArg1, gl::arg::Texture);
+  SetDeviceStageValue(0, kTsAlphaArg2, gl::arg::Diffuse);
+  SetDeviceStageValue(1, kTsColorOp, gl::op::Disable);
+  SetDeviceStageValue(1, kTsAlphaOp, gl::op::Disable);
+}
+
+void GlGraphics::SetDeviceStageValue(int32_t stage, int32_t kind, uint32_t d3dValue) {
+  device_.SetStageState(stage, ToStageState(kind), d3dValue);
+}
+
+void GlGraphics::SetRenderState(int32_t kind, int32_t value) {
+  if (kind < 0 || kind >= kRenderStateCount) return;
+  if (renderStateCache_[kind] == value) return;
+  renderStateCache_[kind] = value;
+  switch (kind) {
+    case kRsAlphaBlend: device_.SetAlphaBlend(value != 0); break;
+    case kRsAlphaTest: device_.SetAlphaTest(value != 0); break;
+    case kRsAlphaRef: device_.SetAlphaRef(static_cast<uint32_t>(value)); break;
+    case kRsLighting: device_.SetLighting(value != 0); break;
+    case kRsDepthWrite: device_.SetDepthWrite(value != 0); break;
+    case kRsDepthTest: device_.SetDepthTest(value != 0); break;
+    case kRsSrcBlend:
+    case kRsDestBlend: {
+      // GL sets both factors at once; an unset one takes Direct3D's default.
+      const int32_t src = renderStateCache_[kRsSrcBlend] == kUnknownState
+                              ? kBlendOne : renderStateCache_[kRsSrcBlend];
+      const int32_t dst = renderStateCache_[kRsDestBlend] == kUnknownState
+                              ? kBlendZero : renderStateCache_[kRsDestBlend];
+      device_.SetBlendFunc(static_cast<gl::Blend>(D3DBlend(src)),
+                           static_cast<gl::Blend>(D3DBlend(dst)));
+      break;
+    }
+    case kRsCullMode: device_.SetCull(static_cast<gl::Cull>(D3DCull(value))); break;
+  }
+}
+
+void GlGraphics::SetTextureStageOp(int32_t stage, int32_t kind, int32_t value) {
+  if (stage < 0 || stage > 1 || kind < 0 || kind >= kTextureStageKindCount) return;
+  if (stageCache_[stage][kind] == value) return;
+  stageCache_[stage][kind] = value;
+  const uint32_t d3d = D3DStageValue(value);
+  if ((kind == kTsColorOp || kind == kTsAlphaOp) && d3d == 0) {
+    // Number 0 names no operation: Direct3D refuses it and the stage keeps its state.
+    LOG_WARNING("Unable to set texture stage because " << "D3DERR_INVALIDCALL");
+    return;
+  }
+  SetDeviceStageValue(stage, kind, d3d);
+}
+
+bool GlGraphics::SetTexture(int32_t stage, Image* image) {
+  if (image)
+    image->Bind(stage);
+  else
+    device_.BindTexture(stage, 0);
+  if (stage == 0 || stage == 1) boundImage_[stage] = image;
+  return true;
+}
+
+void GlGraphics::SetTransform(int32_t kind, const float matrix[16]) {
+  if (kind >= kTransformTexture0 && kind <= kTransformTexture0 + 7) return;  // unused by 2D
+  const gl::Transform t = kind == kTransformWorld ? gl::Transform::World
+                          : kind == kTransformProjection ? gl::Transform::Projection
+                                                         : gl::Transform::View;
+  device_.SetTransform(t, matrix);
+}
+
+void GlGraphics::SetViewport(const Viewport& vp) {
+  if (deviceLost_) return;
+  device_.SetViewport(static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.width),
+                      static_cast<int>(vp.height));
+}
+
+void GlGraphics::DrawPrepared(const void* vertices, int32_t count,
+                              const gl::VertexLayout& layout, int32_t kind,
+                              const uint16_t* indices, int32_t indexCount) {
+  device_.Draw(vertices, count, layout, ToPrimitive(kind), indices, indexCount);
+}
+
+void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind) {
+  if (n <= 0 || !vertices) return;
+  primitivesThisFrame_ += PrimitiveCount(kind, n);
+  ++drawCallsThisFrame_;
+  GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
+  if (!vb) return;
+  vb->Fill(vertices, static_cast<uint32_t>(n));
+  device_.DrawRange(vb->ArenaBase(), static_cast<int>(vb->FirstElement()), n, gl::kScreenLayout,
+                    ToPrimitive(kind));
+}
+
+void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const uint16_t* indices,
+                                  int32_t m, int32_t kind) {
+  if (n <= 0 || m <= 0 || !vertices || !indices) return;
+  primitivesThisFrame_ += PrimitiveCount(kind, m);
+  ++drawCallsThisFrame_;
+  GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
+  GlIndexBuffer* ib = pools_.GetIndexBuffer(static_cast<uint32_t>(m));
+  if (!vb || !ib) return;
+  // An index past the vertices would make GL read outside the buffer.
+  for (int32_t i = 0; i < m; ++i)
+    if (indices[i] >= n) {
+      LOG_ERROR("Unable to draw array : DX Error: " << "index " << indices[i] << " out of range");
+      return;
+    }
+  vb->Fill(vertices, static_cast<uint32_t>(n));
+  ib->Fill(indices, static_cast<uint32_t>(m));
+  DrawPrepared(vb->Data(), n, gl::kScreenLayout, kind,
+               reinterpret_cast<const uint16_t*>(ib->Data()), m);
+}
+
+void GlGraphics::DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t n,
+                                          const uint16_t* indices, int32_t m, int32_t kind) {
+  if (n <= 0 || m <= 0 || !vertices || !indices) return;
+  for (int32_t i = 0; i < m; ++i)
+    if (indices[i] >= n) return;
+  primitivesThisFrame_ += PrimitiveCount(kind, m);
+  ++drawCallsThisFrame_;
+  device_.SetStageState(1, gl::StageState::ColorOp, gl::op::BlendCurrentAlpha);
+  device_.SetStageState(1, gl::StageState::ColorArg1, gl::arg::Current);
+  device_.SetStageState(1, gl::StageState::ColorArg2, gl::arg::Texture);
+  device_.SetStageState(1, gl::StageState::AlphaOp, gl::op::SelectArg2);
+  device_.SetStageState(1, gl::StageState::AlphaArg1, gl::arg::Current);
+  device_.SetStageState(1, gl::StageState::AlphaArg2, gl::arg::Texture);
+  DrawPrepared(vertices, n, gl::kScreen2Layout, kind, indices, m);
+  device_.BindTexture(0, 0);
+  boundImage_[0] = nullptr;
+  device_.SetStageState(1, gl::StageState::ColorOp, gl::op::Disable);
+  device_.SetStageState(1, gl::StageState::AlphaOp, gl::op::Disable);
+  for (int k : {kTsColorOp, kTsAlphaOp, kTsColorArg1, kTsColorArg2, kTsAlphaArg1, kTsAlphaArg2})
+    stageCache_[1][k] = kUnknownStage;
+}
+
+void GlGraphics::DrawArray3D(const WorldVertex* vertices, int32_t n, int32_t kind) {
+  if (n <= 0 || !vertices) return;
+  primitivesThisFrame_ += PrimitiveCount(kind, n);
+  ++drawCallsThisFrame_;
+  DrawPrepared(vertices, n, gl::kWorldLayout, kind, nullptr, 0);
+}
+
+void GlGraphics::DrawIndexedArray3D(const WorldVertex* vertices, int32_t n,
+                                    const uint16_t* indices, int32_t m, int32_t kind) {
+  if (n <= 0 || m <= 0 || !vertices || !indices) return;
+  for (int32_t i = 0; i < m; ++i)
+    if (indices[i] >= n) return;
+  primitivesThisFrame_ += PrimitiveCount(kind, m);
+  ++drawCallsThisFrame_;
+  DrawPrepared(vertices, n, gl::kWorldLayout, kind, indices, m);
+}
+
+void GlGraphics::OnDeviceLost() {
+  device_.BindTexture(0, 0);
+  device_.BindTexture(1, 0);
+  Graphics::OnDeviceLost();
+  pools_.DestroyBufferSets();
+}
+
+Image* GlGraphics::LoadImage(const std::string& fileName) {
+  if (fileName.empty()) {
+    LOG_WARNING("Trying to load texture, but no file-name given");
+    return nullptr;
+  }
+  std::string name = fileName;
+  if (name.size() <= 3 || name[name.size() - 4] != '.') {
+    LOG_WARNING("Unable to find the file-type of image file " << name);
+    return nullptr;
+  }
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+  };
+  std::string ext = lower(name.substr(name.size() - 3));
+  if (ext != "dds") {
+    const std::string candidate = lower(name.substr(0, name.rfind('.'))) + ".DDS";
+    if (vfs::FileSystem::Instance().FileExists(candidate)) {
+      name = candidate;
+      ext = "dds";
+    }
+  }
+  std::unique_ptr<Image> image;
+  if (ext == "tga" || ext == "bmp" || ext == "jpg" || ext == "png" || ext == "dds" ||
+      ext == "ddc" || ext == "tex") {
+    image = std::make_unique<Image>();
+  } else if (ext == "avi") {
+    return LoadVideoImage(name);
+  } else {
+    return nullptr;
+  }
+  if (!image->Load(name)) return nullptr;
+  return image.release();
+}
+
+Image* GlGraphics::CreateImage(const uint8_t* bytes, uint32_t count) {
+  auto image = std::make_unique<Image>();
+  auto surface = std::make_unique<GlSurface>();
+  surface->FromMemory(bytes, count);
+  surface->LoadFromMemory();
+  image->AdoptSurface(std::move(surface));
+  return image.release();
+}
+
+Image* GlGraphics::ComposeImage(int32_t width, int32_t height,
+                                const std::vector<ComposePart>& parts) {
+  if (width <= 0 || height <= 0 || !device_.IsAttached() ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > gl::kMaxImagePixels)
+    return nullptr;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  for (const ComposePart& part : parts) {
+    if (!part.image) continue;
+    if (auto* s = dynamic_cast<GlSurface*>(part.image->GetSurface()))
+      s->Compose(pixels.data(), width, width, height, part.x, part.y);
+  }
+  const uint32_t tex = device_.CreateTexture(width, height, pixels.data());
+  if (!tex) return nullptr;
+  auto surface = std::make_unique<GlSurface>();
+  surface->AdoptTexture(tex, width, height, gl::format::A8R8G8B8);
+  auto image = std::make_unique<Image>();
+  image->AdoptSurface(std::move(surface));
+  return image.release();
+}
+
+ImageCache* GlGraphics::CreateImageCache(int32_t width, int32_t height, int32_t bits) {
+  auto* cache = new GlImageCache();
+  cache->Create(width, height, bits);
+  return cache;
+}
