@@ -9,6 +9,7 @@
 
 #include "engine/core/vfs/file_io.h"
 #include "engine/core/log/log.h"
+#include "engine/core/text/script_quote.h"
 #include "engine/core/text/text_util.h"
 
 namespace {
@@ -138,30 +139,7 @@ void WriteLua::WriteVec4(std::string_view key, const math::Vec4& value) {
                       ", " + FormatNumber(value.w) + " }");
 }
 
-std::string WriteLua::EscapeString(std::string_view value) {
-  std::string out;
-  out.reserve(value.size() + 8);
-  for (const char ch : value) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += '\t'; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          // Always three digits, so a digit that follows cannot join the escape.
-          char code[8];
-          std::snprintf(code, sizeof(code), "\\%03u", static_cast<unsigned>(c));
-          out += code;
-        } else {
-          out += ch;  // bytes of UTF-8 text pass unchanged
-        }
-    }
-  }
-  return out;
-}
+std::string WriteLua::EscapeString(std::string_view value) { return util::EscapeForScript(value); }
 
 std::string WriteLua::FormatNumber(double value) {
   if (std::isnan(value)) return "0/0";

@@ -13,6 +13,7 @@
 #include "engine/core/timer/profiler.h"
 #include "engine/core/util/random.h"
 #include "engine/core/strings/str_man.h"
+#include "engine/core/text/script_quote.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/core/filter/word_filter.h"
 #include "platform/sdl/system.h"
@@ -176,7 +177,7 @@ bool GameApp::Initialize() {
   if (FrameServices::console) {
     const std::string language = rms && !rms->GetLanguage().empty() ? rms->GetLanguage() : "english";
     FrameServices::console->Run("OnStartUp()");
-    FrameServices::console->Run("SetupLanguage('" + language + "');");
+    FrameServices::console->Run("SetupLanguage(" + util::QuoteForScript(language) + ");");
     LOG_INIT("Console initialized");
   }
   SwearFilter::Instance().Load("scripts/swear.lua");
