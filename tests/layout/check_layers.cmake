@@ -4,8 +4,9 @@
 
 # Folder prefix -> library, most specific first.
 set(layer_folders
-  "engine/core/app=app" "engine/core/window=app" "engine/core/input=app" "engine/core/profile=app"
-  "engine/core/filter=app" "engine/core/camera=app" "engine/core/debug_draw=app" "engine/core/bindings=app"
+  "engine/core/app=app" "engine/core/window=app" "engine/core/profile=app"
+  "engine/core/camera=app" "engine/core/debug_draw=app" "engine/core/bindings=app"
+  "engine/core/input=services" "engine/core/filter=services" "engine/core/console=services"
   "engine/core=base" "engine/script=script" "engine/render=render" "engine/audio=audio"
   "engine/ui/sprites=ui_sprites" "engine/ui=ui" "engine/anim=anim" "engine/gameflow=gameflow"
   "game=game" "tools=tools" "platform=platform")
@@ -16,13 +17,14 @@ set(allow_base base platform)
 set(allow_script script base platform)
 set(allow_render render script base platform)
 set(allow_audio audio script base platform)
+set(allow_services services render audio script base platform)
 set(allow_ui_sprites ui_sprites render script base platform)
-set(allow_ui ui ui_sprites render audio script base platform)
-set(allow_anim anim ui ui_sprites render audio script base platform)
-set(allow_gameflow gameflow anim ui ui_sprites render audio script base platform)
-set(allow_app app gameflow anim ui ui_sprites render audio script base platform)
-set(allow_game game app gameflow anim ui ui_sprites render audio script base platform)
-set(allow_tools tools game app gameflow anim ui ui_sprites render audio script base platform)
+set(allow_ui ui ui_sprites services render audio script base platform)
+set(allow_anim anim ui ui_sprites services render audio script base platform)
+set(allow_gameflow gameflow anim ui ui_sprites services render audio script base platform)
+set(allow_app app gameflow anim ui ui_sprites services render audio script base platform)
+set(allow_game game app gameflow anim ui ui_sprites services render audio script base platform)
+set(allow_tools tools game app gameflow anim ui ui_sprites services render audio script base platform)
 
 function(library_of path out)
   foreach(entry IN LISTS layer_folders)

@@ -6,7 +6,6 @@
 
 #include "engine/core/timer/frame_timer.h"
 #include "engine/core/text/text_util.h"
-#include "engine/core/window/window_handler.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/system.h"
 
@@ -117,8 +116,7 @@ void KeyboardManager::OnChar(uint32_t code) {
 }
 
 void KeyboardManager::Update() {
-  const WindowHandler* handler = WindowHandler::Get();
-  if (handler && handler->inactive) {
+  if (inactiveQuery_ && inactiveQuery_()) {
     for (KeyInfo& key : keys_) {
       key.changed = false;
       key.down = false;

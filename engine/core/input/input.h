@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ class KeyboardManager {
 
   void AddListener(KeyboardListener* listener);
   void RemoveListener(KeyboardListener* listener);
+  // The window above this layer answers whether it is inactive; without an
+  // answer the keyboard counts as active.
+  void SetInactiveQuery(std::function<bool()> query) { inactiveQuery_ = std::move(query); }
 
   const KeyInfo& Key(int code) const;
   bool IsDown(int code) const { return Key(code).down; }
@@ -120,6 +124,7 @@ class KeyboardManager {
  private:
   KeyInfo keys_[kKeyCount];
   ListenerList<KeyboardListener> listeners_;
+  std::function<bool()> inactiveQuery_;
 };
 
 class MouseManager {

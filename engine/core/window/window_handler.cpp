@@ -29,7 +29,10 @@ std::string Lower(const std::string& s) {
 
 WindowHandler* WindowHandler::Get() { return g_handler; }
 
-WindowHandler::WindowHandler() { g_handler = this; }
+WindowHandler::WindowHandler() {
+  g_handler = this;
+  input::KeyboardManager::Instance().SetInactiveQuery([] { return g_handler && g_handler->inactive; });
+}
 
 WindowHandler::~WindowHandler() {
   if (g_handler == this) g_handler = nullptr;
