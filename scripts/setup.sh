@@ -23,19 +23,25 @@ packages=(
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-# Source packages need a deb-src entry for the same suite as the binaries.
+# Source packages need a deb-src entry for the same suite as the binaries,
+# taken from the machine's own binary entries (whatever mirror, proxy or
+# snapshot its configuration names).
 src_list=/etc/apt/sources.list.d/velandra-src.sources
 need_update=0
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  as_root tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  need_update=1
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ -z "$codename" ]; then
+  echo "setup: /etc/os-release names no VERSION_CODENAME; cannot tell which suite needs source entries" >&2
+  exit 1
 fi
+set +e
+entries=$("$here/scripts/apt_src_entries.sh" /etc/apt "$codename")
+status=$?
+set -e
+case $status in
+  0) printf '%s\n' "$entries" | as_root tee "$src_list" >/dev/null; need_update=1 ;;
+  3) ;;  # a deb-src entry for this suite exists already
+  *) echo "setup: cannot derive a deb-src entry for '$codename' from the machine's package sources" >&2; exit 1 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
