@@ -1,20 +1,14 @@
 // The resource manager: one loaded resource per file name, created by file extension.
 #include "engine/render/res_man.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 
 namespace res {
 namespace {
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 std::string AfterLastDot(const std::string& s) {
   const size_t dot = s.rfind('.');
   return dot == std::string::npos ? s : s.substr(dot + 1);
@@ -24,7 +18,7 @@ std::string AfterLastDot(const std::string& s) {
 Tracked::~Tracked() = default;
 
 bool ResourceFile::LoadFromFile(const std::string& fileName) {
-  name = Lower(fileName);
+  name = ToLowerAscii(fileName);
   path = vfs::FileSystem::NormalizeName(name);
   const size_t dot = name.rfind('.');
   extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);

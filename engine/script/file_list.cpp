@@ -8,19 +8,18 @@
 #include <cctype>
 #include <memory>
 
+#include "engine/core/text/text_util.h"
 #include "engine/core/vfs/file_system.h"
 
 namespace script {
 namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool Glob(const char* name, const char* pattern) {
   // Iterative match with one backtrack point: linear in practice, no recursion.
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*name) {
-    if (*pattern == '?' || (*pattern != '*' && *pattern && Lower(*pattern) == Lower(*name))) {
+    if (*pattern == '?' || (*pattern != '*' && *pattern && ToLowerAscii(*pattern) == ToLowerAscii(*name))) {
       ++pattern;
       ++name;
     } else if (*pattern == '*') {
@@ -36,8 +35,6 @@ bool Glob(const char* name, const char* pattern) {
   while (*pattern == '*') ++pattern;
   return *pattern == '\0';
 }
-
-size_t LastSeparator(const std::string& s) { return s.find_last_of("/\\"); }
 
 // The first decimal number in the path as its digits without leading zeros;
 // false when the path holds no digit. Compared by length, then by text, so
@@ -67,7 +64,7 @@ bool MatchFilePattern(const std::string& name, const std::string& pattern) {
 }
 
 void FileList::Build(const std::string& pattern) {
-  const size_t slash = LastSeparator(pattern);
+  const size_t slash = LastPathSeparator(pattern);
   // The folder part that prefixes each found name; the Part leaves it empty
   // when the only separator is the pattern's first character.
   const std::string folder = (slash == std::string::npos || slash == 0) ? std::string() : pattern.substr(0, slash + 1);
@@ -103,11 +100,8 @@ void FileList::Build(const std::string& pattern) {
   // The disk returns names in no particular order; sort them, ignoring letter
   // case first so the order matches what players see elsewhere.
   std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-    const bool less = std::lexicographical_compare(a.path.begin(), a.path.end(), b.path.begin(), b.path.end(),
-                                                   [](char x, char y) { return Lower(x) < Lower(y); });
-    const bool greater = std::lexicographical_compare(b.path.begin(), b.path.end(), a.path.begin(), a.path.end(),
-                                                      [](char x, char y) { return Lower(x) < Lower(y); });
-    if (less != greater) return less;
+    if (LessIgnoreCase(a.path, b.path)) return true;
+    if (LessIgnoreCase(b.path, a.path)) return false;
     return a.path < b.path;
   });
   for (Entry& entry : found) entries_.push_back(std::move(entry));
@@ -120,7 +114,7 @@ std::string FileList::GetFileName(int32_t i) const {
 std::string FileList::GetBaseFileName(int32_t i) const {
   if (!InRange(i)) return std::string();
   const std::string& s = entries_[static_cast<size_t>(i)].path;
-  const size_t slash = LastSeparator(s);
+  const size_t slash = LastPathSeparator(s);
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = s.rfind('.');
   const size_t end = dot == std::string::npos ? s.size() : dot;

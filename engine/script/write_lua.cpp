@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/vfs/file_io.h"
+#include "engine/core/vfs/atomic_file.h"
 #include "engine/core/log/log.h"
 #include "engine/core/text/script_quote.h"
 #include "engine/core/text/text_util.h"
@@ -53,22 +53,28 @@ bool IsLuaName(std::string_view key) {
 }  // namespace
 
 WriteLua::WriteLua() = default;
-WriteLua::~WriteLua() = default;
+WriteLua::~WriteLua() { Close(); }
 
 bool WriteLua::Open(const std::string& path) {
   if (file_) {
     LOG_WARNING("WriteLua file already open: unable to open at " << path);
     return false;
   }
-  file_ = std::make_unique<util::FileIO>();
-  if (!file_->Open(path, util::kFileWrite | util::kFileTextString)) {
-    LOG_WARNING("Unable to open WriteLua file at " << path);
-    return false;
-  }
-  return true;
+  file_ = std::make_unique<vfs::AtomicFile>();
+  opened_ = file_->Open(path);
+  if (!opened_) LOG_WARNING("Unable to open WriteLua file at " << path);
+  return opened_;
 }
 
-void WriteLua::Close() { file_.reset(); }
+bool WriteLua::Close() {
+  if (!file_) return false;
+  const bool written = opened_ && file_->Commit();
+  if (opened_ && !written)
+    LOG_WARNING("Unable to write WriteLua file at " << file_->TargetPath() << "; the old file is kept");
+  file_.reset();
+  opened_ = false;
+  return written;
+}
 
 bool WriteLua::IsOpen() const { return file_ && file_->IsOpen(); }
 
@@ -119,7 +125,7 @@ void WriteLua::WriteField(std::string_view key, const std::string& value) {
 }
 
 void WriteLua::WriteString(std::string_view key, std::string_view value) {
-  WriteField(key, "\"" + EscapeString(value) + "\"");
+  WriteField(key, util::QuoteForScript(value));
 }
 
 void WriteLua::WriteWString(std::string_view key, std::u16string_view value) {
@@ -152,5 +158,5 @@ std::string WriteLua::FormatNumber(double value) {
 
 std::string WriteLua::FormatKey(std::string_view key) {
   if (IsLuaName(key)) return std::string(key);
-  return "[\"" + EscapeString(key) + "\"]";
+  return "[" + util::QuoteForScript(key) + "]";
 }

@@ -8,8 +8,8 @@
 
 #include "engine/core/math/math_vector.h"
 
-namespace util {
-class FileIO;
+namespace vfs {
+class AtomicFile;
 }
 
 class WriteLua {
@@ -19,9 +19,13 @@ class WriteLua {
   WriteLua(const WriteLua&) = delete;
   WriteLua& operator=(const WriteLua&) = delete;
 
-  // Refused while a file object exists, even one whose open failed.
+  // Refused while a file object exists, even one whose open failed. The
+  // text goes to a temporary file that replaces the one at `path` only on
+  // Close, so a failed write leaves the old file as it was.
   bool Open(const std::string& path);
-  void Close();
+  // Puts the written file in place (also done on destruction). False, with
+  // the old file kept, when nothing was opened or any write failed.
+  bool Close();
 
   // Formatted text as it is (no indentation, no newline). Never cut short.
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -56,6 +60,7 @@ class WriteLua {
   std::string Indent() const;
   void WriteField(std::string_view key, const std::string& value);
 
-  std::unique_ptr<util::FileIO> file_;
+  std::unique_ptr<vfs::AtomicFile> file_;
+  bool opened_ = false;
   int32_t level_ = 0;
 };

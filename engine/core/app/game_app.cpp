@@ -1,7 +1,6 @@
 // GameApp: configuration and language choice, start-up order, the frame tick and shutdown.
 #include "engine/core/app/game_app.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +13,7 @@
 #include "engine/core/util/random.h"
 #include "engine/core/strings/str_man.h"
 #include "engine/core/text/script_quote.h"
+#include "engine/core/text/text_util.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/core/filter/word_filter.h"
 #include "platform/sdl/system.h"
@@ -21,12 +21,6 @@
 namespace {
 
 GameApp* g_app = nullptr;
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Language names become file paths and script text: only [a-z_] may pass.
 bool IsPlainLanguageName(const std::string& name) {
@@ -82,7 +76,7 @@ std::string GameApp::ChooseLanguage(const std::string& setting, bool force, cons
                                     const std::string& defaultLanguage) {
   std::string chosen;
   if (force || stored.empty()) {
-    chosen = (Lower(setting) == "auto") ? LanguageForId(uiLanguageId) : setting;
+    chosen = EqualsIgnoreCase(setting, "auto") ? LanguageForId(uiLanguageId) : setting;
   } else {
     chosen = stored;
   }

@@ -13,6 +13,7 @@
 #include "engine/core/strings/line_break.h"
 #include "engine/core/log/log.h"
 #include "engine/core/text/text_util.h"
+#include "engine/core/vfs/atomic_file.h"
 
 namespace {
 
@@ -102,15 +103,6 @@ std::string CutUtf8(const std::string& text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -131,52 +123,6 @@ bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return true;
-}
-
-// Writes `bytes` to a temporary file beside `path`, forces it to disk and
-// renames it over `path`; the folder is synced so the rename survives too.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& why) {
-  const std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = "cannot create " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = "cannot write " + temp + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    why = "cannot flush " + temp + ": " + std::strerror(errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    why = "cannot close " + temp + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    why = "cannot rename " + temp + " over " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return true;
 }
 
@@ -365,7 +311,7 @@ bool GameRMS::Save() {
     return false;
   }
   std::string why;
-  if (!WriteFileAtomically(path_, bytes, why)) {
+  if (!vfs::WriteFileAtomically(path_, bytes, &why)) {
     LOG_ERROR("Unable to save profile store: " << why);
     return false;
   }
@@ -397,7 +343,7 @@ bool GameRMS::AddProfile(const std::string& name, const std::string& language, c
   RmsProfile& p = profiles_[static_cast<std::size_t>(index)];
   p.Clear(0);
   OnProfileAdded(index);
-  p.cheat = !cheatName_.empty() && EqualsIgnoringCase(name, cheatName_);
+  p.cheat = !cheatName_.empty() && EqualsIgnoreCase(name, cheatName_);
   p.name = name;
   p.language = CutUtf8(language, rms::kMaxTextLength);
   p.location = location;
@@ -527,7 +473,7 @@ std::string GameRMS::GetLocationFromID(int index) const {
 bool GameRMS::ProfileNameExists(const std::string& name, bool caseSensitive) const {
   for (int i = 0; i < profileCount_; ++i) {
     const std::string& n = profiles_[static_cast<std::size_t>(i)].name;
-    if (caseSensitive ? n == name : EqualsIgnoringCase(n, name)) return true;
+    if (caseSensitive ? n == name : EqualsIgnoreCase(n, name)) return true;
   }
   return false;
 }

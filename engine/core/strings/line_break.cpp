@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/core/text/text_util.h"
+
 namespace lang {
 namespace {
 
@@ -109,13 +111,9 @@ Rules& Rules::Instance() {
 void Rules::SetLanguage(const std::string& name) {
   rule_.reset();
   language_ = name;
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (lower == "japanese") {
+  if (EqualsIgnoreCase(name, "japanese")) {
     rule_ = std::make_unique<Rule_KinsokuShori>();
-  } else if (lower == "english") {
+  } else if (EqualsIgnoreCase(name, "english")) {
     rule_ = std::make_unique<Rule_GenericLatin>();
   }
 }

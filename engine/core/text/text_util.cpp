@@ -1,4 +1,5 @@
-// Text helpers: UTF codecs, number and time formatting, string-table keys, parameters.
+// Text helpers: UTF codecs, ASCII case, path separators, number and time formatting,
+// string-table keys, parameters.
 #include "engine/core/text/text_util.h"
 
 #include <cstdio>
@@ -185,10 +186,8 @@ std::string MakeTextKey(std::string_view name, bool addSuffix) {
         key += '_';
         ++separators;
       }
-    } else if (c >= 'a' && c <= 'z') {
-      key += static_cast<char>(c - ('a' - 'A'));
-    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      key += static_cast<char>(c);
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      key += ToUpperAscii(static_cast<char>(c));
     }
   }
   while (!key.empty() && key.back() == '_') {
@@ -247,13 +246,40 @@ std::u16string ReplaceParamW(std::string_view key, const std::u16string* values,
 
 void SetLocalisedTextLookup(LocalisedTextLookup lookup) { g_lookup = lookup; }
 
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ToLowerAscii(c);
+  return out;
+}
+
+std::string ToUpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ToUpperAscii(c);
+  return out;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
   return true;
 }
+
+bool LessIgnoreCase(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(ToLowerAscii(a[i]));
+    const auto y = static_cast<unsigned char>(ToLowerAscii(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+std::string ToForwardSlashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+size_t LastPathSeparator(std::string_view path) { return path.find_last_of("/\\"); }

@@ -1,6 +1,8 @@
-// Text helpers: UTF-8 <-> UTF-16, number and time formatting, string-table keys, parameters.
+// Text helpers: UTF-8 <-> UTF-16, ASCII case and path separators, number and time
+// formatting, string-table keys, parameters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,9 +13,25 @@
 std::u16string Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::u16string_view text);
 
+// ASCII case folding: only A..Z and a..z change, whatever the process locale;
+// every other byte (UTF-8 sequences included) passes unchanged.
+constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string ToLowerAscii(std::string_view text);
+std::string ToUpperAscii(std::string_view text);
+
 // Equality of names ignoring the case of ASCII letters only, as names are compared
 // everywhere in the engine (the name hash folds the same letters).
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Strict ordering of names ignoring ASCII case: both folded to lower case,
+// then compared byte by byte as unsigned values, a prefix first. Names equal
+// under EqualsIgnoreCase are equivalent here.
+bool LessIgnoreCase(std::string_view a, std::string_view b);
+
+// Content names may use either separator; the disk wants '/'.
+std::string ToForwardSlashes(std::string_view path);
+// The position of the last '/' or '\', npos without one.
+size_t LastPathSeparator(std::string_view path);
 
 // Digits with the separator after every groupSize digits from the right; a
 // separator of 0 or a group size of 0 gives plain digits. Any int32 works.

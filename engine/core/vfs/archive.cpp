@@ -2,11 +2,11 @@
 #include "engine/core/vfs/archive.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include <zlib.h>
 
+#include "engine/core/vfs/atomic_file.h"
 #include "engine/core/vfs/file_io.h"
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/log/log.h"
@@ -223,7 +223,7 @@ size_t Archive::ListFiles(std::vector<std::string>& out, std::string_view direct
   for (const FileEntry* e : SortedEntries()) {
     std::string_view name = e->name;
     if (name.size() <= directory.size()) continue;
-    size_t sep = name.find_last_of("/\\");
+    size_t sep = LastPathSeparator(name);
     std::string_view dirPart = (sep == std::string_view::npos || sep == 0) ? std::string_view() : name.substr(0, sep);
     size_t dot = name.rfind('.');
     std::string_view extPart = (dot == std::string_view::npos || dot == 0) ? std::string_view() : name.substr(dot + 1);
@@ -278,9 +278,8 @@ bool Archive::SaveArchive(const std::string& path) {
   }
   // Written beside the target and renamed over it: a failed save leaves the
   // old file whole, and a mounted archive at `path` keeps reading its own bytes.
-  const std::string temp = path + ".tmp";
-  util::FileIO out;
-  if (!out.Open(temp, util::kFileWrite | util::kFileBinary)) {
+  AtomicFile out;
+  if (!out.Open(path)) {
     LOG_ERROR("Unable to save archive " << path);
     return false;
   }
@@ -367,12 +366,10 @@ bool Archive::SaveArchive(const std::string& path) {
     h.dataSize = static_cast<uint32_t>(running - kHeaderSize);
     h.uncompressedTotal = static_cast<uint32_t>(total);
     EncodeHeader(raw, h);
-    out.Seek(0);
-    ok = out.Write(raw, kHeaderSize) && out.Flush();
+    ok = out.WriteAt(0, raw, kHeaderSize);
   }
-  out.Close();
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  if (!ok || !out.Commit()) {
+    out.Abandon();
     LOG_ERROR("Unable to save archive " << path);
     return false;
   }

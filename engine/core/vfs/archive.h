@@ -61,8 +61,9 @@ class Archive {
   bool LoadArchive(const std::string& path);
   // Writes every entry into a new archive file (entries sorted by name, so
   // the same content always gives the same bytes). The file is written
-  // beside `path` and renamed over it, so a mounted archive at that path
-  // stays readable until then; afterwards the entries refer to the new file.
+  // beside `path`, forced to disk and renamed over it, so a failed save
+  // leaves the old file whole and a mounted archive at that path stays
+  // readable until then; afterwards the entries refer to the new file.
   bool SaveArchive(const std::string& path);
   // Adds the disk file `path` under its directory/file name.
   bool AddFile(const std::string& path);

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include "engine/core/text/text_util.h"
+
 namespace util {
 
 bool FileIO::Open(const std::string& name, int32_t flags) {
@@ -114,19 +116,10 @@ bool FileData::Read(void* destination, uint32_t length) {
 }
 
 namespace {
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-size_t LastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
-
 // The '.' of an extension belongs to the file part: "maps.v2/readme" has none.
 size_t ExtensionDot(std::string_view path) {
   size_t dot = path.rfind('.');
-  size_t sep = LastSeparator(path);
+  size_t sep = LastPathSeparator(path);
   if (dot != std::string_view::npos && sep != std::string_view::npos && dot < sep) return std::string_view::npos;
   return dot;
 }
@@ -135,24 +128,24 @@ size_t ExtensionDot(std::string_view path) {
 std::string GetExtension(std::string_view path) {
   size_t dot = ExtensionDot(path);
   if (dot == std::string_view::npos) return std::string();
-  return Lower(path.substr(dot + 1, 3));
+  return ToLowerAscii(path.substr(dot + 1, 3));
 }
 
 std::string StripExtension(std::string_view path) {
   size_t dot = ExtensionDot(path);
   if (dot == std::string_view::npos) return std::string();
-  return Lower(path.substr(0, dot));
+  return ToLowerAscii(path.substr(0, dot));
 }
 
 std::string GetBaseName(std::string_view path) {
-  size_t sep = LastSeparator(path);
+  size_t sep = LastPathSeparator(path);
   std::string_view file = sep == std::string_view::npos ? path : path.substr(sep + 1);
   size_t dot = file.rfind('.');
   return std::string(dot == std::string_view::npos ? file : file.substr(0, dot));
 }
 
 std::string GetFileName(std::string_view path, bool withExtension) {
-  size_t sep = LastSeparator(path);
+  size_t sep = LastPathSeparator(path);
   std::string_view file = sep == std::string_view::npos ? path : path.substr(sep + 1);
   if (!withExtension) {
     size_t dot = file.rfind('.');

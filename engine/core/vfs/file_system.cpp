@@ -11,17 +11,11 @@
 #include "engine/core/vfs/file_io.h"
 #include "engine/core/log/log.h"
 #include "engine/core/named_set/named_set.h"
+#include "engine/core/text/text_util.h"
 
 namespace vfs {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool PathExists(const std::string& path) {
   struct stat info;
@@ -51,11 +45,11 @@ Archive* FileSystem::MountArchive(const std::string& path) {
 }
 
 std::string FileSystem::NormalizeName(std::string_view path) {
-  size_t sep = path.find_last_of("/\\");
+  size_t sep = LastPathSeparator(path);
   if (sep == std::string_view::npos) return std::string(path);
   std::string_view file = path.substr(sep + 1);
   std::string_view rest = path.substr(0, sep);
-  size_t sep2 = rest.find_last_of("/\\");
+  size_t sep2 = LastPathSeparator(rest);
   std::string out(sep2 == std::string_view::npos ? rest : rest.substr(sep2 + 1));
   out += '/';
   out += file;
@@ -128,13 +122,12 @@ const FileSystem::Listing& FileSystem::ReadListing(const std::string& directory,
   // that differ only in case the same on every run.
   std::sort(names.begin(), names.end());
   Listing listing;
-  for (const std::string& n : names) listing.emplace(Upper(n), n);
+  for (const std::string& n : names) listing.emplace(ToUpperAscii(n), n);
   return listings_[directory] = std::move(listing);
 }
 
 std::string FileSystem::ResolveDiskPath(std::string_view name) {
-  std::string path(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
+  const std::string path = ToForwardSlashes(name);
   if (path.empty()) return std::string();
   if (PathExists(path)) return path;
 
@@ -148,7 +141,7 @@ std::string FileSystem::ResolveDiskPath(std::string_view name) {
     if (component.empty() || component == ".") continue;
     std::string candidate = current.empty() || current.back() == '/' ? current + component : current + '/' + component;
     if (component != ".." && !PathExists(candidate)) {
-      const std::string key = Upper(component);
+      const std::string key = ToUpperAscii(component);
       const Listing* listing = &ReadListing(current, false);
       auto hit = listing->find(key);
       if (hit == listing->end()) {

@@ -2,7 +2,6 @@
 #include "engine/core/window/window_handler.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/core/vfs/file_io.h"
 #include "engine/core/vfs/file_system.h"
@@ -10,6 +9,7 @@
 #include "engine/core/timer/frame_timer.h"
 #include "engine/core/input/input.h"
 #include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/system.h"
@@ -17,12 +17,6 @@
 
 namespace {
 WindowHandler* g_handler = nullptr;
-
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 }  // namespace
 
 // ---- WindowHandler ----
@@ -365,7 +359,7 @@ void WindowHandlerSDL::SetWindowed() { ApplyMode(false); }
 std::string WindowHandlerSDL::GetAppDataFolder() { return platform::AppDataFolder(); }
 
 bool WindowHandlerSDL::SetCursorFile(const std::string& fileName) {
-  const std::string key = Lower(fileName);
+  const std::string key = ToLowerAscii(fileName);
   auto it = cursors_.find(key);
   if (it == cursors_.end()) {
     std::unique_ptr<platform::Cursor> cursor;

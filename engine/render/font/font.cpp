@@ -12,17 +12,6 @@
 
 namespace {
 
-bool SameFace(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // UTF-8 forms are converted and cut to the layout's length, as the engine's
 // fixed conversion buffer did.
 std::u16string Widen(std::string_view text) {
@@ -69,7 +58,7 @@ void Font::SetParams(const std::string& faceName, int32_t w, int32_t h, uint8_t 
 }
 
 void Font::Init(const std::string& faceName, int32_t w, int32_t h, int32_t wt, int32_t /*charset*/) {
-  if (!SameFace(faceName, face) || w != width || h != height || wt != weight)
+  if (!EqualsIgnoreCase(faceName, face) || w != width || h != height || wt != weight)
     SetParams(faceName, w, h, param, wt);
 }
 

@@ -2,12 +2,12 @@
 #include "engine/render/gl/gl_graphics.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 #include "engine/render/image.h"
 #include "engine/render/image_cache.h"
 #include "engine/render/surface.h"
@@ -417,14 +417,9 @@ Image* GlGraphics::LoadImage(const std::string& fileName) {
     LOG_WARNING("Unable to find the file-type of image file " << name);
     return nullptr;
   }
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-  };
-  std::string ext = lower(name.substr(name.size() - 3));
+  std::string ext = ToLowerAscii(name.substr(name.size() - 3));
   if (ext != "dds") {
-    const std::string candidate = lower(name.substr(0, name.rfind('.'))) + ".DDS";
+    const std::string candidate = ToLowerAscii(name.substr(0, name.rfind('.'))) + ".DDS";
     if (vfs::FileSystem::Instance().FileExists(candidate)) {
       name = candidate;
       ext = "dds";

@@ -1,4 +1,4 @@
-// Tests of number and time formatting, text keys and parameter filling.
+// Tests of number and time formatting, text keys, parameter filling, ASCII case and path separators.
 #include "engine/core/text/text_util.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +102,51 @@ TEST(EqualsIgnoreCaseTest, Table) {
       {"\xe9", "\xc9", false},  // only ASCII letters fold
   };
   for (const Case& c : cases) EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
+TEST(AsciiCaseTest, OnlyAsciiLettersFold) {
+  // Every byte: letters map to their partner, everything else (the letters'
+  // neighbours, UTF-8 bytes) stays, so case folding never touches non-ASCII text.
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    const bool upper = i >= 'A' && i <= 'Z', lower = i >= 'a' && i <= 'z';
+    EXPECT_EQ(ToLowerAscii(c), upper ? static_cast<char>(i + 32) : c) << i;
+    EXPECT_EQ(ToUpperAscii(c), lower ? static_cast<char>(i - 32) : c) << i;
+  }
+  EXPECT_EQ(ToLowerAscii("Data/UI/Panel_2.LUA"), "data/ui/panel_2.lua");
+  EXPECT_EQ(ToUpperAscii("caf\xc3\xa9 Bar"), "CAF\xc3\xa9 BAR");
+  EXPECT_EQ(ToLowerAscii(std::string("A\0B", 3)), std::string("a\0b", 3));  // the whole text, past a zero
+}
+
+TEST(LessIgnoreCaseTest, OrdersLikeLowerCaseBytes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool less;
+  } cases[] = {
+      {"apple", "Banana", true},   {"Banana", "apple", false},
+      {"MAP", "map", false},       {"map", "MAP", false},  // equivalent both ways
+      {"map", "map2", true},       {"map2", "map", false}, // a prefix first
+      {"", "a", true},             {"", "", false},
+      {"a_b", "aa", true},         // '_' sorts before the letters once they are lower case
+      {"[", "Z", true},            // 'Z' compares as 'z', above '['
+      {"z", "\xc3\xa9", true},     // bytes above 0x7F compare unsigned, after ASCII
+  };
+  for (const Case& c : cases) EXPECT_EQ(LessIgnoreCase(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+TEST(PathSeparatorTest, BothSeparatorsCount) {
+  EXPECT_EQ(ToForwardSlashes("data\\ui\\panel.lua"), "data/ui/panel.lua");
+  EXPECT_EQ(ToForwardSlashes("a/b\\c"), "a/b/c");
+  EXPECT_EQ(ToForwardSlashes(""), "");
+  struct Case {
+    const char* path;
+    size_t at;
+  } cases[] = {
+      {"data/ui\\panel.lua", 7}, {"data\\ui/panel.lua", 7}, {"panel.lua", std::string_view::npos},
+      {"/", 0},                  {"", std::string_view::npos},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LastPathSeparator(c.path), c.at) << c.path;
 }
 
 // A small fake string table.

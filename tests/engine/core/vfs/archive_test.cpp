@@ -7,6 +7,7 @@
 #include "engine/core/vfs/file_io.h"
 #include "engine/core/named_set/named_set.h"
 #include "tests/engine/core/vfs/vfs_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -199,6 +200,27 @@ TEST_F(ArchiveTest, AddFileAndSaveFailures) {
 
   EXPECT_FALSE(archive.SaveArchive((dir / "no-such-folder" / "x.arc").string()));
   EXPECT_TRUE(Logged("Unable to save archive "));
+}
+
+TEST_F(ArchiveTest, AFailedSaveLeavesTheOldArchive) {
+  const std::string path = (dir / "game.arc").string();
+  {
+    vfs::Archive first;
+    Add(first, {{"m/old.txt", Text("old")}});
+    ASSERT_TRUE(first.SaveArchive(path));
+  }
+  const Bytes old = ReadBytes(path);
+  vfs::Archive editor;
+  ASSERT_TRUE(editor.LoadArchive(path));
+  Add(editor, {{"m/big.bin", Noise(300000, 4)}});  // cannot shrink: the disk fills half-way
+  {
+    testing_support::FileSizeLimit diskFull(100000);
+    EXPECT_FALSE(editor.SaveArchive(path));
+  }
+  EXPECT_TRUE(Logged("Unable to save archive " + path));
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(Copy(editor, "m/old.txt"), Text("old"));  // still reads the file it came from
 }
 
 TEST_F(ArchiveTest, ListsOneFolderAndExtension) {

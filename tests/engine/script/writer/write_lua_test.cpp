@@ -12,6 +12,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -216,6 +217,39 @@ TEST_F(WriteLuaTest, OpenFailuresAndWritesWithoutAFile) {
   w.WriteInt("x", 1);
   w.Close();
   EXPECT_EQ(Contents(), "x = 1,\n");
+}
+
+TEST_F(WriteLuaTest, TheOldFileStaysUntilANewOneIsWrittenWhole) {
+  {
+    WriteLua w;
+    ASSERT_TRUE(w.Open(path_));
+    w.WriteInt("version", 1);
+    EXPECT_TRUE(w.Close());
+  }
+  const std::string old = Contents();
+  ASSERT_EQ(old, "version = 1,\n");
+
+  testing_support::LogCapture log;
+  {
+    WriteLua w;
+    ASSERT_TRUE(w.Open(path_));
+    w.WriteInt("version", 2);
+    EXPECT_EQ(Contents(), old) << "readers see the old file while the new one is written";
+    testing_support::FileSizeLimit diskFull(4096);
+    for (int i = 0; i < 20000; ++i) w.WriteString("line" + std::to_string(i), "filler text for a full disk");
+    EXPECT_FALSE(w.Close());
+  }
+  EXPECT_TRUE(log.Contains("Unable to write WriteLua file at " + path_)) << log.All();
+  EXPECT_EQ(Contents(), old);
+  EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+
+  {
+    WriteLua w;  // written through its destructor, as callers that never Close rely on
+    ASSERT_TRUE(w.Open(path_));
+    w.WriteInt("version", 3);
+  }
+  EXPECT_EQ(Contents(), "version = 3,\n");
+  EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
 }
 
 TEST_F(WriteLuaTest, NumbersUseAPointWhateverTheLocale) {
