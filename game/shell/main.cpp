@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/audio/bass_audio.h"
+#include "engine/core/bindings/archive_lua.h"
+#include "engine/core/console/console.h"
 #include "engine/core/vfs/archive.h"
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/services/frame_services.h"
@@ -13,6 +15,9 @@
 #include "engine/core/window/window_handler.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
+#include "engine/script/file_list.h"
+#include "engine/ui/text/ui_text.h"
+#include "platform/lua/script_kit.h"
 
 namespace {
 
@@ -29,6 +34,21 @@ class VelandraApp : public GameApp {
     FontManager& fonts = FontManager::Instance();
     fonts.Init("times new roman", 6, 12);
     for (const char* name : kBitmapFonts) fonts.LoadBitmapFont(name, std::string("fonts/") + name + ".lua");
+    StartConsole();
+  }
+  // The main script state comes up after the fonts and before the first script text
+  // runs; every engine class and global is registered on it.
+  void StartConsole() {
+    console::Console& console = console::Console::Instance();
+    console.LoadSettings("scripts/console.lua");
+    if (luakit::State* state = console.GetState()) {
+      lua_State* L = state->GetCState();
+      GameRMS::RegisterLua(L);
+      script::RegisterFileList(state);
+      audio::Audio::RegisterLua(L);
+      vfs::RegisterArchiveLua(L);
+    }
+    ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }
   void InitAudioAndBoot() override { audio::BassAudio::Instance().Init("sounds/soundbank.lua"); }
   bool Tick() override {
@@ -40,6 +60,9 @@ class VelandraApp : public GameApp {
   bool Shutdown() override {
     const bool ok = GameApp::Shutdown();
     FontManager::Instance().UnregisterTTFs();
+    console::Console::Instance().Shutdown();
+    LOG_INIT("Console shutdown");
+    ui::UIText::SetAudio(nullptr);
     audio::BassAudio::Instance().Shutdown();
     return ok;
   }
@@ -63,6 +86,8 @@ int main() {
   WindowHandlerSDL handler;
   RenderService renderer;
   FrameServices::graphics = &renderer;
+  // From here on the log also reaches the console; script text runs once its state exists.
+  FrameServices::console = &console::Console::Instance();
   auto app = std::make_unique<VelandraApp>(&handler, "velandra.lua", "velandra.log");
   int result = 1;
   if (handler.Create("Velandra", "Velandra", 0, 0, 1024, 768)) {
@@ -76,8 +101,10 @@ int main() {
     }
   }
   app.reset();
+  console::Console::Instance().Shutdown();  // its backdrop goes before the device
   renderer.Shutdown();
   FrameServices::graphics = nullptr;
+  FrameServices::console = nullptr;
   LOG_INIT("Shutting down");
   return result;
 }

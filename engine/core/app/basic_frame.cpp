@@ -1,6 +1,7 @@
 // One whole frame for the main loop before screens draw: clear, debug-draw and print queues, present.
 #include "engine/core/app/basic_frame.h"
 
+#include "engine/core/console/console.h"
 #include "engine/core/debug_draw/debug_draw.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
@@ -12,6 +13,7 @@ bool RenderBasicFrame(uint32_t clearColor) {
   g->SetDefaultStates();
   dd::DebugDraw::Instance().DrawScreen();
   FontManager::Instance().DrawPrints();
+  if (console::Console* console = console::Console::Active()) console->Render();
   g->EndFrame();
   g->Present();
   return true;
