@@ -24,9 +24,21 @@ AudioManager& AudioManager::Instance() {
 
 AudioManager::AudioManager(Audio* backend) : backend_(backend ? *backend : BassAudio::Instance()) {}
 
-AudioManager::~AudioManager() {
+AudioManager::~AudioManager() { Shutdown(); }
+
+void AudioManager::Shutdown() {
     backend_.StopAll();
     if (ownsCatalogue_) delete catalogue_;
+    catalogue_ = nullptr;
+    ownsCatalogue_ = true;
+    themeHandles_.clear();
+    stingHandles_.clear();
+    loops_.clear();
+    soundRequests_.clear();
+    musicChannel_ = 0;
+    currentTheme_ = -1;
+    plays_ = 0;
+    stingPlaying_ = false;
 }
 
 void AudioManager::Init(AudioData* catalogue, bool owns) {

@@ -23,7 +23,8 @@ public:
     // Registers the script class "AudioManager" and the global "GetAudioMan".
     static void RegisterLua(lua_State* L);
 
-    // Built on first use over BassAudio::Instance(), destroyed at exit (before the backend).
+    // Built on first use over BassAudio::Instance(). The application calls Shutdown
+    // before the backend's, so that its static destruction at exit has nothing left to do.
     static AudioManager& Instance();
 
     // A manager over the given backend (tests); null means BassAudio::Instance().
@@ -35,6 +36,9 @@ public:
     // Initialises the backend with the catalogue's bank, caches the themes and
     // stings, and starts the initial theme. Nothing without a catalogue.
     void Init(AudioData* catalogue, bool owns);
+    // Stops the music, deletes a catalogue it owns and forgets every theme, sting
+    // and loop; Init may start it again. The destructor does the same.
+    void Shutdown();
     // Once per frame: music succession, loops kept going, queued sounds played.
     void Update();
 

@@ -20,7 +20,6 @@ BassAudio& BassAudio::Instance() {
 BassAudio::BassAudio(std::unique_ptr<platform::sound::Device> device) : device_(std::move(device)) {}
 
 BassAudio::~BassAudio() {
-    if (FrameServices::audio == this) FrameServices::audio = nullptr;
     if (device_) device_->Close();
 }
 
@@ -31,12 +30,10 @@ bool BassAudio::Init(const std::string& bankPath) {
         LOG_COMMENT("Sound device: " << device_->LastError());
         return false;
     }
-    FrameServices::audio = this;
     return Audio::Init(bankPath);
 }
 
 void BassAudio::Shutdown() {
-    if (FrameServices::audio == this) FrameServices::audio = nullptr;
     device_->Close();
     // Closing freed the device's samples; records kept of them would name
     // whatever the device loads next after a new Init.

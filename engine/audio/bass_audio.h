@@ -9,14 +9,15 @@
 
 namespace audio {
 
-// Once initialised it is also the frame's audio service, so that the window's
-// focus changes pause and resume the sound.
+// It is also an audio service: the game registers it with the application's
+// services, so that the window's focus changes pause and resume the sound.
 class BassAudio final : public Audio, public AudioService {
 public:
     static constexpr int kOutputRate = 44100;
     static constexpr int kPlaybacksPerSample = 10;
 
-    // Built on first use over the SDL mixer device, destroyed at exit.
+    // Built on first use over the SDL mixer device. The application shuts it down
+    // before SDL goes; its destruction at exit then finds the device closed.
     static BassAudio& Instance();
 
     // A backend over the given device (tests give a fake one).

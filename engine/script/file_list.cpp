@@ -65,8 +65,9 @@ bool MatchFilePattern(const std::string& name, const std::string& pattern) {
 
 void FileList::Build(const std::string& pattern) {
   const size_t slash = LastPathSeparator(pattern);
-  // The folder part that prefixes each found name; the Part leaves it empty
-  // when the only separator is the pattern's first character.
+  // The folder part that prefixes each found name. A pattern whose only
+  // separator is its first character ("/tmp") searches the root folder but
+  // gives bare names: the prefix is empty there, not "/".
   const std::string folder = (slash == std::string::npos || slash == 0) ? std::string() : pattern.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   std::string directory = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);

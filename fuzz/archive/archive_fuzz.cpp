@@ -1,7 +1,9 @@
 // Fuzz target: any bytes as an archive file, loaded and every entry read.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -13,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {
     // Refused archives log a line each; keep the fuzzer's output readable.
     for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/velandra_fuzz_archive_" + std::to_string(getpid()) + ".arc";
+    // The folder the environment names (TMPDIR); none usable means no run.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return std::string();
+    return (folder / ("velandra_fuzz_archive_" + std::to_string(getpid()) + ".arc")).string();
   }();
+  if (path.empty()) return 0;
   {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

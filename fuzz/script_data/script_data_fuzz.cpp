@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/log/log.h"
 #include "engine/script/scripthelper.h"
@@ -80,8 +82,14 @@ void RunDataFile(const uint8_t* data, size_t size) {
   (void)script::GetFloatFrom("Config", state.get(), "Value", 0);
 }
 
+// In the folder the environment names (TMPDIR); empty when there is none to use.
 std::string TempPath() {
-  static const std::string path = "/tmp/velandra_fuzz_write_lua_" + std::to_string(getpid()) + ".lua";
+  static const std::string path = [] {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return std::string();
+    return (folder / ("velandra_fuzz_write_lua_" + std::to_string(getpid()) + ".lua")).string();
+  }();
   return path;
 }
 
@@ -91,7 +99,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
   if (size >= 4) std::memcpy(&number, data, 4);
   {
     WriteLua w;
-    if (!w.Open(TempPath())) return;
+    if (TempPath().empty() || !w.Open(TempPath())) return;
     w.BeginTable("Data");
     w.WriteString("text", text);
     w.WriteString(text, "as key");

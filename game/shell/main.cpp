@@ -1,7 +1,7 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
-#include <memory>
 #include <string>
 
+#include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
 #include "engine/core/console/console.h"
@@ -50,21 +50,27 @@ class VelandraApp : public GameApp {
     }
     ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }
-  void InitAudioAndBoot() override { audio::BassAudio::Instance().Init("sounds/soundbank.lua"); }
+  void InitAudioAndBoot() override {
+    // A backend without a device has nothing for the window to pause.
+    audio::BassAudio& backend = audio::BassAudio::Instance();
+    if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+  }
   bool Tick() override {
     // With no screens yet, the frame shows that the game runs and how fast.
     const util::FrameTimer& timer = util::FrameTimer::Instance();
     FontManager::Instance().Print(math::Vec2(0.01f, 0.01f), "Velandra  %.0f fps", static_cast<double>(timer.fps));
     return GameApp::Tick();
   }
-  bool Shutdown() override {
-    const bool ok = GameApp::Shutdown();
-    FontManager::Instance().UnregisterTTFs();
-    console::Console::Instance().Shutdown();
-    LOG_INIT("Console shutdown");
+  // Sound, the console and fonts go here, in this order, while the renderer and SDL are still up; the
+  // singletons' destructors at exit then find nothing to free. Safe after a failed start and more than once.
+  void ReleaseResources() {
+    audioService_.Reset();
     ui::UIText::SetAudio(nullptr);
+    audio::AudioManager::Instance().Shutdown();
     audio::BassAudio::Instance().Shutdown();
-    return ok;
+    console::Console::Instance().Shutdown();  // its backdrop image goes before the device
+    LOG_INIT("Console shutdown");
+    FontManager::Instance().UnregisterTTFs();
   }
   void SetupConsole() override {}
   void LoadGame() override {}
@@ -77,34 +83,37 @@ class VelandraApp : public GameApp {
       LOG_WARNING("velandra.arc not mounted, reading content from disk only");
     }
   }
+
+ private:
+  ServiceRegistration audioService_;
 };
 
 }  // namespace
 
 int main() {
   // The base folder is the working folder: the game folder with the archive, config.ini and the log.
+  // Torn down in reverse: the application and its resources, then the renderer, then the window and SDL.
   WindowHandlerSDL handler;
   RenderService renderer;
-  FrameServices::graphics = &renderer;
-  // From here on the log also reaches the console; script text runs once its state exists.
-  FrameServices::console = &console::Console::Instance();
-  auto app = std::make_unique<VelandraApp>(&handler, "velandra.lua", "velandra.log");
   int result = 1;
-  if (handler.Create("Velandra", "Velandra", 0, 0, 1024, 768)) {
-    // After a failed Init (its message already shown) no frame may run.
-    if (app->Init()) {
-      while (app->Tick()) {
+  {
+    VelandraApp app(&handler, "velandra.lua", "velandra.log");
+    const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
+    // From here on the log also reaches the console; script text runs once its state exists.
+    const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
+    if (handler.Create("Velandra", "Velandra", 1024, 768)) {
+      // After a failed Init (its message already shown) no frame may run.
+      if (app.Init()) {
+        while (app.Tick()) {
+        }
+        if (app.GetRMS()) app.GetRMS()->Save();
+        app.Shutdown();
+        result = 0;
       }
-      if (app->GetRMS()) app->GetRMS()->Save();
-      app->Shutdown();
-      result = 0;
     }
+    app.ReleaseResources();
   }
-  app.reset();
-  console::Console::Instance().Shutdown();  // its backdrop goes before the device
   renderer.Shutdown();
-  FrameServices::graphics = nullptr;
-  FrameServices::console = nullptr;
   LOG_INIT("Shutting down");
   return result;
 }

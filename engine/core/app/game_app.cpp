@@ -44,6 +44,7 @@ GameApp* GameApp::Get() { return g_app; }
 
 GameApp::GameApp(WindowHandler* handlerIn, const std::string&, const std::string& logPath) : handler(handlerIn) {
   g_app = this;
+  if (handler) handler->SetServices(&services_);
   util::Log& log = util::Log::Instance();
   log.Open(logPath);
   log.flushEveryLine = true;
@@ -52,6 +53,7 @@ GameApp::GameApp(WindowHandler* handlerIn, const std::string&, const std::string
 }
 
 GameApp::~GameApp() {
+  if (handler && handler->Services() == &services_) handler->SetServices(nullptr);
   if (g_app == this) g_app = nullptr;
 }
 
@@ -96,7 +98,7 @@ void GameApp::LoadConfig(const std::string& fileName) {
     LOG_WARNING("Config.SaveFile '" << saveFile << "' is not a plain file name, using tamblex");
     saveFile = "tamblex";
   }
-  rms.reset(CreateRMS());
+  rms = CreateRMS();
   GameRMS::SetScriptInstance(rms.get());
   if (rms) {
     rms->SetCheatProfileName(GetCheatProfileName());
@@ -121,21 +123,18 @@ void GameApp::LoadConfig(const std::string& fileName) {
 
 bool GameApp::GetConfigBool(const std::string& key, bool def) const { return config.GetBool("Config", key, def); }
 
-GameRMS* GameApp::CreateRMS() {
+std::unique_ptr<GameRMS> GameApp::CreateRMS() {
   const std::string folder = handler ? handler->GetAppDataFolder() : std::string();
-  return new GameRMS(folder + GetSaveFileName());
+  return std::make_unique<GameRMS>(folder + GetSaveFileName());
 }
-
-void GameApp::CreateUserData() { userData = std::make_unique<char>(0); }
 
 bool GameApp::Init() {
   LoadConfig("config.ini");
-  CreateUserData();
   MountArchive();
   if (!Initialize()) return false;
   // Tests fix the start seed to replay a run exactly.
   std::srand(num::StartSeed());
-  if (FrameServices::console) FrameServices::console->Run("ReloadGame()");
+  if (ConsoleService* console = services_.Console()) console->Run("ReloadGame()");
   SetupConsole();
   LoadGame();
   return true;
@@ -168,10 +167,10 @@ bool GameApp::Initialize() {
   input::MouseManager::Instance();
   InitAudioAndBoot();
   InitFonts();
-  if (FrameServices::console) {
+  if (ConsoleService* console = services_.Console()) {
     const std::string language = rms && !rms->GetLanguage().empty() ? rms->GetLanguage() : "english";
-    FrameServices::console->Run("OnStartUp()");
-    FrameServices::console->Run("SetupLanguage(" + util::QuoteForScript(language) + ");");
+    console->Run("OnStartUp()");
+    console->Run("SetupLanguage(" + util::QuoteForScript(language) + ");");
     LOG_INIT("Console initialized");
   }
   SwearFilter::Instance().Load("scripts/swear.lua");
@@ -185,14 +184,14 @@ bool GameApp::Tick() {
     util::Profiler& profiler = util::Profiler::Instance();
     profiler.BeginFrame();
     timer.Update();
-    if (FrameServices::gameFlow) {
-      FrameServices::gameFlow->Update();
+    if (GameFlowService* flow = services_.GameFlow()) {
+      flow->Update();
     } else {
       // Until a game flow exists, the input managers still get their frame
       // and the window shows the debug queues.
       input::KeyboardManager::Instance().Update();
       input::MouseManager::Instance().Update(timer.frameTime);
-      if (FrameServices::graphics) FrameServices::graphics->RenderFrame();
+      if (GraphicsService* graphics = services_.Graphics()) graphics->RenderFrame();
     }
     profiler.EndFrame();
   }
@@ -217,11 +216,10 @@ bool GameApp::IsQuitting() { return !handler || handler->quitRequested; }
 
 bool GameApp::Shutdown() {
   LOG_INIT("Server connection shutdown");
-  if (FrameServices::gameFlow) {
-    FrameServices::gameFlow->Shutdown();
+  if (GameFlowService* flow = services_.GameFlow()) {
+    flow->Shutdown();
     LOG_INIT("Gameflow manager shutdown");
   }
-  userData.reset();
   if (rms) {
     if (rms->IsLoaded()) rms->Save();
     GameRMS::SetScriptInstance(nullptr);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/services/frame_services.h"
 #include "engine/script/state_holder.h"
 
 class GameRMS;
@@ -39,8 +40,7 @@ class GameApp {
   virtual std::string GetDefaultLanguage() { return "english"; }
   virtual bool IsQuitting();
   virtual bool Initialize();
-  virtual void CreateUserData();
-  virtual GameRMS* CreateRMS();
+  virtual std::unique_ptr<GameRMS> CreateRMS();
   virtual void LoadConfig(const std::string& fileName);
   virtual void SetupUI() {}
 
@@ -60,12 +60,13 @@ class GameApp {
 
   GameRMS* GetRMS() const { return rms.get(); }
   WindowHandler* GetHandler() const { return handler; }
+  // The services the window and the frame call, for the application's lifetime; the game registers them.
+  FrameServices& Services() { return services_; }
 
   WindowHandler* handler;
   script::StateHolder config;
   int progress = 0;
   int progressTotal = 1000;
-  std::unique_ptr<char> userData;
   std::unique_ptr<GameRMS> rms;
   std::string saveFile;
   bool fullscreen = false;
@@ -73,4 +74,7 @@ class GameApp {
  protected:
   // The display mode at start: full screen when stored and allowed, windowed when it cannot start.
   bool SetupDisplayMode();
+
+ private:
+  FrameServices services_;
 };

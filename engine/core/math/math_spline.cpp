@@ -21,7 +21,7 @@ void Spline2D::Clear() {
 
 void Spline2D::AddPoint(const Vec2& position, int index) {
   if (PointCount() >= maxPoints) return;
-  auto* point = new SplinePoint{position.x, position.y, -1.0f, 0.0f};
+  auto* point = new SplinePoint{position.x, position.y, -1.0f};
   int count = PointCount();
   if (index >= 0 && index < count) {
     if (index > 0) points_[index - 1]->spanLength = -1.0f;

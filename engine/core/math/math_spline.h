@@ -13,7 +13,6 @@ struct SplinePoint {
   float x = 0.0f;
   float y = 0.0f;
   float spanLength = -1.0f;  // curve length to the next point; -1 when unknown
-  float reserved = 0.0f;
 };
 
 class Spline2D {

@@ -1,8 +1,11 @@
-// What the window and the frame call in subsystems built above the core; each is absent until that subsystem sets it.
+// What the window and the frame call in subsystems built above the core; each is absent until it is registered.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 class WindowHandler;
 
@@ -57,10 +60,57 @@ class ConsoleService {
   virtual void Run(const std::string& scriptText) = 0;
 };
 
-// The services set by the subsystems that provide them (not owned; cleared by them on shutdown).
-struct FrameServices {
-  static GraphicsService* graphics;
-  static AudioService* audio;
-  static GameFlowService* gameFlow;
-  static ConsoleService* console;
+class FrameServices;
+
+// Keeps one service registered with a FrameServices; unregisters it when destroyed or reset. Move-only.
+// It may outlive the FrameServices it came from: then it has nothing left to do.
+class ServiceRegistration {
+ public:
+  ServiceRegistration() = default;
+  ~ServiceRegistration() { Reset(); }
+  ServiceRegistration(ServiceRegistration&& other) noexcept { *this = std::move(other); }
+  ServiceRegistration& operator=(ServiceRegistration&& other) noexcept;
+  ServiceRegistration(const ServiceRegistration&) = delete;
+  ServiceRegistration& operator=(const ServiceRegistration&) = delete;
+
+  // Unregisters the service unless a later registration took its place; nothing when already done.
+  void Reset();
+
+ private:
+  friend class FrameServices;
+  struct Slots;
+  enum class Kind : uint8_t { Graphics, Audio, GameFlow, Console };
+  ServiceRegistration(const std::shared_ptr<Slots>& slots, Kind kind, uint64_t serial)
+      : slots_(slots), kind_(kind), serial_(serial) {}
+
+  std::weak_ptr<Slots> slots_;
+  Kind kind_ = Kind::Graphics;
+  uint64_t serial_ = 0;
+};
+
+// The services of one application, which the window handler and the application object call. The
+// application owns it; each subsystem's service is registered by whoever starts that subsystem, and stays
+// until its registration goes. Registering a service of a kind that already has one replaces it.
+class FrameServices {
+ public:
+  FrameServices();
+  ~FrameServices();
+  FrameServices(const FrameServices&) = delete;
+  FrameServices& operator=(const FrameServices&) = delete;
+
+  [[nodiscard]] ServiceRegistration RegisterGraphics(GraphicsService& service);
+  [[nodiscard]] ServiceRegistration RegisterAudio(AudioService& service);
+  [[nodiscard]] ServiceRegistration RegisterGameFlow(GameFlowService& service);
+  [[nodiscard]] ServiceRegistration RegisterConsole(ConsoleService& service);
+
+  // Null while none is registered.
+  GraphicsService* Graphics() const;
+  AudioService* Audio() const;
+  GameFlowService* GameFlow() const;
+  ConsoleService* Console() const;
+
+ private:
+  ServiceRegistration Register(ServiceRegistration::Kind kind, void* service);
+
+  std::shared_ptr<ServiceRegistration::Slots> slots_;
 };

@@ -238,7 +238,7 @@ std::u16string ReplaceParam(std::string_view key, const std::string* values, int
 std::u16string ReplaceParamW(std::string_view key, const std::u16string* values, int count) {
   if (values == nullptr) count = 0;
   return FillParams(key, count, [values](int i) {
-    // Cut at a zero unit, as the C string the value once was.
+    // A value ends at its first zero unit, as a zero-terminated text would.
     const std::u16string& v = values[i];
     return v.substr(0, v.find(u'\0'));
   });

@@ -80,7 +80,7 @@ Archive::~Archive() = default;
 
 bool Archive::LoadArchive(const std::string& path) {
   auto stream = std::make_unique<util::FileIO>();
-  if (!stream->Open(path, util::kFileBinary | 1)) {
+  if (!stream->Open(path, util::kFileRead | util::kFileBinary)) {
     LOG_ERROR("Unable to load archive " << path);
     return false;
   }
@@ -254,7 +254,7 @@ bool Archive::AddFile(const std::string& diskPath, const std::string& entryName)
     return false;
   }
   util::FileIO file;
-  int32_t size = file.Open(diskPath, util::kFileBinary | 1) ? file.GetSize() : -1;
+  int32_t size = file.Open(diskPath, util::kFileRead | util::kFileBinary) ? file.GetSize() : -1;
   auto entry = std::make_unique<FileEntry>();
   if (size >= 0) {
     entry->data.resize(static_cast<size_t>(size));
@@ -377,7 +377,7 @@ bool Archive::SaveArchive(const std::string& path) {
   // From now on the entries describe the saved file.
   sources_.clear();
   auto stream = std::make_unique<util::FileIO>();
-  const bool reopened = stream->Open(path, util::kFileBinary | 1);
+  const bool reopened = stream->Open(path, util::kFileRead | util::kFileBinary);
   if (!reopened) LOG_ERROR("Unable to load archive " << path);
   sources_.push_back(std::move(stream));
   for (size_t i = 0; i < order.size(); ++i) {

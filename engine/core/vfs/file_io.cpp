@@ -156,7 +156,7 @@ std::string GetFileName(std::string_view path, bool withExtension) {
 
 bool FileExists(const std::string& path) {
   FileIO file;
-  return file.Open(path, kFileBinary | 1);
+  return file.Open(path, kFileRead | kFileBinary);
 }
 
 }  // namespace util

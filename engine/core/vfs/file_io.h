@@ -9,11 +9,14 @@
 
 namespace util {
 
-// Open flags; other bits are ignored (callers pass e.g. 5, 6, 10, 165).
+// Open flags; bits not named here are ignored.
 enum FileFlags : int32_t {
+  kFileRead = 1,        // says the file is read; any open without kFileWrite reads
   kFileWrite = 2,       // mode "w" (create or truncate); otherwise "r"
   kFileBinary = 4,      // append "b" to the mode
   kFileTextString = 8,  // WriteString writes the text without its zero
+  // Passed with content reads and stored in Flags(); they change nothing on a stdio file.
+  kFileContentHints = 32 | 128,
 };
 
 class AbstractFile {

@@ -74,7 +74,7 @@ bool FileSystem::LoadFile(std::string_view name, util::FileData& out) {
 bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out) {
   const std::string resolved = ResolveDiskPath(path);
   util::FileIO file;
-  if (resolved.empty() || !file.Open(resolved, 165)) {
+  if (resolved.empty() || !file.Open(resolved, util::kFileRead | util::kFileBinary | util::kFileContentHints)) {
     LOG_ERROR("Unable to load file " << path);
     return false;
   }

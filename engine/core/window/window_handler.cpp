@@ -39,10 +39,14 @@ bool WindowHandler::Quit() {
   return true;
 }
 
+GraphicsService* WindowHandler::Graphics() const { return services_ ? services_->Graphics() : nullptr; }
+AudioService* WindowHandler::Audio() const { return services_ ? services_->Audio() : nullptr; }
+GameFlowService* WindowHandler::GameFlow() const { return services_ ? services_->GameFlow() : nullptr; }
+
 void WindowHandler::ResetDevice() {
   // Device objects go before the reset and come back after it, innermost last.
   for (DeviceObjectListener* l : deviceListeners_) l->OnDeviceLost();
-  GraphicsService* graphics = FrameServices::graphics;
+  GraphicsService* graphics = Graphics();
   if (graphics) {
     graphics->OnDeviceLost();
     if (!graphics->ResetDevice(backBufferWidth, backBufferHeight, !fullscreen)) return;
@@ -51,14 +55,14 @@ void WindowHandler::ResetDevice() {
 }
 
 bool WindowHandler::OnFocusGained() {
-  if (FrameServices::audio) FrameServices::audio->Resume();
-  if (FrameServices::gameFlow) FrameServices::gameFlow->OnFocusGained();
+  if (AudioService* audio = Audio()) audio->Resume();
+  if (GameFlowService* flow = GameFlow()) flow->OnFocusGained();
   return true;
 }
 
 bool WindowHandler::OnFocusLost() {
-  if (FrameServices::audio) FrameServices::audio->Pause();
-  if (FrameServices::gameFlow) FrameServices::gameFlow->OnFocusLost();
+  if (AudioService* audio = Audio()) audio->Pause();
+  if (GameFlowService* flow = GameFlow()) flow->OnFocusLost();
   if (wideScreen && fullscreen && resolutionChanged) {
     LOG_COMMENT("Resolution was changed. Restoring...");
     Minimize();
@@ -150,8 +154,7 @@ WindowHandlerSDL::~WindowHandlerSDL() {
 
 void WindowHandlerSDL::ShowSystemError(const std::string& what) { ShowMessage("System Error", what); }
 
-bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string& titleIn, int, int, int width,
-                              int height) {
+bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string& titleIn, int width, int height) {
   title = titleIn;
   className = classNameIn;
   LOG_COMMENT("Starting up application " << className);
@@ -202,7 +205,7 @@ bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string&
 }
 
 bool WindowHandlerSDL::InitGraphics() {
-  GraphicsService* graphics = FrameServices::graphics;
+  GraphicsService* graphics = Graphics();
   if (!graphics) {
     LOG_WARNING("No renderer is present; the window stays blank");
     return true;
@@ -232,7 +235,7 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
   switch (e.type) {
     case EventType::Close: {
       // Closing asks first; the window itself is never destroyed by it.
-      GameFlowService* flow = FrameServices::gameFlow;
+      GameFlowService* flow = GameFlow();
       if (!flow || !flow->ShowQuitQuestion([this] { Quit(); })) Quit();
       break;
     }
@@ -242,7 +245,7 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
     case EventType::FocusGained:
       LOG_WARNING("GAINED FOCUS");
       OnFocusGained();
-      if (FrameServices::gameFlow) FrameServices::gameFlow->SetActivationTime(util::FrameTimer::Instance().totalTime);
+      if (GameFlowService* flow = GameFlow()) flow->SetActivationTime(util::FrameTimer::Instance().totalTime);
       active = true;
       break;
     case EventType::FocusLost:

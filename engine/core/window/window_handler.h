@@ -10,6 +10,10 @@
 #include "engine/core/math/math_vector.h"
 
 class DeviceObjectListener;
+class FrameServices;
+class GraphicsService;
+class AudioService;
+class GameFlowService;
 
 namespace platform {
 class Cursor;
@@ -28,8 +32,7 @@ class WindowHandler {
   WindowHandler(const WindowHandler&) = delete;
   WindowHandler& operator=(const WindowHandler&) = delete;
 
-  virtual bool Create(const std::string& className, const std::string& title, int reservedA, int reservedB,
-                      int width, int height) = 0;
+  virtual bool Create(const std::string& className, const std::string& title, int width, int height) = 0;
   virtual bool InitGraphics() = 0;
   virtual bool Quit();
   virtual bool PumpMessages(float frameTime) = 0;
@@ -74,6 +77,11 @@ class WindowHandler {
   // and only logged when no one could see it (headless). True when it was shown.
   bool ShowMessage(const std::string& caption, const std::string& text);
 
+  // The application's services, which the window calls on focus changes, device resets and closing; not
+  // owned (the application object sets it for its lifetime). Null: no services.
+  void SetServices(const FrameServices* services) { services_ = services; }
+  const FrameServices* Services() const { return services_; }
+
   // Device objects told around a device reset (fonts, UI); not owned.
   void AddDeviceListener(DeviceObjectListener* listener);
   void RemoveDeviceListener(DeviceObjectListener* listener);
@@ -101,7 +109,12 @@ class WindowHandler {
   bool mouseInside = true;
 
  protected:
+  GraphicsService* Graphics() const;
+  AudioService* Audio() const;
+  GameFlowService* GameFlow() const;
+
   std::vector<DeviceObjectListener*> deviceListeners_;
+  const FrameServices* services_ = nullptr;
 };
 
 // The window handler on SDL2.
@@ -110,8 +123,7 @@ class WindowHandlerSDL : public WindowHandler {
   WindowHandlerSDL();
   ~WindowHandlerSDL() override;
 
-  bool Create(const std::string& className, const std::string& title, int reservedA, int reservedB, int width,
-              int height) override;
+  bool Create(const std::string& className, const std::string& title, int width, int height) override;
   bool InitGraphics() override;
   bool Quit() override;
   bool PumpMessages(float frameTime) override;

@@ -141,29 +141,31 @@ TEST_F(AudioTest, PauseAndResumeReachTheDevice) {
     EXPECT_FALSE(fake->IsPaused());
 }
 
-// The window pauses the sound on focus loss through the frame's audio service:
-// an initialised backend is that service until it shuts down or goes.
-TEST_F(AudioTest, AnInitialisedBackendIsTheFramesAudioService) {
+// The window pauses the sound on focus loss through the application's audio service:
+// the backend registered there is what it pauses, and only while it is registered.
+TEST_F(AudioTest, TheRegisteredBackendIsTheFramesAudioService) {
+    FrameServices services;
     {
         auto failed = std::make_unique<FakeDevice>();
         failed->openFails = true;
         audio::BassAudio silent(std::move(failed));
         silent.Init("");
-        EXPECT_EQ(FrameServices::audio, nullptr) << "a backend without a device is no service";
+        EXPECT_EQ(services.Audio(), nullptr) << "a backend never registers itself";
     }
     auto audio = MakeBackend();
-    ASSERT_EQ(FrameServices::audio, static_cast<AudioService*>(audio.get()));
-    FrameServices::audio->Pause();
+    EXPECT_EQ(services.Audio(), nullptr);
+    ServiceRegistration registration = services.RegisterAudio(*audio);
+    ASSERT_EQ(services.Audio(), static_cast<AudioService*>(audio.get()));
+    services.Audio()->Pause();
     EXPECT_TRUE(fake->IsPaused());
-    FrameServices::audio->Resume();
+    services.Audio()->Resume();
     EXPECT_FALSE(fake->IsPaused());
 
+    registration.Reset();
+    EXPECT_EQ(services.Audio(), nullptr) << "no dangling service once the game lets the backend go";
     audio->Shutdown();
-    EXPECT_EQ(FrameServices::audio, nullptr);
-    audio->Init("");
-    EXPECT_EQ(FrameServices::audio, static_cast<AudioService*>(audio.get()));
-    audio.reset();
-    EXPECT_EQ(FrameServices::audio, nullptr) << "no dangling service after the backend is gone";
+    audio->Pause();  // a shut-down backend ignores what a late caller still asks
+    EXPECT_FALSE(fake->IsPaused());
 }
 
 }  // namespace

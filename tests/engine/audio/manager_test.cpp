@@ -267,6 +267,35 @@ TEST_F(ManagerTest, TheManagerDeletesACatalogueItOwnsAndStopsTheMusic) {
     EXPECT_EQ(destroyed, 1) << "not owned: not deleted";
 }
 
+// The application shuts the manager down before the backend: nothing may be left for its destructor.
+TEST_F(ManagerTest, ShutdownLeavesNothingForTheDestructorAndInitStartsAgain) {
+    int destroyed = 0;
+    auto* first = new TestCatalogue();
+    first->destroyed = &destroyed;
+    Start(first);
+    manager->PlayLoop("hammer");
+    const audio::Handle theme = manager->GetMusicChannel();
+    ASSERT_TRUE(fake->IsActive(theme));
+    manager->Shutdown();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(fake->IsActive(theme));
+    EXPECT_EQ(manager->GetCatalogue(), nullptr);
+    EXPECT_EQ(manager->GetCurrentTheme(), -1);
+    EXPECT_EQ(manager->GetLoopHolders(0), 0);
+    manager->Update();
+    manager->PlayLoop("hammer");
+    manager->Shutdown();
+    EXPECT_EQ(destroyed, 1) << "a second shutdown frees nothing twice";
+
+    auto* second = new TestCatalogue();
+    second->destroyed = &destroyed;
+    Start(second);
+    EXPECT_EQ(manager->GetCurrentTheme(), 0);
+    EXPECT_TRUE(fake->IsActive(manager->GetMusicChannel()));
+    manager.reset();
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(ManagerTest, VolumesComeFromTheSettingsWhenThereAreAny) {
     audio::AudioManager::SetVolumeSource([](float& music, float& sound) {
         music = 55.9f;

@@ -34,7 +34,7 @@ struct Fixture {
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     handler = std::make_unique<WindowHandlerSDL>();
-    handler->Create("Velandra", "Velandra", 0, 0, 1024, 768);
+    handler->Create("Velandra", "Velandra", 1024, 768);
     handler->active = true;
     app = std::make_unique<BenchApp>(handler.get());
   }

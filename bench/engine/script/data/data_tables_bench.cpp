@@ -45,7 +45,7 @@ void BM_TypedReadInt(benchmark::State& st) {
 }
 BENCHMARK(BM_TypedReadInt);
 
-// The Part's access pattern: find an entry by name, then read five fields.
+// How game code reads a data table: find an entry by name, then read five of its fields.
 void BM_EntryAndFiveReads(benchmark::State& st) {
   Quiet();
   script::StateHolder holder;

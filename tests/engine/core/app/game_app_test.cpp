@@ -91,6 +91,14 @@ class RecordingFlow : public GameFlowService {
   Calls& calls;
 };
 
+class RecordingAudio : public AudioService {
+ public:
+  explicit RecordingAudio(Calls& c) : calls(c) {}
+  void Pause() override { calls.log.push_back("audio pause"); }
+  void Resume() override { calls.log.push_back("audio resume"); }
+  Calls& calls;
+};
+
 class RefusingGraphics : public GraphicsService {
  public:
   bool InitGraphics(WindowHandler&) override { return false; }
@@ -131,8 +139,6 @@ class GameAppTest : public ::testing::Test {
     util::FrameTimer::SetClock([this] { return clock; });
   }
   void TearDown() override {
-    FrameServices::gameFlow = nullptr;
-    FrameServices::graphics = nullptr;
     util::FrameTimer::SetClock(nullptr);
     fs::current_path(oldCwd);
     fs::remove_all(root);
@@ -189,7 +195,7 @@ TEST_F(GameAppTest, SaveFileNameCannotLeaveTheAppDataFolder) {
 
 TEST_F(GameAppTest, InitRunsTheStartUpInOrderAndStopsWhenGraphicsFail) {
   WindowHandlerSDL handler;
-  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 0, 0, 1024, 768));
+  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
   {
     TestApp app(&handler, calls);
     EXPECT_TRUE(app.Init());
@@ -198,15 +204,15 @@ TEST_F(GameAppTest, InitRunsTheStartUpInOrderAndStopsWhenGraphicsFail) {
   }
   calls.log.clear();
   RefusingGraphics graphics;
-  FrameServices::graphics = &graphics;
   TestApp app(&handler, calls);
+  ServiceRegistration graphicsRegistration = app.Services().RegisterGraphics(graphics);
   EXPECT_FALSE(app.Init());
   EXPECT_EQ(calls.log, Lines{"mount"});  // nothing of the game is loaded
 }
 
 TEST_F(GameAppTest, FullscreenThatCannotStartRunsWindowedAndKeepsThePreference) {
   NoFullscreenHandler handler;
-  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 0, 0, 1024, 768));
+  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
   TestApp app(&handler, calls);
   app.LoadConfig("config.ini");
   app.GetRMS()->SetUseFullscreenEnabled(true);
@@ -220,10 +226,10 @@ TEST_F(GameAppTest, FullscreenThatCannotStartRunsWindowedAndKeepsThePreference) 
 TEST_F(GameAppTest, TickRunsFramesUntilQuitAndNoUpdateAfterIt) {
   WindowHandlerSDL handler;
   handler.sleep = [](unsigned int) {};
-  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 0, 0, 1024, 768));
+  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
   RecordingFlow flow(calls);
-  FrameServices::gameFlow = &flow;
   TestApp app(&handler, calls);
+  ServiceRegistration flowRegistration = app.Services().RegisterGameFlow(flow);
   calls.log.clear();
   util::FrameTimer::Instance();  // its clock reading starts here
   clock += 0.05;
@@ -238,10 +244,29 @@ TEST_F(GameAppTest, TickRunsFramesUntilQuitAndNoUpdateAfterIt) {
   EXPECT_EQ(calls.log, (Lines{"flow update", "flow shutdown"}));
 }
 
+// The application owns the services; its window calls them only while the application lives.
+TEST_F(GameAppTest, TheWindowCallsTheServicesTheApplicationOwns) {
+  WindowHandlerSDL handler;
+  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
+  RecordingAudio audio(calls);
+  {
+    TestApp app(&handler, calls);
+    EXPECT_EQ(handler.Services(), &app.Services());
+    ServiceRegistration audioRegistration = app.Services().RegisterAudio(audio);
+    handler.OnFocusLost();
+    handler.OnFocusGained();
+    audioRegistration.Reset();
+    handler.OnFocusLost();
+  }
+  EXPECT_EQ(handler.Services(), nullptr) << "no services of a destroyed application";
+  handler.OnFocusLost();
+  EXPECT_EQ(calls.log, (Lines{"audio pause", "audio resume"}));
+}
+
 TEST_F(GameAppTest, WithoutGameFlowTheInputManagersStillGetTheirFrame) {
   WindowHandlerSDL handler;
   handler.sleep = [](unsigned int) {};
-  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 0, 0, 1024, 768));
+  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
   handler.active = true;
   TestApp app(&handler, calls);
   input::KeyboardManager::Instance().Reset();

@@ -89,22 +89,21 @@ class WindowHandlerTest : public ::testing::Test {
     input::KeyboardManager::Instance().Reset();
     input::MouseManager::Instance().Reset();
     handler = std::make_unique<WindowHandlerSDL>();
+    handler->SetServices(&services);
     handler->sleep = [](unsigned int) {};
-    ASSERT_TRUE(handler->Create("Velandra", "Velandra", 0, 0, 1024, 768));
+    ASSERT_TRUE(handler->Create("Velandra", "Velandra", 1024, 768));
     handler->Show();
     handler->PumpMessages(0.0f);
     handler->active = true;  // focus is what the test says it is
   }
   void TearDown() override {
-    FrameServices::gameFlow = nullptr;
-    FrameServices::audio = nullptr;
-    FrameServices::graphics = nullptr;
     handler.reset();
     fs::remove_all(root);
   }
   void Pump() { handler->PumpMessages(0.0f); }
 
   fs::path root;
+  FrameServices services;
   std::unique_ptr<WindowHandlerSDL> handler;
   Calls calls;
 };
@@ -122,7 +121,7 @@ TEST_F(WindowHandlerTest, CreatesTheGameWindowAndNamesTheAppDataFolder) {
 
 TEST_F(WindowHandlerTest, SecondInstanceIsRefused) {
   WindowHandlerSDL second;
-  EXPECT_FALSE(second.Create("Velandra", "Velandra", 0, 0, 1024, 768));
+  EXPECT_FALSE(second.Create("Velandra", "Velandra", 1024, 768));
   EXPECT_EQ(second.GetNativeWindow(), nullptr);
 }
 
@@ -205,7 +204,7 @@ TEST_F(WindowHandlerTest, MouseMovesAreNormalisedClampedAndTracked) {
 
 TEST_F(WindowHandlerTest, CloseAsksTheQuitQuestionOrQuitsAtOnce) {
   FakeFlow flow(calls);
-  FrameServices::gameFlow = &flow;
+  ServiceRegistration flowRegistration = services.RegisterGameFlow(flow);
   platform::PushWindowEvent(0, platform::WindowEventKind::Close);
   Pump();
   EXPECT_EQ(calls.log, Lines{"quit question"});
@@ -223,7 +222,7 @@ TEST_F(WindowHandlerTest, CloseAsksTheQuitQuestionOrQuitsAtOnce) {
   EXPECT_TRUE(handler->quitRequested);
 
   handler->quitRequested = false;
-  FrameServices::gameFlow = nullptr;  // no game flow yet: quit at once
+  flowRegistration.Reset();  // no game flow yet: quit at once
   platform::PushWindowEvent(0, platform::WindowEventKind::Close);
   Pump();
   EXPECT_TRUE(handler->quitRequested);
@@ -237,8 +236,8 @@ TEST_F(WindowHandlerTest, CloseAsksTheQuitQuestionOrQuitsAtOnce) {
 TEST_F(WindowHandlerTest, FocusChangesPauseAudioTellTheStateAndSetActivation) {
   FakeFlow flow(calls);
   FakeAudio audio(calls);
-  FrameServices::gameFlow = &flow;
-  FrameServices::audio = &audio;
+  ServiceRegistration flowRegistration = services.RegisterGameFlow(flow);
+  ServiceRegistration audioRegistration = services.RegisterAudio(audio);
   util::FrameTimer::Instance().totalTime = 42.0f;
   platform::PushWindowEvent(0, platform::WindowEventKind::FocusLost);
   Pump();
@@ -253,7 +252,7 @@ TEST_F(WindowHandlerTest, FocusChangesPauseAudioTellTheStateAndSetActivation) {
 TEST_F(WindowHandlerTest, ModeSwitchResetsTheDeviceInOrder) {
   FakeGraphics graphics(calls);
   FakeDeviceObjects fonts(calls, "fonts"), ui(calls, "ui");
-  FrameServices::graphics = &graphics;
+  ServiceRegistration graphicsRegistration = services.RegisterGraphics(graphics);
   handler->AddDeviceListener(&fonts);
   handler->AddDeviceListener(&ui);
   handler->AddDeviceListener(&fonts);  // once only
@@ -355,7 +354,7 @@ TEST_F(WindowHandlerTest, DroppedFilesAndDesktopMode) {
   };
   handler.reset();
   Dropper d;
-  ASSERT_TRUE(d.Create("Velandra", "Velandra", 0, 0, 640, 480));
+  ASSERT_TRUE(d.Create("Velandra", "Velandra", 640, 480));
   const std::string longName = "/tmp/" + std::string(600, 'x') + ".lua";
   platform::PushDropFile("/tmp/level one.lua");
   platform::PushDropFile(longName);
@@ -407,7 +406,7 @@ TEST_F(WindowHandlerTest, CreateAsksForTheIconsAndRefusesMalformedOnes) {
     IconHandler h;
     h.large = c.large;
     h.small = c.small;
-    ASSERT_TRUE(h.Create("Velandra", "Velandra", 0, 0, 640, 480));
+    ASSERT_TRUE(h.Create("Velandra", "Velandra", 640, 480));
     EXPECT_EQ(h.asked, 1);
     EXPECT_EQ(h.askedSmall, c.askedSmall);
     bool warned = false;

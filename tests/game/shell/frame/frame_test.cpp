@@ -87,7 +87,7 @@ TEST(GameFrame, DrawsTheDebugPrintsOnAClearedFrame) {
   vfs::FileSystem::Instance().MountArchive("velandra.arc");
 
   WindowHandlerSDL handler;
-  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 0, 0, 1024, 768));
+  ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
   RenderService renderer;
   ASSERT_TRUE(renderer.InitGraphics(handler));
 
