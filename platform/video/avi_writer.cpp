@@ -1,6 +1,9 @@
 // Motion-JPEG in AVI through libavcodec's encoder and libavformat's muxer.
 #include "platform/video/avi_writer.h"
 
+#include <cstring>
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -25,6 +28,7 @@ struct AviWriter::State {
   SwsContext* scaler = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
+  std::vector<uint8_t> input;
   int64_t next = 0;
   bool headerWritten = false;
   bool finished = false;
@@ -70,6 +74,8 @@ AviWriter::~AviWriter() = default;
 bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings,
                      std::string& error) {
   s_.reset();
+  // The conversion to full-range JPEG YUV is meant; libswscale's notice about it is noise.
+  if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
   auto s = std::make_unique<State>();
   if (settings.width <= 0 || settings.height <= 0 || settings.framesPerSecond <= 0) {
     error = "bad clip settings";
@@ -139,6 +145,10 @@ bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings,
 }
 
 bool AviWriter::WriteFrame(const uint8_t* bgra, ptrdiff_t pitch, std::string& error) {
+  if (!bgra) {
+    error = "no pixels";
+    return false;
+  }
   if (!s_ || s_->finished) {
     error = "writer not open";
     return false;
@@ -148,8 +158,16 @@ bool AviWriter::WriteFrame(const uint8_t* bgra, ptrdiff_t pitch, std::string& er
     error = "out of memory";
     return false;
   }
-  const uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
-  const int strides[4] = {static_cast<int>(pitch), 0, 0, 0};
+  // libswscale may read a little past a row's end: the rows go through a padded copy.
+  const int w = s.codec->width, h = s.codec->height;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  const int padded = static_cast<int>((rowBytes + 63) / 64 * 64 + 64);
+  s.input.assign(static_cast<size_t>(padded) * static_cast<size_t>(h) + 64, 0);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&s.input[static_cast<size_t>(y) * static_cast<size_t>(padded)],
+                bgra + static_cast<ptrdiff_t>(y) * pitch, rowBytes);
+  const uint8_t* planes[4] = {s.input.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {padded, 0, 0, 0};
   sws_scale(s.scaler, planes, strides, 0, s.codec->height, s.frame->data, s.frame->linesize);
   s.frame->pts = s.next++;
   return s.Encode(s.frame, error);

@@ -17,6 +17,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace platform::video {
 namespace {
@@ -59,6 +60,7 @@ struct VideoStream::State {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;    // the current frame
   AVFrame* scratch = nullptr;  // receives the next one, so a failed decode keeps the current
+  std::vector<uint8_t> converted;  // BGRA rows as libswscale writes them
   int streamIndex = -1;
   StreamInfo info;
   int64_t current = -1;
@@ -385,12 +387,23 @@ bool VideoStream::ConvertFrame(uint8_t* out, ptrdiff_t pitch, bool bottomUp, std
                             : "?");
     return false;
   }
-  uint8_t* planes[4] = {bottomUp ? out + static_cast<ptrdiff_t>(h - 1) * pitch : out, nullptr,
-                        nullptr, nullptr};
-  const int strides[4] = {static_cast<int>(bottomUp ? -pitch : pitch), 0, 0, 0};
+  // libswscale's vector code may write past the end of a row (a whole block of pixels for
+  // narrow frames), so it writes into a padded buffer of ours and the rows are copied out.
+  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(w) * 4;
+  const int scratchPitch = static_cast<int>((rowBytes + 63) / 64 * 64 + 64);
+  const size_t scratchSize = static_cast<size_t>(scratchPitch) * static_cast<size_t>(h) + 64;
+  if (s.converted.size() < scratchSize) s.converted.resize(scratchSize);
+  uint8_t* planes[4] = {s.converted.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {scratchPitch, 0, 0, 0};
   if (sws_scale(s.scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) {
     error = "frame conversion failed";
     return false;
+  }
+  for (int y = 0; y < h; ++y) {
+    const int row = bottomUp ? h - 1 - y : y;
+    std::memcpy(out + static_cast<ptrdiff_t>(y) * pitch,
+                s.converted.data() + static_cast<ptrdiff_t>(row) * scratchPitch,
+                static_cast<size_t>(rowBytes));
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -176,6 +178,39 @@ TEST(VideoStream, OwnWriterRoundTrip) {
   for (int n : {0, 11, 4}) {
     ASSERT_TRUE(s.DecodeFrame(n, error)) << error;
     EXPECT_LE(MaxError(Convert(s), [&](int x, int y) { return picture(x, y, n); }), 10) << n;
+  }
+  std::remove(path.c_str());
+}
+
+// Narrow frames: libswscale's vector code writes whole blocks of pixels, which must not land
+// past the caller's rows.
+TEST(VideoStream, ConversionWritesOnlyTheFrame) {
+  const std::string path = ::testing::TempDir() + "/narrow.avi";
+  for (int width : {8, 10, 24}) {
+    SCOPED_TRACE(width);
+    platform::video::AviWriterSettings settings;
+    settings.width = width;
+    settings.height = 6;
+    std::string error;
+    {
+      platform::video::AviWriter writer;
+      ASSERT_TRUE(writer.Open(path, settings, error)) << error;
+      const std::vector<uint8_t> bgra(static_cast<size_t>(width) * 6 * 4, 0x80);
+      ASSERT_TRUE(writer.WriteFrame(bgra.data(), width * 4, error)) << error;
+      ASSERT_TRUE(writer.Finish(error)) << error;
+    }
+    VideoStream s;
+    ASSERT_TRUE(s.OpenFile(path, error)) << error;
+    ASSERT_TRUE(s.OpenDecoder(error)) << error;
+    ASSERT_TRUE(s.DecodeFrame(0, error)) << error;
+    for (bool bottomUp : {false, true}) {
+      const size_t frame = static_cast<size_t>(width) * 6 * 4;
+      std::vector<uint8_t> buffer(256 + frame + 256, 0xAB);
+      ASSERT_TRUE(s.ConvertFrame(buffer.data() + 256, width * 4, bottomUp, error)) << error;
+      EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 256, [](uint8_t b) { return b == 0xAB; }));
+      EXPECT_TRUE(std::all_of(buffer.end() - 256, buffer.end(), [](uint8_t b) { return b == 0xAB; }));
+      EXPECT_NEAR(buffer[256], 0x80, 4);
+    }
   }
   std::remove(path.c_str());
 }
