@@ -32,8 +32,8 @@ void AVI::CloseVideo() {
 bool AVI::ConvertIntoBitmap(std::string& error) {
   const int64_t decoded = stream_->CurrentIndex();
   if (decoded == bitmapFrame_) return true;
-  if (!stream_->ConvertFrame(reinterpret_cast<uint8_t*>(bitmap_.data()),
-                             static_cast<ptrdiff_t>(width) * 4, true, error))
+  if (!stream_->ConvertFrame(reinterpret_cast<uint8_t*>(bitmap_.data()), static_cast<ptrdiff_t>(width) * 4, true,
+                             error))
     return false;
   bitmapFrame_ = decoded;
   return true;
@@ -64,8 +64,7 @@ bool AVI::Load(const std::string& fileName) {
   }
   LOG_WARNING("\tAVI stream open from " << path);
   const platform::video::StreamInfo& info = stream->Info();
-  LOG_WARNING("\tAVI : [" << info.width << " x " << info.height << "] Frames : "
-                          << info.frameCount);
+  LOG_WARNING("\tAVI : [" << info.width << " x " << info.height << "] Frames : " << info.frameCount);
   // A count of 0 would divide by zero, and frames shorter than a millisecond would make the
   // frame step below add nothing: neither plays.
   if (info.frameCount <= 0 || info.frameCount > std::numeric_limits<int32_t>::max()) {
@@ -74,8 +73,7 @@ bool AVI::Load(const std::string& fileName) {
   }
   const int64_t duration = info.durationMs / info.frameCount;
   if (duration <= 0 || duration > std::numeric_limits<int32_t>::max()) {
-    LOG_ERROR("Unable to load Video " << fileName << " : bad frame duration " << duration
-                                      << " ms");
+    LOG_ERROR("Unable to load Video " << fileName << " : bad frame duration " << duration << " ms");
     return false;
   }
   frameCount_ = static_cast<int32_t>(info.frameCount);
@@ -88,8 +86,7 @@ bool AVI::Load(const std::string& fileName) {
 
   // The first frame goes into the bitmap now, so that it is what the first blit shows.
   stream_ = std::move(stream);
-  if (!stream_->OpenDecoder(error) || !stream_->DecodeFrame(0, error) ||
-      !ConvertIntoBitmap(error)) {
+  if (!stream_->OpenDecoder(error) || !stream_->DecodeFrame(0, error) || !ConvertIntoBitmap(error)) {
     LOG_ERROR("Unable to open frame from " << fileName << " : " << error);
     CloseVideo();
     return false;

@@ -71,8 +71,7 @@ struct AviWriter::State {
 AviWriter::AviWriter() = default;
 AviWriter::~AviWriter() = default;
 
-bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings,
-                     std::string& error) {
+bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings, std::string& error) {
   s_.reset();
   // The conversion to full-range JPEG YUV is meant; libswscale's notice about it is noise.
   if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
@@ -108,8 +107,7 @@ bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings,
   s->codec->flags |= AV_CODEC_FLAG_QSCALE;
   s->codec->global_quality = FF_QP2LAMBDA * settings.quality;
   s->codec->thread_count = 1;
-  if (s->format->oformat->flags & AVFMT_GLOBALHEADER)
-    s->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (s->format->oformat->flags & AVFMT_GLOBALHEADER) s->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if ((r = avcodec_open2(s->codec, encoder, nullptr)) < 0) {
     error = "cannot open the encoder (" + AvError(r) + ")";
     return false;
@@ -124,9 +122,8 @@ bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings,
     error = "out of memory";
     return false;
   }
-  s->scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width,
-                             settings.height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr,
-                             nullptr, nullptr);
+  s->scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
+                             AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!s->scaler) {
     error = "cannot convert BGRA to YUV";
     return false;

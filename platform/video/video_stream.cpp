@@ -39,9 +39,7 @@ void QuietLibraries() {
 }
 
 // Nested opens (other files, URLs) are never allowed: a stream reads its one source only.
-int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
-  return AVERROR(EPERM);
-}
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 }  // namespace
 
@@ -58,8 +56,8 @@ struct VideoStream::State {
   AVCodecContext* codec = nullptr;
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;    // the current frame
-  AVFrame* scratch = nullptr;  // receives the next one, so a failed decode keeps the current
+  AVFrame* frame = nullptr;        // the current frame
+  AVFrame* scratch = nullptr;      // receives the next one, so a failed decode keeps the current
   std::vector<uint8_t> converted;  // BGRA rows as libswscale writes them
   int streamIndex = -1;
   StreamInfo info;
@@ -101,9 +99,12 @@ struct VideoStream::State {
     if (whence & AVSEEK_SIZE) return total;
     whence &= ~AVSEEK_FORCE;
     int64_t base = 0;
-    if (whence == SEEK_CUR) base = s->file ? ftello(s->file) : static_cast<int64_t>(s->pos);
-    else if (whence == SEEK_END) base = total;
-    else if (whence != SEEK_SET) return AVERROR(EINVAL);
+    if (whence == SEEK_CUR)
+      base = s->file ? ftello(s->file) : static_cast<int64_t>(s->pos);
+    else if (whence == SEEK_END)
+      base = total;
+    else if (whence != SEEK_SET)
+      return AVERROR(EINVAL);
     const int64_t target = base + offset;
     if (target < 0 || target > total) return AVERROR(EINVAL);
     if (s->file) {
@@ -216,10 +217,8 @@ bool VideoStream::Open(std::unique_ptr<State> s, std::string& error) {
   AVStream* st = s->format->streams[s->streamIndex];
   const AVCodecParameters* par = st->codecpar;
   if (par->width <= 0 || par->height <= 0 || par->width > kMaxSide || par->height > kMaxSide ||
-      av_image_check_size(static_cast<unsigned>(par->width), static_cast<unsigned>(par->height),
-                          0, nullptr) < 0) {
-    error = "unsupported frame size " + std::to_string(par->width) + " x " +
-            std::to_string(par->height);
+      av_image_check_size(static_cast<unsigned>(par->width), static_cast<unsigned>(par->height), 0, nullptr) < 0) {
+    error = "unsupported frame size " + std::to_string(par->width) + " x " + std::to_string(par->height);
     return false;
   }
   if (st->time_base.num <= 0 || st->time_base.den <= 0) {
@@ -231,8 +230,7 @@ bool VideoStream::Open(std::unique_ptr<State> s, std::string& error) {
   s->info.frameCount = st->nb_frames;
   s->info.codec = avcodec_get_name(par->codec_id);
   // The header's counts are reported as they stand; callers judge them.
-  if (s->info.frameCount > 0)
-    s->info.durationMs = av_rescale_q(s->info.frameCount, st->time_base, AVRational{1, 1000});
+  if (s->info.frameCount > 0) s->info.durationMs = av_rescale_q(s->info.frameCount, st->time_base, AVRational{1, 1000});
 
   s_ = std::move(s);
   return true;
@@ -371,15 +369,13 @@ bool VideoStream::ConvertFrame(uint8_t* out, ptrdiff_t pitch, bool bottomUp, std
   const AVFrame* f = s.frame;
   const int w = s.info.width;
   const int h = s.info.height;
-  if (!out || pitch < static_cast<ptrdiff_t>(w) * 4 || f->width <= 0 || f->height <= 0 ||
-      f->format < 0) {
+  if (!out || pitch < static_cast<ptrdiff_t>(w) * 4 || f->width <= 0 || f->height <= 0 || f->format < 0) {
     error = "bad frame or target";
     return false;
   }
   // A frame whose size differs from the header's is scaled to it.
-  s.scaler = sws_getCachedContext(s.scaler, f->width, f->height,
-                                  static_cast<AVPixelFormat>(f->format), w, h, AV_PIX_FMT_BGRA,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+  s.scaler = sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                  AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.scaler) {
     error = "cannot convert frames of format " +
             std::string(av_get_pix_fmt_name(static_cast<AVPixelFormat>(f->format))
@@ -402,8 +398,7 @@ bool VideoStream::ConvertFrame(uint8_t* out, ptrdiff_t pitch, bool bottomUp, std
   for (int y = 0; y < h; ++y) {
     const int row = bottomUp ? h - 1 - y : y;
     std::memcpy(out + static_cast<ptrdiff_t>(y) * pitch,
-                s.converted.data() + static_cast<ptrdiff_t>(row) * scratchPitch,
-                static_cast<size_t>(rowBytes));
+                s.converted.data() + static_cast<ptrdiff_t>(row) * scratchPitch, static_cast<size_t>(rowBytes));
   }
   return true;
 }

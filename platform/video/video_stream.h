@@ -16,9 +16,9 @@ constexpr int kMaxSide = 4096;
 struct StreamInfo {
   int width = 0;
   int height = 0;
-  int64_t frameCount = 0;   // the stream's length in frames, as its header gives it
-  int64_t durationMs = 0;   // the stream time of that length, in milliseconds
-  std::string codec;        // the decoder's short name
+  int64_t frameCount = 0;  // the stream's length in frames, as its header gives it
+  int64_t durationMs = 0;  // the stream time of that length, in milliseconds
+  std::string codec;       // the decoder's short name
 };
 
 class VideoStream {

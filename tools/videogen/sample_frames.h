@@ -9,8 +9,7 @@
 namespace videogen {
 
 inline uint32_t Argb(int r, int g, int b) {
-  return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-         static_cast<uint32_t>(b);
+  return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
 inline int Mix(int a, int b, float t) { return a + static_cast<int>((b - a) * t + 0.5f); }
@@ -38,8 +37,7 @@ inline std::vector<uint32_t> SampleFrame(int index, int count, int width, int he
         const float t = static_cast<float>(y) / static_cast<float>(std::max(1, horizon - 1));
         c = Argb(Mix(30, 150, t), Mix(80, 200, t), Mix(170, 240, t));
       } else {
-        const float t = static_cast<float>(y - horizon) /
-                        static_cast<float>(std::max(1, height - horizon - 1));
+        const float t = static_cast<float>(y - horizon) / static_cast<float>(std::max(1, height - horizon - 1));
         c = Argb(Mix(20, 10, t), Mix(90, 50, t), Mix(140, 100, t));
       }
       px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = c;

@@ -18,12 +18,10 @@ GlAVI::~GlAVI() { ReleaseTexture(); }
 bool GlAVI::CreateTexture() {
   ReleaseTexture();
   platform::gl::Device* device = DeviceOrNull();
-  if (device && width > 0 && height > 0 &&
-      bitmap_.size() == static_cast<size_t>(width) * static_cast<size_t>(height))
+  if (device && width > 0 && height > 0 && bitmap_.size() == static_cast<size_t>(width) * static_cast<size_t>(height))
     texture_ = device->CreateTexture(width, height, bitmap_.data());
   if (!texture_) {
-    LOG_ERROR("Unable to create a " << width << " x " << height
-                                    << " texture surface for the AVI file");
+    LOG_ERROR("Unable to create a " << width << " x " << height << " texture surface for the AVI file");
     CloseVideo();
     return false;
   }

@@ -34,15 +34,13 @@ bool GlDynamicImage::CreateTexture() {
   // The size is checked before the clear pixels are allocated.
   if (device && width > 0 && height > 0 && width <= device->Info().maxTextureSize &&
       height <= device->Info().maxTextureSize &&
-      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <=
-          platform::gl::kMaxImagePixels) {
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= platform::gl::kMaxImagePixels) {
     scratch_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), AlphaFill(bits_));
     texture_ = device->CreateTexture(width, height, scratch_.data());
   }
   if (!texture_) {
     scratch_.clear();
-    LOG_ERROR("Unable to create a " << width << " x " << height
-                                    << " texture surface for the AVI file");
+    LOG_ERROR("Unable to create a " << width << " x " << height << " texture surface for the AVI file");
     return false;
   }
   return true;

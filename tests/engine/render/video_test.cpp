@@ -12,8 +12,8 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/core/vfs/archive.h"
 #include "engine/core/timer/frame_timer.h"
+#include "engine/core/vfs/archive.h"
 #include "engine/core/vfs/file_system.h"
 #include "engine/render/avi.h"
 #include "engine/render/dynamic_image.h"
@@ -107,9 +107,8 @@ Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
 }
 
 size_t CountLines(const std::string& text) {
-  return static_cast<size_t>(std::count_if(Captured().begin(), Captured().end(), [&](const std::string& l) {
-    return l.find(text) != std::string::npos;
-  }));
+  return static_cast<size_t>(std::count_if(Captured().begin(), Captured().end(),
+                                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 class VideoTest : public GlGraphicsFixture<kClipWidth, kClipHeight> {
@@ -248,8 +247,7 @@ TEST_F(VideoTest, BadFilesGiveOneErrorAndNoVideo) {
   };
   std::vector<Case> cases;
   cases.push_back({"missing", TempDir() + "/no_such_clip.avi", "Unable to load Video "});
-  cases.push_back({"not an AVI", WriteFile("text.avi", {'h', 'e', 'l', 'l', 'o', '\n'}),
-                   "Unable to load Video "});
+  cases.push_back({"not an AVI", WriteFile("text.avi", {'h', 'e', 'l', 'l', 'o', '\n'}), "Unable to load Video "});
   {
     std::vector<uint8_t> v(clip.begin(), clip.begin() + static_cast<long>(FindTag(clip, "movi") + 4));
     cases.push_back({"truncated before the frames", WriteFile("cut.avi", v), "Unable to open frame from "});
@@ -341,8 +339,7 @@ TEST_F(VideoTest, VideosAreReadFromDiskOnly) {
   // Names on disk are matched ignoring letter case and with '\' as separator.
   const std::filesystem::path dir = std::filesystem::path(TempDir()) / "Movies";
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(SampleClip(), dir / "Intro.AVI",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(SampleClip(), dir / "Intro.AVI", std::filesystem::copy_options::overwrite_existing);
   std::string name = TempDir() + "\\movies\\intro.avi";
   video = g->CreateAVI(name);
   EXPECT_TRUE(video->TextureReady());

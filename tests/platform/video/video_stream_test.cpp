@@ -90,9 +90,13 @@ struct FixtureCase {
 const std::vector<FixtureCase>& FixtureCases() {
   static const std::vector<FixtureCase> cases = {
       {"ffmpeg_raw_bgr24.avi", 32, 16, 10, 1000, "rawvideo", 0,
-       [](int x, int y, int n) { return Rgb{x * 8, y * 16, n * 25}; }},
+       [](int x, int y, int n) {
+         return Rgb{x * 8, y * 16, n * 25};
+       }},
       {"ffmpeg_mjpeg_422.avi", 64, 48, 10, 400, "mjpeg", 10,
-       [](int x, int y, int n) { return Rgb{x * 4, y * 5, n * 25}; }},
+       [](int x, int y, int n) {
+         return Rgb{x * 4, y * 5, n * 25};
+       }},
   };
   return cases;
 }
@@ -114,8 +118,7 @@ TEST(VideoStream, IndependentClipsDecodeFrameByFrame) {
       ASSERT_TRUE(s.DecodeFrame(n, error)) << "frame " << n << ": " << error;
       EXPECT_EQ(s.CurrentIndex(), n);
       const Frame f = Convert(s);
-      EXPECT_LE(MaxError(f, [&](int x, int y) { return c.pixel(x, y, n); }), c.tolerance)
-          << "frame " << n;
+      EXPECT_LE(MaxError(f, [&](int x, int y) { return c.pixel(x, y, n); }), c.tolerance) << "frame " << n;
       EXPECT_EQ(f.Alpha(0, 0), 255);
       EXPECT_EQ(f.Alpha(c.width - 1, c.height - 1), 255);
     }
@@ -234,10 +237,9 @@ TEST(VideoStream, DamagedAndForeignInputIsRefused) {
   cases.push_back({"empty", {}, kNoOpen});
   cases.push_back({"RIFF tag only", {'R', 'I', 'F', 'F'}, kNoOpen});
   {
-    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                'f', 'm', 't', ' ', 16, 0,  0, 0, 1, 0, 1, 0,
-                                0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0,
-                                'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x44, 0xAC, 0,   0,   0x88, 0x58,
+                                1,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     cases.push_back({"a WAV file", wav, kNoOpen});
   }
   {
