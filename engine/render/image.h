@@ -20,7 +20,7 @@ class Image {
   virtual Surface* GetSurface() { return surface_; }
 
   // Binds the surface on the stage; an image without a surface binds nothing.
-  bool Bind(int32_t stage);
+  virtual bool Bind(int32_t stage);
   // Gives the image a surface made in memory, which the image then frees.
   void AdoptSurface(std::unique_ptr<Surface> surface);
 

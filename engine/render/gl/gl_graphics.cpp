@@ -41,6 +41,7 @@ GlGraphics::GlGraphics() {
 }
 
 GlGraphics::~GlGraphics() {
+  DestroyVideos();
   pools_.DestroyBufferSets();
   device_.Detach();
 }

@@ -98,6 +98,7 @@ class GlGraphics : public Graphics {
   void SetDeviceStageValue(int32_t stage, int32_t kind, uint32_t d3dValue);
   // An ".avi" name: the video as an image (videos are images); see graphics_media.cpp.
   Image* LoadVideoImage(const std::string& fileName);
+  void DestroyVideos();
 
   platform::gl::Device device_;
   void* deviceWindow_ = nullptr;

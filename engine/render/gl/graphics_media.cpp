@@ -1,29 +1,56 @@
-// Factories of the media objects built elsewhere (videos, dynamic images, fonts, SWF handler).
-// Until those kinds exist the renderer makes none of them; their owners replace these bodies.
+// Factories of the media objects built elsewhere (videos, dynamic images, fonts, SWF handler),
+// and the video list that follows the image caches on device loss.
+#include <algorithm>
+#include <memory>
+
 #include "engine/core/log/log.h"
 #include "engine/render/font/atlas_font.h"
+#include "engine/render/gl/gl_avi.h"
+#include "engine/render/gl/gl_dynamic_image.h"
 #include "engine/render/gl/gl_graphics.h"
 
-DynamicImage* GlGraphics::CreateDynamicImage(int32_t, int32_t, int32_t) {
-  LOG_WARNING("Dynamic images are not available");
-  return nullptr;
+DynamicImage* GlGraphics::CreateDynamicImage(int32_t width, int32_t height, int32_t bits) {
+  auto* image = new GlDynamicImage(width, height, bits);
+  image->Load("");
+  return image;
 }
 
 Font* GlGraphics::CreateFont(const std::string& faceName) { return new AtlasFont(faceName); }
 
 AVI* GlGraphics::CreateAVI(const std::string& fileName) {
-  LOG_WARNING("Unable to open video " << fileName);
-  return nullptr;
+  auto* video = new GlAVI();
+  video->Load(fileName);
+  videos_.push_back(video);
+  return video;
 }
 
-void GlGraphics::DestroyAVI(AVI*) {}
+void GlGraphics::DestroyAVI(AVI* video) {
+  if (!video) return;
+  auto it = std::find(videos_.begin(), videos_.end(), video);
+  if (it == videos_.end()) return;  // not ours: made by LoadImage, its owner deletes it
+  videos_.erase(it);
+  delete video;
+}
+
+// Videos still listed belong to the graphics object: they go before the device does.
+void GlGraphics::DestroyVideos() {
+  std::vector<AVI*> videos;
+  videos.swap(videos_);
+  for (AVI* video : videos) delete video;
+}
 
 Image* GlGraphics::LoadVideoImage(const std::string& fileName) {
-  CreateAVI(fileName);
-  return nullptr;
+  auto video = std::make_unique<GlAVI>();
+  if (!video->Load(fileName)) return nullptr;
+  return video.release();
 }
 
 FlashRenderHandler* GlGraphics::CreateFlashRenderHandler() { return nullptr; }
 
-void Graphics::VideosDeviceLost() {}
-void Graphics::VideosDeviceReset() {}
+void Graphics::VideosDeviceLost() {
+  for (AVI* video : videos_) video->OnDeviceLost();
+}
+
+void Graphics::VideosDeviceReset() {
+  for (AVI* video : videos_) video->OnDeviceReset();
+}
