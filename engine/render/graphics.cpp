@@ -139,3 +139,7 @@ void Graphics::OnDeviceReset() {
   for (ImageCache* cache : imageCaches_) cache->RecreateDeviceObjects();
   VideosDeviceReset();
 }
+
+// No video kind of this renderer holds device objects.
+void Graphics::VideosDeviceLost() {}
+void Graphics::VideosDeviceReset() {}
