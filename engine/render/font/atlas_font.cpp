@@ -98,7 +98,7 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   std::string error;
   primary_ = OpenFace(faceName, w, h, wt, error);
   if (!primary_) {
-    // The system's font mapper would substitute a face; we substitute the fallback.
+    // An unregistered face gives way to the fallback face, as a system font mapper would.
     LOG_WARNING("Font face " << faceName << " not found (" << error << "), using " << kFallbackFace);
     primary_ = OpenFace(kFallbackFace, w, h, wt, error);
   }

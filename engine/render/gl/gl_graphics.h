@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/buffer_pool.h"
-#include "engine/render/graphics.h"
+#include "engine/render/gl/buffer_pool.h"
 #include "engine/render/gl/gl_graphics_link.h"
+#include "engine/render/graphics.h"
 #include "platform/gl/display.h"
 #include "platform/gl/gl_device.h"
 
@@ -98,7 +98,8 @@ class GlGraphics : public Graphics {
   bool IsDeviceLost() const { return deviceLost_; }
   int32_t VertexProcessing() const { return vertexProcessing_; }
   bool SquareTexturesOnly() const { return squareTexturesOnly_; }
-  void SetSquareTexturesOnly(bool on) { squareTexturesOnly_ = on; }  // as some cards demand
+  // Clamps loaded textures to square powers of two; GL itself never asks for it.
+  void SetSquareTexturesOnly(bool on) { squareTexturesOnly_ = on; }
   const std::vector<platform::gl::DisplayMode>& DisplayModes() const { return displayModes_; }
   void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) {
     displayModes_ = std::move(modes);
