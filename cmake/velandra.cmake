@@ -37,12 +37,18 @@ function(velandra_tests name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock dep::threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan GTest::gtest GTest::gtest_main
+                        GTest::gmock dep::threads)
   target_compile_definitions(${name} PRIVATE
     VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  if(VELANDRA_SANITIZE)
+    # Also reaches the programs a test starts (the game), which carry no suppressions.
+    list(APPEND env "LSAN_OPTIONS=suppressions=${VELANDRA_LSAN_SUPPRESSIONS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # velandra_bench(NAME [DEPS lib...]): one Google Benchmark executable of every
@@ -57,7 +63,8 @@ function(velandra_bench name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan benchmark::benchmark
+                        benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE
     VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
@@ -68,13 +75,13 @@ endfunction()
 function(velandra_fuzz name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(replay_${name} ${source} "${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp")
-  target_link_libraries(replay_${name} PRIVATE ${ARG_DEPS})
+  target_link_libraries(replay_${name} PRIVATE ${ARG_DEPS} velandra_test_lsan)
   add_test(NAME fuzz_replay.${name}
            COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
   if(VELANDRA_FUZZ)
     add_executable(fuzz_${name} ${source})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS} velandra_test_lsan)
   endif()
 endfunction()

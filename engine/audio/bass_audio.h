@@ -38,8 +38,6 @@ public:
     uint32_t GetSampleLength(Handle sample) override;
     void SetMusicVolume(int volume) override;
 
-    platform::sound::Device& GetDevice() { return *device_; }
-
 private:
     void StopAndFreeMusic();
 

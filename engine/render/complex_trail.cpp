@@ -36,7 +36,7 @@ void ComplexTrail::Init(float interval, float duration) {
 
 // The trail keeps the image it loaded; one given with SetTexture stays the caller's.
 void ComplexTrail::SetImage(const std::string& file) {
-  ownedTexture_.reset(g_graphics ? g_graphics->LoadImage(file) : nullptr);
+  ownedTexture_ = g_graphics ? g_graphics->LoadImage(file) : nullptr;
   texture_ = ownedTexture_.get();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/avi.h"
 #include "engine/render/image_cache.h"
 
 int32_t g_screenWidth = 800;
@@ -138,4 +139,13 @@ void Graphics::OnDeviceLost() {
 void Graphics::OnDeviceReset() {
   for (ImageCache* cache : imageCaches_) cache->RecreateDeviceObjects();
   VideosDeviceReset();
+}
+
+// No video kind of this renderer holds device objects.
+void Graphics::VideosDeviceLost() {
+  for (AVI* video : videos_) video->OnDeviceLost();
+}
+
+void Graphics::VideosDeviceReset() {
+  for (AVI* video : videos_) video->OnDeviceReset();
 }

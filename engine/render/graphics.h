@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ struct Viewport {
 
 // One part of ComposeImage: an image placed at pixel (x, y) of the new image.
 struct ComposePart {
-  Image* image = nullptr;
+  Image* image = nullptr;  // the caller's; read while composing
   int32_t x = 0;
   int32_t y = 0;
 };
@@ -155,7 +156,7 @@ class Graphics {
   virtual bool Init() = 0;
   virtual bool CreateDevice(int32_t width, int32_t height, bool fullscreen, bool reference) = 0;
   virtual void RegisterSurfaceFormats() = 0;
-  virtual void* GetDevice() { return nullptr; }
+  // Only declared here: the renderer has no SWF handler of its own and gives null.
   virtual FlashRenderHandler* CreateFlashRenderHandler() = 0;
   virtual void FindWidescreenRes(int32_t& width, int32_t& height, bool forBackBuffer) = 0;
   virtual bool Shutdown() = 0;
@@ -182,21 +183,28 @@ class Graphics {
   virtual void DrawArray3D(const WorldVertex* vertices, int32_t count, int32_t kind) = 0;
   virtual void DrawIndexedArray3D(const WorldVertex* vertices, int32_t count,
                                   const uint16_t* indices, int32_t indexCount, int32_t kind) = 0;
-  virtual Image* LoadImage(const std::string& fileName) = 0;
-  virtual Image* CreateImage(const uint8_t* bytes, uint32_t count) = 0;
+  // Factories: each result belongs to the caller; null when it cannot be made.
+  virtual std::unique_ptr<Image> LoadImage(const std::string& fileName) = 0;
+  virtual std::unique_ptr<Image> CreateImage(const uint8_t* bytes, uint32_t count) = 0;
+  // Only declared here: the renderer has no dynamic images of its own and gives null.
   virtual DynamicImage* CreateDynamicImage(int32_t width, int32_t height, int32_t bits) = 0;
-  virtual Font* CreateFont(const std::string& faceName) = 0;
+  // A font of the renderer's own kind under that name; Font::Init gives it its face.
+  virtual std::unique_ptr<Font> CreateFont(const std::string& name) = 0;
+  // The renderer keeps each video in Videos() for device loss until DestroyAVI deletes it,
+  // so the pointer is not the caller's.
   virtual AVI* CreateAVI(const std::string& fileName) = 0;
   virtual void DestroyAVI(AVI* video) = 0;
-  virtual ImageCache* CreateImageCache(int32_t width, int32_t height, int32_t bits) = 0;
+  virtual std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height,
+                                                       int32_t bits) = 0;
   virtual void SetFiltering(bool on) { filtering_ = on; }
-  virtual Image* ComposeImage(int32_t width, int32_t height,
-                              const std::vector<ComposePart>& parts) = 0;
+  virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height,
+                                              const std::vector<ComposePart>& parts) = 0;
   virtual void OnDeviceLost();
   virtual void OnDeviceReset();
 
   // Additive: alpha test off, source alpha onto one; otherwise the usual alpha blend.
   void SetBlendMode(bool additive);
+  // The list of caches told of device loss; each cache adds and removes itself (not owned).
   void AddImageCache(ImageCache* cache);
   void RemoveImageCache(ImageCache* cache);
   void GetOffset(int32_t& x, int32_t& y) const {
@@ -227,7 +235,7 @@ class Graphics {
   const std::string& PendingScreenshot() const { return screenshotName_; }
 
  protected:
-  // Video device objects follow the image caches on device loss; see graphics_media.cpp.
+  // Video device objects follow the image caches on device loss.
   void VideosDeviceLost();
   void VideosDeviceReset();
 

@@ -14,7 +14,9 @@ class Image {
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
+  // Points the image at the resource manager's surface of the file; false without one.
   virtual bool Load(const std::string& fileName);
+  // A surface the image does not own, such as a resource-manager entry.
   virtual void SetSurface(Surface* surface) { surface_ = surface; }
   virtual bool Update(float seconds);
   virtual Surface* GetSurface() { return surface_; }

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/gl/gl_device.h"
-
 class ImageCache {
  public:
   ImageCache() = default;
@@ -24,28 +22,3 @@ class ImageCache {
   int32_t height = 0;
   int32_t bits = 0;
 };
-
-class GlImageCache : public ImageCache {
- public:
-  GlImageCache();
-  ~GlImageCache() override;
-
-  void Create(int32_t width, int32_t height, int32_t bits) override;
-  void Clear(uint32_t color) override;
-  bool Begin() override;
-  void End() override;
-  void ReleaseDeviceObjects() override;
-  void RecreateDeviceObjects() override;
-  void Bind(int32_t stage) override;
-
-  bool HasDeviceObjects() const { return target_.framebuffer != 0; }
-  const platform::gl::RenderTarget& Target() const { return target_; }
-
- private:
-  platform::gl::RenderTarget target_;
-  bool active_ = false;
-  int32_t savedLetterboxX_ = 0;
-  int32_t savedLetterboxY_ = 0;
-};
-
-using DX8ImageCache = GlImageCache;

@@ -2,6 +2,7 @@
 #include "engine/render/res_man.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/log/log.h"
@@ -70,23 +71,19 @@ ResourceFile* ResMan::GetResource(const std::string& name) {
     LOG_ERROR("Unable to find loader function for resource " << name);
     return nullptr;
   }
-  ResourceFile* r = creator->function ? creator->function() : nullptr;
+  std::unique_ptr<ResourceFile> r = creator->function ? creator->function() : nullptr;
   if (!r) {
     LOG_ERROR("Unable to find create resource " << name);
     return nullptr;
   }
   if (!r->LoadFromFile(name)) {
-    delete r;
     LOG_ERROR("Error loading resource " << name);
     return nullptr;
   }
   // A second load of a name already held keeps the first: images point at it.
-  if (ResourceFile* existing = resources_.Find(name)) {
-    delete r;
-    return existing;
-  }
-  resources_.Add(name, r);
-  return r;
+  if (ResourceFile* existing = resources_.Find(name)) return existing;
+  resources_.Add(name, r.get());
+  return r.release();
 }
 
 void ResMan::UnloadResource(const std::string& name) {
@@ -99,13 +96,18 @@ ResMan::ResourceCreator* ResMan::FindCreator(const std::string& name) const {
 
 void ResMan::RegisterExtension(CreateFunction function, const std::string& extension) {
   if (ResourceCreator* c = creators_.Find(extension)) {
-    c->function = function;
+    c->function = std::move(function);
     LOG_WARNING("Double register extension " << extension << " in resource manager");
     return;
   }
-  auto* c = new ResourceCreator{function};
-  creators_.Add(extension, c);
+  auto creator = std::make_unique<ResourceCreator>();
+  creator->function = std::move(function);
+  creators_.Add(extension, creator.release());
   LOG_INIT("Register extension " << extension << " in resource manager");
+}
+
+void ResMan::UnregisterExtension(const std::string& extension) {
+  creators_.Remove(extension, true);
 }
 
 }  // namespace res

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/vfs/file_io.h"
@@ -47,19 +49,24 @@ class ResourceFile : public Tracked {
 
 class ResMan {
  public:
-  using CreateFunction = ResourceFile* (*)();
+  // Makes an empty resource of one file type; a renderer registers one bound to itself.
+  using CreateFunction = std::function<std::unique_ptr<ResourceFile>()>;
   struct ResourceCreator {
-    CreateFunction function = nullptr;
+    CreateFunction function;
   };
 
   static ResMan& Instance();
 
+  // The resource of that file, loaded on first request. The manager keeps it (images and
+  // fonts point at it) until Clear or exit: the pointer is never the caller's to delete.
   ResourceFile* GetResource(const std::string& name);
-  // The resource already made under this name, or null.
+  // The resource already made under this name, or null; the manager's, as above.
   ResourceFile* FindLoaded(const std::string& name) const { return resources_.Find(name); }
   void UnloadResource(const std::string& name);
   ResourceCreator* FindCreator(const std::string& name) const;
   void RegisterExtension(CreateFunction function, const std::string& extension);
+  // Forgets the creator of the extension; resources it made stay.
+  void UnregisterExtension(const std::string& extension);
   size_t ResourceCount() const { return resources_.Count(); }
   // Drops every resource (tests; the program keeps them until exit).
   void Clear() { resources_.Clear(); }

@@ -1,4 +1,4 @@
-// Texture surfaces: textures made from image files, with pixel access and composing.
+// Texture surfaces: the resource-manager entries that hold an image file's texture, with pixel access.
 #pragma once
 
 #include <cstdint>
@@ -34,38 +34,3 @@ class Surface : public res::ResourceFile {
  protected:
   virtual void ReleaseTexture() = 0;
 };
-
-class GlSurface : public Surface {
- public:
-  ~GlSurface() override;
-  bool Bind(int32_t stage) override;
-  std::unique_ptr<AlphaMap> GetAlphaMap() override;
-  std::unique_ptr<uint32_t[]> GetPixels32() override;
-  std::unique_ptr<float[]> GetPixelsFloat() override;
-  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
-                        uint32_t& other) override;
-  void LoadFromMemory() override;
-
-  // Blends this (A8R8G8B8) surface over ARGB target pixels at (x, y), clipped to the target.
-  void Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight,
-               int32_t x, int32_t y);
-  // Wraps a texture already made (composed images).
-  void AdoptTexture(uint32_t texture, int32_t w, int32_t h, uint32_t nominalFormat);
-
-  uint32_t texture = 0;  // GL texture name, 0 = none
-  uint32_t format = 0;   // Direct3D format number of the file's pixels
-
- protected:
-  void ReleaseTexture() override;
-
- private:
-  bool ReadPixels(std::vector<uint32_t>& out, bool alphaAccess);
-};
-
-using Dx8Surface = GlSurface;
-
-res::ResourceFile* CreateGlSurface();
-// Registers the surface creator for "jpg", "tga", "bmp", "dds" and "png", once per run.
-void RegisterSurfaceFormatsImpl();
-// Bytes of a texture level of the given Direct3D format.
-uint32_t LevelBytes(uint32_t format, int32_t width, int32_t height);

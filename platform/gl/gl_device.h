@@ -8,7 +8,7 @@
 
 namespace platform::gl {
 
-// The numbers are Direct3D 8's, so the engine's mapping tables carry over unchanged.
+// The numbers are Direct3D 8's: the ones the engine's mapping tables (D3DBlend and kin) give.
 enum class Blend : uint32_t {
   Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
   DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10,

@@ -17,14 +17,6 @@
 
 #ifdef VELANDRA_ASAN
 #include <dlfcn.h>
-// Mesa's EGL and software GL drivers, which SDL loads for an OpenGL window, keep
-// allocations of their own after they are unloaded. Under the sanitizer the
-// drivers stay loaded (see InitVideo) so that LeakSanitizer can name them, and
-// their leaks are not ours.
-// Weak, so that another part of the program may give a fuller list.
-extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
-  return "leak:libEGL_mesa\nleak:_dri.so\nleak:libgallium\nleak:libglapi\n";
-}
 #endif
 
 namespace platform {
@@ -160,6 +152,9 @@ bool InitVideo(std::string* error) {
   }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 #ifdef VELANDRA_ASAN
+  // Mesa's EGL and software GL drivers keep allocations of their own after they are
+  // unloaded. Under the sanitizer they stay loaded, so that LeakSanitizer can name them
+  // in its reports and the suppressions that the test programs carry apply.
   dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
   // Not on the loader's path: Mesa finds it in its own drivers folder.
   dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);

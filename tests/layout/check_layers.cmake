@@ -1,6 +1,7 @@
 # Fails when a file includes a header of a library above its own: the engine's
 # libraries form a stack, and an include that runs back up would make a cycle.
-# Also keeps Lua and luabind headers to the files that bind classes to scripts.
+# Also keeps Lua and luabind headers to the files that bind classes to scripts, and the
+# renderer's abstract side (engine/render outside engine/render/gl) off its GL implementation.
 
 # Folder prefix -> library, most specific first.
 set(layer_folders
@@ -58,6 +59,11 @@ foreach(f IN LISTS files)
       if(NOT (f MATCHES "^(platform/lua|engine/script|engine/core/bindings)/" OR f MATCHES "_(lua|bindings)\\.cpp$"))
         list(APPEND bad "${f}: ${target} (Lua and luabind belong in a binding file)")
       endif()
+      continue()
+    endif()
+    if(f MATCHES "^engine/render/" AND NOT f MATCHES "^engine/render/gl/" AND
+       target MATCHES "^(engine/render/gl/|platform/gl/(gl_device|display|raw_draw)\\.h$)")
+      list(APPEND bad "${f}: ${target} (the abstract renderer may not use its GL implementation)")
       continue()
     endif()
     if(NOT target MATCHES "^(engine|game|platform|tools)/")

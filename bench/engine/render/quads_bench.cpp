@@ -14,7 +14,7 @@
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
 #include "platform/gl/raw_draw.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kWidth = 1024, kHeight = 768, kQuads = 10000, kTextures = 16;
 constexpr int kQuadsPerDraw = kVertexScratchSize / 6;
 
 struct Scene {
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
   GlGraphics* g = nullptr;
   std::vector<std::unique_ptr<Image>> images;
   std::vector<uint32_t> textures;

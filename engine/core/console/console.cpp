@@ -64,7 +64,7 @@ void Console::LoadSettings(const std::string& settingsFile) {
   }
   if (!script::LoadScriptFile(state_.get(), settingsFile))
     LOG_WARNING("Unable to open Console file " << settingsFile);
-  if (g_graphics) background_.reset(g_graphics->LoadImage("ui_img/blue.png"));
+  if (g_graphics) background_ = g_graphics->LoadImage("ui_img/blue.png");
   textHeight = script::GetFloatFrom("Console", state_.get(), "TextHeight", textHeight);
   promptPos = script::GetFloatFrom("Console", state_.get(), "PromptPos", promptPos);
   backgroundHeight = script::GetFloatFrom("Console", state_.get(), "BackgroundHeight", backgroundHeight);

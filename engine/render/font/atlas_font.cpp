@@ -2,12 +2,12 @@
 #include "engine/render/font/atlas_font.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/timer/frame_timer.h"
 #include "engine/core/log/log.h"
-#include "engine/render/gl/gl_graphics.h"
+#include "engine/render/graphics.h"
 #include "engine/render/image.h"
-#include "engine/render/surface.h"
 #include "platform/font/font_face.h"
 
 namespace {
@@ -15,11 +15,6 @@ namespace {
 // Layout scratch shared by every atlas font (main thread only).
 Font::TextLine g_atlasLines[Font::kMaxLines];
 Font::GlyphData* g_atlasGlyphs[Font::kMaxChars];
-
-platform::gl::Device* AttachedDevice() {
-  auto* gl = dynamic_cast<GlGraphics*>(g_graphics);
-  return gl && gl->Device().IsAttached() ? &gl->Device() : nullptr;
-}
 
 std::unique_ptr<platform::font::Face> OpenFace(const std::string& face, int32_t width,
                                                int32_t height, int32_t weight, std::string& error) {
@@ -33,13 +28,16 @@ std::unique_ptr<platform::font::Face> OpenFace(const std::string& face, int32_t 
 
 }  // namespace
 
-AtlasFont::AtlasFont(const std::string& fontName) : Font(fontName) {}
+AtlasTextureDevice::~AtlasTextureDevice() = default;
+
+AtlasFont::AtlasFont(const std::string& fontName, std::unique_ptr<AtlasTextureDevice> textureDevice)
+    : Font(fontName), textureDevice_(std::move(textureDevice)) {}
 
 AtlasFont::~AtlasFont() { Release(); }
 
 void AtlasFont::Release() {
-  atlasImage_.reset();  // its surface deletes the GL texture
-  texture_ = 0;
+  atlasImage_.reset();  // its surface deletes the device texture
+  hasTexture_ = false;
   texels_.clear();
   texels_.shrink_to_fit();
   bitmap_.Resize(0, 0);
@@ -87,23 +85,20 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   atlasImage_->width = kAtlasSize;
   atlasImage_->height = kAtlasSize;
   atlasImage_->name = "font:" + name;
-  if (platform::gl::Device* device = AttachedDevice()) {
-    texture_ = device->CreateTexture(kAtlasSize, kAtlasSize, texels_.data());
-    if (!texture_) {
+  if (textureDevice_ && textureDevice_->IsReady()) {
+    if (!textureDevice_->CreateTexture(*atlasImage_, kAtlasSize, texels_.data())) {
       LOG_ERROR("Unable to create Font texture for " << faceName << " : " << "D3DERR_OUTOFVIDEOMEMORY");
       Release();
       return;
     }
-    auto surface = std::make_unique<GlSurface>();
-    surface->AdoptTexture(texture_, kAtlasSize, kAtlasSize, 0);
-    atlasImage_->AdoptSurface(std::move(surface));
+    hasTexture_ = true;
   }
   bitmap_.Resize(kAtlasSize, kAtlasSize);
 
   std::string error;
   primary_ = OpenFace(faceName, w, h, wt, error);
   if (!primary_) {
-    // The system's font mapper would substitute a face; we substitute the fallback.
+    // An unregistered face gives way to the fallback face, as a system font mapper would.
     LOG_WARNING("Font face " << faceName << " not found (" << error << "), using " << kFallbackFace);
     primary_ = OpenFace(kFallbackFace, w, h, wt, error);
   }
@@ -119,11 +114,7 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
 void AtlasFont::DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
                       uint32_t flags, uint32_t color) {
   if (box.x <= 0.00001f || text.empty()) return;
-  if (platform::gl::Device* device = AttachedDevice()) {
-    device->SetStageState(0, platform::gl::StageState::MagFilter, platform::gl::filter::Linear);
-    device->SetStageState(0, platform::gl::StageState::MinFilter, platform::gl::filter::Linear);
-    device->SetStageState(0, platform::gl::StageState::MipFilter, platform::gl::filter::Linear);
-  }
+  if (textureDevice_) textureDevice_->UseLinearFiltering();
   int32_t lineCount = 0, charCount = 0;
   const float W = g_graphics ? static_cast<float>(g_graphics->ScreenWidth()) : 0.0f;
   const float H = g_graphics ? static_cast<float>(g_graphics->ScreenHeight()) : 0.0f;
@@ -234,7 +225,7 @@ void AtlasFont::UpdateTexture(bool draw) {
 void AtlasFont::Upload(const std::vector<GlyphData*>& batch) {
   for (GlyphData* g : batch) CopyToCell(*g);
   ++uploadPasses_;
-  if (platform::gl::Device* device = AttachedDevice(); device && texture_) {
+  if (textureDevice_ && hasTexture_) {
     std::vector<uint32_t> staging;
     for (GlyphData* g : batch) {
       const int32_t cw = std::min(cellSize_, kAtlasSize - g->cellX);
@@ -244,7 +235,7 @@ void AtlasFont::Upload(const std::vector<GlyphData*>& batch) {
       for (int32_t r = 0; r < ch; ++r)
         std::copy_n(&texels_[static_cast<size_t>(g->cellY + r) * kAtlasSize + g->cellX], cw,
                     &staging[static_cast<size_t>(r) * cw]);
-      device->UpdateTexture(texture_, g->cellX, g->cellY, cw, ch, staging.data());
+      textureDevice_->UpdateTexture(*atlasImage_, g->cellX, g->cellY, cw, ch, staging.data());
     }
   }
   for (GlyphData* g : batch) g->pending = 0;

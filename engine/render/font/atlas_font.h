@@ -14,12 +14,30 @@ namespace platform::font {
 class Face;
 }
 
+// What an atlas font needs of the renderer's device for its texture; the renderer that
+// makes the font hands it one.
+class AtlasTextureDevice {
+ public:
+  virtual ~AtlasTextureDevice();
+  // False while the renderer has no device to make textures on.
+  virtual bool IsReady() const = 0;
+  // Gives the image a size x size texture of the texels (ARGB, rows from the top); false
+  // when the device cannot make it.
+  virtual bool CreateTexture(Image& image, int32_t size, const uint32_t* texels) = 0;
+  // Copies width x height texels (ARGB rows) into the image's texture at (x, y).
+  virtual void UpdateTexture(Image& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                             const uint32_t* texels) = 0;
+  // Stage 0 filters linearly for the text drawn next.
+  virtual void UseLinearFiltering() = 0;
+};
+
 class AtlasFont : public Font {
  public:
   static constexpr int32_t kAtlasSize = 1024;
   static constexpr const char* kFallbackFace = "Verdana";
 
-  explicit AtlasFont(const std::string& name);
+  // Without a texture device the atlas lives in memory only (Texels) and draws untextured.
+  AtlasFont(const std::string& name, std::unique_ptr<AtlasTextureDevice> textureDevice);
   ~AtlasFont() override;
 
   // Builds the atlas: cells of 1.8 x height, the primary face and the fallback face.
@@ -51,8 +69,9 @@ class AtlasFont : public Font {
   void CopyToCell(const GlyphData& g);
   void Upload(const std::vector<GlyphData*>& batch);
 
+  std::unique_ptr<AtlasTextureDevice> textureDevice_;
   std::unique_ptr<Image> atlasImage_;
-  uint32_t texture_ = 0;  // GL texture name, 0 without a device
+  bool hasTexture_ = false;  // the image holds a device texture
   std::vector<uint32_t> texels_;
   platform::font::CoverageBitmap bitmap_;
   std::unique_ptr<platform::font::Face> primary_;
@@ -65,6 +84,3 @@ class AtlasFont : public Font {
   bool drawPass_ = false;
   int32_t uploadPasses_ = 0;
 };
-
-// The name the renderer's factory knows this kind by.
-using DX8Font = AtlasFont;

@@ -57,7 +57,7 @@ bool BitmapFont::Load(const std::string& file) {
   extraLineSpacing = script::GetInt(globals, "Offset", 0);
   imageName_ = script::GetString(globals, "Img", "");
   image_.reset();
-  if (!imageName_.empty() && g_graphics) image_.reset(g_graphics->LoadImage(imageName_));
+  if (!imageName_.empty() && g_graphics) image_ = g_graphics->LoadImage(imageName_);
   if (!image_) {
     LOG_ERROR("Unable to load image " << imageName_ << " of font file " << file);
     return false;

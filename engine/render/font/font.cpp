@@ -12,8 +12,7 @@
 
 namespace {
 
-// UTF-8 forms are converted and cut to the layout's length, as the engine's
-// fixed conversion buffer did.
+// UTF-8 forms are converted and cut to the layout's length: no more is ever laid out.
 std::u16string Widen(std::string_view text) {
   std::u16string wide = Utf8ToWide(text);
   if (wide.size() > static_cast<size_t>(Font::kMaxChars)) wide.resize(Font::kMaxChars);

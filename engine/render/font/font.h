@@ -41,7 +41,6 @@ class Font {
     int32_t first = 0;  // index of the line's first character
     int32_t end = 0;    // one past its last
     float width = 0.0f;
-    int32_t reserved = 0;
     float x = 0.0f, y = 0.0f;  // where DrawLines placed it, pixels
   };
 
@@ -78,8 +77,6 @@ class Font {
   virtual bool GetGlyphSize(uint16_t code, int32_t* offsetOut, int32_t* preOffsetOut);
   // The line height as a fraction of the screen height.
   virtual float GetLineHeight();
-  virtual void Unused11() {}
-  virtual void Unused12() {}
   virtual void Reinit();
   // Places the laid-out lines (x, y written into each line) and, when draw is set,
   // draws them in one call (plus one for underlines). Grows the last bounding box.

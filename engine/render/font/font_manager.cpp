@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/log/log.h"
 #include "engine/render/font/bitmap_font.h"
@@ -78,10 +79,10 @@ void FontManager::Init(const std::string& face, int32_t width, int32_t height) {
   }
   Font* font = Find("Default");
   if (!font && g_graphics) {
-    font = g_graphics->CreateFont("Default");
-    if (font) {
-      font->Init(face, width, height, 500, 0);
-      Add("Default", font);
+    if (std::unique_ptr<Font> made = g_graphics->CreateFont("Default")) {
+      made->Init(face, width, height, 500, 0);
+      font = made.get();
+      Add("Default", made.release());
     }
   }
   defaultFont_ = font;
@@ -96,19 +97,21 @@ Font* FontManager::CreateFont(const std::string& name, const std::string& face, 
     return nullptr;
   }
   if (!g_graphics) return nullptr;
-  Font* font = g_graphics->CreateFont(name);
+  std::unique_ptr<Font> font = g_graphics->CreateFont(name);
   if (!font) return nullptr;
   font->Init(face, width, height, weight, charset);
-  Add(name, font);
-  return font;
+  Font* kept = font.get();
+  Add(name, font.release());
+  return kept;
 }
 
 Font* FontManager::LoadBitmapFont(const std::string& name, const std::string& file) {
   if (Font* existing = Find(name)) return existing;
-  auto* font = new BitmapFont(name);
+  auto font = std::make_unique<BitmapFont>(name);
   font->SetParams(file, 0, 0, 0, 0);
-  Add(name, font);
-  return font;
+  Font* kept = font.get();
+  Add(name, font.release());
+  return kept;
 }
 
 void FontManager::Queue(Font* font, const math::Vec2& position, bool centered, const char* format,

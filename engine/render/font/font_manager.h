@@ -37,7 +37,8 @@ class FontManager : public num::NamedSet<Font> {
   // makes the font "Default" of the face (no default font when the face is empty).
   void Init(const std::string& face, int32_t width, int32_t height);
   // Null when name or face is empty or the height is not positive; an existing font of
-  // that name is returned unchanged.
+  // that name is returned unchanged. The manager keeps every font it makes (until
+  // UnregisterTTFs or its end): the pointers these two give are not the caller's.
   Font* CreateFont(const std::string& name, const std::string& face, int32_t width,
                    int32_t height, int32_t weight, int32_t charset);
   // The font of that name, or a new bitmap font loaded from the file (registered even

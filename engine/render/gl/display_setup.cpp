@@ -1,37 +1,33 @@
 // Display set-up around the device: initialisation, system report, wide-screen search, window.
-#include <cstdio>
+#include <string>
 
 #include "engine/core/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 
 namespace gl = platform::gl;
 
-const char* YesNo(uint32_t value) { return value ? "Yes" : "No"; }
+namespace {
+const char* YesNo(bool value) { return value ? "Yes" : "No"; }
+}  // namespace
 
 bool GlGraphics::Init() {
-  LOG_INIT("Initializing D3D8");
+  LOG_INIT("Initializing OpenGL");
   std::string error = "no device window";
   if (!deviceWindow_ || !device_.Attach(deviceWindow_, error)) {
-    LOG_FATAL("Unable to co-initialise D3D.. " << error);
-    LOG_FATAL("Unable to start DX8.. .is it installed ?");
+    LOG_FATAL("Unable to create the OpenGL context: " << error);
     return false;
   }
-  LOG_INIT("D3D8 COM Object created");
+  LOG_INIT("OpenGL context created");
   LogSystemInfo();
-  LOG_INIT("D3D8 Initialized successfully");
+  LOG_INIT("OpenGL initialized successfully");
   return true;
 }
 
+// Only what GL, SDL and the system report; the report goes out without line prefixes.
 void GlGraphics::LogSystemInfo() {
   const gl::DeviceInfo& info = device_.Info();
-  LOG_INIT("System has " << 1 << " devices");
-  LOG_INIT(" Adapter : " << 0);
-  LOG_INIT(" - Description\t\t: " << info.renderer);
-  LOG_INIT(" - Driver\t\t\t: " << info.vendor);
-  LOG_INIT(" - Driver Version\t: [" << info.version << "]");
-  LOG_INIT(" - Device supports HAL");
-  adapter_ = 0;
-  // An OpenGL 2.1 device with texture combiners is a hardware T&L, shader-class card.
+  // OpenGL 2.1 with texture combiners does all the top card class draws; that class turns
+  // texture filtering on.
   cardClass_ = 2;
   util::Log& log = util::Log::Instance();
   const bool wasEnabled = log.enabled;
@@ -39,21 +35,17 @@ void GlGraphics::LogSystemInfo() {
   LOG_INIT("------------------------------------------");
   LOG_INIT("SYSTEM INFORMATION");
   LOG_INIT("------------------------------------------");
-  LOG_INIT(" - supports HW T&L : " << YesNo(1));
-  LOG_INIT(" - supports HW Rasterizing : " << YesNo(1));
-  LOG_INIT(" - consider graphics card " << "DX8" << " class.");
-  LOG_INIT("Texture info");
-  LOG_INIT(" - Max texture size : [" << info.maxTextureSize << "x" << info.maxTextureSize << "]");
-  LOG_INIT(" - supports Alpha : " << YesNo(1));
-  LOG_INIT(" - supports Conditional non-Pow2 : " << YesNo(1));
-  LOG_INIT(" - supports Pow2 textures ONLY : " << YesNo(0));
-  LOG_INIT(" - supports only square textures : " << YesNo(0));
   LOG_INIT("Device info");
+  LOG_INIT(" - Renderer\t\t: " << info.renderer);
+  LOG_INIT(" - Vendor\t\t: " << info.vendor);
+  LOG_INIT(" - Version\t\t: " << info.version);
+  int drawableWidth = 0, drawableHeight = 0;
+  device_.DrawableSize(drawableWidth, drawableHeight);
+  LOG_INIT(" - Drawable size\t: " << drawableWidth << "x" << drawableHeight);
   LOG_INIT(" - render targets (framebuffer objects) : " << YesNo(info.framebufferObjects));
   LOG_INIT(" - BGRA vertex colours : " << YesNo(info.bgraVertexColors));
-  LOG_INIT("Adapter info");
-  LOG_INIT(" - Device\t\t: " << info.renderer);
-  LOG_INIT(" - Driver\t\t: " << info.vendor << " [ " << info.version << " ]");
+  LOG_INIT("Texture info");
+  LOG_INIT(" - Max texture size : [" << info.maxTextureSize << "x" << info.maxTextureSize << "]");
   const gl::SystemFacts facts = gl::QuerySystemFacts();
   LOG_INIT("System Info");
   LOG_INIT(" - CPU Count  : " << facts.cpuCount);
@@ -66,14 +58,14 @@ void GlGraphics::LogSystemInfo() {
     if (m.width < 640 || m.height < 480 || (m.refreshRate != 0 && m.refreshRate < 60)) continue;
     const int bits = m.bitsPerPixel >= 24 ? 32 : 16;
     if (bits == 32) found32 = true;
-    LOG_INIT(" - [" << m.width << " x " << m.height << " x " << bits << "] @ " << m.refreshRate
-                    << "(" << (bits == 32 ? "D3DFMT_X8R8G8B8" : "D3DFMT_R5G6B5") << ")");
+    LOG_INIT(" - [" << m.width << " x " << m.height << " x " << bits << "] @ " << m.refreshRate);
     displayModes_.push_back(m);
   }
   const gl::DisplayMode desktop = gl::QueryDesktopMode();
   backBuffer16_ = (!displayModes_.empty() && !found32) ||
                   (desktop.bitsPerPixel > 0 && desktop.bitsPerPixel <= 16);
   log.enabled = wasEnabled;
+  // GL takes textures of any size and aspect.
   squareTexturesOnly_ = false;
 }
 

@@ -8,9 +8,12 @@
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/log/log.h"
 #include "engine/core/text/text_util.h"
+#include "engine/render/font/atlas_font.h"
+#include "engine/render/gl/gl_atlas_texture.h"
+#include "engine/render/gl/gl_image_cache.h"
+#include "engine/render/gl/gl_surface.h"
 #include "engine/render/image.h"
-#include "engine/render/image_cache.h"
-#include "engine/render/surface.h"
+#include "engine/render/res_man.h"
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
 
@@ -19,6 +22,7 @@ namespace gl = platform::gl;
 namespace {
 constexpr int32_t kUnknownState = -1;
 constexpr int32_t kUnknownStage = 12;  // a value no caller uses: the next set reaches GL
+constexpr const char* kSurfaceExtensions[] = {"jpg", "tga", "bmp", "dds", "png"};
 
 gl::Primitive ToPrimitive(int32_t kind) { return static_cast<gl::Primitive>(D3DPrimitiveType(kind)); }
 
@@ -35,21 +39,31 @@ gl::StageState ToStageState(int32_t kind) {
 }
 }  // namespace
 
-GlGraphics::GlGraphics() {
+GlGraphics::GlGraphics() : link_(std::make_shared<GlGraphicsLink>(GlGraphicsLink{this})) {
   std::fill(std::begin(renderStateCache_), std::end(renderStateCache_), kUnknownState);
   for (auto& stage : stageCache_) std::fill(std::begin(stage), std::end(stage), kUnknownStage);
 }
 
 GlGraphics::~GlGraphics() {
   DestroyVideos();
+  if (surfaceFormatsRegistered_) {
+    res::ResMan& man = res::ResMan::Instance();
+    for (const char* ext : kSurfaceExtensions) man.UnregisterExtension(ext);
+  }
+  link_->graphics = nullptr;
   pools_.DestroyBufferSets();
   device_.Detach();
 }
 
+platform::gl::Device* AttachedDevice(const GlGraphicsRef& link) {
+  return link && link->graphics ? link->graphics->AttachedDevice() : nullptr;
+}
+
 void CreateGraphics() {
   if (g_graphics) return;
-  g_graphics = new GlGraphics();
-  RegisterSurfaceFormatsImpl();
+  auto* graphics = new GlGraphics();
+  g_graphics = graphics;
+  graphics->RegisterSurfaceFormats();
 }
 
 void DestroyGraphics() {
@@ -57,9 +71,25 @@ void DestroyGraphics() {
   g_graphics = nullptr;
 }
 
-GlGraphics* GetGlGraphics() { return static_cast<GlGraphics*>(g_graphics); }
+GlGraphics* GetGlGraphics() { return dynamic_cast<GlGraphics*>(g_graphics); }
 
-void GlGraphics::RegisterSurfaceFormats() { RegisterSurfaceFormatsImpl(); }
+void GlGraphics::RegisterSurfaceFormats() {
+  if (surfaceFormatsRegistered_) return;
+  surfaceFormatsRegistered_ = true;
+  res::ResMan& man = res::ResMan::Instance();
+  const GlGraphicsRef link = link_;
+  for (const char* ext : kSurfaceExtensions)
+    man.RegisterExtension([link] { return std::make_unique<GlSurface>(link); }, ext);
+  LOG_INIT("File formats registered for surface");
+}
+
+std::unique_ptr<GlSurface> GlGraphics::CreateSurface() const {
+  return std::make_unique<GlSurface>(link_);
+}
+
+std::unique_ptr<AtlasTextureDevice> GlGraphics::CreateAtlasTextureDevice() const {
+  return std::make_unique<GlAtlasTextureDevice>(link_);
+}
 
 bool GlGraphics::CreateDevice(int32_t width, int32_t height, bool fullscreen, bool reference) {
   windowed_ = !fullscreen;
@@ -90,7 +120,7 @@ bool GlGraphics::CreateDevice(int32_t width, int32_t height, bool fullscreen, bo
   UpdateScreenSize();
   deviceLost_ = false;
   LOG_INIT("Initialized image loading code!");
-  RegisterSurfaceFormatsImpl();
+  RegisterSurfaceFormats();
   // GL has no lost devices: a first frame that cannot begin means the device is unusable.
   if (!BeginFrame()) {
     LOG_FATAL("Failed to init after resetting device!");
@@ -408,7 +438,7 @@ void GlGraphics::OnDeviceLost() {
   pools_.DestroyBufferSets();
 }
 
-Image* GlGraphics::LoadImage(const std::string& fileName) {
+std::unique_ptr<Image> GlGraphics::LoadImage(const std::string& fileName) {
   if (fileName.empty()) {
     LOG_WARNING("Trying to load texture, but no file-name given");
     return nullptr;
@@ -436,20 +466,20 @@ Image* GlGraphics::LoadImage(const std::string& fileName) {
     return nullptr;
   }
   if (!image->Load(name)) return nullptr;
-  return image.release();
+  return image;
 }
 
-Image* GlGraphics::CreateImage(const uint8_t* bytes, uint32_t count) {
+std::unique_ptr<Image> GlGraphics::CreateImage(const uint8_t* bytes, uint32_t count) {
   auto image = std::make_unique<Image>();
-  auto surface = std::make_unique<GlSurface>();
+  std::unique_ptr<GlSurface> surface = CreateSurface();
   surface->FromMemory(bytes, count);
   surface->LoadFromMemory();
   image->AdoptSurface(std::move(surface));
-  return image.release();
+  return image;
 }
 
-Image* GlGraphics::ComposeImage(int32_t width, int32_t height,
-                                const std::vector<ComposePart>& parts) {
+std::unique_ptr<Image> GlGraphics::ComposeImage(int32_t width, int32_t height,
+                                                const std::vector<ComposePart>& parts) {
   if (width <= 0 || height <= 0 || !device_.IsAttached() ||
       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > gl::kMaxImagePixels)
     return nullptr;
@@ -461,15 +491,16 @@ Image* GlGraphics::ComposeImage(int32_t width, int32_t height,
   }
   const uint32_t tex = device_.CreateTexture(width, height, pixels.data());
   if (!tex) return nullptr;
-  auto surface = std::make_unique<GlSurface>();
+  std::unique_ptr<GlSurface> surface = CreateSurface();
   surface->AdoptTexture(tex, width, height, gl::format::A8R8G8B8);
   auto image = std::make_unique<Image>();
   image->AdoptSurface(std::move(surface));
-  return image.release();
+  return image;
 }
 
-ImageCache* GlGraphics::CreateImageCache(int32_t width, int32_t height, int32_t bits) {
-  auto* cache = new GlImageCache();
+std::unique_ptr<ImageCache> GlGraphics::CreateImageCache(int32_t width, int32_t height,
+                                                         int32_t bits) {
+  auto cache = std::make_unique<GlImageCache>(link_);
   cache->Create(width, height, bits);
   return cache;
 }

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/render/buffer_pool.h"
+#include "engine/render/gl/buffer_pool.h"
+#include "engine/render/gl/gl_graphics_link.h"
 #include "engine/render/graphics.h"
 #include "platform/gl/display.h"
 #include "platform/gl/gl_device.h"
+
+class AtlasTextureDevice;
+class GlSurface;
 
 // What the window handler tells the renderer about the window and the display.
 struct DisplaySetup {
@@ -34,8 +39,9 @@ class GlGraphics : public Graphics {
 
   bool Init() override;
   bool CreateDevice(int32_t width, int32_t height, bool fullscreen, bool reference) override;
+  // Makes the resource manager create this renderer's surfaces for "jpg", "tga", "bmp", "dds"
+  // and "png"; the renderer withdraws them when it goes.
   void RegisterSurfaceFormats() override;
-  void* GetDevice() override { return &device_; }
   FlashRenderHandler* CreateFlashRenderHandler() override;
   void FindWidescreenRes(int32_t& width, int32_t& height, bool forBackBuffer) override;
   bool Shutdown() override;
@@ -62,29 +68,38 @@ class GlGraphics : public Graphics {
   void DrawArray3D(const WorldVertex* vertices, int32_t count, int32_t kind) override;
   void DrawIndexedArray3D(const WorldVertex* vertices, int32_t count, const uint16_t* indices,
                           int32_t indexCount, int32_t kind) override;
-  Image* LoadImage(const std::string& fileName) override;
-  Image* CreateImage(const uint8_t* bytes, uint32_t count) override;
+  std::unique_ptr<Image> LoadImage(const std::string& fileName) override;
+  std::unique_ptr<Image> CreateImage(const uint8_t* bytes, uint32_t count) override;
   DynamicImage* CreateDynamicImage(int32_t width, int32_t height, int32_t bits) override;
-  Font* CreateFont(const std::string& faceName) override;
+  std::unique_ptr<Font> CreateFont(const std::string& name) override;
   AVI* CreateAVI(const std::string& fileName) override;
   void DestroyAVI(AVI* video) override;
-  ImageCache* CreateImageCache(int32_t width, int32_t height, int32_t bits) override;
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height,
+                                               int32_t bits) override;
   void SetFiltering(bool on) override;
-  Image* ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) override;
+  std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height,
+                                      const std::vector<ComposePart>& parts) override;
   void OnDeviceLost() override;
   void DrawLetterboxBars() override;
-  virtual void Unused() {}
+
+  // A texture surface on this renderer's device, empty until loaded.
+  std::unique_ptr<GlSurface> CreateSurface() const;
+  // What an atlas font made for this renderer needs of its device.
+  std::unique_ptr<AtlasTextureDevice> CreateAtlasTextureDevice() const;
 
   void LogSystemInfo();
   void SetupWindow(int32_t width, int32_t height, bool fullscreen, bool firstTime);
   void UpdateScreenSize();
 
   platform::gl::Device& Device() { return device_; }
+  // The device when it has a GL context, else null.
+  platform::gl::Device* AttachedDevice() { return device_.IsAttached() ? &device_ : nullptr; }
   BufferPools& Pools() { return pools_; }
   bool IsDeviceLost() const { return deviceLost_; }
   int32_t VertexProcessing() const { return vertexProcessing_; }
   bool SquareTexturesOnly() const { return squareTexturesOnly_; }
-  void SetSquareTexturesOnly(bool on) { squareTexturesOnly_ = on; }  // as some cards demand
+  // Clamps loaded textures to square powers of two; GL itself never asks for it.
+  void SetSquareTexturesOnly(bool on) { squareTexturesOnly_ = on; }
   const std::vector<platform::gl::DisplayMode>& DisplayModes() const { return displayModes_; }
   void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) {
     displayModes_ = std::move(modes);
@@ -97,10 +112,12 @@ class GlGraphics : public Graphics {
   void WriteScreenshot();
   void SetDeviceStageValue(int32_t stage, int32_t kind, uint32_t d3dValue);
   // An ".avi" name: the video as an image (videos are images); see graphics_media.cpp.
-  Image* LoadVideoImage(const std::string& fileName);
+  std::unique_ptr<Image> LoadVideoImage(const std::string& fileName);
   void DestroyVideos();
 
   platform::gl::Device device_;
+  std::shared_ptr<GlGraphicsLink> link_;
+  bool surfaceFormatsRegistered_ = false;
   void* deviceWindow_ = nullptr;
   DisplaySetup display_;
   BufferPools pools_;
@@ -108,22 +125,23 @@ class GlGraphics : public Graphics {
   int32_t vertexProcessing_ = 2;
   bool squareTexturesOnly_ = false;
   bool backBuffer16_ = false;
-  bool softwareVertexProcessing_ = false;
-  uint32_t adapter_ = 0;
   std::vector<platform::gl::DisplayMode> displayModes_;
   Image* boundImage_[2] = {nullptr, nullptr};
   int32_t renderStateCache_[kRenderStateCount];
   int32_t stageCache_[2][kTextureStageKindCount];
 };
 
-using Dx8Graphics = GlGraphics;
+// The device of the renderer a GL object is linked to, while that renderer is there and
+// has a GL context; else null.
+platform::gl::Device* AttachedDevice(const GlGraphicsRef& link);
 
-// Makes the one GlGraphics (when none exists) and registers the texture file types.
+// Makes the one GlGraphics (when none exists), installs it as g_graphics and registers the
+// texture file types.
 void CreateGraphics();
 // Deletes it (shutdown); g_graphics becomes null.
 void DestroyGraphics();
+// The GlGraphics that CreateGraphics installed, for the application that sets it up.
 GlGraphics* GetGlGraphics();
-inline GlGraphics* GetDx8Graphics() { return GetGlGraphics(); }
 
 // The wide-screen search over a mode list, kept pure for tests (see FindWidescreenRes).
 struct WidescreenResult {
@@ -135,4 +153,3 @@ WidescreenResult FindWidescreenResIn(const std::vector<platform::gl::DisplayMode
                                      int32_t gameWidth, int32_t gameHeight, int32_t desktopWidth,
                                      int32_t desktopHeight, bool forBackBuffer,
                                      int32_t systemWidth, int32_t systemHeight);
-const char* YesNo(uint32_t value);

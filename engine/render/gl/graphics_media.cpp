@@ -8,6 +8,7 @@
 #include "engine/render/gl/gl_avi.h"
 #include "engine/render/gl/gl_dynamic_image.h"
 #include "engine/render/gl/gl_graphics.h"
+#include "engine/render/image.h"
 
 DynamicImage* GlGraphics::CreateDynamicImage(int32_t width, int32_t height, int32_t bits) {
   auto* image = new GlDynamicImage(width, height, bits);
@@ -15,7 +16,9 @@ DynamicImage* GlGraphics::CreateDynamicImage(int32_t width, int32_t height, int3
   return image;
 }
 
-Font* GlGraphics::CreateFont(const std::string& faceName) { return new AtlasFont(faceName); }
+std::unique_ptr<Font> GlGraphics::CreateFont(const std::string& name) {
+  return std::make_unique<AtlasFont>(name, CreateAtlasTextureDevice());
+}
 
 AVI* GlGraphics::CreateAVI(const std::string& fileName) {
   auto* video = new GlAVI();
@@ -39,18 +42,10 @@ void GlGraphics::DestroyVideos() {
   for (AVI* video : videos) delete video;
 }
 
-Image* GlGraphics::LoadVideoImage(const std::string& fileName) {
+std::unique_ptr<Image> GlGraphics::LoadVideoImage(const std::string& fileName) {
   auto video = std::make_unique<GlAVI>();
   if (!video->Load(fileName)) return nullptr;
-  return video.release();
+  return video;
 }
 
 FlashRenderHandler* GlGraphics::CreateFlashRenderHandler() { return nullptr; }
-
-void Graphics::VideosDeviceLost() {
-  for (AVI* video : videos_) video->OnDeviceLost();
-}
-
-void Graphics::VideosDeviceReset() {
-  for (AVI* video : videos_) video->OnDeviceReset();
-}

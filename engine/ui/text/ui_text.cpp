@@ -220,7 +220,7 @@ bool UIText::Draw() {
     font->underline = false;
   }
   if (editable && g_editText == this && g_graphics) {
-    if (!caretImage_) caretImage_.reset(g_graphics->LoadImage("ui_img/cursor.png"));
+    if (!caretImage_) caretImage_ = g_graphics->LoadImage("ui_img/cursor.png");
     if (caretImage_) {
       ScreenVertex* out = GetVertexScratch();
       const int32_t count = BuildQuad(math::Vec2(at.x + caretOffset.x, at.y + caretOffset.y), caretSize,

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/render/image.h"
+#include "engine/render/gl/gl_image_cache.h"
 #include "engine/render/image_cache.h"
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
@@ -16,7 +17,8 @@
 namespace render_test {
 namespace {
 
-Image* MakeImage(GlGraphics* g, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
+std::unique_ptr<Image> MakeImage(GlGraphics* g, uint32_t w, uint32_t h,
+                                 const std::vector<uint32_t>& px) {
   const std::vector<uint8_t> bmp = platform::gl::EncodeBmp(w, h, px.data());
   return g->CreateImage(bmp.data(), static_cast<uint32_t>(bmp.size()));
 }
@@ -96,7 +98,7 @@ TEST_F(GraphicsTest, LinesAndThickLines) {
 TEST_F(GraphicsTest, ImageCacheRendersAndDrawsBackUpright) {
   g_letterboxX = 5;
   g_letterboxY = 7;
-  std::unique_ptr<ImageCache> cache(g->CreateImageCache(16, 16, 32));
+  std::unique_ptr<ImageCache> cache = g->CreateImageCache(16, 16, 32);
   ASSERT_TRUE(cache->Begin());
   EXPECT_EQ(g_letterboxX, 0);
   EXPECT_EQ(g_letterboxY, 0);

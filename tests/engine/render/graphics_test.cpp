@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/gl/gl_graphics.h"
+#include "engine/render/gl/gl_image_cache.h"
 #include "engine/render/image_cache.h"
 
 namespace {
@@ -88,10 +89,10 @@ TEST(GraphicsImageCaches, AddMovesToEndAndDeviceLossReachesEach) {
 
 TEST(GraphicsImageCaches, CacheOutlivingGraphicsLeavesItAlone) {
   CreateGraphics();
-  auto* cache = new GlImageCache();
+  std::unique_ptr<ImageCache> cache = GetGlGraphics()->CreateImageCache(16, 16, 32);
   EXPECT_EQ(GetGraphics()->ImageCaches().size(), 1u);
   DestroyGraphics();
-  delete cache;  // must not touch the deleted graphics object
+  cache.reset();  // must not touch the deleted graphics object
   SUCCEED();
 }
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/vfs/file_system.h"
 #include "engine/render/image.h"
-#include "engine/render/surface.h"
+#include "engine/render/gl/gl_surface.h"
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
 #include "tests/engine/render/render_fixture.h"
@@ -242,7 +242,8 @@ TEST_F(ImageTest, BadFilesGiveNoImage) {
 
 TEST_F(ImageTest, SecondRegistrationReplacesCreator) {
   Captured().clear();
-  res::ResMan::Instance().RegisterExtension(CreateGlSurface, "png");
+  res::ResMan::Instance().RegisterExtension(
+      [this] { return std::unique_ptr<res::ResourceFile>(g->CreateSurface()); }, "png");
   EXPECT_TRUE(Logged("Double register extension png in resource manager"));
 }
 

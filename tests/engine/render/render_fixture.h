@@ -9,7 +9,7 @@
 #include "engine/core/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/res_man.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 
 namespace render_test {
 
@@ -68,7 +68,7 @@ class GlGraphicsFixture : public ::testing::Test {
     return px;
   }
 
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
   GlGraphics* g = nullptr;
 };
 

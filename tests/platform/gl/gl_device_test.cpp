@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gl/gl_device.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 
 namespace platform::gl {
 namespace {
@@ -48,7 +48,7 @@ class DeviceTest : public ::testing::Test {
     EXPECT_TRUE(device.ReadPixels(x, y, 1, 1, &p));
     return p;
   }
-  TestWindow window;
+  testing_support::TestWindow window;
   Device device;
 };
 

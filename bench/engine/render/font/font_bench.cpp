@@ -9,7 +9,7 @@
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "platform/font/font_face.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<std::u16string> Lines() {
 }
 
 struct Setup {
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
   bool ok = false;
   Setup() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -64,7 +64,7 @@ void BM_Draw200LinesWarm(benchmark::State& state) {
     state.SkipWithError("no GL device");
     return;
   }
-  AtlasFont font("bench");
+  AtlasFont font("bench", GetGlGraphics()->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 14, 400, 0);
   const auto lines = Lines();
   DrawFrame(font, lines);
@@ -78,7 +78,7 @@ void BM_Draw200LinesColdAtlas(benchmark::State& state) {
     state.SkipWithError("no GL device");
     return;
   }
-  AtlasFont font("bench");
+  AtlasFont font("bench", GetGlGraphics()->CreateAtlasTextureDevice());
   const auto lines = Lines();
   for (auto _ : state) {
     font.Init("Verdana", 0, 14, 400, 0);  // empties the atlas: every glyph is rasterised again

@@ -10,7 +10,7 @@
 
 #include "engine/render/avi.h"
 #include "engine/render/gl/gl_graphics.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 #include "platform/video/avi_writer.h"
 #include "platform/video/video_stream.h"
 #include "tools/videogen/sample_frames.h"
@@ -47,7 +47,7 @@ const Clip& TheClip() {
 }
 
 struct Scene {
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
   GlGraphics* g = nullptr;
   bool ok = false;
   Scene() {

@@ -9,7 +9,7 @@
 
 #include "engine/core/log/log.h"
 #include "engine/render/font/font_manager.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 #include "platform/lua/script_kit.h"
 #include "tests/engine/core/console/console_fixture.h"
 #include "tests/engine/core/console/recording_graphics.h"
@@ -229,7 +229,7 @@ TEST_F(ConsoleTest, BoundKeysRunWhetherOpenClosedOrHidden) {
 }
 
 TEST_F(ConsoleTest, ShiftInsertAppendsTheClipboard) {
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
   std::string error;
   ASSERT_TRUE(window.Open(16, 16, error)) << error;
   input::SetClipboardText(u"print('pasted')");

@@ -2,11 +2,14 @@
 // the draws and texture binds it was asked for. Nothing reaches a device.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
+#include "engine/render/image_cache.h"
 #include "engine/render/image.h"
 
 namespace console_test {
@@ -25,10 +28,10 @@ class RecordingGraphics : public Graphics {
   std::vector<std::string> loaded;
   Image* bound = nullptr;
 
-  Image* LoadImage(const std::string& name) override {
+  std::unique_ptr<Image> LoadImage(const std::string& name) override {
     loaded.push_back(name);
     if (!available.count(name)) return nullptr;
-    auto* image = new Image();
+    auto image = std::make_unique<Image>();
     image->name = name;
     return image;
   }
@@ -62,13 +65,13 @@ class RecordingGraphics : public Graphics {
   void DrawIndexedArrayMultiTex(const ScreenVertex2*, int32_t, const uint16_t*, int32_t, int32_t) override {}
   void DrawArray3D(const WorldVertex*, int32_t, int32_t) override {}
   void DrawIndexedArray3D(const WorldVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  Image* CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
+  std::unique_ptr<Image> CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
   DynamicImage* CreateDynamicImage(int32_t, int32_t, int32_t) override { return nullptr; }
-  Font* CreateFont(const std::string&) override { return nullptr; }
+  std::unique_ptr<Font> CreateFont(const std::string&) override { return nullptr; }
   AVI* CreateAVI(const std::string&) override { return nullptr; }
   void DestroyAVI(AVI*) override {}
-  ImageCache* CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
-  Image* ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
+  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
   void DrawLetterboxBars() override {}
 };
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/timer/frame_timer.h"
 #include "engine/render/font/atlas_font.h"
-#include "engine/render/surface.h"
+#include "engine/render/gl/gl_surface.h"
 #include "platform/font/font_face.h"
 #include "tests/engine/render/font/font_fixture.h"
 
@@ -40,7 +40,7 @@ TEST_F(AtlasFontTest, CellGeometryFollowsTheHeight) {
     size_t cells;
   } cases[] = {{20, 36, 28 * 28}, {12, 21, 48 * 48}, {1, 1, 1024u * 1024u}, {400, 720, 1}};
   for (const Case& c : cases) {
-    AtlasFont font("f");
+    AtlasFont font("f", g->CreateAtlasTextureDevice());
     font.Init("Verdana", 0, c.height, 400, 0);
     EXPECT_TRUE(font.IsReady());
     EXPECT_EQ(font.CellSize(), c.cell) << c.height;
@@ -52,7 +52,7 @@ TEST_F(AtlasFontTest, CellGeometryFollowsTheHeight) {
 TEST_F(AtlasFontTest, NonPositiveHeightIsRefusedAndDrawsNothing) {
   // 0 and below give no cell; 600 gives a cell larger than the atlas.
   for (int32_t h : {0, -12, 600}) {
-    AtlasFont font("f");
+    AtlasFont font("f", g->CreateAtlasTextureDevice());
     font.Init("Verdana", 0, h, 400, 0);
     EXPECT_FALSE(font.IsReady());
     EXPECT_EQ(font.FindGlyph('A'), nullptr);
@@ -65,7 +65,7 @@ TEST_F(AtlasFontTest, NonPositiveHeightIsRefusedAndDrawsNothing) {
 }
 
 TEST_F(AtlasFontTest, NewCharactersOfOneTextAreRasterisedInOnePass) {
-  AtlasFont font("f");
+  AtlasFont font("f", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 20, 400, 0);
   const std::u16string text = u"abcdefghijklmnopqrstuvwxyz 012";
   font.DrawW(text, {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
@@ -79,7 +79,7 @@ TEST_F(AtlasFontTest, NewCharactersOfOneTextAreRasterisedInOnePass) {
 }
 
 TEST_F(AtlasFontTest, AtlasTexelsAreFreeTypesCoverageIn4BitsAndReachTheScreen) {
-  AtlasFont font("f");
+  AtlasFont font("f", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 24, 400, 0);
   font.DrawW(u"A", {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
   const Font::GlyphData* a = font.GetGlyph('A');
@@ -120,7 +120,7 @@ TEST_F(AtlasFontTest, AtlasTexelsAreFreeTypesCoverageIn4BitsAndReachTheScreen) {
 }
 
 TEST_F(AtlasFontTest, FallbackFaceDrawsWhatThePrimaryLacks) {
-  AtlasFont font("mono");
+  AtlasFont font("mono", g->CreateAtlasTextureDevice());
   font.Init("Courier New", 0, 20, 400, 0);
   ASSERT_FALSE(font.PrimaryFace()->Covers(0x1C4));
   ASSERT_TRUE(font.FallbackFace()->Covers(0x1C4));
@@ -150,7 +150,8 @@ TEST_F(AtlasFontTest, FallbackFaceDrawsWhatThePrimaryLacks) {
 }
 
 TEST_F(AtlasFontTest, BorderWidensGlyphsAndOutlinesThemInBlack) {
-  AtlasFont plain("plain"), bordered("bordered");
+  AtlasFont plain("plain", g->CreateAtlasTextureDevice());
+  AtlasFont bordered("bordered", g->CreateAtlasTextureDevice());
   plain.Init("Verdana", 0, 20, 400, 0);
   bordered.Init("Verdana", 0, 20, 400, 0);
   bordered.border = true;
@@ -176,7 +177,7 @@ TEST_F(AtlasFontTest, BorderWidensGlyphsAndOutlinesThemInBlack) {
 }
 
 TEST_F(AtlasFontTest, GlyphsWiderThanTheirCellStayInTheirCell) {
-  AtlasFont font("wide");
+  AtlasFont font("wide", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 300, 20, 700, 0);  // characters far wider than the 36-pixel cells
   font.DrawW(u"WM", {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
   const Font::GlyphData* w = font.GetGlyph('W');
@@ -195,7 +196,7 @@ TEST_F(AtlasFontTest, GlyphsWiderThanTheirCellStayInTheirCell) {
 }
 
 TEST_F(AtlasFontTest, FullAtlasReusesTheYoungestGlyphOlderThanAHundredthSecond) {
-  AtlasFont font("big");
+  AtlasFont font("big", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 400, 400, 0);  // one cell
   ASSERT_EQ(font.FreeCellCount(), 1u);
   EXPECT_NE(font.FindGlyph('A'), nullptr);
@@ -210,7 +211,7 @@ TEST_F(AtlasFontTest, FullAtlasReusesTheYoungestGlyphOlderThanAHundredthSecond) 
 }
 
 TEST_F(AtlasFontTest, ReinitialisingRasterisesAgainIntoNewCells) {
-  AtlasFont font("f");
+  AtlasFont font("f", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 20, 400, 0);
   font.DrawW(u"AB", {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
   const int h20 = font.GetGlyph('A')->h;
@@ -227,7 +228,7 @@ TEST_F(AtlasFontTest, ReinitialisingRasterisesAgainIntoNewCells) {
 }
 
 TEST_F(AtlasFontTest, ManyNewGlyphsInOneTextAllGetInk) {
-  AtlasFont font("many");
+  AtlasFont font("many", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 20, 400, 0);
   std::u16string text;
   for (char16_t c = 0x400; c < 0x400 + 700 && text.size() < 760; ++c)

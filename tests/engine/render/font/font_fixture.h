@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
+#include "engine/render/image_cache.h"
 #include "engine/render/res_man.h"
-#include "platform/gl/test_window.h"
 #include "tests/engine/render/render_fixture.h"
 
 namespace font_test {
@@ -70,23 +71,27 @@ class RecordingGraphics : public Graphics {
   void DrawIndexedArrayMultiTex(const ScreenVertex2*, int32_t, const uint16_t*, int32_t, int32_t) override {}
   void DrawArray3D(const WorldVertex*, int32_t, int32_t) override {}
   void DrawIndexedArray3D(const WorldVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  Image* LoadImage(const std::string& name) override {
+  std::unique_ptr<Image> LoadImage(const std::string& name) override {
     loadedImages.push_back(name);
     auto it = images.find(name);
     if (it == images.end()) return nullptr;
-    auto* image = new Image();
+    auto image = std::make_unique<Image>();
     image->name = name;
     image->width = it->second.first;
     image->height = it->second.second;
     return image;
   }
-  Image* CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
+  std::unique_ptr<Image> CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
   DynamicImage* CreateDynamicImage(int32_t, int32_t, int32_t) override { return nullptr; }
-  Font* CreateFont(const std::string& name) override;
+  std::unique_ptr<Font> CreateFont(const std::string& name) override;
   AVI* CreateAVI(const std::string&) override { return nullptr; }
   void DestroyAVI(AVI*) override {}
-  ImageCache* CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
-  Image* ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override {
+    return nullptr;
+  }
+  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override {
+    return nullptr;
+  }
   void DrawLetterboxBars() override {}
 };
 
@@ -124,9 +129,9 @@ class FixedFont : public Font {
   int binds = 0;
 };
 
-inline Font* RecordingGraphics::CreateFont(const std::string& name) {
+inline std::unique_ptr<Font> RecordingGraphics::CreateFont(const std::string& name) {
   ++fontsCreated;
-  return new FixedFont(name);
+  return std::make_unique<FixedFont>(name);
 }
 
 // A 1024x768 recording Graphics installed as the renderer for the test's life.

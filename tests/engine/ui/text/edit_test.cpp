@@ -7,7 +7,7 @@
 #include "engine/core/console/console.h"
 #include "engine/core/filter/word_filter.h"
 #include "engine/ui/text/ui_text.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 #include "tests/engine/ui/text/text_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/synthetic_input.h"
@@ -268,7 +268,7 @@ class ClipboardTest : public TextTest {
     input::SetClipboardText(clip);
     PressKeyWith(kShift, kInsert);
   }
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
 };
 
 TEST_F(ClipboardTest, ShiftInsertAppendsAtTheEndWhateverTheCaret) {

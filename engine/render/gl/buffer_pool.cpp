@@ -1,5 +1,5 @@
 // Round-robin pools of vertex and index buffers that pre-transformed draws copy into.
-#include "engine/render/buffer_pool.h"
+#include "engine/render/gl/buffer_pool.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform::gl {
+namespace testing_support {
 
 class TestWindow {
  public:
@@ -19,7 +19,6 @@ class TestWindow {
 
  private:
   void* window_ = nullptr;
-  bool sdlStarted_ = false;
 };
 
-}  // namespace platform::gl
+}  // namespace testing_support

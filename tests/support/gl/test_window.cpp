@@ -1,11 +1,11 @@
 // A hidden SDL window for tests and benchmarks that need a GL device without the game.
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 
 #include <SDL.h>
 
 #include "platform/gl/gl_device.h"
 
-namespace platform::gl {
+namespace testing_support {
 
 TestWindow::~TestWindow() { Close(); }
 
@@ -15,11 +15,10 @@ bool TestWindow::Open(int width, int height, std::string& error) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
   }
-  sdlStarted_ = true;
   // One extra reference keeps the GL driver loaded after the window goes (see Close).
   static const bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)driverPinned;
-  PrepareWindowAttributes();
+  platform::gl::PrepareWindowAttributes();
   window_ = SDL_CreateWindow("velandra-test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window_) {
@@ -35,17 +34,6 @@ bool TestWindow::Open(int width, int height, std::string& error) {
 void TestWindow::Close() {
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   window_ = nullptr;
-  sdlStarted_ = false;
 }
 
-}  // namespace platform::gl
-
-// Leaks inside the Mesa GL driver and its loaders are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
-         "leak:libglapi\nleak:dri_\nleak:libEGL.so\nleak:libGLdispatch\n";
-}
-
-namespace platform::gl {
-
-}  // namespace platform::gl
+}  // namespace testing_support

@@ -68,12 +68,6 @@ class GlIBSet : public GraphicsBufferSet {
   GlIBSet(uint32_t count, uint32_t capacity);
 };
 
-// Names as the renderer's documentation knows them.
-using DX8VertexBuffer = GlVertexBuffer;
-using DX8IndexBuffer = GlIndexBuffer;
-using DX8VBSet = GlVBSet;
-using DX8IBSet = GlIBSet;
-
 // The pools: made on first use, in the fixed order of sizes below.
 class BufferPools {
  public:

@@ -1,0 +1,44 @@
+// Texture surfaces on the GL device: textures made from image files, with pixel access and
+// composing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/gl/gl_graphics_link.h"
+#include "engine/render/surface.h"
+
+class GlSurface : public Surface {
+ public:
+  // The surface makes and frees its texture on the linked renderer's device.
+  explicit GlSurface(GlGraphicsRef link);
+  ~GlSurface() override;
+  bool Bind(int32_t stage) override;
+  std::unique_ptr<AlphaMap> GetAlphaMap() override;
+  std::unique_ptr<uint32_t[]> GetPixels32() override;
+  std::unique_ptr<float[]> GetPixelsFloat() override;
+  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
+                        uint32_t& other) override;
+  void LoadFromMemory() override;
+
+  // Blends this (A8R8G8B8) surface over ARGB target pixels at (x, y), clipped to the target.
+  void Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight,
+               int32_t x, int32_t y);
+  // Wraps a texture already made (composed images).
+  void AdoptTexture(uint32_t texture, int32_t w, int32_t h, uint32_t nominalFormat);
+
+  uint32_t texture = 0;  // GL texture name, 0 = none
+  uint32_t format = 0;   // Direct3D format number of the file's pixels
+
+ protected:
+  void ReleaseTexture() override;
+
+ private:
+  bool ReadPixels(std::vector<uint32_t>& out, bool alphaAccess);
+
+  GlGraphicsRef link_;
+};
+
+// Bytes of a texture level of the given Direct3D format.
+uint32_t LevelBytes(uint32_t format, int32_t width, int32_t height);
