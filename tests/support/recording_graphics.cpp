@@ -67,6 +67,7 @@ RecordingGraphics::RecordingGraphics(int32_t width, int32_t height) {
   g_graphics = this;
   SetScreenSize(width, height);
   g_letterboxX = g_letterboxY = 0;
+  filtering_ = true;  // as the renderer's 2D defaults leave it
   std::fill(std::begin(renderStates), std::end(renderStates), -1);
   for (auto& stage : stageStates) std::fill(std::begin(stage), std::end(stage), -1);
 }
@@ -88,11 +89,18 @@ void RecordingGraphics::ClearRecords() {
   draws.clear();
   loadRequests.clear();
   setTextureCalls = 0;
+  filteringChanges.clear();
 }
 
 void RecordingGraphics::SetDefaultStates() {
   SetBlendMode(false);
   SetTexture(0, nullptr);
+  filtering_ = true;
+}
+
+void RecordingGraphics::SetFiltering(bool on) {
+  filteringChanges.push_back(on);
+  Graphics::SetFiltering(on);
 }
 
 void RecordingGraphics::SetTextureStageOp(int32_t stage, int32_t kind, int32_t value) {
@@ -120,6 +128,7 @@ void RecordingGraphics::DrawArray(const ScreenVertex* vertices, int32_t count, i
   d.destBlend = renderStates[kRsDestBlend];
   d.alphaTest = renderStates[kRsAlphaTest];
   d.mipFilter = stageStates[0][kTsMipFilter];
+  d.filtered = IsFiltering();
   draws.push_back(std::move(d));
   ++drawCallsThisFrame_;
 }

@@ -48,6 +48,7 @@ struct RecordedDraw {
   int32_t destBlend = -1;
   int32_t alphaTest = -1;
   int32_t mipFilter = -1;    // stage 0
+  bool filtered = true;      // Graphics::IsFiltering at the draw
 
   bool Additive() const { return destBlend == kBlendOne; }
   // Smallest and largest x and y over the vertices, in pixels.
@@ -106,6 +107,9 @@ class RecordingGraphics : public Graphics {
   ImageCache* CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
   Image* ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
   void DrawLetterboxBars() override {}
+  void SetFiltering(bool on) override;
+
+  std::vector<bool> filteringChanges;  // every SetFiltering value, in order
 
  private:
   Graphics* previous_ = nullptr;

@@ -23,6 +23,24 @@ void DrawPending(Graphics* g) {
   }
 }
 
+bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+// True when every texel of the sprite lands on exactly one pixel centre at that position:
+// then a filtered sample reads one texel at full weight, the same pixel as an unfiltered one.
+bool PixelExact(const ui::UISprite& sprite, const math::Vec2& position, float rotation) {
+  const Image* image = sprite.GetImage();
+  if (!image || rotation != 0.0f || sprite.quadMode != 0) return false;
+  const float sw = static_cast<float>(GetGraphics()->ScreenWidth());
+  const float sh = static_cast<float>(GetGraphics()->ScreenHeight());
+  const float tw = static_cast<float>(image->width), th = static_cast<float>(image->height);
+  const float texelsX = std::fabs(sprite.uvMax.x - sprite.uvMin.x) * tw;
+  const float texelsY = std::fabs(sprite.uvMax.y - sprite.uvMin.y) * th;
+  return Whole(position.x * sw) && Whole(position.y * sh) &&
+         std::fabs(sprite.size.x * sw - texelsX) < 1e-3f &&
+         std::fabs(sprite.size.y * sh - texelsY) < 1e-3f && Whole(sprite.uvMin.x * tw) &&
+         Whole(sprite.uvMin.y * th);
+}
+
 const void* TextureKey(const ui::UISprite* sprite) {
   const Image* image = sprite->GetImage();
   return image ? static_cast<const void*>(const_cast<Image*>(image)->GetSurface()) : nullptr;
@@ -62,6 +80,13 @@ void SpriteBatch::Flush(const math::Vec2& origin, bool sort) {
       return std::less<const void*>()(a.sprite ? TextureKey(a.sprite) : nullptr,
                                       b.sprite ? TextureKey(b.sprite) : nullptr);
     });
+  // Filtering costs a software rasteriser most of its time per pixel; where it cannot change
+  // a pixel (every sprite drawn 1:1 on whole pixels) the flush goes without it.
+  bool unfiltered = g->IsFiltering();
+  for (auto it = begin; it != end && unfiltered; ++it)
+    unfiltered = !it->sprite || !it->sprite->GetImage() ||
+                 PixelExact(*it->sprite, it->position - origin, it->rotated ? it->rotation : 0.0f);
+  if (unfiltered) g->SetFiltering(false);
   Image* current = begin->sprite ? begin->sprite->GetImage() : nullptr;
   g->SetTexture(0, current);
   ScreenVertex* scratch = GetVertexScratch();
@@ -83,5 +108,6 @@ void SpriteBatch::Flush(const math::Vec2& origin, bool sort) {
                                      : sprite->BuildQuad(out);
   }
   DrawPending(g);
+  if (unfiltered) g->SetFiltering(true);
   count_ = 0;
 }

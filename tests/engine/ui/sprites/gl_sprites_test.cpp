@@ -10,6 +10,7 @@
 
 #include "engine/core/vfs/file_system.h"
 #include "engine/ui/sprites/auto_border.h"
+#include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
 #include "engine/ui/sprites/ui_sprite.h"
@@ -166,6 +167,41 @@ TEST_F(GlSpritesTest, StripSpriteFillsItsCorners) {
   EXPECT_EQ(Pixel(15, 5), kBlack);
   EXPECT_EQ(Pixel(5, 13), kBlack);
   EXPECT_EQ(Pixel(5, 4), kBlack);
+}
+
+// The batch leaves filtering out where it cannot change a pixel; drawn one by one with
+// filtering, the same sprites must give the very same pixels, and wherever a sprite is
+// scaled or off the pixel grid the batch keeps filtering.
+TEST_F(GlSpritesTest, BatchDrawsThePixelsOfSingleFilteredDraws) {
+  std::vector<uint32_t> texels(8 * 8);
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507u + (i % 3) * 0x400000u);
+  Write("ui/noise.png", Png(8, 8, texels));
+  ui::UISprite s;
+  ASSERT_TRUE(s.Create("ui/noise.png", {0, 0}, {1, 1}, false));
+  struct Case {
+    const char* what;
+    math::Vec2 position;
+    float scale;
+  } cases[] = {{"on the pixel grid", Px(3, 5), 1.0f},
+               {"half a pixel off", Px(3.5f, 5), 1.0f},
+               {"scaled", Px(3, 5), 1.5f}};
+  const math::Vec2 native = s.size;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.size = native * c.scale;
+    g->Clear(kBlack, 1.0f, 0, 1);
+    s.position = c.position;
+    ASSERT_TRUE(g->IsFiltering());
+    ASSERT_TRUE(s.Render());
+    const std::vector<uint32_t> single = Read(0, 0, 24, 24);
+    g->Clear(kBlack, 1.0f, 0, 1);
+    SpriteBatch batch;
+    batch.Add(&s, c.position + Px(8, 8));
+    batch.Flush(Px(8, 8), false);
+    EXPECT_TRUE(g->IsFiltering());
+    EXPECT_EQ(Read(0, 0, 24, 24), single);
+  }
 }
 
 class CellBorder : public AutoBorder {

@@ -95,6 +95,48 @@ TEST_F(SpriteBatchTest, FullBatchDropsWithOneWarning) {
   EXPECT_EQ(gfx().draws[0].vertices.size(), 6u * SpriteBatch::kCapacity);
 }
 
+TEST_F(SpriteBatchTest, FiltersOnlyWhereSpritesAreNotOneToOneOnThePixelGrid) {
+  gfx().AddImageFile("a.png", 16, 8);
+  UISprite s;
+  ASSERT_TRUE(s.Create("a.png", {0, 0}, {1, 1}, false));  // 16 x 8 pixels, as the texels
+  UISprite half = s;
+  half.uvMax = {0.5f, 1.0f};
+  half.size = {8.0f / 800, 8.0f / 600};
+  struct Case {
+    const char* what;
+    UISprite* sprite;
+    math::Vec2 position;
+    float rotation;
+    bool filtered;
+  } cases[] = {
+      {"whole pixels", &s, {10.0f / 800, 20.0f / 600}, 0.0f, false},
+      {"half of the sheet, whole pixels", &half, {10.0f / 800, 20.0f / 600}, 0.0f, false},
+      {"between pixels", &s, {10.5f / 800, 20.0f / 600}, 0.0f, true},
+      {"turned", &s, {10.0f / 800, 20.0f / 600}, 45.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gfx().ClearRecords();
+    c.sprite->rotation = c.rotation;
+    SpriteBatch batch;
+    batch.Add(c.sprite, c.position + math::Vec2(0.25f, 0.25f));
+    batch.Flush({0.25f, 0.25f}, false);
+    c.sprite->rotation = 0.0f;
+    ASSERT_EQ(gfx().draws.size(), 1u);
+    EXPECT_EQ(gfx().draws[0].filtered, c.filtered);
+    EXPECT_TRUE(gfx().IsFiltering());  // as it was before the flush
+  }
+  // Scaled: one sprite off the grid keeps the whole flush filtered.
+  gfx().ClearRecords();
+  UISprite big = s;
+  big.size = s.size * 2.0f;
+  SpriteBatch batch;
+  batch.Add(&s, {0.0f, 0.0f});
+  batch.Add(&big, {0.5f, 0.5f});
+  batch.Flush({0, 0}, false);
+  EXPECT_TRUE(gfx().filteringChanges.empty());
+}
+
 TEST_F(SpriteBatchTest, ReleasedSpriteSetImagesAreLoadedAgainForTheRun) {
   gfx().AddImageFile("strip.png", 64, 16);
   ASSERT_NE(ui::SpriteSet::Get().AddSprite("wave", "strip.png", 4, 0.1f, false, false, 0, 0, false),
