@@ -1,0 +1,3 @@
+-- Sprites of the bganim folder; none yet.
+Sprites = {
+}

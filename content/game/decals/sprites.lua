@@ -1,0 +1,3 @@
+-- Sprites of the decals folder; none yet.
+Sprites = {
+}

@@ -1,0 +1,4 @@
+-- Effect sprites.
+Sprites = {
+  { Name = "sparkle", ImageFile = "effects/sparkle.png", SpriteC = -4, FrameTime = 10 },
+}

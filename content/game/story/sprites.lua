@@ -1,0 +1,3 @@
+-- Sprites of the story folder; none yet.
+Sprites = {
+}

@@ -1,0 +1,3 @@
+-- Sprites of the tiles folder; none yet.
+Sprites = {
+}

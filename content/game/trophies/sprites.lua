@@ -1,0 +1,3 @@
+-- Sprites of the trophies folder; none yet.
+Sprites = {
+}

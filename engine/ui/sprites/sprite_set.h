@@ -1,0 +1,84 @@
+// The catalogue of named sprites: strip images cut into animation frames, read from the
+// "sprites.lua" file of each image folder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math/math_vector.h"
+#include "engine/core/named_set/named_set.h"
+
+class Image;
+
+namespace ui {
+
+class SpriteInstance {
+ public:
+  // Names and image files keep at most this many characters: the last ones.
+  static constexpr size_t kMaxNameLength = 127;
+
+  SpriteInstance();
+  ~SpriteInstance();
+  SpriteInstance(const SpriteInstance&) = delete;
+  SpriteInstance& operator=(const SpriteInstance&) = delete;
+
+  // Loads the strip image when it is not loaded and has not failed before; always true.
+  // Callers look at image to see whether it is there.
+  bool LoadImage();
+  // Drops the image (its texture was released); the next LoadImage makes it again.
+  void ForgetImage();
+
+  // Advances a clock the caller owns. False exactly on the call on which a looping
+  // animation wraps to 0, or a one-shot animation of more than one frame reaches its end.
+  bool Advance(uint32_t& cycles, float& time, float dt, bool loop) const;
+  void GetUVAtTime(float time, math::Vec2& uvMinOut, math::Vec2& uvMaxOut) const;
+  void GetFrameUV(uint32_t frame, math::Vec2& uvMinOut, math::Vec2& uvMaxOut) const;
+  // One frame's size in screen fractions; (0, 0) without image.
+  math::Vec2 GetFrameSize() const;
+  float AnimLength() const { return static_cast<float>(frameCount) * secondsPerFrame; }
+
+  std::string name;
+  std::string imageFile;
+  std::unique_ptr<Image> image;
+  int32_t frameCount = 1;
+  float secondsPerFrame = 0.1f;
+  float clipX = 0.0f;
+  float clipY = 0.0f;
+  math::Vec2 uvMin{0.0f, 0.0f};
+  math::Vec2 uvMax{1.0f, 1.0f};
+  bool force = false;
+  bool flipU = false;
+  bool flipV = false;
+  bool vertical = false;
+  bool loadFailed = false;
+};
+
+// The text kept of a name or file: its last kMaxNameLength characters.
+std::string KeepNameEnd(std::string_view text);
+
+class SpriteSet {
+ public:
+  static SpriteSet& Get();
+
+  SpriteSet() = default;
+  SpriteSet(const SpriteSet&) = delete;
+  SpriteSet& operator=(const SpriteSet&) = delete;
+
+  // Reads a sprite file and adds its sprites; false (logged) when the file cannot be run.
+  bool Load(const std::string& fileName);
+  // A new sprite with its image loaded; null when the name is taken or the image is missing.
+  SpriteInstance* AddSprite(const std::string& name, const std::string& imageFile, int32_t spriteC,
+                            float secondsPerFrame, bool flipU, bool flipV, float clipX,
+                            float clipY, bool force);
+  SpriteInstance* GetSprite(std::string_view name) const;
+  size_t Count() const { return sprites_.Count(); }
+  // Deletes every sprite (shutdown and tests).
+  void Clear() { sprites_.Clear(); }
+
+ private:
+  num::NamedSet<SpriteInstance> sprites_{true, true};
+};
+
+}  // namespace ui

@@ -1,0 +1,200 @@
+// velandra-uigen: paints the sample game's interface images (buttons, panels, skin slices,
+// loading sprites, border pieces) as PNG files with alpha.
+//
+// Usage: velandra-uigen <output folder>
+// Writes every image below under <output folder>, in the content's folder layout. The
+// pictures are simple shapes computed from coordinates, so every build makes the same bytes.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Canvas {
+  int w, h;
+  std::vector<uint32_t> px;  // ARGB, rows from the top
+  Canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), 0) {}
+  uint32_t& At(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
+};
+
+uint32_t Argb(int a, int r, int g, int b) {
+  auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, float t) {
+  auto ch = [&](int s) {
+    const float x = static_cast<float>((a >> s) & 0xFF), y = static_cast<float>((b >> s) & 0xFF);
+    return static_cast<uint32_t>(std::lround(x + (y - x) * t)) << s;
+  };
+  return ch(24) | ch(16) | ch(8) | ch(0);
+}
+
+// Coverage of a pixel by a rounded rectangle inset by `inset`, with a soft one-pixel edge.
+float RoundedCoverage(int x, int y, int w, int h, float radius, float inset) {
+  const float px = x + 0.5f, py = y + 0.5f;
+  const float l = inset, t = inset, r = w - inset, b = h - inset;
+  const float cx = std::clamp(px, l + radius, r - radius), cy = std::clamp(py, t + radius, b - radius);
+  const float d = std::hypot(px - cx, py - cy) - radius;
+  const float outside = std::max({d, l - px, px - r, t - py, py - b});
+  return std::clamp(0.5f - outside, 0.0f, 1.0f);
+}
+
+// A rounded plate: a vertical gradient from top to bottom colour inside a darker rim.
+Canvas Plate(int w, int h, float radius, uint32_t top, uint32_t bottom, uint32_t rim) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float outer = RoundedCoverage(x, y, w, h, radius, 0.0f);
+      const float inner = RoundedCoverage(x, y, w, h, std::max(radius - 2.0f, 0.0f), 2.0f);
+      const uint32_t fill = Mix(top, bottom, h > 1 ? static_cast<float>(y) / (h - 1) : 0.0f);
+      uint32_t colour = Mix(rim, fill, inner);
+      const uint32_t alpha = static_cast<uint32_t>(std::lround(outer * (colour >> 24)));
+      c.At(x, y) = (colour & 0xFFFFFFu) | (alpha << 24);
+    }
+  return c;
+}
+
+Canvas Solid(int w, int h, uint32_t colour) {
+  Canvas c(w, h);
+  std::fill(c.px.begin(), c.px.end(), colour);
+  return c;
+}
+
+// One slice of a nine-slice frame of 16-pixel cells, cut from a 48 x 48 plate.
+Canvas SkinSlice(int column, int row, uint32_t top, uint32_t bottom, uint32_t rim) {
+  const Canvas whole = Plate(48, 48, 8.0f, top, bottom, rim);
+  Canvas c(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) c.At(x, y) = whole.px[static_cast<size_t>((row * 16 + y) * 48 + column * 16 + x)];
+  return c;
+}
+
+// Border piece: a sandy band along the sides named by the piece, on a transparent cell.
+Canvas BorderPiece(const std::string& piece, uint32_t colour) {
+  constexpr int kSide = 32, kBand = 6;
+  Canvas c(kSide, kSide);
+  auto band = [&](bool left, bool right, bool top, bool bottom) {
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        if ((left && x < kBand) || (right && x >= kSide - kBand) || (top && y < kBand) ||
+            (bottom && y >= kSide - kBand))
+          c.At(x, y) = colour;
+  };
+  auto dot = [&](bool left, bool top) {
+    for (int y = 0; y < kBand; ++y)
+      for (int x = 0; x < kBand; ++x)
+        c.At(left ? x : kSide - 1 - x, top ? y : kSide - 1 - y) = colour;
+  };
+  // The band lies on the side facing the region's neighbour.
+  if (piece == "l") band(true, false, false, false);
+  else if (piece == "r") band(false, true, false, false);
+  else if (piece == "t") band(false, false, true, false);
+  else if (piece == "b") band(false, false, false, true);
+  else if (piece == "corner_tl") band(true, false, true, false);
+  else if (piece == "corner_tr") band(false, true, true, false);
+  else if (piece == "corner_bl") band(true, false, false, true);
+  else if (piece == "corner_br") band(false, true, false, true);
+  else if (piece == "u_l") band(false, true, true, true);
+  else if (piece == "u_r") band(true, false, true, true);
+  else if (piece == "u_t") band(true, true, false, true);
+  else if (piece == "u_b") band(true, true, true, false);
+  else if (piece == "edge_tl") dot(true, true);
+  else if (piece == "edge_tr") dot(false, true);
+  else if (piece == "edge_bl") dot(true, false);
+  else if (piece == "edge_br") dot(false, false);
+  else if (piece == "closed") band(true, true, true, true);
+  return c;
+}
+
+// A spinner of frames side by side (or stacked): a dot going round a ring.
+Canvas Spinner(int frames, int side, bool vertical, uint32_t ring, uint32_t dot) {
+  Canvas c(vertical ? side : side * frames, vertical ? side * frames : side);
+  const float r = side * 0.35f, cx0 = side / 2.0f;
+  for (int f = 0; f < frames; ++f) {
+    const float angle = 6.2831853f * f / frames;
+    const float dx = cx0 + r * std::cos(angle), dy = cx0 + r * std::sin(angle);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const float px = x + 0.5f, py = y + 0.5f;
+        const float ringD = std::fabs(std::hypot(px - cx0, py - cx0) - r);
+        const float dotD = std::hypot(px - dx, py - dy);
+        uint32_t colour = 0;
+        if (ringD < 1.5f) colour = ring;
+        if (dotD < side * 0.12f) colour = dot;
+        const int ox = vertical ? x : f * side + x, oy = vertical ? f * side + y : y;
+        c.At(ox, oy) = colour;
+      }
+  }
+  return c;
+}
+
+bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
+  const std::filesystem::path path = root / name;
+  std::filesystem::create_directories(path.parent_path());
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(c.w);
+  image.height = static_cast<png_uint_32>(c.h);
+  image.format = PNG_FORMAT_BGRA;  // ARGB words in memory order on little-endian machines
+  if (!png_image_write_to_file(&image, path.string().c_str(), 0, c.px.data(), 0, nullptr)) {
+    std::fprintf(stderr, "velandra-uigen: cannot write %s: %s\n", path.string().c_str(), image.message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velandra-uigen <output folder>\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  const uint32_t sea = Argb(255, 40, 110, 170), deep = Argb(255, 16, 52, 96);
+  const uint32_t sand = Argb(255, 236, 214, 160), palm = Argb(255, 60, 140, 80);
+  const uint32_t rim = Argb(255, 70, 50, 30);
+  bool ok = true;
+  ok &= Save(out, "ui_img/blue.png", Plate(64, 64, 0.0f, sea, deep, deep));
+  ok &= Save(out, "ui_img/cursor.png", Solid(4, 32, Argb(255, 255, 255, 255)));
+  ok &= Save(out, "ui_img/panel_bg.png", Plate(256, 256, 16.0f, sand, Argb(255, 214, 186, 128), rim));
+  ok &= Save(out, "ui_img/sidebar_bg.png", Plate(64, 128, 8.0f, Argb(230, 250, 240, 210), sand, rim));
+  ok &= Save(out, "ui_img/help_bg.png", Plate(128, 64, 10.0f, Argb(240, 255, 250, 225), sand, rim));
+  ok &= Save(out, "ui_img/button_off.png", Plate(128, 32, 10.0f, Argb(255, 90, 170, 110), palm, rim));
+  ok &= Save(out, "ui_img/button_over.png",
+             Plate(128, 32, 10.0f, Argb(255, 130, 210, 140), Argb(255, 80, 170, 100), rim));
+  ok &= Save(out, "ui_img/button_click.png",
+             Plate(128, 32, 10.0f, Argb(255, 50, 120, 70), Argb(255, 70, 150, 90), rim));
+  ok &= Save(out, "ui_img/check_off.png", Plate(32, 32, 6.0f, Argb(255, 250, 250, 240), sand, rim));
+  ok &= Save(out, "ui_img/check_on.png", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
+  ok &= Save(out, "ui_img/loading_frame.png", Plate(256, 32, 12.0f, Argb(200, 20, 30, 40), Argb(200, 10, 20, 30), rim));
+  ok &= Save(out, "ui_img/loading_bar.png", Plate(256, 16, 6.0f, Argb(255, 250, 200, 80), Argb(255, 230, 140, 40), Argb(255, 180, 100, 20)));
+  ok &= Save(out, "ui_img/loading_spinner.png", Spinner(8, 32, false, Argb(160, 255, 255, 255), sand));
+  ok &= Save(out, "effects/sparkle.png", Spinner(4, 16, true, 0, Argb(255, 255, 250, 200)));
+
+  const char* states[3] = {"off", "over", "click"};
+  const uint32_t tops[3] = {sand, Argb(255, 250, 230, 180), Argb(255, 210, 190, 140)};
+  const char* slices[9] = {"tl", "tc", "tr", "cl", "cc", "cr", "bl", "bc", "br"};
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 9; ++i)
+      ok &= Save(out, std::string("ui/skin_") + states[s] + "_" + slices[i] + ".png",
+                 SkinSlice(i % 3, i / 3, tops[s], Argb(255, 200, 170, 110), rim));
+
+  const char* pieces[17] = {"l", "r", "t", "b", "corner_tl", "corner_tr", "corner_bl", "corner_br",
+                            "u_l", "u_r", "u_t", "u_b", "edge_tl", "edge_tr", "edge_bl", "edge_br",
+                            "closed"};
+  for (const char* piece : pieces) {
+    ok &= Save(out, std::string("border1/border1_") + piece + ".png", BorderPiece(piece, Argb(200, 255, 255, 255)));
+    ok &= Save(out, std::string("border2/border2_") + piece + ".png", BorderPiece(piece, Argb(220, 250, 210, 60)));
+  }
+  return ok ? 0 : 1;
+}
