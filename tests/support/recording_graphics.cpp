@@ -133,11 +133,11 @@ void RecordingGraphics::DrawArray(const ScreenVertex* vertices, int32_t count, i
   ++drawCallsThisFrame_;
 }
 
-Image* RecordingGraphics::LoadImage(const std::string& fileName) {
+std::unique_ptr<Image> RecordingGraphics::LoadImage(const std::string& fileName) {
   loadRequests.push_back(fileName);
   auto it = files_.find(Lower(fileName));
   if (it == files_.end()) return nullptr;
-  auto* image = new Image();
+  auto image = std::make_unique<Image>();
   image->name = fileName;
   image->SetSurface(it->second.get());
   image->width = it->second->width;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
+#include "engine/render/image_cache.h"
 #include "engine/render/image.h"
 #include "engine/render/surface.h"
 
@@ -98,14 +100,14 @@ class RecordingGraphics : public Graphics {
                                 int32_t) override {}
   void DrawArray3D(const WorldVertex*, int32_t, int32_t) override {}
   void DrawIndexedArray3D(const WorldVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  Image* LoadImage(const std::string& fileName) override;
-  Image* CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
+  std::unique_ptr<Image> LoadImage(const std::string& fileName) override;
+  std::unique_ptr<Image> CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
   DynamicImage* CreateDynamicImage(int32_t, int32_t, int32_t) override { return nullptr; }
-  Font* CreateFont(const std::string&) override { return nullptr; }
+  std::unique_ptr<Font> CreateFont(const std::string&) override { return nullptr; }
   AVI* CreateAVI(const std::string&) override { return nullptr; }
   void DestroyAVI(AVI*) override {}
-  ImageCache* CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
-  Image* ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
+  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
   void DrawLetterboxBars() override {}
   void SetFiltering(bool on) override;
 

@@ -9,7 +9,7 @@ namespace ui {
 std::unique_ptr<Image> LoadImageFile(const std::string& name) {
   Graphics* g = GetGraphics();
   if (!g) return nullptr;
-  return std::unique_ptr<Image>(g->LoadImage(name));
+  return g->LoadImage(name);
 }
 
 float ScreenWidthPixels() {

@@ -25,7 +25,7 @@
 #include "engine/ui/sprites/ui_sprite.h"
 #include "platform/gl/image_codec.h"
 #include "platform/gl/raw_draw.h"
-#include "platform/gl/test_window.h"
+#include "tests/support/gl/test_window.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ double WallSeconds() {
 }
 
 struct Scene {
-  platform::gl::TestWindow window;
+  testing_support::TestWindow window;
   GlGraphics* g = nullptr;
   fs::path dir;
   // One sprite per texture and layout: the batch moves a sprite to each queued position.
