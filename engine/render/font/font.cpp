@@ -220,7 +220,15 @@ void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightP
       end = i - 1;
       next = i - 1;
     }
-    if (rule) end = rule->FindBreak(text, lines[cur].first, end);
+    if (rule) {
+      const int32_t ruled = rule->FindBreak(text, lines[cur].first, end);
+      // A break the rule moves back hands the characters after it to the next
+      // line; a space there belongs to neither line, as at a space break.
+      if (ruled != end) {
+        end = ruled;
+        next = text[static_cast<size_t>(end)] == 32 ? end + 1 : end;
+      }
+    }
     lines[cur].end = end;
     lines[cur].width = MeasureLine(glyphArray, lines[cur], text);
     if (cur + 1 >= kMaxLines - 1) {
