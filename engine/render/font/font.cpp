@@ -348,6 +348,9 @@ void Font::DrawLines(const math::Vec2& position, const math::Vec2& box, uint32_t
                      math::Vec2(line.width / W, 1.0f / 600.0f), math::Vec2(0.0f, 0.0f),
                      math::Vec2(1.0f, 1.0f), 0xFF000000u, out + n);
     }
+    // The bars are plain colour: through the glyph sheet they would take its
+    // (mostly transparent) texels. An empty stage reads as white.
+    g_graphics->SetTexture(0, nullptr);
     g_graphics->DrawArray(out, n, kPrimTriangleList);
   }
 }
