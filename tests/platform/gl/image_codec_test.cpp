@@ -288,6 +288,10 @@ TEST(ImageCodec, BadFilesFailWithoutPixels) {
   };
   bad.push_back({"empty", {}});
   bad.push_back({"png truncated", trunc(Png(3, 2, kPixels, true), 40)});
+  bad.push_back({"png cut inside its pixels", trunc(Fixture("rgba16_adam7.png"), 300)});
+  auto badCrc = Fixture("rgb16.png");
+  badCrc[50] ^= 0x55;  // inside the image data: its checksum no longer matches
+  bad.push_back({"png with damaged pixel data", badCrc});
   bad.push_back({"jpeg truncated", trunc(Jpeg(16, 16, 0x808080), 100)});
   bad.push_back({"bmp truncated", trunc(EncodeBmp(3, 2, kPixels.data()), 60)});
   bad.push_back({"tga truncated", trunc(fixtures::Tga(3, 2, kPixels, 32, false, false), 30)});
