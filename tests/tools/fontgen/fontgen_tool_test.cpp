@@ -54,7 +54,9 @@ std::string ReadFile(const fs::path& p) {
 class FontgenTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "fontgen_tool";
+    // One folder per test: ctest runs the tests side by side.
+    dir_ = fs::path(::testing::TempDir()) /
+           ("fontgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
