@@ -99,22 +99,25 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string&
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  std::vector<uint8_t> rgba;
+  // libpng writes R G B A bytes straight into the pixel words, which are then
+  // turned into ARGB in place.
   std::vector<png_bytep> rows;
   if (ok) {
-    rgba.resize(static_cast<size_t>(header.width) * header.height * 4);
+    out.pixels.resize(static_cast<size_t>(header.width) * header.height);
+    auto* bytes = reinterpret_cast<uint8_t*>(out.pixels.data());
     rows.resize(header.height);
-    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * header.width * 4;
+    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = bytes + static_cast<size_t>(y) * header.width * 4;
     ok = ReadRows(png, rows.data(), state);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
+    out = DecodedImage{};
     error = std::string("bad PNG: ") + state.message;
     return false;
   }
-  out.pixels.resize(static_cast<size_t>(header.width) * header.height);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(out.pixels.data());
   for (size_t i = 0; i < out.pixels.size(); ++i) {
-    const uint8_t* p = &rgba[i * 4];
+    const uint8_t* p = bytes + i * 4;
     out.pixels[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
   out.width = header.width;
