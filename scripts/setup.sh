@@ -17,7 +17,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libcurl4-openssl-dev libfreetype-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-vlgothic
   lua5.1
 )
 

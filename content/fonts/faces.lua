@@ -7,3 +7,11 @@ FACES = {
   ["Tahoma"] = "DejaVu Sans",
   ["Courier New"] = "DejaVu Sans Mono",
 }
+
+-- Families that draw the characters a family lacks (Japanese, for one), the
+-- way the system links fonts: each name or list of names is tried in order.
+LINKS = {
+  ["DejaVu Sans"] = "VL PGothic",
+  ["DejaVu Serif"] = "VL PGothic",
+  ["DejaVu Sans Mono"] = "VL Gothic",
+}

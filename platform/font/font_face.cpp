@@ -131,7 +131,20 @@ bool Face::Setup(int height, int width, std::string& error) {
   return true;
 }
 
-bool Face::Covers(uint32_t code) const { return FT_Get_Char_Index(AsFace(face_), code) != 0; }
+void Face::Link(std::unique_ptr<Face> linked) {
+  if (linked) linked_.push_back(std::move(linked));
+}
+
+Face* Face::LinkedFor(uint32_t code) const {
+  if (linked_.empty() || FT_Get_Char_Index(AsFace(face_), code) != 0) return nullptr;
+  for (const auto& face : linked_)
+    if (face->Covers(code)) return face.get();
+  return nullptr;
+}
+
+bool Face::Covers(uint32_t code) const {
+  return FT_Get_Char_Index(AsFace(face_), code) != 0 || LinkedFor(code) != nullptr;
+}
 
 bool Face::LoadGlyph(uint32_t code, bool render) {
   FT_Face ft = AsFace(face_);
@@ -142,6 +155,7 @@ bool Face::LoadGlyph(uint32_t code, bool render) {
 }
 
 void Face::CharExtent(uint32_t code, int& cx, int& cy) {
+  if (Face* linked = LinkedFor(code)) return linked->CharExtent(code, cx, cy);
   cy = metrics_.height;
   auto it = advances_.find(code);
   if (it != advances_.end()) {
@@ -155,6 +169,7 @@ void Face::CharExtent(uint32_t code, int& cx, int& cy) {
 }
 
 void Face::DrawChar(uint32_t code, CoverageBitmap& target, int x, int y, const Rect& clip) {
+  if (Face* linked = LinkedFor(code)) return linked->DrawChar(code, target, x, y, clip);
   if (!LoadGlyph(code, true)) return;
   const FT_GlyphSlot slot = AsFace(face_)->glyph;
   const FT_Bitmap& bm = slot->bitmap;
@@ -247,29 +262,46 @@ void FaceRegistry::SetAlias(const std::string& face, const std::string& family) 
   aliases_[LowerAscii(face)] = LowerAscii(family);
 }
 
+void FaceRegistry::SetLinks(const std::string& family, const std::vector<std::string>& linked) {
+  std::vector<std::string>& list = links_[LowerAscii(family)];
+  list.clear();
+  for (const std::string& f : linked) list.push_back(LowerAscii(f));
+}
+
 void FaceRegistry::Clear() {
   files_.clear();
   aliases_.clear();
+  links_.clear();
+}
+
+const FaceRegistry::File* FaceRegistry::Best(const std::string& family, bool bold) const {
+  const File* best = nullptr;
+  int bestScore = -1;
+  for (const File& f : files_) {
+    if (f.family != family) continue;
+    const int score = (f.italic ? 0 : 2) + (f.bold == bold ? 1 : 0);
+    if (score > bestScore) {
+      best = &f;
+      bestScore = score;
+    }
+  }
+  return best;
 }
 
 FaceRegistry::Match FaceRegistry::Find(const std::string& face, int weight) const {
   std::string family = LowerAscii(face);
   if (auto it = aliases_.find(family); it != aliases_.end()) family = it->second;
   const bool wantBold = weight >= 600;
-  const File* best = nullptr;
-  int bestScore = -1;
-  for (const File& f : files_) {
-    if (f.family != family) continue;
-    const int score = (f.italic ? 0 : 2) + (f.bold == wantBold ? 1 : 0);
-    if (score > bestScore) {
-      best = &f;
-      bestScore = score;
-    }
-  }
   Match m;
-  if (best) {
-    m.path = best->path;
-    m.embolden = wantBold && !best->bold;
+  const File* best = Best(family, wantBold);
+  if (!best) return m;
+  m.path = best->path;
+  m.embolden = wantBold && !best->bold;
+  if (auto it = links_.find(family); it != links_.end()) {
+    for (const std::string& linkedFamily : it->second) {
+      const File* f = Best(linkedFamily, wantBold);
+      if (f && f->path != m.path) m.linked.push_back({f->path, wantBold && !f->bold});
+    }
   }
   return m;
 }

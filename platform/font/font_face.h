@@ -44,7 +44,13 @@ class Face {
   const std::string& Path() const { return path_; }
   bool Emboldened() const { return embolden_; }
 
-  // Whether the face has its own glyph for the code (not the missing-glyph box).
+  // Adds a face that draws the characters this one has no glyph for, as the
+  // system's font linking does: the first linked face that has a character
+  // measures and draws it.
+  void Link(std::unique_ptr<Face> linked);
+
+  // Whether the face, or a face linked to it, has a glyph for the code (not
+  // the missing-glyph box).
   bool Covers(uint32_t code) const;
   // GDI's extent of one character: its advance and the cell height.
   void CharExtent(uint32_t code, int& cx, int& cy);
@@ -59,6 +65,8 @@ class Face {
   Face() = default;
   bool Setup(int height, int width, std::string& error);
   bool LoadGlyph(uint32_t code, bool render);
+  // The linked face that draws a code this face lacks, or null.
+  Face* LinkedFor(uint32_t code) const;
 
   void* face_ = nullptr;  // FT_Face
   std::vector<uint8_t> memory_;
@@ -67,6 +75,7 @@ class Face {
   bool embolden_ = false;
   FaceMetrics metrics_;
   std::unordered_map<uint32_t, int> advances_;
+  std::vector<std::unique_ptr<Face>> linked_;
 };
 
 // The face names that fonts are created by, mapped to registered TTF files
@@ -86,15 +95,27 @@ class FaceRegistry {
   // A face name that stands for a registered family ("Verdana" -> "DejaVu Sans").
   // Names ignore ASCII letter case; one hop only.
   void SetAlias(const std::string& face, const std::string& family);
-  void ClearAliases() { aliases_.clear(); }
+  // Families whose files draw the characters a family lacks, in order
+  // ("DejaVu Sans" -> "VL PGothic"), as the system's font links do.
+  void SetLinks(const std::string& family, const std::vector<std::string>& linked);
+  void ClearAliases() {
+    aliases_.clear();
+    links_.clear();
+  }
   void Clear();
 
   struct Match {
     std::string path;       // empty: no registered file draws this face
     bool embolden = false;  // bold asked for, only a regular file found
+    struct Linked {
+      std::string path;
+      bool embolden = false;
+    };
+    std::vector<Linked> linked;  // registered files of the family's links, in order
   };
   // The file for a face at a GDI weight (600 and more is bold): upright files
-  // before italic ones, the file of the asked weight before the other one.
+  // before italic ones, the file of the asked weight before the other one;
+  // and the files of its linked families chosen the same way.
   Match Find(const std::string& face, int weight) const;
 
   size_t FileCount() const { return files_.size(); }
@@ -106,8 +127,11 @@ class FaceRegistry {
     bool bold = false;
     bool italic = false;
   };
+  const File* Best(const std::string& family, bool bold) const;
+
   std::vector<File> files_;
   std::unordered_map<std::string, std::string> aliases_;  // lower case both
+  std::unordered_map<std::string, std::vector<std::string>> links_;  // lower case
 };
 
 // ASCII lower case, the way face names compare.

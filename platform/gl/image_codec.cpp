@@ -18,6 +18,29 @@ bool CheckDimensions(uint64_t width, uint64_t height, std::string& error) {
   return true;
 }
 
+namespace {
+
+bool StartsWith(const uint8_t* data, size_t size, const char* signature, size_t length) {
+  return size >= length && std::memcmp(data, signature, length) == 0;
+}
+
+// Formats the game does not read, known by their signatures; anything else
+// may be a TGA, which has none.
+const char* UnsupportedFormat(const uint8_t* data, size_t size) {
+  if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return "GIF";
+  if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) return "TIFF";
+  if (size >= 12 && StartsWith(data, size, "RIFF", 4) && std::memcmp(data + 8, "WEBP", 4) == 0)
+    return "WebP";
+  // Icons and cursors: reserved 0, type 1 or 2, at least one image. A TGA
+  // starting so would be colour-mapped without a colour map, which none is.
+  if (size >= 6 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0 &&
+      (data[4] | data[5]) != 0)
+    return data[2] == 1 ? "ICO" : "CUR";
+  return nullptr;
+}
+
+}  // namespace
+
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
   out = DecodedImage{};
   if (!data || size == 0) {
@@ -33,7 +56,10 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::strin
     ok = DecodeDds(data, size, out, error);
   else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
     ok = DecodeBmp(data, size, out, error);
-  else
+  else if (const char* other = UnsupportedFormat(data, size)) {
+    error = std::string("unknown image format (") + other + ")";
+    ok = false;
+  } else
     ok = DecodeTga(data, size, out, error);  // TGA has no signature
   if (!ok) out = DecodedImage{};
   return ok;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kSheetWidth = 512;
 constexpr int kGap = 2;  // empty texels between glyphs, so filtering never bleeds
+constexpr int kMaxSheetHeight = 0xFFFF;  // the TGA header holds 16 bits
 
 struct Glyph {
   uint32_t code;
@@ -66,7 +67,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string facePath = argv[1];
-  const int height = std::atoi(argv[2]);
+  char* rest = nullptr;
+  const long parsed = std::strtol(argv[2], &rest, 10);
+  if (rest == argv[2] || *rest != '\0' || parsed < 1 || parsed > kMaxSheetHeight) {
+    std::fprintf(stderr, "velandra-fontgen: height %s is not a number of pixels from 1 to %d\n", argv[2],
+                 kMaxSheetHeight);
+    return 1;
+  }
+  const int height = static_cast<int>(parsed);
   const std::string outDir = argv[3];
   const std::string name = argv[4];
   std::string error;
@@ -76,12 +84,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int cell = face->Metrics().height;
+  // A sheet the image format cannot describe would be written with a wrong
+  // header: such sizes are refused before anything is written.
+  auto tooLarge = [&](const std::string& why) {
+    std::fprintf(stderr, "velandra-fontgen: height %d does not fit a %d-pixel-wide TGA sheet: %s\n",
+                 height, kSheetWidth, why.c_str());
+    return 1;
+  };
+  if (cell < 1 || cell > kMaxSheetHeight - 2 * kGap)
+    return tooLarge("cells are " + std::to_string(cell) + " pixels high");
 
   // Lay the glyphs out in rows: each box is the advance wide, or wider when
-  // the ink reaches past it, and one cell high.
+  // the ink reaches past it, and one cell high. Ink reaching the probe's
+  // right edge is too wide for the sheet in any case.
   std::vector<Glyph> glyphs;
   int x = kGap, y = kGap;
-  platform::font::CoverageBitmap probe(cell * 4, cell);
+  platform::font::CoverageBitmap probe(std::min(cell * 4, kSheetWidth), cell);
   for (uint32_t code : Characters()) {
     if (code != 32 && !face->Covers(code)) continue;
     int cx = 0, cy = 0;
@@ -93,6 +111,8 @@ int main(int argc, char** argv) {
       for (int px = 0; px < probe.Width(); ++px)
         if (probe.At(px, py) && px + 1 > inkRight) inkRight = px + 1;
     const int w = std::max(std::max(cx, inkRight), 1);
+    if (w > kSheetWidth - 2 * kGap)
+      return tooLarge("character " + std::to_string(code) + " is " + std::to_string(w) + " pixels wide");
     if (x + w + kGap > kSheetWidth) {
       x = kGap;
       y += cell + kGap;
@@ -101,7 +121,9 @@ int main(int argc, char** argv) {
     x += w + kGap;
   }
   int sheetHeight = 16;
-  while (sheetHeight < y + cell + kGap) sheetHeight *= 2;
+  while (sheetHeight < y + cell + kGap && sheetHeight <= kMaxSheetHeight) sheetHeight *= 2;
+  if (sheetHeight > kMaxSheetHeight)
+    return tooLarge("the glyphs need " + std::to_string(y + cell + kGap) + " pixel rows");
 
   platform::font::CoverageBitmap sheet(kSheetWidth, sheetHeight);
   for (const Glyph& g : glyphs)

@@ -23,7 +23,18 @@ std::unique_ptr<platform::font::Face> OpenFace(const std::string& face, int32_t 
     error = "no registered font file draws " + face;
     return nullptr;
   }
-  return platform::font::Face::Open(match.path, height, width, match.embolden, error);
+  auto opened = platform::font::Face::Open(match.path, height, width, match.embolden, error);
+  if (opened) {
+    for (const auto& linked : match.linked) {
+      std::string linkError;
+      auto link = platform::font::Face::Open(linked.path, height, width, linked.embolden, linkError);
+      if (link)
+        opened->Link(std::move(link));
+      else
+        LOG_WARNING("Unable to open font file " << linked.path << " linked to " << face << ": " << linkError);
+    }
+  }
+  return opened;
 }
 
 }  // namespace

@@ -208,7 +208,15 @@ void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightP
       end = i - 1;
       next = i - 1;
     }
-    if (rule) end = rule->FindBreak(text, lines[cur].first, end);
+    if (rule) {
+      const int32_t ruled = rule->FindBreak(text, lines[cur].first, end);
+      // A break the rule moves back hands the characters after it to the next
+      // line; a space there belongs to neither line, as at a space break.
+      if (ruled != end) {
+        end = ruled;
+        next = text[static_cast<size_t>(end)] == 32 ? end + 1 : end;
+      }
+    }
     lines[cur].end = end;
     lines[cur].width = MeasureLine(glyphArray, lines[cur], text);
     if (cur + 1 >= kMaxLines - 1) {
@@ -328,6 +336,9 @@ void Font::DrawLines(const math::Vec2& position, const math::Vec2& box, uint32_t
                      math::Vec2(line.width / W, 1.0f / 600.0f), math::Vec2(0.0f, 0.0f),
                      math::Vec2(1.0f, 1.0f), 0xFF000000u, out + n);
     }
+    // The bars are plain colour: through the glyph sheet they would take its
+    // (mostly transparent) texels. An empty stage reads as white.
+    g_graphics->SetTexture(0, nullptr);
     g_graphics->DrawArray(out, n, kPrimTriangleList);
   }
 }

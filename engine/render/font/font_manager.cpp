@@ -57,6 +57,23 @@ void FontManager::LoadFaceTable() {
     if (key.IsString() && value.IsString()) registry.SetAlias(key.GetString(), value.GetString());
     return true;
   });
+  // LINKS (optional): a family's linked families, one name or a list of names.
+  luakit::Object links = script::GetGlobal(state.get(), "LINKS");
+  if (!links.IsTable()) return;
+  links.ForEach([&](const luakit::Object& key, const luakit::Object& value) {
+    if (!key.IsString()) return true;
+    std::vector<std::string> linked;
+    if (value.IsString()) {
+      linked.push_back(value.GetString());
+    } else if (value.IsTable()) {
+      value.ForEach([&](const luakit::Object&, const luakit::Object& name) {
+        if (name.IsString()) linked.push_back(name.GetString());
+        return true;
+      });
+    }
+    registry.SetLinks(key.GetString(), linked);
+    return true;
+  });
 }
 
 void FontManager::Init(const std::string& face, int32_t width, int32_t height) {

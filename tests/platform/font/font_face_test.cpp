@@ -188,6 +188,50 @@ TEST(FaceRegistry, FindsFilesByFamilyWeightAndAlias) {
   EXPECT_TRUE(reg.Find("Verdana", 700).embolden);
 }
 
+// A family's linked families draw what it lacks: Japanese through a Latin face.
+TEST(FaceRegistry, LinkedFamiliesDrawWhatTheFamilyLacks) {
+  const std::string vl = std::string(VELANDRA_VLGOTHIC_DIR) + "/VL-PGothic-Regular.ttf";
+  FaceRegistry reg;
+  std::string error;
+  ASSERT_TRUE(reg.AddFontFile(Dejavu("DejaVuSans.ttf"), error)) << error;
+  ASSERT_TRUE(reg.AddFontFile(vl, error)) << error;
+  reg.SetAlias("Verdana", "DejaVu Sans");
+  EXPECT_TRUE(reg.Find("Verdana", 400).linked.empty());
+  reg.SetLinks("dejavu sans", {"VL PGothic", "No Such Family"});
+  const auto match = reg.Find("Verdana", 700);
+  ASSERT_EQ(match.linked.size(), 1u);  // families without files are left out
+  EXPECT_EQ(match.linked[0].path, vl);
+  EXPECT_TRUE(match.linked[0].embolden);
+
+  auto plain = OpenSans(24);
+  auto linked = OpenSans(24);
+  auto japanese = Face::Open(vl, 24, 0, false, error);
+  ASSERT_TRUE(plain && linked && japanese) << error;
+  linked->Link(Face::Open(vl, 24, 0, false, error));
+  auto draw = [](Face& face, uint32_t code) {
+    CoverageBitmap b(64, 40);
+    face.DrawChar(code, b, 2, 2, {0, 0, 64, 40});
+    return std::vector<uint8_t>(b.Data(), b.Data() + 64 * 40);
+  };
+  for (uint32_t code : {0x3042u, 0x65E5u, 0x30F3u, 0x3002u}) {  // あ 日 ン 。
+    EXPECT_FALSE(plain->Covers(code)) << code;
+    EXPECT_TRUE(linked->Covers(code)) << code;
+    EXPECT_EQ(draw(*linked, code), draw(*japanese, code)) << code;
+    int cx = 0, cy = 0, jx = 0, jy = 0;
+    linked->CharExtent(code, cx, cy);
+    japanese->CharExtent(code, jx, jy);
+    EXPECT_EQ(cx, jx);
+    EXPECT_EQ(cy, jy);
+  }
+  // What the face has itself stays its own.
+  EXPECT_EQ(draw(*linked, 'A'), draw(*plain, 'A'));
+  EXPECT_NE(draw(*linked, 'A'), draw(*japanese, 'A'));
+  EXPECT_FALSE(linked->Covers(0xE000));  // in neither face
+
+  reg.ClearAliases();
+  EXPECT_TRUE(reg.Find("DejaVu Sans", 400).linked.empty());
+}
+
 TEST(FaceRegistry, UnreadableFilesAreRefused) {
   FaceRegistry reg;
   std::string error;

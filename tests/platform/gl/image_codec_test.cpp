@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/gl/image_codec.h"
 #include "tests/platform/gl/image_fixtures.h"
@@ -96,6 +98,66 @@ TEST(ImageCodec, EachFileTypeGivesPixelsAndNominalFormat) {
     EXPECT_EQ(img.format, c.format) << c.name;
     EXPECT_EQ(img.pixels, c.pixels) << c.name;
   }
+}
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+  std::ifstream f(std::string(VELANDRA_SOURCE_DIR) + "/tests/platform/gl/fixtures/" + name, std::ios::binary);
+  EXPECT_TRUE(f.good()) << name;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// PNGs of every colour type, depth and interlace, written by ImageMagick or Python, give the
+// pixels ImageMagick decodes from them (high bytes of 16-bit channels); a gAMA chunk or its
+// absence changes nothing.
+TEST(ImageCodec, PngFilesOfOtherEncodersGiveTheirStoredPixels) {
+  const struct {
+    const char* name;
+    bool alpha;
+  } cases[] = {
+      {"rgba16", true},          {"rgba16_adam7", true},        {"rgb16", false},
+      {"rgb16_gama", false},     {"gray16", false},             {"graya8", true},
+      {"graya16_adam7_gama", true}, {"rgb8_adam7_gama", false}, {"gray4", false},
+      {"palette2", false},       {"palette_trns", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = Fixture(std::string(c.name) + ".png");
+    const auto rgba = Fixture(std::string(c.name) + ".rgba16");
+    ASSERT_EQ(rgba.size(), 9u * 9u * 8u);
+    DecodedImage img;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), img, error)) << error;
+    ASSERT_EQ(img.width, 9u);
+    ASSERT_EQ(img.height, 9u);
+    EXPECT_EQ(img.format, c.alpha ? format::A8R8G8B8 : format::X8R8G8B8);
+    int wrong = 0;
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
+      const uint8_t* p = &rgba[i * 8];  // the high byte of each big-endian channel
+      const uint32_t want = (uint32_t{p[6]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[2]} << 8) | p[4];
+      if (img.pixels[i] != want && ++wrong <= 3)
+        ADD_FAILURE() << "pixel " << i % 9 << "," << i / 9 << ": " << std::hex << img.pixels[i] << " want " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(ImageCodec, OtherImageFormatsAreUnknownNotBadTga) {
+  for (const char* name : {"gif.gif", "tiff.tif", "webp.webp", "ico.ico"}) {
+    const auto file = Fixture(name);
+    ASSERT_FALSE(file.empty()) << name;
+    DecodedImage img;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(file.data(), file.size(), img, error)) << name;
+    EXPECT_NE(error.find("unknown image format"), std::string::npos) << name << ": " << error;
+    EXPECT_TRUE(img.pixels.empty()) << name;
+  }
+  // A colour-mapped TGA of its own kind still decodes: index 0 of a one-entry map.
+  const std::vector<uint8_t> tga = {0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x20,
+                                    0x30, 0x20, 0x10, 0};
+  DecodedImage img;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(tga.data(), tga.size(), img, error)) << error;
+  EXPECT_EQ(img.pixels, std::vector<uint32_t>{0xFF102030u});
 }
 
 TEST(ImageCodec, JpegDecodesOpaqueColour) {
@@ -226,6 +288,10 @@ TEST(ImageCodec, BadFilesFailWithoutPixels) {
   };
   bad.push_back({"empty", {}});
   bad.push_back({"png truncated", trunc(Png(3, 2, kPixels, true), 40)});
+  bad.push_back({"png cut inside its pixels", trunc(Fixture("rgba16_adam7.png"), 300)});
+  auto badCrc = Fixture("rgb16.png");
+  badCrc[50] ^= 0x55;  // inside the image data: its checksum no longer matches
+  bad.push_back({"png with damaged pixel data", badCrc});
   bad.push_back({"jpeg truncated", trunc(Jpeg(16, 16, 0x808080), 100)});
   bad.push_back({"bmp truncated", trunc(EncodeBmp(3, 2, kPixels.data()), 60)});
   bad.push_back({"tga truncated", trunc(fixtures::Tga(3, 2, kPixels, 32, false, false), 30)});

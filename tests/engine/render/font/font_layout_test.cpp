@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/strings/line_break.h"
 #include "tests/engine/render/font/font_fixture.h"
 
 namespace font_test {
@@ -64,6 +65,56 @@ TEST_F(FontLayout, WrapsMeasuresAndSkipsAsTheRulesSay) {
       EXPECT_FLOAT_EQ(got[k].width, c.lines[k].width) << c.what << " line " << k;
     }
   }
+}
+
+// With a line-break rule, breaks that the rule moves back must not drop or repeat
+// text: each character sits on exactly one line, in order (only the space of a
+// space break sits on none), and no line begins where the rule forbids a break.
+TEST_F(FontLayout, BreaksMovedByTheLanguageRuleKeepEveryCharacter) {
+  struct Case {
+    const char* language;
+    std::u16string text;
+    float minWrap, maxWrap;  // wide enough that every unbreakable run fits
+  } cases[] = {
+      {"english", u"state-of-the-art sea-view well-known resort-island", 70, 300},
+      {"english", u"Build a long-winded, twenty-two-storey tower.", 70, 300},
+      {"japanese", u"リゾートの島、ヴェランドラへようこそ。", 180, 400},
+      {"japanese", u"プロフィールの名前を入力してください。", 180, 400},
+      {"japanese", u"スコア表に接続できませんでした。本当に終了しますか？", 180, 400},
+  };
+  for (const Case& c : cases)
+    for (char16_t ch : c.text)
+      if (ch >= 0x3000 && !font.GetGlyph(ch)) {
+        auto* g = new Font::GlyphData();
+        g->code = ch;
+        g->w = 20;
+        g->h = 20;
+        font.glyphs.AddKey(ch, g);
+      }
+  for (const Case& c : cases) {
+    lang::Rules::Instance().SetLanguage(c.language);
+    lang::RuleData* rule = lang::Rules::Instance().GetRule();
+    ASSERT_NE(rule, nullptr);
+    const int32_t n = static_cast<int32_t>(c.text.size());
+    int moved = 0;
+    for (float wrap = c.minWrap; wrap <= c.maxWrap; wrap += 5) {
+      SCOPED_TRACE(std::string(c.language) + " wrap " + std::to_string(wrap));
+      const auto got = Layout(c.text, wrap);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.front().first, 0);
+      EXPECT_EQ(got.back().end, n);
+      for (size_t k = 0; k + 1 < got.size(); ++k) {
+        const int32_t end = got[k].end, next = got[k + 1].first;
+        EXPECT_GT(end, got[k].first) << "line " << k << " is empty";
+        const bool spaceBreak = end < n && c.text[static_cast<size_t>(end)] == u' ' && next == end + 1;
+        EXPECT_TRUE(next == end || spaceBreak) << "line " << k << " ends at " << end << ", next begins at " << next;
+        EXPECT_TRUE(rule->CanBreakAt(c.text, next)) << "line " << k + 1 << " begins at " << next;
+        moved += !spaceBreak;
+      }
+    }
+    EXPECT_GT(moved, 0) << c.language << ": no break inside a run was tested";
+  }
+  lang::Rules::Instance().SetLanguage("");
 }
 
 TEST_F(FontLayout, ColourToggleTabAndBlankWhenDrawing) {
