@@ -35,7 +35,7 @@ class TextPixels : public render_test::GlGraphicsFixture<640, 600> {
 
 TEST_F(TextPixels, UnderlineIsABlackBarUnderEachLine) {
   AddDejaVu();
-  AtlasFont font("f");
+  AtlasFont font("f", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 24, 400, 0);
   font.underline = true;
   g->Clear(0xFFFFFFFF, 1.0f, 0, 1);
