@@ -6,8 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 ./scripts/setup.sh
 
 jobs=$(nproc)
-# Let ccache share results between checkouts in different folders (CI clones anew).
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+. scripts/ccache-env.sh
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

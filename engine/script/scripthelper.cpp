@@ -23,6 +23,18 @@ void LanguageErrorHook(const char* message) noexcept {
   }
 }
 
+// The log drops a piece longer than its line buffer whole: a longer text is
+// cut (at a character boundary) so that it, its mark and the level tag fit.
+std::string FitLogLine(const std::string& text) {
+  constexpr size_t kTagRoom = 32;
+  const std::string mark = "... [cut, " + std::to_string(text.size()) + " bytes in all]";
+  const size_t room = util::Log::kCapacity - 1 - kTagRoom - mark.size();
+  if (text.size() <= room + mark.size()) return text;
+  size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + mark;
+}
+
 // print, LOG and _ALERT: strings as they are, numbers as tostring writes
 // them, everything else skipped, nothing in between; one script line.
 int EnginePrint(lua_State* L) {
@@ -43,7 +55,7 @@ int EnginePrint(lua_State* L) {
         text += number;
       }
     }
-    if (!text.empty()) LOG_SCRIPT(text);
+    if (!text.empty()) LOG_SCRIPT(FitLogLine(text));
   } catch (...) {
   }
   return 0;

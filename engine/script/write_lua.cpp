@@ -147,13 +147,20 @@ void WriteLua::WriteVec4(std::string_view key, const math::Vec4& value) {
 
 std::string WriteLua::EscapeString(std::string_view value) { return util::EscapeForScript(value); }
 
+// Lua keeps one constant for 0 and -0 in a chunk (they compare equal), so a
+// -0 written anywhere would turn every later 1/0 of the file into -inf. No
+// value is written as -0, and infinities are written as literals out of
+// range (read as inf without any 0 constant).
 std::string WriteLua::FormatNumber(double value) {
   if (std::isnan(value)) return "0/0";
-  if (std::isinf(value)) return value > 0 ? "1/0" : "-1/0";
+  if (std::isinf(value)) return value > 0 ? "1e999" : "-1e999";
   char text[400];
   const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
   if (result.ec != std::errc()) return "0.000000";
-  return std::string(text, result.ptr);
+  std::string_view written(text, static_cast<size_t>(result.ptr - text));
+  // Small negatives round to "-0.000000".
+  if (written.find_first_not_of("-0.") == std::string_view::npos) return "0.000000";
+  return std::string(written);
 }
 
 std::string WriteLua::FormatKey(std::string_view key) {

@@ -45,6 +45,9 @@ GameApp* GameApp::Get() { return g_app; }
 GameApp::GameApp(WindowHandler* handlerIn, const std::string&, const std::string& logPath) : handler(handlerIn) {
   g_app = this;
   if (handler) handler->SetServices(&services_);
+  // Opening truncates the log: a second copy that the lock turns away must
+  // leave the running copy's log alone (the window's creation then fails).
+  if (handler && !handler->AcquireInstanceLock()) return;
   util::Log& log = util::Log::Instance();
   log.Open(logPath);
   log.flushEveryLine = true;
@@ -82,6 +85,8 @@ std::string GameApp::ChooseLanguage(const std::string& setting, bool force, cons
   } else {
     chosen = stored;
   }
+  // Language names compare without case; the tables are named in lower case.
+  chosen = ToLowerAscii(chosen);
   // The check applies to a stored language too: a store copied from another
   // install, or a removed table, must not leave every text empty.
   if (!IsPlainLanguageName(chosen) || !tableExists(chosen)) {

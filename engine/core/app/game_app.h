@@ -49,9 +49,9 @@ class GameApp {
 
   // The language to use. setting is "Config"."Language" ("auto" in any case follows
   // the system's user-interface language id); force is "Config"."ForceLang";
-  // stored is the profile store's language (empty: none). A language whose string
-  // table does not exist, or whose name is not plain lower-case letters and
-  // underscores, gives the default.
+  // stored is the profile store's language (empty: none). Names compare without
+  // case and come back in lower case. A language whose string table does not
+  // exist, or whose name is not plain letters and underscores, gives the default.
   static std::string ChooseLanguage(const std::string& setting, bool force, const std::string& stored,
                                     int uiLanguageId, const std::function<bool(const std::string&)>& tableExists,
                                     const std::string& defaultLanguage);

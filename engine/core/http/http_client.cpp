@@ -3,13 +3,14 @@
 
 namespace util {
 
-HttpReply HttpClient::Get(const std::string& url, const std::atomic<bool>& cancel) {
+HttpReply HttpClient::Get(const std::string& url, const std::atomic<bool>& cancel, long timeoutMs) {
   platform::http::TransferRequest request;
   request.url = url;
   request.userAgent = kUserAgent;
   request.headers = {"Accept: */*"};
   request.http10 = true;
   request.connectTimeoutMs = kConnectTimeoutMs;
+  request.totalTimeoutMs = timeoutMs;
   request.maxBody = kMaxBody;
 
   platform::http::TransferResult result = transfer_.Get(request, cancel);

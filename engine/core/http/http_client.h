@@ -25,8 +25,9 @@ class HttpClient {
   static constexpr std::size_t kMaxBody = 65535;
 
   // Sends "GET <path?query> HTTP/1.0" with the engine's user agent and
-  // "Accept: */*". `cancel` may be set from another thread to end it early.
-  HttpReply Get(const std::string& url, const std::atomic<bool>& cancel);
+  // "Accept: */*". `cancel` may be set from another thread to end it early;
+  // the whole exchange ends after timeoutMs (0: no limit).
+  HttpReply Get(const std::string& url, const std::atomic<bool>& cancel, long timeoutMs = 0);
 
  private:
   platform::http::Transfer transfer_;

@@ -14,6 +14,7 @@ namespace util {
 
 struct HttpJob {
   std::string url;
+  std::chrono::steady_clock::time_point deadline;
   std::atomic<bool> cancel{false};
   std::mutex mutex;
   std::condition_variable wake;
@@ -26,22 +27,26 @@ struct HttpJob {
 
 namespace {
 
-// Bounds the worker in wall-clock time too, so a frozen frame clock can
-// never keep a request alive for good.
-constexpr std::chrono::seconds kWorkerDeadline(30);
-
 void RunJob(std::shared_ptr<HttpJob> job) {
   HttpClient client;
   std::string response = HttpRequest::kError;
   std::string failure;
   int attempts = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kWorkerDeadline;
+  // Every transfer gets what is left of the job's wall-clock bound, so a
+  // frozen frame clock and a peer that never answers cannot hold it for good.
+  const auto deadline = job->deadline;
 
   // Only a connection failure before any answer is retried: a completed
   // exchange, even with an empty body, may already have changed the server.
   while (attempts < HttpRequest::kMaxAttempts) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      if (failure.empty()) failure = "no answer within the time limit";
+      break;
+    }
     ++attempts;
-    HttpReply reply = client.Get(job->url, job->cancel);
+    HttpReply reply = client.Get(job->url, job->cancel, static_cast<long>(left.count()));
     if (reply.cancelled) {
       failure = "cancelled";
       break;
@@ -153,6 +158,7 @@ bool HttpRequest::Start() {
   if (job_) return false;
   auto job = std::make_shared<HttpJob>();
   job->url = BuildUrl();
+  job->deadline = std::chrono::steady_clock::now() + realTimeLimit_;
   try {
     worker_ = std::thread(RunJob, job);
   } catch (const std::system_error& e) {

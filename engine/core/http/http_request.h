@@ -2,6 +2,7 @@
 // thread and polled by the main loop each frame.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +30,9 @@ class HttpRequest {
   static constexpr int kMaxAttempts = 30;
   static constexpr int kRetryPauseMs = 100;
   static constexpr std::size_t kMaxValueBytes = 255;
+  // Wall-clock bound of a whole request, retries included: the frame-time
+  // count-down stands still while the game is paused.
+  static constexpr std::chrono::milliseconds kRealTimeLimit{30000};
 
   static HttpRequest& Instance();
 
@@ -53,6 +57,9 @@ class HttpRequest {
 
   bool IsBusy() const { return job_ != nullptr; }
 
+  // The wall-clock bound of requests started from now on (tests shorten it).
+  void SetRealTimeLimit(std::chrono::milliseconds limit) { realTimeLimit_ = limit; }
+
   // Starts the request on a worker thread. False, with nothing sent and the
   // response untouched, when one is already running.
   bool Start();
@@ -76,6 +83,7 @@ class HttpRequest {
   std::vector<HttpParam> params_;
   std::string response_;
   float remaining_ = 0.0f;
+  std::chrono::milliseconds realTimeLimit_ = kRealTimeLimit;
   std::shared_ptr<HttpJob> job_;
   std::thread worker_;
   struct Retired {

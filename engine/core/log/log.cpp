@@ -72,6 +72,18 @@ void Log::Open(const std::string& fileName) {
   Begin(kLogInit, LogBaseName(__FILE__), __LINE__);
   *this << " Date : " << __DATE__ << ", Time : " << __TIME__;
   EndLine();
+
+  if (fileSink_->IsOpen() && !early_.empty()) {
+    fileSink_->WriteString(early_.c_str());
+    if (earlyDropped_ > 0) {
+      const std::string note =
+          "(" + std::to_string(earlyDropped_) + " more bytes logged before the log opened are not kept)\n";
+      fileSink_->WriteString(note.c_str());
+    }
+    if (flushEveryLine) fileSink_->Flush();
+  }
+  std::string().swap(early_);
+  earlyDropped_ = 0;
 }
 
 void Log::Begin(int level, const char* sourceFile, int sourceLine) {
@@ -108,6 +120,13 @@ void Log::Flush() {
   if ((mask & kLogSinkFile) && fileSink_) {
     fileSink_->WriteString(buffer_);
     if (flushEveryLine) fileSink_->Flush();
+  } else if (mask & kLogSinkFile) {
+    const size_t n = length_ - 1;
+    if (early_.size() + n <= kMaxEarlyBytes) {
+      early_.append(buffer_, n);
+    } else {
+      earlyDropped_ += n;
+    }
   }
   if ((mask & kLogSinkHook) && hook) hook(buffer_);
   if (mask & kLogSinkDebugger) {

@@ -37,6 +37,7 @@ class Log {
   using Hook = void (*)(const char* text);
   static constexpr uint32_t kCapacity = 4096;
   static constexpr int kLevelCount = 7;
+  static constexpr size_t kMaxEarlyBytes = 64 * 1024;
 
   static Log& Instance();
 
@@ -46,7 +47,8 @@ class Log {
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 
-  // Opens (creates or truncates) the file sink and writes the session banner.
+  // Opens (creates or truncates) the file sink and writes the session banner,
+  // then the lines logged before it opened (kept up to kMaxEarlyBytes).
   void Open(const std::string& fileName);
   void Begin(int level, const char* sourceFile, int sourceLine);
   void Write(std::string_view text);
@@ -106,6 +108,10 @@ class Log {
   char buffer_[kCapacity];
   uint32_t length_ = 0;  // bytes in use, the terminating zero included
   std::string fileName_;
+  // File-bound text flushed before Open: start-up failures (no video, no
+  // lock) belong in the log file too.
+  std::string early_;
+  size_t earlyDropped_ = 0;
 };
 
 // The base name of a source path, at compile time: the log prefix shows

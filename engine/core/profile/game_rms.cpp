@@ -270,6 +270,14 @@ void GameRMS::SwapImage(GameRMS& other) {
 }
 
 void GameRMS::Load() {
+  if (path_.find('/') == std::string::npos) {
+    // No app-data folder (neither XDG_DATA_HOME nor HOME set): the store
+    // lies in the working folder, beside the game, unguarded by the lock.
+    char cwd[4096];
+    const std::string folder = ::getcwd(cwd, sizeof(cwd)) ? std::string(cwd) + "/" : std::string();
+    LOG_WARNING("No app-data folder (neither XDG_DATA_HOME nor HOME is set): the profile store is kept in "
+                << folder << path_ << ", with no single-instance lock");
+  }
   std::string bytes;
   int error = 0;
   if (!ReadWholeFile(path_, bytes, error)) {
@@ -295,7 +303,14 @@ void GameRMS::Load() {
 }
 
 void GameRMS::MoveAside(const std::string& why) {
-  const std::string bad = path_ + ".bad";
+  // Every damaged copy keeps its own name: "<store>.bad", then "<store>.2.bad", ...
+  std::string bad = path_ + ".bad";
+  struct stat st {};
+  for (int n = 2; ::lstat(bad.c_str(), &st) == 0 && n <= 9999; ++n) bad = path_ + "." + std::to_string(n) + ".bad";
+  if (::lstat(bad.c_str(), &st) == 0) {
+    LOG_ERROR("Profile store " << path_ << " " << why << "; every name for a damaged copy is taken, it is overwritten");
+    return;
+  }
   if (::rename(path_.c_str(), bad.c_str()) == 0) {
     LOG_ERROR("Profile store " << path_ << " " << why << "; kept as " << bad << ", starting afresh");
   } else {

@@ -28,19 +28,19 @@ FrameTimer& FrameTimer::Instance() {
 
 FrameTimer::FrameTimer() : lastTime(Now()) {}
 
-float FrameTimer::Now() {
+double FrameTimer::Now() {
   const Clock& clock = ClockOverride();
-  if (clock) return static_cast<float>(clock());
+  if (clock) return clock();
   std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_processStart;
-  return static_cast<float>(since.count());
+  return since.count();
 }
 
 void FrameTimer::SetClock(Clock clock) { ClockOverride() = std::move(clock); }
 
 void FrameTimer::Update() {
   ++frameCount;
-  float now = Now();
-  float raw = ClampStep(now - lastTime);
+  const double now = Now();
+  const float raw = ClampStep(static_cast<float>(now - lastTime));
   lastTime = now;
   frameTime = ClampStep(0.9f * frameTime + 0.1f * raw);
   ++framesSinceFps;

@@ -22,9 +22,9 @@ class FrameTimer {
 
   void Update();
 
-  // Seconds since process start. Taken from a monotonic clock in double and
-  // narrowed last, so the float stays precise for a long session.
-  static float Now();
+  // Seconds since process start. A float would step in 15 ms after a day
+  // and a half, so clock readings and sums of time stay in double.
+  static double Now();
   // Replaces the clock (null restores the monotonic one).
   static void SetClock(Clock clock);
 
@@ -32,9 +32,9 @@ class FrameTimer {
   float fpsAccumulator = 0.0f;
   int32_t framesSinceFps = 0;
   int32_t frameCount = 0;
-  float totalTime = 0.0f;
+  double totalTime = 0.0;
   float fps = 0.0f;
-  float lastTime = 0.0f;
+  double lastTime = 0.0;
 };
 
 }  // namespace util

@@ -38,11 +38,11 @@ void Profiler::EndFrame() {
     entry.second->last = entry.second->current;
     entry.second->current = 0.0f;
   }
-  frameDuration = FrameTimer::Now() - frameStart;
+  frameDuration = static_cast<float>(FrameTimer::Now() - frameStart);
 }
 
 }  // namespace util
 
 ProfileScope::ProfileScope(std::string_view name) : name_(name), start_(util::FrameTimer::Now()) {}
 
-ProfileScope::~ProfileScope() { util::Profiler::Instance().AddTime(name_, util::FrameTimer::Now() - start_); }
+ProfileScope::~ProfileScope() { util::Profiler::Instance().AddTime(name_, static_cast<float>(util::FrameTimer::Now() - start_)); }

@@ -32,7 +32,7 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   // When enabled: move current into last for every group; note the frame's length.
   void EndFrame();
 
-  float frameStart = 0.0f;
+  double frameStart = 0.0;
   float frameDuration = 0.0f;
   bool enabled = false;
 };
@@ -49,5 +49,5 @@ class ProfileScope {
 
  private:
   std::string name_;
-  float start_;
+  double start_;
 };

@@ -1,5 +1,7 @@
-// Table-driven CRC-32 (reflected 0x04C11DB7, not inverted at the end).
+// CRC-32 (reflected 0x04C11DB7, not inverted at the end) over zlib's crc32.
 #include "engine/core/util/crc32.h"
+
+#include <zlib.h>
 
 #include <cstring>
 
@@ -10,19 +12,14 @@ Crc32& Crc32::Instance() {
   return instance;
 }
 
-Crc32::Crc32() {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1u) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-    table_[i] = c;
-  }
-}
+Crc32::Crc32() = default;
 
+// zlib keeps the register inverted between calls and at the end: its value
+// over the same bytes is the complement of ours.
 uint32_t Crc32::Update(size_t byteCount, const void* bytes) const {
-  uint32_t crc = 0xFFFFFFFFu;
-  const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  for (size_t i = 0; i < byteCount; ++i) crc = (crc >> 8) ^ table_[(crc ^ p[i]) & 0xFFu];
-  return crc;
+  if (byteCount == 0) return 0xFFFFFFFFu;
+  const uLong crc = crc32_z(0, static_cast<const Bytef*>(bytes), byteCount);
+  return ~static_cast<uint32_t>(crc);
 }
 
 uint32_t Crc32::OfChars(const char* text, bool upperCase) const {
@@ -36,13 +33,19 @@ uint32_t Crc32::OfString(std::string_view text, bool upperCase) const {
   size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   if (!upperCase) return Update(text.size(), text.data());
-  uint32_t crc = 0xFFFFFFFFu;
-  for (char ch : text) {
-    unsigned char b = static_cast<unsigned char>(ch);
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - ('a' - 'A'));
-    crc = (crc >> 8) ^ table_[(crc ^ b) & 0xFFu];
+  uLong crc = 0;
+  unsigned char folded[256];
+  while (!text.empty()) {
+    const size_t n = text.size() < sizeof(folded) ? text.size() : sizeof(folded);
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - ('a' - 'A'));
+      folded[i] = b;
+    }
+    crc = crc32_z(crc, folded, n);
+    text.remove_prefix(n);
   }
-  return crc;
+  return ~static_cast<uint32_t>(crc);
 }
 
 }  // namespace num

@@ -8,8 +8,9 @@
 namespace num {
 
 // The reflected CRC-32 of polynomial 0x04C11DB7 with the register starting at
-// 0xFFFFFFFF and no final inversion: the complement of zlib's crc32. Keys
-// stored in profiles and sent to the score server depend on this exact form.
+// 0xFFFFFFFF and no final inversion: the complement of zlib's crc32, which
+// computes it. Keys stored in profiles and sent to the score server depend on
+// this exact form.
 class Crc32 {
  public:
   static Crc32& Instance();
@@ -20,9 +21,6 @@ class Crc32 {
   // The text up to its first zero byte; upperCase folds a..z only.
   uint32_t OfChars(const char* text, bool upperCase) const;
   uint32_t OfString(std::string_view text, bool upperCase) const;
-
- private:
-  uint32_t table_[256];
 };
 
 }  // namespace num

@@ -159,18 +159,7 @@ bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string&
   className = classNameIn;
   LOG_COMMENT("Starting up application " << className);
 
-  // Two copies would write over each other's profile store.
-  const std::string folder = GetAppDataFolder();
-  if (!folder.empty()) {
-    std::string error;
-    if (!instanceLock_->Acquire(folder + "velandra.lock", &error)) {
-      if (error.find("another instance") != std::string::npos) {
-        LOG_FATAL("Already one instance of game running!");
-        return false;
-      }
-      LOG_WARNING("No single-instance lock: " << error);
-    }
-  }
+  if (!AcquireInstanceLock()) return false;
   if (!videoStarted_) {
     LOG_FATAL("Unable to create class!");
     ShowSystemError("the video system did not start");
@@ -360,6 +349,27 @@ void WindowHandlerSDL::SetFullscreen() { ApplyMode(true); }
 void WindowHandlerSDL::SetWindowed() { ApplyMode(false); }
 
 std::string WindowHandlerSDL::GetAppDataFolder() { return platform::AppDataFolder(); }
+
+// Two copies would write over each other's profile store and log.
+bool WindowHandlerSDL::AcquireInstanceLock() {
+  if (lockState_ == LockState::NotTried) {
+    const std::string folder = GetAppDataFolder();
+    std::string error;
+    if (folder.empty()) {
+      lockState_ = LockState::Unavailable;
+      LOG_WARNING("No single-instance lock: no app-data folder (neither XDG_DATA_HOME nor HOME is set)");
+    } else if (instanceLock_->Acquire(folder + "velandra.lock", &error)) {
+      lockState_ = LockState::Held;
+    } else if (error.find("another instance") != std::string::npos) {
+      lockState_ = LockState::Refused;
+      LOG_FATAL("Already one instance of game running!");
+    } else {
+      lockState_ = LockState::Unavailable;
+      LOG_WARNING("No single-instance lock: " << error);
+    }
+  }
+  return lockState_ != LockState::Refused;
+}
 
 bool WindowHandlerSDL::SetCursorFile(const std::string& fileName) {
   const std::string key = ToLowerAscii(fileName);

@@ -45,6 +45,10 @@ class WindowHandler {
   virtual void SetFullscreen() = 0;
   virtual void SetWindowed() = 0;
   virtual std::string GetAppDataFolder() = 0;
+  // Takes the single-instance lock in the app-data folder (once; later calls
+  // repeat the first answer). False only when another instance holds it; no
+  // lock possible is a warning and true.
+  virtual bool AcquireInstanceLock() { return true; }
   virtual bool SetCursorFile(const std::string& fileName) = 0;
   virtual bool GetDesktopMode(int& width, int& height, int& bits);
   virtual bool ReadDesktopMode(int& width, int& height, int& bits) = 0;
@@ -133,6 +137,7 @@ class WindowHandlerSDL : public WindowHandler {
   void SetFullscreen() override;
   void SetWindowed() override;
   std::string GetAppDataFolder() override;
+  bool AcquireInstanceLock() override;
   bool SetCursorFile(const std::string& fileName) override;
   bool ReadDesktopMode(int& width, int& height, int& bits) override;
   bool SetDesktopResolution(int width, int height, int bits) override;
@@ -157,4 +162,6 @@ class WindowHandlerSDL : public WindowHandler {
   platform::Cursor* currentCursor_ = nullptr;
   bool videoStarted_ = false;
   bool trackingMouse_ = false;
+  enum class LockState { NotTried, Held, Refused, Unavailable };
+  LockState lockState_ = LockState::NotTried;
 };

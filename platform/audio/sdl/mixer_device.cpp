@@ -95,6 +95,11 @@ public:
         if (!rw) return Fail(SDL_GetError());
         Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
         if (!chunk) return Fail(Mix_GetError());
+        // A header with no sound after it decodes "successfully" to nothing.
+        if (chunk->alen == 0) {
+            Mix_FreeChunk(chunk);
+            return Fail("no samples in the sound data");
+        }
         samples_.push_back(SampleRec{chunk, loop, std::max(1, maxPlaybacks)});
         return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
     }

@@ -121,6 +121,15 @@ TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
         EXPECT_FALSE(device->LastError().empty());
         EXPECT_EQ(device->LoadMusic(c.bytes.data(), c.bytes.size(), false), 0u);
     }
+    // A well-formed header with no sound after it is no sample either.
+    std::vector<uint8_t> headerOnly(wav.begin(), wav.begin() + 44);
+    for (int i = 40; i < 44; ++i) headerOnly[i] = 0;  // data chunk of 0 bytes
+    headerOnly[4] = 36;
+    headerOnly[5] = headerOnly[6] = headerOnly[7] = 0;
+    for (const auto& empty : {SineWav(0, 0), headerOnly}) {
+        EXPECT_EQ(device->LoadSample(empty.data(), empty.size(), false, 10), 0u);
+        EXPECT_EQ(device->LastError(), "no samples in the sound data");
+    }
     // Truncated inside the data: decoders may keep what they got, but must not
     // read past the buffer (the sanitizer build watches this).
     for (size_t cut : {wav.size() / 2, ogg.size() / 2}) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "engine/core/input/input.h"
 #include "engine/core/window/window_handler.h"
 #include "platform/sdl/event_push.h"
+#include "platform/sdl/system.h"
 #include "tests/engine/core/input/recorder.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -47,7 +50,9 @@ TEST(ChooseLanguage, DecisionTable) {
       {"stored language whose table went", "french", false, "german", 9, {"english", "french"}, "english"},
       {"stored language that is a path", "auto", false, "../../etc/passwd", 9, all, "english"},
       {"configured language with quotes", "eng'lish", true, "", 9, all, "english"},
-      {"upper case is not a table name", "German", true, "", 9, all, "english"},
+      {"configured name in any case", "German", true, "", 9, all, "german"},
+      {"stored name in any case", "auto", false, "Japanese", 9, all, "japanese"},
+      {"configured name in any case without table", "KLINGON", true, "", 9, all, "english"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +66,18 @@ TEST(ChooseLanguage, DecisionTable) {
         "english");
     EXPECT_EQ(got, c.expect);
     for (const std::string& l : asked) EXPECT_EQ(l.find('/'), std::string::npos) << l;
+  }
+  {
+    // A capitalised name whose table exists is no fallback: no warning.
+    testing_support::LogCapture log;
+    EXPECT_EQ(GameApp::ChooseLanguage("auto", false, "Japanese", 9,
+                                      [&](const std::string& l) { return all.count(l) > 0; }, "english"),
+              "japanese");
+    EXPECT_FALSE(log.Contains("has no string table")) << log.All();
+    EXPECT_EQ(GameApp::ChooseLanguage("Klingon", true, "", 9,
+                                      [&](const std::string& l) { return all.count(l) > 0; }, "english"),
+              "english");
+    EXPECT_TRUE(log.Contains("Language 'klingon' has no string table, using english")) << log.All();
   }
   // The low 10 bits carry the primary language.
   EXPECT_EQ(GameApp::LanguageForId(0x0407), "german");
@@ -182,6 +199,34 @@ TEST_F(GameAppTest, FirstStartWithoutConfigStoresTheSystemLanguage) {
     app.LoadConfig("config.ini");
     EXPECT_EQ(app.GetRMS()->GetLanguage(), "english");
   }
+}
+
+// The second copy runs in a child process with a log not yet open, as a real
+// second start does; the first copy is this process, holding the lock.
+TEST_F(GameAppTest, RefusedSecondInstanceLeavesTheFirstInstancesLogAlone) {
+  if (!util::Log::Instance().FileName().empty()) GTEST_SKIP() << "this process's log is open already";
+  platform::InstanceLock first;
+  std::string error;
+  ASSERT_TRUE(first.Acquire(platform::AppDataFolder() + "velandra.lock", &error)) << error;
+  const std::string firstLog = "first instance: 1200 lines of a long session\n";
+  WriteFile("app_test.log", firstLog);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    WindowHandlerSDL handler;
+    Calls c;
+    TestApp app(&handler, c);
+    const bool created = handler.Create("Velandra", "Velandra", 1024, 768);
+    ::_exit(created ? 2 : util::Log::Instance().FileName().empty() ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the window was made anyway; 3: the log was opened";
+  std::ifstream in("app_test.log", std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, firstLog);
 }
 
 TEST_F(GameAppTest, SaveFileNameCannotLeaveTheAppDataFolder) {

@@ -174,6 +174,24 @@ TEST_F(HttpRequestTest, TimeOutCountsFrameTimeAndCancelsAStalledServer) {
   EXPECT_EQ(server.hits(), 1);
 }
 
+// A paused game polls with frame time 0, so the frame count-down never runs
+// out: the wall-clock limit alone must end a request to a silent server.
+TEST_F(HttpRequestTest, RealTimeLimitEndsAStalledRequestWhileTheFrameClockStandsStill) {
+  testhttp::Server server([](testhttp::Connection& c, const std::string&, int) { c.Wait(-1); });
+  HttpRequest req;
+  req.SetRealTimeLimit(std::chrono::milliseconds(300));
+  req.SetBaseUrl(server.Url("/p"));
+  ASSERT_TRUE(req.Start());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunToEnd(req, 0.0f, nullptr, std::chrono::seconds(10)), HttpPoll::Done);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(req.GetResponse(), "@@Error@@");
+  EXPECT_FALSE(req.IsBusy());
+  EXPECT_EQ(server.hits(), 1);
+}
+
 TEST_F(HttpRequestTest, SecondStartWhileBusyIsRefusedAndLeavesTheResponse) {
   testhttp::Server server([](testhttp::Connection& c, const std::string&, int hit) {
     if (hit == 1) {

@@ -183,6 +183,60 @@ TEST(Log, OpenWritesBannerAndWarnsOnSecondOpen) {
   std::filesystem::remove_all(dir);
 }
 
+// Why the start failed (no video, another instance) is often logged before
+// the file opens: those lines follow the banner, in order, only once.
+TEST(Log, LinesBeforeOpenReachTheFileWhenItOpens) {
+  const auto dir = std::filesystem::temp_directory_path() / ("velandra_log_early_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "velandra.log";
+  {
+    HookedLog log;
+    for (int level = 0; level < util::Log::kLevelCount; ++level)
+      log.SetLevelMask(level, util::kLogSinkFile | util::kLogSinkHook);
+    log.Begin(util::kLogError, "window.cpp", 3);
+    log << "Video system did not start: no display";
+    log.EndLine();
+    log.SetLevelMask(util::kLogComment, util::kLogSinkHook);
+    log.Begin(util::kLogComment, "window.cpp", 4);
+    log << "hook only";
+    log.EndLine();
+    log.Begin(util::kLogWarning, "window.cpp", 5);
+    log << "second";
+    log.EndLine();
+    EXPECT_EQ(g_hooked.size(), 3u);
+    log.Open(path.string());
+    log.Begin(util::kLogInit, "app.cpp", 7);
+    log << "Logfile created";
+    log.EndLine();
+    const std::string text = ReadFile(path);
+    std::istringstream lines(text);
+    std::vector<std::string> got;
+    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    ASSERT_EQ(got.size(), 6u) << text;
+    EXPECT_NE(got[0].find("SESSION STARTING"), std::string::npos);
+    EXPECT_NE(got[2].find(" Date : "), std::string::npos);
+    EXPECT_EQ(got[3], "window.cpp(3)> Video system did not start: no display  [MSG_ERROR]");
+    EXPECT_EQ(got[4], "window.cpp(5)> second  [MSG_WARNING]");
+    EXPECT_EQ(got[5], "app.cpp(7)> Logfile created  [MSG_INIT]");
+  }
+  {
+    // More than the log keeps: the rest is counted, and the buffer stays bounded.
+    HookedLog log;
+    log.SetLevelMask(util::kLogError, util::kLogSinkFile);
+    const std::string piece(1000, 'e');
+    for (int i = 0; i < 100; ++i) {
+      log.Begin(util::kLogError, "a.cpp", 1);
+      log << piece;
+      log.EndLine();
+    }
+    log.Open(path.string());
+    const std::string text = ReadFile(path);
+    EXPECT_LE(text.size(), util::Log::kMaxEarlyBytes + 1024);
+    EXPECT_NE(text.find("more bytes logged before the log opened are not kept"), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Log, UnopenableFileLeavesOtherSinksWorking) {
   HookedLog log;
   log.SetLevelMask(util::kLogInit, util::kLogSinkFile | util::kLogSinkHook);

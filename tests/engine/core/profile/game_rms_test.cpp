@@ -165,6 +165,49 @@ TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
   }
 }
 
+// A damaged store found again later must not overwrite the first damaged copy.
+TEST(GameRMSFile, EveryDamagedStoreKeepsItsOwnCopy) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  const std::string damaged[] = {"first damage", "second", std::string(10, '\xff')};
+  const char* names[] = {"store.bad", "store.2.bad", "store.3.bad"};
+  for (size_t i = 0; i < std::size(damaged); ++i) {
+    SCOPED_TRACE(names[i]);
+    WriteFile(path, damaged[i]);
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    store.Load();
+    EXPECT_TRUE(log.Contains(std::string("kept as ") + dir.File(names[i]))) << log.All();
+    EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
+  }
+  for (size_t i = 0; i < std::size(damaged); ++i) EXPECT_EQ(ReadFile(dir.File(names[i])), damaged[i]) << names[i];
+}
+
+// With no app-data folder the store is a bare name in the working folder:
+// the log says where it went.
+TEST(GameRMSFile, AStoreWithoutAFolderSaysWhereItIs) {
+  ScratchDir dir;
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof(old)), nullptr);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  {
+    rmstest::LogCapture log;
+    GameRMS store("velandra_tamblex.rms");
+    store.Load();
+    EXPECT_TRUE(Exists(dir.File("velandra_tamblex.rms")));
+    const int at = log.Find("the profile store is kept in " + dir.File("velandra_tamblex.rms"));
+    ASSERT_GE(at, 0) << log.All();
+    EXPECT_NE(log.lines()[static_cast<size_t>(at)].find("[MSG_WARNING]"), std::string::npos);
+  }
+  {
+    rmstest::LogCapture log;
+    GameRMS store(dir.File("with_folder"));
+    store.Load();
+    EXPECT_FALSE(log.Contains("the profile store is kept in")) << log.All();
+  }
+  ASSERT_EQ(::chdir(old), 0);
+}
+
 TEST(GameRMSFile, OutOfRangeCurrentProfileMeansNoneAndUnusedSlotsAreIgnored) {
   GameRMS reference("unused");
   reference.Reset();

@@ -38,17 +38,16 @@ TEST_F(FrameTimerTest, StepsAreClampedThenSmoothed) {
       now_ += step;
       timer.Update();
     }
-    // The clock passes through float seconds, so steps carry its rounding.
     EXPECT_NEAR(timer.frameTime, c.frameTime, 1e-6f);
     EXPECT_EQ(timer.frameCount, static_cast<int32_t>(c.steps.size()));
-    EXPECT_EQ(timer.lastTime, static_cast<float>(now_));
+    EXPECT_EQ(timer.lastTime, now_);
   }
 }
 
 TEST_F(FrameTimerTest, SteadySixtyHertzConvergesAndCountsFps) {
   util::FrameTimer timer;
   const double step = 1.0 / 60.0;
-  float total = 0.0f;
+  double total = 0.0;
   int firstFpsFrame = -1;
   for (int i = 0; i < 600; ++i) {
     now_ += step;
@@ -57,7 +56,7 @@ TEST_F(FrameTimerTest, SteadySixtyHertzConvergesAndCountsFps) {
     if (firstFpsFrame < 0 && timer.fps > 0.0f) firstFpsFrame = i;
   }
   EXPECT_NEAR(timer.frameTime, 1.0f / 60.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(timer.totalTime, total);
+  EXPECT_EQ(timer.totalTime, total);
   // Each window counts whole frames against a slightly overfull second.
   EXPECT_NEAR(timer.fps, 60.0f, 1.5f);
   // Smoothed time starts slow, so the first second of it takes a few frames more.
@@ -78,15 +77,38 @@ TEST_F(FrameTimerTest, StallsSlowTheGameInsteadOfJumping) {
   EXPECT_NEAR(timer.fps, 10.0f, 0.5f);
 }
 
+// After days of play a float of seconds steps in 15 ms or more: neither the
+// frame steps nor the total time may lose their milliseconds.
+TEST_F(FrameTimerTest, LongSessionsKeepTheirMilliseconds) {
+  for (double start : {1.5 * 86400.0, 40.0 * 86400.0}) {
+    SCOPED_TRACE(start);
+    now_ = start;
+    util::FrameTimer timer;
+    now_ += 0.05;
+    timer.Update();
+    EXPECT_NEAR(timer.frameTime, 0.005f, 1e-7f);
+    timer.totalTime = start;
+    double sum = timer.totalTime;
+    for (int i = 0; i < 300; ++i) {
+      now_ += 1.0 / 60.0;
+      timer.Update();
+      sum += timer.frameTime;
+    }
+    EXPECT_NEAR(timer.frameTime, 1.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(timer.totalTime, sum, 1e-6);
+    EXPECT_GT(timer.totalTime - start, 4.0);
+  }
+}
+
 TEST_F(FrameTimerTest, NowReadsTheInjectedClock) {
-  now_ = 12.5;
-  EXPECT_EQ(util::FrameTimer::Now(), 12.5f);
+  now_ = 1e6 + 0.001;
+  EXPECT_EQ(util::FrameTimer::Now(), 1e6 + 0.001);
   util::FrameTimer::SetClock(nullptr);
-  float a = util::FrameTimer::Now();
-  float b = util::FrameTimer::Now();
-  EXPECT_GE(a, 0.0f);
+  const double a = util::FrameTimer::Now();
+  const double b = util::FrameTimer::Now();
+  EXPECT_GE(a, 0.0);
   EXPECT_GE(b, a);  // monotonic, counted from process start
-  EXPECT_LT(a, 3600.0f);
+  EXPECT_LT(a, 3600.0);
 }
 
 TEST_F(FrameTimerTest, NanClockStepIsZero) {

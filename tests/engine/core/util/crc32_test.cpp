@@ -50,6 +50,44 @@ TEST(Crc32Test, MatchesZlibComplementOverTexts) {
   }
 }
 
+// Bit by bit, straight from the definition: no table, no library.
+uint32_t Reference(const unsigned char* p, size_t n) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return crc;
+}
+
+// Fast CRC code takes whole words at a time: every length and start
+// alignment must give the same value as the definition.
+TEST(Crc32Test, LargeAndMisalignedBuffersMatchTheDefinition) {
+  std::vector<unsigned char> data((1u << 20) + 64);
+  uint32_t x = 12345;
+  for (unsigned char& b : data) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(x >> 24);
+  }
+  const num::Crc32& crc = num::Crc32::Instance();
+  const size_t lengths[] = {1, 3, 7, 8, 15, 16, 31, 32, 33, 255, 256, 257, 1000, 4096, 65537, 1u << 20};
+  for (size_t length : lengths) {
+    for (size_t offset : {0, 1, 3, 7}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes at offset " + std::to_string(offset));
+      const unsigned char* p = data.data() + offset;
+      EXPECT_EQ(crc.Update(length, p), Reference(p, length));
+      if (length > 70000) continue;
+      // Upper-casing works in pieces: their seams must not show.
+      std::string text(reinterpret_cast<const char*>(p), length);
+      for (char& c : text)
+        if (c == '\0') c = 'q';
+      std::string upper = Upper(text);
+      EXPECT_EQ(crc.OfString(text, true),
+                Reference(reinterpret_cast<const unsigned char*>(upper.data()), upper.size()));
+    }
+  }
+}
+
 TEST(Crc32Test, BinaryBytesAreUnsignedAndEveryValueCounts) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);

@@ -274,14 +274,9 @@ TEST_F(WindowHandlerTest, ModeSwitchResetsTheDeviceInOrder) {
   handler->RemoveDeviceListener(&ui);
 }
 
-TEST_F(WindowHandlerTest, MaximisingIsRefusedAndIdleSleepFollowsFocus) {
-  platform::PushWindowEvent(0, platform::WindowEventKind::Maximized);
-  Pump();
-  int w = 0, h = 0;
-  handler->GetWindowSize(w, h);
-  EXPECT_EQ(w, 1024);
-  EXPECT_EQ(h, 768);
-
+// Maximising is not tested here: the offscreen driver never maximises or
+// restores a window, so no check could see the handler refuse it.
+TEST_F(WindowHandlerTest, IdleSleepFollowsFocus) {
   static std::vector<unsigned int> slept;
   slept.clear();
   handler->sleep = [](unsigned int ms) { slept.push_back(ms); };

@@ -54,6 +54,47 @@ TEST(ScriptStates, PrintJoinsStringsAndNumbersOnly) {
   }
 }
 
+// The log drops a piece longer than its line buffer; print cuts it instead,
+// marked, and keeps whole characters.
+TEST(ScriptStates, PrintOfAnOverlongLineLogsItCut) {
+  auto state = script::CreateState();
+  ASSERT_NE(state, nullptr);
+  struct Case {
+    const char* code;
+    size_t length;  // of the printed text
+    bool cut;
+  } cases[] = {
+      {"print(string.rep('x', 5000))", 5000, true},
+      {"print(string.rep('\\195\\169', 3000))", 6000, true},  // two-byte characters
+      {"print(string.rep('y', 100000), 'z')", 100001, true},
+      {"print(string.rep('w', 4000))", 4000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    LogCapture log;
+    ASSERT_TRUE(RunCode(state.get(), c.code));
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0];
+    const std::string tag = "  [MSG_SCRIPT]\n";
+    ASSERT_GT(line.size(), tag.size());
+    EXPECT_EQ(line.substr(line.size() - tag.size()), tag);
+    const std::string mark = "... [cut, " + std::to_string(c.length) + " bytes in all]";
+    const std::string text = line.substr(0, line.size() - tag.size());
+    if (!c.cut) {
+      EXPECT_EQ(text.size(), c.length);
+      continue;
+    }
+    ASSERT_GT(text.size(), mark.size() + 3000);
+    EXPECT_LT(line.size(), size_t{util::Log::kCapacity});
+    EXPECT_EQ(text.substr(text.size() - mark.size()), mark);
+    const std::string kept = text.substr(0, text.size() - mark.size());
+    if (kept[0] == '\xc3') {
+      EXPECT_EQ(kept.size() % 2, 0u);
+      EXPECT_EQ(kept.substr(kept.size() - 2), "\xc3\xa9");
+    }
+  }
+}
+
 TEST(ScriptStates, LoadScriptFileLogsWhatHappened) {
   struct Case {
     const char* file;

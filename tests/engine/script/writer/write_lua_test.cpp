@@ -149,6 +149,65 @@ TEST_F(WriteLuaTest, AwkwardValuesLoadBack) {
   EXPECT_EQ(script::GetVec2(data, "v", math::Vec2()).y, 2.0f);
 }
 
+// Lua merges equal constants of a chunk, and 0 equals -0: a -0 written
+// before an infinity written as 1/0 would turn it into -inf.
+TEST_F(WriteLuaTest, NegativeZeroNeverFlipsALaterInfinity) {
+  EXPECT_EQ(WriteLua::FormatNumber(-0.0), "0.000000");
+  EXPECT_EQ(WriteLua::FormatNumber(-1e-9), "0.000000");
+  EXPECT_EQ(WriteLua::FormatNumber(-0.0000004), "0.000000");
+  EXPECT_EQ(WriteLua::FormatNumber(-0.0000006), "-0.000001");
+  WriteLua w;
+  ASSERT_TRUE(w.Open(path_));
+  w.BeginTable("Data");
+  w.WriteFloat("negzero", -0.0f);
+  w.WriteFloat("tiny", -1e-7f);
+  w.WriteFloat("inf", INFINITY);
+  w.WriteFloat("ninf", -INFINITY);
+  w.WriteVec4("v", math::Vec4(-0.0f, INFINITY, -INFINITY, 0.0f));
+  w.WriteFloat("nan", NAN);
+  w.WriteInt("zero", 0);
+  w.EndTable(false);
+  w.Close();
+
+  auto state = LoadBack();
+  const luakit::Object data = state->GetGlobal("Data");
+  const float negzero = script::GetFloat(data, "negzero", 1);
+  EXPECT_EQ(negzero, 0.0f);
+  EXPECT_FALSE(std::signbit(negzero));
+  EXPECT_FALSE(std::signbit(script::GetFloat(data, "tiny", 1)));
+  EXPECT_EQ(script::GetFloat(data, "inf", 0), INFINITY);
+  EXPECT_EQ(script::GetFloat(data, "ninf", 0), -INFINITY);
+  const math::Vec4 v = script::GetVec4(data, "v", math::Vec4());
+  EXPECT_FALSE(std::signbit(v.x));
+  EXPECT_EQ(v.y, INFINITY);
+  EXPECT_EQ(v.z, -INFINITY);
+  EXPECT_EQ(v.w, 0.0f);
+  EXPECT_TRUE(std::isnan(script::GetFloat(data, "nan", 0)));
+  EXPECT_EQ(script::GetInt(data, "zero", 1), 0);
+}
+
+// The smallest int is written as the literal -2147483648: the table code
+// must take it as a key and value without overflowing (checked under UBSan).
+TEST_F(WriteLuaTest, SmallestIntRoundTrips) {
+  WriteLua w;
+  ASSERT_TRUE(w.Open(path_));
+  w.BeginTable("Data");
+  w.WriteInt("low", INT32_MIN);
+  w.WriteInt("high", INT32_MAX);
+  w.EndTable(false);
+  w.Printf("Keyed = { [-2147483648] = 1, [2147483647] = 2, [-2147483647] = 3 }\n");
+  w.Close();
+
+  auto state = LoadBack();
+  const luakit::Object data = state->GetGlobal("Data");
+  EXPECT_EQ(script::GetInt(data, "low", 0), INT32_MIN);
+  EXPECT_EQ(script::GetInt(data, "high", 0), INT32_MAX);
+  const luakit::Object keyed = state->GetGlobal("Keyed");
+  EXPECT_EQ(keyed.GetByIndex(INT32_MIN).GetNumber(), 1);
+  EXPECT_EQ(keyed.GetByIndex(INT32_MAX).GetNumber(), 2);
+  EXPECT_EQ(keyed.GetByIndex(-INT32_MAX).GetNumber(), 3);
+}
+
 TEST_F(WriteLuaTest, RandomNestedTablesRoundTrip) {
   std::mt19937 rng(1234);
   std::uniform_int_distribution<int> intDist(INT32_MIN, INT32_MAX);

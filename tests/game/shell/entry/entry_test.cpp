@@ -1,4 +1,5 @@
 // The velandra executable end to end: it starts in its base folder, writes its log, runs frames, and ends cleanly.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,10 +18,16 @@ namespace fs = std::filesystem;
 
 const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
 
-// Starts the game in a base folder with its own app-data folder.
-pid_t Start(const fs::path& base, const fs::path& data) {
+// Starts the game in a base folder with its own app-data folder; its
+// standard error goes to errFile when one is given.
+pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path()) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!errFile.empty()) {
+      const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(127);
+      close(fd);
+    }
     if (chdir(base.c_str()) != 0) _exit(127);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -60,7 +67,6 @@ class Entry : public ::testing::Test {
     root = fs::temp_directory_path() / ("velandra_entry_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "base");
-    fs::create_directories(root / "other");
     std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
   }
   void TearDown() override { fs::remove_all(root); }
@@ -80,15 +86,22 @@ TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
   EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
 }
 
-TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFrames) {
+// The second copy, started from the same game folder, is turned away before
+// it opens (and so truncates) the log the first copy is writing.
+TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
   const pid_t first = Start(root / "base", root / "data");
   ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
-  std::ofstream(root / "other/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
-  const pid_t second = Start(root / "other", root / "data");
+  const std::string before = Read(root / "base/velandra.log");
+  const pid_t second = Start(root / "base", root / "data", root / "second.err");
   EXPECT_EQ(Wait(second), 1);
-  const std::string log = Read(root / "other/velandra.log");
-  EXPECT_NE(log.find("Already one instance of game running!"), std::string::npos);
-  EXPECT_EQ(log.find("Input initializes"), std::string::npos);
+  const std::string err = Read(root / "second.err");
+  EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Input initializes"), std::string::npos) << err;
+  const std::string after = Read(root / "base/velandra.log");
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(after.find("Already one instance"), std::string::npos);
+  EXPECT_EQ(after.find("SESSION STARTING", after.find("SESSION STARTING") + 1), std::string::npos)
+      << "one session in the log";
   kill(first, SIGTERM);
   EXPECT_EQ(Wait(first), 0);
 }
