@@ -210,6 +210,31 @@ TEST_F(BonesTest, CorruptBinaryFilesAddNothing) {
   EXPECT_TRUE(log().Contains("+Unable to load Animation anim/nothing.bpp!"));
 }
 
+// A file laid out by another tool (see fixtures/README.md) reads as its bytes say and writes back
+// byte for byte.
+TEST_F(BonesTest, ReadsABinaryFileMadeElsewhere) {
+  std::ifstream in(std::string(VELANDRA_SOURCE_DIR) + "/tests/engine/anim/bones/fixtures/python_two_bones.bpp",
+                   std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  WriteFile("bganim/Gull.bpp", bytes);
+  BipedAnimationSet set;
+  set.LoadBinary("bganim/Gull.bpp");
+  const BipedAnimation* a = set.Find("gull");
+  ASSERT_NE(a, nullptr) << log().All();
+  EXPECT_FLOAT_EQ(a->Duration, 0.533f);
+  EXPECT_FLOAT_EQ(a->Min.y, -0.12f);
+  EXPECT_EQ(a->FrameCount, 3);
+  ASSERT_EQ(a->BoneCount, 2);
+  EXPECT_STREQ(a->Bones[0].DefaultImg, "anim/body.png");
+  EXPECT_EQ(a->Bones[1].Hash, num::HashString("WING", true));
+  EXPECT_FLOAT_EQ(a->Bones[1].SortR, -1.0f);
+  EXPECT_FLOAT_EQ(a->Bones[0].Keys[1].Rot, -15.5f);
+  EXPECT_FLOAT_EQ(a->Bones[1].Keys[2].Rot, -0.001f);
+  EXPECT_EQ(a->Bones[0].Keys[2].Flags, 0u);
+  EXPECT_EQ(a->Bones[1].Keys[1].Flags, 3u);  // bits beyond visibility are kept
+  EXPECT_EQ(binary::Write(*a), bytes);
+}
+
 TEST_F(BonesTest, LoadAllPrefersBinaryAndWritesEverythingBack) {
   // walk.bpp holds one bone; walk.sbp would give two: the binary one wins and the script never runs.
   BipedAnimationSet maker;
