@@ -1,6 +1,7 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
 #include <string>
 
+#include "engine/anim/bones/bones_lua.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
@@ -47,6 +48,7 @@ class VelandraApp : public GameApp {
       script::RegisterFileList(state);
       audio::Audio::RegisterLua(L);
       vfs::RegisterArchiveLua(L);
+      bones::RegisterBonesLua(L);
     }
     ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }

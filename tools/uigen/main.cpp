@@ -181,6 +181,16 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/loading_spinner.png", Spinner(8, 32, false, Argb(160, 255, 255, 255), sand));
   ok &= Save(out, "effects/sparkle.png", Spinner(4, 16, true, 0, Argb(255, 255, 250, 200)));
 
+  // The sample islander's body parts, each drawn upright along its bone.
+  const uint32_t skin = Argb(255, 224, 172, 120), skinShade = Argb(255, 190, 136, 90);
+  const uint32_t outline = Argb(255, 90, 60, 40);
+  ok &= Save(out, "anim/img/islander_head.png", Plate(24, 24, 12.0f, skin, skinShade, outline));
+  ok &= Save(out, "anim/img/islander_torso.png",
+             Plate(24, 44, 8.0f, Argb(255, 240, 110, 90), Argb(255, 200, 70, 60), outline));
+  ok &= Save(out, "anim/img/islander_arm.png", Plate(8, 40, 4.0f, skin, skinShade, outline));
+  ok &= Save(out, "anim/img/islander_leg.png",
+             Plate(10, 60, 5.0f, Argb(255, 70, 120, 200), Argb(255, 50, 90, 160), outline));
+
   const char* states[3] = {"off", "over", "click"};
   const uint32_t tops[3] = {sand, Argb(255, 250, 230, 180), Argb(255, 210, 190, 140)};
   const char* slices[9] = {"tl", "tc", "tr", "cl", "cc", "cr", "bl", "bc", "br"};

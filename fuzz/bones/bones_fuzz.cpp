@@ -1,0 +1,59 @@
+// Fuzz target: bytes starting with "bpib" go to the binary animation reader, anything else
+// is run as a script animation. Whatever loads must hold together and survive the write-back:
+// written, read again and written again, it gives the same bytes.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/anim/bones/biped_animation.h"
+#include "engine/core/log/log.h"
+#include "engine/core/vfs/file_system.h"
+
+namespace {
+
+void CheckAndRoundTrip(const bones::BipedAnimation& animation) {
+  for (const bones::BipedBone& bone : animation.Bones)
+    if (bone.KeyCount != animation.FrameCount || bone.Keys.size() != static_cast<size_t>(bone.KeyCount))
+      __builtin_trap();
+  if (animation.BoneCount != static_cast<int32_t>(animation.Bones.size())) __builtin_trap();
+  const std::string first = bones::binary::Write(animation);
+  bones::BipedAnimation again;
+  std::string error;
+  if (!bones::binary::Read(reinterpret_cast<const uint8_t*>(first.data()), first.size(), again, error))
+    __builtin_trap();
+  if (again.FrameCount != animation.FrameCount || again.BoneCount != animation.BoneCount) __builtin_trap();
+  if (bones::binary::Write(again) != first) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = [] {
+    util::Log::Instance().enabled = false;
+    return true;
+  }();
+  (void)quiet;
+  if (size >= 4 && std::memcmp(data, "bpib", 4) == 0) {
+    bones::BipedAnimation animation;
+    std::string error;
+    if (bones::binary::Read(data, size, animation, error)) CheckAndRoundTrip(animation);
+    return 0;
+  }
+  const std::string path = "/tmp/velandra_bones_fuzz_" + std::to_string(::getpid()) + ".sbp";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  } else {
+    return 0;
+  }
+  bones::BipedAnimationSet set;
+  set.LoadScript(path);
+  std::remove(path.c_str());
+  for (const auto& entry : set)
+    if (entry.second) CheckAndRoundTrip(*entry.second);
+  return 0;
+}
