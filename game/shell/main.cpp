@@ -1,6 +1,7 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
 #include <string>
 
+#include "engine/anim/particles/part2d_lua.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
@@ -47,6 +48,7 @@ class VelandraApp : public GameApp {
       script::RegisterFileList(state);
       audio::Audio::RegisterLua(L);
       vfs::RegisterArchiveLua(L);
+      part2d::RegisterPart2DScript(L);
     }
     ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }
