@@ -298,3 +298,39 @@ TEST_F(ParticleTest, RoundTripKeepsEveryKey) {
 
 }  // namespace
 }  // namespace particle_test
+
+namespace particle_test {
+namespace {
+
+// The sample effects load, keep every key through a save, and run.
+TEST_F(ParticleTest, SampleEffectsLoadAndRun) {
+  const struct {
+    const char* name;
+    int groups;
+    size_t forces;
+  } effects[] = {{"sparkle", 1, 1}, {"smoke", 1, 2}, {"splash", 2, 1}};
+  gfx().AddImageFile("effects/puff.png", 32, 32);
+  for (const auto& e : effects) {
+    const std::string path = std::string(VELANDRA_SOURCE_DIR) + "/content/game/effects/" + e.name + ".p2d";
+    part2d::Part2D system;
+    ASSERT_TRUE(system.Load(path)) << e.name;
+    ASSERT_EQ(system.GroupC(), e.groups) << e.name;
+    EXPECT_EQ(system.GetGroup(0)->GetForces().size(), e.forces) << e.name;
+    ASSERT_TRUE(system.Save("again.p2d"));
+    part2d::Part2D back;
+    ASSERT_TRUE(back.Load("again.p2d"));
+    EXPECT_EQ(ReadFile("again.p2d"), [&] {
+      back.Save("twice.p2d");
+      return ReadFile("twice.p2d");
+    }()) << e.name;
+    system.SetPosition(math::Vec2(0.5f, 0.7f));
+    for (int frame = 0; frame < 120; ++frame) {
+      system.Generate(1.0f / 60, math::Vec2(0.5f, 0.7f), math::Vec2());
+      system.Update(1.0f / 60);
+    }
+    if (e.groups == 2) EXPECT_GT(system.GetGroup(1)->GetLiveCount(), 0) << "foam rings";
+  }
+}
+
+}  // namespace
+}  // namespace particle_test
