@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/anim/bones/bones_lua.h"
+#include "engine/anim/particles/part2d_lua.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
@@ -49,6 +50,7 @@ class VelandraApp : public GameApp {
       audio::Audio::RegisterLua(L);
       vfs::RegisterArchiveLua(L);
       bones::RegisterBonesLua(L);
+      part2d::RegisterPart2DScript(L);
     }
     ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }

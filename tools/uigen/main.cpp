@@ -114,6 +114,20 @@ Canvas BorderPiece(const std::string& piece, uint32_t colour) {
   return c;
 }
 
+// A round, soft-edged puff: full alpha in the middle falling to nothing at the rim, for
+// particles that the colour ramp tints.
+Canvas Puff(int side) {
+  Canvas c(side, side);
+  const float centre = side / 2.0f;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre) / centre;
+      const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+      c.At(x, y) = Argb(static_cast<int>(std::lround(255.0f * a * a)), 255, 255, 255);
+    }
+  return c;
+}
+
 // A spinner of frames side by side (or stacked): a dot going round a ring.
 Canvas Spinner(int frames, int side, bool vertical, uint32_t ring, uint32_t dot) {
   Canvas c(vertical ? side : side * frames, vertical ? side * frames : side);
@@ -180,6 +194,7 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/loading_bar.png", Plate(256, 16, 6.0f, Argb(255, 250, 200, 80), Argb(255, 230, 140, 40), Argb(255, 180, 100, 20)));
   ok &= Save(out, "ui_img/loading_spinner.png", Spinner(8, 32, false, Argb(160, 255, 255, 255), sand));
   ok &= Save(out, "effects/sparkle.png", Spinner(4, 16, true, 0, Argb(255, 255, 250, 200)));
+  ok &= Save(out, "effects/puff.png", Puff(32));
 
   // The sample islander's body parts, each drawn upright along its bone.
   const uint32_t skin = Argb(255, 224, 172, 120), skinShade = Argb(255, 190, 136, 90);

@@ -1,0 +1,91 @@
+// Fuzz target: particle files (".p2d") read into a system that then runs, draws, is cloned,
+// saved and read back.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/anim/particles/part2d.h"
+#include "engine/core/log/log.h"
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
+#include "lua.hpp"
+#include "tests/support/recording_graphics.h"
+
+namespace {
+
+// Caps a state's memory and run time, as the data-file target does.
+constexpr size_t kMemoryCap = 32u << 20;
+size_t g_inUse = 0;
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
+  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
+  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
+  return result;
+}
+int g_steps = 0;
+void CountHook(lua_State* L, lua_Debug*) {
+  if (++g_steps > 2000) luaL_error(L, "step limit");
+}
+
+std::string TempPath() {
+  static const std::string path = [] {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return std::string();
+    return (folder / ("velandra_fuzz_p2d_" + std::to_string(getpid()) + ".p2d")).string();
+  }();
+  return path;
+}
+
+void Exercise(part2d::Part2D& system) {
+  system.SetPosition(math::Vec2(0.5f, 0.5f));
+  for (int frame = 0; frame < 8; ++frame) {
+    system.Generate(0.05f, math::Vec2(0.4f, 0.4f), math::Vec2(0.2f, 0.2f));
+    system.EmitAt(math::Vec2(0.5f, 0.5f));
+    system.EmitWithDirection(math::Vec2(0.5f, 0.5f), math::Vec2(0.1f, -0.2f));
+    system.Update(0.05f);
+    system.Render(math::Vec2(), 1.0f);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static testing_support::RecordingGraphics* graphics = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    auto* g = new testing_support::RecordingGraphics(800, 600);
+    g->AddImageFile("dot.png", 8, 8);
+    return g;
+  }();
+  graphics->ClearRecords();
+  script::StatePtr state = script::CreateState();
+  if (!state) return 0;
+  lua_State* L = state->GetCState();
+  g_inUse = 0;
+  lua_setallocf(L, CappedAlloc, nullptr);
+  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
+  g_steps = 0;
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  std::string error;
+  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil",
+                   &error);
+  state->RunBuffer(reinterpret_cast<const char*>(data), size, "fuzz.p2d", &error);
+  lua_sethook(L, nullptr, 0, 0);
+  part2d::Part2D system;
+  system.LoadTable(script::GetGlobal(state.get(), "Part2D"));
+  state.reset();
+  Exercise(system);
+  std::unique_ptr<part2d::Part2D> copy = system.Clone();
+  Exercise(*copy);
+  // What is written reads back as the same number of groups.
+  if (!TempPath().empty() && system.Save(TempPath())) {
+    part2d::Part2D back;
+    if (!back.Load(TempPath()) || back.GroupC() != system.GroupC()) std::abort();
+    Exercise(back);
+  }
+  return 0;
+}
