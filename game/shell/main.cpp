@@ -1,6 +1,7 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
 #include <string>
 
+#include "engine/anim/scenes/bg_scene.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
@@ -47,6 +48,7 @@ class VelandraApp : public GameApp {
       script::RegisterFileList(state);
       audio::Audio::RegisterLua(L);
       vfs::RegisterArchiveLua(L);
+      background::RegisterBGSceneScript(L);
     }
     ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }
