@@ -480,3 +480,46 @@ TEST_F(SceneTest, SidePanelHidesTheUpperLayer) {
 
 }  // namespace
 }  // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+// The sample game's beach scene reads with its art, runs a few frames and saves back the same.
+TEST_F(SceneTest, SampleBeachScene) {
+  std::ifstream in(std::string(VELANDRA_SOURCE_DIR) + "/content/game/scenes/beach.lua", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  for (const char* tile : {"tiles/sand.png", "tiles/water.png"}) gfx().AddImageFile(tile, 128, 128);
+  gfx().AddImageFile("decals/palm.png", 128, 160);
+  gfx().AddImageFile("decals/cloud.png", 192, 96);
+  gfx().AddImageFile("decals/sun_glow.png", 128, 128);
+  gfx().AddImageFile("decals/foam.png", 128, 32);
+  gfx().AddImageFile("decals/starfish.png", 48, 48);
+  gfx().AddImageFile("decals/gull.png", 128, 32);
+  WriteFile("decals/sprites.lua", "Sprites = { { Name = 'gull', ImageFile = 'decals/gull.png', SpriteC = 4, FrameTime = 6 } }");
+  ASSERT_TRUE(ui::SpriteSet::Get().Load("decals/sprites.lua"));
+
+  auto scene = LoadText(text.str());
+  EXPECT_EQ(scene->Tiles.size(), 48u);
+  EXPECT_EQ(scene->Below.size() + scene->Above.size(), 8u);
+  ASSERT_EQ(scene->Paths.size(), 1u);
+  EXPECT_EQ(scene->Paths[0]->Spline.PointCount(), 5);
+  EXPECT_EQ(scene->Waypoints.size(), 2u);
+  EXPECT_FALSE(log().Contains("Unable")) << log().All();
+  for (int frame = 0; frame < 120; ++frame) {
+    gfx().ClearRecords();
+    scene->Update(1.0f / 60.0f);
+    scene->DrawBelow(1.0f);
+    scene->DrawAbove(1.0f);
+  }
+  // 48 tiles and 8 decals, every one in view.
+  EXPECT_EQ(gfx().draws.size(), 56u);
+  ASSERT_TRUE(scene->Save("beach_out.lua"));
+  BGScene copy;
+  ASSERT_TRUE(copy.Load("beach_out.lua"));
+  EXPECT_EQ(copy.Below.size() + copy.Above.size(), 8u);
+}
+
+}  // namespace
+}  // namespace scene_test
