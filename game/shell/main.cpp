@@ -3,6 +3,7 @@
 
 #include "engine/anim/bones/bones_lua.h"
 #include "engine/anim/particles/part2d_lua.h"
+#include "engine/anim/scenes/bg_scene.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
@@ -51,6 +52,7 @@ class VelandraApp : public GameApp {
       vfs::RegisterArchiveLua(L);
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
+      background::RegisterBGSceneScript(L);
     }
     ui::UIText::SetAudio(&audio::BassAudio::Instance());
   }

@@ -1,5 +1,6 @@
 // velandra-uigen: paints the sample game's interface images (buttons, panels, skin slices,
-// loading sprites, border pieces) as PNG files with alpha.
+// loading sprites, border pieces) and background scene art (tiles, decals) as PNG files
+// with alpha.
 //
 // Usage: velandra-uigen <output folder>
 // Writes every image below under <output folder>, in the content's folder layout. The
@@ -150,6 +151,117 @@ Canvas Spinner(int frames, int side, bool vertical, uint32_t ring, uint32_t dot)
   return c;
 }
 
+// A square ground tile: a base colour with soft diagonal ripples, seamless across edges.
+Canvas GroundTile(int side, uint32_t base, uint32_t ripple, int waves) {
+  Canvas c(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float t = 0.5f + 0.5f * std::sin(6.2831853f * waves * static_cast<float>(x + y) / side);
+      c.At(x, y) = Mix(base, ripple, t * t * 0.6f);
+    }
+  return c;
+}
+
+// A soft round blob: full colour in the middle fading to transparent at the rim.
+float Blob(float px, float py, float cx, float cy, float rx, float ry) {
+  const float d = std::hypot((px - cx) / rx, (py - cy) / ry);
+  return std::clamp(1.0f - d, 0.0f, 1.0f);
+}
+
+uint32_t WithAlpha(uint32_t colour, float alpha) {
+  return (colour & 0xFFFFFFu) | (static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) << 24);
+}
+
+// A palm: a leaning trunk under a crown of five leaves.
+Canvas Palm(int w, int h, uint32_t trunk, uint32_t leaf) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float axis = w * 0.5f + (h - py) * 0.12f;
+      float a = 0.0f;
+      uint32_t colour = trunk;
+      if (py > h * 0.3f && std::fabs(px - axis) < w * 0.05f) a = 1.0f;
+      for (int k = 0; k < 5; ++k) {
+        const float angle = 3.14159265f * (0.1f + 0.2f * k);
+        const float cx = w * 0.5f + std::cos(angle) * w * 0.28f, cy = h * 0.3f - std::sin(angle) * h * 0.12f;
+        const float b = Blob(px, py, cx, cy, w * 0.24f, h * 0.07f);
+        if (b > 0.05f) {
+          a = std::max(a, std::min(1.0f, b * 3.0f));
+          colour = leaf;
+        }
+      }
+      c.At(x, y) = WithAlpha(colour, a);
+    }
+  return c;
+}
+
+// A cloud of three overlapping soft blobs.
+Canvas Cloud(int w, int h) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float a = std::max({Blob(px, py, w * 0.3f, h * 0.6f, w * 0.25f, h * 0.38f),
+                                Blob(px, py, w * 0.55f, h * 0.45f, w * 0.3f, h * 0.45f),
+                                Blob(px, py, w * 0.75f, h * 0.62f, w * 0.22f, h * 0.35f)});
+      c.At(x, y) = WithAlpha(Argb(255, 250, 252, 255), std::min(1.0f, a * 2.5f));
+    }
+  return c;
+}
+
+// A radial glow for additive drawing.
+Canvas Glow(int side, uint32_t colour) {
+  Canvas c(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float b = Blob(x + 0.5f, y + 0.5f, side * 0.5f, side * 0.5f, side * 0.5f, side * 0.5f);
+      c.At(x, y) = WithAlpha(colour, b * b);
+    }
+  return c;
+}
+
+// A horizontally repeating band of foam crests, for a decal that scrolls its texture.
+Canvas Foam(int w, int h) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float crest = h * (0.5f + 0.25f * std::sin(6.2831853f * 2.0f * x / w));
+      const float a = std::clamp(1.0f - std::fabs(y + 0.5f - crest) / (h * 0.2f), 0.0f, 1.0f);
+      c.At(x, y) = WithAlpha(Argb(255, 240, 250, 255), a);
+    }
+  return c;
+}
+
+// A five-armed star, for a decal that turns.
+Canvas Star(int side, uint32_t colour) {
+  Canvas c(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float dx = x + 0.5f - side * 0.5f, dy = y + 0.5f - side * 0.5f;
+      const float r = std::hypot(dx, dy) / (side * 0.5f);
+      const float arms = 0.55f + 0.4f * std::cos(5.0f * std::atan2(dy, dx));
+      c.At(x, y) = WithAlpha(colour, std::clamp((arms - r) * 8.0f, 0.0f, 1.0f));
+    }
+  return c;
+}
+
+// Frames of a gull side by side: a V whose wings rise and fall.
+Canvas Gull(int frames, int side) {
+  Canvas c(side * frames, side);
+  for (int f = 0; f < frames; ++f) {
+    const float lift = std::sin(6.2831853f * f / frames) * side * 0.2f;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const float px = x + 0.5f - side * 0.5f, py = y + 0.5f - side * 0.5f;
+        const float wing = -lift * (1.0f - std::fabs(px) / (side * 0.5f)) + std::fabs(px) * -0.35f + side * 0.1f;
+        const float a = std::clamp(1.5f - std::fabs(py - wing), 0.0f, 1.0f) * (std::fabs(px) < side * 0.45f ? 1.0f : 0.0f);
+        c.At(f * side + x, y) = WithAlpha(Argb(255, 60, 60, 70), a);
+      }
+  }
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -221,5 +333,14 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("border1/border1_") + piece + ".png", BorderPiece(piece, Argb(200, 255, 255, 255)));
     ok &= Save(out, std::string("border2/border2_") + piece + ".png", BorderPiece(piece, Argb(220, 250, 210, 60)));
   }
+  // Background scene art: ground tiles and decals.
+  ok &= Save(out, "tiles/sand.png", GroundTile(128, sand, Argb(255, 222, 196, 138), 3));
+  ok &= Save(out, "tiles/water.png", GroundTile(128, sea, Argb(255, 70, 150, 200), 2));
+  ok &= Save(out, "decals/palm.png", Palm(128, 160, Argb(255, 120, 84, 50), palm));
+  ok &= Save(out, "decals/cloud.png", Cloud(192, 96));
+  ok &= Save(out, "decals/sun_glow.png", Glow(128, Argb(255, 255, 230, 150)));
+  ok &= Save(out, "decals/foam.png", Foam(128, 32));
+  ok &= Save(out, "decals/starfish.png", Star(48, Argb(255, 240, 120, 80)));
+  ok &= Save(out, "decals/gull.png", Gull(4, 32));
   return ok ? 0 : 1;
 }

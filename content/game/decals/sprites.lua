@@ -1,3 +1,4 @@
--- Sprites of the decals folder; none yet.
+-- Sprites of the decals folder.
 Sprites = {
+   { Name = "gull", ImageFile = "decals/gull.png", SpriteC = 4, FrameTime = 6 },
 }

@@ -1,0 +1,92 @@
+// Fuzz target: scene files read into a background scene, which is then updated, drawn on a
+// recording Graphics, saved and read back.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/log/log.h"
+#include "engine/render/graphics.h"
+#include "engine/script/scripthelper.h"
+#include "lua.hpp"
+#include "tests/support/recording_graphics.h"
+
+namespace {
+
+// Caps a state's memory, so that huge tables fail with Lua's memory error.
+constexpr size_t kMemoryCap = 32u << 20;
+size_t g_inUse = 0;
+
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
+  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
+  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
+  return result;
+}
+
+int g_steps = 0;
+void CountHook(lua_State* L, lua_Debug*) {
+  if (++g_steps > 2000) luaL_error(L, "step limit");
+}
+
+struct World {
+  World() : gfx(1024, 768) {
+    SetScreenGlobals(1024, 768);
+    gfx.AddImageFile("tiles/sand.png", 64, 64);
+    gfx.AddImageFile("decals/palm.png", 128, 64);
+    gfx.AddImageFile("backgrounds/sky.png", 1024, 768);
+    folder = std::filesystem::temp_directory_path() / ("velandra_scene_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  ~World() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  testing_support::RecordingGraphics gfx;
+  std::filesystem::path folder;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static World* world = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    return new World();
+  }();
+  script::StatePtr state = script::CreateState();
+  if (!state) return 0;
+  lua_State* L = state->GetCState();
+  g_inUse = 0;
+  lua_setallocf(L, CappedAlloc, nullptr);
+  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
+  g_steps = 0;
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  std::string error;
+  state->RunString(
+      "os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil; "
+      "module = nil; string.rep = nil",
+      &error);
+  state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error);
+  lua_sethook(L, nullptr, 0, 0);
+
+  background::BGScene scene;
+  scene.LoadFromScript(state.get());
+  for (int frame = 0; frame < 3; ++frame) {
+    scene.SetCameraPos(scene.Camera + math::Vec2(0.3f, 0.2f));
+    scene.Update(1.0f / 30.0f);
+    scene.DrawBelow(1.0f);
+    scene.DrawAbove(frame == 2 ? 0.5f : 1.0f);
+  }
+  world->gfx.ClearRecords();
+  const std::string file = (world->folder / "scene.lua").string();
+  if (scene.Save(file)) {
+    background::BGScene again;
+    if (!again.Load(file)) std::abort();  // what we write must read back
+    if (again.Above.size() + again.Below.size() != scene.Above.size() + scene.Below.size()) std::abort();
+  }
+  return 0;
+}
