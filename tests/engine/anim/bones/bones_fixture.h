@@ -89,16 +89,16 @@ inline std::unique_ptr<bones::BipedAnimation> MakeAnimation(const std::string& n
   bones::SetTextField(animation->Name, name);
   bones::SetTextField(animation->File, "anim/" + name + ".sbp");
   int32_t frames = 0;
-  for (const BoneSpec& spec : specs) frames = std::max(frames, static_cast<int32_t>(spec.keys.size()));
-  for (const BoneSpec& spec : specs) {
+  for (const BoneSpec& wanted : specs) frames = std::max(frames, static_cast<int32_t>(wanted.keys.size()));
+  for (const BoneSpec& wanted : specs) {
     bones::BipedBone bone;
-    bones::SetTextField(bone.Name, spec.name);
-    bone.Hash = num::HashString(spec.name, true);
-    bones::SetTextField(bone.DefaultImg, spec.image);
-    bone.SortL = spec.sortL;
-    bone.SortR = spec.sortR;
+    bones::SetTextField(bone.Name, wanted.name);
+    bone.Hash = num::HashString(wanted.name, true);
+    bones::SetTextField(bone.DefaultImg, wanted.image);
+    bone.SortL = wanted.sortL;
+    bone.SortR = wanted.sortR;
     bone.Height = 0.1f;
-    for (const KeySpec& k : spec.keys) bone.Keys.push_back({k.x, k.y, k.rot, k.visible ? 1u : 0u});
+    for (const KeySpec& k : wanted.keys) bone.Keys.push_back({k.x, k.y, k.rot, k.visible ? 1u : 0u});
     bone.KeyCount = static_cast<int32_t>(bone.Keys.size());
     animation->Bones.push_back(bone);
   }
