@@ -12,7 +12,9 @@
 #include "engine/core/vfs/file_system.h"
 #include "engine/core/services/frame_services.h"
 #include "engine/core/timer/frame_timer.h"
+#include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
+#include "engine/core/app/game_script.h"
 #include "engine/core/profile/game_rms.h"
 #include "engine/core/log/log.h"
 #include "engine/core/window/window_handler.h"
@@ -46,10 +48,7 @@ class VelandraApp : public GameApp {
     console.LoadSettings("scripts/console.lua");
     if (luakit::State* state = console.GetState()) {
       lua_State* L = state->GetCState();
-      GameRMS::RegisterLua(L);
-      script::RegisterFileList(state);
-      audio::Audio::RegisterLua(L);
-      vfs::RegisterArchiveLua(L);
+      GameScript::RegisterScript(state);
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
@@ -60,6 +59,9 @@ class VelandraApp : public GameApp {
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
     if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+    BootLoader boot(true, GetHandler(), &backend);
+    boot.Load("distro/distro.lua");
+    boot.Run();
   }
   bool Tick() override {
     // With no screens yet, the frame shows that the game runs and how fast.

@@ -262,6 +262,30 @@ Canvas Gull(int frames, int side) {
   return c;
 }
 
+// A splash picture: sky over sea with a sun and a sandy island; `sunX` (0..1) moves the sun,
+// so two pages can differ.
+Canvas Splash(int w, int h, float sunX, uint32_t sky, uint32_t sea, uint32_t sand) {
+  Canvas c(w, h);
+  const int horizon = h * 3 / 5;
+  const float sunCx = sunX * w, sunCy = h * 0.3f, sunR = h * 0.12f;
+  const float islandCx = w * 0.5f, islandRx = w * 0.28f, islandRy = h * 0.08f;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t colour;
+      if (y < horizon) {
+        colour = Mix(sky, Argb(255, 250, 220, 170), static_cast<float>(y) / horizon);
+        const float d = std::hypot(x + 0.5f - sunCx, y + 0.5f - sunCy);
+        colour = Mix(colour, Argb(255, 255, 236, 150), std::clamp(sunR + 0.5f - d, 0.0f, 1.0f));
+      } else {
+        colour = Mix(sea, Argb(255, 16, 52, 96), static_cast<float>(y - horizon) / (h - horizon));
+      }
+      const float ix = (x + 0.5f - islandCx) / islandRx, iy = (y + 0.5f - horizon) / islandRy;
+      if (y >= horizon - islandRy && ix * ix + iy * iy <= 1.0f && y <= horizon + 2) colour = sand;
+      c.At(x, y) = colour;
+    }
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -290,6 +314,8 @@ int main(int argc, char** argv) {
   const uint32_t sand = Argb(255, 236, 214, 160), palm = Argb(255, 60, 140, 80);
   const uint32_t rim = Argb(255, 70, 50, 30);
   bool ok = true;
+  ok &= Save(out, "distro/studio.png", Splash(256, 256, 0.25f, Argb(255, 90, 160, 220), sea, sand));
+  ok &= Save(out, "distro/engine.png", Splash(256, 256, 0.75f, Argb(255, 200, 120, 90), sea, sand));
   ok &= Save(out, "ui_img/blue.png", Plate(64, 64, 0.0f, sea, deep, deep));
   ok &= Save(out, "ui_img/cursor.png", Solid(4, 32, Argb(255, 255, 255, 255)));
   ok &= Save(out, "ui_img/panel_bg.png", Plate(256, 256, 16.0f, sand, Argb(255, 214, 186, 128), rim));

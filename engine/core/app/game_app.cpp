@@ -137,6 +137,9 @@ bool GameApp::Init() {
   LoadConfig("config.ini");
   MountArchive();
   if (!Initialize()) return false;
+  // A quit asked for during the boot pages ends start-up here; the caller's loop then ends
+  // at once and the profile store is still saved.
+  if (IsQuitting()) return true;
   // Tests fix the start seed to replay a run exactly.
   std::srand(num::StartSeed());
   if (ConsoleService* console = services_.Console()) console->Run("ReloadGame()");
@@ -171,6 +174,7 @@ bool GameApp::Initialize() {
   input::KeyboardManager::Instance();
   input::MouseManager::Instance();
   InitAudioAndBoot();
+  if (IsQuitting()) return true;
   InitFonts();
   if (ConsoleService* console = services_.Console()) {
     const std::string language = rms && !rms->GetLanguage().empty() ? rms->GetLanguage() : "english";
@@ -183,6 +187,8 @@ bool GameApp::Initialize() {
 }
 
 bool GameApp::Tick() {
+  if (inFrame_) return !IsQuitting();
+  inFrame_ = true;
   util::FrameTimer& timer = util::FrameTimer::Instance();
   handler->PumpMessages(timer.frameTime);
   if (!handler->quitRequested) {
@@ -201,6 +207,7 @@ bool GameApp::Tick() {
     profiler.EndFrame();
   }
   handler->IdleSleep();
+  inFrame_ = false;
   return !IsQuitting();
 }
 

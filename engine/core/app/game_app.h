@@ -62,6 +62,8 @@ class GameApp {
   WindowHandler* GetHandler() const { return handler; }
   // The services the window and the frame call, for the application's lifetime; the game registers them.
   FrameServices& Services() { return services_; }
+  // True while a frame (Tick) runs: script calls made from it may not start another.
+  bool InFrame() const { return inFrame_; }
 
   WindowHandler* handler;
   script::StateHolder config;
@@ -77,4 +79,5 @@ class GameApp {
 
  private:
   FrameServices services_;
+  bool inFrame_ = false;
 };

@@ -325,3 +325,37 @@ TEST_F(GameAppTest, WithoutGameFlowTheInputManagersStillGetTheirFrame) {
 }
 
 }  // namespace
+
+// The window closed while the boot pages play: the rest of start-up is left out, no frame
+// runs, and the profile store is still saved on the way out.
+TEST(GameAppBoot, AQuitDuringTheBootPagesEndsStartUpAndTheStoreIsSaved) {
+  const fs::path root = fs::temp_directory_path() / ("velandra_app_boot_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "base");
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(root / "base");
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  struct QuittingApp : TestApp {
+    using TestApp::TestApp;
+    void InitAudioAndBoot() override {
+      TestApp::InitAudioAndBoot();
+      platform::PushQuit();
+      handler->PumpMessages(0.0f);  // as the boot pages' loop does
+    }
+  };
+  {
+    Calls calls;
+    WindowHandlerSDL handler;
+    handler.sleep = [](unsigned int) {};
+    ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
+    QuittingApp app(&handler, calls);
+    EXPECT_TRUE(app.Init());
+    EXPECT_EQ(calls.log, (Lines{"mount", "audio and boot"}));
+    EXPECT_FALSE(app.Tick());
+    const std::string store = app.GetRMS()->GetPath();
+    app.Shutdown();
+    EXPECT_TRUE(fs::exists(store)) << store;
+  }
+  fs::current_path(oldCwd);
+  fs::remove_all(root);
+}
