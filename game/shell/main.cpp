@@ -1,9 +1,11 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
 #include <string>
 
+#include "engine/anim/bones/biped_animation.h"
 #include "engine/anim/bones/bones_lua.h"
 #include "engine/anim/particles/part2d_lua.h"
 #include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/app/anim_hooks.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/bindings/archive_lua.h"
@@ -40,6 +42,11 @@ class VelandraApp : public GameApp {
     fonts.Init("times new roman", 6, 12);
     for (const char* name : kBitmapFonts) fonts.LoadBitmapFont(name, std::string("fonts/") + name + ".lua");
     StartConsole();
+    // Its first use loads the animation library and this loads it again, writing each one
+    // back as ".bpp" beside the game; particles, bones and scenes draw their debug shapes
+    // into the debug-draw queue.
+    bones::GetBipedAnimations().LoadAll();
+    InstallAnimationDebugHooks();
   }
   // The main script state comes up after the fonts and before the first script text
   // runs; every engine class and global is registered on it.
@@ -79,6 +86,7 @@ class VelandraApp : public GameApp {
     console::Console::Instance().Shutdown();  // its backdrop image goes before the device
     LOG_INIT("Console shutdown");
     FontManager::Instance().UnregisterTTFs();
+    ReleaseAnimationResources();  // the particle cache's images
   }
   void SetupConsole() override {}
   void LoadGame() override {}

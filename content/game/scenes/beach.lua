@@ -1,6 +1,7 @@
 -- The sample beach backdrop: sea above sand, drifting clouds, a pulsing sun, foam that
 -- rolls along the shore, a turning starfish, swaying palms, a flapping gull crossing the
--- sky, one walking path along the beach and two waypoints at its ends.
+-- sky, a splash in the lagoon, an islander standing on the sand, one walking path along
+-- the beach and two waypoints at its ends.
 -- Positions are fractions of a 1024 by 768 screen.
 BGScene =
 {
@@ -52,6 +53,8 @@ BGScene =
       { Type = "bobdecal", SpriteImg = "decals/palm.png", Pos = { 0.82, 0.55 }, Dir = { -0.04, 0 }, Sort = 2,
         Rotation = 4 },
       { Type = "pandecal", SpriteImg = "gull", Pos = { 0.2, 0.25 }, Dir = { 0.08, 0 }, Sort = 3 },
+      { Type = "partsys", PartSys = "effects/splash.p2d", Pos = { 0.62, 0.4 }, Size = { 0.05, 0.02 }, Sort = -1 },
+      { Type = "biped", Biped = "islander_idle", Pos = { 0.45, 0.62 }, Sort = 1 },
    },
    Paths =
    {

@@ -1,6 +1,6 @@
 // What background scenes need of the systems around them, reached through hooks: the
-// particle library and the bone animations that elements show (same library, built
-// beside the scenes), and the editor, panels and debug lines of the layers above.
+// particle library and the bone animations that elements show (same library; the hooks
+// start out linked to them), and the editor, panels and debug lines of the layers above.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +63,7 @@ class BipedLink {
 
 // Set by the program at start-up; each one may stay unset, and then its feature is off:
 // no editor opens, nothing counts as over a panel, no overlay is drawn, particle and biped
-// elements show nothing.
+// elements show nothing. Hooks() starts with particles and bipeds on the links below.
 struct SceneHooks {
   // The background editor for a scene. Left unset unless editing is enabled, so the
   // editor key opens nothing in a player's game.
@@ -78,5 +78,10 @@ struct SceneHooks {
 };
 
 SceneHooks& Hooks();
+
+// Particle elements over the particle cache (part2d::Part2DCache), biped elements over
+// bones::BipedInstance and the process-wide animation library.
+ParticleLink& CacheParticleLink();
+BipedLink& LibraryBipedLink();
 
 }  // namespace background

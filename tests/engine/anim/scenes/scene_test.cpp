@@ -502,7 +502,10 @@ TEST_F(SceneTest, SampleBeachScene) {
 
   auto scene = LoadText(text.str());
   EXPECT_EQ(scene->Tiles.size(), 48u);
-  EXPECT_EQ(scene->Below.size() + scene->Above.size(), 8u);
+  EXPECT_EQ(scene->Below.size() + scene->Above.size(), 10u);
+  ASSERT_EQ(particles_.systems.size(), 1u);
+  EXPECT_EQ(particles_.systems[0]->file, "effects/splash.p2d");
+  EXPECT_EQ(bipeds_.live, 1);
   ASSERT_EQ(scene->Paths.size(), 1u);
   EXPECT_EQ(scene->Paths[0]->Spline.PointCount(), 5);
   EXPECT_EQ(scene->Waypoints.size(), 2u);
@@ -513,12 +516,14 @@ TEST_F(SceneTest, SampleBeachScene) {
     scene->DrawBelow(1.0f);
     scene->DrawAbove(1.0f);
   }
-  // 48 tiles and 8 decals, every one in view.
+  // 48 tiles and 8 decals, every one in view; the splash and the islander go through their links.
   EXPECT_EQ(gfx().draws.size(), 56u);
+  EXPECT_EQ(particles_.systems[0]->renders, 120);
+  EXPECT_EQ(bipeds_.renders, 120);
   ASSERT_TRUE(scene->Save("beach_out.lua"));
   BGScene copy;
   ASSERT_TRUE(copy.Load("beach_out.lua"));
-  EXPECT_EQ(copy.Below.size() + copy.Above.size(), 8u);
+  EXPECT_EQ(copy.Below.size() + copy.Above.size(), 10u);
 }
 
 }  // namespace

@@ -161,7 +161,9 @@ TEST_F(BootLoaderTest, PagesFadeInHoldAndFadeOutInOrderWithTheirSounds) {
     }
     SCOPED_TRACE("frame " + std::to_string(frame));
     EXPECT_EQ(boot.CurrentIndex(), e.page);
-    if (e.alpha >= 0) EXPECT_NEAR(DrawnAlpha(), e.alpha, 0.01f);
+    if (e.alpha >= 0) {
+      EXPECT_NEAR(DrawnAlpha(), e.alpha, 0.01f);
+    }
     EXPECT_EQ(audio.played.size(), e.soundsPlayed);
   }
   EXPECT_EQ(audio.loaded, std::vector<std::string>{"boom.wav"});
@@ -262,7 +264,9 @@ TEST_F(BootLoaderTest, UnusableFilesAndEntriesShortenTheSequence) {
     if (!c.text) fs::remove(file);
     boot.Load(file);
     EXPECT_EQ(boot.Pages().size(), c.pages);
-    if (!c.text) EXPECT_TRUE(log.Contains("Unable to load bootloader files from file " + file + "!"));
+    if (!c.text) {
+      EXPECT_TRUE(log.Contains("Unable to load bootloader files from file " + file + "!"));
+    }
     if (c.pages == 0) {
       Step(boot);
       EXPECT_TRUE(boot.IsDone());  // done on the first update

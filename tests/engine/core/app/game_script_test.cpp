@@ -234,7 +234,9 @@ TEST_F(GameScriptTest, TheChooserGivesOnlyPathsInItsFolder) {
     testing_support::TypeText(c.typed);
     testing_support::PressKey(FileChooser::kKeyEnter);
     EXPECT_EQ(save.IsOpen(), c.result == nullptr);
-    if (c.result) EXPECT_EQ(save.Result(), folder + c.result);
+    if (c.result) {
+      EXPECT_EQ(save.Result(), folder + c.result);
+    }
   }
   FileChooser cancelled(FileDialogRequest{true, "lua", "Save Level", folder});
   testing_support::TypeText("x");

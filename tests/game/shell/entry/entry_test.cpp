@@ -86,6 +86,24 @@ TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
   EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
 }
 
+// With the game's archive the bone animations load at start-up, a second time over the
+// binary copies that the first load wrote beside the game, and the game still ends cleanly.
+TEST_F(Entry, LoadsTheBoneAnimationsTwiceAndWritesThemBesideTheGame) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const pid_t pid = Start(root / "base", root / "data");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "base/velandra.log");
+  for (const char* name : {"islander_idle", "islander_walk"}) {
+    EXPECT_TRUE(fs::exists(root / "base/anim" / (std::string(name) + ".bpp"))) << name;
+    EXPECT_NE(log.find(std::string("+Animation ") + name + " already exists!"), std::string::npos) << log;
+  }
+}
+
 // The second copy, started from the same game folder, is turned away before
 // it opens (and so truncates) the log the first copy is writing.
 TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
