@@ -1,6 +1,9 @@
 // The velandra executable end to end: it starts in its base folder, writes its log, runs frames, and ends cleanly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -20,8 +23,13 @@ const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
 
 // Starts the game in a base folder with its own app-data folder; its
 // standard error goes to errFile when one is given.
+// Every game a test started; one a failed check left running is killed at the
+// test's end, so that it cannot hold the test run open.
+std::vector<pid_t> g_started;
+
 pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path()) {
   const pid_t pid = fork();
+  if (pid > 0) g_started.push_back(pid);
   if (pid == 0) {
     if (!errFile.empty()) {
       const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -41,6 +49,7 @@ pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile 
 int Wait(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
+  g_started.erase(std::remove(g_started.begin(), g_started.end(), pid), g_started.end());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -51,9 +60,10 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
-// Waits until the file holds the text, up to a few seconds.
-bool WaitFor(const fs::path& p, const std::string& text) {
-  for (int i = 0; i < 100; ++i) {
+// Waits until the file holds the text, up to half a minute by default: a loaded
+// machine or the sanitizer build can take seconds to start the game.
+bool WaitFor(const fs::path& p, const std::string& text, int tries = 600) {
+  for (int i = 0; i < tries; ++i) {
     if (Read(p).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -69,7 +79,13 @@ class Entry : public ::testing::Test {
     fs::create_directories(root / "base");
     std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override {
+    for (const pid_t pid : std::vector<pid_t>(g_started)) {
+      kill(pid, SIGKILL);
+      Wait(pid);
+    }
+    fs::remove_all(root);
+  }
   fs::path root;
 };
 
@@ -94,9 +110,11 @@ TEST_F(Entry, LoadsTheBoneAnimationsTwiceAndWritesThemBesideTheGame) {
   fs::copy_file(archive, root / "base/velandra.arc");
   const pid_t pid = Start(root / "base", root / "data");
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
+  // The animations load after the boot pages, which play for several seconds.
+  const bool loaded = WaitFor(root / "base/velandra.log", "+Animation islander_walk already exists!", 1200);
   kill(pid, SIGTERM);
   EXPECT_EQ(Wait(pid), 0);
+  ASSERT_TRUE(loaded);
   const std::string log = Read(root / "base/velandra.log");
   for (const char* name : {"islander_idle", "islander_walk"}) {
     EXPECT_TRUE(fs::exists(root / "base/anim" / (std::string(name) + ".bpp"))) << name;
