@@ -25,9 +25,16 @@ bool GetFlag(const luakit::Object& table, std::string_view key, bool def) {
   return def;
 }
 
+// A colour byte as the fraction written with six decimals. Packing truncates, so the fraction is
+// rounded up in its last decimal: 127 writes 0.498040, which packs to 127 again, where 0.498039
+// would pack to 126 and each save would darken the colour.
+float ByteFraction(uint32_t byte) {
+  return static_cast<float>(std::ceil(static_cast<double>(byte) * 1e6 / 255.0) / 1e6);
+}
+
 math::Vec4 Unpack(uint32_t argb) {
-  return math::Vec4(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                    static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>((argb >> 24) & 0xFF) / 255.0f);
+  return math::Vec4(ByteFraction((argb >> 16) & 0xFF), ByteFraction((argb >> 8) & 0xFF), ByteFraction(argb & 0xFF),
+                    ByteFraction((argb >> 24) & 0xFF));
 }
 
 }  // namespace
