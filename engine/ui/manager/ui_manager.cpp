@@ -36,6 +36,8 @@ UIManager* UIManager::Existing() { return g_manager; }
 UIManager& GetUIMan() { return UIManager::Instance(); }
 
 UIManager::UIManager() {
+  // The widget handle pool is made first, so it outlives the manager and the panels it frees.
+  (void)LiveWidgetCount();
   g_manager = this;
   cursor_.uvMin = math::Vec2(0.0f, 0.0f);
   cursor_.uvMax = math::Vec2(1.0f, 1.0f);
@@ -266,6 +268,28 @@ bool UIManager::EditWidgetUsable() const {
   return widget && widget->IsVisibleInTree() && !widget->HasMovers();
 }
 
+UIWidget* UIManager::LiveCaptured() {
+  UIWidget* captured = GetCaptured();
+  // A hidden capture would swallow presses over an area that shows nothing.
+  if (captured && !captured->IsVisibleInTree()) {
+    captured_ = WidgetHandle();
+    return nullptr;
+  }
+  return captured;
+}
+
+void UIManager::OnDeviceReset() {
+  for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->OnDeviceReset();
+  if (tipsPanel_) tipsPanel_->OnDeviceReset();
+}
+
+void UIManager::SetLanguageFolder(const std::string& name) {
+  languageFolder = name;
+  for (size_t i = panels_.size(); i-- > 0;) {
+    if (i < panels_.size()) panels_[i]->ReloadImages();
+  }
+}
+
 void UIManager::OnWidgetGoing(UIWidget* widget) {
   const WidgetHandle h = widget->GetHandle();
   for (WidgetHandle* ref : {&focus_, &active_, &captured_, &drag_, &tipWidget_, &editWidget_})
@@ -368,7 +392,7 @@ void UIManager::OnButtonDown(const input::MouseButton& button, const math::Vec2&
   if (!shown) return;
   Busy busy(*this);
   const bool right = button.button == 1;
-  if (UIWidget* captured = GetCaptured()) {
+  if (UIWidget* captured = LiveCaptured()) {
     if (captured->HitTest(point)) {
       captured->OnButtonDown(point, right);
       return;
@@ -384,7 +408,7 @@ void UIManager::OnButtonDown(const input::MouseButton& button, const math::Vec2&
 void UIManager::OnDoubleClick(const input::MouseButton& button, const math::Vec2& point) {
   Busy busy(*this);
   const bool right = button.button == 1;
-  if (UIWidget* captured = GetCaptured(); captured && captured->HitTest(point)) {
+  if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
     captured->OnDoubleClick(point, right);
     return;
   }
@@ -399,7 +423,7 @@ void UIManager::OnButtonUp(const input::MouseButton& button, const math::Vec2& p
   if (!shown) return;
   Busy busy(*this);
   const bool right = button.button == 1;
-  if (UIWidget* captured = GetCaptured(); captured && captured->HitTest(point)) {
+  if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
     captured->OnButtonUp(point, right);
     return;
   }
@@ -412,7 +436,7 @@ void UIManager::OnButtonHeld(const input::MouseButton& button, const math::Vec2&
   if (UIWidget* tip = GetTipWidget()) tip->SetIsVisible(false);
   tipWidget_ = WidgetHandle();
   tipName.clear();
-  if (UIWidget* captured = GetCaptured(); captured && captured->HitTest(point)) {
+  if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
     captured->OnButtonHeld(point, right);
     return;
   }
@@ -423,7 +447,7 @@ void UIManager::OnRepeat(const input::MouseButton& button, const math::Vec2& poi
   if (!shown) return;
   Busy busy(*this);
   const bool right = button.button == 1;
-  if (UIWidget* captured = GetCaptured(); captured && captured->HitTest(point)) {
+  if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
     captured->OnButtonRepeat(point, right);
     return;
   }
@@ -477,7 +501,7 @@ void UIManager::OnDrop(const math::Vec2& start, const math::Vec2& point) {
 void UIManager::OnMove(const math::Vec2& from, const math::Vec2& to) {
   if (!shown) return;
   Busy busy(*this);
-  if (UIWidget* captured = GetCaptured(); captured && captured->HitTest(to)) {
+  if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(to)) {
     captured->OnMouseMove(from, to);
     return;
   }

@@ -68,6 +68,10 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   void SetActiveWidget(UIWidget* widget);
   UIWidget* GetCaptured() const { return ResolveWidget(captured_); }
   void SetCaptured(UIWidget* widget);
+  // The device came back: every panel reloads what it holds on the device.
+  void OnDeviceReset();
+  // The language's folder for localised images; the panels reload their images.
+  void SetLanguageFolder(const std::string& name);
   void SetEditWidget(UIWidget* widget);
   void ClearEditWidget();
   // The text that takes typed keys: the edit widget's, or a free-standing one.
@@ -154,6 +158,7 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   template <typename Fn>
   bool OfferToPanels(Fn&& fn);
   bool EditWidgetUsable() const;
+  UIWidget* LiveCaptured();
   void HideTipsExcept(const UIWidget* keep);
   void PlaceTip(UIWidget& tipWidget);
   ptrdiff_t PanelIndex(const UIWidget* panel) const;

@@ -12,9 +12,12 @@
 #include "engine/core/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"
+#include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/image_loader.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "engine/ui/widgets/widget_factory.h"
+#include "platform/lua/script_kit.h"
 
 namespace ui {
 namespace {
@@ -265,6 +268,20 @@ bool UIWidget::PassToChildren(int32_t value) {
 
 void UIWidget::OnDeviceReset() {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->OnDeviceReset();
+}
+
+void UIWidget::LoadChildren(const luakit::Object& table, int32_t depth) {
+  const luakit::Object children = script::GetField(table, "Children");
+  if (!children.IsTable()) return;
+  for (int j = 1; j <= children.GetLength(); ++j) {
+    std::unique_ptr<UIWidget> child = CreateWidgetFromTableAt(children.GetByIndex(j), this, depth + 1);
+    if (!child) {
+      LOG_WARNING("Unable to create child!");
+      continue;
+    }
+    // A refused child (a name a sibling has) is logged and deleted by AddChild, never left orphaned.
+    AddChild(std::move(child));
+  }
 }
 
 // ---- geometry and look ----

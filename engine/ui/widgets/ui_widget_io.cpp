@@ -129,20 +129,6 @@ bool UIWidget::Load(const luakit::Object& table) {
   return true;
 }
 
-void UIWidget::LoadChildren(const luakit::Object& table, int32_t depth) {
-  const luakit::Object children = script::GetField(table, "Children");
-  if (!children.IsTable()) return;
-  for (int j = 1; j <= children.GetLength(); ++j) {
-    std::unique_ptr<UIWidget> child = CreateWidgetFromTableAt(children.GetByIndex(j), this, depth + 1);
-    if (!child) {
-      LOG_WARNING("Unable to create child!");
-      continue;
-    }
-    // A refused child (a name a sibling has) is logged and deleted by AddChild, never left orphaned.
-    AddChild(std::move(child));
-  }
-}
-
 bool UIWidget::Save(WriteLua& w) {
   w.WriteString("Name", name_);
   w.WriteString("Font", text.fontName);

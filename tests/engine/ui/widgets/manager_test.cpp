@@ -158,6 +158,25 @@ TEST_F(UITest, ADropThatNobodyTakesPutsTheWidgetBack) {
   EXPECT_NEAR(item->GetPosition().x, 0.29f, 1e-5f);
 }
 
+TEST_F(UITest, ACapturedWidgetTakesPressesFirstUntilHidden) {
+  ui::UIWidget* panel = Add(nullptr, "P", Vec2(0, 0), Vec2(1, 1));
+  ui::UIWidget* under = Add(panel, "Under", Vec2(0.1f, 0.1f), Vec2(0.4f, 0.4f));
+  ui::UIWidget* list = Add(nullptr, "List", Vec2(0.1f, 0.1f), Vec2(0.2f, 0.2f));
+  ASSERT_TRUE(ui::GetUIMan().PushPanelToBack(list));  // behind, but captured
+  under->SetEventScript(ui::kEventLmbClick, "under = (under or 0) + 1");
+  list->SetEventScript(ui::kEventLmbClick, "list = (list or 0) + 1");
+  ui::UIManager& m = ui::GetUIMan();
+  m.SetCaptured(list);
+  Click(Vec2(0.2f, 0.2f));
+  EXPECT_EQ(Number("list"), 1);
+  EXPECT_TRUE(IsNil("under"));
+  list->SetIsVisible(false);
+  Click(Vec2(0.2f, 0.2f));
+  EXPECT_EQ(Number("list"), 1);
+  EXPECT_EQ(Number("under"), 1);
+  EXPECT_EQ(m.GetCaptured(), nullptr);
+}
+
 TEST_F(UITest, RefreshActiveReloadsTheVisiblePanelsFromTheirFiles) {
   ui::UIManager& m = ui::GetUIMan();
   ui::UIWidget* a = Panel("a.ui", "Panel = { Name = 'A', Text = 'file A' }");

@@ -216,4 +216,25 @@ Panel = { Name = "Round", Pos = { 0.1, 0.2 }, Size = { 0.8, 0.6 }, Color = { 0.2
   EXPECT_EQ(ReadFile("ui/saved2.ui"), saved);
 }
 
+TEST_F(UITest, EveryColourByteSurvivesSaving) {
+  std::string text = "Panel = { Name = 'Colours', Children = {\n";
+  for (int b = 0; b < 256; ++b) {
+    const std::string f = std::to_string(b) + "/255";
+    text += "{ Name = 'C" + std::to_string(b) + "', Color = { " + f + ", " + f + ", " + f + ", " + f +
+            " }, TextColor = { 1, " + f + ", 0, " + f + " } },\n";
+  }
+  ui::UIWidget* panel = Panel("colours.ui", text + "} }\n");
+  ASSERT_NE(panel, nullptr);
+  ui::UIManager& m = ui::GetUIMan();
+  m.SavePanel(panel, "ui/colours_saved.ui");
+  std::unique_ptr<ui::UIWidget> original = m.TakePanel(panel);
+  ui::UIWidget* copy = m.AddPanel("ui/colours_saved.ui");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->ChildCount(), 256u);
+  for (size_t i = 0; i < 256; ++i) {
+    EXPECT_EQ(copy->ChildAt(i)->GetColor(), original->ChildAt(i)->GetColor()) << i;
+    EXPECT_EQ(copy->ChildAt(i)->GetTextColor(), original->ChildAt(i)->GetTextColor()) << i;
+  }
+}
+
 }  // namespace
