@@ -136,7 +136,7 @@ TEST_F(UITest, TabMovesEditingToNextWithItsTextSelected) {
 Panel = { Name = "Form", Children = {
   { Name = "First", Pos = { 0.1, 0.1 }, Size = { 0.3, 0.05 }, CanEdit = true, Text = "one", Next = "Second" },
   { Name = "Second", Pos = { 0.1, 0.2 }, Size = { 0.3, 0.05 }, CanEdit = true, Text = "two", Next = "Nowhere",
-    tab_key = "tabScript = 1" },
+    tab_key = "tabScript = 1", up_key = "ups = (ups or 0) + 1", left_key = "leftScript = 1" },
 } }
 )");
   ASSERT_NE(panel, nullptr);
@@ -161,6 +161,21 @@ Panel = { Name = "Form", Children = {
   testing_support::PressKey(ui::UIManager::kKeyTab);
   EXPECT_EQ(m.GetEditWidget(), second);
   EXPECT_TRUE(IsNil("tabScript"));
+
+  // Up and Down releases run the edit widget's scripts; other releases do nothing.
+  testing_support::PressKey(ui::UIManager::kKeyUp);
+  testing_support::PressKey(39);
+  EXPECT_EQ(Number("ups"), 1);
+
+  // Left goes back along the tab order without running the left_key script.
+  EXPECT_TRUE(second->FireEvent(ui::kEventLeftKey));
+  EXPECT_EQ(m.GetEditWidget(), first);
+  EXPECT_EQ(m.GetActiveWidget(), first);
+  EXPECT_TRUE(IsNil("leftScript"));
+  EXPECT_TRUE(first->FireEvent(ui::kEventLeftKey));  // no previous: taken, nothing changes
+  EXPECT_EQ(m.GetEditWidget(), first);
+  testing_support::PressKey(ui::UIManager::kKeyTab);
+  ASSERT_EQ(m.GetEditWidget(), second);
 
   // Typing goes to the edit widget while its panel shows, and nowhere while it is hidden.
   testing_support::TypeText("x");
