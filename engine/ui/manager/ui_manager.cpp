@@ -334,8 +334,12 @@ void UIManager::Tick(float dt) {
 }
 
 void UIManager::PlaceTip(UIWidget& tip) {
-  tip.SetIsVisible(true);
-  tip.FitTextSize();
+  // Sized once, when it appears: fitted again at its own fitted width, the text would wrap a
+  // little narrower every frame.
+  if (!tip.GetIsVisible()) {
+    tip.SetIsVisible(true);
+    tip.FitTextSize();
+  }
   const math::Vec2 size = tip.GetSize();
   const float sw = ScreenWidthPixels(), sh = ScreenHeightPixels();
   const float dx = sw > 0.0f ? 32.0f / sw : 0.0f;

@@ -50,6 +50,7 @@ class GlPanelTest : public render_test::GlGraphicsFixture<64, 48> {
     vfs::FileSystem::Instance().ForgetDiskListings();
     GlGraphicsFixture::SetUp();
     ui::GetUIMan().EnableInput(false);
+    ui::GetUIMan().shown = true;
   }
   void TearDown() override {
     ui::GetUIMan().Clear();

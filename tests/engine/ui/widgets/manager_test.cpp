@@ -96,6 +96,12 @@ Panel = { Name = "_TipsPanel", Children = {
     EXPECT_NEAR(tip->GetPosition().y, c.at.y, 1e-4f) << c.pointer.x << "," << c.pointer.y;
   }
   EXPECT_TRUE(log->Contains("TIP: new tip set. Name = TipA"));
+  // Sized when it appears; the frames after only move it.
+  const Vec2 fitted = tip->GetSize();
+  EXPECT_NEAR(fitted.x, w0, 1e-4f);
+  for (int i = 0; i < 5; ++i) m.Tick(0.01f);
+  EXPECT_NEAR(tip->GetSize().x, fitted.x, 1e-6f);
+  EXPECT_NEAR(tip->GetSize().y, fitted.y, 1e-6f);
   m.OnButtonHeld(input::MouseButton{0, false, true}, Vec2(0.5f, 0.5f));
   EXPECT_FALSE(tip->GetIsVisible());
   EXPECT_EQ(m.GetTipWidget(), nullptr);

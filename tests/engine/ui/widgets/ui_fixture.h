@@ -87,6 +87,7 @@ class UITest : public ::testing::Test {
     m.Clear();
     m.ClearEditWidget();
     m.SetAudio(nullptr);
+    m.shown = true;
     EXPECT_EQ(ui::LiveWidgetCount(), baseline) << "widgets left alive after Clear";
     log.reset();
     console.reset();
