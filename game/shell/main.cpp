@@ -17,19 +17,53 @@
 #include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/game_script.h"
+#include "engine/core/debug_draw/debug_draw.h"
+#include "engine/core/input/input.h"
 #include "engine/core/profile/game_rms.h"
 #include "engine/core/log/log.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
+#include "engine/render/graphics.h"
 #include "engine/script/file_list.h"
-#include "engine/ui/text/ui_text.h"
+#include "engine/ui/manager/ui_lua.h"
+#include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/sprites/sprite_set.h"
+#include "engine/ui/sprites/ui_skin.h"
 #include "platform/lua/script_kit.h"
 
 namespace {
 
 // The bitmap fonts the game's screens and debug prints use, from "fonts/<name>.lua".
 const char* const kBitmapFonts[] = {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"};
+
+// Until the game flow exists: the sample main menu, ticked and drawn under the debug queues.
+class ShellFlow : public GameFlowService {
+ public:
+  void Update() override {
+    const util::FrameTimer& timer = util::FrameTimer::Instance();
+    ui::UIManager& ui = ui::GetUIMan();
+    ui.Tick(timer.frameTime);
+    input::KeyboardManager::Instance().Update();
+    input::MouseManager::Instance().Update(timer.frameTime);
+    Graphics* g = GetGraphics();
+    if (!g || !g->BeginFrame()) return;
+    g->Clear(0xFF1E4A5Au, 1.0f, 0, 1);
+    g->SetDefaultStates();
+    ui.Render();
+    g->SetDefaultStates();
+    dd::DebugDraw::Instance().DrawScreen();
+    FontManager::Instance().DrawPrints();
+    if (console::Console* console = console::Console::Active()) console->Render();
+    g->EndFrame();
+    g->Present();
+  }
+  void OnFocusGained() override {}
+  void OnFocusLost() override {}
+  void SetActivationTime(float) override {}
+  bool ShowQuitQuestion(std::function<void()>) override { return false; }
+  void Shutdown() override { ui::GetUIMan().Clear(); }
+};
 
 // The game's application as far as the game's subsystems exist: its sound
 // catalogue, boot pages, console set-up and screens arrive with them.
@@ -59,8 +93,9 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
+      ui::RegisterUILua(state);
     }
-    ui::UIText::SetAudio(&audio::BassAudio::Instance());
+    ui::GetUIMan().SetAudio(&audio::BassAudio::Instance());
   }
   void InitAudioAndBoot() override {
     // A backend without a device has nothing for the window to pause.
@@ -79,8 +114,10 @@ class VelandraApp : public GameApp {
   // Sound, the console and fonts go here, in this order, while the renderer and SDL are still up; the
   // singletons' destructors at exit then find nothing to free. Safe after a failed start and more than once.
   void ReleaseResources() {
+    flowService_.Reset();
+    ui::GetUIMan().Clear();  // the panels' images go while the renderer is up
+    ui::GetUIMan().SetAudio(nullptr);
     audioService_.Reset();
-    ui::UIText::SetAudio(nullptr);
     audio::AudioManager::Instance().Shutdown();
     audio::BassAudio::Instance().Shutdown();
     console::Console::Instance().Shutdown();  // its backdrop image goes before the device
@@ -89,7 +126,15 @@ class VelandraApp : public GameApp {
     ReleaseAnimationResources();  // the particle cache's images
   }
   void SetupConsole() override {}
-  void LoadGame() override {}
+  void LoadGame() override {
+    ui::SpriteSet::Get().Load("ui_img/sprites.lua");
+    ui::LoadSkins("ui/skins.skin");
+    ui::UIManager& ui = ui::GetUIMan();
+    ui.defaultFontName = "smallfont";
+    ui.AddPanel("ui/tips.ui");
+    ui.AddPanel("ui/main_menu.ui");
+    flowService_ = Services().RegisterGameFlow(flow_);
+  }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {
     // The game runs from loose files on disk when the archive is missing.
@@ -102,6 +147,8 @@ class VelandraApp : public GameApp {
 
  private:
   ServiceRegistration audioService_;
+  ShellFlow flow_;
+  ServiceRegistration flowService_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/vertex_builders.h"
+#include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/text/text_variables.h"
 
 namespace ui {
@@ -31,7 +32,6 @@ constexpr int32_t kKeyRight = 39;
 constexpr int32_t kKeyInsert = 45;
 constexpr int32_t kKeyDelete = 46;
 
-UIText* g_editText = nullptr;
 audio::Audio* g_audio = nullptr;
 
 bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(kKeyShift) || input::IsShiftDown(); }
@@ -61,7 +61,7 @@ UIText::UIText() : alive_(std::make_shared<bool>(true)) {}
 
 UIText::~UIText() {
   *alive_ = false;
-  if (g_editText == this) g_editText = nullptr;
+  if (UIManager* manager = UIManager::Existing()) manager->OnTextGoing(this);
 }
 
 UIText::UIText(const UIText& other) : alive_(std::make_shared<bool>(true)) { CopyFrom(other); }
@@ -98,11 +98,13 @@ void UIText::CopyFrom(const UIText& o) {
   password = o.password;
   charFilter = o.charFilter;
   warnedCut_ = o.warnedCut_;
-  caretImage_.reset();
+  caret_ = UISprite();
 }
 
-void UIText::SetEditText(UIText* text) { g_editText = text; }
-UIText* UIText::GetEditText() { return g_editText; }
+UIText* UIText::GetEditText() {
+  const UIManager* manager = UIManager::Existing();
+  return manager ? manager->GetEditText() : nullptr;
+}
 void UIText::SetAudio(audio::Audio* player) { g_audio = player; }
 
 void UIText::SetLayoutRect(const math::Vec2& position, const math::Vec2& size) {
@@ -219,14 +221,11 @@ bool UIText::Draw() {
     font->DrawW(MeasuredText(), at, innerBox, AlignFlags(), color);
     font->underline = false;
   }
-  if (editable && g_editText == this && g_graphics) {
-    if (!caretImage_) caretImage_ = g_graphics->LoadImage("ui_img/cursor.png");
-    if (caretImage_) {
-      ScreenVertex* out = GetVertexScratch();
-      const int32_t count = BuildQuad(math::Vec2(at.x + caretOffset.x, at.y + caretOffset.y), caretSize,
-                                      math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), 0xFFFFFFFFu, out);
-      g_graphics->SetTexture(0, caretImage_.get());
-      g_graphics->DrawArray(out, count, kPrimTriangleList);
+  if (editable && GetEditText() == this && g_graphics) {
+    if (!caret_.HasImage()) caret_.LoadImage("ui_img/cursor.png");
+    if (caret_.HasImage()) {
+      caret_.SetRect(math::Vec2(at.x + caretOffset.x, at.y + caretOffset.y), caretSize, 0.0f, 1.0f, 0xFFFFFFFFu);
+      caret_.Render();
     }
   }
   return true;

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "engine/core/math/math_vector.h"
+#include "engine/ui/sprites/ui_sprite.h"
 
 class Font;
-class Image;
 
 namespace audio {
 class Audio;
@@ -30,8 +30,9 @@ class UITextOwner {
   virtual bool HitTest(const math::Vec2& point) = 0;
   // True while animation scripts are queued on the widget.
   virtual bool HasMovers() const = 0;
-  // Runs the widget's handler and script for the event; may delete the widget.
-  virtual void FireEvent(int32_t event) = 0;
+  // Runs the widget's handler and script for the event; true when either ran. It may ask for the
+  // widget to be deleted, which happens later, at the UI manager's safe point.
+  virtual bool FireEvent(int32_t event) = 0;
 };
 
 class UIText {
@@ -45,12 +46,11 @@ class UIText {
 
   UIText();
   ~UIText();
-  // Copies take every field but the caret image (made again on first draw) and the owner.
+  // Copies take every field but the caret image (loaded again on first draw) and the owner.
   UIText(const UIText& other);
   UIText& operator=(const UIText& other);
 
-  // The text that takes typed input and draws its caret; the UI manager sets it.
-  static void SetEditText(UIText* text);
+  // The text that takes typed input and draws its caret: the UI manager's edit text.
   static UIText* GetEditText();
   // Where the key sound goes; null plays nothing.
   static void SetAudio(audio::Audio* player);
@@ -128,7 +128,7 @@ class UIText {
   void MeasureTextSize();
   bool Fits(std::u16string_view text);
 
-  std::unique_ptr<Image> caretImage_;
+  UISprite caret_;
   UITextOwner* owner_ = nullptr;
   // Cleared by the destructor: an owner's event may delete the text that fired it.
   std::shared_ptr<bool> alive_;

@@ -12,7 +12,7 @@
 #include "tests/support/gl/test_window.h"
 #include "platform/lua/script_kit.h"
 #include "tests/engine/core/console/console_fixture.h"
-#include "tests/engine/core/console/recording_graphics.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/fixed_font.h"
 #include "tests/support/synthetic_input.h"
 
@@ -27,9 +27,8 @@ double Global(console::Console& c, const char* name) { return c.GetState()->GetG
 
 TEST_F(ConsoleTest, SettingsFileSetsTheLayoutAndMakesTheState) {
   WriteFile("scripts/console.lua", "Console = { TextHeight = 0.5, PromptPos = 0.25, BackgroundHeight = 0.6 }\n");
-  console_test::RecordingGraphics graphics;
-  graphics.available.insert("ui_img/blue.png");
-  console_test::ScopedGraphics scoped(&graphics);
+  testing_support::RecordingGraphics graphics(1000, 800);
+  graphics.AddImageFile("ui_img/blue.png", 4, 4);
   console->LoadSettings("scripts/console.lua");
   ASSERT_NE(console->GetState(), nullptr);
   EXPECT_FLOAT_EQ(console->textHeight, 0.5f);
@@ -243,9 +242,8 @@ TEST_F(ConsoleTest, ShiftInsertAppendsTheClipboard) {
 }
 
 TEST_F(ConsoleTest, RenderDrawsBackgroundLinesAndInputOnlyWhileOpen) {
-  console_test::RecordingGraphics graphics;
-  graphics.available.insert("ui_img/blue.png");
-  console_test::ScopedGraphics scoped(&graphics);
+  testing_support::RecordingGraphics graphics(1000, 800);
+  graphics.AddImageFile("ui_img/blue.png", 4, 4);
   testing_support::FixedFont* font = new testing_support::FixedFont("Default");
   FontManager& fonts = FontManager::Instance();
   fonts.Add("Default", font);

@@ -129,7 +129,7 @@ TEST_F(TextTest, AnEnterHandlerMayDeleteTheText) {
   auto doomed = std::make_unique<ui::UIText>();
   Setup(*doomed, true);
   doomed->SetOwner(&owner);
-  ui::UIText::SetEditText(doomed.get());
+  ui::GetUIMan().SetEditTextElement(doomed.get());
   owner.onEvent = [&](int32_t event) {
     if (event == ui::kEventTextEnter) doomed.reset();
   };

@@ -12,8 +12,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/input/input.h"
 #include "engine/render/font/font_manager.h"
+#include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/text/ui_text.h"
-#include "tests/engine/core/console/recording_graphics.h"
+#include "tests/support/recording_graphics.h"
 #include "tests/support/fixed_font.h"
 
 namespace ui_text_test {
@@ -69,9 +70,10 @@ class FakeOwner : public ui::UITextOwner {
  public:
   bool HitTest(const math::Vec2&) override { return hit; }
   bool HasMovers() const override { return movers; }
-  void FireEvent(int32_t event) override {
+  bool FireEvent(int32_t event) override {
     events.push_back(event);
     if (onEvent) onEvent(event);
+    return true;
   }
   bool hit = false;
   bool movers = false;
@@ -84,13 +86,16 @@ class TextTest : public ::testing::Test {
   void SetUp() override {
     input::KeyboardManager::Instance().Reset();
     input::MouseManager::Instance().Reset();
+    // The router below stands in for the UI manager's routing, which would deliver every key twice.
+    ui::GetUIMan().EnableInput(false);
     font = new CountingFont("Body");
     FontManager::Instance().Add("Body", font);
     FontManager::Instance().SetDefaultFont(font);
     ui::UIText::SetAudio(&sound);
   }
   void TearDown() override {
-    ui::UIText::SetEditText(nullptr);
+    ui::GetUIMan().SetEditTextElement(nullptr);
+    ui::GetUIMan().EnableInput(true);
     ui::UIText::SetAudio(nullptr);
     FontManager::Instance().SetDefaultFont(nullptr);
     FontManager::Instance().Clear();
@@ -107,12 +112,11 @@ class TextTest : public ::testing::Test {
   // An editable text that is the edit text.
   ui::UIText& Edit() {
     Setup(text, true);
-    ui::UIText::SetEditText(&text);
+    ui::GetUIMan().SetEditTextElement(&text);
     return text;
   }
 
-  console_test::RecordingGraphics graphics;
-  console_test::ScopedGraphics scoped{&graphics};
+  testing_support::RecordingGraphics graphics{1000, 800};
   CountingFont* font = nullptr;
   FakeAudio sound;
   EditRouter router;

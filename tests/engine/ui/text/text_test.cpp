@@ -153,7 +153,7 @@ TEST_F(TextTest, AlignmentFlagsAndNames) {
 }
 
 TEST_F(TextTest, DrawShowsTheTextAndTheCaretOnlyForTheEditText) {
-  graphics.available.insert("ui_img/cursor.png");
+  graphics.AddImageFile("ui_img/cursor.png", 4, 4);
   EXPECT_FALSE(text.Draw());  // no font, no text
 
   Setup(text, false);
@@ -177,7 +177,7 @@ TEST_F(TextTest, DrawShowsTheTextAndTheCaretOnlyForTheEditText) {
   text.SetText(u"");
   EXPECT_TRUE(text.Draw());  // an empty edit field still draws its caret, once it is the edit text
   EXPECT_TRUE(graphics.draws.empty());
-  ui::UIText::SetEditText(&text);
+  ui::GetUIMan().SetEditTextElement(&text);
   ASSERT_TRUE(text.Draw());
   ASSERT_EQ(graphics.draws.size(), 1u);
   ASSERT_NE(graphics.draws[0].texture, nullptr);
@@ -190,7 +190,7 @@ TEST_F(TextTest, DrawShowsTheTextAndTheCaretOnlyForTheEditText) {
   EXPECT_NEAR(left, (0.105f + text.caretOffset.x) * 1000.0f, 1.0f);
   EXPECT_NEAR(top, (0.105f + text.caretOffset.y) * 800.0f, 1.0f);
   text.Draw();
-  EXPECT_EQ(graphics.loaded.size(), 1u);  // the caret image is made once
+  EXPECT_EQ(graphics.loadRequests.size(), 1u);  // the caret image is made once
 }
 
 TEST_F(TextTest, HitTestAsksTheOwnerOrUsesTheTextsBox) {
@@ -208,12 +208,12 @@ TEST_F(TextTest, HitTestAsksTheOwnerOrUsesTheTextsBox) {
 }
 
 TEST_F(TextTest, CopiesKeepTheirOwnOwnerAndCaretImage) {
-  graphics.available.insert("ui_img/cursor.png");
+  graphics.AddImageFile("ui_img/cursor.png", 4, 4);
   ui_text_test::FakeOwner a, b;
   Setup(text, true);
   text.SetOwner(&a);
   text.SetText(u"copied");
-  ui::UIText::SetEditText(&text);
+  ui::GetUIMan().SetEditTextElement(&text);
   text.Draw();
   ui::UIText copy;
   copy.SetOwner(&b);
@@ -223,9 +223,9 @@ TEST_F(TextTest, CopiesKeepTheirOwnOwnerAndCaretImage) {
   EXPECT_EQ(copy.selStart, 6);
   ui::UIText built(text);
   EXPECT_EQ(built.GetOwner(), nullptr);
-  ui::UIText::SetEditText(&copy);
+  ui::GetUIMan().SetEditTextElement(&copy);
   copy.Draw();
-  EXPECT_EQ(graphics.loaded.size(), 2u);  // the copy made its own
+  EXPECT_EQ(graphics.loadRequests.size(), 2u);  // the copy made its own
 }
 
 TEST_F(TextTest, TrimSpaces) {

@@ -1,0 +1,122 @@
+// Fuzz target: panel files built into widget trees, saved, loaded again, and driven with pointer input.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/core/input/input.h"
+#include "engine/core/log/log.h"
+#include "engine/script/scripthelper.h"
+#include "engine/script/write_lua.h"
+#include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/widgets/widget_factory.h"
+#include "lua.hpp"
+
+namespace {
+
+// Caps a state's memory so that a file like string.rep('x', 2^30) fails instead of exhausting the fuzzer.
+constexpr size_t kMemoryCap = 32u << 20;
+size_t g_inUse = 0;
+
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
+  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
+  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
+  return result;
+}
+
+int g_steps = 0;
+void CountHook(lua_State* L, lua_Debug*) {
+  if (++g_steps > 5000) luaL_error(L, "step limit");
+}
+
+// A state that runs panel text without reaching files or processes.
+script::StatePtr SandboxedRun(const char* data, size_t size) {
+  script::StatePtr state = script::CreateState();
+  if (!state) return state;
+  lua_State* L = state->GetCState();
+  g_inUse = 0;
+  lua_setallocf(L, CappedAlloc, nullptr);
+  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
+  g_steps = 0;
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  std::string error;
+  state->RunString(
+      "os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil; module = nil",
+      &error);
+  state->RunBuffer(data, size, nullptr, &error);
+  lua_sethook(L, nullptr, 0, 0);
+  return state;
+}
+
+std::string TempPath() {
+  static const std::string path = [] {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return std::string();
+    return (folder / ("velandra_fuzz_ui_panel_" + std::to_string(getpid()) + ".ui")).string();
+  }();
+  return path;
+}
+
+size_t CountTree(const ui::UIWidget& w) {
+  size_t n = 1;
+  for (size_t i = 0; i < w.ChildCount(); ++i) n += CountTree(*w.ChildAt(i));
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    return true;
+  }();
+  (void)quiet;
+  ui::UIManager& manager = ui::GetUIMan();
+  manager.EnableInput(false);
+  std::unique_ptr<ui::UIWidget> panel;
+  {
+    script::StatePtr state = SandboxedRun(reinterpret_cast<const char*>(data), size);
+    if (!state) return 0;
+    panel = ui::CreateWidgetFromTable(state->GetGlobal("Panel"), nullptr);
+  }
+  if (!panel) return 0;
+  const size_t count = CountTree(*panel);
+
+  // What is saved loads back into a tree of the same size.
+  if (!TempPath().empty()) {
+    {
+      WriteLua writer;
+      if (writer.Open(TempPath())) {
+        writer.BeginTable("Panel");
+        panel->Save(writer);
+        writer.EndTable(false);
+      }
+    }
+    script::StatePtr again = script::CreateState();
+    if (!again || !script::LoadScriptFile(again.get(), TempPath())) std::abort();
+    std::unique_ptr<ui::UIWidget> copy = ui::CreateWidgetFromTable(again->GetGlobal("Panel"), nullptr);
+    if (!copy || CountTree(*copy) != count) std::abort();
+  }
+
+  ui::UIWidget* raw = panel.get();
+  manager.AddPanelToList(std::move(panel));
+  raw->LinkTabOrder();
+  const input::MouseButton left{0, true, true};
+  for (float t = 0.0f; t <= 1.0f; t += 0.25f) {
+    const math::Vec2 p(t, 1.0f - t);
+    manager.OnMove(math::Vec2(t, t), p);
+    manager.OnButtonDown(left, p);
+    manager.OnButtonUp(left, p);
+    manager.OnDrag(math::Vec2(t, t), p);
+    manager.OnDrop(math::Vec2(t, t), p);
+    manager.Tick(0.02f);
+  }
+  manager.Clear();
+  return 0;
+}
