@@ -78,7 +78,8 @@ std::shared_ptr<BitmapDef> Lossless(Reader& r, bool withAlpha, std::string& erro
   int tableSize = 0;
   if (format == 3) tableSize = r.U8() + 1;
   if (r.Failed()) return error = "lossless bitmap header runs past the tag", nullptr;
-  if (width == 0 || height == 0 || width * height > kMaxBitmapPixels)
+  if (width == 0 || height == 0 ||
+      static_cast<int64_t>(width) * height > kMaxBitmapPixels)
     return error = "lossless bitmap of " + std::to_string(width) + "x" + std::to_string(height), nullptr;
   size_t rowBytes = 0, tableBytes = 0;
   if (format == 3) {

@@ -9,6 +9,11 @@
 namespace swfgen {
 
 using Bytes = std::vector<uint8_t>;
+// Tags one after another.
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 struct Color {
   uint8_t r = 0, g = 0, b = 0, a = 255;
