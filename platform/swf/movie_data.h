@@ -30,7 +30,8 @@ struct FillStyle {
   enum class Type { Solid, Bitmap };
   Type type = Type::Solid;
   Rgba color;
-  std::shared_ptr<BitmapDef> bitmap;
+  std::shared_ptr<BitmapDef> bitmap;  // null when not yet defined where the shape is
+  int bitmapId = -1;                  // looked up when drawn if bitmap is null
   Matrix bitmapMatrix;  // shape coordinates to bitmap pixels
   BitmapWrap wrap = BitmapWrap::Repeat;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/swf/movie_data.h"
 #include "platform/swf/reader.h"
@@ -115,9 +116,10 @@ class Parser {
     return it == movie_.dictionary.end() ? nullptr : it->second;
   }
 
+  // A later definition under the same id replaces the earlier one for the tags after it
+  // (some writers reuse one id for the picture of every frame).
   bool Define(int id, std::shared_ptr<CharacterDef> def) {
-    if (!movie_.dictionary.emplace(id, std::move(def)).second)
-      return Fail("character " + std::to_string(id) + " is defined twice");
+    movie_.dictionary[id] = std::move(def);
     return true;
   }
 
@@ -337,31 +339,34 @@ std::shared_ptr<MovieData> ParseMovie(const uint8_t* data, size_t size, const st
     LogError("swf: " + name + " is not a SWF movie");
     return nullptr;
   }
+  // Writers that cannot seek leave a made-up length in the header, so the length only
+  // bounds what is read; the data itself decides.
   const uint32_t declared = data[4] | (data[5] << 8) | (data[6] << 16) |
                             (static_cast<uint32_t>(data[7]) << 24);
-  if (declared < 8 || declared > kMaxFileBytes) {
-    LogError("swf: " + name + " declares a length of " + std::to_string(declared) + " bytes");
-    return nullptr;
-  }
+  const size_t limit = std::min<size_t>(std::max<uint32_t>(declared, 8) - 8, kMaxFileBytes);
   std::vector<uint8_t> body;
   if (data[0] == 'C') {
-    body.resize(declared - 8);
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return nullptr;
     z.next_in = const_cast<Bytef*>(data + 8);
-    z.avail_in = static_cast<uInt>(size - 8);
-    z.next_out = body.data();
-    z.avail_out = static_cast<uInt>(body.size());
-    const int rc = inflate(&z, Z_FINISH);
-    const size_t got = body.size() - z.avail_out;
+    z.avail_in = static_cast<uInt>(std::min<size_t>(size - 8, UINT32_MAX));
+    int rc = Z_OK;
+    while (rc == Z_OK && body.size() < limit) {
+      const size_t have = body.size();
+      body.resize(std::min(limit, std::max<size_t>(have * 2, 65536)));
+      z.next_out = body.data() + have;
+      z.avail_out = static_cast<uInt>(body.size() - have);
+      rc = inflate(&z, Z_NO_FLUSH);
+      body.resize(body.size() - z.avail_out);
+      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // input ends early: use what came out
+    }
     inflateEnd(&z);
     if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) {
       LogError("swf: " + name + " does not inflate");
       return nullptr;
     }
-    body.resize(got);
   } else {
-    body.assign(data + 8, data + std::min<size_t>(size, declared));
+    body.assign(data + 8, data + 8 + std::min(size - 8, limit));
   }
   auto movie = std::make_shared<MovieData>();
   movie->version = data[3];

@@ -320,13 +320,22 @@ class RootImpl : public Root {
     }
   }
 
-  static void DrawShape(RenderHandler& h, const ShapeDef& shape, const Matrix& m, const CxForm& cx) {
+  // Some writers define a shape's bitmap only after the shape.
+  BitmapInfo* FillBitmap(const FillStyle& fill) const {
+    if (fill.bitmap) return fill.bitmap->bitmap.get();
+    auto it = movie_->dictionary.find(fill.bitmapId);
+    if (it == movie_->dictionary.end() || it->second->kind != CharacterDef::Kind::Bitmap) return nullptr;
+    return static_cast<BitmapDef&>(*it->second).bitmap.get();
+  }
+
+  void DrawShape(RenderHandler& h, const ShapeDef& shape, const Matrix& m, const CxForm& cx) {
     h.SetMatrix(m);
     h.SetCxForm(cx);
     for (const ShapeDef::Mesh& mesh : shape.meshes) {
       if (mesh.fill.type == FillStyle::Type::Bitmap) {
-        if (!mesh.fill.bitmap || !mesh.fill.bitmap->bitmap) continue;
-        h.FillStyleBitmap(0, mesh.fill.bitmap->bitmap.get(), mesh.fill.bitmapMatrix, mesh.fill.wrap);
+        BitmapInfo* bitmap = FillBitmap(mesh.fill);
+        if (!bitmap) continue;
+        h.FillStyleBitmap(0, bitmap, mesh.fill.bitmapMatrix, mesh.fill.wrap);
       } else {
         h.FillStyleColor(0, mesh.fill.color);
       }

@@ -82,6 +82,7 @@ bool ReadFillStyles(Reader& r, int tagCode, const std::map<int, std::shared_ptr<
       f.type = FillStyle::Type::Bitmap;
       f.wrap = (type == 0x41 || type == 0x43) ? BitmapWrap::Clamp : BitmapWrap::Repeat;
       f.bitmapMatrix = m.Inverse();
+      f.bitmapId = bitmapId;
       auto it = dict.find(bitmapId);
       if (it != dict.end() && it->second->kind == CharacterDef::Kind::Bitmap)
         f.bitmap = std::static_pointer_cast<BitmapDef>(it->second);

@@ -281,6 +281,8 @@ TEST_F(PlayerTest, BadFilesGiveALogLineAndNoMovie) {
   Bytes lyingSprite = Tag(39, Bytes{2, 0, 1, 0, 0x7F, 0x00, 0x10, 0x00, 0x00, 0x00}, true);
   Bytes packedGarbage = {'C', 'W', 'S', 8, 100, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
   Bytes hugeLength = {'F', 'W', 'S', 8, 0xFF, 0xFF, 0xFF, 0x7F};
+  Bytes packedHugeLength = Movie(2000, 2000, 12, 1, lyingTag, true);
+  packedHugeLength[7] = 0x7F;
   Bytes selfPlacing = DefineSprite(5, 1, PlaceTag(1, 5) + ShowFrame());
   std::vector<Edge> many;
   for (int i = 0; i < 250000; ++i) many.push_back({false, 0, 0, (i % 2) ? 1 : -1, 0});
@@ -302,6 +304,7 @@ TEST_F(PlayerTest, BadFilesGiveALogLineAndNoMovie) {
       {"sprite body longer than its tag", Movie(2000, 2000, 12, 1, lyingSprite, false)},
       {"compressed garbage", packedGarbage},
       {"absurd declared length", hugeLength},
+      {"compressed, absurd declared length, lying tag", packedHugeLength},
       {"sprite placing itself", Movie(2000, 2000, 12, 1, selfPlacing, false)},
       {"sprites nested too deep", Movie(2000, 2000, 12, 1, Nested(40), false)},
       {"shape with too many edges", Movie(2000, 2000, 12, 1, DefineShape(huge), false)},
@@ -333,6 +336,33 @@ TEST_F(PlayerTest, MissingFileGivesALogLine) {
   EXPECT_FALSE(player.LoadFile("/nonexistent/movie.swf"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("cannot open"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Files of another writer: bitmaps defined after their shape and redefined each frame, and
+// a header whose length is a placeholder.
+TEST_F(PlayerTest, MoviesWrittenByFfmpegPlay) {
+  const std::string dir = std::string(VELANDRA_SOURCE_DIR) + "/tests/platform/swf/fixtures/";
+  auto video = player.LoadFile((dir + "ffmpeg_mjpeg.swf").c_str());
+  ASSERT_TRUE(video) << (errors.empty() ? "" : errors.back());
+  EXPECT_EQ(video->GetRootMovie()->GetFrameCount(), 3);
+  EXPECT_EQ(render.bitmapsMade, 3);
+  const auto draws = Show(*video);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_TRUE(draws[0].bitmap);
+
+  auto audio = player.LoadFile((dir + "ffmpeg_mp3.swf").c_str());
+  ASSERT_TRUE(audio) << (errors.empty() ? "" : errors.back());
+  ASSERT_EQ(sound.made.size(), 1u);
+  EXPECT_EQ(sound.made[0].format, swf::SoundFormat::Mp3);
+  EXPECT_EQ(sound.made[0].rate, 22050);
+  // MPEG audio frames start with eleven set bits.
+  ASSERT_GE(sound.made[0].data.size(), 2u);
+  EXPECT_EQ(sound.made[0].data[0], 0xFF);
+  EXPECT_EQ(sound.made[0].data[1] & 0xE0, 0xE0);
 }
 
 }  // namespace
