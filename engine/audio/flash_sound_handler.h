@@ -27,10 +27,12 @@ class FlashSoundHandler : public swf::SoundHandler {
   void StopSound(int id) override;
   void DeleteSound(int id) override;
 
+  // The device's sample of a sound id, 0 when none.
+  platform::sound::Handle Sample(int id) const;
+
   bool enabled = true;
 
  private:
-  platform::sound::Handle Sample(int id) const;
 
   platform::sound::Device& device_;
   std::vector<platform::sound::Handle> samples_;  // index = id, 0 = none
