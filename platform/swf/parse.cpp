@@ -35,7 +35,7 @@ bool ToNative16(const uint8_t* data, size_t size, bool sixteen, std::vector<uint
     out.insert(out.end(), data, data + (size & ~size_t{1}));
   } else {
     for (size_t i = 0; i < size; ++i) {
-      const int16_t v = static_cast<int16_t>((data[i] - 128) << 8);
+      const int16_t v = static_cast<int16_t>((data[i] - 128) * 256);
       out.push_back(static_cast<uint8_t>(v & 0xFF));
       out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
     }

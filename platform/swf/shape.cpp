@@ -143,7 +143,9 @@ void FlattenCurve(std::vector<float>& pts, float cx, float cy, float ax, float a
 }
 
 int64_t Key(float x, float y) {
-  return (static_cast<int64_t>(std::lround(x)) << 32) ^ (std::lround(y) & 0xFFFFFFFFLL);
+  const uint64_t hi = static_cast<uint32_t>(static_cast<int32_t>(std::lround(x)));
+  const uint64_t lo = static_cast<uint32_t>(static_cast<int32_t>(std::lround(y)));
+  return static_cast<int64_t>((hi << 32) | lo);
 }
 
 // The directed polylines of one fill style joined end to start into contours.
