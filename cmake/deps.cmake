@@ -31,6 +31,9 @@ add_library(dep::vorbisenc ALIAS PkgConfig::VORBISENC)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 add_library(dep::GL ALIAS OpenGL::GL)
+# The SWF player tessellates shape fills with GLU's tessellator.
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+add_library(dep::GLU ALIAS PkgConfig::GLU)
 
 # Lua (with our dialect) and luabind are built from the fetched sources.
 if(EXISTS "${CMAKE_SOURCE_DIR}/cmake/lua.cmake")

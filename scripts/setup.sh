@@ -16,7 +16,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libcurl4-openssl-dev libfreetype-dev
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglu1-mesa-dev
   fonts-dejavu-core fonts-vlgothic
   lua5.1
 )

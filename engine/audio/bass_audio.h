@@ -37,6 +37,8 @@ public:
     void Resume() override;
     uint32_t GetSampleLength(Handle sample) override;
     void SetMusicVolume(int volume) override;
+    // The device under the backend, for sounds that do not go by name (SWF movies).
+    platform::sound::Device& SoundDevice() { return *device_; }
 
 private:
     void StopAndFreeMusic();

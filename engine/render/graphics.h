@@ -156,7 +156,7 @@ class Graphics {
   virtual bool Init() = 0;
   virtual bool CreateDevice(int32_t width, int32_t height, bool fullscreen, bool reference) = 0;
   virtual void RegisterSurfaceFormats() = 0;
-  // Only declared here: the renderer has no SWF handler of its own and gives null.
+  // A new SWF render handler drawing through this renderer; the caller deletes it.
   virtual FlashRenderHandler* CreateFlashRenderHandler() = 0;
   virtual void FindWidescreenRes(int32_t& width, int32_t& height, bool forBackBuffer) = 0;
   virtual bool Shutdown() = 0;

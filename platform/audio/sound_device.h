@@ -36,6 +36,9 @@ public:
     // Decodes a whole file (WAV, OGG, MP3, FLAC, …) held in memory. At most
     // maxPlaybacks channels play it at once. 0 on failure, with LastError().
     virtual Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) = 0;
+    // Stops and frees a sample; its handle is then unknown. Devices that keep
+    // samples until Close may leave it to Close.
+    virtual void FreeSample(Handle /*sample*/) {}
     // Bytes of decoded sound; 0 for an unknown handle.
     virtual uint32_t GetSampleLength(Handle sample) const = 0;
 

@@ -7,6 +7,7 @@
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_avi.h"
 #include "engine/render/gl/gl_dynamic_image.h"
+#include "engine/render/gl/gl_flash_render_handler.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/image.h"
 
@@ -48,4 +49,4 @@ std::unique_ptr<Image> GlGraphics::LoadVideoImage(const std::string& fileName) {
   return video;
 }
 
-FlashRenderHandler* GlGraphics::CreateFlashRenderHandler() { return nullptr; }
+FlashRenderHandler* GlGraphics::CreateFlashRenderHandler() { return new GlFlashRenderHandler(*this); }

@@ -104,6 +104,16 @@ public:
         return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
     }
 
+    // The slot stays taken (handles never come back), only the sound goes.
+    void FreeSample(Handle sample) override {
+        if (!FindSample(sample)) return;
+        const size_t index = (sample & 0xFFFFFFFu) - 1;
+        for (const Slot& s : slots_)
+            if (s.sample == index) Mix_HaltChannel(SlotIndex(s));
+        Mix_FreeChunk(samples_[index].chunk);
+        samples_[index].chunk = nullptr;
+    }
+
     uint32_t GetSampleLength(Handle sample) const override {
         const SampleRec* r = FindSample(sample);
         return r ? r->chunk->alen : 0;
@@ -242,7 +252,7 @@ private:
     const SampleRec* FindSample(Handle h) const {
         if (!open_ || Tag(h) != kTagSample) return nullptr;
         const uint32_t n = h & 0xFFFFFFFu;
-        if (n == 0 || n > samples_.size()) return nullptr;
+        if (n == 0 || n > samples_.size() || !samples_[n - 1].chunk) return nullptr;
         return &samples_[n - 1];
     }
 
