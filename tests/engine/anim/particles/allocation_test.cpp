@@ -10,6 +10,9 @@ bool g_counting = false;
 long g_allocations = 0;
 }  // namespace
 
+// The replacements pair malloc with free themselves; gcc cannot see that across them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   if (g_counting) ++g_allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -138,7 +138,9 @@ TEST_F(ParticleTest, PoolSettingsCopyByFlag) {
     ASSERT_EQ(g.GetForces().size(), 1u);
     EXPECT_STREQ(g.GetForces()[0]->TypeName(), c.forces ? "attractor" : "linear");
     EXPECT_EQ(g.GetDie() != nullptr, c.die);
-    if (c.die) EXPECT_EQ(g.GetDie()->owner, &owner);
+    if (c.die) {
+      EXPECT_EQ(g.GetDie()->owner, &owner);
+    }
     EXPECT_EQ(g.GetOwner(), c.ownerFromTemplate ? &templateOwner : &owner);
     EXPECT_EQ(g.GetMaxC(), c.maxC);
     EXPECT_EQ(g.GetLiveCount(), c.live);

@@ -328,7 +328,9 @@ TEST_F(ParticleTest, SampleEffectsLoadAndRun) {
       system.Generate(1.0f / 60, math::Vec2(0.5f, 0.7f), math::Vec2());
       system.Update(1.0f / 60);
     }
-    if (e.groups == 2) EXPECT_GT(system.GetGroup(1)->GetLiveCount(), 0) << "foam rings";
+    if (e.groups == 2) {
+      EXPECT_GT(system.GetGroup(1)->GetLiveCount(), 0) << "foam rings";
+    }
   }
 }
 
