@@ -54,9 +54,11 @@ std::string ReadFile(const fs::path& p) {
 class FontgenTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test: ctest runs the tests side by side.
+    // One folder per test and process: ctest runs the tests side by side, and other
+    // checkouts may run the same tests at the same time.
     dir_ = fs::path(::testing::TempDir()) /
-           ("fontgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("fontgen_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
