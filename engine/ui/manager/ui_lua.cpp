@@ -7,16 +7,13 @@
 
 #include "engine/core/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/widgets/ui_movie_lua.h"
+#include "engine/ui/widgets/widget_ref.h"
 #include "lua.hpp"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
 namespace {
-
-// A script's reference to a widget.
-struct WidgetRef {
-  WidgetHandle handle;
-};
 
 WidgetRef RefOf(UIWidget* widget) { return WidgetRef{widget ? widget->GetHandle() : WidgetHandle()}; }
 
@@ -101,7 +98,8 @@ void RegisterUILua(luakit::State* state) {
                          .def("GetWidgetByName", &GetWidgetByName)
                          .def("GetParent", &GetParent)
                          .def("DeleteChild", &DeleteChild)
-                         .def("FireEvent", &FireEvent),
+                         .def("FireEvent", &FireEvent)
+                         .def("GetMovieWidgetByName", &GetMovieWidgetByNameLua),
                      class_<UIManager>("UIManager")
                          .def("GetWidget", &ManGetWidget)
                          .def("GetPanel", &ManGetPanel)
@@ -110,6 +108,7 @@ void RegisterUILua(luakit::State* state) {
                          .def("HasPanel", &ManHasPanel)
                          .def("RefreshActive", &ManRefreshActive),
                      luabind::def("GetUIMan", &GetUIManager)];
+  RegisterMovieWidgetLua(state);
 }
 
 }  // namespace ui

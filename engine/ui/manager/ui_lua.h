@@ -8,8 +8,9 @@ class State;
 
 namespace ui {
 
-// Registers the classes "Widget" and "UIManager" and the global GetUIMan. A script's widget object
-// holds a handle: once the widget is gone, each call on it logs one line and does nothing.
+// Registers the classes "Widget" and "UIManager", the widget kinds' classes and the global GetUIMan.
+// A script's widget object holds a handle: once the widget is gone, each call on it logs one line
+// and does nothing.
 void RegisterUILua(luakit::State* state);
 
 }  // namespace ui

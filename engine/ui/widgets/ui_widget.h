@@ -23,6 +23,7 @@ class Object;
 namespace ui {
 
 class UIManager;
+class UIMovieWidget;
 class UISkinElement;
 class UIWidget;
 
@@ -162,6 +163,7 @@ class UIWidget : public UITextOwner {
   UIWidget* GetWidgetByName(std::string_view name);
   UIWidget* GetWidgetByNameF(const char* format, ...) __attribute__((format(printf, 2, 3)));
   UIWidget* GetWidgetOfType(std::string_view name, int32_t type);
+  UIMovieWidget* GetMovieWidgetByName(std::string_view name);
   UIWidget* FindWidgetAt(const math::Vec2& point);
   UIWidget* FindFirstTabStop();
   // Levels below the root (0 for a root) and levels of the subtree (1 for a leaf).
@@ -268,6 +270,8 @@ class UIWidget : public UITextOwner {
   bool useMask = false;
 
  protected:
+  // "Clone_%i" with the next number of the one counter all clones share.
+  static std::string MakeCloneName();
   // Copies the fields a clone takes (not the children).
   void CopyTo(UIWidget& copy) const;
   // The loader's child step: builds, links, logs refusals.

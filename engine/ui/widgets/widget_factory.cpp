@@ -8,6 +8,7 @@
 
 #include "engine/core/log/log.h"
 #include "engine/script/table_readers.h"
+#include "engine/ui/widgets/ui_movie.h"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
@@ -47,6 +48,8 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeWidget:
     case kTypePartSys:
       return std::make_unique<UIWidget>(parent, "");
+    case kTypeMovie:
+      return std::make_unique<UIMovieWidget>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
