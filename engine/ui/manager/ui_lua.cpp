@@ -7,16 +7,13 @@
 
 #include "engine/core/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/manager/widget_ref.h"
+#include "engine/ui/widgets/ui_controls_lua.h"
 #include "lua.hpp"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
 namespace {
-
-// A script's reference to a widget.
-struct WidgetRef {
-  WidgetHandle handle;
-};
 
 WidgetRef RefOf(UIWidget* widget) { return WidgetRef{widget ? widget->GetHandle() : WidgetHandle()}; }
 
@@ -110,6 +107,7 @@ void RegisterUILua(luakit::State* state) {
                          .def("HasPanel", &ManHasPanel)
                          .def("RefreshActive", &ManRefreshActive),
                      luabind::def("GetUIMan", &GetUIManager)];
+  RegisterControlWidgets(state);
 }
 
 }  // namespace ui
