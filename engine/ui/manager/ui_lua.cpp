@@ -9,6 +9,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_movie_lua.h"
 #include "engine/ui/widgets/widget_ref.h"
+#include "engine/ui/widgets/ui_controls_lua.h"
 #include "lua.hpp"
 #include "platform/lua/script_kit.h"
 
@@ -108,6 +109,8 @@ void RegisterUILua(luakit::State* state) {
                          .def("HasPanel", &ManHasPanel)
                          .def("RefreshActive", &ManRefreshActive),
                      luabind::def("GetUIMan", &GetUIManager)];
+  // The controls add their lookups to "Widget": classes derived from it afterwards inherit them.
+  RegisterControlWidgets(state);
   RegisterMovieWidgetLua(state);
 }
 

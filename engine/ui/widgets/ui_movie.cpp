@@ -121,7 +121,7 @@ bool UIMovieWidget::Render(bool force) {
 }
 
 std::unique_ptr<UIWidget> UIMovieWidget::Clone() {
-  auto copy = std::make_unique<UIMovieWidget>(GetParent(), MakeCloneName());
+  auto copy = std::make_unique<UIMovieWidget>(GetParent(), NextCloneName());
   CopyTo(*copy);
   return copy;
 }

@@ -270,10 +270,10 @@ class UIWidget : public UITextOwner {
   bool useMask = false;
 
  protected:
-  // "Clone_%i" with the next number of the one counter all clones share.
-  static std::string MakeCloneName();
   // Copies the fields a clone takes (not the children).
   void CopyTo(UIWidget& copy) const;
+  // The name a clone takes: "Clone_" and a process-wide count.
+  static std::string NextCloneName();
   // The loader's child step: builds, links, logs refusals.
   void LoadChildren(const luakit::Object& table, int32_t depth);
 

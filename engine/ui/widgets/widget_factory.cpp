@@ -9,6 +9,9 @@
 #include "engine/core/log/log.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/widgets/ui_movie.h"
+#include "engine/ui/widgets/ui_checkbox.h"
+#include "engine/ui/widgets/ui_progress.h"
+#include "engine/ui/widgets/ui_verslider.h"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
@@ -50,6 +53,10 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
       return std::make_unique<UIWidget>(parent, "");
     case kTypeMovie:
       return std::make_unique<UIMovieWidget>(parent, "");
+    case kTypeProgress: return std::make_unique<UIProgress>(parent, "");
+    case kTypeSlider: return std::make_unique<UISlider>(parent, "");
+    case kTypeVerSlider: return std::make_unique<UIVerSlider>(parent, "");
+    case kTypeCheckBox: return std::make_unique<UICheckBox>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");

@@ -1,0 +1,154 @@
+// Script bindings of the progress bar, the sliders and the check box, through widget handles.
+#include "engine/ui/widgets/ui_controls_lua.h"
+
+#include <luabind/luabind.hpp>
+#include <luabind/make_function.hpp>
+
+#include <string>
+
+#include "engine/core/log/log.h"
+#include "engine/ui/widgets/widget_ref.h"
+#include "engine/ui/widgets/ui_checkbox.h"
+#include "engine/ui/widgets/ui_progress.h"
+#include "engine/ui/widgets/ui_verslider.h"
+#include "lua.hpp"
+#include "platform/lua/script_kit.h"
+
+namespace ui {
+namespace {
+
+struct ProgressRef : WidgetRef {};
+struct SliderRef : WidgetRef {};
+struct VerSliderRef : WidgetRef {};
+struct CheckBoxRef : WidgetRef {};
+
+// The widget of the kind the script class stands for, or null with one log line naming the call.
+template <typename Kind>
+Kind* Live(const WidgetRef& ref, const char* call) {
+  Kind* widget = dynamic_cast<Kind*>(ResolveWidget(ref.handle));
+  if (!widget) LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
+  return widget;
+}
+
+// Script numbers are doubles: clamped before they become floats, so no value is out of a float's
+// range, and NaN gives 0.
+float UnitFromScript(double value) {
+  if (!(value >= 0.0)) return 0.0f;
+  return value > 1.0 ? 1.0f : static_cast<float>(value);
+}
+
+// The typed lookups: the widget found by name when it is of that kind, else nil.
+template <typename Ref>
+luabind::object Lookup(lua_State* L, const WidgetRef& ref, const std::string& name, int32_t kind,
+                       const char* call) {
+  UIWidget* widget = ResolveWidget(ref.handle);
+  if (!widget) {
+    LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
+    return luabind::object();
+  }
+  UIWidget* found = widget->GetWidgetOfType(name, kind);
+  if (!found) return luabind::object();
+  Ref typed;
+  typed.handle = found->GetHandle();
+  return luabind::object(L, typed);
+}
+
+luabind::object GetProgressByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
+  return Lookup<ProgressRef>(L, ref, name, kTypeProgress, "GetProgressByName");
+}
+luabind::object GetSliderByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
+  return Lookup<SliderRef>(L, ref, name, kTypeSlider, "GetSliderByName");
+}
+luabind::object GetCheckBoxByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
+  return Lookup<CheckBoxRef>(L, ref, name, kTypeCheckBox, "GetCheckBoxByName");
+}
+
+void SetProgress(const ProgressRef& ref, double value) {
+  if (UIProgress* w = Live<UIProgress>(ref, "SetProgress")) w->SetProgress(UnitFromScript(value));
+}
+float GetProgress(const ProgressRef& ref) {
+  UIProgress* w = Live<UIProgress>(ref, "GetProgress");
+  return w ? w->GetProgress() : 0.0f;
+}
+void SetEmptyImage(const ProgressRef& ref, const std::string& file) {
+  if (UIProgress* w = Live<UIProgress>(ref, "SetEmptyImage")) w->SetEmptyImage(file);
+}
+void SetFullImage(const ProgressRef& ref, const std::string& file) {
+  if (UIProgress* w = Live<UIProgress>(ref, "SetFullImage")) w->SetFullImage(file);
+}
+
+float GetSlider(const WidgetRef& ref) {
+  UISliderBase* w = Live<UISliderBase>(ref, "GetSlider");
+  return w ? w->GetSlider() : 0.0f;
+}
+void SetSlider(const WidgetRef& ref, double value) {
+  if (UISliderBase* w = Live<UISliderBase>(ref, "SetSlider")) w->SetSlider(UnitFromScript(value));
+}
+void SetSliderSize(const VerSliderRef& ref, const math::Vec2& size) {
+  if (UISliderBase* w = Live<UISliderBase>(ref, "SetSliderSize")) w->SetSliderSize(size);
+}
+
+bool IsChecked(const CheckBoxRef& ref) {
+  UICheckBox* w = Live<UICheckBox>(ref, "IsChecked");
+  return w && w->IsChecked();
+}
+void SetChecked(const CheckBoxRef& ref, bool flag) {
+  if (UICheckBox* w = Live<UICheckBox>(ref, "SetChecked")) w->SetChecked(flag);
+}
+
+}  // namespace
+
+void RegisterProgressWidget(luakit::State* state) {
+  if (!state) return;
+  using luabind::class_;
+  luabind::module(state->GetCState())[class_<ProgressRef, luabind::bases<WidgetRef>>("ProgressWidget")
+                                           .def("SetProgress", &SetProgress)
+                                           .def("GetProgress", &GetProgress)
+                                           .def("SetEmptyImage", &SetEmptyImage)
+                                           .def("SetFullImage", &SetFullImage)];
+}
+
+void RegisterSliderWidget(luakit::State* state) {
+  if (!state) return;
+  using luabind::class_;
+  luabind::module(state->GetCState())[class_<SliderRef, luabind::bases<WidgetRef>>("SliderWidget")
+                                           .def("GetSlider", &GetSlider)
+                                           .def("SetSlider", &SetSlider)];
+}
+
+void RegisterVerSliderWidget(luakit::State* state) {
+  if (!state) return;
+  using luabind::class_;
+  luabind::module(state->GetCState())[class_<VerSliderRef, luabind::bases<WidgetRef>>("VerSliderWidget")
+                                           .def("GetSlider", &GetSlider)
+                                           .def("SetSlider", &SetSlider)
+                                           .def("SetSliderSize", &SetSliderSize)];
+}
+
+void RegisterCheckBox(luakit::State* state) {
+  if (!state) return;
+  using luabind::class_;
+  luabind::module(state->GetCState())[class_<CheckBoxRef, luabind::bases<WidgetRef>>("CheckBoxWidget")
+                                           .def("IsChecked", &IsChecked)
+                                           .def("SetChecked", &SetChecked)];
+}
+
+void RegisterControlWidgets(luakit::State* state) {
+  if (!state) return;
+  lua_State* L = state->GetCState();
+  luabind::object widget = luabind::globals(L)["Widget"];
+  if (luabind::type(widget) == LUA_TNIL) {
+    LOG_ERROR("The control widgets' script classes need the class Widget registered first");
+    return;
+  }
+  // Assigning through the class object adds the methods to "Widget" itself.
+  widget["GetSliderByName"] = luabind::make_function(L, &GetSliderByName);
+  widget["GetProgressByName"] = luabind::make_function(L, &GetProgressByName);
+  widget["GetCheckBoxByName"] = luabind::make_function(L, &GetCheckBoxByName);
+  RegisterProgressWidget(state);
+  RegisterSliderWidget(state);
+  RegisterVerSliderWidget(state);
+  RegisterCheckBox(state);
+}
+
+}  // namespace ui
