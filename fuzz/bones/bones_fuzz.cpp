@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/anim/bones/biped_animation.h"
 #include "engine/core/log/log.h"
@@ -43,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bones::binary::Read(data, size, animation, error)) CheckAndRoundTrip(animation);
     return 0;
   }
-  const std::string path = "/tmp/velandra_bones_fuzz_" + std::to_string(::getpid()) + ".sbp";
+  // In the folder the environment names (TMPDIR); none usable means no run.
+  static const std::string path = [] {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return std::string();
+    return (folder / ("velandra_bones_fuzz_" + std::to_string(::getpid()) + ".sbp")).string();
+  }();
+  if (path.empty()) return 0;
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
