@@ -1,8 +1,10 @@
 // Fuzz target: bytes starting with "bpib" go to the binary animation reader, anything else
 // is run as a script animation. Whatever loads must hold together and survive the write-back:
-// written, read again and written again, it gives the same bytes.
+// written, read again and written again, it gives the same bytes while its numbers stay in the
+// range the format keeps exactly, and the same layout beyond it.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,22 @@
 
 namespace {
 
+// The file holds numbers times 1000, read back times the float 0.001: below 8192 in
+// magnitude a value written, read and written again gives the same integer; above it the
+// float arithmetic may move it by its last place at every round trip.
+bool WithinExactRange(const bones::BipedAnimation& animation) {
+  auto small = [](float v) { return std::fabs(v) < 8192.0f; };
+  if (!small(animation.Duration) || !small(animation.Min.x) || !small(animation.Min.y) ||
+      !small(animation.Max.x) || !small(animation.Max.y))
+    return false;
+  for (const bones::BipedBone& bone : animation.Bones) {
+    if (!small(bone.Height) || !small(bone.SortL) || !small(bone.SortR)) return false;
+    for (const bones::BipedKey& key : bone.Keys)
+      if (!small(key.x) || !small(key.y) || !small(key.Rot)) return false;
+  }
+  return true;
+}
+
 void CheckAndRoundTrip(const bones::BipedAnimation& animation) {
   for (const bones::BipedBone& bone : animation.Bones)
     if (bone.KeyCount != animation.FrameCount || bone.Keys.size() != static_cast<size_t>(bone.KeyCount))
@@ -28,7 +46,9 @@ void CheckAndRoundTrip(const bones::BipedAnimation& animation) {
   if (!bones::binary::Read(reinterpret_cast<const uint8_t*>(first.data()), first.size(), again, error))
     __builtin_trap();
   if (again.FrameCount != animation.FrameCount || again.BoneCount != animation.BoneCount) __builtin_trap();
-  if (bones::binary::Write(again) != first) __builtin_trap();
+  const std::string second = bones::binary::Write(again);
+  if (second.size() != first.size()) __builtin_trap();
+  if (second != first && WithinExactRange(again)) __builtin_trap();
 }
 
 }  // namespace

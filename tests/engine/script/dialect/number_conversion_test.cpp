@@ -28,7 +28,7 @@ TEST(DialectNumberConversion, KeysBeyondTheIntRangeAreOrdinaryHashKeys) {
               "v,10,nil,3,1,v")
         << key;
     EXPECT_EQ(s.Results("local t = {[" + k + "] = 1} t[" + k + "] = nil t.x = 1 "
-                        "return next(t), t[" + k + "]"),
+                        "local key, value = next(t) return key, value, t[" + k + "]"),
               "x,1,nil")
         << key;
   }
