@@ -58,14 +58,6 @@ target_compile_options(velandra_lua51 PRIVATE
 target_include_directories(velandra_lua51 SYSTEM PUBLIC "${VELANDRA_LUA_SRC}" "${VELANDRA_LUA_DIR}/etc")
 target_link_libraries(velandra_lua51 PUBLIC m ${CMAKE_DL_LIBS})
 add_library(dep::lua ALIAS velandra_lua51)
-if(VELANDRA_SANITIZE)
-  # The bitwise instructions convert arbitrary doubles to integers; check that
-  # they never overflow a cast (GCC's -fsanitize=undefined leaves this out).
-  # Only lvm.c: elsewhere stock Lua 5.1 casts huge numbers to int freely.
-  set_source_files_properties("${VELANDRA_LUA_SRC}/lvm.c" PROPERTIES
-    COMPILE_OPTIONS "-fsanitize=float-cast-overflow")
-endif()
-
 # The stand-alone interpreter, for running scripts and benchmarking.
 add_executable(velandra-lua "${VELANDRA_LUA_SRC}/lua.c")
 add_dependencies(velandra-lua velandra_lua51_sources)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -87,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!back.Load(TempPath()) || back.GroupC() != system.GroupC()) std::abort();
     Exercise(back);
   }
+  if (!TempPath().empty()) std::remove(TempPath().c_str());
   return 0;
 }

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/log/log.h"
@@ -39,15 +41,13 @@ struct World {
     gfx.AddImageFile("tiles/sand.png", 64, 64);
     gfx.AddImageFile("decals/palm.png", 128, 64);
     gfx.AddImageFile("backgrounds/sky.png", 1024, 768);
-    folder = std::filesystem::temp_directory_path() / ("velandra_scene_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-  }
-  ~World() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    // In the folder the environment names (TMPDIR); none usable means no save.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (!error) file = (folder / ("velandra_scene_fuzz_" + std::to_string(::getpid()) + ".lua")).string();
   }
   testing_support::RecordingGraphics gfx;
-  std::filesystem::path folder;
+  std::string file;
 };
 
 }  // namespace
@@ -82,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.DrawAbove(frame == 2 ? 0.5f : 1.0f);
   }
   world->gfx.ClearRecords();
-  const std::string file = (world->folder / "scene.lua").string();
-  if (scene.Save(file)) {
+  const std::string& file = world->file;
+  if (!file.empty() && scene.Save(file)) {
     background::BGScene again;
     if (!again.Load(file)) std::abort();  // what we write must read back
     if (again.Above.size() + again.Below.size() != scene.Above.size() + scene.Below.size()) std::abort();
   }
+  if (!file.empty()) std::remove(file.c_str());
   return 0;
 }

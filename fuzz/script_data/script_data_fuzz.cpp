@@ -102,18 +102,23 @@ void RoundTrip(const uint8_t* data, size_t size) {
     if (TempPath().empty() || !w.Open(TempPath())) return;
     w.BeginTable("Data");
     w.WriteString("text", text);
-    w.WriteString(text, "as key");
     w.WriteFloat("number", number);
+    // The text as a key has a table of its own: in "Data" a text such as
+    // "text" would be the same key as a field above.
+    w.BeginTable("Keys");
+    w.WriteString(text, "as key");
+    w.EndTable(true);
     w.EndTable(false);
   }
   script::StatePtr state = script::CreateState();
   if (!state || !script::LoadScriptFile(state.get(), TempPath())) std::abort();
   const luakit::Object table = state->GetGlobal("Data");
   if (script::GetString(table, "text", "<missing>") != text) std::abort();
-  if (!text.empty() && script::GetString(table, text, "<missing>") != "as key") std::abort();
+  if (!text.empty() && script::GetString(script::GetField(table, "Keys"), text, "<missing>") != "as key") std::abort();
   const float back = script::GetFloat(table, "number", 0);
   if (std::isnan(number) ? !std::isnan(back) : std::fabs(back - number) > 1e-6f + std::fabs(number) * 1e-6f)
     std::abort();
+  std::remove(TempPath().c_str());
 }
 
 }  // namespace

@@ -121,15 +121,14 @@ void Part2D::LoadTable(const luakit::Object& table) {
                                      << " groups; the rest are left out");
       break;
     }
-    auto group = std::make_unique<PartGroup>(this);
-    group->Load(entry);
-    // Every group's array is allocated at load; a file cannot ask for more than the budget.
-    const int64_t left = std::max<int64_t>(0, kMaxFileParticles - particles);
-    if (group->GetMaxC() > left) {
+    // Every group's array is allocated at load; a file cannot ask for more than the budget,
+    // and a group is cut to what is left before it allocates anything.
+    const int32_t left = static_cast<int32_t>(std::max<int64_t>(0, kMaxFileParticles - particles));
+    if (std::min(script::GetInt(entry, "MaxC", 100), PartGroup::kMaxCapacity) > left)
       LOG_WARNING("Particle system " << name_ << " asks for more than " << kMaxFileParticles
                                      << " particles; group " << i << " keeps " << left);
-      group->SetMaxC(static_cast<int32_t>(left));
-    }
+    auto group = std::make_unique<PartGroup>(this);
+    group->Load(entry, left);
     particles += group->GetMaxC();
     groups_.push_back(std::move(group));
     ++loaded;
@@ -147,8 +146,8 @@ bool Part2D::Save(const std::string& path) {
   return out.Close();
 }
 
-bool PartGroup::Load(const luakit::Object& table) {
-  const int32_t capacity = script::GetInt(table, "MaxC", 100);
+bool PartGroup::Load(const luakit::Object& table, int32_t maxCapacity) {
+  const int32_t capacity = std::min(script::GetInt(table, "MaxC", 100), maxCapacity);
   additive_ = script::GetBool(table, "Additive", false);
   lockRect_ = script::GetBool(table, "LockRect", false);
   lockSize_ = script::GetBool(table, "LockSize", false);

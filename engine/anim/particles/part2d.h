@@ -59,8 +59,9 @@ class PartGroup {
 
   void CopyFrom(const PartGroup& source);
 
-  // Reads one group table of a particle file; always true.
-  bool Load(const luakit::Object& table);
+  // Reads one group table of a particle file; always true. The capacity is
+  // cut to `maxCapacity` (and kMaxCapacity) before the particles are allocated.
+  bool Load(const luakit::Object& table, int32_t maxCapacity = kMaxCapacity);
   void Save(WriteLua& out) const;
 
   // Settings.

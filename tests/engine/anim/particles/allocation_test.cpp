@@ -8,13 +8,17 @@
 namespace {
 bool g_counting = false;
 long g_allocations = 0;
+std::size_t g_bytes = 0;
 }  // namespace
 
 // The replacements pair malloc with free themselves; gcc cannot see that across them.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-  if (g_counting) ++g_allocations;
+  if (g_counting) {
+    ++g_allocations;
+    g_bytes += size;
+  }
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -66,6 +70,26 @@ Part2D = {
   EXPECT_GE(device.drawCalls, 120);
   EXPECT_EQ(g_allocations, 0) << "allocations in 120 warm frames";
   cache.ReleaseSystem(system);
+}
+
+// A file of many groups that each ask for more than the whole budget: every
+// group is cut before its particles are allocated, so loading allocates about
+// the budget once, not a full group's worth for each of up to 256 groups.
+TEST_F(ParticleTest, GroupsBeyondTheParticleBudgetAllocateNoMoreThanIt) {
+  WriteFile("many.p2d",
+            "Part2D = {}\n"
+            "for i = 1, 300 do Part2D[i] = { MaxC = 2^20 + i, Image = \"dot.png\" } end\n");
+  part2d::Part2D system;
+  g_bytes = 0;
+  g_counting = true;
+  const bool loaded = system.Load("many.p2d");
+  g_counting = false;
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(system.GroupC(), part2d::Part2D::kMaxFileGroups);
+  int64_t particles = 0;
+  for (int32_t i = 0; i < system.GroupC(); ++i) particles += system.GetGroup(i)->GetMaxC();
+  EXPECT_EQ(particles, part2d::Part2D::kMaxFileParticles);
+  EXPECT_LT(g_bytes, 2 * sizeof(part2d::Particle) * part2d::Part2D::kMaxFileParticles);
 }
 
 }  // namespace
