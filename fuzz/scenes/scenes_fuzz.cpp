@@ -14,26 +14,11 @@
 #include "engine/core/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
+#include "fuzz/support/capped_state.h"
 #include "lua.hpp"
 #include "tests/support/recording_graphics.h"
 
 namespace {
-
-// Caps a state's memory, so that huge tables fail with Lua's memory error.
-constexpr size_t kMemoryCap = 32u << 20;
-size_t g_inUse = 0;
-
-void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
-  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
-  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
-  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
-  return result;
-}
-
-int g_steps = 0;
-void CountHook(lua_State* L, lua_Debug*) {
-  if (++g_steps > 2000) luaL_error(L, "step limit");
-}
 
 struct World {
   World() : gfx(1024, 768) {
@@ -60,18 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script::StatePtr state = script::CreateState();
   if (!state) return 0;
   lua_State* L = state->GetCState();
-  g_inUse = 0;
-  lua_setallocf(L, CappedAlloc, nullptr);
-  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
-  g_steps = 0;
-  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  fuzz_support::CapState(L, 2000);
   std::string error;
   state->RunString(
       "os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil; "
       "module = nil; string.rep = nil",
       &error);
   state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error);
-  lua_sethook(L, nullptr, 0, 0);
+  fuzz_support::StopCountingSteps(L);
 
   background::BGScene scene;
   scene.LoadFromScript(state.get());

@@ -15,27 +15,10 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
+#include "fuzz/support/capped_state.h"
 #include "lua.hpp"
 
 namespace {
-
-// Caps a state's memory so that scripts like string.rep('x', 2^30) fail with
-// Lua's memory error instead of exhausting the fuzzer.
-constexpr size_t kMemoryCap = 32u << 20;
-size_t g_inUse = 0;
-
-void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
-  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
-  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
-  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
-  return result;
-}
-
-// Stops scripts that run too long (endless loops).
-int g_steps = 0;
-void CountHook(lua_State* L, lua_Debug*) {
-  if (++g_steps > 2000) luaL_error(L, "step limit");
-}
 
 void ReadEveryField(const luakit::Object& table) {
   int fields = 0;
@@ -61,11 +44,7 @@ void RunDataFile(const uint8_t* data, size_t size) {
   script::StatePtr state = script::CreateState();
   if (!state) return;
   lua_State* L = state->GetCState();
-  g_inUse = 0;
-  lua_setallocf(L, CappedAlloc, nullptr);
-  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
-  g_steps = 0;
-  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  fuzz_support::CapState(L, 2000);
   // Data files need none of these; a fuzzer must not reach files or processes.
   std::string error;
   state->RunString(
@@ -73,7 +52,7 @@ void RunDataFile(const uint8_t* data, size_t size) {
       "module = nil; string.find = nil; string.match = nil; string.gmatch = nil; string.gsub = nil",
       &error);
   state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error);
-  lua_sethook(L, nullptr, 0, 0);
+  fuzz_support::StopCountingSteps(L);
   int tables = 0;
   state->GetGlobals().ForEach([&](const luakit::Object&, const luakit::Object& value) {
     if (value.IsTable()) ReadEveryField(value);

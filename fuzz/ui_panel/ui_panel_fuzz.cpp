@@ -14,42 +14,23 @@
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/widget_factory.h"
+#include "fuzz/support/capped_state.h"
 #include "lua.hpp"
 
 namespace {
-
-// Caps a state's memory so that a file like string.rep('x', 2^30) fails instead of exhausting the fuzzer.
-constexpr size_t kMemoryCap = 32u << 20;
-size_t g_inUse = 0;
-
-void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
-  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
-  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
-  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
-  return result;
-}
-
-int g_steps = 0;
-void CountHook(lua_State* L, lua_Debug*) {
-  if (++g_steps > 5000) luaL_error(L, "step limit");
-}
 
 // A state that runs panel text without reaching files or processes.
 script::StatePtr SandboxedRun(const char* data, size_t size) {
   script::StatePtr state = script::CreateState();
   if (!state) return state;
   lua_State* L = state->GetCState();
-  g_inUse = 0;
-  lua_setallocf(L, CappedAlloc, nullptr);
-  g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
-  g_steps = 0;
-  lua_sethook(L, CountHook, LUA_MASKCOUNT, 100);
+  fuzz_support::CapState(L, 5000);
   std::string error;
   state->RunString(
       "os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil; module = nil",
       &error);
   state->RunBuffer(data, size, nullptr, &error);
-  lua_sethook(L, nullptr, 0, 0);
+  fuzz_support::StopCountingSteps(L);
   return state;
 }
 

@@ -1,7 +1,6 @@
 // 10,000 textured quads a frame through Graphics against the same vertices drawn by a direct
 // GL loop in the same process; CPU time per frame of the submitting thread is what compares.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/gl_bench.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/vertex_builders.h"
@@ -31,17 +31,9 @@ struct Scene {
   bool ok = false;
 
   Scene() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // The software GL driver mallocs and frees large blocks per draw; without fixed
-    // thresholds glibc trims and refaults them, and whichever benchmark runs first pays.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    std::string error;
-    if (!window.Open(kWidth, kHeight, error)) return;
-    CreateGraphics();
-    g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    if (!g->Init() || !g->CreateDevice(kWidth, kHeight, false, false)) return;
+    bench_support::FixMallocThresholds();
+    g = bench_support::OpenGlGraphics(window, kWidth, kHeight);
+    if (!g) return;
     for (int t = 0; t < kTextures; ++t) {
       std::vector<uint32_t> px(16 * 16, 0xFF000000u | static_cast<uint32_t>(t * 0x0F0F0F));
       const auto bmp = platform::gl::EncodeBmp(16, 16, px.data());

@@ -10,6 +10,7 @@
 
 #include "engine/core/log/log.h"
 #include "engine/core/services/load_progress.h"
+#include "engine/core/text/text_util.h"
 #include "engine/core/vfs/atomic_file.h"
 #include "engine/core/vfs/file_io.h"
 #include "engine/core/vfs/file_system.h"
@@ -274,9 +275,7 @@ std::string BipedAnimationSet::BinaryPath(const BipedAnimation& animation) {
   const std::string file = FieldText(animation.File);
   std::string stem = util::StripExtension(file);
   if (stem.empty()) {
-    stem = file;
-    std::transform(stem.begin(), stem.end(), stem.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    stem = ToLowerAscii(file);
   }
   return stem + ".bpp";
 }

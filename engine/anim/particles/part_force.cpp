@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/anim/particles/part2d.h"
+#include "engine/core/text/text_util.h"
 #include "engine/core/util/random.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
@@ -14,12 +15,6 @@ namespace part2d {
 namespace {
 
 DebugShapeSink g_sink;
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 void Line(const math::Vec2& a, const math::Vec2& b, uint32_t colour, bool arrow) {
   if (g_sink.line) g_sink.line(a, b, colour, arrow);
@@ -40,7 +35,7 @@ math::Vec2 Velocity(const Particle& p) { return p.direction * p.speed; }
 void SetDebugShapeSink(const DebugShapeSink& sink) { g_sink = sink; }
 
 std::unique_ptr<P2DForce> MakeForce(const std::string& typeName) {
-  const std::string name = Lower(typeName);
+  const std::string name = ToLowerAscii(typeName);
   if (name == "attractor") return std::make_unique<P2DForceAttractor>();
   if (name == "linear") return std::make_unique<P2DForceLinear>();
   if (name == "killplane") return std::make_unique<P2DForceKillPlane>();
@@ -115,7 +110,7 @@ void P2DForcePath::Save(WriteLua& out) const {
 // Sphere ----------------------------------------------------------------------------------
 
 int32_t P2DForceSphereEx::ActionFromName(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = ToLowerAscii(name);
   if (lower == "bounce") return kBounce;
   if (lower == "kill") return kKill;
   return kMove;
@@ -207,7 +202,7 @@ void P2DForceLinear::Save(WriteLua& out) const { out.WriteVec2("Force", force); 
 
 bool P2DForceAttractor::Load(const luakit::Object& table) {
   offset = script::GetVec2(table, "Offset", math::Vec2());
-  const std::string name = Lower(script::GetString(table, "AttractorType", "Constant"));
+  const std::string name = ToLowerAscii(script::GetString(table, "AttractorType", "Constant"));
   if (name == "constant") kind = kConstant;
   else if (name == "linear") kind = kLinear;
   else if (name == "invlinear") kind = kInvLinear;
@@ -266,7 +261,7 @@ int32_t PartDie::PercentFromProbability(float probability) {
 
 std::unique_ptr<PartDie> PartDie::Load(const luakit::Object& table, Part2D* owner) {
   if (!table.IsTable()) return nullptr;
-  const std::string type = Lower(script::GetString(table, "Type", "part_rebirth"));
+  const std::string type = ToLowerAscii(script::GetString(table, "Type", "part_rebirth"));
   const int32_t group = script::GetInt(table, "Group", 0);
   const int32_t percent = PercentFromProbability(script::GetFloat(table, "Probability", 1.0f));
   if (type == "part_rebirth") return std::make_unique<PartDie>(owner, group, percent);
@@ -275,7 +270,7 @@ std::unique_ptr<PartDie> PartDie::Load(const luakit::Object& table, Part2D* owne
 }
 
 std::unique_ptr<PartDie> PartDie::Clone(const PartDie& source, Part2D* newOwner) {
-  const std::string type = Lower(source.TypeName());
+  const std::string type = ToLowerAscii(source.TypeName());
   if (type == "part_rebirth") return std::make_unique<PartDie>(newOwner, source.group, source.probability);
   if (type == "part_direction")
     return std::make_unique<PartDieDirection>(newOwner, source.group, source.probability);

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/anim/scenes/scene_links.h"
+#include "engine/core/text/text_util.h"
 #include "engine/core/util/random.h"
 #include "engine/render/graphics.h"
 #include "engine/script/table_readers.h"
@@ -416,7 +416,7 @@ std::string ElementTypeName(int code) {
 
 int ElementTypeFromName(const std::string& name) {
   for (int code = kPartSys; code <= kBiped; ++code)
-    if (strcasecmp(name.c_str(), kKindNames[code]) == 0) return code;
+    if (EqualsIgnoreCase(name, kKindNames[code])) return code;
   return kUnknown;
 }
 

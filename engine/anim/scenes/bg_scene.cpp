@@ -7,6 +7,7 @@
 
 #include "engine/anim/scenes/scene_links.h"
 #include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
@@ -47,8 +48,7 @@ bool UsableTileSize(const math::Vec2& size) {
 
 // The last folder and the file name of a path, joined by "/".
 std::string ShortenToLastFolder(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
+  const std::string p = ToForwardSlashes(path);
   const size_t file = p.rfind('/');
   if (file == std::string::npos || file == 0) return p;
   const size_t folder = p.rfind('/', file - 1);

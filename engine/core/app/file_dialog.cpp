@@ -5,6 +5,7 @@
 
 #include "engine/core/app/basic_frame.h"
 #include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 #include "engine/core/timer/frame_timer.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/render/font/font_manager.h"
@@ -29,7 +30,7 @@ FileChooser::FileChooser(const FileDialogRequest& request) : request_(request) {
   for (int32_t i = 0; i < list.GetFileC(); ++i) {
     if (list.IsDirectory(i) || list.IsHidden(i)) continue;
     const std::string path = list.GetFileName(i);
-    const size_t slash = path.find_last_of("/\\");
+    const size_t slash = LastPathSeparator(path);
     names_.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
   }
   if (!names_.empty() && !request_.save) Select(0);

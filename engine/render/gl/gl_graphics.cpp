@@ -37,6 +37,14 @@ gl::StageState ToStageState(int32_t kind) {
     default: return gl::StageState::ColorOp;
   }
 }
+
+// The position of the first of the m indices that names none of the n vertices (GL would read
+// outside the buffer), or -1 when all of them fit.
+int32_t FirstIndexOutOfRange(const uint16_t* indices, int32_t m, int32_t n) {
+  for (int32_t i = 0; i < m; ++i)
+    if (indices[i] >= n) return i;
+  return -1;
+}
 }  // namespace
 
 GlGraphics::GlGraphics() : link_(std::make_shared<GlGraphicsLink>(GlGraphicsLink{this})) {
@@ -380,12 +388,10 @@ void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
   GlIndexBuffer* ib = pools_.GetIndexBuffer(static_cast<uint32_t>(m));
   if (!vb || !ib) return;
-  // An index past the vertices would make GL read outside the buffer.
-  for (int32_t i = 0; i < m; ++i)
-    if (indices[i] >= n) {
-      LOG_ERROR("Unable to draw array : DX Error: " << "index " << indices[i] << " out of range");
-      return;
-    }
+  if (const int32_t bad = FirstIndexOutOfRange(indices, m, n); bad >= 0) {
+    LOG_ERROR("Unable to draw array : DX Error: " << "index " << indices[bad] << " out of range");
+    return;
+  }
   vb->Fill(vertices, static_cast<uint32_t>(n));
   ib->Fill(indices, static_cast<uint32_t>(m));
   DrawPrepared(vb->Data(), n, gl::kScreenLayout, kind,
@@ -395,8 +401,7 @@ void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const
 void GlGraphics::DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t n,
                                           const uint16_t* indices, int32_t m, int32_t kind) {
   if (n <= 0 || m <= 0 || !vertices || !indices) return;
-  for (int32_t i = 0; i < m; ++i)
-    if (indices[i] >= n) return;
+  if (FirstIndexOutOfRange(indices, m, n) >= 0) return;
   primitivesThisFrame_ += PrimitiveCount(kind, m);
   ++drawCallsThisFrame_;
   device_.SetStageState(1, gl::StageState::ColorOp, gl::op::BlendCurrentAlpha);
@@ -424,8 +429,7 @@ void GlGraphics::DrawArray3D(const WorldVertex* vertices, int32_t n, int32_t kin
 void GlGraphics::DrawIndexedArray3D(const WorldVertex* vertices, int32_t n,
                                     const uint16_t* indices, int32_t m, int32_t kind) {
   if (n <= 0 || m <= 0 || !vertices || !indices) return;
-  for (int32_t i = 0; i < m; ++i)
-    if (indices[i] >= n) return;
+  if (FirstIndexOutOfRange(indices, m, n) >= 0) return;
   primitivesThisFrame_ += PrimitiveCount(kind, m);
   ++drawCallsThisFrame_;
   DrawPrepared(vertices, n, gl::kWorldLayout, kind, indices, m);

@@ -8,6 +8,7 @@
 #include "engine/core/console/console.h"
 #include "engine/core/log/log.h"
 #include "engine/core/services/load_progress.h"
+#include "engine/core/text/text_util.h"
 #include "engine/core/timer/profiler.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
@@ -59,12 +60,7 @@ ptrdiff_t UIManager::PanelIndex(const UIWidget* panel) const {
 
 UIWidget* UIManager::GetPanel(const std::string& name) const {
   for (const auto& panel : panels_) {
-    const std::string& own = panel->GetName();
-    if (own.size() == name.size() &&
-        std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return panel.get();
+    if (EqualsIgnoreCase(panel->GetName(), name)) return panel.get();
   }
   return nullptr;
 }

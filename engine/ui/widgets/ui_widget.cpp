@@ -2,7 +2,6 @@
 #include "engine/ui/widgets/ui_widget.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -28,16 +27,6 @@ util::HandlePool<UIWidget>& Pool() {
 }
 
 int32_t g_cloneCounter = 0;
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]);
-    const unsigned char y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -130,7 +119,7 @@ bool UIWidget::InsertChild(std::unique_ptr<UIWidget> child, bool atFront, const 
   if (!sibling.empty()) {
     at = children_.size();
     for (size_t i = 0; i < children_.size(); ++i) {
-      if (SameName(children_[i]->name_, sibling)) {
+      if (EqualsIgnoreCase(children_[i]->name_, sibling)) {
         at = i;
         break;
       }
@@ -196,12 +185,12 @@ void UIWidget::CollectChildren(std::vector<UIWidget*>& out) const {
 
 UIWidget* UIWidget::GetChild(std::string_view name) const {
   for (const auto& child : children_)
-    if (SameName(child->name_, name)) return child.get();
+    if (EqualsIgnoreCase(child->name_, name)) return child.get();
   return nullptr;
 }
 
 UIWidget* UIWidget::GetWidgetByName(std::string_view name) {
-  if (SameName(name_, name)) return this;
+  if (EqualsIgnoreCase(name_, name)) return this;
   for (size_t i = 0; i < children_.size(); ++i)
     if (UIWidget* found = children_[i]->GetWidgetByName(name)) return found;
   return nullptr;

@@ -2,11 +2,11 @@
 #include "engine/ui/widgets/widget_factory.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "engine/core/log/log.h"
+#include "engine/core/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/widgets/ui_movie.h"
 #include "engine/ui/widgets/ui_checkbox.h"
@@ -36,9 +36,7 @@ const char* UIWidget::GetTypeName(int32_t number) {
 std::string UIWidget::GetType() const { return GetTypeName(type); }
 
 int32_t TypeFromKeyword(std::string_view keyword) {
-  std::string lower(keyword);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = ToLowerAscii(keyword);
   for (int32_t i = 0; i < kTypeCount; ++i)
     if (lower == kTypeKeywords[i]) return i;
   return -1;

@@ -1,7 +1,6 @@
 // Images through the resource manager: name rules, shared surfaces, reloads, pixel access by
 // nominal format, composing, square clamping and bad files.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "platform/gl/image_codec.h"
 #include "tests/engine/render/render_fixture.h"
 #include "tests/platform/gl/image_fixtures.h"
+#include "tests/support/png_bytes.h"
 
 namespace render_test {
 namespace {
@@ -23,19 +23,7 @@ namespace fs = std::filesystem;
 namespace fmt = platform::gl::format;
 
 std::vector<uint8_t> Png(uint32_t w, uint32_t h, uint32_t argb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> px(w * h, argb);
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
-  std::vector<uint8_t> out(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr);
-  out.resize(size);
-  return out;
+  return testing_support::EncodePng(w, h, std::vector<uint32_t>(w * h, argb));
 }
 
 std::vector<uint8_t> Bmp(uint32_t w, uint32_t h, uint32_t argb) {

@@ -2,7 +2,6 @@
 // frame takes on the submitting thread (the finish that drains the GL queue is outside it) and
 // the draw calls it makes (one band per bone).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/gl_bench.h"
 #include "engine/anim/bones/biped_animation.h"
 #include "engine/anim/bones/biped_instance.h"
 #include "engine/core/vfs/file_system.h"
@@ -51,20 +51,12 @@ struct Scene {
   bool ok = false;
 
   Scene() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // The software rasteriser's per-frame buffers would otherwise be mapped and faulted in anew
-    // every frame, which says nothing about the bones.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    bench_support::FixMallocThresholds();
     dir = fs::temp_directory_path() / ("velandra_bones_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
-    std::string error;
-    if (!window.Open(kWidth, kHeight, error)) return;
-    CreateGraphics();
-    g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    if (!g->Init() || !g->CreateDevice(kWidth, kHeight, false, false)) return;
+    g = bench_support::OpenGlGraphics(window, kWidth, kHeight);
+    if (!g) return;
     for (int t = 0; t < kTextures; ++t)
       WriteTga(dir / ("part" + std::to_string(t) + ".tga"), 16, 48, 0xFF000000u | (0x304050u * (t + 1)));
     vfs::FileSystem::Instance().ForgetDiskListings();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/gl_bench.h"
 #include "engine/core/log/log.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_graphics.h"
@@ -31,16 +32,12 @@ struct Setup {
   testing_support::TestWindow window;
   bool ok = false;
   Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     util::Log::Instance().enabled = false;
-    std::string error;
-    if (!window.Open(1024, 768, error)) return;
-    CreateGraphics();
-    GlGraphics* g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    if (!g->Init() || !g->CreateDevice(1024, 768, false, false) || !g->BeginFrame()) return;
+    GlGraphics* g = bench_support::OpenGlGraphics(window, 1024, 768);
+    if (!g || !g->BeginFrame()) return;
     g->SetDefaultStates();
     auto& registry = platform::font::FaceRegistry::Instance();
+    std::string error;
     registry.AddFontFile(std::string(VELANDRA_FONT_DIR) + "/DejaVuSans.ttf", error);
     registry.SetAlias("Verdana", "DejaVu Sans");
     ok = true;

@@ -2,12 +2,12 @@
 // per frame) against libavcodec's own decode of the same frames with neither conversion nor
 // upload; CPU time per frame of the playing thread is what compares.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/gl_bench.h"
 #include "engine/render/avi.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "tests/support/gl/test_window.h"
@@ -51,15 +51,9 @@ struct Scene {
   GlGraphics* g = nullptr;
   bool ok = false;
   Scene() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    std::string error;
-    if (!window.Open(kWidth, kHeight, error)) return;
-    CreateGraphics();
-    g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    ok = g->Init() && g->CreateDevice(kWidth, kHeight, false, false);
+    bench_support::FixMallocThresholds();
+    g = bench_support::OpenGlGraphics(window, kWidth, kHeight);
+    ok = g != nullptr;
   }
 };
 

@@ -4,7 +4,6 @@
 // (the finish that drains the GL queue is outside it); "done" counts wall time to a completed
 // frame (finish included), which on the software rasteriser is mostly per-pixel work.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/gl_bench.h"
 #include "engine/core/vfs/file_system.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/image.h"
@@ -53,18 +53,12 @@ struct Scene {
   bool ok = false;
 
   Scene() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    bench_support::FixMallocThresholds();
     dir = fs::temp_directory_path() / ("velandra_batch_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
-    std::string error;
-    if (!window.Open(kWidth, kHeight, error)) return;
-    CreateGraphics();
-    g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    if (!g->Init() || !g->CreateDevice(kWidth, kHeight, false, false)) return;
+    g = bench_support::OpenGlGraphics(window, kWidth, kHeight);
+    if (!g) return;
     for (int t = 0; t < kTextures; ++t) {
       // Opaque texels with a see-through rim, as sprites have.
       std::vector<uint32_t> px(kSide * kSide);

@@ -17,6 +17,7 @@
 #include "engine/core/services/load_progress.h"
 #include "engine/core/vfs/file_system.h"
 #include "engine/ui/sprites/sprite_set.h"
+#include "tests/support/content_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_graphics.h"
 
@@ -24,50 +25,18 @@ namespace bones_test {
 
 namespace fs = std::filesystem;
 
-class BonesTest : public ::testing::Test {
+class BonesTest : public testing_support::ContentTest {
  protected:
+  BonesTest() : ContentTest("bones", 1024, 768) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velandra_bones_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    for (int level = 0; level < util::Log::kLevelCount; ++level)
-      util::Log::Instance().SetLevelMask(level, util::kLogSinkHook);
-    log_ = std::make_unique<testing_support::LogCapture>();
-    gfx_ = std::make_unique<testing_support::RecordingGraphics>(1024, 768);
+    ContentTest::SetUp();
     ui::SpriteSet::Get().Clear();
   }
   void TearDown() override {
     LoadProgress::SetHook(nullptr);
     ui::SpriteSet::Get().Clear();
-    gfx_.reset();
-    log_.reset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    ContentTest::TearDown();
   }
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    vfs::FileSystem::Instance().ForgetDiskListings();
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::string& name) { return fs::exists(dir_ / name); }
-  testing_support::RecordingGraphics& gfx() { return *gfx_; }
-  testing_support::LogCapture& log() { return *log_; }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_, old_;
-  std::unique_ptr<testing_support::LogCapture> log_;
-  std::unique_ptr<testing_support::RecordingGraphics> gfx_;
 };
 
 struct KeySpec {

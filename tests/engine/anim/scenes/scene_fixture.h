@@ -20,6 +20,7 @@
 #include "engine/core/vfs/file_system.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/sprites/sprite_set.h"
+#include "tests/support/content_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_graphics.h"
 
@@ -126,20 +127,11 @@ class RecordingEditor : public background::BGEditor {
   std::vector<std::string>* calls_;
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public testing_support::ContentTest {
  protected:
+  SceneTest() : ContentTest("scenes", 1024, 768) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velandra_scenes_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    for (int level = 0; level < util::Log::kLevelCount; ++level)
-      util::Log::Instance().SetLevelMask(level, util::kLogSinkHook);
-    log_ = std::make_unique<testing_support::LogCapture>();
-    gfx_ = std::make_unique<testing_support::RecordingGraphics>(1024, 768);
+    ContentTest::SetUp();
     oldW_ = g_screenWidth;
     oldH_ = g_screenHeight;
     SetScreenGlobals(1024, 768);
@@ -153,22 +145,7 @@ class SceneTest : public ::testing::Test {
     background::CustomComponentFactory::Instance().Clear();
     ui::SpriteSet::Get().Clear();
     SetScreenGlobals(oldW_, oldH_);
-    gfx_.reset();
-    log_.reset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  void WriteFile(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    vfs::FileSystem::Instance().ForgetDiskListings();
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    ContentTest::TearDown();
   }
   // A scene loaded from the text of a scene file.
   std::unique_ptr<background::BGScene> LoadText(const std::string& text) {
@@ -177,18 +154,12 @@ class SceneTest : public ::testing::Test {
     EXPECT_TRUE(scene->Load("scene.lua")) << log().All();
     return scene;
   }
-  testing_support::RecordingGraphics& gfx() { return *gfx_; }
-  testing_support::LogCapture& log() { return *log_; }
-  const fs::path& dir() const { return dir_; }
 
   FakeParticles particles_;
   FakeBipeds bipeds_;
 
  private:
-  fs::path dir_, old_;
   int32_t oldW_ = 0, oldH_ = 0;
-  std::unique_ptr<testing_support::LogCapture> log_;
-  std::unique_ptr<testing_support::RecordingGraphics> gfx_;
 };
 
 }  // namespace scene_test

@@ -1,7 +1,6 @@
 // Sprite pieces drawn by the GL renderer and read back: a sprite at 1:1, a turned sprite, a
 // skin at two sizes, a strip sprite and auto borders around a cell land on exact pixels.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "engine/ui/sprites/ui_sprite.h"
 #include "engine/ui/sprites/ui_trsprite.h"
 #include "tests/engine/render/render_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace sprite_test {
 namespace {
@@ -24,20 +24,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
                    kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, argb.data(), 0, nullptr);
-  std::vector<uint8_t> out(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, argb.data(), 0, nullptr);
-  out.resize(size);
-  return out;
-}
+using testing_support::EncodePng;
 
 // Four solid quadrants: red, green on top; blue, white below.
 std::vector<uint32_t> Quadrants(uint32_t side) {
@@ -80,7 +67,7 @@ class GlSpritesTest : public render_test::GlGraphicsFixture<64, 48> {
     Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
   void WriteSolid(const std::string& name, int side, uint32_t colour) {
-    Write(name, Png(side, side, std::vector<uint32_t>(static_cast<size_t>(side * side), colour)));
+    Write(name, EncodePng(side, side, std::vector<uint32_t>(static_cast<size_t>(side * side), colour)));
   }
   static math::Vec2 Px(float x, float y) { return math::Vec2(x / kWidth, y / kHeight); }
 
@@ -89,7 +76,7 @@ class GlSpritesTest : public render_test::GlGraphicsFixture<64, 48> {
 
 TEST_F(GlSpritesTest, SpriteAtOneToOneCopiesItsTexels) {
   const std::vector<uint32_t> texels = Quadrants(8);
-  Write("ui/q.png", Png(8, 8, texels));
+  Write("ui/q.png", EncodePng(8, 8, texels));
   ui::UISprite s;
   ASSERT_TRUE(s.Create("ui/q.png", {0, 0}, {1, 1}, false));
   s.position = Px(10, 6);
@@ -101,7 +88,7 @@ TEST_F(GlSpritesTest, SpriteAtOneToOneCopiesItsTexels) {
 }
 
 TEST_F(GlSpritesTest, TurnedSpriteTurnsAboutItsCentre) {
-  Write("ui/q.png", Png(16, 16, Quadrants(16)));
+  Write("ui/q.png", EncodePng(16, 16, Quadrants(16)));
   ui::UISprite s;
   ASSERT_TRUE(s.Create("ui/q.png", {0, 0}, {1, 1}, false));
   s.SetRect(Px(32, 24), s.size, 90.0f, 1.0f, 0xFFFFFFFF);
@@ -176,7 +163,7 @@ TEST_F(GlSpritesTest, BatchDrawsThePixelsOfSingleFilteredDraws) {
   std::vector<uint32_t> texels(8 * 8);
   for (size_t i = 0; i < texels.size(); ++i)
     texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507u + (i % 3) * 0x400000u);
-  Write("ui/noise.png", Png(8, 8, texels));
+  Write("ui/noise.png", EncodePng(8, 8, texels));
   ui::UISprite s;
   ASSERT_TRUE(s.Create("ui/noise.png", {0, 0}, {1, 1}, false));
   struct Case {

@@ -16,6 +16,7 @@
 #include "engine/ui/text/ui_text.h"
 #include "tests/support/recording_graphics.h"
 #include "tests/support/fixed_font.h"
+#include "tests/support/sound_recorder.h"
 
 namespace ui_text_test {
 
@@ -42,28 +43,6 @@ class EditRouter : public input::KeyboardListener, public input::MouseListener {
   void OnButtonDown(const input::MouseButton&, const math::Vec2& point) override {
     if (ui::UIText* t = ui::UIText::GetEditText()) t->PlaceCaret(point);
   }
-};
-
-class FakeAudio : public audio::Audio {
- public:
-  audio::Handle PlaySoundEvent(const std::string& name, float gain) override {
-    played.push_back(name);
-    gains.push_back(gain);
-    return 0;
-  }
-  void Shutdown() override {}
-  audio::Handle PlayMusic(const std::string&, float, bool) override { return 0; }
-  audio::Handle PlayMusicSample(audio::Handle, float) override { return 0; }
-  audio::Handle LoadSampleData(const util::FileData&, bool) override { return 0; }
-  audio::Handle PlaySample(audio::Handle, float) override { return 0; }
-  bool IsChannelActive(audio::Handle) override { return false; }
-  void StopSound(audio::Handle) override {}
-  void StopMusic() override {}
-  void Pause() override {}
-  void Resume() override {}
-  uint32_t GetSampleLength(audio::Handle) override { return 0; }
-  std::vector<std::string> played;
-  std::vector<float> gains;
 };
 
 class FakeOwner : public ui::UITextOwner {
@@ -118,7 +97,7 @@ class TextTest : public ::testing::Test {
 
   testing_support::RecordingGraphics graphics{1000, 800};
   CountingFont* font = nullptr;
-  FakeAudio sound;
+  testing_support::SoundRecorder sound;
   EditRouter router;
   ui::UIText text;
 };

@@ -1,7 +1,6 @@
 // A panel file drawn by the GL renderer and read back: the button shows its normal image, its
 // hover image while the pointer is over it, and its pressed image while the button is held.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "engine/core/vfs/file_system.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "tests/engine/render/render_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -19,19 +19,7 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, k
                    kBlack = 0xFF000000;
 
 std::vector<uint8_t> SolidPng(uint32_t side, uint32_t argb) {
-  const std::vector<uint32_t> px(side * side, argb);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = side;
-  image.height = side;
-  image.format = PNG_FORMAT_BGRA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
-  std::vector<uint8_t> out(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr);
-  out.resize(size);
-  return out;
+  return testing_support::EncodePng(side, side, std::vector<uint32_t>(side * side, argb));
 }
 
 class GlPanelTest : public render_test::GlGraphicsFixture<64, 48> {

@@ -23,35 +23,9 @@
 #include "tests/support/fixed_font.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_graphics.h"
+#include "tests/support/sound_recorder.h"
 
 namespace ui_test {
-
-class FakeAudio : public audio::Audio {
- public:
-  audio::Handle PlaySoundEvent(const std::string& name, float gain) override {
-    played.push_back(name);
-    gains.push_back(gain);
-    return 0;
-  }
-  void Shutdown() override {}
-  audio::Handle PlayMusic(const std::string&, float, bool) override { return 0; }
-  audio::Handle PlayMusicSample(audio::Handle, float) override { return 0; }
-  audio::Handle LoadSampleData(const util::FileData&, bool) override { return 0; }
-  audio::Handle PlaySample(audio::Handle, float) override { return 0; }
-  bool IsChannelActive(audio::Handle) override { return false; }
-  void StopSound(audio::Handle) override {}
-  void StopMusic() override {}
-  void Pause() override {}
-  void Resume() override {}
-  uint32_t GetSampleLength(audio::Handle) override { return 0; }
-  int Count(const std::string& name) const {
-    int n = 0;
-    for (const std::string& p : played) n += p == name;
-    return n;
-  }
-  std::vector<std::string> played;
-  std::vector<float> gains;
-};
 
 class UITest : public ::testing::Test {
  protected:
@@ -130,7 +104,7 @@ class UITest : public ::testing::Test {
 
   testing_support::RecordingGraphics graphics{800, 600};
   testing_support::FixedFont* font = nullptr;
-  FakeAudio sound;
+  testing_support::SoundRecorder sound;
   std::unique_ptr<console::Console> console;
   std::optional<testing_support::LogCapture> log;
   size_t baseline = 0;

@@ -1,0 +1,46 @@
+// Fuzz helper: limits on a Lua state that runs fuzzer input, so that a script like
+// string.rep('x', 2^30) fails with Lua's memory error and an endless loop stops with an error,
+// instead of exhausting the fuzzer.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/script/scripthelper.h"
+#include "lua.hpp"
+
+namespace fuzz_support {
+
+constexpr size_t kMemoryCap = 32u << 20;
+
+namespace detail {
+inline size_t g_inUse = 0;
+inline int g_steps = 0;
+inline int g_stepLimit = 0;
+
+inline void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+  if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
+  void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
+  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
+  return result;
+}
+
+inline void CountHook(lua_State* L, lua_Debug*) {
+  if (++g_steps > g_stepLimit) luaL_error(L, "step limit");
+}
+}  // namespace detail
+
+// Caps the state's memory for the rest of its life (one capped state at a time), and stops any
+// script after stepLimit counts of 100 instructions until StopCountingSteps.
+inline void CapState(lua_State* L, int stepLimit) {
+  detail::g_inUse = 0;
+  lua_setallocf(L, detail::CappedAlloc, nullptr);
+  detail::g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
+  detail::g_steps = 0;
+  detail::g_stepLimit = stepLimit;
+  lua_sethook(L, detail::CountHook, LUA_MASKCOUNT, 100);
+}
+
+// Lifts the step limit; the memory cap stays.
+inline void StopCountingSteps(lua_State* L) { lua_sethook(L, nullptr, 0, 0); }
+
+}  // namespace fuzz_support
