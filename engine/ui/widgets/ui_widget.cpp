@@ -539,10 +539,14 @@ void UIWidget::CopyTo(UIWidget& copy) const {
   if (skin_) copy.SetSkinElement(skin_->SkinName());
 }
 
-std::unique_ptr<UIWidget> UIWidget::Clone() {
+std::string UIWidget::NextCloneName() {
   char name[32];
   std::snprintf(name, sizeof(name), "Clone_%i", g_cloneCounter++);
-  auto copy = std::make_unique<UIWidget>(parent_, name);
+  return name;
+}
+
+std::unique_ptr<UIWidget> UIWidget::Clone() {
+  auto copy = std::make_unique<UIWidget>(parent_, NextCloneName());
   CopyTo(*copy);
   return copy;
 }

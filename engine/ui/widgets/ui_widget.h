@@ -270,6 +270,8 @@ class UIWidget : public UITextOwner {
  protected:
   // Copies the fields a clone takes (not the children).
   void CopyTo(UIWidget& copy) const;
+  // The name of the next clone, shared by every kind.
+  static std::string NextCloneName();
   // The loader's child step: builds, links, logs refusals.
   void LoadChildren(const luakit::Object& table, int32_t depth);
 

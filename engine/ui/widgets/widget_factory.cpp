@@ -8,6 +8,8 @@
 
 #include "engine/core/log/log.h"
 #include "engine/script/table_readers.h"
+#include "engine/ui/widgets/ui_biped.h"
+#include "engine/ui/widgets/ui_particle.h"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
@@ -47,6 +49,10 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeWidget:
     case kTypePartSys:
       return std::make_unique<UIWidget>(parent, "");
+    case kTypePart2D:
+      return std::make_unique<UIPart2DWidget>(parent, "");
+    case kTypeBiped:
+      return std::make_unique<UIBipedWidget>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
