@@ -131,6 +131,8 @@ class VelandraApp : public GameApp {
     ui::LoadSkins("ui/skins.skin");
     ui::UIManager& ui = ui::GetUIMan();
     ui.defaultFontName = "smallfont";
+    // The game's screens show their particle widgets; tools that load panels may keep them off.
+    ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
     ui.AddPanel("ui/main_menu.ui");
     flowService_ = Services().RegisterGameFlow(flow_);

@@ -12,6 +12,8 @@
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "engine/ui/widgets/ui_verslider.h"
+#include "engine/ui/widgets/ui_biped.h"
+#include "engine/ui/widgets/ui_particle.h"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
@@ -55,6 +57,10 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeSlider: return std::make_unique<UISlider>(parent, "");
     case kTypeVerSlider: return std::make_unique<UIVerSlider>(parent, "");
     case kTypeCheckBox: return std::make_unique<UICheckBox>(parent, "");
+    case kTypePart2D:
+      return std::make_unique<UIPart2DWidget>(parent, "");
+    case kTypeBiped:
+      return std::make_unique<UIBipedWidget>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
