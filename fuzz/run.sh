@@ -2,15 +2,17 @@
 # Runs the libFuzzer targets for a while, several at once, each on a copy of
 # its saved corpus, and prints per target the executions, the coverage at the
 # start and the end, the corpus growth, the findings and any scratch files a
-# target left behind. Non-zero when anything was found or a target failed.
+# target left behind. Non-zero when anything was found (crash, leak, timeout,
+# out of memory), a target failed or left scratch files.
 #
 #   fuzz/run.sh [-t SECONDS | -n RUNS] [-j PARALLEL] [-o OUTDIR] [-b BUILDDIR] [TARGET...]
 #
 # Without TARGETs every folder under fuzz/ with a corpus runs. The build
 # folder (default build-fuzz) is configured with clang and VELANDRA_FUZZ on
 # when needed, and the fuzz binaries are brought up to date first. Findings
-# (crash-*, leak-*, timeout-*, oom-*) and each target's log and grown corpus
-# stay in OUTDIR (default: a new folder in the temporary folder).
+# (crash-*, leak-*, timeout-*, oom-*; slow-unit-* are only shown) and each
+# target's log and grown corpus stay in OUTDIR (default: a new folder in the
+# temporary folder).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,7 +23,7 @@ out=""
 build="$root/build-fuzz"
 
 usage() {
-  sed -n '7p' "${BASH_SOURCE[0]}" | sed 's/^#   /usage: /' >&2
+  grep -m 1 '^#   fuzz/run.sh' "${BASH_SOURCE[0]}" | sed 's/^#   /usage: /' >&2
   exit 2
 }
 
@@ -102,7 +104,8 @@ for t in "${targets[@]}"; do
   before=$(find "$root/fuzz/$t/corpus" -type f | wc -l)
   after=$(find "$dir/corpus" -type f | wc -l)
   scratch=$(find "$dir/tmp" -mindepth 1 | wc -l)
-  findings=$(find "$dir/findings" -type f | wc -l)
+  findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$dir/findings" -type f -name 'slow-unit-*' | wc -l)
   status=$(cat "$dir/status" 2>/dev/null || echo "?")
   note=""
   if [ "$findings" -gt 0 ]; then
@@ -110,9 +113,13 @@ for t in "${targets[@]}"; do
   elif [ "$status" != 0 ]; then
     note="exit $status, see $log"
   fi
+  # A slow unit (over libFuzzer's 10 s report mark) is worth a look but not a failure:
+  # hangs end in a timeout finding.
+  slowNote=""
+  [ "$slow" -eq 0 ] || slowNote=" ($slow slow unit(s) in $dir/findings)"
   if [ -n "$note" ] || [ "$scratch" -gt 0 ]; then failed=1; fi
   printf '%-14s %10s %8s %13s %9s %8s %8s  %s\n' "$t" "${execs:-?}" "${speed:-?}" "${cov0:-?}>${cov1:-?}" \
-    "${ft:-?}" "+$((after - before))" "$scratch" "${note:-none}"
+    "${ft:-?}" "+$((after - before))" "$scratch" "${note:-none}$slowNote"
 done
 echo "${#targets[@]} targets in ${elapsed}s, $parallel at a time; logs, corpora and findings in $out"
 exit "$failed"
