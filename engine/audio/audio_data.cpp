@@ -8,23 +8,23 @@ namespace audio {
 namespace {
 template <typename NameOf>
 int FindIn(int count, std::string_view name, NameOf nameOf) {
-    for (int i = 0; i < count; ++i)
-        if (EqualsIgnoreCase(nameOf(i), name)) return i;
-    return AudioData::kNotFound;
+  for (int i = 0; i < count; ++i)
+    if (EqualsIgnoreCase(nameOf(i), name)) return i;
+  return AudioData::kNotFound;
 }
 }  // namespace
 
 int AudioData::FindTheme(std::string_view name) const {
-    return FindIn(GetThemeCount(), name, [this](int i) { return GetMusicName(i); });
+  return FindIn(GetThemeCount(), name, [this](int i) { return GetMusicName(i); });
 }
 int AudioData::FindSting(std::string_view name) const {
-    return FindIn(GetStingCount(), name, [this](int i) { return GetStingName(i); });
+  return FindIn(GetStingCount(), name, [this](int i) { return GetStingName(i); });
 }
 int AudioData::FindSound(std::string_view name) const {
-    return FindIn(GetSoundCount(), name, [this](int i) { return GetSoundName(i); });
+  return FindIn(GetSoundCount(), name, [this](int i) { return GetSoundName(i); });
 }
 int AudioData::FindLoop(std::string_view name) const {
-    return FindIn(GetLoopCount(), name, [this](int i) { return GetLoopName(i); });
+  return FindIn(GetLoopCount(), name, [this](int i) { return GetLoopName(i); });
 }
 
 }  // namespace audio

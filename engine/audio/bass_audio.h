@@ -12,38 +12,38 @@ namespace audio {
 // It is also an audio service: the game registers it with the application's
 // services, so that the window's focus changes pause and resume the sound.
 class BassAudio final : public Audio, public AudioService {
-public:
-    static constexpr int kOutputRate = 44100;
-    static constexpr int kPlaybacksPerSample = 10;
+ public:
+  static constexpr int kOutputRate = 44100;
+  static constexpr int kPlaybacksPerSample = 10;
 
-    // Built on first use over the SDL mixer device. The application shuts it down
-    // before SDL goes; its destruction at exit then finds the device closed.
-    static BassAudio& Instance();
+  // Built on first use over the SDL mixer device. The application shuts it down
+  // before SDL goes; its destruction at exit then finds the device closed.
+  static BassAudio& Instance();
 
-    // A backend over the given device (tests give a fake one).
-    explicit BassAudio(std::unique_ptr<platform::sound::Device> device);
-    ~BassAudio() override;
+  // A backend over the given device (tests give a fake one).
+  explicit BassAudio(std::unique_ptr<platform::sound::Device> device);
+  ~BassAudio() override;
 
-    bool Init(const std::string& bankPath) override;
-    void Shutdown() override;
-    Handle PlayMusic(const std::string& name, float gain, bool loop) override;
-    Handle PlayMusicSample(Handle sample, float gain) override;
-    Handle LoadSampleData(const util::FileData& file, bool loop) override;
-    Handle PlaySample(Handle sample, float gain) override;
-    bool IsChannelActive(Handle channel) override;
-    void StopSound(Handle channel) override;
-    void StopMusic() override;
-    void Pause() override;
-    void Resume() override;
-    uint32_t GetSampleLength(Handle sample) override;
-    void SetMusicVolume(int volume) override;
-    // The device under the backend, for sounds that do not go by name (SWF movies).
-    platform::sound::Device& SoundDevice() { return *device_; }
+  bool Init(const std::string& bankPath) override;
+  void Shutdown() override;
+  Handle PlayMusic(const std::string& name, float gain, bool loop) override;
+  Handle PlayMusicSample(Handle sample, float gain) override;
+  Handle LoadSampleData(const util::FileData& file, bool loop) override;
+  Handle PlaySample(Handle sample, float gain) override;
+  bool IsChannelActive(Handle channel) override;
+  void StopSound(Handle channel) override;
+  void StopMusic() override;
+  void Pause() override;
+  void Resume() override;
+  uint32_t GetSampleLength(Handle sample) override;
+  void SetMusicVolume(int volume) override;
+  // The device under the backend, for sounds that do not go by name (SWF movies).
+  platform::sound::Device& SoundDevice() { return *device_; }
 
-private:
-    void StopAndFreeMusic();
+ private:
+  void StopAndFreeMusic();
 
-    std::unique_ptr<platform::sound::Device> device_;
+  std::unique_ptr<platform::sound::Device> device_;
 };
 
 }  // namespace audio

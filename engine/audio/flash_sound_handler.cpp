@@ -44,14 +44,13 @@ std::vector<uint8_t> WavFromPcm16(const void* data, size_t bytes, int sampleRate
 
 FlashSoundHandler::~FlashSoundHandler() = default;
 
-int FlashSoundHandler::CreateSound(const void* data, int bytes, int /*sampleCount*/,
-                                   swf::SoundFormat format, int sampleRate, bool stereo) {
+int FlashSoundHandler::CreateSound(const void* data, int bytes, int /*sampleCount*/, swf::SoundFormat format,
+                                   int sampleRate, bool stereo) {
   if (!enabled) return -1;
   platform::sound::Handle handle = 0;
   if (data && bytes > 0) {
     if (format == swf::SoundFormat::Native16 && sampleRate > 0) {
-      const std::vector<uint8_t> wav =
-          WavFromPcm16(data, static_cast<size_t>(bytes), sampleRate, stereo ? 2 : 1);
+      const std::vector<uint8_t> wav = WavFromPcm16(data, static_cast<size_t>(bytes), sampleRate, stereo ? 2 : 1);
       handle = device_.LoadSample(wav.data(), wav.size(), false, kMaxPlaybacks);
     } else if (format == swf::SoundFormat::Mp3) {
       handle = device_.LoadSample(data, static_cast<size_t>(bytes), false, kMaxPlaybacks);
@@ -61,8 +60,7 @@ int FlashSoundHandler::CreateSound(const void* data, int bytes, int /*sampleCoun
     // Through the player's log, like its own messages.
     swf::LogError("Unable to load sound");
     swf::LogError("Sound device error: " +
-                  (device_.LastError().empty() ? std::string("unsupported sound kind")
-                                               : device_.LastError()));
+                  (device_.LastError().empty() ? std::string("unsupported sound kind") : device_.LastError()));
   }
   samples_.push_back(handle);
   return static_cast<int>(samples_.size()) - 1;

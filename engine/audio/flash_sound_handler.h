@@ -19,8 +19,8 @@ class FlashSoundHandler : public swf::SoundHandler {
 
   // Native16 sounds keep their own rate; Mp3 data goes to the device's decoders. Any other
   // kind, or a sound the device refuses, is logged and keeps its id with no sample.
-  int CreateSound(const void* data, int bytes, int sampleCount, swf::SoundFormat format,
-                  int sampleRate, bool stereo) override;
+  int CreateSound(const void* data, int bytes, int sampleCount, swf::SoundFormat format, int sampleRate,
+                  bool stereo) override;
   // The loop count is not used: each start plays the sound once.
   void PlaySound(int id, int loops) override;
   // Stops the sound and frees its sample: the id plays nothing afterwards.
@@ -33,7 +33,6 @@ class FlashSoundHandler : public swf::SoundHandler {
   bool enabled = true;
 
  private:
-
   platform::sound::Device& device_;
   std::vector<platform::sound::Handle> samples_;  // index = id, 0 = none
 };

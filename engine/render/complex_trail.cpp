@@ -76,8 +76,8 @@ void ComplexTrail::Render(const math::Vec2& offset, float scale) {
     g.SetRenderState(kRsDestBlend, kBlendOne);
   }
   ScreenVertex* scratch = GetVertexScratch();
-  const int32_t n = BuildTrailStrip(offset, scale, points_.get() + first_, end_ - first_, width,
-                                    scratch, kVertexScratchSize);
+  const int32_t n =
+      BuildTrailStrip(offset, scale, points_.get() + first_, end_ - first_, width, scratch, kVertexScratchSize);
   if (n > 0) {
     g.SetTexture(0, texture_);
     g.DrawArray(scratch, n, kPrimTriangleList);

@@ -33,12 +33,8 @@ void OnPlayerLog(bool isError, const char* message) {
 
 }  // namespace
 
-void SetFlashSoundHandlerFactory(FlashSoundHandlerFactory factory) {
-  g_soundFactory = std::move(factory);
-}
-void SetFlashMouseSource(std::function<FlashMouseState()> source) {
-  g_mouseSource = std::move(source);
-}
+void SetFlashSoundHandlerFactory(FlashSoundHandlerFactory factory) { g_soundFactory = std::move(factory); }
+void SetFlashMouseSource(std::function<FlashMouseState()> source) { g_mouseSource = std::move(source); }
 void SetFlashDriver(FlashDriver* driver) { g_driver = driver; }
 FlashDriver* GetFlashDriver() { return g_driver; }
 
@@ -84,8 +80,7 @@ bool FlashMovie::Load(const std::string& file) {
 void FlashMovie::Update(float seconds) {
   if (!movie_ || paused) return;
   const FlashMouseState mouse = g_mouseSource ? g_mouseSource() : FlashMouseState{};
-  movie_->NotifyMouseState(static_cast<int>(g_screenWidth * mouse.x),
-                           static_cast<int>(g_screenHeight * mouse.y),
+  movie_->NotifyMouseState(static_cast<int>(g_screenWidth * mouse.x), static_cast<int>(g_screenHeight * mouse.y),
                            (mouse.left || mouse.right) ? 1 : 0);
   movie_->Advance(seconds * timeScale);
   if (movie_->GetCurrentFrame() + 1 == movie_->GetRootMovie()->GetFrameCount()) {
@@ -99,8 +94,7 @@ void FlashMovie::Display(const math::Vec2& p, const math::Vec2& s) {
   Graphics* graphics = GetGraphics();
   if (movie_ && graphics) {
     const float w = graphics->ScreenWidth(), h = graphics->ScreenHeight();
-    movie_->SetDisplayViewport(static_cast<int>(p.x * w) + g_letterboxX,
-                               static_cast<int>(p.y * h) + g_letterboxY,
+    movie_->SetDisplayViewport(static_cast<int>(p.x * w) + g_letterboxX, static_cast<int>(p.y * h) + g_letterboxY,
                                static_cast<int>(s.x * w), static_cast<int>(s.y * h));
     movie_->SetBackgroundAlpha(0);
     movie_->Display();

@@ -7,8 +7,8 @@
 #include "platform/swf/player.h"
 
 uint32_t FlashArgb(swf::Rgba c) {
-  return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
-         (static_cast<uint32_t>(c.g) << 8) | c.b;
+  return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) |
+         c.b;
 }
 
 namespace {
@@ -24,8 +24,7 @@ FlashRenderHandler::FlashRenderHandler(Graphics& graphics) : graphics_(graphics)
 
 FlashRenderHandler::~FlashRenderHandler() = default;
 
-std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::Wrap(int width, int height,
-                                                          const std::vector<uint32_t>& argb) {
+std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::Wrap(int width, int height, const std::vector<uint32_t>& argb) {
   auto bitmap = std::make_unique<FlashBitmap>();
   bitmap->width = width;
   bitmap->height = height;
@@ -34,18 +33,16 @@ std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::Wrap(int width, int height,
   return bitmap;
 }
 
-std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::CreateBitmapAlpha(int width, int height,
-                                                                       const uint8_t* alpha) {
+std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::CreateBitmapAlpha(int width, int height, const uint8_t* alpha) {
   if (width <= 0 || height <= 0 || !alpha) return nullptr;
   std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < argb.size(); ++i)
-    argb[i] = (static_cast<uint32_t>(alpha[i]) << 24) | 0x00FFFFFFu;
+  for (size_t i = 0; i < argb.size(); ++i) argb[i] = (static_cast<uint32_t>(alpha[i]) << 24) | 0x00FFFFFFu;
   return Wrap(width, height, argb);
 }
 
 std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::CreateBitmapRgb(const swf::ImageRgb& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.data.size() < static_cast<size_t>(image.pitch) * image.height || image.pitch < image.width * 3)
+  if (image.width <= 0 || image.height <= 0 || image.data.size() < static_cast<size_t>(image.pitch) * image.height ||
+      image.pitch < image.width * 3)
     return nullptr;
   std::vector<uint32_t> argb(static_cast<size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y)
@@ -58,8 +55,8 @@ std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::CreateBitmapRgb(const swf::
 }
 
 std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::CreateBitmapRgba(const swf::ImageRgba& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.data.size() < static_cast<size_t>(image.pitch) * image.height || image.pitch < image.width * 4)
+  if (image.width <= 0 || image.height <= 0 || image.data.size() < static_cast<size_t>(image.pitch) * image.height ||
+      image.pitch < image.width * 4)
     return nullptr;
   std::vector<uint32_t> argb(static_cast<size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y)
@@ -71,9 +68,8 @@ std::unique_ptr<swf::BitmapInfo> FlashRenderHandler::CreateBitmapRgba(const swf:
   return Wrap(image.width, image.height, argb);
 }
 
-void FlashRenderHandler::BeginDisplay(swf::Rgba background, int viewportX, int viewportY,
-                                      int viewportWidth, int viewportHeight, float x0, float x1,
-                                      float y0, float y1) {
+void FlashRenderHandler::BeginDisplay(swf::Rgba background, int viewportX, int viewportY, int viewportWidth,
+                                      int viewportHeight, float x0, float x1, float y0, float y1) {
   vx_ = viewportX;
   vy_ = viewportY;
   vw_ = std::max(viewportWidth, 0);
@@ -108,8 +104,10 @@ void FlashRenderHandler::BeginDisplay(swf::Rgba background, int viewportX, int v
   ToScreen(x0, y0, px[0], py[0]);
   ToScreen(x1, y1, px[1], py[1]);
   const uint32_t c = FlashArgb(background);
-  ScreenVertex v[4] = {{px[0], py[0], 0, 1, c, 0, 0}, {px[1], py[0], 0, 1, c, 0, 0},
-                       {px[0], py[1], 0, 1, c, 0, 0}, {px[1], py[1], 0, 1, c, 0, 0}};
+  ScreenVertex v[4] = {{px[0], py[0], 0, 1, c, 0, 0},
+                       {px[1], py[0], 0, 1, c, 0, 0},
+                       {px[0], py[1], 0, 1, c, 0, 0},
+                       {px[1], py[1], 0, 1, c, 0, 0}};
   graphics_.SetTexture(0, nullptr);
   graphics_.DrawArray(v, 4, kPrimTriangleStrip);
 }
@@ -142,8 +140,8 @@ void FlashRenderHandler::FillStyleColor(int index, swf::Rgba color) {
   fills_[index].color = color;
 }
 
-void FlashRenderHandler::FillStyleBitmap(int index, swf::BitmapInfo* bitmap,
-                                         const swf::Matrix& bitmapMatrix, swf::BitmapWrap wrap) {
+void FlashRenderHandler::FillStyleBitmap(int index, swf::BitmapInfo* bitmap, const swf::Matrix& bitmapMatrix,
+                                         swf::BitmapWrap wrap) {
   if (index < 0 || index >= 3) return;
   auto* fb = dynamic_cast<FlashBitmap*>(bitmap);
   if (!fb || !fb->image) {
@@ -171,8 +169,8 @@ void FlashRenderHandler::DrawMesh(const int16_t* coords, int count, int32_t kind
   uint32_t color;
   if (bitmap) {
     // The texture is modulated by the multipliers; additive terms need a second pass.
-    color = FlashArgb(swf::Rgba{Byte(cxform_.mr * 255), Byte(cxform_.mg * 255),
-                                Byte(cxform_.mb * 255), Byte(cxform_.ma * 255)});
+    color = FlashArgb(
+        swf::Rgba{Byte(cxform_.mr * 255), Byte(cxform_.mg * 255), Byte(cxform_.mb * 255), Byte(cxform_.ma * 255)});
   } else {
     color = FlashArgb(cxform_.Apply(fill.color));
   }
@@ -201,8 +199,7 @@ void FlashRenderHandler::DrawMesh(const int16_t* coords, int count, int32_t kind
   graphics_.DrawArray(scratch_.data(), count, kind);
   if (!bitmap) return;
   if (cxform_.ar > 1 || cxform_.ag > 1 || cxform_.ab > 1 || cxform_.aa > 1) {
-    const uint32_t add = FlashArgb(swf::Rgba{Byte(cxform_.ar), Byte(cxform_.ag), Byte(cxform_.ab),
-                                             Byte(cxform_.aa)});
+    const uint32_t add = FlashArgb(swf::Rgba{Byte(cxform_.ar), Byte(cxform_.ag), Byte(cxform_.ab), Byte(cxform_.aa)});
     for (ScreenVertex& v : scratch_) v.color = add;
     graphics_.SetTexture(0, nullptr);
     graphics_.SetRenderState(kRsSrcBlend, kBlendOne);
@@ -247,8 +244,8 @@ void FlashRenderHandler::DrawLineStrip(const int16_t* coords, int count) {
   }
 }
 
-void FlashRenderHandler::DrawBitmap(const swf::Matrix& m, swf::BitmapInfo* bitmap,
-                                    const swf::Rect& coords, const swf::Rect& uv, swf::Rgba color) {
+void FlashRenderHandler::DrawBitmap(const swf::Matrix& m, swf::BitmapInfo* bitmap, const swf::Rect& coords,
+                                    const swf::Rect& uv, swf::Rgba color) {
   auto* fb = dynamic_cast<FlashBitmap*>(bitmap);
   if (!fb || !fb->image) return;
   const swf::Matrix saved = matrix_;

@@ -24,13 +24,12 @@ class FlashRenderHandler : public swf::RenderHandler {
   explicit FlashRenderHandler(Graphics& graphics);
   ~FlashRenderHandler() override;
 
-  std::unique_ptr<swf::BitmapInfo> CreateBitmapAlpha(int width, int height,
-                                                     const uint8_t* alpha) override;
+  std::unique_ptr<swf::BitmapInfo> CreateBitmapAlpha(int width, int height, const uint8_t* alpha) override;
   std::unique_ptr<swf::BitmapInfo> CreateBitmapRgb(const swf::ImageRgb& image) override;
   std::unique_ptr<swf::BitmapInfo> CreateBitmapRgba(const swf::ImageRgba& image) override;
 
-  void BeginDisplay(swf::Rgba background, int viewportX, int viewportY, int viewportWidth,
-                    int viewportHeight, float x0, float x1, float y0, float y1) override;
+  void BeginDisplay(swf::Rgba background, int viewportX, int viewportY, int viewportWidth, int viewportHeight, float x0,
+                    float x1, float y0, float y1) override;
   void EndDisplay() override;
   void SetMatrix(const swf::Matrix& m) override { matrix_ = m; }
   void SetCxForm(const swf::CxForm& cx) override { cxform_ = cx; }
@@ -47,8 +46,8 @@ class FlashRenderHandler : public swf::RenderHandler {
     lineColor_ = color;
   }
   void LineStyleWidth(float twips) override { lineWidth_ = twips; }
-  void DrawBitmap(const swf::Matrix& m, swf::BitmapInfo* bitmap, const swf::Rect& coords,
-                  const swf::Rect& uv, swf::Rgba color) override;
+  void DrawBitmap(const swf::Matrix& m, swf::BitmapInfo* bitmap, const swf::Rect& coords, const swf::Rect& uv,
+                  swf::Rgba color) override;
   // The device has no stencil buffer: masks change nothing.
   void BeginSubmitMask() override {}
   void EndSubmitMask() override {}
@@ -57,8 +56,7 @@ class FlashRenderHandler : public swf::RenderHandler {
 
  protected:
   // A texture of ARGB pixels (rows from the top) in an image; null when it cannot be made.
-  virtual std::unique_ptr<Image> MakeTexture(int width, int height,
-                                             const std::vector<uint32_t>& argb) = 0;
+  virtual std::unique_ptr<Image> MakeTexture(int width, int height, const std::vector<uint32_t>& argb) = 0;
 
  private:
   enum class FillMode { None = 0, Solid = 1, RepeatBitmap = 2, ClampBitmap = 3 };

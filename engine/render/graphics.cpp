@@ -79,10 +79,15 @@ uint32_t D3DCull(int32_t mode) {
 uint32_t D3DStageValue(int32_t value) {
   switch (value) {
     case 1: return 7;
-    case 3: case 8: case 10: return 2;
-    case 4: case 9: return 3;
-    case 5: case 7: return 1;
-    case 6: case 11: return 0;
+    case 3:
+    case 8:
+    case 10: return 2;
+    case 4:
+    case 9: return 3;
+    case 5:
+    case 7: return 1;
+    case 6:
+    case 11: return 0;
     default: return 4;
   }
 }
@@ -121,8 +126,7 @@ void Graphics::SetBlendMode(bool additive) {
 }
 
 void Graphics::AddImageCache(ImageCache* cache) {
-  imageCaches_.erase(std::remove(imageCaches_.begin(), imageCaches_.end(), cache),
-                     imageCaches_.end());
+  imageCaches_.erase(std::remove(imageCaches_.begin(), imageCaches_.end(), cache), imageCaches_.end());
   imageCaches_.push_back(cache);
 }
 

@@ -92,11 +92,11 @@ constexpr int kTextureStageKindCount = 7;
 // One number space for operations, arguments and filters; the meaning depends on the kind.
 enum TextureStageValue : int32_t {
   kTsvAdd = 1,
-  kTsvSelectArg1 = 3,   // also argument texture, filter linear (8, 10 likewise)
-  kTsvSelectArg2 = 4,   // also argument texture factor (9 likewise)
-  kTsvDisable = 5,      // also argument current, filter point (7 likewise)
-  kTsvDiffuse = 6,      // argument diffuse, filter none (11 likewise)
-  kTsvModulate = 2,     // any other value modulates
+  kTsvSelectArg1 = 3,  // also argument texture, filter linear (8, 10 likewise)
+  kTsvSelectArg2 = 4,  // also argument texture factor (9 likewise)
+  kTsvDisable = 5,     // also argument current, filter point (7 likewise)
+  kTsvDiffuse = 6,     // argument diffuse, filter none (11 likewise)
+  kTsvModulate = 2,    // any other value modulates
   kTsvTexture = 8,
   kTsvTFactor = 9,
   kTsvCurrent = 7,
@@ -124,11 +124,11 @@ struct ComposePart {
 };
 
 // Mapping rules shared by the implementation and its tests.
-int32_t PrimitiveCount(int32_t kind, int32_t count);   // by PrimitiveKind rules
-uint32_t D3DPrimitiveType(int32_t kind);                // 1 point .. 6 fan
-uint32_t D3DBlend(int32_t factor);                      // BlendFactor -> Direct3D blend
-uint32_t D3DCull(int32_t mode);                         // cull value -> Direct3D cull
-uint32_t D3DStageValue(int32_t value);                  // TextureStageValue -> Direct3D number
+int32_t PrimitiveCount(int32_t kind, int32_t count);  // by PrimitiveKind rules
+uint32_t D3DPrimitiveType(int32_t kind);              // 1 point .. 6 fan
+uint32_t D3DBlend(int32_t factor);                    // BlendFactor -> Direct3D blend
+uint32_t D3DCull(int32_t mode);                       // cull value -> Direct3D cull
+uint32_t D3DStageValue(int32_t value);                // TextureStageValue -> Direct3D number
 
 uint32_t PackColor(float r, float g, float b, float a);
 float CeilF(float x);
@@ -175,14 +175,13 @@ class Graphics {
   virtual void SetTransform(int32_t kind, const float matrix[16]) = 0;
   virtual void SetViewport(const Viewport& viewport) = 0;
   virtual void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) = 0;
-  virtual void DrawIndexedArray(const ScreenVertex* vertices, int32_t count,
-                                const uint16_t* indices, int32_t indexCount, int32_t kind) = 0;
-  virtual void DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t count,
-                                        const uint16_t* indices, int32_t indexCount,
-                                        int32_t kind) = 0;
+  virtual void DrawIndexedArray(const ScreenVertex* vertices, int32_t count, const uint16_t* indices,
+                                int32_t indexCount, int32_t kind) = 0;
+  virtual void DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t count, const uint16_t* indices,
+                                        int32_t indexCount, int32_t kind) = 0;
   virtual void DrawArray3D(const WorldVertex* vertices, int32_t count, int32_t kind) = 0;
-  virtual void DrawIndexedArray3D(const WorldVertex* vertices, int32_t count,
-                                  const uint16_t* indices, int32_t indexCount, int32_t kind) = 0;
+  virtual void DrawIndexedArray3D(const WorldVertex* vertices, int32_t count, const uint16_t* indices,
+                                  int32_t indexCount, int32_t kind) = 0;
   // Factories: each result belongs to the caller; null when it cannot be made.
   virtual std::unique_ptr<Image> LoadImage(const std::string& fileName) = 0;
   virtual std::unique_ptr<Image> CreateImage(const uint8_t* bytes, uint32_t count) = 0;
@@ -194,11 +193,9 @@ class Graphics {
   // so the pointer is not the caller's.
   virtual AVI* CreateAVI(const std::string& fileName) = 0;
   virtual void DestroyAVI(AVI* video) = 0;
-  virtual std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height,
-                                                       int32_t bits) = 0;
+  virtual std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height, int32_t bits) = 0;
   virtual void SetFiltering(bool on) { filtering_ = on; }
-  virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height,
-                                              const std::vector<ComposePart>& parts) = 0;
+  virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) = 0;
   virtual void OnDeviceLost();
   virtual void OnDeviceReset();
 

@@ -106,8 +106,6 @@ void ResMan::RegisterExtension(CreateFunction function, const std::string& exten
   LOG_INIT("Register extension " << extension << " in resource manager");
 }
 
-void ResMan::UnregisterExtension(const std::string& extension) {
-  creators_.Remove(extension, true);
-}
+void ResMan::UnregisterExtension(const std::string& extension) { creators_.Remove(extension, true); }
 
 }  // namespace res

@@ -22,8 +22,7 @@ class Surface : public res::ResourceFile {
   virtual std::unique_ptr<AlphaMap> GetAlphaMap() = 0;
   virtual std::unique_ptr<uint32_t[]> GetPixels32() = 0;
   virtual std::unique_ptr<float[]> GetPixelsFloat() = 0;
-  virtual uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
-                                uint32_t& other) = 0;
+  virtual uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) = 0;
   virtual void LoadFromMemory() = 0;
 
   int32_t width = 256;

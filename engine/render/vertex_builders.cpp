@@ -21,8 +21,8 @@ ScreenVertex* GetVertexScratch() {
   return scratch.get();
 }
 
-int32_t BuildQuad(const math::Vec2& position, const math::Vec2& size, const math::Vec2& uvMin,
-                  const math::Vec2& uvMax, uint32_t color, ScreenVertex* out) {
+int32_t BuildQuad(const math::Vec2& position, const math::Vec2& size, const math::Vec2& uvMin, const math::Vec2& uvMax,
+                  uint32_t color, ScreenVertex* out) {
   const float w = W(), h = H();
   float x0, y0, qw, qh;
   if (g_pixelSnap) {
@@ -48,8 +48,7 @@ int32_t BuildQuad(const math::Vec2& position, const math::Vec2& size, const math
   return 6;
 }
 
-int32_t BuildFreeQuad(ScreenVertex* out, const math::Vec2* uvs, const math::Vec2* corners,
-                      const uint32_t* colors) {
+int32_t BuildFreeQuad(ScreenVertex* out, const math::Vec2* uvs, const math::Vec2* corners, const uint32_t* colors) {
   static const math::Vec2 kUvs[4] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
   const float w = W(), h = H();
   const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
@@ -57,25 +56,21 @@ int32_t BuildFreeQuad(ScreenVertex* out, const math::Vec2* uvs, const math::Vec2
   for (int i = 0; i < 6; ++i) {
     const int c = order[i];
     const math::Vec2 uv = uvs ? uvs[c] : kUvs[c];
-    out[i] = Vert(w * corners[c].x - 0.5f + lx, h * corners[c].y - 0.5f + ly,
-                  colors ? colors[c] : 0xFFFFFFFFu, uv.x, uv.y);
+    out[i] =
+        Vert(w * corners[c].x - 0.5f + lx, h * corners[c].y - 0.5f + ly, colors ? colors[c] : 0xFFFFFFFFu, uv.x, uv.y);
   }
   return 6;
 }
 
-int32_t BuildRotatedQuad(ScreenVertex* out, uint32_t color, const math::Vec2& uvMax,
-                         const math::Vec2& uvMin, const math::Vec2& center, const math::Vec2& size,
-                         float angleDegrees) {
+int32_t BuildRotatedQuad(ScreenVertex* out, uint32_t color, const math::Vec2& uvMax, const math::Vec2& uvMin,
+                         const math::Vec2& center, const math::Vec2& size, float angleDegrees) {
   const float theta = angleDegrees * 0.01745f;
   const float c = std::sin(theta + 1.57079f), s = std::sin(theta);
   const float hx = size.x / 2, hy = size.y / 2;
-  const float a = c * hx, b = s * g_screenAspectInv * hy, d = -s * g_screenAspect * hx,
-              e = c * hy;
+  const float a = c * hx, b = s * g_screenAspectInv * hy, d = -s * g_screenAspect * hx, e = c * hy;
   const float w = W(), h = H();
   const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
-  auto px = [&](float fx, float fy, float u, float v) {
-    return Vert(fx * w + lx, fy * h + ly, color, u, v);
-  };
+  auto px = [&](float fx, float fy, float u, float v) { return Vert(fx * w + lx, fy * h + ly, color, u, v); };
   const ScreenVertex tl = px(center.x - a - b, center.y - d - e, uvMin.x, uvMin.y);
   const ScreenVertex tr = px(center.x + a - b, center.y + d - e, uvMax.x, uvMin.y);
   const ScreenVertex br = px(center.x + a + b, center.y + d + e, uvMax.x, uvMax.y);
@@ -89,17 +84,15 @@ int32_t BuildRotatedQuad(ScreenVertex* out, uint32_t color, const math::Vec2& uv
   return 6;
 }
 
-int32_t BuildQuadEx(int32_t mode, const math::Vec2& uvMax, const math::Vec2& position,
-                    uint32_t color, const math::Vec2& size, const math::Vec2& uvMin,
-                    ScreenVertex* out) {
+int32_t BuildQuadEx(int32_t mode, const math::Vec2& uvMax, const math::Vec2& position, uint32_t color,
+                    const math::Vec2& size, const math::Vec2& uvMin, ScreenVertex* out) {
   if (mode == 2) return BuildQuad(position, size, uvMax, uvMin, color, out);
   if (mode != 1 && mode != 3) return BuildQuad(position, size, uvMin, uvMax, color, out);
   const math::Vec2& p = position;
-  const math::Vec2 corners[4] = {
-      p,
-      {p.x, p.y + g_screenAspect * size.x},
-      {p.x + g_screenAspectInv * size.y, p.y},
-      {p.x + g_screenAspectInv * size.y, p.y + g_screenAspect * size.x}};
+  const math::Vec2 corners[4] = {p,
+                                 {p.x, p.y + g_screenAspect * size.x},
+                                 {p.x + g_screenAspectInv * size.y, p.y},
+                                 {p.x + g_screenAspectInv * size.y, p.y + g_screenAspect * size.x}};
   math::Vec2 uvs[4];
   if (mode == 1) {
     uvs[0] = {uvMax.x, uvMin.y};
@@ -116,9 +109,8 @@ int32_t BuildQuadEx(int32_t mode, const math::Vec2& uvMax, const math::Vec2& pos
   return BuildFreeQuad(out, uvs, corners, colors);
 }
 
-int32_t BuildThickLine(const math::Vec2& start, const math::Vec2& end, float width,
-                       uint32_t startColor, uint32_t endColor, const math::Vec2& uvMin,
-                       const math::Vec2& uvMax, ScreenVertex* out) {
+int32_t BuildThickLine(const math::Vec2& start, const math::Vec2& end, float width, uint32_t startColor,
+                       uint32_t endColor, const math::Vec2& uvMin, const math::Vec2& uvMax, ScreenVertex* out) {
   const float w = W(), h = H();
   const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
   const float p0x = start.x * w + lx, p0y = start.y * h + ly;
@@ -145,8 +137,8 @@ int32_t BuildThickLine(const math::Vec2& start, const math::Vec2& end, float wid
 
 // Segments join where the previous segment's offset q meets this one's o; the two mixed
 // vertices use one component of each.
-int32_t BuildTrailStrip(const math::Vec2& origin, float scale, const math::Vec2* points,
-                        int32_t count, float halfWidth, ScreenVertex* out, int32_t capacity) {
+int32_t BuildTrailStrip(const math::Vec2& origin, float scale, const math::Vec2* points, int32_t count, float halfWidth,
+                        ScreenVertex* out, int32_t capacity) {
   if (count < 2 || 12 * (count - 1) >= capacity) return 0;
   const float sx = W() * scale, sy = H() * scale;
   const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
@@ -183,8 +175,8 @@ int32_t BuildTrailStrip(const math::Vec2& origin, float scale, const math::Vec2*
   return 12 * (count - 1);
 }
 
-bool CopyRect(void* destination, const void* source, int32_t widthPixels, int32_t rows,
-              int32_t destinationPitch, int32_t bytesPerPixel) {
+bool CopyRect(void* destination, const void* source, int32_t widthPixels, int32_t rows, int32_t destinationPitch,
+              int32_t bytesPerPixel) {
   const int64_t rowBytes = static_cast<int64_t>(widthPixels) * bytesPerPixel;
   if (!destination || !source || rows < 0 || rowBytes < 0) return false;
   if (rowBytes == destinationPitch) {

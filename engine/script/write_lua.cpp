@@ -30,10 +30,9 @@ std::string FormatV(const char* format, va_list args) {
 }
 
 bool IsReserved(std::string_view word) {
-  static const char* const kWords[] = {"and",   "break", "continue", "do",     "else", "elseif",
-                                       "end",   "false", "for",      "function", "if", "in",
-                                       "local", "nil",   "not",      "or",     "repeat", "return",
-                                       "then",  "true",  "until",    "while"};
+  static const char* const kWords[] = {"and",    "break",    "continue", "do",   "else",  "elseif", "end", "false",
+                                       "for",    "function", "if",       "in",   "local", "nil",    "not", "or",
+                                       "repeat", "return",   "then",     "true", "until", "while"};
   for (const char* w : kWords)
     if (word == w) return true;
   return false;
@@ -128,9 +127,7 @@ void WriteLua::WriteString(std::string_view key, std::string_view value) {
   WriteField(key, util::QuoteForScript(value));
 }
 
-void WriteLua::WriteWString(std::string_view key, std::u16string_view value) {
-  WriteString(key, WideToUtf8(value));
-}
+void WriteLua::WriteWString(std::string_view key, std::u16string_view value) { WriteString(key, WideToUtf8(value)); }
 
 void WriteLua::WriteInt(std::string_view key, int32_t value) { WriteField(key, std::to_string(value)); }
 
@@ -141,8 +138,8 @@ void WriteLua::WriteVec2(std::string_view key, const math::Vec2& value) {
 }
 
 void WriteLua::WriteVec4(std::string_view key, const math::Vec4& value) {
-  WriteField(key, "{ " + FormatNumber(value.x) + ", " + FormatNumber(value.y) + ", " + FormatNumber(value.z) +
-                      ", " + FormatNumber(value.w) + " }");
+  WriteField(key, "{ " + FormatNumber(value.x) + ", " + FormatNumber(value.y) + ", " + FormatNumber(value.z) + ", " +
+                      FormatNumber(value.w) + " }");
 }
 
 std::string WriteLua::EscapeString(std::string_view value) { return util::EscapeForScript(value); }

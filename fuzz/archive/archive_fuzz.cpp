@@ -38,16 +38,14 @@ void PutU32(uint8_t* p, uint32_t v) {
 // directory that inflates.
 bool MutateDirectory(const uint8_t* data, size_t size, size_t maxSize, std::vector<uint8_t>& out) {
   if (size < format::kHeaderSize) return false;
-  const uint32_t entryCount = GetU32(data + 8), directoryOffset = GetU32(data + 12),
-                 packedSize = GetU32(data + 16);
+  const uint32_t entryCount = GetU32(data + 8), directoryOffset = GetU32(data + 12), packedSize = GetU32(data + 16);
   const uint64_t directorySize = static_cast<uint64_t>(entryCount) * format::kRecordSize;
   if (entryCount == 0 || directorySize > (1u << 20) || directoryOffset < format::kHeaderSize ||
       static_cast<uint64_t>(directoryOffset) + packedSize > size)
     return false;
   std::vector<uint8_t> directory(static_cast<size_t>(directorySize));
   uLongf length = static_cast<uLongf>(directory.size());
-  if (uncompress(directory.data(), &length, data + directoryOffset, packedSize) != Z_OK ||
-      length != directory.size())
+  if (uncompress(directory.data(), &length, data + directoryOffset, packedSize) != Z_OK || length != directory.size())
     return false;
   LLVMFuzzerMutate(directory.data(), directory.size(), directory.size());
   std::vector<uint8_t> packed(compressBound(static_cast<uLong>(directory.size())));

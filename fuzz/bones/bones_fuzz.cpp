@@ -24,8 +24,8 @@ namespace {
 // float arithmetic may move it by its last place at every round trip.
 bool WithinExactRange(const bones::BipedAnimation& animation) {
   auto small = [](float v) { return std::fabs(v) < 8192.0f; };
-  if (!small(animation.Duration) || !small(animation.Min.x) || !small(animation.Min.y) ||
-      !small(animation.Max.x) || !small(animation.Max.y))
+  if (!small(animation.Duration) || !small(animation.Min.x) || !small(animation.Min.y) || !small(animation.Max.x) ||
+      !small(animation.Max.y))
     return false;
   for (const bones::BipedBone& bone : animation.Bones) {
     if (!small(bone.Height) || !small(bone.SortL) || !small(bone.SortR)) return false;

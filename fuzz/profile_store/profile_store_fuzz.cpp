@@ -31,8 +31,8 @@ void FromEdits(const uint8_t* data, size_t size, std::string& file) {
     file.resize(std::min(file.size(), size * 1000));
     return;
   }
-  const uint32_t length = (data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24) %
-                          (rms::kImageSize + 64);
+  const uint32_t length =
+      (data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24) % (rms::kImageSize + 64);
   file.resize(length, '\0');
   for (size_t i = 4; i + 4 <= size && !file.empty(); i += 4) {
     const uint32_t offset = (data[i] | data[i + 1] << 8 | data[i + 2] << 16) % file.size();
@@ -53,7 +53,7 @@ struct Scratch {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Scratch& scratch = [] () -> Scratch& {
+  static Scratch& scratch = []() -> Scratch& {
     util::Log::Instance().enabled = false;
     for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
     auto* s = new Scratch();

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Everything handed out is a text the writer accepts, and reads back the same.
   for (const lang::StringTableRecord& r : records) {
     if (r.key.empty() || r.value.empty() || r.key.size() > lang::kMaxStringUnits ||
-        r.value.size() > lang::kMaxStringUnits || !lang::IsWellFormedUtf16(r.key) ||
-        !lang::IsWellFormedUtf16(r.value))
+        r.value.size() > lang::kMaxStringUnits || !lang::IsWellFormedUtf16(r.key) || !lang::IsWellFormedUtf16(r.value))
       std::abort();
   }
   std::string rewritten, error;

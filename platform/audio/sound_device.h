@@ -19,52 +19,52 @@ using Handle = uint32_t;
 constexpr int kUnchanged = -1000;
 
 enum class Role {
-    Effect,  // any free mixer channel
-    Music,   // the channel kept aside for music samples, so effects never starve it
+  Effect,  // any free mixer channel
+  Music,   // the channel kept aside for music samples, so effects never starve it
 };
 
 class Device {
-public:
-    virtual ~Device() = default;
+ public:
+  virtual ~Device() = default;
 
-    // Opens the output at the given rate. False with LastError() on failure.
-    virtual bool Open(int frequency) = 0;
-    // Stops everything, frees every sample and the music, closes the output.
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
+  // Opens the output at the given rate. False with LastError() on failure.
+  virtual bool Open(int frequency) = 0;
+  // Stops everything, frees every sample and the music, closes the output.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
 
-    // Decodes a whole file (WAV, OGG, MP3, FLAC, …) held in memory. At most
-    // maxPlaybacks channels play it at once. 0 on failure, with LastError().
-    virtual Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) = 0;
-    // Stops and frees a sample; its handle is then unknown. Devices that keep
-    // samples until Close may leave it to Close.
-    virtual void FreeSample(Handle /*sample*/) {}
-    // Bytes of decoded sound; 0 for an unknown handle.
-    virtual uint32_t GetSampleLength(Handle sample) const = 0;
+  // Decodes a whole file (WAV, OGG, MP3, FLAC, …) held in memory. At most
+  // maxPlaybacks channels play it at once. 0 on failure, with LastError().
+  virtual Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) = 0;
+  // Stops and frees a sample; its handle is then unknown. Devices that keep
+  // samples until Close may leave it to Close.
+  virtual void FreeSample(Handle /*sample*/) {}
+  // Bytes of decoded sound; 0 for an unknown handle.
+  virtual uint32_t GetSampleLength(Handle sample) const = 0;
 
-    // Starts the sample on a free channel at the given volume (pan centred,
-    // the sample's own rate). 0 when the handle is unknown or all of the
-    // sample's playbacks (or all channels) are busy.
-    virtual Handle PlaySample(Handle sample, int volume, Role role) = 0;
+  // Starts the sample on a free channel at the given volume (pan centred,
+  // the sample's own rate). 0 when the handle is unknown or all of the
+  // sample's playbacks (or all channels) are busy.
+  virtual Handle PlaySample(Handle sample, int volume, Role role) = 0;
 
-    // Tracker module or streamed music from memory; the one music slot.
-    // Loading replaces (and frees) any previous music. 0 on failure.
-    virtual Handle LoadMusic(const void* data, size_t size, bool loop) = 0;
-    virtual bool PlayMusic(Handle music) = 0;
-    virtual void FreeMusic(Handle music) = 0;
+  // Tracker module or streamed music from memory; the one music slot.
+  // Loading replaces (and frees) any previous music. 0 on failure.
+  virtual Handle LoadMusic(const void* data, size_t size, bool loop) = 0;
+  virtual bool PlayMusic(Handle music) = 0;
+  virtual void FreeMusic(Handle music) = 0;
 
-    // Channel or music handle.
-    virtual void SetAttributes(Handle channel, int frequency, int volume, int pan) = 0;
-    // Playing or paused: a paused device keeps what was playing counted as playing.
-    virtual bool IsActive(Handle channel) const = 0;
-    virtual void Stop(Handle channel) = 0;
+  // Channel or music handle.
+  virtual void SetAttributes(Handle channel, int frequency, int volume, int pan) = 0;
+  // Playing or paused: a paused device keeps what was playing counted as playing.
+  virtual bool IsActive(Handle channel) const = 0;
+  virtual void Stop(Handle channel) = 0;
 
-    // Whole-output pause and restart (focus loss and gain).
-    virtual void Pause() = 0;
-    virtual void Start() = 0;
-    virtual bool IsPaused() const = 0;
+  // Whole-output pause and restart (focus loss and gain).
+  virtual void Pause() = 0;
+  virtual void Start() = 0;
+  virtual bool IsPaused() const = 0;
 
-    virtual const std::string& LastError() const = 0;
+  virtual const std::string& LastError() const = 0;
 };
 
 }  // namespace platform::sound

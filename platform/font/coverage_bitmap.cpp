@@ -24,8 +24,7 @@ Rect CoverageBitmap::Clip(Rect r) const {
 
 void CoverageBitmap::Fill(Rect rect, uint8_t value) {
   const Rect r = Clip(rect);
-  for (int y = r.top; y < r.bottom; ++y)
-    std::memset(Row(y) + r.left, value, static_cast<size_t>(r.right - r.left));
+  for (int y = r.top; y < r.bottom; ++y) std::memset(Row(y) + r.left, value, static_cast<size_t>(r.right - r.left));
 }
 
 }  // namespace platform::font

@@ -54,8 +54,7 @@ static FT_Library LibraryFor(int height, std::string& error) {
   return lib;
 }
 
-std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width, bool embolden,
-                                 std::string& error) {
+std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width, bool embolden, std::string& error) {
   FT_Library lib = LibraryFor(height, error);
   if (!lib) return nullptr;
   std::unique_ptr<Face> face(new Face());
@@ -71,15 +70,14 @@ std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width,
   return face;
 }
 
-std::unique_ptr<Face> Face::OpenMemory(std::vector<uint8_t> bytes, int height, int width,
-                                       bool embolden, std::string& error) {
+std::unique_ptr<Face> Face::OpenMemory(std::vector<uint8_t> bytes, int height, int width, bool embolden,
+                                       std::string& error) {
   FT_Library lib = LibraryFor(height, error);
   if (!lib) return nullptr;
   std::unique_ptr<Face> face(new Face());
   face->memory_ = std::move(bytes);
   FT_Face ft = nullptr;
-  if (FT_Error e = FT_New_Memory_Face(lib, face->memory_.data(),
-                                      static_cast<FT_Long>(face->memory_.size()), 0, &ft)) {
+  if (FT_Error e = FT_New_Memory_Face(lib, face->memory_.data(), static_cast<FT_Long>(face->memory_.size()), 0, &ft)) {
     error = "cannot read font data: " + ErrorText(e);
     return nullptr;
   }
@@ -205,8 +203,7 @@ void Face::DrawChar(uint32_t code, CoverageBitmap& target, int x, int y, const R
 int Face::DrawText(std::u16string_view text, CoverageBitmap& target, int x, int y, const Rect& clip) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t code = text[i];
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       ++i;
     }

@@ -33,11 +33,10 @@ class Face {
 
   // Null with a reason when the file cannot be read, is not a scalable face,
   // or the height is not positive.
-  static std::unique_ptr<Face> Open(const std::string& path, int height, int width, bool embolden,
-                                    std::string& error);
+  static std::unique_ptr<Face> Open(const std::string& path, int height, int width, bool embolden, std::string& error);
   // The same over bytes in memory (kept alive by the face).
-  static std::unique_ptr<Face> OpenMemory(std::vector<uint8_t> bytes, int height, int width,
-                                          bool embolden, std::string& error);
+  static std::unique_ptr<Face> OpenMemory(std::vector<uint8_t> bytes, int height, int width, bool embolden,
+                                          std::string& error);
 
   const FaceMetrics& Metrics() const { return metrics_; }
   const std::string& FamilyName() const { return family_; }
@@ -130,7 +129,7 @@ class FaceRegistry {
   const File* Best(const std::string& family, bool bold) const;
 
   std::vector<File> files_;
-  std::unordered_map<std::string, std::string> aliases_;  // lower case both
+  std::unordered_map<std::string, std::string> aliases_;             // lower case both
   std::unordered_map<std::string, std::vector<std::string>> links_;  // lower case
 };
 

@@ -33,9 +33,7 @@ SystemFacts QuerySystemFacts() {
 }
 
 void SetWindowFullscreen(void* window, bool fullscreen) {
-  if (window)
-    SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window),
-                            fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (window) SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void SetWindowClientSize(void* window, int width, int height) {
@@ -43,9 +41,7 @@ void SetWindowClientSize(void* window, int width, int height) {
 }
 
 void CenterWindow(void* window) {
-  if (window)
-    SDL_SetWindowPosition(static_cast<SDL_Window*>(window), SDL_WINDOWPOS_CENTERED,
-                          SDL_WINDOWPOS_CENTERED);
+  if (window) SDL_SetWindowPosition(static_cast<SDL_Window*>(window), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void SetWindowPosition(void* window, int x, int y) {

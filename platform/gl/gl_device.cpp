@@ -80,7 +80,10 @@ void SetCombiner(bool alpha, uint32_t operation, uint32_t a1, uint32_t a2) {
   GLenum s0 = ArgToGl(a1), s1 = ArgToGl(a2);
   switch (operation) {
     case op::SelectArg1: mode = GL_REPLACE; break;
-    case op::SelectArg2: mode = GL_REPLACE; s0 = ArgToGl(a2); break;
+    case op::SelectArg2:
+      mode = GL_REPLACE;
+      s0 = ArgToGl(a2);
+      break;
     case op::Add: mode = GL_ADD; break;
     case op::BlendCurrentAlpha: mode = GL_INTERPOLATE; break;
     case op::Modulate: break;
@@ -147,8 +150,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
     return false;
   }
   bool fbo = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
-             Load(g_fn.GenFramebuffers, "glGenFramebuffers") &&
-             Load(g_fn.DeleteFramebuffers, "glDeleteFramebuffers") &&
+             Load(g_fn.GenFramebuffers, "glGenFramebuffers") && Load(g_fn.DeleteFramebuffers, "glDeleteFramebuffers") &&
              Load(g_fn.BindFramebuffer, "glBindFramebuffer") &&
              Load(g_fn.FramebufferTexture2D, "glFramebufferTexture2D") &&
              Load(g_fn.CheckFramebufferStatus, "glCheckFramebufferStatus");
@@ -174,8 +176,8 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   int major = 0, minor = 0;
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-  info_.bgraVertexColors = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
-                           SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
+  info_.bgraVertexColors =
+      SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") || SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
   info_.framebufferObjects = fbo;
 
   // Fixed state the engine never changes.
@@ -269,8 +271,7 @@ void Device::UpdateOutput() {
     outH_ = dh;
     return;
   }
-  scale_ = std::min(static_cast<double>(dw) / logicalWidth_,
-                    static_cast<double>(dh) / logicalHeight_);
+  scale_ = std::min(static_cast<double>(dw) / logicalWidth_, static_cast<double>(dh) / logicalHeight_);
   outW_ = static_cast<int>(logicalWidth_ * scale_ + 0.5);
   outH_ = static_cast<int>(logicalHeight_ * scale_ + 0.5);
   outX_ = (dw - outW_) / 2;
@@ -303,8 +304,7 @@ void Device::ToWindow(int x, int y, int w, int h, int& gx, int& gy, int& gw, int
     return;
   }
   const int x0 = static_cast<int>(x * scale_ + 0.5), x1 = static_cast<int>((x + w) * scale_ + 0.5);
-  const int y0 = static_cast<int>(flippedY * scale_ + 0.5),
-            y1 = static_cast<int>((flippedY + h) * scale_ + 0.5);
+  const int y0 = static_cast<int>(flippedY * scale_ + 0.5), y1 = static_cast<int>((flippedY + h) * scale_ + 0.5);
   gx = outX_ + x0;
   gy = outY_ + y0;
   gw = x1 - x0;
@@ -331,8 +331,7 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
   glReadPixels(outX_, outY_, outW_, outH_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
   if (saved != 0) g_fn.BindFramebuffer(GL_FRAMEBUFFER, saved);
   for (int r = 0; r < outH_ / 2; ++r) {
-    std::swap_ranges(out.begin() + static_cast<size_t>(r) * outW_,
-                     out.begin() + static_cast<size_t>(r + 1) * outW_,
+    std::swap_ranges(out.begin() + static_cast<size_t>(r) * outW_, out.begin() + static_cast<size_t>(r + 1) * outW_,
                      out.begin() + static_cast<size_t>(outH_ - 1 - r) * outW_);
   }
   return glGetError() == GL_NO_ERROR;
@@ -397,8 +396,8 @@ void Device::SetCull(Cull mode) {
   ApplyCull();
 }
 void Device::SetTextureFactor(uint32_t argb) {
-  const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
-                      (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f};
+  const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                      (argb >> 24) / 255.0f};
   for (int u = 0; u < kStages; ++u) {
     SelectUnit(u);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, c);
@@ -461,9 +460,7 @@ void Device::BindTexture(int stage, uint32_t texture) {
   stagesDirty_ = true;
 }
 
-uint32_t Device::BoundTexture(int stage) const {
-  return (stage >= 0 && stage < kStages) ? stages_[stage].texture : 0;
-}
+uint32_t Device::BoundTexture(int stage) const { return (stage >= 0 && stage < kStages) ? stages_[stage].texture : 0; }
 
 void Device::SelectUnit(int unit) {
   if (activeUnit_ == unit) return;
@@ -515,12 +512,10 @@ void Device::ApplyStages() {
       }
     }
     Stage& a = appliedCombiner_[u];
-    if (!combinerValid_[u] || a.colorOp != s.colorOp || a.colorArg1 != s.colorArg1 ||
-        a.colorArg2 != s.colorArg2) {
+    if (!combinerValid_[u] || a.colorOp != s.colorOp || a.colorArg1 != s.colorArg1 || a.colorArg2 != s.colorArg2) {
       SetCombiner(false, s.colorOp, s.colorArg1, s.colorArg2);
     }
-    if (!combinerValid_[u] || a.alphaOp != s.alphaOp || a.alphaArg1 != s.alphaArg1 ||
-        a.alphaArg2 != s.alphaArg2) {
+    if (!combinerValid_[u] || a.alphaOp != s.alphaOp || a.alphaArg1 != s.alphaArg1 || a.alphaArg2 != s.alphaArg2) {
       SetCombiner(true, s.alphaOp, s.alphaArg1, s.alphaArg2);
     }
     a = s;
@@ -589,34 +584,32 @@ void Device::Clear(uint32_t argb) {
   ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(gx, gy, gw, gh);
-  glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
-               (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
+  glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+               (argb >> 24) / 255.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 }
 
-void Device::Draw(const void* vertices, int vertexCount, const VertexLayout& layout,
-                  Primitive kind, const uint16_t* indices, int indexCount) {
+void Device::Draw(const void* vertices, int vertexCount, const VertexLayout& layout, Primitive kind,
+                  const uint16_t* indices, int indexCount) {
   DrawRange(vertices, 0, vertexCount, layout, kind, indices, indexCount);
 }
 
 // Array pointers are set only when the base or the layout changes: consecutive draws from
 // one buffer arena then cost a single glDrawArrays each.
-void Device::DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout,
-                       Primitive kind, const uint16_t* indices, int indexCount) {
+void Device::DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout, Primitive kind,
+                       const uint16_t* indices, int indexCount) {
   if (!context_ || !vertices || vertexCount <= 0 || first < 0) return;
   if (indices && indexCount <= 0) return;
   ApplyStages();
   ApplyProjection(layout.positionComponents == 3);
   const auto* base = static_cast<const uint8_t*>(vertices);
   const bool swizzle = !info_.bgraVertexColors;
-  const bool same = arraysValid_ && !swizzle && arraysBase_ == base &&
-                    arraysLayout_.stride == layout.stride &&
+  const bool same = arraysValid_ && !swizzle && arraysBase_ == base && arraysLayout_.stride == layout.stride &&
                     arraysLayout_.positionComponents == layout.positionComponents &&
-                    arraysLayout_.colorOffset == layout.colorOffset &&
-                    arraysLayout_.uvOffset == layout.uvOffset &&
-                    arraysLayout_.uv2Offset == layout.uv2Offset &&
-                    arraysUnits_[0] == unitEnabled_[0] && arraysUnits_[1] == unitEnabled_[1];
+                    arraysLayout_.colorOffset == layout.colorOffset && arraysLayout_.uvOffset == layout.uvOffset &&
+                    arraysLayout_.uv2Offset == layout.uv2Offset && arraysUnits_[0] == unitEnabled_[0] &&
+                    arraysUnits_[1] == unitEnabled_[1];
   if (!same) {
     glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, base);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -636,8 +629,7 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
       glColorPointer(4, GL_UNSIGNED_BYTE, 0, swizzle_.data());
     }
     for (int u = 0; u < kStages; ++u) {
-      const int offset = u == 0 ? layout.uvOffset
-                                : (layout.uv2Offset >= 0 ? layout.uv2Offset : layout.uvOffset);
+      const int offset = u == 0 ? layout.uvOffset : (layout.uv2Offset >= 0 ? layout.uv2Offset : layout.uvOffset);
       g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
       if (unitEnabled_[u] && offset >= 0) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -662,9 +654,7 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
 }
 
 uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
-  if (!context_ || width <= 0 || height <= 0 || width > info_.maxTextureSize ||
-      height > info_.maxTextureSize)
-    return 0;
+  if (!context_ || width <= 0 || height <= 0 || width > info_.maxTextureSize || height > info_.maxTextureSize) return 0;
   GLuint t = 0;
   glGenTextures(1, &t);
   if (!t) return 0;
@@ -678,8 +668,7 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glGetError();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA,
-               GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &t);
     unitTexture_[0] = 0;
@@ -694,19 +683,16 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
   return t;
 }
 
-void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height,
-                           const uint32_t* pixels) {
+void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint32_t* pixels) {
   auto it = textures_.find(texture);
   if (!context_ || it == textures_.end() || !pixels) return;
-  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > it->second.width ||
-      y + height > it->second.height)
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > it->second.width || y + height > it->second.height)
     return;
   SelectUnit(0);
   glBindTexture(GL_TEXTURE_2D, texture);
   unitTexture_[0] = texture;
   stagesDirty_ = true;
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                  pixels);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
 }
 
 void Device::DeleteTexture(uint32_t texture) {
@@ -816,8 +802,8 @@ void Device::EndRenderTarget() {
 }
 
 bool Device::ReadPixels(int x, int y, int width, int height, uint32_t* out) {
-  if (!context_ || !out || width <= 0 || height <= 0 || x < 0 || y < 0 ||
-      x + width > targetWidth_ || y + height > targetHeight_)
+  if (!context_ || !out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > targetWidth_ ||
+      y + height > targetHeight_)
     return false;
   glFinish();
   if (flipped_) {

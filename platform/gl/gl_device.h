@@ -10,20 +10,40 @@ namespace platform::gl {
 
 // The numbers are Direct3D 8's: the ones the engine's mapping tables (D3DBlend and kin) give.
 enum class Blend : uint32_t {
-  Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
-  DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10,
+  Zero = 1,
+  One = 2,
+  SrcColor = 3,
+  InvSrcColor = 4,
+  SrcAlpha = 5,
+  InvSrcAlpha = 6,
+  DestAlpha = 7,
+  InvDestAlpha = 8,
+  DestColor = 9,
+  InvDestColor = 10,
 };
 enum class Cull : uint32_t { None = 1, Clockwise = 2, CounterClockwise = 3 };
 enum class Primitive : uint32_t {
-  Points = 1, Lines = 2, LineStrip = 3, Triangles = 4, TriangleStrip = 5, TriangleFan = 6,
+  Points = 1,
+  Lines = 2,
+  LineStrip = 3,
+  Triangles = 4,
+  TriangleStrip = 5,
+  TriangleFan = 6,
 };
 // Texture-stage states; values are Direct3D texture-stage numbers (ops, args, filters).
 enum class StageState : uint32_t {
-  ColorOp, ColorArg1, ColorArg2, AlphaOp, AlphaArg1, AlphaArg2, MinFilter, MagFilter, MipFilter,
+  ColorOp,
+  ColorArg1,
+  ColorArg2,
+  AlphaOp,
+  AlphaArg1,
+  AlphaArg2,
+  MinFilter,
+  MagFilter,
+  MipFilter,
 };
 namespace op {
-constexpr uint32_t Disable = 1, SelectArg1 = 2, SelectArg2 = 3, Modulate = 4, Add = 7,
-                   BlendCurrentAlpha = 16;
+constexpr uint32_t Disable = 1, SelectArg1 = 2, SelectArg2 = 3, Modulate = 4, Add = 7, BlendCurrentAlpha = 16;
 }
 namespace arg {
 constexpr uint32_t Diffuse = 0, Current = 1, Texture = 2, TFactor = 3;
@@ -124,8 +144,8 @@ class Device {
   void Draw(const void* vertices, int vertexCount, const VertexLayout& layout, Primitive kind,
             const uint16_t* indices = nullptr, int indexCount = 0);
   // The same from vertex `first` of the array (indices, when given, count from the array's start).
-  void DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout,
-                 Primitive kind, const uint16_t* indices = nullptr, int indexCount = 0);
+  void DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout, Primitive kind,
+                 const uint16_t* indices = nullptr, int indexCount = 0);
 
   // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
   uint32_t CreateTexture(int width, int height, const uint32_t* pixels);
@@ -208,7 +228,7 @@ class Device {
   int outX_ = 0, outY_ = 0, outW_ = 0, outH_ = 0;  // output rectangle, GL window coordinates
   double scale_ = 1.0;
   uint32_t framebuffer_ = 0;
-  bool flipped_ = false;  // drawing into a render target: GL rows run top-down
+  bool flipped_ = false;     // drawing into a render target: GL rows run top-down
   int projectionMode_ = -1;  // 0 screen, 1 world, -1 unknown
   float world_[16], view_[16], projection_[16];
   std::vector<SavedTarget> targetStack_;

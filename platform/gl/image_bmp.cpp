@@ -35,8 +35,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string&
   }
   const bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || !CheckDimensions(static_cast<uint64_t>(width), static_cast<uint64_t>(height),
-                                     error)) {
+  if (width <= 0 || !CheckDimensions(static_cast<uint64_t>(width), static_cast<uint64_t>(height), error)) {
     if (width <= 0) error = "bad BMP: width " + std::to_string(width);
     return false;
   }
@@ -111,11 +110,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string&
         else if (bpp == 24)
           v = row[x * 3] | (row[x * 3 + 1] << 8) | (uint32_t{row[x * 3 + 2]} << 16);
         else
-          v = row[x * 4] | (row[x * 4 + 1] << 8) | (uint32_t{row[x * 4 + 2]} << 16) |
-              (uint32_t{row[x * 4 + 3]} << 24);
+          v = row[x * 4] | (row[x * 4 + 1] << 8) | (uint32_t{row[x * 4 + 2]} << 16) | (uint32_t{row[x * 4 + 3]} << 24);
         const uint32_t a = hasAlpha ? MaskChannel(v, masks[3]) : 0xFF;
-        c = (a << 24) | (MaskChannel(v, masks[0]) << 16) | (MaskChannel(v, masks[1]) << 8) |
-            MaskChannel(v, masks[2]);
+        c = (a << 24) | (MaskChannel(v, masks[0]) << 16) | (MaskChannel(v, masks[1]) << 8) | MaskChannel(v, masks[2]);
       }
       dst[x] = c;
     }

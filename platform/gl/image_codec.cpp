@@ -11,8 +11,7 @@ bool CheckDimensions(uint64_t width, uint64_t height, std::string& error) {
     return false;
   }
   if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
-    error = "image dimensions too large (" + std::to_string(width) + "x" +
-            std::to_string(height) + ")";
+    error = "image dimensions too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
     return false;
   }
   return true;
@@ -29,8 +28,7 @@ bool StartsWith(const uint8_t* data, size_t size, const char* signature, size_t 
 const char* UnsupportedFormat(const uint8_t* data, size_t size) {
   if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return "GIF";
   if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) return "TIFF";
-  if (size >= 12 && StartsWith(data, size, "RIFF", 4) && std::memcmp(data + 8, "WEBP", 4) == 0)
-    return "WebP";
+  if (size >= 12 && StartsWith(data, size, "RIFF", 4) && std::memcmp(data + 8, "WEBP", 4) == 0) return "WebP";
   // Icons and cursors: reserved 0, type 1 or 2, at least one image. A TGA
   // starting so would be colour-mapped without a colour map, which none is.
   if (size >= 6 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0 &&

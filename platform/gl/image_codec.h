@@ -9,8 +9,7 @@
 namespace platform::gl {
 
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
+  return static_cast<uint32_t>(static_cast<uint8_t>(a)) | (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8) |
          (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16) |
          (static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24);
 }
@@ -18,9 +17,8 @@ constexpr uint32_t FourCC(char a, char b, char c, char d) {
 // Direct3D format numbers: the format a file's pixels nominally have, which decides what
 // pixel access, alpha maps and composing allow.
 namespace format {
-constexpr uint32_t Unknown = 0, R8G8B8 = 20, A8R8G8B8 = 21, X8R8G8B8 = 22, R5G6B5 = 23,
-                   X1R5G5B5 = 24, A1R5G5B5 = 25, A4R4G4B4 = 26, A8 = 28, X4R4G4B4 = 30,
-                   L8 = 50, A8L8 = 51;
+constexpr uint32_t Unknown = 0, R8G8B8 = 20, A8R8G8B8 = 21, X8R8G8B8 = 22, R5G6B5 = 23, X1R5G5B5 = 24, A1R5G5B5 = 25,
+                   A4R4G4B4 = 26, A8 = 28, X4R4G4B4 = 30, L8 = 50, A8L8 = 51;
 constexpr uint32_t DXT1 = FourCC('D', 'X', 'T', '1'), DXT2 = FourCC('D', 'X', 'T', '2'),
                    DXT3 = FourCC('D', 'X', 'T', '3'), DXT4 = FourCC('D', 'X', 'T', '4'),
                    DXT5 = FourCC('D', 'X', 'T', '5');
@@ -34,7 +32,7 @@ struct DecodedImage {
   uint32_t width = 0;
   uint32_t height = 0;
   uint32_t format = format::Unknown;
-  bool cube = false;  // six faces follow one another in pixels, +X first
+  bool cube = false;             // six faces follow one another in pixels, +X first
   std::vector<uint32_t> pixels;  // ARGB, rows from the top
 };
 

@@ -9,8 +9,7 @@ namespace {
 
 constexpr uint32_t kHeaderBytes = 128;
 constexpr uint32_t kFlagMipCount = 0x20000;
-constexpr uint32_t kPfAlphaPixels = 0x1, kPfFourCC = 0x4, kPfRgb = 0x40, kPfLuminance = 0x20000,
-                   kPfAlpha = 0x2;
+constexpr uint32_t kPfAlphaPixels = 0x1, kPfFourCC = 0x4, kPfRgb = 0x40, kPfLuminance = 0x20000, kPfAlpha = 0x2;
 constexpr uint32_t kCaps2Cube = 0x200;
 constexpr uint32_t kCaps2AllFaces = 0xFC00;
 
@@ -21,8 +20,7 @@ uint32_t Color565(uint32_t c) {
 
 uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t div) {
   uint32_t r = 0xFF000000u;
-  for (int s = 0; s < 24; s += 8)
-    r |= ((((a >> s) & 0xFF) * wa + ((b >> s) & 0xFF) * wb) / div) << s;
+  for (int s = 0; s < 24; s += 8) r |= ((((a >> s) & 0xFF) * wa + ((b >> s) & 0xFF) * wb) / div) << s;
   return r;
 }
 
@@ -64,8 +62,8 @@ void DecodeAlphaInterpolated(const uint8_t* p, uint32_t out[16]) {
 
 struct Layout {
   bool compressed = false;
-  uint32_t blockBytes = 0;  // compressed
-  uint32_t pixelBytes = 0;  // uncompressed
+  uint32_t blockBytes = 0;           // compressed
+  uint32_t pixelBytes = 0;           // uncompressed
   uint32_t masks[4] = {0, 0, 0, 0};  // r, g, b, a
   bool luminance = false;
 };
@@ -75,8 +73,7 @@ uint64_t LevelBytes(const Layout& l, uint64_t w, uint64_t h) {
   return w * h * l.pixelBytes;
 }
 
-void DecodeLevel(const Layout& l, uint32_t fourcc, const uint8_t* src, uint32_t w, uint32_t h,
-                 uint32_t* dst) {
+void DecodeLevel(const Layout& l, uint32_t fourcc, const uint8_t* src, uint32_t w, uint32_t h, uint32_t* dst) {
   if (l.compressed) {
     const uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
     uint32_t block[16];
@@ -155,8 +152,7 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string&
   if (pfFlags & kPfFourCC) {
     if (fourcc == format::DXT1) {
       l.blockBytes = 8;
-    } else if (fourcc == format::DXT2 || fourcc == format::DXT3 || fourcc == format::DXT4 ||
-               fourcc == format::DXT5) {
+    } else if (fourcc == format::DXT2 || fourcc == format::DXT3 || fourcc == format::DXT4 || fourcc == format::DXT5) {
       l.blockBytes = 16;
     } else {
       error = "unsupported DDS compression";
@@ -206,15 +202,13 @@ bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string&
   const uint64_t topBytes = LevelBytes(l, width, height);
   const uint64_t needed = cube ? faceBytes * (faces - 1) + topBytes : topBytes;
   if (needed > size - kHeaderBytes) {
-    error = "bad DDS: pixel data shorter than " + std::to_string(width) + "x" +
-            std::to_string(height);
+    error = "bad DDS: pixel data shorter than " + std::to_string(width) + "x" + std::to_string(height);
     return false;
   }
   const uint64_t facePixels = uint64_t{width} * height;
   out.pixels.resize(facePixels * faces);
   for (int f = 0; f < faces; ++f)
-    DecodeLevel(l, fourcc, data + kHeaderBytes + faceBytes * f, width, height,
-                out.pixels.data() + facePixels * f);
+    DecodeLevel(l, fourcc, data + kHeaderBytes + faceBytes * f, width, height, out.pixels.data() + facePixels * f);
   out.width = width;
   out.height = height;
   out.cube = cube;

@@ -25,8 +25,8 @@ void OnError(j_common_ptr cinfo) {
 void OnMessage(j_common_ptr) {}
 
 // Everything that may be jumped over lives in the caller's objects, not in this frame.
-bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* data, size_t size,
-            DecodedImage* out, std::string* error, std::vector<uint8_t>* row) {
+bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* data, size_t size, DecodedImage* out,
+            std::string* error, std::vector<uint8_t>* row) {
   if (setjmp(err->jump)) {
     *error = std::string("bad JPEG: ") + err->message;
     return false;
@@ -56,8 +56,7 @@ bool Decode(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* dat
         const uint32_t g = src[x];
         dst[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
       } else {
-        dst[x] = 0xFF000000u | (uint32_t{src[x * 3]} << 16) | (uint32_t{src[x * 3 + 1]} << 8) |
-                 src[x * 3 + 2];
+        dst[x] = 0xFF000000u | (uint32_t{src[x * 3]} << 16) | (uint32_t{src[x * 3 + 1]} << 8) | src[x * 3 + 2];
       }
     }
   }

@@ -9,19 +9,16 @@ namespace platform::gl {
 class ByteReader {
  public:
   ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Has(size_t offset, size_t count) const {
-    return offset <= size_ && count <= size_ - offset;
-  }
+  bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
   uint8_t U8(size_t offset) const { return Has(offset, 1) ? data_[offset] : 0; }
   uint16_t U16(size_t offset) const {
     return Has(offset, 2) ? static_cast<uint16_t>(data_[offset] | (data_[offset + 1] << 8)) : 0;
   }
   uint32_t U32(size_t offset) const {
-    return Has(offset, 4) ? static_cast<uint32_t>(data_[offset]) |
-                                (static_cast<uint32_t>(data_[offset + 1]) << 8) |
-                                (static_cast<uint32_t>(data_[offset + 2]) << 16) |
-                                (static_cast<uint32_t>(data_[offset + 3]) << 24)
-                          : 0;
+    return Has(offset, 4)
+               ? static_cast<uint32_t>(data_[offset]) | (static_cast<uint32_t>(data_[offset + 1]) << 8) |
+                     (static_cast<uint32_t>(data_[offset + 2]) << 16) | (static_cast<uint32_t>(data_[offset + 3]) << 24)
+               : 0;
   }
   const uint8_t* At(size_t offset) const { return data_ + offset; }
   size_t Size() const { return size_; }

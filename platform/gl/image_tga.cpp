@@ -9,20 +9,16 @@ namespace {
 
 uint32_t ReadColor(const uint8_t* p, uint32_t bits, bool gray) {
   switch (bits) {
-    case 8:
-      return gray ? (0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[0]} << 8) | p[0])
-                  : p[0];
+    case 8: return gray ? (0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[0]} << 8) | p[0]) : p[0];
     case 15:
     case 16: {
       const uint32_t v = p[0] | (p[1] << 8);
       const uint32_t a = bits == 16 ? ((v & 0x8000) ? 0xFF : 0) : 0xFF;
-      return (a << 24) | (ExpandBits((v >> 10) & 31, 5) << 16) |
-             (ExpandBits((v >> 5) & 31, 5) << 8) | ExpandBits(v & 31, 5);
+      return (a << 24) | (ExpandBits((v >> 10) & 31, 5) << 16) | (ExpandBits((v >> 5) & 31, 5) << 8) |
+             ExpandBits(v & 31, 5);
     }
-    case 24:
-      return 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-    default:
-      return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    case 24: return 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    default: return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
   }
 }
 
@@ -52,9 +48,7 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& out, std::string&
     return false;
   }
   const bool gray = base == 3;
-  const bool bitsOk = base == 1 ? bits == 8
-                                : gray ? bits == 8
-                                       : (bits == 15 || bits == 16 || bits == 24 || bits == 32);
+  const bool bitsOk = base == 1 ? bits == 8 : gray ? bits == 8 : (bits == 15 || bits == 16 || bits == 24 || bits == 32);
   if (!bitsOk) {
     error = "unsupported TGA depth " + std::to_string(bits);
     return false;
@@ -84,15 +78,13 @@ bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& out, std::string&
   // fill the image is rejected before allocating it.
   const uint64_t available = size - std::min(size, at);
   if (rle ? count > available * 128 : count * bpp > available) {
-    error = "bad TGA: pixel data shorter than " + std::to_string(width) + "x" +
-            std::to_string(height);
+    error = "bad TGA: pixel data shorter than " + std::to_string(width) + "x" + std::to_string(height);
     return false;
   }
   auto convert = [&](const uint8_t* p) -> uint32_t {
     if (base == 1) {
       const uint32_t index = p[0];
-      return (index >= mapFirst && index - mapFirst < palette.size()) ? palette[index - mapFirst]
-                                                                     : 0xFF000000u;
+      return (index >= mapFirst && index - mapFirst < palette.size()) ? palette[index - mapFirst] : 0xFF000000u;
     }
     return ReadColor(p, bits, gray);
   };

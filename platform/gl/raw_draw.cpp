@@ -5,8 +5,8 @@
 
 namespace platform::gl {
 
-void RawDrawQuads(const void* vertices, int quadCount, const uint32_t* textures, int textureCount,
-                  int quadsPerDraw, int width, int height) {
+void RawDrawQuads(const void* vertices, int quadCount, const uint32_t* textures, int textureCount, int quadsPerDraw,
+                  int width, int height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

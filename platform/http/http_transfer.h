@@ -11,13 +11,13 @@ namespace platform {
 namespace http {
 
 struct TransferRequest {
-  std::string url;                   // only http:// and https:// are accepted
+  std::string url;  // only http:// and https:// are accepted
   std::string userAgent;
   std::vector<std::string> headers;  // "Name: value", replacing curl's own of that name
   bool http10 = true;
   long connectTimeoutMs = 5000;
-  long totalTimeoutMs = 0;           // 0: no limit beyond cancellation
-  std::size_t maxBody = 65535;       // bytes kept; the transfer stops once reached
+  long totalTimeoutMs = 0;      // 0: no limit beyond cancellation
+  std::size_t maxBody = 65535;  // bytes kept; the transfer stops once reached
 };
 
 struct TransferResult {
@@ -30,7 +30,7 @@ struct TransferResult {
   bool retryable = false;
   long status = 0;
   std::string body;
-  std::string error;       // empty on a clean exchange
+  std::string error;  // empty on a clean exchange
 };
 
 // A reusable transfer handle. One thread at a time may use an instance.

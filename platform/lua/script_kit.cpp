@@ -101,8 +101,7 @@ std::string ErrorText(lua_State* L, int index) {
       std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, lua_tonumber(L, index));
       return text;
     }
-    default:
-      return std::string("(error object is a ") + lua_typename(L, lua_type(L, index)) + " value)";
+    default: return std::string("(error object is a ") + lua_typename(L, lua_type(L, index)) + " value)";
   }
 }
 

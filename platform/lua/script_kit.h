@@ -114,8 +114,8 @@ class Object {
   Type GetType() const;
   bool IsNil() const;  // also true when empty
   bool IsBoolean() const { return GetType() == Type::Boolean; }
-  bool IsNumber() const { return GetType() == Type::Number; }   // strings never count
-  bool IsString() const { return GetType() == Type::String; }   // numbers never count
+  bool IsNumber() const { return GetType() == Type::Number; }  // strings never count
+  bool IsString() const { return GetType() == Type::String; }  // numbers never count
   bool IsTable() const { return GetType() == Type::Table; }
   bool IsFunction() const { return GetType() == Type::Function; }
   bool IsUserData() const { return GetType() == Type::UserData || GetType() == Type::LightUserData; }

@@ -63,8 +63,8 @@ bool Cursor::Create(const CursorAnimation& animation, std::string* error) {
       Free();
       return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.argb.data()), f.width,
-                                                              f.height, 32, f.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.argb.data()), f.width, f.height,
+                                                              32, f.width * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Cursor* c = surface ? SDL_CreateColorCursor(surface, f.hotX, f.hotY) : nullptr;
     if (surface) SDL_FreeSurface(surface);
     if (!c) {

@@ -90,9 +90,12 @@ bool DecodeDib(const uint8_t* p, size_t size, CursorFrame& out, std::string& err
         if (bpp == 32 && anyAlpha) alpha = px[3];
       } else {
         uint32_t index = 0;
-        if (bpp == 8) index = row[x];
-        else if (bpp == 4) index = (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
-        else index = (row[x / 8] >> (7 - x % 8)) & 0x01;
+        if (bpp == 8)
+          index = row[x];
+        else if (bpp == 4)
+          index = (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
+        else
+          index = (row[x / 8] >> (7 - x % 8)) & 0x01;
         if (index < paletteCount) {
           const uint8_t* c = p + paletteOffset + index * 4;
           rgb = (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[1]) << 8) | c[0];
@@ -102,8 +105,10 @@ bool DecodeDib(const uint8_t* p, size_t size, CursorFrame& out, std::string& err
       if (!anyAlpha && masked) {
         // A masked black pixel is transparent; a masked coloured one inverts the screen,
         // which a colour cursor cannot do: it is drawn black so that it stays visible.
-        if (rgb == 0) alpha = 0;
-        else rgb = 0;
+        if (rgb == 0)
+          alpha = 0;
+        else
+          rgb = 0;
       }
       out.argb[static_cast<size_t>(y) * width + x] = (alpha << 24) | rgb;
     }
@@ -227,7 +232,7 @@ bool ParseAni(const uint8_t* data, size_t size, CursorAnimation& out, std::strin
   if (rate.data && rate.size < stepCount * 4u) return Fail(error, "short 'rate' chunk");
   for (uint32_t i = 0; i < stepCount; ++i) {
     uint32_t j = rate.data ? U32(rate.data + i * 4) : displayRate;
-    if (j == 0) j = 1;               // a zero step would spin the animation
+    if (j == 0) j = 1;                 // a zero step would spin the animation
     if (j > 60u * 60u) j = 60u * 60u;  // an hour is as long as a step needs to be
     out.jiffies[i] = static_cast<int>(j);
   }

@@ -72,9 +72,7 @@ int ButtonIndex(Uint8 sdlButton) {
 // Turns one SDL event into ours; false for events the engine ignores.
 bool Translate(const SDL_Event& sdl, Event& e) {
   switch (sdl.type) {
-    case SDL_QUIT:
-      e.type = EventType::Quit;
-      return true;
+    case SDL_QUIT: e.type = EventType::Quit; return true;
     case SDL_WINDOWEVENT:
       switch (sdl.window.event) {
         case SDL_WINDOWEVENT_CLOSE: e.type = EventType::Close; return true;
@@ -132,11 +130,8 @@ bool Translate(const SDL_Event& sdl, Event& e) {
       e.text = sdl.drop.file;
       SDL_free(sdl.drop.file);
       return true;
-    case SDL_DROPTEXT:
-      SDL_free(sdl.drop.file);
-      return false;
-    default:
-      return false;
+    case SDL_DROPTEXT: SDL_free(sdl.drop.file); return false;
+    default: return false;
   }
 }
 

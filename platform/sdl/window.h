@@ -28,17 +28,17 @@ enum class EventType {
   Minimized,
   Restored,
   Maximized,
-  Resized,      // width, height: new window size in points
-  KeyDown,      // vk (Windows virtual key), repeat, alt (Alt held)
+  Resized,  // width, height: new window size in points
+  KeyDown,  // vk (Windows virtual key), repeat, alt (Alt held)
   KeyUp,
-  Char,         // codepoint: one Unicode character typed
-  MouseMove,    // x, y: window position in points
-  MouseDown,    // button: 0 left, 1 right, 2 middle
+  Char,       // codepoint: one Unicode character typed
+  MouseMove,  // x, y: window position in points
+  MouseDown,  // button: 0 left, 1 right, 2 middle
   MouseUp,
-  Wheel,        // wheel: Windows wheel units, 120 per notch, positive away from the user
+  Wheel,  // wheel: Windows wheel units, 120 per notch, positive away from the user
   MouseEnter,
   MouseLeave,
-  DropFile,     // text: the dropped file's path
+  DropFile,  // text: the dropped file's path
 };
 
 struct Event {

@@ -34,15 +34,13 @@ bool Inflate(const uint8_t* data, size_t size, size_t expected, std::vector<uint
   return (rc == Z_OK || rc == Z_BUF_ERROR) && len == expected;
 }
 
-bool Decode(const std::vector<uint8_t>& bytes, platform::gl::DecodedImage& image,
-            std::string& error) {
+bool Decode(const std::vector<uint8_t>& bytes, platform::gl::DecodedImage& image, std::string& error) {
   if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
     return platform::gl::DecodePng(bytes.data(), bytes.size(), image, error);
   return platform::gl::DecodeJpeg(bytes.data(), bytes.size(), image, error);
 }
 
-std::shared_ptr<BitmapDef> FromArgb(const platform::gl::DecodedImage& image,
-                                    const uint8_t* alpha) {
+std::shared_ptr<BitmapDef> FromArgb(const platform::gl::DecodedImage& image, const uint8_t* alpha) {
   auto def = std::make_shared<BitmapDef>();
   def->width = static_cast<int>(image.width);
   def->height = static_cast<int>(image.height);
@@ -78,8 +76,7 @@ std::shared_ptr<BitmapDef> Lossless(Reader& r, bool withAlpha, std::string& erro
   int tableSize = 0;
   if (format == 3) tableSize = r.U8() + 1;
   if (r.Failed()) return error = "lossless bitmap header runs past the tag", nullptr;
-  if (width == 0 || height == 0 ||
-      static_cast<int64_t>(width) * height > kMaxBitmapPixels)
+  if (width == 0 || height == 0 || static_cast<int64_t>(width) * height > kMaxBitmapPixels)
     return error = "lossless bitmap of " + std::to_string(width) + "x" + std::to_string(height), nullptr;
   size_t rowBytes = 0, tableBytes = 0;
   if (format == 3) {
@@ -144,8 +141,7 @@ std::shared_ptr<BitmapDef> Lossless(Reader& r, bool withAlpha, std::string& erro
 }  // namespace
 
 std::shared_ptr<BitmapDef> ParseBitmap(const uint8_t* body, size_t size, int tagCode,
-                                       const std::vector<uint8_t>& jpegTables, int& id,
-                                       std::string& error) {
+                                       const std::vector<uint8_t>& jpegTables, int& id, std::string& error) {
   Reader r(body, size);
   id = r.U16();
   if (r.Failed()) return error = "bitmap tag too short", nullptr;
@@ -177,8 +173,7 @@ std::shared_ptr<BitmapDef> ParseBitmap(const uint8_t* body, size_t size, int tag
   if (tagCode == 35) {
     r.Skip(jpegBytes);
     std::vector<uint8_t> alpha;
-    if (r.Left() > 0 &&
-        Inflate(r.Here(), r.Left(), static_cast<size_t>(image.width) * image.height, alpha))
+    if (r.Left() > 0 && Inflate(r.Here(), r.Left(), static_cast<size_t>(image.width) * image.height, alpha))
       return FromArgb(image, alpha.data());
   }
   return FromArgb(image, nullptr);

@@ -32,7 +32,7 @@ struct FillStyle {
   Rgba color;
   std::shared_ptr<BitmapDef> bitmap;  // null when not yet defined where the shape is
   int bitmapId = -1;                  // looked up when drawn if bitmap is null
-  Matrix bitmapMatrix;  // shape coordinates to bitmap pixels
+  Matrix bitmapMatrix;                // shape coordinates to bitmap pixels
   BitmapWrap wrap = BitmapWrap::Repeat;
 };
 
@@ -72,8 +72,7 @@ struct ControlTag {
   // Place: PlaceObject's fields, each with its presence flag.
   bool move = false;
   std::shared_ptr<CharacterDef> character;  // hasCharacter when set
-  bool hasMatrix = false, hasCxForm = false, hasRatio = false, hasName = false,
-       hasClipDepth = false;
+  bool hasMatrix = false, hasCxForm = false, hasRatio = false, hasName = false, hasClipDepth = false;
   Matrix matrix;
   CxForm cxform;
   int ratio = 0;
@@ -119,13 +118,12 @@ std::shared_ptr<MovieData> ParseMovie(const uint8_t* data, size_t size, const st
 
 // Shape tag body (after the tag header); null with reason on bad data.
 std::shared_ptr<ShapeDef> ParseShape(const uint8_t* body, size_t size, int tagCode,
-                                     const std::map<int, std::shared_ptr<CharacterDef>>& dict,
-                                     int& id, std::string& error);
+                                     const std::map<int, std::shared_ptr<CharacterDef>>& dict, int& id,
+                                     std::string& error);
 
 // Bitmap tags; jpegTables may be empty.
 std::shared_ptr<BitmapDef> ParseBitmap(const uint8_t* body, size_t size, int tagCode,
-                                       const std::vector<uint8_t>& jpegTables, int& id,
-                                       std::string& error);
+                                       const std::vector<uint8_t>& jpegTables, int& id, std::string& error);
 
 // Fill-style regions (closed or not) to triangles; false when the tessellator gives up.
 bool Tessellate(const std::vector<std::vector<float>>& contours, std::vector<int16_t>& triangles);

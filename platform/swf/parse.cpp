@@ -12,14 +12,12 @@
 namespace swf {
 namespace {
 
-constexpr int kTagEnd = 0, kTagShowFrame = 1, kTagDefineShape = 2, kTagPlaceObject = 4,
-              kTagRemoveObject = 5, kTagDefineBits = 6, kTagJpegTables = 8,
-              kTagSetBackgroundColor = 9, kTagDoAction = 12, kTagDefineSound = 14,
-              kTagStartSound = 15, kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19,
-              kTagDefineBitsLossless = 20, kTagDefineBitsJpeg2 = 21, kTagDefineShape2 = 22,
-              kTagPlaceObject2 = 26, kTagRemoveObject2 = 28, kTagDefineShape3 = 32,
-              kTagDefineBitsJpeg3 = 35, kTagDefineBitsLossless2 = 36, kTagDefineSprite = 39,
-              kTagFrameLabel = 43, kTagSoundStreamHead2 = 45, kTagPlaceObject3 = 70,
+constexpr int kTagEnd = 0, kTagShowFrame = 1, kTagDefineShape = 2, kTagPlaceObject = 4, kTagRemoveObject = 5,
+              kTagDefineBits = 6, kTagJpegTables = 8, kTagSetBackgroundColor = 9, kTagDoAction = 12,
+              kTagDefineSound = 14, kTagStartSound = 15, kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19,
+              kTagDefineBitsLossless = 20, kTagDefineBitsJpeg2 = 21, kTagDefineShape2 = 22, kTagPlaceObject2 = 26,
+              kTagRemoveObject2 = 28, kTagDefineShape3 = 32, kTagDefineBitsJpeg3 = 35, kTagDefineBitsLossless2 = 36,
+              kTagDefineSprite = 39, kTagFrameLabel = 43, kTagSoundStreamHead2 = 45, kTagPlaceObject3 = 70,
               kTagDefineShape4 = 83;
 
 constexpr size_t kMaxSoundBytes = size_t{32} << 20;
@@ -45,14 +43,13 @@ bool ToNative16(const uint8_t* data, size_t size, bool sixteen, std::vector<uint
 
 const int kRates[4] = {5512, 11025, 22050, 44100};
 
-std::shared_ptr<SoundDef> MakeSound(const std::vector<uint8_t>& data, SoundFormat format,
-                                    int rate, bool stereo) {
+std::shared_ptr<SoundDef> MakeSound(const std::vector<uint8_t>& data, SoundFormat format, int rate, bool stereo) {
   auto def = std::make_shared<SoundDef>();
   SoundHandler* handler = GetSoundHandler();
   if (!handler || data.empty()) return def;
   const int frameBytes = format == SoundFormat::Native16 ? (stereo ? 4 : 2) : 1;
-  def->id = handler->CreateSound(data.data(), static_cast<int>(data.size()),
-                                 static_cast<int>(data.size() / frameBytes), format, rate, stereo);
+  def->id = handler->CreateSound(data.data(), static_cast<int>(data.size()), static_cast<int>(data.size() / frameBytes),
+                                 format, rate, stereo);
   def->handler = handler;
   def->handlerGeneration = SoundHandlerGeneration();
   return def;
@@ -82,8 +79,7 @@ class Parser {
       size_t length = head & 0x3F;
       if (length == 0x3F) length = r.U32();
       if (r.Failed() || length > r.Left()) {
-        return Fail("tag " + std::to_string(code) + " at byte " + std::to_string(tagStart) +
-                    " runs past the end");
+        return Fail("tag " + std::to_string(code) + " at byte " + std::to_string(tagStart) + " runs past the end");
       }
       const uint8_t* body = r.Here();
       r.Skip(length);
@@ -123,8 +119,7 @@ class Parser {
     return true;
   }
 
-  bool Place(int code, const uint8_t* body, size_t length, std::vector<ControlTag>& frame,
-             int& nesting) {
+  bool Place(int code, const uint8_t* body, size_t length, std::vector<ControlTag>& frame, int& nesting) {
     Reader r(body, length);
     ControlTag t;
     t.kind = ControlTag::Kind::Place;
@@ -156,8 +151,7 @@ class Parser {
     if (r.Failed()) return Fail("place tag runs past its length");
     if (characterId >= 0) {
       t.character = Find(characterId);
-      if (!t.character)
-        return Fail("character " + std::to_string(characterId) + " is placed before it is defined");
+      if (!t.character) return Fail("character " + std::to_string(characterId) + " is placed before it is defined");
       if (t.character->kind == CharacterDef::Kind::Sprite)
         nesting = std::max(nesting, static_cast<SpriteDef&>(*t.character).nesting + 1);
       if (nesting > kMaxSpriteNesting) return Fail("sprites nest too deeply");
@@ -210,8 +204,8 @@ class Parser {
     return Define(id, MakeSound(data, kind, rate, stereo));
   }
 
-  bool Tag(int code, const uint8_t* body, size_t length, Timeline& timeline,
-           std::vector<ControlTag>& frame, StreamState& stream, bool inSprite, int& nesting) {
+  bool Tag(int code, const uint8_t* body, size_t length, Timeline& timeline, std::vector<ControlTag>& frame,
+           StreamState& stream, bool inSprite, int& nesting) {
     Reader r(body, length);
     switch (code) {
       case kTagShowFrame:
@@ -221,8 +215,7 @@ class Parser {
         return true;
       case kTagPlaceObject:
       case kTagPlaceObject2:
-      case kTagPlaceObject3:
-        return Place(code, body, length, frame, nesting);
+      case kTagPlaceObject3: return Place(code, body, length, frame, nesting);
       case kTagRemoveObject:
       case kTagRemoveObject2: {
         ControlTag t;
@@ -245,8 +238,7 @@ class Parser {
         if (!r.Failed()) timeline.labels.emplace(Lower(label), timeline.FrameCount());
         return true;
       }
-      case kTagStartSound:
-        return StartSound(body, length, frame);
+      case kTagStartSound: return StartSound(body, length, frame);
       case kTagSoundStreamHead:
       case kTagSoundStreamHead2: {
         r.U8();
@@ -275,8 +267,7 @@ class Parser {
         }
         return true;
       }
-      default:
-        break;
+      default: break;
     }
     if (inSprite) return true;  // definitions belong to the movie's top level
     switch (code) {
@@ -297,9 +288,7 @@ class Parser {
         if (!shape) return Fail("shape " + std::to_string(id) + ": " + why);
         return Define(id, shape);
       }
-      case kTagJpegTables:
-        movie_.jpegTables.assign(body, body + length);
-        return true;
+      case kTagJpegTables: movie_.jpegTables.assign(body, body + length); return true;
       case kTagDefineBits:
       case kTagDefineBitsJpeg2:
       case kTagDefineBitsJpeg3:
@@ -311,8 +300,7 @@ class Parser {
         if (!bitmap) return Fail(why);
         return Define(id, bitmap);
       }
-      case kTagDefineSound:
-        return DefineSound(body, length);
+      case kTagDefineSound: return DefineSound(body, length);
       case kTagDefineSprite: {
         const int id = r.U16();
         r.U16();  // frame count: the sprite's ShowFrame tags decide
@@ -322,8 +310,7 @@ class Parser {
         if (!ParseTimeline(inner, sprite->timeline, true, sprite->nesting)) return false;
         return Define(id, sprite);
       }
-      default:
-        return true;  // not played: skipped by its length
+      default: return true;  // not played: skipped by its length
     }
   }
 
@@ -341,8 +328,7 @@ std::shared_ptr<MovieData> ParseMovie(const uint8_t* data, size_t size, const st
   }
   // Writers that cannot seek leave a made-up length in the header, so the length only
   // bounds what is read; the data itself decides.
-  const uint32_t declared = data[4] | (data[5] << 8) | (data[6] << 16) |
-                            (static_cast<uint32_t>(data[7]) << 24);
+  const uint32_t declared = data[4] | (data[5] << 8) | (data[6] << 16) | (static_cast<uint32_t>(data[7]) << 24);
   const size_t limit = std::min<size_t>(std::max<uint32_t>(declared, 8) - 8, kMaxFileBytes);
   std::vector<uint8_t> body;
   if (data[0] == 'C') {

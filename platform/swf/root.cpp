@@ -157,9 +157,7 @@ class RootImpl : public Root {
     // Holding a reference keeps the clip alive even if the tags replace its parent's entry.
     for (const ControlTag& t : clip.timeline->frames[frame]) {
       switch (t.kind) {
-        case ControlTag::Kind::Place:
-          Place(clip, t);
-          break;
+        case ControlTag::Kind::Place: Place(clip, t); break;
         case ControlTag::Kind::Remove: {
           auto it = clip.list.find(t.depth);
           if (it != clip.list.end()) {
@@ -175,8 +173,7 @@ class RootImpl : public Root {
         case ControlTag::Kind::StopSound:
           if (!stateOnly) Sound(t);
           break;
-        case ControlTag::Kind::Background:
-          break;
+        case ControlTag::Kind::Background: break;
       }
     }
   }
@@ -195,8 +192,7 @@ class RootImpl : public Root {
   }
 
   void Sound(const ControlTag& t) {
-    if (!t.sound || t.sound->id < 0 || t.sound->handler != g_sound ||
-        t.sound->handlerGeneration != g_soundGeneration)
+    if (!t.sound || t.sound->id < 0 || t.sound->handler != g_sound || t.sound->handlerGeneration != g_soundGeneration)
       return;
     if (t.kind == ControlTag::Kind::StopSound)
       g_sound->StopSound(t.sound->id);
@@ -280,12 +276,8 @@ class RootImpl : public Root {
         case 0x05:  // previous frame
           Goto(clip, clip.current - 1);
           break;
-        case 0x06:
-          clip.playing = true;
-          break;
-        case 0x07:
-          clip.playing = false;
-          break;
+        case 0x06: clip.playing = true; break;
+        case 0x07: clip.playing = false; break;
         case 0x81:  // go to frame
           Goto(clip, a.U16());
           break;
@@ -301,8 +293,7 @@ class RootImpl : public Root {
             g_fscommand(this, url.c_str() + 10, target.c_str());
           break;
         }
-        default:
-          break;  // anything else is not played
+        default: break;  // anything else is not played
       }
     }
   }
@@ -365,8 +356,7 @@ class RootImpl : public Root {
 }  // namespace
 
 SoundDef::~SoundDef() {
-  if (id >= 0 && handler && handler == g_sound && handlerGeneration == g_soundGeneration)
-    handler->DeleteSound(id);
+  if (id >= 0 && handler && handler == g_sound && handlerGeneration == g_soundGeneration) handler->DeleteSound(id);
 }
 
 uint64_t SoundHandlerGeneration() { return g_soundGeneration; }

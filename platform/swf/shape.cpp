@@ -37,8 +37,7 @@ void OnVertex(void* vertex, void* user) {
   ctx->out->push_back(ClampTwips(static_cast<float>(v[0])));
   ctx->out->push_back(ClampTwips(static_cast<float>(v[1])));
 }
-void OnCombine(GLdouble coords[3], void* /*data*/[4], GLfloat /*weight*/[4],
-                        void** outData, void* user) {
+void OnCombine(GLdouble coords[3], void* /*data*/[4], GLfloat /*weight*/[4], void** outData, void* user) {
   auto* ctx = static_cast<TessContext*>(user);
   ctx->extra.push_back({coords[0], coords[1], 0.0});
   *outData = ctx->extra.back().data();
@@ -74,8 +73,8 @@ bool ReadFillStyles(Reader& r, int tagCode, const std::map<int, std::shared_ptr<
       }
       if (type == 0x13) r.U16();
       if (n > 0)
-        f.color = Rgba{static_cast<uint8_t>(sr / n), static_cast<uint8_t>(sg / n),
-                       static_cast<uint8_t>(sb / n), static_cast<uint8_t>(sa / n)};
+        f.color = Rgba{static_cast<uint8_t>(sr / n), static_cast<uint8_t>(sg / n), static_cast<uint8_t>(sb / n),
+                       static_cast<uint8_t>(sa / n)};
     } else if (type >= 0x40 && type <= 0x43) {
       const int bitmapId = r.U16();
       const Matrix m = r.ReadMatrix();
@@ -229,8 +228,8 @@ bool Tessellate(const std::vector<std::vector<float>>& contours, std::vector<int
 }
 
 std::shared_ptr<ShapeDef> ParseShape(const uint8_t* body, size_t size, int tagCode,
-                                     const std::map<int, std::shared_ptr<CharacterDef>>& dict,
-                                     int& id, std::string& error) {
+                                     const std::map<int, std::shared_ptr<CharacterDef>>& dict, int& id,
+                                     std::string& error) {
   Reader r(body, size);
   id = r.U16();
   auto shape = std::make_shared<ShapeDef>();
@@ -241,8 +240,7 @@ std::shared_ptr<ShapeDef> ParseShape(const uint8_t* body, size_t size, int tagCo
   }
   std::vector<FillStyle> fills;
   std::vector<LineStyle> lines;
-  if (!ReadFillStyles(r, tagCode, dict, fills, error) ||
-      !ReadLineStyles(r, tagCode, dict, lines, error)) {
+  if (!ReadFillStyles(r, tagCode, dict, fills, error) || !ReadLineStyles(r, tagCode, dict, lines, error)) {
     if (error.empty()) error = "style lists run past the tag";
     return nullptr;
   }
@@ -284,8 +282,7 @@ std::shared_ptr<ShapeDef> ParseShape(const uint8_t* body, size_t size, int tagCo
       if ((flags & 0x10) && tagCode != 2) {
         fillBase = static_cast<int>(fills.size());
         lineBase = static_cast<int>(lines.size());
-        if (!ReadFillStyles(r, tagCode, dict, fills, error) ||
-            !ReadLineStyles(r, tagCode, dict, lines, error)) {
+        if (!ReadFillStyles(r, tagCode, dict, fills, error) || !ReadLineStyles(r, tagCode, dict, lines, error)) {
           if (error.empty()) error = "style lists run past the tag";
           return nullptr;
         }

@@ -40,8 +40,7 @@ static uint8_t Channel(float v, float m, float add) {
 }
 
 Rgba CxForm::Apply(Rgba c) const {
-  return Rgba{Channel(c.r, mr, ar), Channel(c.g, mg, ag), Channel(c.b, mb, ab),
-              Channel(c.a, ma, aa)};
+  return Rgba{Channel(c.r, mr, ar), Channel(c.g, mg, ag), Channel(c.b, mb, ab), Channel(c.a, ma, aa)};
 }
 
 CxForm CxForm::Concat(const CxForm& n) const {

@@ -31,9 +31,8 @@ class ContentTest : public ::testing::Test {
 
   void SetUp() override {
     namespace fs = std::filesystem;
-    dir_ = fs::temp_directory_path() /
-           ("velandra_" + prefix_ + "_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("velandra_" + prefix_ + "_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     old_ = fs::current_path();

@@ -41,8 +41,8 @@ class FixedFont : public Font {
   }
 
   // Records the call; nothing reaches the renderer.
-  void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
-             uint32_t flags, uint32_t color) override {
+  void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
+             uint32_t color) override {
     draws.push_back({std::u16string(text), position, box, flags, color, underline});
   }
   void BindTexture() override {}

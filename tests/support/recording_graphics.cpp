@@ -9,8 +9,7 @@ namespace testing_support {
 
 namespace {
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 }  // namespace
@@ -30,8 +29,7 @@ std::unique_ptr<AlphaMap> FakeSurface::GetAlphaMap() {
   return map;
 }
 
-uint32_t FakeSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
-                                   uint32_t& other) {
+uint32_t FakeSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) {
   total = compressed = uncompressed = other = 0;
   return 0;
 }
@@ -104,8 +102,7 @@ void RecordingGraphics::SetFiltering(bool on) {
 }
 
 void RecordingGraphics::SetTextureStageOp(int32_t stage, int32_t kind, int32_t value) {
-  if (stage >= 0 && stage < 2 && kind >= 0 && kind < kTextureStageKindCount)
-    stageStates[stage][kind] = value;
+  if (stage >= 0 && stage < 2 && kind >= 0 && kind < kTextureStageKindCount) stageStates[stage][kind] = value;
 }
 
 void RecordingGraphics::SetRenderState(int32_t kind, int32_t value) {

@@ -25,8 +25,7 @@ class FakeSurface : public Surface {
   std::unique_ptr<AlphaMap> GetAlphaMap() override;
   std::unique_ptr<uint32_t[]> GetPixels32() override { return nullptr; }
   std::unique_ptr<float[]> GetPixelsFloat() override { return nullptr; }
-  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
-                        uint32_t& other) override;
+  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) override;
   void LoadFromMemory() override {}
   // Row-major, width * height bytes.
   void SetAlpha(std::vector<uint8_t> alpha);
@@ -46,11 +45,11 @@ struct RecordedDraw {
   Image* texture = nullptr;  // stage 0 at the draw
   int32_t kind = 0;
   std::vector<ScreenVertex> vertices;
-  int32_t srcBlend = -1;     // render states at the draw; -1 = never set
+  int32_t srcBlend = -1;  // render states at the draw; -1 = never set
   int32_t destBlend = -1;
   int32_t alphaTest = -1;
-  int32_t mipFilter = -1;    // stage 0
-  bool filtered = true;      // Graphics::IsFiltering at the draw
+  int32_t mipFilter = -1;  // stage 0
+  bool filtered = true;    // Graphics::IsFiltering at the draw
 
   bool Additive() const { return destBlend == kBlendOne; }
   // Smallest and largest x and y over the vertices, in pixels.
@@ -96,8 +95,7 @@ class RecordingGraphics : public Graphics {
   void SetViewport(const Viewport&) override {}
   void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) override;
   void DrawIndexedArray(const ScreenVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  void DrawIndexedArrayMultiTex(const ScreenVertex2*, int32_t, const uint16_t*, int32_t,
-                                int32_t) override {}
+  void DrawIndexedArrayMultiTex(const ScreenVertex2*, int32_t, const uint16_t*, int32_t, int32_t) override {}
   void DrawArray3D(const WorldVertex*, int32_t, int32_t) override {}
   void DrawIndexedArray3D(const WorldVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
   std::unique_ptr<Image> LoadImage(const std::string& fileName) override;

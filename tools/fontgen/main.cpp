@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSheetWidth = 512;
-constexpr int kGap = 2;  // empty texels between glyphs, so filtering never bleeds
+constexpr int kGap = 2;                  // empty texels between glyphs, so filtering never bleeds
 constexpr int kMaxSheetHeight = 0xFFFF;  // the TGA header holds 16 bits
 
 struct Glyph {
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
   // A sheet the image format cannot describe would be written with a wrong
   // header: such sizes are refused before anything is written.
   auto tooLarge = [&](const std::string& why) {
-    std::fprintf(stderr, "velandra-fontgen: height %d does not fit a %d-pixel-wide TGA sheet: %s\n",
-                 height, kSheetWidth, why.c_str());
+    std::fprintf(stderr, "velandra-fontgen: height %d does not fit a %d-pixel-wide TGA sheet: %s\n", height,
+                 kSheetWidth, why.c_str());
     return 1;
   };
   if (cell < 1 || cell > kMaxSheetHeight - 2 * kGap)
@@ -126,8 +126,7 @@ int main(int argc, char** argv) {
     return tooLarge("the glyphs need " + std::to_string(y + cell + kGap) + " pixel rows");
 
   platform::font::CoverageBitmap sheet(kSheetWidth, sheetHeight);
-  for (const Glyph& g : glyphs)
-    face->DrawChar(g.code, sheet, g.x, g.y, {g.x, g.y, g.x + g.w, g.y + g.h});
+  for (const Glyph& g : glyphs) face->DrawChar(g.code, sheet, g.x, g.y, {g.x, g.y, g.x + g.w, g.y + g.h});
   std::vector<uint8_t> coverage(sheet.Data(), sheet.Data() + static_cast<size_t>(kSheetWidth) * sheetHeight);
   if (!WriteTga(outDir + "/" + name + ".tga", kSheetWidth, sheetHeight, coverage)) {
     std::fprintf(stderr, "velandra-fontgen: cannot write %s.tga\n", name.c_str());

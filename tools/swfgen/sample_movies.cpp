@@ -52,9 +52,7 @@ Bytes Shapes() {
   return Movie(3200, 2400, 10, 3, t, false);
 }
 
-uint32_t Argb(Color c) {
-  return (static_cast<uint32_t>(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b;
-}
+uint32_t Argb(Color c) { return (static_cast<uint32_t>(c.a) << 24) | (c.r << 16) | (c.g << 8) | c.b; }
 
 Bytes Bitmaps() {
   Bytes t;

@@ -78,8 +78,7 @@ void WriteMatrix(BitWriter& w, double sx, double sy, int32_t tx, int32_t ty) {
   w.Align();
 }
 
-void WriteCxForm(BitWriter& w, int mr, int mg, int mb, int ma, int ar, int ag, int ab, int aa,
-                 bool withAlpha) {
+void WriteCxForm(BitWriter& w, int mr, int mg, int mb, int ma, int ar, int ag, int ab, int aa, bool withAlpha) {
   w.Align();
   w.Bits(1, 1);
   w.Bits(1, 1);
@@ -110,8 +109,7 @@ Bytes Tag(int code, const Bytes& body, bool forceLong) {
 }
 
 std::vector<Edge> RectEdges(int32_t width, int32_t height) {
-  return {{false, 0, 0, width, 0}, {false, 0, 0, 0, height}, {false, 0, 0, -width, 0},
-          {false, 0, 0, 0, -height}};
+  return {{false, 0, 0, width, 0}, {false, 0, 0, 0, height}, {false, 0, 0, -width, 0}, {false, 0, 0, 0, -height}};
 }
 
 std::vector<Edge> CircleEdges(int32_t r) {
@@ -211,8 +209,7 @@ static Bytes Deflate(const Bytes& in) {
   return out;
 }
 
-Bytes DefineBitsLossless(int id, int width, int height, const std::vector<uint32_t>& argb,
-                         bool withAlpha) {
+Bytes DefineBitsLossless(int id, int width, int height, const std::vector<uint32_t>& argb, bool withAlpha) {
   Bytes raw;
   for (uint32_t p : argb) {
     const uint32_t a = withAlpha ? (p >> 24) : 255;
@@ -231,8 +228,7 @@ Bytes DefineBitsLossless(int id, int width, int height, const std::vector<uint32
   return Tag(withAlpha ? 36 : 20, w.Data(), true);
 }
 
-Bytes DefineBitsJpeg2(int id, int width, int height, const std::vector<uint32_t>& argb,
-                      int quality) {
+Bytes DefineBitsJpeg2(int id, int width, int height, const std::vector<uint32_t>& argb, int quality) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -279,8 +275,7 @@ Bytes PlaceObject2(const Place& p) {
   w.U16(static_cast<uint32_t>(p.depth));
   if (p.characterId >= 0) w.U16(static_cast<uint32_t>(p.characterId));
   if (p.hasMatrix) WriteMatrix(w, p.sx, p.sy, p.tx, p.ty);
-  if (p.hasCxForm)
-    WriteCxForm(w, p.cx[0], p.cx[1], p.cx[2], p.cx[3], p.cx[4], p.cx[5], p.cx[6], p.cx[7], true);
+  if (p.hasCxForm) WriteCxForm(w, p.cx[0], p.cx[1], p.cx[2], p.cx[3], p.cx[4], p.cx[5], p.cx[6], p.cx[7], true);
   if (p.clipDepth > 0) w.U16(static_cast<uint32_t>(p.clipDepth));
   return Tag(26, w.Data());
 }
@@ -348,8 +343,7 @@ Bytes StartSound(int id, bool stop) {
   return Tag(15, w.Data());
 }
 
-Bytes Movie(int32_t width, int32_t height, double fps, int frames, const Bytes& tags,
-            bool compressed, int version) {
+Bytes Movie(int32_t width, int32_t height, double fps, int frames, const Bytes& tags, bool compressed, int version) {
   BitWriter body;
   WriteRect(body, 0, width, 0, height);
   body.U16(static_cast<uint32_t>(std::lround(fps * 256)));

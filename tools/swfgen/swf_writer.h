@@ -47,8 +47,7 @@ void WriteRect(BitWriter& w, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
 // Scale as 16.16 fixed point (1.0 = 65536); translation in twips.
 void WriteMatrix(BitWriter& w, double sx, double sy, int32_t tx, int32_t ty);
 // Multipliers are 8.8 fixed point (256 = 1.0).
-void WriteCxForm(BitWriter& w, int mr, int mg, int mb, int ma, int ar, int ag, int ab, int aa,
-                 bool withAlpha);
+void WriteCxForm(BitWriter& w, int mr, int mg, int mb, int ma, int ar, int ag, int ab, int aa, bool withAlpha);
 
 // One tag with its header (short or long form).
 Bytes Tag(int code, const Bytes& body, bool forceLong = false);
@@ -65,8 +64,8 @@ struct ShapeSpec {
   int id = 1;
   int tagCode = 2;  // 2, 22 or 32 (32 writes colours with alpha)
   Color fill;
-  int bitmapId = -1;       // a bitmap fill when >= 0
-  bool clipped = true;     // bitmap fill clamped rather than repeated
+  int bitmapId = -1;        // a bitmap fill when >= 0
+  bool clipped = true;      // bitmap fill clamped rather than repeated
   double bitmapScale = 20;  // twips per bitmap pixel
   int32_t bitmapX = 0, bitmapY = 0;
   int lineWidth = 0;  // twips; 0 = no line
@@ -81,10 +80,8 @@ std::vector<Edge> RectEdges(int32_t width, int32_t height);
 std::vector<Edge> CircleEdges(int32_t radius);
 
 // ARGB pixels, rows from the top.
-Bytes DefineBitsLossless(int id, int width, int height, const std::vector<uint32_t>& argb,
-                         bool withAlpha);
-Bytes DefineBitsJpeg2(int id, int width, int height, const std::vector<uint32_t>& argb,
-                      int quality);
+Bytes DefineBitsLossless(int id, int width, int height, const std::vector<uint32_t>& argb, bool withAlpha);
+Bytes DefineBitsJpeg2(int id, int width, int height, const std::vector<uint32_t>& argb, int quality);
 
 struct Place {
   int depth = 1;
@@ -118,7 +115,6 @@ Bytes DefineSoundPcm16(int id, int rateIndex, const std::vector<int16_t>& sample
 Bytes StartSound(int id, bool stop);
 
 // The whole file: header (FWS or CWS), frame of width x height twips, rate, frame count.
-Bytes Movie(int32_t width, int32_t height, double fps, int frames, const Bytes& tags,
-            bool compressed, int version = 8);
+Bytes Movie(int32_t width, int32_t height, double fps, int frames, const Bytes& tags, bool compressed, int version = 8);
 
 }  // namespace swfgen

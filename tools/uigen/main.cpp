@@ -91,27 +91,43 @@ Canvas BorderPiece(const std::string& piece, uint32_t colour) {
   };
   auto dot = [&](bool left, bool top) {
     for (int y = 0; y < kBand; ++y)
-      for (int x = 0; x < kBand; ++x)
-        c.At(left ? x : kSide - 1 - x, top ? y : kSide - 1 - y) = colour;
+      for (int x = 0; x < kBand; ++x) c.At(left ? x : kSide - 1 - x, top ? y : kSide - 1 - y) = colour;
   };
   // The band lies on the side facing the region's neighbour.
-  if (piece == "l") band(true, false, false, false);
-  else if (piece == "r") band(false, true, false, false);
-  else if (piece == "t") band(false, false, true, false);
-  else if (piece == "b") band(false, false, false, true);
-  else if (piece == "corner_tl") band(true, false, true, false);
-  else if (piece == "corner_tr") band(false, true, true, false);
-  else if (piece == "corner_bl") band(true, false, false, true);
-  else if (piece == "corner_br") band(false, true, false, true);
-  else if (piece == "u_l") band(false, true, true, true);
-  else if (piece == "u_r") band(true, false, true, true);
-  else if (piece == "u_t") band(true, true, false, true);
-  else if (piece == "u_b") band(true, true, true, false);
-  else if (piece == "edge_tl") dot(true, true);
-  else if (piece == "edge_tr") dot(false, true);
-  else if (piece == "edge_bl") dot(true, false);
-  else if (piece == "edge_br") dot(false, false);
-  else if (piece == "closed") band(true, true, true, true);
+  if (piece == "l")
+    band(true, false, false, false);
+  else if (piece == "r")
+    band(false, true, false, false);
+  else if (piece == "t")
+    band(false, false, true, false);
+  else if (piece == "b")
+    band(false, false, false, true);
+  else if (piece == "corner_tl")
+    band(true, false, true, false);
+  else if (piece == "corner_tr")
+    band(false, true, true, false);
+  else if (piece == "corner_bl")
+    band(true, false, false, true);
+  else if (piece == "corner_br")
+    band(false, true, false, true);
+  else if (piece == "u_l")
+    band(false, true, true, true);
+  else if (piece == "u_r")
+    band(true, false, true, true);
+  else if (piece == "u_t")
+    band(true, true, false, true);
+  else if (piece == "u_b")
+    band(true, true, true, false);
+  else if (piece == "edge_tl")
+    dot(true, true);
+  else if (piece == "edge_tr")
+    dot(false, true);
+  else if (piece == "edge_bl")
+    dot(true, false);
+  else if (piece == "edge_br")
+    dot(false, false);
+  else if (piece == "closed")
+    band(true, true, true, true);
   return c;
 }
 
@@ -255,7 +271,8 @@ Canvas Gull(int frames, int side) {
       for (int x = 0; x < side; ++x) {
         const float px = x + 0.5f - side * 0.5f, py = y + 0.5f - side * 0.5f;
         const float wing = -lift * (1.0f - std::fabs(px) / (side * 0.5f)) + std::fabs(px) * -0.35f + side * 0.1f;
-        const float a = std::clamp(1.5f - std::fabs(py - wing), 0.0f, 1.0f) * (std::fabs(px) < side * 0.45f ? 1.0f : 0.0f);
+        const float a =
+            std::clamp(1.5f - std::fabs(py - wing), 0.0f, 1.0f) * (std::fabs(px) < side * 0.45f ? 1.0f : 0.0f);
         c.At(f * side + x, y) = WithAlpha(Argb(255, 60, 60, 70), a);
       }
   }
@@ -324,12 +341,13 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/button_off.png", Plate(128, 32, 10.0f, Argb(255, 90, 170, 110), palm, rim));
   ok &= Save(out, "ui_img/button_over.png",
              Plate(128, 32, 10.0f, Argb(255, 130, 210, 140), Argb(255, 80, 170, 100), rim));
-  ok &= Save(out, "ui_img/button_click.png",
-             Plate(128, 32, 10.0f, Argb(255, 50, 120, 70), Argb(255, 70, 150, 90), rim));
+  ok &=
+      Save(out, "ui_img/button_click.png", Plate(128, 32, 10.0f, Argb(255, 50, 120, 70), Argb(255, 70, 150, 90), rim));
   ok &= Save(out, "ui_img/check_off.png", Plate(32, 32, 6.0f, Argb(255, 250, 250, 240), sand, rim));
   ok &= Save(out, "ui_img/check_on.png", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
   ok &= Save(out, "ui_img/loading_frame.png", Plate(256, 32, 12.0f, Argb(200, 20, 30, 40), Argb(200, 10, 20, 30), rim));
-  ok &= Save(out, "ui_img/loading_bar.png", Plate(256, 16, 6.0f, Argb(255, 250, 200, 80), Argb(255, 230, 140, 40), Argb(255, 180, 100, 20)));
+  ok &= Save(out, "ui_img/loading_bar.png",
+             Plate(256, 16, 6.0f, Argb(255, 250, 200, 80), Argb(255, 230, 140, 40), Argb(255, 180, 100, 20)));
   ok &= Save(out, "ui_img/loading_spinner.png", Spinner(8, 32, false, Argb(160, 255, 255, 255), sand));
   ok &= Save(out, "effects/sparkle.png", Spinner(4, 16, true, 0, Argb(255, 255, 250, 200)));
   ok &= Save(out, "effects/puff.png", Puff(32));
@@ -352,9 +370,8 @@ int main(int argc, char** argv) {
       ok &= Save(out, std::string("ui/skin_") + states[s] + "_" + slices[i] + ".png",
                  SkinSlice(i % 3, i / 3, tops[s], Argb(255, 200, 170, 110), rim));
 
-  const char* pieces[17] = {"l", "r", "t", "b", "corner_tl", "corner_tr", "corner_bl", "corner_br",
-                            "u_l", "u_r", "u_t", "u_b", "edge_tl", "edge_tr", "edge_bl", "edge_br",
-                            "closed"};
+  const char* pieces[17] = {"l",   "r",   "t",   "b",       "corner_tl", "corner_tr", "corner_bl", "corner_br", "u_l",
+                            "u_r", "u_t", "u_b", "edge_tl", "edge_tr",   "edge_bl",   "edge_br",   "closed"};
   for (const char* piece : pieces) {
     ok &= Save(out, std::string("border1/border1_") + piece + ".png", BorderPiece(piece, Argb(200, 255, 255, 255)));
     ok &= Save(out, std::string("border2/border2_") + piece + ".png", BorderPiece(piece, Argb(220, 250, 210, 60)));

@@ -84,8 +84,8 @@ void EngineFrame(Scene& s, int textureCount) {
 
 void DirectFrame(Scene& s, int textureCount) {
   s.g->Device().Clear(0xFF000000);
-  platform::gl::RawDrawQuads(s.vertices.data(), kQuads, s.textures.data(), textureCount,
-                             kQuadsPerDraw, kWidth, kHeight);
+  platform::gl::RawDrawQuads(s.vertices.data(), kQuads, s.textures.data(), textureCount, kQuadsPerDraw, kWidth,
+                             kHeight);
   s.g->Device().Finish();
   s.g->Device().InvalidateState();
 }
@@ -118,8 +118,8 @@ void BM_Quads_GraphicsWithBuild(benchmark::State& state) {
     g->SetTexture(0, s.images[0].get());
     int n = 0;
     for (int q = 0; q < kQuads; ++q) {
-      n += BuildQuad({(q % 100) / 100.0f, (q / 100) / 100.0f}, {8.0f / kWidth, 8.0f / kHeight},
-                     {0, 0}, {1, 1}, 0xFFFFFFFF, scratch + n);
+      n += BuildQuad({(q % 100) / 100.0f, (q / 100) / 100.0f}, {8.0f / kWidth, 8.0f / kHeight}, {0, 0}, {1, 1},
+                     0xFFFFFFFF, scratch + n);
       if (n + 6 > kVertexScratchSize) {
         g->DrawArray(scratch, n, kPrimTriangleList);
         n = 0;

@@ -19,9 +19,9 @@ void SetTextField(char (&field)[kTextFieldSize], std::string_view text);
 
 // One frame of one bone; the same 16 bytes in memory and in the binary form.
 struct BipedKey {
-  float x = 0.0f;    // fractions of the screen width times (height / width)
-  float y = 0.0f;    // fractions of the screen height, growing downward
-  float Rot = 0.0f;  // degrees; 0 points up the screen
+  float x = 0.0f;      // fractions of the screen width times (height / width)
+  float y = 0.0f;      // fractions of the screen height, growing downward
+  float Rot = 0.0f;    // degrees; 0 points up the screen
   uint32_t Flags = 0;  // bit 0: visible in this frame
 };
 static_assert(sizeof(BipedKey) == 16, "BipedKey is 16 bytes");

@@ -175,8 +175,7 @@ void BipedInstance::DrawBone(BoneSprite& sprite, const math::Vec2& offset) {
   Graphics* g = GetGraphics();
   if (!g) return;
   ScreenVertex* v = GetVertexScratch();
-  const int32_t count =
-      BuildThickLine(start, end, 0.5f * sprite.Sprite.size.x * Scale, Colour, Colour, uv0, uv1, v);
+  const int32_t count = BuildThickLine(start, end, 0.5f * sprite.Sprite.size.x * Scale, Colour, Colour, uv0, uv1, v);
   sprite.Sprite.BindTexture();
   g->DrawArray(v, count, kPrimTriangleList);
 }
@@ -227,10 +226,9 @@ bool BipedInstance::HitTest(const math::Vec2& point) const {
   if (!Playable(Animation)) return false;
   // The test runs on the band's own corners in pixels, so what answers is what is drawn.
   ScreenVertex band[12];
-  const math::Vec2 pixel(point.x * static_cast<float>(g_graphics ? g_graphics->ScreenWidth() : 0) +
-                             static_cast<float>(g_letterboxX),
-                         point.y * static_cast<float>(g_graphics ? g_graphics->ScreenHeight() : 0) +
-                             static_cast<float>(g_letterboxY));
+  const math::Vec2 pixel(
+      point.x * static_cast<float>(g_graphics ? g_graphics->ScreenWidth() : 0) + static_cast<float>(g_letterboxX),
+      point.y * static_cast<float>(g_graphics ? g_graphics->ScreenHeight() : 0) + static_cast<float>(g_letterboxY));
   for (const auto& sprite : BoneSprites) {
     if (!sprite->Sprite.HasImage() || !sprite->Bone || sprite->Bone->KeyCount <= 0) continue;
     math::Vec2 start, end;

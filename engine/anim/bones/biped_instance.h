@@ -83,8 +83,7 @@ class BipedInstance {
   // Time within [0, FrameCount); 0 without a playable animation.
   float LoopTime() const;
   // The band's start and end in screen fractions, as drawn at Pos - offset.
-  void BandEnds(const BoneSprite& sprite, const math::Vec2& offset, math::Vec2& start,
-                math::Vec2& end) const;
+  void BandEnds(const BoneSprite& sprite, const math::Vec2& offset, math::Vec2& start, math::Vec2& end) const;
   void DrawBone(BoneSprite& sprite, const math::Vec2& offset);
 };
 

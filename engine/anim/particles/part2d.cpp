@@ -22,9 +22,7 @@ PartGroup* Part2D::CreateGroup() {
   return groups_.back().get();
 }
 
-PartGroup* Part2D::GetGroup(uint32_t index) const {
-  return index < groups_.size() ? groups_[index].get() : nullptr;
-}
+PartGroup* Part2D::GetGroup(uint32_t index) const { return index < groups_.size() ? groups_[index].get() : nullptr; }
 
 int32_t Part2D::IndexOf(const PartGroup* group) const {
   for (size_t i = 0; i < groups_.size(); ++i)
@@ -125,8 +123,8 @@ void Part2D::LoadTable(const luakit::Object& table) {
     // and a group is cut to what is left before it allocates anything.
     const int32_t left = static_cast<int32_t>(std::max<int64_t>(0, kMaxFileParticles - particles));
     if (std::min(script::GetInt(entry, "MaxC", 100), PartGroup::kMaxCapacity) > left)
-      LOG_WARNING("Particle system " << name_ << " asks for more than " << kMaxFileParticles
-                                     << " particles; group " << i << " keeps " << left);
+      LOG_WARNING("Particle system " << name_ << " asks for more than " << kMaxFileParticles << " particles; group "
+                                     << i << " keeps " << left);
     auto group = std::make_unique<PartGroup>(this);
     group->Load(entry, left);
     particles += group->GetMaxC();
@@ -221,8 +219,9 @@ void PartGroup::Save(WriteLua& out) const {
   if (!colors_.empty()) {
     out.BeginTable("Color");
     for (const math::Vec4& c : colors_)
-      out.PrintIndented("{ %s, %s, %s, %s }, ", WriteLua::FormatNumber(c.x).c_str(), WriteLua::FormatNumber(c.y).c_str(),
-                        WriteLua::FormatNumber(c.z).c_str(), WriteLua::FormatNumber(c.w).c_str());
+      out.PrintIndented("{ %s, %s, %s, %s }, ", WriteLua::FormatNumber(c.x).c_str(),
+                        WriteLua::FormatNumber(c.y).c_str(), WriteLua::FormatNumber(c.z).c_str(),
+                        WriteLua::FormatNumber(c.w).c_str());
     out.EndTable(true);
   }
   if (die_) {

@@ -67,8 +67,7 @@ class PartGroup {
   // Settings.
   const math::Vec2& GetFuzzyBirth() const { return fuzzyBirth_; }
   void SetFuzzyBirth(const math::Vec2& v) { fuzzyBirth_ = v; }
-  void SetSize(const math::Vec2& fromMin, const math::Vec2& fromMax, const math::Vec2& toMin,
-               const math::Vec2& toMax);
+  void SetSize(const math::Vec2& fromMin, const math::Vec2& fromMax, const math::Vec2& toMin, const math::Vec2& toMax);
   const math::Vec2& GetSizeFromMin() const { return sizeFromMin_; }
   const math::Vec2& GetSizeFromMax() const { return sizeFromMax_; }
   const math::Vec2& GetSizeToMin() const { return sizeToMin_; }

@@ -62,8 +62,8 @@ void Part2DCache::ReleaseSystem(Part2D* system) {
 
 // Pool ------------------------------------------------------------------------------------
 
-PartGroupPool::PartGroupPool(Part2D* defaultOwner, int32_t blockSize, const std::string& forceType,
-                             int32_t capacity, bool applySettings)
+PartGroupPool::PartGroupPool(Part2D* defaultOwner, int32_t blockSize, const std::string& forceType, int32_t capacity,
+                             bool applySettings)
     : defaultOwner_(defaultOwner),
       blockSize_(std::max(blockSize, 1)),
       forceType_(forceType),

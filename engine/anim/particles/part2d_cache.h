@@ -60,8 +60,8 @@ class PartGroupPool {
     int32_t count = 0;
   };
 
-  PartGroupPool(Part2D* defaultOwner, int32_t blockSize, const std::string& forceType = "",
-                int32_t capacity = 0, bool applySettings = false);
+  PartGroupPool(Part2D* defaultOwner, int32_t blockSize, const std::string& forceType = "", int32_t capacity = 0,
+                bool applySettings = false);
   ~PartGroupPool();
   PartGroupPool(const PartGroupPool&) = delete;
   PartGroupPool& operator=(const PartGroupPool&) = delete;

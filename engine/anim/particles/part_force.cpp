@@ -203,10 +203,14 @@ void P2DForceLinear::Save(WriteLua& out) const { out.WriteVec2("Force", force); 
 bool P2DForceAttractor::Load(const luakit::Object& table) {
   offset = script::GetVec2(table, "Offset", math::Vec2());
   const std::string name = ToLowerAscii(script::GetString(table, "AttractorType", "Constant"));
-  if (name == "constant") kind = kConstant;
-  else if (name == "linear") kind = kLinear;
-  else if (name == "invlinear") kind = kInvLinear;
-  else if (name == "invsqr") kind = kInvSquare;
+  if (name == "constant")
+    kind = kConstant;
+  else if (name == "linear")
+    kind = kLinear;
+  else if (name == "invlinear")
+    kind = kInvLinear;
+  else if (name == "invsqr")
+    kind = kInvSquare;
   magnitude = script::GetFloat(table, "Magnitude", 1.0f);
   return true;
 }
@@ -272,8 +276,7 @@ std::unique_ptr<PartDie> PartDie::Load(const luakit::Object& table, Part2D* owne
 std::unique_ptr<PartDie> PartDie::Clone(const PartDie& source, Part2D* newOwner) {
   const std::string type = ToLowerAscii(source.TypeName());
   if (type == "part_rebirth") return std::make_unique<PartDie>(newOwner, source.group, source.probability);
-  if (type == "part_direction")
-    return std::make_unique<PartDieDirection>(newOwner, source.group, source.probability);
+  if (type == "part_direction") return std::make_unique<PartDieDirection>(newOwner, source.group, source.probability);
   return nullptr;
 }
 

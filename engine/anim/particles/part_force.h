@@ -144,7 +144,7 @@ class PartDie {
   // A probability in 0..1 as the whole percent kept, safe for any number.
   static int32_t PercentFromProbability(float probability);
 
-  Part2D* owner;    // not owned
+  Part2D* owner;  // not owned
   int32_t group;
   int32_t probability;  // whole percent; 100 and above never roll
 

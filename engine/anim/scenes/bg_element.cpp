@@ -17,12 +17,10 @@ namespace background {
 namespace {
 
 constexpr uint32_t kBoundsColour = 0xFFFF0000u;
-const char* const kKindNames[] = {"partsys",   "decal",    "uvdecal", "bobdecal",
-                                  "rotdecal",  "glowdecal", "pandecal", "biped"};
+const char* const kKindNames[] = {"partsys",  "decal",     "uvdecal",  "bobdecal",
+                                  "rotdecal", "glowdecal", "pandecal", "biped"};
 
-math::Vec2 Pixels(float n) {
-  return math::Vec2(n * g_invScreenWidth, n * g_invScreenHeight);
-}
+math::Vec2 Pixels(float n) { return math::Vec2(n * g_invScreenWidth, n * g_invScreenHeight); }
 
 // Files hold flags as booleans or as numbers, where anything but 0 is set.
 bool GetFlag(const luakit::Object& table, const char* key, bool def) {
@@ -181,9 +179,7 @@ void BGDecal::DrawSprite(const math::Vec2& camera, float zoom, const math::Vec2&
   Sprite.RenderRotated();
 }
 
-void BGDecal::Render(const math::Vec2& camera, float zoom) {
-  DrawSprite(camera, zoom, math::Vec2(0.0f, 0.0f), true);
-}
+void BGDecal::Render(const math::Vec2& camera, float zoom) { DrawSprite(camera, zoom, math::Vec2(0.0f, 0.0f), true); }
 
 void BGDecal::Update(float dt) { Sprite.Animate(dt); }
 void BGDecal::UnloadImages() { Sprite.ReleaseTexture(); }

@@ -56,8 +56,7 @@ std::string ShortenToLastFolder(const std::string& path) {
 }
 
 template <typename T>
-void InsertSorted(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> item, float key,
-                  float (*keyOf)(const T&)) {
+void InsertSorted(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> item, float key, float (*keyOf)(const T&)) {
   // From the back, so that loading a sorted file appends; no comparison sort, so NaN keys
   // cannot upset it.
   size_t at = list.size();
@@ -86,9 +85,7 @@ bool CustomComponentFactory::Register(std::unique_ptr<CreateComponentData> data)
   return true;
 }
 
-const CreateComponentData* CustomComponentFactory::Find(const std::string& name) const {
-  return kinds_.Find(name);
-}
+const CreateComponentData* CustomComponentFactory::Find(const std::string& name) const { return kinds_.Find(name); }
 
 std::unique_ptr<BGElement> CustomComponentFactory::Create(BGScene* scene, const std::string& name) const {
   const CreateComponentData* kind = Find(name);
@@ -204,10 +201,14 @@ void BGScene::SetCameraPos(const math::Vec2& position) {
 }
 
 bool BGScene::ScrollAtEdge(const math::Vec2& mouse, float step) {
-  if (mouse.x < kEdge) SetCameraPos(Camera - math::Vec2(kEdgeSpeed * step, 0.0f));
-  else if (mouse.x > 1.0f - kEdge) SetCameraPos(Camera + math::Vec2(kEdgeSpeed * step, 0.0f));
-  if (mouse.y < kEdge) SetCameraPos(Camera - math::Vec2(0.0f, kEdgeSpeed * step));
-  else if (mouse.y > 1.0f - kEdge) SetCameraPos(Camera + math::Vec2(0.0f, kEdgeSpeed * step));
+  if (mouse.x < kEdge)
+    SetCameraPos(Camera - math::Vec2(kEdgeSpeed * step, 0.0f));
+  else if (mouse.x > 1.0f - kEdge)
+    SetCameraPos(Camera + math::Vec2(kEdgeSpeed * step, 0.0f));
+  if (mouse.y < kEdge)
+    SetCameraPos(Camera - math::Vec2(0.0f, kEdgeSpeed * step));
+  else if (mouse.y > 1.0f - kEdge)
+    SetCameraPos(Camera + math::Vec2(0.0f, kEdgeSpeed * step));
   return true;
 }
 
@@ -565,7 +566,8 @@ void BGScene::ReadTable(const luakit::Object& table) {
     if (UsableTileSize(tileSize))
       TileSize = tileSize;
     else
-      LOG_WARNING("Background tile size (" << WriteLua::FormatNumber(tileSize.x) << ", " << WriteLua::FormatNumber(tileSize.y) << ") refused; the old one is kept");
+      LOG_WARNING("Background tile size (" << WriteLua::FormatNumber(tileSize.x) << ", "
+                                           << WriteLua::FormatNumber(tileSize.y) << ") refused; the old one is kept");
     const int32_t width = script::GetInt(info, "Width", Width);
     const int32_t height = script::GetInt(info, "Height", Height);
     if (width > 0 && height > 0 && width <= kMaxGridSide && height <= kMaxGridSide) {

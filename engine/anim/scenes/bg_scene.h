@@ -119,8 +119,7 @@ class BGScene : public editor::GameBase {
   BGWaypoint* AddWaypoint(const math::Vec2& position, int32_t id);
   BGWaypoint* FindWaypoint(int32_t id) const;
   // With remove set the waypoint leaves the list and *taken (when given) owns it.
-  BGWaypoint* WaypointAt(const math::Vec2& point, bool remove,
-                         std::unique_ptr<BGWaypoint>* taken = nullptr);
+  BGWaypoint* WaypointAt(const math::Vec2& point, bool remove, std::unique_ptr<BGWaypoint>* taken = nullptr);
   void Clear();
   std::unique_ptr<BGScene> CopyRegion(const math::Vec2& a, const math::Vec2& b) const;
   std::unique_ptr<BGElement> CreateCustomElement(const std::string& typeName);

@@ -35,10 +35,9 @@ class ParticleLink {
   virtual void Update(part2d::Part2D* system, float dt) = 0;
   virtual void SetPosition(part2d::Part2D* system, const math::Vec2& position) = 0;
   // Emits for dt inside the rectangle from corner to corner + size.
-  virtual void Generate(part2d::Part2D* system, float dt, const math::Vec2& corner,
-                        const math::Vec2& size) = 0;
-  virtual void Render(part2d::Part2D* system, const math::Vec2& camera, float zoom,
-                      const math::Vec2& clipMin, const math::Vec2& clipMax) = 0;
+  virtual void Generate(part2d::Part2D* system, float dt, const math::Vec2& corner, const math::Vec2& size) = 0;
+  virtual void Render(part2d::Part2D* system, const math::Vec2& camera, float zoom, const math::Vec2& clipMin,
+                      const math::Vec2& clipMax) = 0;
   virtual void ClearAllParticles(part2d::Part2D* system) = 0;
 };
 
@@ -70,8 +69,7 @@ struct SceneHooks {
   std::function<BGEditor*(BGScene& scene)> createEditor;
   std::function<bool(const math::Vec2& position)> isOverPanel;
   // The spline stays alive until the debug lines are drawn.
-  std::function<void(const math::Spline2D& spline, float size, uint32_t colour, const math::Vec2& offset)>
-      addSpline;
+  std::function<void(const math::Spline2D& spline, float size, uint32_t colour, const math::Vec2& offset)> addSpline;
   std::function<void(const math::Vec2& a, const math::Vec2& b, uint32_t colour)> addLine2D;
   ParticleLink* particles = nullptr;
   BipedLink* bipeds = nullptr;

@@ -57,8 +57,8 @@ void BootLoader::AddPage(std::unique_ptr<Page> page, const std::string& videoNam
     page->video = g->CreateAVI(videoName);
     if (!page->video) return;
     page->video->looping = false;  // the page ends with the clip; its last frame holds
-    page->stayTime = static_cast<float>(page->video->FrameCount()) *
-                     static_cast<float>(page->video->FrameDuration()) * 0.001f;
+    page->stayTime =
+        static_cast<float>(page->video->FrameCount()) * static_cast<float>(page->video->FrameDuration()) * 0.001f;
   } else if (!page->picture.Create(page->imageName, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false)) {
     return;
   }

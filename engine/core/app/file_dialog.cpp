@@ -55,24 +55,17 @@ std::string FileChooser::Result() const { return open_ ? std::string() : result_
 void FileChooser::OnKeyDown(const input::KeyInfo& key) {
   if (!open_) return;
   switch (key.code) {
-    case kKeyUp:
-      Select(selection_ < 0 ? 0 : selection_ - 1);
-      break;
-    case kKeyDown:
-      Select(selection_ + 1);
-      break;
+    case kKeyUp: Select(selection_ < 0 ? 0 : selection_ - 1); break;
+    case kKeyDown: Select(selection_ + 1); break;
     case kKeyBackspace:
       if (!typed_.empty()) typed_.pop_back();
       break;
-    case kKeyEnter:
-      Accept();
-      break;
+    case kKeyEnter: Accept(); break;
     case kKeyEscape:
       result_.clear();
       open_ = false;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -93,8 +86,7 @@ void FileChooser::Draw() const {
     fonts.Print(math::Vec2(0.05f, 0.19f + kRowHeight * static_cast<float>(i - first)), "%s %s",
                 i == selection_ ? ">" : " ", names_[static_cast<size_t>(i)].c_str());
   }
-  fonts.Print(math::Vec2(0.05f, 0.92f), "Up/Down: choose   Enter: %s   Esc: cancel",
-              request_.save ? "save" : "open");
+  fonts.Print(math::Vec2(0.05f, 0.92f), "Up/Down: choose   Enter: %s   Esc: cancel", request_.save ? "save" : "open");
 }
 
 std::string FileChooser::Run(const FileDialogRequest& request, WindowHandler* handler) {

@@ -76,8 +76,8 @@ std::string GameApp::LanguageForId(int id) {
   }
 }
 
-std::string GameApp::ChooseLanguage(const std::string& setting, bool force, const std::string& stored,
-                                    int uiLanguageId, const std::function<bool(const std::string&)>& tableExists,
+std::string GameApp::ChooseLanguage(const std::string& setting, bool force, const std::string& stored, int uiLanguageId,
+                                    const std::function<bool(const std::string&)>& tableExists,
                                     const std::string& defaultLanguage) {
   std::string chosen;
   if (force || stored.empty()) {

@@ -52,8 +52,8 @@ class GameApp {
   // stored is the profile store's language (empty: none). Names compare without
   // case and come back in lower case. A language whose string table does not
   // exist, or whose name is not plain letters and underscores, gives the default.
-  static std::string ChooseLanguage(const std::string& setting, bool force, const std::string& stored,
-                                    int uiLanguageId, const std::function<bool(const std::string&)>& tableExists,
+  static std::string ChooseLanguage(const std::string& setting, bool force, const std::string& stored, int uiLanguageId,
+                                    const std::function<bool(const std::string&)>& tableExists,
                                     const std::string& defaultLanguage);
   // The language for a Windows primary language id; empty when the game has none.
   static std::string LanguageForId(int primaryLanguageId);

@@ -29,8 +29,7 @@ GameScript::DialogRunner& Runner() {
 // Dialog texts are cut to the sizes the dialogs have always had room for.
 std::string Cut(const std::string& text, size_t room) { return text.size() > room ? text.substr(0, room) : text; }
 
-std::string ShowDialog(bool save, const std::string& extension, const std::string& title,
-                       const std::string& folder) {
+std::string ShowDialog(bool save, const std::string& extension, const std::string& title, const std::string& folder) {
   FileDialogRequest request;
   request.save = save;
   request.title = save ? "Save Level" : "Load Level";
@@ -50,13 +49,13 @@ GameScript& GameScript::Get() {
 
 void GameScript::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
 
-std::string GameScript::GetSaveFileEx(const std::string& extension, const std::string& title,
-                                      const std::string& folder, const std::string&) {
+std::string GameScript::GetSaveFileEx(const std::string& extension, const std::string& title, const std::string& folder,
+                                      const std::string&) {
   return ShowDialog(true, extension, title, folder);
 }
 
-std::string GameScript::GetOpenFileEx(const std::string& extension, const std::string& title,
-                                      const std::string& folder, const std::string&) {
+std::string GameScript::GetOpenFileEx(const std::string& extension, const std::string& title, const std::string& folder,
+                                      const std::string&) {
   return ShowDialog(false, extension, title, folder);
 }
 

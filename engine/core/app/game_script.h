@@ -28,10 +28,10 @@ class GameScript {
   static void RegisterScript(luakit::State* state);
 
   // File dialogs: the path chosen, "" when cancelled. The fourth text is not read.
-  std::string GetSaveFileEx(const std::string& extension, const std::string& title,
-                            const std::string& folder, const std::string& unused);
-  std::string GetOpenFileEx(const std::string& extension, const std::string& title,
-                            const std::string& folder, const std::string& unused);
+  std::string GetSaveFileEx(const std::string& extension, const std::string& title, const std::string& folder,
+                            const std::string& unused);
+  std::string GetOpenFileEx(const std::string& extension, const std::string& title, const std::string& folder,
+                            const std::string& unused);
   std::string GetSaveFile(const std::string& extension, const std::string& title);
   std::string GetOpenFile(const std::string& extension, const std::string& title);
 
@@ -50,10 +50,9 @@ class GameScript {
   static void TakeScreenshot(const std::string& fileName, bool halfSize);
   static void SetFontColorMask(const std::string& name, float r, float g, float b, float a);
   static void SetFontBorder(const std::string& name, bool on);
-  static void ResizeFont(const std::string& name, const std::string& face, int32_t width,
-                         int32_t height, int32_t weight);
-  static void CreateFont(const std::string& name, const std::string& face, int32_t width,
-                         int32_t height);
+  static void ResizeFont(const std::string& name, const std::string& face, int32_t width, int32_t height,
+                         int32_t weight);
+  static void CreateFont(const std::string& name, const std::string& face, int32_t width, int32_t height);
   static bool IsFullscreenMode();
   static void WindowedMode();
   static void FullScreenMode();

@@ -49,61 +49,49 @@ void GameScript::RegisterScript(luakit::State* state) {
   using luabind::class_;
   using luabind::constructor;
   using luabind::def;
-  luabind::module(L)[
-      class_<GameScript>("Script")
-          .def("GetSaveFileEx", &GameScript::GetSaveFileEx)
-          .def("GetOpenFileEx", &GameScript::GetOpenFileEx)
-          .def("GetSaveFile", &GameScript::GetSaveFile)
-          .def("GetOpenFile", &GameScript::GetOpenFile),
-      def("GetScript", &GetScript),
-      class_<math::Vec2>("Vec2")
-          .def(constructor<>())
-          .def(constructor<float, float>())
-          .def_readwrite("x", &math::Vec2::x)
-          .def_readwrite("y", &math::Vec2::y)
-          .def(luabind::self + luabind::other<const math::Vec2&>())
-          .def(luabind::self - luabind::other<const math::Vec2&>())
-          .def(luabind::self * float())
-          .def(luabind::self / float())
-          .def("Normalize", &NormalizeVec2)
-          .def("MagSqr", &MagSqr2)
-          .def("Magnitude", &Magnitude2),
-      class_<math::Vec3>("Vec3")
-          .def(constructor<>())
-          .def(constructor<float, float, float>())
-          .def_readwrite("x", &math::Vec3::x)
-          .def_readwrite("y", &math::Vec3::y)
-          .def_readwrite("z", &math::Vec3::z)
-          .def("Normalize", &NormalizeVec3)
-          .def("MagSqr", &MagSqr3)
-          .def("Magnitude", &Magnitude3),
-      class_<math::Vec4>("Vec4")
-          .def(constructor<>())
-          .def(constructor<float, float, float, float>()),
-      class_<math::Ramp>("FloatRamp")
-          .def("AddValue", &RampAddValue)
-          .def("GetValue", &RampGetValue)
-          .def("Recalc", &RampRecalc),
-      def("ConvertAnimations", &ConvertAnimations),
-      def("FormatCommaNumber", &GameScript::FormatCommaNumber),
-      def("ResetFonts", &GameScript::ResetFonts),
-      def("SetLocale", &GameScript::SetLocale),
-      def("ForceRedraw", &GameScript::ForceRedraw),
-      def("StartPlayTestSound", &StartPlayTestSound),
-      def("ForceSave", &GameScript::ForceSave),
-      def("ReloadImages", &ReloadImages),
-      def("ToggleFilter", &GameScript::ToggleFilter),
-      def("TakeScreenshot", &GameScript::TakeScreenshot),
-      def("SetFontColorMask", &GameScript::SetFontColorMask),
-      def("SetFontBorder", &GameScript::SetFontBorder),
-      def("ResizeFont", &GameScript::ResizeFont),
-      def("CreateFont", &GameScript::CreateFont),
-      def("IsFullscreenMode", &GameScript::IsFullscreenMode),
-      def("WindowedMode", &GameScript::WindowedMode),
-      def("FullScreenMode", &GameScript::FullScreenMode),
-      def("HardQuitGame", &GameScript::HardQuitGame),
-      def("LoadDefaultLanguage", &GameScript::LoadDefaultLanguage),
-      def("LoadLanguage", &GameScript::LoadLanguage)];
+  luabind::module(
+      L)[class_<GameScript>("Script")
+             .def("GetSaveFileEx", &GameScript::GetSaveFileEx)
+             .def("GetOpenFileEx", &GameScript::GetOpenFileEx)
+             .def("GetSaveFile", &GameScript::GetSaveFile)
+             .def("GetOpenFile", &GameScript::GetOpenFile),
+         def("GetScript", &GetScript),
+         class_<math::Vec2>("Vec2")
+             .def(constructor<>())
+             .def(constructor<float, float>())
+             .def_readwrite("x", &math::Vec2::x)
+             .def_readwrite("y", &math::Vec2::y)
+             .def(luabind::self + luabind::other<const math::Vec2&>())
+             .def(luabind::self - luabind::other<const math::Vec2&>())
+             .def(luabind::self * float())
+             .def(luabind::self / float())
+             .def("Normalize", &NormalizeVec2)
+             .def("MagSqr", &MagSqr2)
+             .def("Magnitude", &Magnitude2),
+         class_<math::Vec3>("Vec3")
+             .def(constructor<>())
+             .def(constructor<float, float, float>())
+             .def_readwrite("x", &math::Vec3::x)
+             .def_readwrite("y", &math::Vec3::y)
+             .def_readwrite("z", &math::Vec3::z)
+             .def("Normalize", &NormalizeVec3)
+             .def("MagSqr", &MagSqr3)
+             .def("Magnitude", &Magnitude3),
+         class_<math::Vec4>("Vec4").def(constructor<>()).def(constructor<float, float, float, float>()),
+         class_<math::Ramp>("FloatRamp")
+             .def("AddValue", &RampAddValue)
+             .def("GetValue", &RampGetValue)
+             .def("Recalc", &RampRecalc),
+         def("ConvertAnimations", &ConvertAnimations), def("FormatCommaNumber", &GameScript::FormatCommaNumber),
+         def("ResetFonts", &GameScript::ResetFonts), def("SetLocale", &GameScript::SetLocale),
+         def("ForceRedraw", &GameScript::ForceRedraw), def("StartPlayTestSound", &StartPlayTestSound),
+         def("ForceSave", &GameScript::ForceSave), def("ReloadImages", &ReloadImages),
+         def("ToggleFilter", &GameScript::ToggleFilter), def("TakeScreenshot", &GameScript::TakeScreenshot),
+         def("SetFontColorMask", &GameScript::SetFontColorMask), def("SetFontBorder", &GameScript::SetFontBorder),
+         def("ResizeFont", &GameScript::ResizeFont), def("CreateFont", &GameScript::CreateFont),
+         def("IsFullscreenMode", &GameScript::IsFullscreenMode), def("WindowedMode", &GameScript::WindowedMode),
+         def("FullScreenMode", &GameScript::FullScreenMode), def("HardQuitGame", &GameScript::HardQuitGame),
+         def("LoadDefaultLanguage", &GameScript::LoadDefaultLanguage), def("LoadLanguage", &GameScript::LoadLanguage)];
 
   if (GameApp::Get()) GameRMS::RegisterLua(L);
   script::RegisterFileList(state);

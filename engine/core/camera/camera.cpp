@@ -17,9 +17,8 @@ math::Vec3 Normalised(math::Vec3 v) {
 }
 }  // namespace
 
-AbstractCamera::AbstractCamera(const math::Vec3& eyePos, const math::Vec3& target,
-                               const math::Vec3& upDir, float fov, float asp, float nearP,
-                               float farP) {
+AbstractCamera::AbstractCamera(const math::Vec3& eyePos, const math::Vec3& target, const math::Vec3& upDir, float fov,
+                               float asp, float nearP, float farP) {
   LOG_INIT("Camera created");
   for (math::Vec4& p : frustum) p = math::Vec4(0, 1, 0, 0);
   SetView(eyePos, target, upDir);
@@ -29,8 +28,7 @@ AbstractCamera::AbstractCamera(const math::Vec3& eyePos, const math::Vec3& targe
 
 AbstractCamera::~AbstractCamera() { LOG_COMMENT("Camera Destroyed"); }
 
-void AbstractCamera::SetView(const math::Vec3& eyePos, const math::Vec3& target,
-                             const math::Vec3& upDir) {
+void AbstractCamera::SetView(const math::Vec3& eyePos, const math::Vec3& target, const math::Vec3& upDir) {
   eye = eyePos;
   forward = Normalised(math::Vec3(target.x - eye.x, target.y - eye.y, target.z - eye.z));
   up = Normalised(upDir);
@@ -89,16 +87,14 @@ void BuildFrustum(const math::Matrix4& matrix, bool normalise, bool negate, math
   }
 }
 
-FbCamera::FbCamera(const math::Vec3& eyePos, const math::Vec3& target, const math::Vec3& upDir,
-                   float fov, float asp, float nearP, float farP)
+FbCamera::FbCamera(const math::Vec3& eyePos, const math::Vec3& target, const math::Vec3& upDir, float fov, float asp,
+                   float nearP, float farP)
     : AbstractCamera(eyePos, target, upDir, fov, asp, nearP, farP) {
   if (Graphics* g = GetGraphics()) {
     viewportWidth = g->ScreenWidth();
     viewportHeight = g->ScreenHeight();
   }
-  const float a = viewportHeight != 0 ? static_cast<float>(viewportWidth) /
-                                            static_cast<float>(viewportHeight)
-                                      : asp;
+  const float a = viewportHeight != 0 ? static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight) : asp;
   SetProjection(nearP, farP, fov, a);
 }
 

@@ -21,8 +21,8 @@ class CameraController {
 
 class AbstractCamera {
  public:
-  AbstractCamera(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up,
-                 float fieldOfView, float aspect, float nearPlane, float farPlane);
+  AbstractCamera(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up, float fieldOfView, float aspect,
+                 float nearPlane, float farPlane);
   virtual ~AbstractCamera();
   AbstractCamera(const AbstractCamera&) = delete;
   AbstractCamera& operator=(const AbstractCamera&) = delete;
@@ -60,8 +60,8 @@ void BuildFrustum(const math::Matrix4& m, bool normalise, bool negate, math::Vec
 
 class FbCamera : public AbstractCamera {
  public:
-  FbCamera(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up,
-           float fieldOfView, float aspect, float nearPlane, float farPlane);
+  FbCamera(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up, float fieldOfView, float aspect,
+           float nearPlane, float farPlane);
   bool Begin(bool clear) override;
   bool End() override;
   virtual void Present();

@@ -20,9 +20,7 @@ Console* g_active = nullptr;
 // Set while a console's hook is installed; a hook call after its console is gone finds null.
 Console* g_hooked = nullptr;
 
-bool ShiftHeld() {
-  return input::KeyboardManager::Instance().IsDown(Console::kKeyShift) || input::IsShiftDown();
-}
+bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(Console::kKeyShift) || input::IsShiftDown(); }
 
 }  // namespace
 
@@ -62,8 +60,7 @@ void Console::LoadSettings(const std::string& settingsFile) {
     LOG_ERROR("Unable to create the console's script state");
     return;
   }
-  if (!script::LoadScriptFile(state_.get(), settingsFile))
-    LOG_WARNING("Unable to open Console file " << settingsFile);
+  if (!script::LoadScriptFile(state_.get(), settingsFile)) LOG_WARNING("Unable to open Console file " << settingsFile);
   if (g_graphics) background_ = g_graphics->LoadImage("ui_img/blue.png");
   textHeight = script::GetFloatFrom("Console", state_.get(), "TextHeight", textHeight);
   promptPos = script::GetFloatFrom("Console", state_.get(), "PromptPos", promptPos);
@@ -152,11 +149,8 @@ void Console::OnKeyDown(const input::KeyInfo& key) {
         if (input::GetClipboardText(pasted)) input_ += pasted;
       }
       break;
-    case kKeyToggle:
-      open_ = false;
-      break;
-    default:
-      break;
+    case kKeyToggle: open_ = false; break;
+    default: break;
   }
 }
 
@@ -173,8 +167,8 @@ void Console::Render() {
   if (screenH <= 0.0f) return;
 
   ScreenVertex* out = GetVertexScratch();
-  const int32_t count = BuildQuad(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, backgroundHeight),
-                                  math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), 0xFFFFFFFFu, out);
+  const int32_t count = BuildQuad(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, backgroundHeight), math::Vec2(0.0f, 0.0f),
+                                  math::Vec2(1.0f, 1.0f), 0xFFFFFFFFu, out);
   if (background_) {
     g_graphics->SetTexture(0, background_.get());
     g_graphics->DrawArray(out, count, kPrimTriangleList);

@@ -20,9 +20,13 @@ void VertexBatch2D::Begin(Graphics* g) {
 
 void VertexBatch2D::AddVertex(const math::Vec2& p, uint32_t c) {
   if (count + 2 >= capacity && count > 0) Flush();
-  vertices[static_cast<size_t>(count++)] =
-      ScreenVertex{p.x * screenWidth + static_cast<float>(g_letterboxX),
-                   p.y * screenHeight + static_cast<float>(g_letterboxY), 0.0f, 1.0f, c, 0.0f, 0.0f};
+  vertices[static_cast<size_t>(count++)] = ScreenVertex{p.x * screenWidth + static_cast<float>(g_letterboxX),
+                                                        p.y * screenHeight + static_cast<float>(g_letterboxY),
+                                                        0.0f,
+                                                        1.0f,
+                                                        c,
+                                                        0.0f,
+                                                        0.0f};
 }
 
 void VertexBatch2D::AddSegment(const math::Vec2& a, const math::Vec2& b, uint32_t c) {
@@ -43,8 +47,12 @@ void VertexBatch2D::DrawTriangles(const ScreenVertex* v, int32_t n) {
 namespace {
 ScreenVertex Pixel(const VertexBatch2D& batch, const math::Vec2& p, uint32_t c) {
   return ScreenVertex{p.x * batch.screenWidth + static_cast<float>(g_letterboxX),
-                      p.y * batch.screenHeight + static_cast<float>(g_letterboxY), 0.0f, 1.0f, c,
-                      0.0f, 0.0f};
+                      p.y * batch.screenHeight + static_cast<float>(g_letterboxY),
+                      0.0f,
+                      1.0f,
+                      c,
+                      0.0f,
+                      0.0f};
 }
 
 void BoxEdges(VertexBatch2D& batch, const math::Vec2& a, const math::Vec2& b, uint32_t c) {
@@ -66,8 +74,7 @@ void SetVertexColourStages(Graphics& g) {
 }
 
 bool Outside(const math::Vec2& a, const math::Vec2& b) {
-  return (a.x < 0 && b.x < 0) || (a.x > 1 && b.x > 1) || (a.y < 0 && b.y < 0) ||
-         (a.y > 1 && b.y > 1);
+  return (a.x < 0 && b.x < 0) || (a.x > 1 && b.x > 1) || (a.y < 0 && b.y < 0) || (a.y > 1 && b.y > 1);
 }
 }  // namespace
 
@@ -121,8 +128,7 @@ void Spline2::Draw(VertexBatch2D& batch) {
   for (int i = 0; i + 1 < n; ++i) {
     math::Vec2 prev = spline->EvaluateSpan(i, 0.0f) - offset;
     for (int j = 1; j <= pieces; ++j) {
-      const math::Vec2 next =
-          spline->EvaluateSpan(i, static_cast<float>(j) / static_cast<float>(pieces)) - offset;
+      const math::Vec2 next = spline->EvaluateSpan(i, static_cast<float>(j) / static_cast<float>(pieces)) - offset;
       batch.AddSegment(prev, next, color);
       prev = next;
     }
@@ -144,7 +150,9 @@ DebugDraw& DebugDraw::Instance() {
 }
 
 DebugDraw::DebugDraw()
-    : lines2DPool_(kMaxLines2D), boxes2DPool_(kMaxBoxes2D), circles2DPool_(kMaxCircles2D),
+    : lines2DPool_(kMaxLines2D),
+      boxes2DPool_(kMaxBoxes2D),
+      circles2DPool_(kMaxCircles2D),
       splines2DPool_(kMaxSplines2D) {}
 
 DebugDraw::~DebugDraw() = default;
@@ -184,9 +192,7 @@ void DebugDraw::AddBox2D(const math::Vec2& a, const math::Vec2& b, uint32_t colo
 }
 
 void DebugDraw::AddCircle2D(const math::Vec2& center, float radius, uint32_t color, bool filled) {
-  if (center.x + radius < 0 || center.y + radius < 0 || center.x - radius > 1 ||
-      center.y - radius > 1)
-    return;
+  if (center.x + radius < 0 || center.y + radius < 0 || center.x - radius > 1 || center.y - radius > 1) return;
   if (circles2D >= kMaxCircles2D) return NoteFull();
   Circle2D& c = circles2DPool_[static_cast<size_t>(circles2D++)];
   c.center = center;
@@ -195,8 +201,8 @@ void DebugDraw::AddCircle2D(const math::Vec2& center, float radius, uint32_t col
   c.filled = filled;
 }
 
-void DebugDraw::AddSpline2D(const math::Spline2D* spline, float size, uint32_t color,
-                            bool markers, const math::Vec2& offset) {
+void DebugDraw::AddSpline2D(const math::Spline2D* spline, float size, uint32_t color, bool markers,
+                            const math::Vec2& offset) {
   if (splines2D >= kMaxSplines2D) return NoteFull();
   Spline2& s = splines2DPool_[static_cast<size_t>(splines2D++)];
   s.spline = spline;

@@ -90,8 +90,7 @@ class DebugDraw {
   void AddLine2D(const math::Vec2& a, const math::Vec2& b, uint32_t color, bool arrow);
   void AddBox2D(const math::Vec2& a, const math::Vec2& b, uint32_t color, bool filled);
   void AddCircle2D(const math::Vec2& center, float radius, uint32_t color, bool filled);
-  void AddSpline2D(const math::Spline2D* spline, float size, uint32_t color, bool markers,
-                   const math::Vec2& offset);
+  void AddSpline2D(const math::Spline2D* spline, float size, uint32_t color, bool markers, const math::Vec2& offset);
 
   bool DrawScreen();
   bool DrawWorld();

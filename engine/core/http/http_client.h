@@ -9,13 +9,13 @@
 namespace util {
 
 struct HttpReply {
-  bool answered = false;   // a status line came back (the server saw the request)
-  bool ok = false;         // answered with a 2xx status and a complete body
+  bool answered = false;  // a status line came back (the server saw the request)
+  bool ok = false;        // answered with a 2xx status and a complete body
   bool cancelled = false;
   bool retryable = false;  // failed before any answer, in a way worth retrying
   long status = 0;
-  std::string body;        // cut at its first zero byte, at most kMaxBody bytes
-  std::string error;       // why it failed, for the log
+  std::string body;   // cut at its first zero byte, at most kMaxBody bytes
+  std::string error;  // why it failed, for the log
 };
 
 class HttpClient {

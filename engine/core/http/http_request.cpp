@@ -63,8 +63,7 @@ void RunJob(std::shared_ptr<HttpJob> job) {
     failure = reply.error;
     if (!reply.retryable || attempts >= HttpRequest::kMaxAttempts) break;
     std::unique_lock<std::mutex> lock(job->mutex);
-    const auto resume = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(HttpRequest::kRetryPauseMs);
+    const auto resume = std::chrono::steady_clock::now() + std::chrono::milliseconds(HttpRequest::kRetryPauseMs);
     if (resume >= deadline) break;
     if (job->wake.wait_until(lock, resume, [&] { return job->cancel.load(); })) {
       failure = "cancelled";
@@ -81,8 +80,8 @@ void RunJob(std::shared_ptr<HttpJob> job) {
 }
 
 bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
 }
 
 }  // namespace
@@ -138,9 +137,7 @@ void HttpRequest::AddParam(const std::string& name, const std::string& value) {
   params_.push_back({name, std::move(v)});
 }
 
-void HttpRequest::AddParam(const std::string& name, int value) {
-  params_.push_back({name, std::to_string(value)});
-}
+void HttpRequest::AddParam(const std::string& name, int value) { params_.push_back({name, std::to_string(value)}); }
 
 std::string HttpRequest::BuildUrl() const {
   std::string url = baseUrl_;

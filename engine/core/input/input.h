@@ -17,7 +17,7 @@ struct KeyInfo {
   int32_t code = 0;
   bool changed = false;  // went down or up since the last update
   bool down = false;
-  float time = 0.0f;     // the frame timer's total time at the last change
+  float time = 0.0f;  // the frame timer's total time at the last change
 };
 
 struct MouseButton {

@@ -125,13 +125,13 @@ constexpr const char* LogBaseName(const char* path) {
 
 }  // namespace util
 
-#define VELANDRA_LOG_LINE(level, x)                                            \
-  do {                                                                         \
+#define VELANDRA_LOG_LINE(level, x)                                           \
+  do {                                                                        \
     constexpr const char* velandra_log_file_ = ::util::LogBaseName(__FILE__); \
-    ::util::Log& velandra_log_ = ::util::Log::Instance();                      \
-    velandra_log_.Begin((level), velandra_log_file_, __LINE__);                \
-    velandra_log_ << x;                                                        \
-    velandra_log_.EndLine();                                                   \
+    ::util::Log& velandra_log_ = ::util::Log::Instance();                     \
+    velandra_log_.Begin((level), velandra_log_file_, __LINE__);               \
+    velandra_log_ << x;                                                       \
+    velandra_log_.EndLine();                                                  \
   } while (0)
 
 #define LOG_FATAL(x) VELANDRA_LOG_LINE(::util::kLogFatal, x)

@@ -30,8 +30,7 @@ void Ramp::Recalc() {
     std::fill(table_, table_ + kTableSize, 0.0f);
     return;
   }
-  std::stable_sort(keys_.begin(), keys_.end(),
-                   [](const Key& a, const Key& b) { return a.position < b.position; });
+  std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.position < b.position; });
   float first = keys_.front().position;
   float range = keys_.back().position - first;
   // One key, or every key at one position: there is no piece to draw, so the

@@ -177,8 +177,7 @@ bool Spline2D::ClosestPoint(const Vec2& position, float radius, Vec2* outPositio
         if (!found || d < bestDistance) {
           found = true;
           bestDistance = d;
-          bestT = (static_cast<float>(u - 1) + (foot - a).Magnitude() / std::sqrt(len2)) /
-                  static_cast<float>(samples);
+          bestT = (static_cast<float>(u - 1) + (foot - a).Magnitude() / std::sqrt(len2)) / static_cast<float>(samples);
         }
       }
     }

@@ -5,9 +5,7 @@
 
 namespace math {
 
-float AngleBetween(const Vec2& a, const Vec2& b) {
-  return std::atan2(b.x - a.x, b.y - a.y) * 57.2957f + 180.0f;
-}
+float AngleBetween(const Vec2& a, const Vec2& b) { return std::atan2(b.x - a.x, b.y - a.y) * 57.2957f + 180.0f; }
 
 Vec2 Angle::ToDirection() const {
   float r = angle * 0.01745f;
@@ -20,8 +18,7 @@ bool PointInPolygon(const Vec2& point, const Vec2* vertices, int n) {
   for (int i = 0, j = n - 1; i < n; j = i++) {
     const Vec2& pi = vertices[i];
     const Vec2& pj = vertices[j];
-    if ((pi.y > point.y) != (pj.y > point.y) &&
-        pi.x + (point.y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) > point.x)
+    if ((pi.y > point.y) != (pj.y > point.y) && pi.x + (point.y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) > point.x)
       inside = !inside;
   }
   return inside;
@@ -56,8 +53,7 @@ Vec2 CatmullRom(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, 
   float w1 = 1.5f * t3 - 2.5f * t2 + 1.0f;
   float w2 = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
   float w3 = 0.5f * t3 - 0.5f * t2;
-  return Vec2(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
-              w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y);
+  return Vec2(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y);
 }
 
 }  // namespace math

@@ -22,8 +22,8 @@ constexpr int kTrophyCount = 1000;
 constexpr std::size_t kTextBytes = 250;  // 249 characters and a zero
 constexpr std::size_t kMaxTextLength = kTextBytes - 1;
 constexpr std::size_t kLevelRecordSize = 12;
-constexpr std::size_t kProfileSize = 3 * kTextBytes + kLevelCount * kLevelRecordSize + kValueCount * 4 +
-                                     kTrophyCount * 4 + 1;  // 40751
+constexpr std::size_t kProfileSize =
+    3 * kTextBytes + kLevelCount * kLevelRecordSize + kValueCount * 4 + kTrophyCount * 4 + 1;  // 40751
 constexpr std::size_t kHeaderSize = 280;
 constexpr std::size_t kImageSize = kHeaderSize + kMaxProfiles * kProfileSize;  // 285537
 constexpr int32_t kResetRank = 10000;

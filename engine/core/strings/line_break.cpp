@@ -47,9 +47,9 @@ bool IsBreakDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsBreakLetter(char16_t c) {
   if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
   if (c == 0x00AA || c == 0x00B5 || c == 0x00BA) return true;
-  if (c >= 0x00C0 && c <= 0x024F) return c != 0x00D7 && c != 0x00F7;  // Latin-1 and Extended-A/B
-  if (c >= 0x1E00 && c <= 0x1EFF) return true;                        // Latin Extended Additional
-  if (c >= 0x0386 && c <= 0x03FF) return c != 0x0387 && c != 0x03F6;  // Greek
+  if (c >= 0x00C0 && c <= 0x024F) return c != 0x00D7 && c != 0x00F7;     // Latin-1 and Extended-A/B
+  if (c >= 0x1E00 && c <= 0x1EFF) return true;                           // Latin Extended Additional
+  if (c >= 0x0386 && c <= 0x03FF) return c != 0x0387 && c != 0x03F6;     // Greek
   if (c >= 0x0400 && c <= 0x052F) return !(c >= 0x0482 && c <= 0x0489);  // Cyrillic
   return false;
 }

@@ -13,8 +13,8 @@ bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 uint32_t ReadU32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 void PutU32(std::string& out, uint32_t v) {
@@ -66,7 +66,8 @@ bool ReadStringTable(std::string_view bytes, std::vector<StringTableRecord>& out
 
   auto reject = [&](std::string why) {
     ++report.rejected;
-    report.problems.push_back("record " + std::to_string(index) + " at byte " + std::to_string(pos) + ": " + std::move(why));
+    report.problems.push_back("record " + std::to_string(index) + " at byte " + std::to_string(pos) + ": " +
+                              std::move(why));
   };
 
   while (pos < size) {
@@ -84,7 +85,8 @@ bool ReadStringTable(std::string_view bytes, std::vector<StringTableRecord>& out
     std::size_t at = pos, keyUnits = 0, keyAt = 0, valueUnits = 0, valueAt = 0;
     if (!field(at, keyUnits, keyAt) || !field(at, valueUnits, valueAt)) {
       pos = start;
-      reject("lengths run past the end of the file (" + std::to_string(size - start) + " bytes left); the rest is dropped");
+      reject("lengths run past the end of the file (" + std::to_string(size - start) +
+             " bytes left); the rest is dropped");
       break;
     }
     pos = at;

@@ -17,10 +17,10 @@ struct StringTableRecord {
 };
 
 struct StringTableReport {
-  bool badMagic = false;     // shorter than 4 bytes or not "bcol": nothing read
-  std::size_t accepted = 0;  // records handed to the caller
-  std::size_t skipped = 0;   // empty key or value: left out silently
-  std::size_t rejected = 0;  // damaged: left out, each with a problem line
+  bool badMagic = false;              // shorter than 4 bytes or not "bcol": nothing read
+  std::size_t accepted = 0;           // records handed to the caller
+  std::size_t skipped = 0;            // empty key or value: left out silently
+  std::size_t rejected = 0;           // damaged: left out, each with a problem line
   std::vector<std::string> problems;  // one line per rejected or cut record
 };
 

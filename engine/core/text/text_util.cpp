@@ -12,9 +12,7 @@ constexpr size_t kKeyWindow = 63;
 
 LocalisedTextLookup g_lookup = nullptr;
 
-std::u16string LocalisedText(std::string_view key) {
-  return g_lookup ? g_lookup(key) : std::u16string();
-}
+std::u16string LocalisedText(std::string_view key) { return g_lookup ? g_lookup(key) : std::u16string(); }
 
 bool InRange(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
 

@@ -45,4 +45,6 @@ void Profiler::EndFrame() {
 
 ProfileScope::ProfileScope(std::string_view name) : name_(name), start_(util::FrameTimer::Now()) {}
 
-ProfileScope::~ProfileScope() { util::Profiler::Instance().AddTime(name_, static_cast<float>(util::FrameTimer::Now() - start_)); }
+ProfileScope::~ProfileScope() {
+  util::Profiler::Instance().AddTime(name_, static_cast<float>(util::FrameTimer::Now() - start_));
+}

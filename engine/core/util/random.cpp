@@ -11,9 +11,7 @@ constexpr int kTwistOffset = 397;
 constexpr uint32_t kMatrix = 0x9908B0DFu;
 constexpr uint32_t kDefaultSeed = 4357u;
 
-inline uint32_t Mix(uint32_t upper, uint32_t lower) {
-  return (upper & 0x80000000u) | (lower & 0x7FFFFFFFu);
-}
+inline uint32_t Mix(uint32_t upper, uint32_t lower) { return (upper & 0x80000000u) | (lower & 0x7FFFFFFFu); }
 
 inline uint32_t Twist(uint32_t m, uint32_t s0, uint32_t s1) {
   return m ^ (Mix(s0, s1) >> 1) ^ ((s1 & 1u) ? kMatrix : 0u);

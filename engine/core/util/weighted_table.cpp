@@ -7,9 +7,7 @@ namespace num {
 
 WeightedTable::WeightedTable(uint32_t count) : WeightedTable(count, &Random::Instance()) {}
 
-WeightedTable::WeightedTable(uint32_t count, Random* generator) : generator_(generator) {
-  Resize(count);
-}
+WeightedTable::WeightedTable(uint32_t count, Random* generator) : generator_(generator) { Resize(count); }
 
 void WeightedTable::Resize(uint32_t count) {
   weights_.assign(count, 0.0f);

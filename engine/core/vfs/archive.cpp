@@ -72,7 +72,6 @@ bool InflateExact(const uint8_t* packed, size_t packedSize, uint8_t* out, size_t
   return rc == Z_OK && length == expected;
 }
 
-
 }  // namespace
 
 Archive::Archive() = default;
@@ -217,8 +216,7 @@ bool Archive::FileExists(std::string_view name) const {
   return entries_.Find(FileSystem::NormalizeName(name)) != nullptr;
 }
 
-size_t Archive::ListFiles(std::vector<std::string>& out, std::string_view directory,
-                          std::string_view extension) const {
+size_t Archive::ListFiles(std::vector<std::string>& out, std::string_view directory, std::string_view extension) const {
   size_t count = 0;
   for (const FileEntry* e : SortedEntries()) {
     std::string_view name = e->name;

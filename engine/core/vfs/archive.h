@@ -9,7 +9,6 @@
 
 #include "engine/core/named_set/named_set.h"
 
-
 namespace util {
 class FileData;
 class FileIO;
@@ -23,11 +22,11 @@ constexpr char kMagic[4] = {'C', 'R', 'A', 'D'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kHeaderSize = 36;
 constexpr uint32_t kRecordSize = 276;
-constexpr uint32_t kNameSize = 256;       // zero-terminated, so at most 255 characters
+constexpr uint32_t kNameSize = 256;  // zero-terminated, so at most 255 characters
 constexpr uint32_t kMaxNameLength = kNameSize - 1;
-constexpr uint32_t kFlagDeflated = 1;     // stored bytes are a zlib stream
-constexpr uint32_t kFlagStored = 2;       // stored bytes are the content itself
-constexpr uint32_t kCacheLimit = 16384;   // larger entries are read anew at every use
+constexpr uint32_t kFlagDeflated = 1;          // stored bytes are a zlib stream
+constexpr uint32_t kFlagStored = 2;            // stored bytes are the content itself
+constexpr uint32_t kCacheLimit = 16384;        // larger entries are read anew at every use
 constexpr double kKeepCompressedBelow = 0.95;  // compress only when that saves 5 %
 constexpr int kCompressionLevel = 9;
 // Deflate never shrinks data by more than about 1032:1; anything claiming

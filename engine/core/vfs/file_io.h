@@ -89,7 +89,8 @@ class FileData {
   bool Read(void* destination, uint32_t length);
 
   std::string_view View() const {
-    return buffer ? std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)) : std::string_view();
+    return buffer ? std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size))
+                  : std::string_view();
   }
 
   std::string name;

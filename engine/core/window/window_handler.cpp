@@ -89,8 +89,10 @@ bool WindowHandler::IsWideScreen(int width, int height) {
 bool WindowHandler::DetectWideScreen() {
   ReadDesktopMode(desktopWidth, desktopHeight, desktopBitsPerPixel);
   const bool wide = IsWideScreen(desktopWidth, desktopHeight);
-  if (wide) LOG_COMMENT("Wide screen Detected !");
-  else LOG_COMMENT("Regular screen Detected !");
+  if (wide)
+    LOG_COMMENT("Wide screen Detected !");
+  else
+    LOG_COMMENT("Regular screen Detected !");
   return wide;
 }
 
@@ -228,9 +230,7 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
       if (!flow || !flow->ShowQuitQuestion([this] { Quit(); })) Quit();
       break;
     }
-    case EventType::Quit:
-      Quit();
-      break;
+    case EventType::Quit: Quit(); break;
     case EventType::FocusGained:
       LOG_WARNING("GAINED FOCUS");
       OnFocusGained();
@@ -259,9 +259,7 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
     case EventType::Char:
       if (active) input::KeyboardManager::Instance().OnChar(e.codepoint);
       break;
-    case EventType::MouseMove:
-      OnMouseMove(e.x, e.y);
-      break;
+    case EventType::MouseMove: OnMouseMove(e.x, e.y); break;
     case EventType::MouseLeave: {
       const bool wasInside = mouseInside;
       mouseInside = false;
@@ -269,20 +267,11 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
       if (wasInside) input::MouseManager::Instance().OnLeave();
       break;
     }
-    case EventType::MouseDown:
-      input::MouseManager::Instance().OnButtonDown(e.button);
-      break;
-    case EventType::MouseUp:
-      input::MouseManager::Instance().OnButtonUp(e.button);
-      break;
-    case EventType::Wheel:
-      input::MouseManager::Instance().OnWheel(e.wheel);
-      break;
-    case EventType::DropFile:
-      OnFileDropped(e.text);
-      break;
-    default:
-      break;
+    case EventType::MouseDown: input::MouseManager::Instance().OnButtonDown(e.button); break;
+    case EventType::MouseUp: input::MouseManager::Instance().OnButtonUp(e.button); break;
+    case EventType::Wheel: input::MouseManager::Instance().OnWheel(e.wheel); break;
+    case EventType::DropFile: OnFileDropped(e.text); break;
+    default: break;
   }
 }
 

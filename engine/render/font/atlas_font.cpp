@@ -16,8 +16,8 @@ namespace {
 Font::TextLine g_atlasLines[Font::kMaxLines];
 Font::GlyphData* g_atlasGlyphs[Font::kMaxChars];
 
-std::unique_ptr<platform::font::Face> OpenFace(const std::string& face, int32_t width,
-                                               int32_t height, int32_t weight, std::string& error) {
+std::unique_ptr<platform::font::Face> OpenFace(const std::string& face, int32_t width, int32_t height, int32_t weight,
+                                               std::string& error) {
   const auto match = platform::font::FaceRegistry::Instance().Find(face, weight);
   if (match.path.empty()) {
     error = "no registered font file draws " + face;
@@ -72,8 +72,7 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   // zero, and one whose cell is larger than the atlas would leave a font without cells.
   const int32_t c = h > 0 && h <= kAtlasSize ? static_cast<int32_t>(static_cast<float>(h) * 1.8f) : 0;
   if (c < 1 || c > kAtlasSize) {
-    LOG_ERROR("Unable to create Font Object for " << faceName << ": height " << h
-                                                  << " gives no glyph cell");
+    LOG_ERROR("Unable to create Font Object for " << faceName << ": height " << h << " gives no glyph cell");
     cellSize_ = 0;
     return;
   }
@@ -98,7 +97,8 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   atlasImage_->name = "font:" + name;
   if (textureDevice_ && textureDevice_->IsReady()) {
     if (!textureDevice_->CreateTexture(*atlasImage_, kAtlasSize, texels_.data())) {
-      LOG_ERROR("Unable to create Font texture for " << faceName << " : " << "D3DERR_OUTOFVIDEOMEMORY");
+      LOG_ERROR("Unable to create Font texture for " << faceName << " : "
+                                                     << "D3DERR_OUTOFVIDEOMEMORY");
       Release();
       return;
     }
@@ -122,8 +122,8 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   if (!fallback_) LOG_WARNING("Unable to create the fallback face " << kFallbackFace << " (" << error << ")");
 }
 
-void AtlasFont::DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
-                      uint32_t flags, uint32_t color) {
+void AtlasFont::DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
+                      uint32_t color) {
   if (box.x <= 0.00001f || text.empty()) return;
   if (textureDevice_) textureDevice_->UseLinearFiltering();
   int32_t lineCount = 0, charCount = 0;
@@ -186,8 +186,8 @@ void AtlasFont::UpdateTexture(bool draw) {
         use = fallback_.get();
       } else {
         // Tab, line feed and the two marks act on the layout and are never drawn.
-        const bool special = g->code == kCharTab || g->code == kCharLineFeed ||
-                             g->code == kCharColorToggle || g->code == kCharBlank;
+        const bool special =
+            g->code == kCharTab || g->code == kCharLineFeed || g->code == kCharColorToggle || g->code == kCharBlank;
         if (!special) LOG_ERROR("Unable to find support for glyph " << g->code << " in either font!");
         if (fallback_) use = fallback_.get();
       }

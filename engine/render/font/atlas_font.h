@@ -42,10 +42,9 @@ class AtlasFont : public Font {
 
   // Builds the atlas: cells of 1.8 x height, the primary face and the fallback face.
   // A height that gives no cell is refused with a log line; the font then draws nothing.
-  void Init(const std::string& face, int32_t width, int32_t height, int32_t weight,
-            int32_t charset) override;
-  void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
-             uint32_t flags, uint32_t color) override;
+  void Init(const std::string& face, int32_t width, int32_t height, int32_t weight, int32_t charset) override;
+  void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
+             uint32_t color) override;
   // Rasterises every pending glyph and copies it into its cell.
   void UpdateTexture(bool draw) override;
   // The glyph of a code, given a cell on first use; null when no cell can be had.

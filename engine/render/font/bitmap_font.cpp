@@ -33,8 +33,8 @@ BitmapFont::~BitmapFont() = default;
 
 void BitmapFont::SetParams(const std::string& file, int32_t, int32_t, uint8_t, int32_t) { Load(file); }
 
-void BitmapFont::DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
-                       uint32_t flags, uint32_t color) {
+void BitmapFont::DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
+                       uint32_t color) {
   if (box.x <= 0.00001f || text.empty()) return;
   int32_t lineCount = 0, charCount = 0;
   const float W = g_graphics ? static_cast<float>(g_graphics->ScreenWidth()) : 0.0f;

@@ -61,30 +61,30 @@ void Font::Init(const std::string& faceName, int32_t w, int32_t h, int32_t wt, i
     SetParams(faceName, w, h, param, wt);
 }
 
-void Font::Draw(std::string_view text, const math::Vec2& position, const math::Vec2& box,
-                uint32_t flags, uint32_t color) {
+void Font::Draw(std::string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
+                uint32_t color) {
   DrawW(Widen(text), position, box, flags, color);
 }
 
-void Font::DrawCenteredW(std::u16string_view text, const math::Vec2& center, const math::Vec2& box,
-                         uint32_t flags, uint32_t color) {
+void Font::DrawCenteredW(std::u16string_view text, const math::Vec2& center, const math::Vec2& box, uint32_t flags,
+                         uint32_t color) {
   math::Vec2 offset, size;
   MeasureW(text, math::Vec2(1.0f, 1.0f), offset, size, 64);
   DrawW(text, math::Vec2(center.x - size.x * 0.5f, center.y - size.y * 0.5f), box, flags, color);
 }
 
-void Font::DrawCentered(std::string_view text, const math::Vec2& center, const math::Vec2& box,
-                        uint32_t flags, uint32_t color) {
+void Font::DrawCentered(std::string_view text, const math::Vec2& center, const math::Vec2& box, uint32_t flags,
+                        uint32_t color) {
   DrawCenteredW(Widen(text), center, box, flags, color);
 }
 
-void Font::Measure(std::string_view text, const math::Vec2& box, math::Vec2& offset,
-                   math::Vec2& size, uint32_t flags, int32_t* lineCount) {
+void Font::Measure(std::string_view text, const math::Vec2& box, math::Vec2& offset, math::Vec2& size, uint32_t flags,
+                   int32_t* lineCount) {
   MeasureW(Widen(text), box, offset, size, flags, lineCount);
 }
 
-void Font::MeasureW(std::u16string_view text, const math::Vec2& box, math::Vec2& offset,
-                    math::Vec2& size, uint32_t flags, int32_t* lineCount) {
+void Font::MeasureW(std::u16string_view text, const math::Vec2& box, math::Vec2& offset, math::Vec2& size,
+                    uint32_t flags, int32_t* lineCount) {
   if (text.empty()) return;
   const float W = ScreenW(), H = ScreenH();
   if (W <= 0.0f || H <= 0.0f) return;
@@ -94,8 +94,7 @@ void Font::MeasureW(std::u16string_view text, const math::Vec2& box, math::Vec2&
   if (tall <= 1.0f) tall = H;
   int32_t lines = 0, chars = 0;
   LayoutText(text, wrap, tall, g_measureLines, g_measureGlyphs, &lines, &chars);
-  DrawLines(offset, box, 0xFFFFFFFFu, g_measureLines, g_measureGlyphs, lines, chars, flags, false,
-            text);
+  DrawLines(offset, box, 0xFFFFFFFFu, g_measureLines, g_measureGlyphs, lines, chars, flags, false, text);
   offset = math::Vec2(boxLeft / W, boxTop / H);
   size = math::Vec2((boxRight - boxLeft) / W, (boxBottom - boxTop) / H);
   if (lineCount) *lineCount = lines;
@@ -136,14 +135,12 @@ float Font::MeasureLine(GlyphData* const* glyphArray, const TextLine& line, std:
   return w;
 }
 
-void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightPixels*/,
-                      TextLine* lines, GlyphData** glyphArray, int32_t* lineCount,
-                      int32_t* charCount) {
+void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightPixels*/, TextLine* lines,
+                      GlyphData** glyphArray, int32_t* lineCount, int32_t* charCount) {
   if (text.empty()) return;
   if (text.size() > static_cast<size_t>(kMaxChars)) {
     if (!warnedLongText_) {
-      LOG_WARNING("Text of " << text.size() << " characters cut to " << kMaxChars << " in font "
-                             << name);
+      LOG_WARNING("Text of " << text.size() << " characters cut to " << kMaxChars << " in font " << name);
       warnedLongText_ = true;
     }
     text = text.substr(0, kMaxChars);
@@ -162,8 +159,7 @@ void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightP
   for (int32_t i = 0; i < n; ++i) {
     GlyphData* g = glyphArray[i];
     const char16_t c = g ? static_cast<char16_t>(g->code) : text[static_cast<size_t>(i)];
-    if (!g && c != kCharTab && c != kCharLineFeed && c != kCharColorToggle && c != kCharBlank)
-      continue;
+    if (!g && c != kCharTab && c != kCharLineFeed && c != kCharColorToggle && c != kCharBlank) continue;
     if (c == kCharLineFeed) {
       lines[cur].end = i;
       lines[cur].width = s;
@@ -233,8 +229,7 @@ void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightP
   if (truncated) {
     // Too many lines: the lines so far are drawn, the rest of the text is dropped.
     if (!warnedManyLines_) {
-      LOG_WARNING("Text needs more than " << (kMaxLines - 1) << " lines in font " << name
-                                          << "; the rest is not shown");
+      LOG_WARNING("Text needs more than " << (kMaxLines - 1) << " lines in font " << name << "; the rest is not shown");
       warnedManyLines_ = true;
     }
     *charCount = lines[cur].end;
@@ -247,9 +242,9 @@ void Font::LayoutText(std::u16string_view text, float wrapWidth, float /*heightP
   *lineCount = cur + 1;
 }
 
-void Font::DrawLines(const math::Vec2& position, const math::Vec2& box, uint32_t color,
-                     TextLine* lines, GlyphData** glyphArray, int32_t lineCount, int32_t charCount,
-                     uint32_t flags, bool draw, std::u16string_view text) {
+void Font::DrawLines(const math::Vec2& position, const math::Vec2& box, uint32_t color, TextLine* lines,
+                     GlyphData** glyphArray, int32_t lineCount, int32_t charCount, uint32_t flags, bool draw,
+                     std::u16string_view text) {
   boxLeft = boxTop = 1e6f;
   boxRight = boxBottom = -1e6f;
   const float W = ScreenW(), H = ScreenH();
@@ -333,8 +328,8 @@ void Font::DrawLines(const math::Vec2& position, const math::Vec2& box, uint32_t
     for (int32_t k = 0; k < lineCount && n + 6 <= kVertexScratchSize; ++k) {
       const TextLine& line = lines[k];
       n += BuildQuad(math::Vec2(line.x / W, (line.y + 0.75f * static_cast<float>(height)) / H),
-                     math::Vec2(line.width / W, 1.0f / 600.0f), math::Vec2(0.0f, 0.0f),
-                     math::Vec2(1.0f, 1.0f), 0xFF000000u, out + n);
+                     math::Vec2(line.width / W, 1.0f / 600.0f), math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f),
+                     0xFF000000u, out + n);
     }
     // The bars are plain colour: through the glyph sheet they would take its
     // (mostly transparent) texels. An empty stage reads as white.

@@ -105,8 +105,8 @@ void FontManager::Init(const std::string& face, int32_t width, int32_t height) {
   defaultFont_ = font;
 }
 
-Font* FontManager::CreateFont(const std::string& name, const std::string& face, int32_t width,
-                              int32_t height, int32_t weight, int32_t charset) {
+Font* FontManager::CreateFont(const std::string& name, const std::string& face, int32_t width, int32_t height,
+                              int32_t weight, int32_t charset) {
   if (name.empty() || face.empty()) return nullptr;
   if (Font* existing = Find(name)) return existing;
   if (height <= 0) {
@@ -131,8 +131,7 @@ Font* FontManager::LoadBitmapFont(const std::string& name, const std::string& fi
   return kept;
 }
 
-void FontManager::Queue(Font* font, const math::Vec2& position, bool centered, const char* format,
-                        va_list args) {
+void FontManager::Queue(Font* font, const math::Vec2& position, bool centered, const char* format, va_list args) {
   if (prints_.size() >= kMaxPrints) {
     if (!warnedFullQueue_) {
       LOG_WARNING("Too many debug prints (" << kMaxPrints << "); the rest are dropped");
@@ -180,8 +179,7 @@ void FontManager::PrintCentered(const math::Vec2& position, const char* format, 
   va_end(args);
 }
 
-void FontManager::PrintCenteredWithFont(Font* font, const math::Vec2& position, const char* format,
-                                        ...) {
+void FontManager::PrintCenteredWithFont(Font* font, const math::Vec2& position, const char* format, ...) {
   va_list args;
   va_start(args, format);
   Queue(font, position, true, format, args);

@@ -13,7 +13,7 @@ class FontManager : public num::NamedSet<Font> {
  public:
   struct PrintEntry {
     std::string text;
-    math::Vec2 position;  // screen fractions
+    math::Vec2 position;   // screen fractions
     Font* font = nullptr;  // null: the default font
     uint32_t fontKey = 0;  // the font's name key, checked again before drawing
     uint32_t color = 0xFFFFFFFFu;
@@ -39,18 +39,16 @@ class FontManager : public num::NamedSet<Font> {
   // Null when name or face is empty or the height is not positive; an existing font of
   // that name is returned unchanged. The manager keeps every font it makes (until
   // UnregisterTTFs or its end): the pointers these two give are not the caller's.
-  Font* CreateFont(const std::string& name, const std::string& face, int32_t width,
-                   int32_t height, int32_t weight, int32_t charset);
+  Font* CreateFont(const std::string& name, const std::string& face, int32_t width, int32_t height, int32_t weight,
+                   int32_t charset);
   // The font of that name, or a new bitmap font loaded from the file (registered even
   // when loading failed).
   Font* LoadBitmapFont(const std::string& name, const std::string& file);
 
-  void Print(const math::Vec2& position, const char* format, ...)
-      __attribute__((format(printf, 3, 4)));
+  void Print(const math::Vec2& position, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void PrintWithFont(Font* font, const math::Vec2& position, const char* format, ...)
       __attribute__((format(printf, 4, 5)));
-  void PrintCentered(const math::Vec2& position, const char* format, ...)
-      __attribute__((format(printf, 3, 4)));
+  void PrintCentered(const math::Vec2& position, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void PrintCenteredWithFont(Font* font, const math::Vec2& position, const char* format, ...)
       __attribute__((format(printf, 4, 5)));
   // Draws and empties the queue; once per rendered frame, after the scene.

@@ -62,16 +62,14 @@ void GlGraphics::LogSystemInfo() {
     displayModes_.push_back(m);
   }
   const gl::DisplayMode desktop = gl::QueryDesktopMode();
-  backBuffer16_ = (!displayModes_.empty() && !found32) ||
-                  (desktop.bitsPerPixel > 0 && desktop.bitsPerPixel <= 16);
+  backBuffer16_ = (!displayModes_.empty() && !found32) || (desktop.bitsPerPixel > 0 && desktop.bitsPerPixel <= 16);
   log.enabled = wasEnabled;
   // GL takes textures of any size and aspect.
   squareTexturesOnly_ = false;
 }
 
-WidescreenResult FindWidescreenResIn(const std::vector<gl::DisplayMode>& modes, int32_t gw,
-                                     int32_t gh, int32_t dw, int32_t dh, bool forBackBuffer,
-                                     int32_t systemWidth, int32_t systemHeight) {
+WidescreenResult FindWidescreenResIn(const std::vector<gl::DisplayMode>& modes, int32_t gw, int32_t gh, int32_t dw,
+                                     int32_t dh, bool forBackBuffer, int32_t systemWidth, int32_t systemHeight) {
   WidescreenResult r;
   int32_t best = 0xFFFF;
   for (const gl::DisplayMode& m : modes) {
@@ -111,9 +109,8 @@ void GlGraphics::FindWidescreenRes(int32_t& width, int32_t& height, bool forBack
   const int32_t dw = display_.desktopWidth > 0 ? display_.desktopWidth : desktop.width;
   const int32_t dh = display_.desktopHeight > 0 ? display_.desktopHeight : desktop.height;
   display_.nativeWidescreenFound = false;
-  const WidescreenResult r = FindWidescreenResIn(displayModes_, display_.gameWidth,
-                                                 display_.gameHeight, dw, dh, forBackBuffer,
-                                                 desktop.width, desktop.height);
+  const WidescreenResult r = FindWidescreenResIn(displayModes_, display_.gameWidth, display_.gameHeight, dw, dh,
+                                                 forBackBuffer, desktop.width, desktop.height);
   display_.nativeWidescreenFound = r.nativeFound;
   width = r.width;
   height = r.height;

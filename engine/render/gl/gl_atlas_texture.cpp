@@ -26,8 +26,8 @@ bool GlAtlasTextureDevice::CreateTexture(Image& image, int32_t size, const uint3
   return true;
 }
 
-void GlAtlasTextureDevice::UpdateTexture(Image& image, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, const uint32_t* texels) {
+void GlAtlasTextureDevice::UpdateTexture(Image& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                                         const uint32_t* texels) {
   gl::Device* device = AttachedDevice(link_);
   auto* surface = dynamic_cast<GlSurface*>(image.GetSurface());
   if (!device || !surface || !surface->texture) return;

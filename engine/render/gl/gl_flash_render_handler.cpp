@@ -4,11 +4,9 @@
 #include "engine/render/image.h"
 #include "platform/gl/image_codec.h"
 
-std::unique_ptr<Image> GlFlashRenderHandler::MakeTexture(int width, int height,
-                                                         const std::vector<uint32_t>& argb) {
+std::unique_ptr<Image> GlFlashRenderHandler::MakeTexture(int width, int height, const std::vector<uint32_t>& argb) {
   platform::gl::Device* device = graphics_.AttachedDevice();
-  if (!device || width <= 0 || height <= 0 ||
-      argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+  if (!device || width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
     return nullptr;
   const uint32_t texture = device->CreateTexture(width, height, argb.data());
   if (!texture) return nullptr;

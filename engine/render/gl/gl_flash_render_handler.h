@@ -6,13 +6,11 @@
 
 class GlFlashRenderHandler : public FlashRenderHandler {
  public:
-  explicit GlFlashRenderHandler(GlGraphics& graphics)
-      : FlashRenderHandler(graphics), graphics_(graphics) {}
+  explicit GlFlashRenderHandler(GlGraphics& graphics) : FlashRenderHandler(graphics), graphics_(graphics) {}
 
  protected:
   // RGBA8 at the bitmap's own size: GL takes any size, so nothing is scaled.
-  std::unique_ptr<Image> MakeTexture(int width, int height,
-                                     const std::vector<uint32_t>& argb) override;
+  std::unique_ptr<Image> MakeTexture(int width, int height, const std::vector<uint32_t>& argb) override;
 
  private:
   GlGraphics& graphics_;

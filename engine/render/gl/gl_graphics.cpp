@@ -91,9 +91,7 @@ void GlGraphics::RegisterSurfaceFormats() {
   LOG_INIT("File formats registered for surface");
 }
 
-std::unique_ptr<GlSurface> GlGraphics::CreateSurface() const {
-  return std::make_unique<GlSurface>(link_);
-}
+std::unique_ptr<GlSurface> GlGraphics::CreateSurface() const { return std::make_unique<GlSurface>(link_); }
 
 std::unique_ptr<AtlasTextureDevice> GlGraphics::CreateAtlasTextureDevice() const {
   return std::make_unique<GlAtlasTextureDevice>(link_);
@@ -101,12 +99,15 @@ std::unique_ptr<AtlasTextureDevice> GlGraphics::CreateAtlasTextureDevice() const
 
 bool GlGraphics::CreateDevice(int32_t width, int32_t height, bool fullscreen, bool reference) {
   windowed_ = !fullscreen;
-  if (reference) LOG_COMMENT("Trying to initialize Reference Rasterizer");
-  else LOG_COMMENT("Trying to initialize full HWTL card");
+  if (reference)
+    LOG_COMMENT("Trying to initialize Reference Rasterizer");
+  else
+    LOG_COMMENT("Trying to initialize full HWTL card");
   if (!device_.IsAttached()) {
     LOG_FATAL("Unable to create 3D Device");
     LOG_FATAL("Are you trying to create an unsupported mode ?");
-    LOG_FATAL("DX Error: " << "no OpenGL context (Init failed or was not called)");
+    LOG_FATAL("DX Error: "
+              << "no OpenGL context (Init failed or was not called)");
     return false;
   }
   if (reference) {
@@ -116,8 +117,7 @@ bool GlGraphics::CreateDevice(int32_t width, int32_t height, bool fullscreen, bo
     LOG_INIT("Initialized D3D HWTL!");
     vertexProcessing_ = 0;
   }
-  LOG_INIT("Init successful with size " << width << " x " << height
-                                        << (fullscreen ? " fullscreen!" : " windowed!"));
+  LOG_INIT("Init successful with size " << width << " x " << height << (fullscreen ? " fullscreen!" : " windowed!"));
   if (display_.gameWidth <= 0 || display_.gameHeight <= 0) {
     display_.gameWidth = width;
     display_.gameHeight = height;
@@ -138,9 +138,7 @@ bool GlGraphics::CreateDevice(int32_t width, int32_t height, bool fullscreen, bo
   return true;
 }
 
-bool GlGraphics::SetScreenSize(int32_t width, int32_t height) {
-  return Graphics::SetScreenSize(width, height);
-}
+bool GlGraphics::SetScreenSize(int32_t width, int32_t height) { return Graphics::SetScreenSize(width, height); }
 
 // A GL context is never lost: a reset only follows the new size and window mode.
 bool GlGraphics::ResetDevice(int32_t width, int32_t height, bool fullscreen) {
@@ -206,7 +204,8 @@ void GlGraphics::WriteScreenshot() {
   int w = 0, h = 0;
   if (!device_.ReadBackBuffer(pixels, w, h)) {
     LOG_WARNING("Unable to take screenshot");
-    LOG_WARNING("DX Error: " << "cannot read the back buffer");
+    LOG_WARNING("DX Error: "
+                << "cannot read the back buffer");
     return;  // the name stays: the next frame tries again
   }
   const std::string file = screenshotName_ + ".bmp";
@@ -315,12 +314,10 @@ void GlGraphics::SetRenderState(int32_t kind, int32_t value) {
     case kRsSrcBlend:
     case kRsDestBlend: {
       // GL sets both factors at once; an unset one takes Direct3D's default.
-      const int32_t src = renderStateCache_[kRsSrcBlend] == kUnknownState
-                              ? kBlendOne : renderStateCache_[kRsSrcBlend];
-      const int32_t dst = renderStateCache_[kRsDestBlend] == kUnknownState
-                              ? kBlendZero : renderStateCache_[kRsDestBlend];
-      device_.SetBlendFunc(static_cast<gl::Blend>(D3DBlend(src)),
-                           static_cast<gl::Blend>(D3DBlend(dst)));
+      const int32_t src = renderStateCache_[kRsSrcBlend] == kUnknownState ? kBlendOne : renderStateCache_[kRsSrcBlend];
+      const int32_t dst =
+          renderStateCache_[kRsDestBlend] == kUnknownState ? kBlendZero : renderStateCache_[kRsDestBlend];
+      device_.SetBlendFunc(static_cast<gl::Blend>(D3DBlend(src)), static_cast<gl::Blend>(D3DBlend(dst)));
       break;
     }
     case kRsCullMode: device_.SetCull(static_cast<gl::Cull>(D3DCull(value))); break;
@@ -334,7 +331,8 @@ void GlGraphics::SetTextureStageOp(int32_t stage, int32_t kind, int32_t value) {
   const uint32_t d3d = D3DStageValue(value);
   if ((kind == kTsColorOp || kind == kTsAlphaOp) && d3d == 0) {
     // Number 0 names no operation: Direct3D refuses it and the stage keeps its state.
-    LOG_WARNING("Unable to set texture stage because " << "D3DERR_INVALIDCALL");
+    LOG_WARNING("Unable to set texture stage because "
+                << "D3DERR_INVALIDCALL");
     return;
   }
   SetDeviceStageValue(stage, kind, d3d);
@@ -351,7 +349,7 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
 
 void GlGraphics::SetTransform(int32_t kind, const float matrix[16]) {
   if (kind >= kTransformTexture0 && kind <= kTransformTexture0 + 7) return;  // unused by 2D
-  const gl::Transform t = kind == kTransformWorld ? gl::Transform::World
+  const gl::Transform t = kind == kTransformWorld        ? gl::Transform::World
                           : kind == kTransformProjection ? gl::Transform::Projection
                                                          : gl::Transform::View;
   device_.SetTransform(t, matrix);
@@ -363,8 +361,7 @@ void GlGraphics::SetViewport(const Viewport& vp) {
                       static_cast<int>(vp.height));
 }
 
-void GlGraphics::DrawPrepared(const void* vertices, int32_t count,
-                              const gl::VertexLayout& layout, int32_t kind,
+void GlGraphics::DrawPrepared(const void* vertices, int32_t count, const gl::VertexLayout& layout, int32_t kind,
                               const uint16_t* indices, int32_t indexCount) {
   device_.Draw(vertices, count, layout, ToPrimitive(kind), indices, indexCount);
 }
@@ -376,12 +373,11 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
   if (!vb) return;
   vb->Fill(vertices, static_cast<uint32_t>(n));
-  device_.DrawRange(vb->ArenaBase(), static_cast<int>(vb->FirstElement()), n, gl::kScreenLayout,
-                    ToPrimitive(kind));
+  device_.DrawRange(vb->ArenaBase(), static_cast<int>(vb->FirstElement()), n, gl::kScreenLayout, ToPrimitive(kind));
 }
 
-void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const uint16_t* indices,
-                                  int32_t m, int32_t kind) {
+void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const uint16_t* indices, int32_t m,
+                                  int32_t kind) {
   if (n <= 0 || m <= 0 || !vertices || !indices) return;
   primitivesThisFrame_ += PrimitiveCount(kind, m);
   ++drawCallsThisFrame_;
@@ -389,17 +385,17 @@ void GlGraphics::DrawIndexedArray(const ScreenVertex* vertices, int32_t n, const
   GlIndexBuffer* ib = pools_.GetIndexBuffer(static_cast<uint32_t>(m));
   if (!vb || !ib) return;
   if (const int32_t bad = FirstIndexOutOfRange(indices, m, n); bad >= 0) {
-    LOG_ERROR("Unable to draw array : DX Error: " << "index " << indices[bad] << " out of range");
+    LOG_ERROR("Unable to draw array : DX Error: "
+              << "index " << indices[bad] << " out of range");
     return;
   }
   vb->Fill(vertices, static_cast<uint32_t>(n));
   ib->Fill(indices, static_cast<uint32_t>(m));
-  DrawPrepared(vb->Data(), n, gl::kScreenLayout, kind,
-               reinterpret_cast<const uint16_t*>(ib->Data()), m);
+  DrawPrepared(vb->Data(), n, gl::kScreenLayout, kind, reinterpret_cast<const uint16_t*>(ib->Data()), m);
 }
 
-void GlGraphics::DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t n,
-                                          const uint16_t* indices, int32_t m, int32_t kind) {
+void GlGraphics::DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t n, const uint16_t* indices, int32_t m,
+                                          int32_t kind) {
   if (n <= 0 || m <= 0 || !vertices || !indices) return;
   if (FirstIndexOutOfRange(indices, m, n) >= 0) return;
   primitivesThisFrame_ += PrimitiveCount(kind, m);
@@ -426,8 +422,8 @@ void GlGraphics::DrawArray3D(const WorldVertex* vertices, int32_t n, int32_t kin
   DrawPrepared(vertices, n, gl::kWorldLayout, kind, nullptr, 0);
 }
 
-void GlGraphics::DrawIndexedArray3D(const WorldVertex* vertices, int32_t n,
-                                    const uint16_t* indices, int32_t m, int32_t kind) {
+void GlGraphics::DrawIndexedArray3D(const WorldVertex* vertices, int32_t n, const uint16_t* indices, int32_t m,
+                                    int32_t kind) {
   if (n <= 0 || m <= 0 || !vertices || !indices) return;
   if (FirstIndexOutOfRange(indices, m, n) >= 0) return;
   primitivesThisFrame_ += PrimitiveCount(kind, m);
@@ -461,8 +457,7 @@ std::unique_ptr<Image> GlGraphics::LoadImage(const std::string& fileName) {
     }
   }
   std::unique_ptr<Image> image;
-  if (ext == "tga" || ext == "bmp" || ext == "jpg" || ext == "png" || ext == "dds" ||
-      ext == "ddc" || ext == "tex") {
+  if (ext == "tga" || ext == "bmp" || ext == "jpg" || ext == "png" || ext == "dds" || ext == "ddc" || ext == "tex") {
     image = std::make_unique<Image>();
   } else if (ext == "avi") {
     return LoadVideoImage(name);
@@ -482,8 +477,7 @@ std::unique_ptr<Image> GlGraphics::CreateImage(const uint8_t* bytes, uint32_t co
   return image;
 }
 
-std::unique_ptr<Image> GlGraphics::ComposeImage(int32_t width, int32_t height,
-                                                const std::vector<ComposePart>& parts) {
+std::unique_ptr<Image> GlGraphics::ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) {
   if (width <= 0 || height <= 0 || !device_.IsAttached() ||
       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > gl::kMaxImagePixels)
     return nullptr;
@@ -502,8 +496,7 @@ std::unique_ptr<Image> GlGraphics::ComposeImage(int32_t width, int32_t height,
   return image;
 }
 
-std::unique_ptr<ImageCache> GlGraphics::CreateImageCache(int32_t width, int32_t height,
-                                                         int32_t bits) {
+std::unique_ptr<ImageCache> GlGraphics::CreateImageCache(int32_t width, int32_t height, int32_t bits) {
   auto cache = std::make_unique<GlImageCache>(link_);
   cache->Create(width, height, bits);
   return cache;

@@ -17,7 +17,7 @@ class GlSurface;
 
 // What the window handler tells the renderer about the window and the display.
 struct DisplaySetup {
-  int32_t gameWidth = 0;   // the fixed game area; 0 = the size given to CreateDevice
+  int32_t gameWidth = 0;  // the fixed game area; 0 = the size given to CreateDevice
   int32_t gameHeight = 0;
   int32_t desktopWidth = 0;  // 0 = asked of the system
   int32_t desktopHeight = 0;
@@ -60,25 +60,22 @@ class GlGraphics : public Graphics {
   void SetTransform(int32_t kind, const float matrix[16]) override;
   void SetViewport(const Viewport& viewport) override;
   void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) override;
-  void DrawIndexedArray(const ScreenVertex* vertices, int32_t count, const uint16_t* indices,
-                        int32_t indexCount, int32_t kind) override;
-  void DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t count,
-                                const uint16_t* indices, int32_t indexCount,
-                                int32_t kind) override;
+  void DrawIndexedArray(const ScreenVertex* vertices, int32_t count, const uint16_t* indices, int32_t indexCount,
+                        int32_t kind) override;
+  void DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t count, const uint16_t* indices,
+                                int32_t indexCount, int32_t kind) override;
   void DrawArray3D(const WorldVertex* vertices, int32_t count, int32_t kind) override;
-  void DrawIndexedArray3D(const WorldVertex* vertices, int32_t count, const uint16_t* indices,
-                          int32_t indexCount, int32_t kind) override;
+  void DrawIndexedArray3D(const WorldVertex* vertices, int32_t count, const uint16_t* indices, int32_t indexCount,
+                          int32_t kind) override;
   std::unique_ptr<Image> LoadImage(const std::string& fileName) override;
   std::unique_ptr<Image> CreateImage(const uint8_t* bytes, uint32_t count) override;
   DynamicImage* CreateDynamicImage(int32_t width, int32_t height, int32_t bits) override;
   std::unique_ptr<Font> CreateFont(const std::string& name) override;
   AVI* CreateAVI(const std::string& fileName) override;
   void DestroyAVI(AVI* video) override;
-  std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height,
-                                               int32_t bits) override;
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height, int32_t bits) override;
   void SetFiltering(bool on) override;
-  std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height,
-                                      const std::vector<ComposePart>& parts) override;
+  std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) override;
   void OnDeviceLost() override;
   void DrawLetterboxBars() override;
 
@@ -101,14 +98,12 @@ class GlGraphics : public Graphics {
   // Clamps loaded textures to square powers of two; GL itself never asks for it.
   void SetSquareTexturesOnly(bool on) { squareTexturesOnly_ = on; }
   const std::vector<platform::gl::DisplayMode>& DisplayModes() const { return displayModes_; }
-  void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) {
-    displayModes_ = std::move(modes);
-  }
+  void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) { displayModes_ = std::move(modes); }
   Image* BoundImage(int32_t stage) const { return (stage == 0 || stage == 1) ? boundImage_[stage] : nullptr; }
 
  private:
-  void DrawPrepared(const void* vertices, int32_t count, const platform::gl::VertexLayout& layout,
-                    int32_t kind, const uint16_t* indices, int32_t indexCount);
+  void DrawPrepared(const void* vertices, int32_t count, const platform::gl::VertexLayout& layout, int32_t kind,
+                    const uint16_t* indices, int32_t indexCount);
   void WriteScreenshot();
   void SetDeviceStageValue(int32_t stage, int32_t kind, uint32_t d3dValue);
   // An ".avi" name: the video as an image (videos are images); see graphics_media.cpp.
@@ -149,7 +144,6 @@ struct WidescreenResult {
   int32_t height = 0;
   bool nativeFound = false;
 };
-WidescreenResult FindWidescreenResIn(const std::vector<platform::gl::DisplayMode>& modes,
-                                     int32_t gameWidth, int32_t gameHeight, int32_t desktopWidth,
-                                     int32_t desktopHeight, bool forBackBuffer,
-                                     int32_t systemWidth, int32_t systemHeight);
+WidescreenResult FindWidescreenResIn(const std::vector<platform::gl::DisplayMode>& modes, int32_t gameWidth,
+                                     int32_t gameHeight, int32_t desktopWidth, int32_t desktopHeight,
+                                     bool forBackBuffer, int32_t systemWidth, int32_t systemHeight);

@@ -18,13 +18,11 @@ bool IsDxt(uint32_t f) {
   return f == fmt::DXT1 || f == fmt::DXT2 || f == fmt::DXT3 || f == fmt::DXT4 || f == fmt::DXT5;
 }
 // Point-sampled resize, as the square-texture clamp stretches images.
-std::vector<uint32_t> Resize(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh,
-                             uint32_t size) {
+std::vector<uint32_t> Resize(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh, uint32_t size) {
   std::vector<uint32_t> out(static_cast<size_t>(size) * size);
   for (uint32_t y = 0; y < size; ++y)
     for (uint32_t x = 0; x < size; ++x)
-      out[static_cast<size_t>(y) * size + x] =
-          src[static_cast<size_t>(y * sh / size) * sw + x * sw / size];
+      out[static_cast<size_t>(y) * size + x] = src[static_cast<size_t>(y * sh / size) * sw + x * sw / size];
   return out;
 }
 }  // namespace
@@ -36,9 +34,14 @@ uint32_t LevelBytes(uint32_t f, int32_t w, int32_t h) {
   if (IsDxt(f)) return ((uw + 3) / 4) * ((uh + 3) / 4) * 16;
   switch (f) {
     case fmt::R8G8B8: return uw * uh * 3;
-    case fmt::R5G6B5: case fmt::X1R5G5B5: case fmt::A1R5G5B5: case fmt::A4R4G4B4:
-    case fmt::X4R4G4B4: case fmt::A8L8: return uw * uh * 2;
-    case fmt::A8: case fmt::L8: return uw * uh;
+    case fmt::R5G6B5:
+    case fmt::X1R5G5B5:
+    case fmt::A1R5G5B5:
+    case fmt::A4R4G4B4:
+    case fmt::X4R4G4B4:
+    case fmt::A8L8: return uw * uh * 2;
+    case fmt::A8:
+    case fmt::L8: return uw * uh;
     default: return uw * uh * 4;
   }
 }
@@ -76,8 +79,7 @@ void GlSurface::LoadFromMemory() {
   }
   if (ok && cubeMap) {
     // A 2D renderer never samples a cube map: its +X face stands for it.
-    texture = device->CreateTexture(static_cast<int>(image.width), static_cast<int>(image.height),
-                                    image.pixels.data());
+    texture = device->CreateTexture(static_cast<int>(image.width), static_cast<int>(image.height), image.pixels.data());
     format = image.format;
     ok = texture != 0;
     if (!ok) error = "cannot create the texture";
@@ -114,13 +116,12 @@ void GlSurface::LoadFromMemory() {
 bool GlSurface::ReadPixels(std::vector<uint32_t>& out, bool alphaAccess) {
   if (state == kUnloaded) EnsureLoaded();
   if (!texture || cubeMap) return false;
-  const bool allowed = alphaAccess ? (format == fmt::A8R8G8B8 || format == fmt::DXT5)
-                                   : (format == fmt::A8R8G8B8 || format == fmt::X8R8G8B8 ||
-                                      format == fmt::DXT1 || format == fmt::DXT5);
+  const bool allowed =
+      alphaAccess ? (format == fmt::A8R8G8B8 || format == fmt::DXT5)
+                  : (format == fmt::A8R8G8B8 || format == fmt::X8R8G8B8 || format == fmt::DXT1 || format == fmt::DXT5);
   platform::gl::Device* d = AttachedDevice(link_);
   if (!allowed || !d) return false;
-  return d->ReadTexture(texture, out) &&
-         out.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
+  return d->ReadTexture(texture, out) && out.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
 std::unique_ptr<uint32_t[]> GlSurface::GetPixels32() {
@@ -155,8 +156,7 @@ std::unique_ptr<AlphaMap> GlSurface::GetAlphaMap() {
   return map;
 }
 
-uint32_t GlSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
-                                 uint32_t& other) {
+uint32_t GlSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) {
   total = compressed = uncompressed = other = 0;
   if (!texture || cubeMap) return 0;
   (IsDxt(format) ? compressed : uncompressed) += memorySize;
@@ -164,8 +164,8 @@ uint32_t GlSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t
   return total;
 }
 
-void GlSurface::Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth,
-                        int32_t targetHeight, int32_t x, int32_t y) {
+void GlSurface::Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight, int32_t x,
+                        int32_t y) {
   if (format != fmt::A8R8G8B8 || !target) return;
   platform::gl::Device* d = AttachedDevice(link_);
   std::vector<uint32_t> px;

@@ -18,13 +18,11 @@ class GlSurface : public Surface {
   std::unique_ptr<AlphaMap> GetAlphaMap() override;
   std::unique_ptr<uint32_t[]> GetPixels32() override;
   std::unique_ptr<float[]> GetPixelsFloat() override;
-  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed,
-                        uint32_t& other) override;
+  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) override;
   void LoadFromMemory() override;
 
   // Blends this (A8R8G8B8) surface over ARGB target pixels at (x, y), clipped to the target.
-  void Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight,
-               int32_t x, int32_t y);
+  void Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y);
   // Wraps a texture already made (composed images).
   void AdoptTexture(uint32_t texture, int32_t w, int32_t h, uint32_t nominalFormat);
 

@@ -6,8 +6,7 @@
 namespace {
 
 // Offsets of the mask bits, bit 0 first.
-constexpr int32_t kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
-                                    {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+constexpr int32_t kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 }  // namespace
 
@@ -29,16 +28,14 @@ uint8_t AutoBorder::NeighbourMask(int32_t x, int32_t y) const {
   if (!CellTakesPart(x, y)) return 0;
   uint8_t mask = 0;
   for (int bit = 0; bit < 8; ++bit)
-    if (NeighbourCounts(x + kOffsets[bit][0], y + kOffsets[bit][1]))
-      mask = static_cast<uint8_t>(mask | (1u << bit));
+    if (NeighbourCounts(x + kOffsets[bit][0], y + kOffsets[bit][1])) mask = static_cast<uint8_t>(mask | (1u << bit));
   return mask;
 }
 
 void AutoBorder::MaskToPieces(uint8_t mask, int32_t pieces[kPiecesPerCell]) {
   for (int i = 0; i < kPiecesPerCell; ++i) pieces[i] = kNone;
   int n = 0;
-  const bool up = mask & kUp, left = mask & kLeftSide, right = mask & kRightSide,
-             down = mask & kDown;
+  const bool up = mask & kUp, left = mask & kLeftSide, right = mask & kRightSide, down = mask & kDown;
   const int sides = (up ? 1 : 0) | (left ? 2 : 0) | (right ? 4 : 0) | (down ? 8 : 0);
   switch (sides) {
     case 1: pieces[n++] = kTop; break;
@@ -49,8 +46,14 @@ void AutoBorder::MaskToPieces(uint8_t mask, int32_t pieces[kPiecesPerCell]) {
     case 1 | 4: pieces[n++] = kCornerTR; break;
     case 8 | 2: pieces[n++] = kCornerBL; break;
     case 8 | 4: pieces[n++] = kCornerBR; break;
-    case 2 | 4: pieces[n++] = kLeft; pieces[n++] = kRight; break;
-    case 1 | 8: pieces[n++] = kTop; pieces[n++] = kBottom; break;
+    case 2 | 4:
+      pieces[n++] = kLeft;
+      pieces[n++] = kRight;
+      break;
+    case 1 | 8:
+      pieces[n++] = kTop;
+      pieces[n++] = kBottom;
+      break;
     case 1 | 2 | 4: pieces[n++] = kUShapeB; break;
     case 8 | 2 | 4: pieces[n++] = kUShapeT; break;
     case 1 | 2 | 8: pieces[n++] = kUShapeR; break;
@@ -68,8 +71,7 @@ void AutoBorder::MaskToPieces(uint8_t mask, int32_t pieces[kPiecesPerCell]) {
 
 void AutoBorder::UpdateCell(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  Cell& cell =
-      cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  Cell& cell = cells_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
   cell.mask = NeighbourMask(x, y);
   if (cell.mask != 0) MaskToPieces(cell.mask, cell.pieces);
 }
@@ -85,9 +87,8 @@ void AutoBorder::Animate(float seconds) {
 
 std::string AutoBorder::PieceName(int32_t piece) const {
   static const char* const kNames[kPieceCount] = {
-      "none",     "l",      "r",      "t",         "b",         "corner_tl",
-      "corner_tr", "corner_bl", "corner_br", "u_l",  "u_r",       "u_t",
-      "u_b",      "edge_tl", "edge_tr", "edge_bl",  "edge_br",   "closed"};
+      "none", "l",   "r",   "t",   "b",       "corner_tl", "corner_tr", "corner_bl", "corner_br",
+      "u_l",  "u_r", "u_t", "u_b", "edge_tl", "edge_tr",   "edge_bl",   "edge_br",   "closed"};
   return piece > 0 && piece < kPieceCount ? kNames[piece] : "none";
 }
 

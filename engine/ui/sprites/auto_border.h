@@ -14,16 +14,38 @@ class AutoBorder {
  public:
   // Piece numbers; 0 is no piece.
   enum Piece : int32_t {
-    kNone = 0, kLeft, kRight, kTop, kBottom, kCornerTL, kCornerTR, kCornerBL, kCornerBR,
-    kUShapeL, kUShapeR, kUShapeT, kUShapeB, kEdgeTL, kEdgeTR, kEdgeBL, kEdgeBR, kClosed,
+    kNone = 0,
+    kLeft,
+    kRight,
+    kTop,
+    kBottom,
+    kCornerTL,
+    kCornerTR,
+    kCornerBL,
+    kCornerBR,
+    kUShapeL,
+    kUShapeR,
+    kUShapeT,
+    kUShapeB,
+    kEdgeTL,
+    kEdgeTR,
+    kEdgeBL,
+    kEdgeBR,
+    kClosed,
   };
   static constexpr int32_t kPieceCount = 18;  // index 0 unused
   static constexpr int32_t kPiecesPerCell = 4;
 
   // Neighbour mask bits, x to the right and y downward.
   enum Neighbour : uint8_t {
-    kUpLeft = 1 << 0, kUp = 1 << 1, kUpRight = 1 << 2, kLeftSide = 1 << 3,
-    kRightSide = 1 << 4, kDownLeft = 1 << 5, kDown = 1 << 6, kDownRight = 1 << 7,
+    kUpLeft = 1 << 0,
+    kUp = 1 << 1,
+    kUpRight = 1 << 2,
+    kLeftSide = 1 << 3,
+    kRightSide = 1 << 4,
+    kDownLeft = 1 << 5,
+    kDown = 1 << 6,
+    kDownRight = 1 << 7,
   };
 
   struct Cell {

@@ -35,10 +35,8 @@ bool PixelExact(const ui::UISprite& sprite, const math::Vec2& position, float ro
   const float tw = static_cast<float>(image->width), th = static_cast<float>(image->height);
   const float texelsX = std::fabs(sprite.uvMax.x - sprite.uvMin.x) * tw;
   const float texelsY = std::fabs(sprite.uvMax.y - sprite.uvMin.y) * th;
-  return Whole(position.x * sw) && Whole(position.y * sh) &&
-         std::fabs(sprite.size.x * sw - texelsX) < 1e-3f &&
-         std::fabs(sprite.size.y * sh - texelsY) < 1e-3f && Whole(sprite.uvMin.x * tw) &&
-         Whole(sprite.uvMin.y * th);
+  return Whole(position.x * sw) && Whole(position.y * sh) && std::fabs(sprite.size.x * sw - texelsX) < 1e-3f &&
+         std::fabs(sprite.size.y * sh - texelsY) < 1e-3f && Whole(sprite.uvMin.x * tw) && Whole(sprite.uvMin.y * th);
 }
 
 const void* TextureKey(const ui::UISprite* sprite) {
@@ -52,8 +50,7 @@ SpriteBatch::SpriteBatch() = default;
 
 void SpriteBatch::Add(ui::UISprite* sprite, const math::Vec2& position) {
   if (count_ >= kCapacity) {
-    if (!overflowLogged_)
-      LOG_WARNING("Sprite batch full at " << kCapacity << " sprites; further sprites dropped");
+    if (!overflowLogged_) LOG_WARNING("Sprite batch full at " << kCapacity << " sprites; further sprites dropped");
     overflowLogged_ = true;
     return;
   }
@@ -104,8 +101,7 @@ void SpriteBatch::Flush(const math::Vec2& origin, bool sort) {
     }
     sprite->position = it->position - origin;
     ScreenVertex* out = scratch + g_pendingVertices;
-    g_pendingVertices += it->rotated ? sprite->BuildBatchQuad(out, it->rotation)
-                                     : sprite->BuildQuad(out);
+    g_pendingVertices += it->rotated ? sprite->BuildBatchQuad(out, it->rotation) : sprite->BuildQuad(out);
   }
   DrawPending(g);
   if (unfiltered) g->SetFiltering(true);

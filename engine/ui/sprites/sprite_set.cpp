@@ -29,8 +29,7 @@ uint32_t FrameAt(float time, float secondsPerFrame) {
 }  // namespace
 
 std::string KeepNameEnd(std::string_view text) {
-  if (text.size() > SpriteInstance::kMaxNameLength)
-    text.remove_prefix(text.size() - SpriteInstance::kMaxNameLength);
+  if (text.size() > SpriteInstance::kMaxNameLength) text.remove_prefix(text.size() - SpriteInstance::kMaxNameLength);
   return std::string(text);
 }
 
@@ -110,13 +109,11 @@ SpriteSet& SpriteSet::Get() {
   return set;
 }
 
-SpriteInstance* SpriteSet::GetSprite(std::string_view name) const {
-  return sprites_.Find(KeepNameEnd(name));
-}
+SpriteInstance* SpriteSet::GetSprite(std::string_view name) const { return sprites_.Find(KeepNameEnd(name)); }
 
-SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string& imageFile,
-                                     int32_t spriteC, float secondsPerFrame, bool flipU,
-                                     bool flipV, float clipX, float clipY, bool force) {
+SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string& imageFile, int32_t spriteC,
+                                     float secondsPerFrame, bool flipU, bool flipV, float clipX, float clipY,
+                                     bool force) {
   if (GetSprite(name)) return nullptr;
   auto sprite = std::make_unique<SpriteInstance>();
   sprite->name = KeepNameEnd(name);
@@ -165,8 +162,8 @@ bool SpriteSet::Load(const std::string& fileName) {
     const float clipX = script::GetFloat(entry, "ClipX", 0.0f);
     const float clipY = script::GetFloat(entry, "ClipY", 0.0f);
     if (spriteC == 0 || name.empty() || imageFile.empty()) continue;
-    const SpriteInstance* added = AddSprite(name, imageFile, spriteC, 1.0f / frameTime, flipU,
-                                            flipV, clipX, clipY, force);
+    const SpriteInstance* added =
+        AddSprite(name, imageFile, spriteC, 1.0f / frameTime, flipU, flipV, clipX, clipY, force);
     if (!added)
       missing.push_back("Missing Sprite " + name + " : " + imageFile);
     else if (added->image)

@@ -70,8 +70,7 @@ class SpriteSet {
   bool Load(const std::string& fileName);
   // A new sprite with its image loaded; null when the name is taken or the image is missing.
   SpriteInstance* AddSprite(const std::string& name, const std::string& imageFile, int32_t spriteC,
-                            float secondsPerFrame, bool flipU, bool flipV, float clipX,
-                            float clipY, bool force);
+                            float secondsPerFrame, bool flipU, bool flipV, float clipX, float clipY, bool force);
   SpriteInstance* GetSprite(std::string_view name) const;
   size_t Count() const { return sprites_.Count(); }
   // Deletes every sprite (shutdown and tests).

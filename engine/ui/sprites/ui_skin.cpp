@@ -15,17 +15,14 @@ namespace ui {
 namespace {
 
 const char* const kStateKeys[UISkinData::kStateCount] = {"MouseOff", "MouseOver", "MouseClick"};
-const char* const kSliceKeys[UISkinData::kSliceCount] = {"TL", "TC", "TR", "CL", "CC",
-                                                          "CR", "BL", "BC", "BR"};
+const char* const kSliceKeys[UISkinData::kSliceCount] = {"TL", "TC", "TR", "CL", "CC", "CR", "BL", "BC", "BR"};
 
 // Bumped whenever the table's records are deleted, so references know to look again.
 uint32_t g_skinGeneration = 1;
 
 int ValidState(int state) { return state >= 0 && state < UISkinData::kStateCount ? state : 0; }
 
-const UISprite& TestSprite(const UISkinData::State& s) {
-  return s.wholeImage ? s.whole : s.slices[0];
-}
+const UISprite& TestSprite(const UISkinData::State& s) { return s.wholeImage ? s.whole : s.slices[0]; }
 
 }  // namespace
 
@@ -50,8 +47,7 @@ bool LoadSkins(const std::string& fileName) {
     auto skin = std::make_unique<UISkinData>();
     skin->name = script::GetString(entry, "Name", "");
     skin->clampSize = script::GetBool(entry, "ClampSize", true);
-    for (int s = 0; s < UISkinData::kStateCount; ++s)
-      skin->LoadState(script::GetField(entry, kStateKeys[s]), s);
+    for (int s = 0; s < UISkinData::kStateCount; ++s) skin->LoadState(script::GetField(entry, kStateKeys[s]), s);
     if (set.Add(skin->name, skin.get())) skin.release();
   }
   return true;
@@ -64,8 +60,7 @@ void UISkinData::LoadState(const luakit::Object& value, int state) {
     states[state].wholeImage = true;
   } else if (value.IsTable()) {
     states[state].wholeImage = false;
-    for (int i = 0; i < kSliceCount; ++i)
-      SetSlice(script::GetString(value, kSliceKeys[i], ""), state, i);
+    for (int i = 0; i < kSliceCount; ++i) SetSlice(script::GetString(value, kSliceKeys[i], ""), state, i);
   }
 }
 
@@ -99,12 +94,10 @@ math::Vec2 UISkinData::SnapSize(const math::Vec2& size) const {
   if (off.wholeImage || cell.x <= 0.0f || cell.y <= 0.0f) return size;
   const float sw = ScreenWidthPixels(), sh = ScreenHeightPixels();
   if (sw <= 0.0f || sh <= 0.0f) return size;
-  return math::Vec2(std::ceil(size.x / cell.x - 0.5f / sw) * cell.x,
-                    std::ceil(size.y / cell.y - 0.5f / sh) * cell.y);
+  return math::Vec2(std::ceil(size.x / cell.x - 0.5f / sw) * cell.x, std::ceil(size.y / cell.y - 0.5f / sh) * cell.y);
 }
 
-void UISkinData::Draw(int state, const math::Vec2& position, const math::Vec2& size,
-                      uint32_t colour) {
+void UISkinData::Draw(int state, const math::Vec2& position, const math::Vec2& size, uint32_t colour) {
   ProfileScope scope("UISkinElement");
   state = ValidState(state);
   if (!TestSprite(states[state]).HasImage()) {
@@ -150,8 +143,7 @@ UISkinData* UISkinElement::GetSkin() {
   return skin_;
 }
 
-void UISkinElement::Draw(int state, const math::Vec2& position, const math::Vec2& size,
-                         uint32_t colour) {
+void UISkinElement::Draw(int state, const math::Vec2& position, const math::Vec2& size, uint32_t colour) {
   if (UISkinData* skin = GetSkin()) skin->Draw(state, position, size, colour);
 }
 

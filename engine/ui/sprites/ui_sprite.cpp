@@ -17,9 +17,7 @@ namespace ui {
 
 namespace {
 
-bool HasFileExtension(const std::string& name) {
-  return name.size() > 4 && name[name.size() - 4] == '.';
-}
+bool HasFileExtension(const std::string& name) { return name.size() > 4 && name[name.size() - 4] == '.'; }
 
 // trunc() of a mask coordinate that no int may hold would be undefined: such values stay
 // far outside the mask and are clamped there anyway.
@@ -87,8 +85,7 @@ void UISprite::ReloadImage() {
   if (reloadPending) LoadImage(fileName);
 }
 
-bool UISprite::Create(const std::string& name, const math::Vec2& uvMinIn,
-                      const math::Vec2& uvMaxIn, bool additiveIn) {
+bool UISprite::Create(const std::string& name, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn, bool additiveIn) {
   if (name.empty()) {
     Release();
     return false;
@@ -104,8 +101,7 @@ bool UISprite::Create(const std::string& name, const math::Vec2& uvMinIn,
   if (GetImage()) return true;
   // A file name that failed has been logged by LoadImage; the other ways to end up empty
   // (no such sprite, a sprite whose image is gone) are logged here.
-  if (!HasFileExtension(name) || spriteInstance_)
-    LOG_ERROR("Unable to load image " << name << " into the UI sprite");
+  if (!HasFileExtension(name) || spriteInstance_) LOG_ERROR("Unable to load image " << name << " into the UI sprite");
   return false;
 }
 
@@ -122,8 +118,8 @@ bool UISprite::CreateMask() {
   return true;
 }
 
-void UISprite::SetRect(const math::Vec2& positionIn, const math::Vec2& sizeIn, float rotationIn,
-                       float, uint32_t colourIn) {
+void UISprite::SetRect(const math::Vec2& positionIn, const math::Vec2& sizeIn, float rotationIn, float,
+                       uint32_t colourIn) {
   position = positionIn;
   size = sizeIn;
   rotation = rotationIn;
@@ -153,9 +149,7 @@ bool UISprite::Animate(float dt) {
   return spriteInstance_->Advance(cycles, animTime, dt, loop);
 }
 
-float UISprite::GetAnimLength() const {
-  return spriteInstance_ ? spriteInstance_->AnimLength() : 1.0f;
-}
+float UISprite::GetAnimLength() const { return spriteInstance_ ? spriteInstance_->AnimLength() : 1.0f; }
 
 int32_t UISprite::BuildQuad(ScreenVertex* out) const {
   math::Vec2 lo = uvMin, hi = uvMax;
@@ -169,8 +163,7 @@ int32_t UISprite::BuildBatchQuad(ScreenVertex* out, float angle) const {
   return BuildRotatedQuad(out, colour, hi, lo, position, size, angle);
 }
 
-int32_t UISprite::BuildClippedQuad(ScreenVertex* out, const math::Vec2& clipMin,
-                                   const math::Vec2& clipMax) const {
+int32_t UISprite::BuildClippedQuad(ScreenVertex* out, const math::Vec2& clipMin, const math::Vec2& clipMax) const {
   if (quadMode != 0) return BuildQuad(out);
   float left = position.x, right = position.x + size.x;
   float top = position.y, bottom = position.y + size.y;
@@ -203,8 +196,7 @@ int32_t UISprite::BuildClippedQuad(ScreenVertex* out, const math::Vec2& clipMin,
   // A snapped cut edge would round away from the clip line and show a sliver outside it.
   const bool unsnap = g_pixelSnap && (cutLeft != 0.0f || cutTop != 0.0f);
   if (unsnap) g_pixelSnap = false;
-  const int32_t n = ::BuildQuad(math::Vec2(left, top), math::Vec2(right - left, bottom - top), lo,
-                                hi, colour, out);
+  const int32_t n = ::BuildQuad(math::Vec2(left, top), math::Vec2(right - left, bottom - top), lo, hi, colour, out);
   if (unsnap) g_pixelSnap = true;
   return n;
 }
@@ -262,8 +254,7 @@ bool UISprite::RenderClipped(const math::Vec2& clipMin, const math::Vec2& clipMa
 }
 
 bool UISprite::Contains(const math::Vec2& p) const {
-  return position.x <= p.x && p.x <= position.x + size.x && position.y <= p.y &&
-         p.y <= position.y + size.y;
+  return position.x <= p.x && p.x <= position.x + size.x && position.y <= p.y && p.y <= position.y + size.y;
 }
 
 bool UISprite::HitTestMask(const math::Vec2& point) const {
@@ -271,10 +262,10 @@ bool UISprite::HitTestMask(const math::Vec2& point) const {
   // A sprite of no extent has no texel under any point.
   if (size.x == 0.0f || size.y == 0.0f) return false;
   const math::Vec2 n = GetSize(1.0f);
-  const double px = static_cast<double>(n.x) / size.x *
-                    (ScreenWidthPixels() * static_cast<double>(point.x - position.x));
-  const double py = static_cast<double>(n.y) / size.y *
-                    (ScreenHeightPixels() * static_cast<double>(point.y - position.y));
+  const double px =
+      static_cast<double>(n.x) / size.x * (ScreenWidthPixels() * static_cast<double>(point.x - position.x));
+  const double py =
+      static_cast<double>(n.y) / size.y * (ScreenHeightPixels() * static_cast<double>(point.y - position.y));
   if (!std::isfinite(px) || !std::isfinite(py)) return false;
   const int32_t w = hitMask_->width, h = hitMask_->height;
   int64_t mx = static_cast<int64_t>(TruncClamped(px)) + 2;
@@ -287,8 +278,7 @@ bool UISprite::HitTestMask(const math::Vec2& point) const {
   }
   mx = std::clamp<int64_t>(mx, 0, w - 1);
   my = std::clamp<int64_t>(my, 0, h - 1);
-  return hitMask_->bytes[static_cast<size_t>(my) * static_cast<size_t>(w) +
-                         static_cast<size_t>(mx)] > 10;
+  return hitMask_->bytes[static_cast<size_t>(my) * static_cast<size_t>(w) + static_cast<size_t>(mx)] > 10;
 }
 
 }  // namespace ui

@@ -35,14 +35,13 @@ class UISprite {
   void ReloadImage();
   // True when the sprite shows an image afterwards; a name whose image cannot be loaded
   // gives false with a log line.
-  bool Create(const std::string& name, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn,
-              bool additiveIn);
+  bool Create(const std::string& name, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn, bool additiveIn);
   bool CreateMask();
   bool HasMask() const { return hitMask_ != nullptr; }
 
   // The scale argument is ignored: callers pass 1.
-  void SetRect(const math::Vec2& positionIn, const math::Vec2& sizeIn, float rotationIn,
-               float scale, uint32_t colourIn);
+  void SetRect(const math::Vec2& positionIn, const math::Vec2& sizeIn, float rotationIn, float scale,
+               uint32_t colourIn);
   // The image's extent at that scale in screen fractions (one frame of a sprite-set sprite,
   // scale not applied); the sprite's own size when it has no image.
   math::Vec2 GetSize(float scale) const;
@@ -59,8 +58,7 @@ class UISprite {
   bool RenderClipped(const math::Vec2& clipMin, const math::Vec2& clipMax);
   // Six vertices each into out.
   int32_t BuildQuad(ScreenVertex* out) const;
-  int32_t BuildClippedQuad(ScreenVertex* out, const math::Vec2& clipMin,
-                           const math::Vec2& clipMax) const;
+  int32_t BuildClippedQuad(ScreenVertex* out, const math::Vec2& clipMin, const math::Vec2& clipMax) const;
   int32_t BuildBatchQuad(ScreenVertex* out, float angle) const;
 
   // Sets the image on stage 0; false when there is no image to set.

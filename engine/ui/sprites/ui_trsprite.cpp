@@ -28,9 +28,7 @@ float EdgeRhw(float height, float referenceHeight) {
 
 }  // namespace
 
-void TrSprite::SetLanguageFolderSource(LanguageFolderSource source) {
-  FolderSource() = std::move(source);
-}
+void TrSprite::SetLanguageFolderSource(LanguageFolderSource source) { FolderSource() = std::move(source); }
 
 TrSprite::TrSprite() = default;
 TrSprite::~TrSprite() { Release(); }
@@ -40,9 +38,7 @@ void TrSprite::Release() {
   image_.reset();
 }
 
-Image* TrSprite::GetImage() const {
-  return spriteInstance_ ? spriteInstance_->image.get() : image_.get();
-}
+Image* TrSprite::GetImage() const { return spriteInstance_ ? spriteInstance_->image.get() : image_.get(); }
 
 void TrSprite::Load(const std::string& name) {
   Release();
@@ -72,16 +68,14 @@ void TrSprite::Load(const std::string& name) {
     }
     const float sw = ui::ScreenWidthPixels(), sh = ui::ScreenHeightPixels();
     nativeSize = sw > 0.0f && sh > 0.0f
-                     ? math::Vec2(static_cast<float>(image_->width) / sw,
-                                  static_cast<float>(image_->height) / sh)
+                     ? math::Vec2(static_cast<float>(image_->width) / sw, static_cast<float>(image_->height) / sh)
                      : math::Vec2(0.0f, 0.0f);
   }
   fileName = name;
 }
 
-void TrSprite::Setup(const std::string& name, bool additiveIn, bool linearMipIn, bool visibleIn,
-                     bool alphaTestIn, uint32_t colour, const math::Vec2& uvMinIn,
-                     const math::Vec2& uvMaxIn) {
+void TrSprite::Setup(const std::string& name, bool additiveIn, bool linearMipIn, bool visibleIn, bool alphaTestIn,
+                     uint32_t colour, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn) {
   Load(name);
   additive = additiveIn;
   linearMip = linearMipIn;
@@ -122,8 +116,8 @@ bool TrSprite::Draw(float leftRhw, float rightRhw) {
   const float w = g->ScreenWidth(), h = g->ScreenHeight();
   const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
   auto vertex = [&](int corner, float u, float v, float rhw) {
-    return ScreenVertex{w * corners[corner].x - 0.5f + lx, h * corners[corner].y - 0.5f + ly,
-                        0.0f, rhw, colours[corner], u, v};
+    return ScreenVertex{
+        w * corners[corner].x - 0.5f + lx, h * corners[corner].y - 0.5f + ly, 0.0f, rhw, colours[corner], u, v};
   };
   ScreenVertex* out = GetVertexScratch();
   out[0] = vertex(kBottomLeft, uvMin.x, uvMax.y, leftRhw);

@@ -32,9 +32,8 @@ class TrSprite {
 
   void Release();
   void Load(const std::string& name);
-  void Setup(const std::string& name, bool additiveIn, bool linearMipIn, bool visibleIn,
-             bool alphaTestIn, uint32_t colour, const math::Vec2& uvMinIn,
-             const math::Vec2& uvMaxIn);
+  void Setup(const std::string& name, bool additiveIn, bool linearMipIn, bool visibleIn, bool alphaTestIn,
+             uint32_t colour, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn);
   void SetRect(const math::Vec2& position, const math::Vec2& size);
   void SetCentered(const math::Vec2& halfExtent, const math::Vec2& centre);
   void SetCorners(const math::Vec2& min, const math::Vec2& max);

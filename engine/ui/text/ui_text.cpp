@@ -133,8 +133,7 @@ void UIText::CutToFontLimits(std::u16string& text) {
   }
   if (keep == text.size()) return;
   if (!warnedCut_) {
-    LOG_WARNING("Text of " << text.size() << " characters cut to " << keep
-                           << " to fit the font's layout limits");
+    LOG_WARNING("Text of " << text.size() << " characters cut to " << keep << " to fit the font's layout limits");
     warnedCut_ = true;
   }
   text.resize(keep);
@@ -209,9 +208,7 @@ uint32_t UIText::AlignFlags() const {
   return flags;
 }
 
-std::u16string UIText::MeasuredText() const {
-  return password ? std::u16string(shownText.size(), u'X') : shownText;
-}
+std::u16string UIText::MeasuredText() const { return password ? std::u16string(shownText.size(), u'X') : shownText; }
 
 bool UIText::Draw() {
   if ((shownText.empty() && !editable) || !font) return false;
@@ -469,12 +466,8 @@ void UIText::OnKey(int32_t keyCode) {
         if (!*alive) return;
       }
       break;
-    case kKeyEnd:
-      SetCaret(n);
-      break;
-    case kKeyHome:
-      SetCaret(0);
-      break;
+    case kKeyEnd: SetCaret(n); break;
+    case kKeyHome: SetCaret(0); break;
     case kKeyLeft:
       if (s < e)
         SetCaret(s);
@@ -501,8 +494,7 @@ void UIText::OnKey(int32_t keyCode) {
       else if (s < n)
         EditText(shownText.substr(0, static_cast<size_t>(s)) + shownText.substr(static_cast<size_t>(s + 1)), s);
       break;
-    default:
-      break;
+    default: break;
   }
   LayoutCaret();
   if (owner_) owner_->FireEvent(kEventTextInput);

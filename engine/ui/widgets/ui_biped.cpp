@@ -15,9 +15,7 @@ bool Same(const math::Vec2& a, const math::Vec2& b) { return a.x == b.x && a.y =
 
 }  // namespace
 
-UIBipedWidget::UIBipedWidget(UIWidget* parent, const std::string& name) : UIWidget(parent, name) {
-  type = kTypeBiped;
-}
+UIBipedWidget::UIBipedWidget(UIWidget* parent, const std::string& name) : UIWidget(parent, name) { type = kTypeBiped; }
 
 // The figure's bone sprites, and with them its images, go with the embedded instance.
 UIBipedWidget::~UIBipedWidget() = default;

@@ -9,9 +9,7 @@
 
 namespace ui {
 
-UICheckBox::UICheckBox(UIWidget* parent, const std::string& name) : UIWidget(parent, name) {
-  type = kTypeCheckBox;
-}
+UICheckBox::UICheckBox(UIWidget* parent, const std::string& name) : UIWidget(parent, name) { type = kTypeCheckBox; }
 
 bool UICheckBox::Create(const std::string& name, const math::Vec2& position, const math::Vec2& size) {
   UIWidget::Create(name, position, size);

@@ -39,8 +39,7 @@ float UnitFromScript(double value) {
 
 // The typed lookups: the widget found by name when it is of that kind, else nil.
 template <typename Ref>
-luabind::object Lookup(lua_State* L, const WidgetRef& ref, const std::string& name, int32_t kind,
-                       const char* call) {
+luabind::object Lookup(lua_State* L, const WidgetRef& ref, const std::string& name, int32_t kind, const char* call) {
   UIWidget* widget = ResolveWidget(ref.handle);
   if (!widget) {
     LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
@@ -102,35 +101,35 @@ void RegisterProgressWidget(luakit::State* state) {
   if (!state) return;
   using luabind::class_;
   luabind::module(state->GetCState())[class_<ProgressRef, luabind::bases<WidgetRef>>("ProgressWidget")
-                                           .def("SetProgress", &SetProgress)
-                                           .def("GetProgress", &GetProgress)
-                                           .def("SetEmptyImage", &SetEmptyImage)
-                                           .def("SetFullImage", &SetFullImage)];
+                                          .def("SetProgress", &SetProgress)
+                                          .def("GetProgress", &GetProgress)
+                                          .def("SetEmptyImage", &SetEmptyImage)
+                                          .def("SetFullImage", &SetFullImage)];
 }
 
 void RegisterSliderWidget(luakit::State* state) {
   if (!state) return;
   using luabind::class_;
   luabind::module(state->GetCState())[class_<SliderRef, luabind::bases<WidgetRef>>("SliderWidget")
-                                           .def("GetSlider", &GetSlider)
-                                           .def("SetSlider", &SetSlider)];
+                                          .def("GetSlider", &GetSlider)
+                                          .def("SetSlider", &SetSlider)];
 }
 
 void RegisterVerSliderWidget(luakit::State* state) {
   if (!state) return;
   using luabind::class_;
   luabind::module(state->GetCState())[class_<VerSliderRef, luabind::bases<WidgetRef>>("VerSliderWidget")
-                                           .def("GetSlider", &GetSlider)
-                                           .def("SetSlider", &SetSlider)
-                                           .def("SetSliderSize", &SetSliderSize)];
+                                          .def("GetSlider", &GetSlider)
+                                          .def("SetSlider", &SetSlider)
+                                          .def("SetSliderSize", &SetSliderSize)];
 }
 
 void RegisterCheckBox(luakit::State* state) {
   if (!state) return;
   using luabind::class_;
   luabind::module(state->GetCState())[class_<CheckBoxRef, luabind::bases<WidgetRef>>("CheckBoxWidget")
-                                           .def("IsChecked", &IsChecked)
-                                           .def("SetChecked", &SetChecked)];
+                                          .def("IsChecked", &IsChecked)
+                                          .def("SetChecked", &SetChecked)];
 }
 
 void RegisterControlWidgets(luakit::State* state) {

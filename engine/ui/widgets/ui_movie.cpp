@@ -15,9 +15,7 @@
 
 namespace ui {
 
-UIMovieWidget::UIMovieWidget(UIWidget* parent, const std::string& name) : UIWidget(parent, name) {
-  type = kTypeMovie;
-}
+UIMovieWidget::UIMovieWidget(UIWidget* parent, const std::string& name) : UIWidget(parent, name) { type = kTypeMovie; }
 
 UIMovieWidget::~UIMovieWidget() { DestroyVideo(); }
 

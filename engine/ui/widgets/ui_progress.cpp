@@ -24,9 +24,7 @@ bool SameWord(const std::string& a, const char* b) {
 
 }  // namespace
 
-UIProgress::UIProgress(UIWidget* parent, const std::string& name) : UIWidget(parent, name) {
-  type = kTypeProgress;
-}
+UIProgress::UIProgress(UIWidget* parent, const std::string& name) : UIWidget(parent, name) { type = kTypeProgress; }
 
 const char* UIProgress::ProgressTypeName(int32_t number) {
   return number >= 0 && number < kTypeNameCount ? kTypeNames[number] : kTypeNames[kHorz];
@@ -102,15 +100,10 @@ bool UIProgress::Render(bool force) {
   math::Vec2 clipMax(pos.x + size.x, pos.y + size.y);
   switch (progressType) {
     case kHorz:
-    case kFadeHorz:
-      clipMax.x = pos.x + d * size.x;
-      break;
+    case kFadeHorz: clipMax.x = pos.x + d * size.x; break;
     case kVert:
-    case kFadeVert:
-      clipMin.y = pos.y + d * size.y;
-      break;
-    default:
-      break;
+    case kFadeVert: clipMin.y = pos.y + d * size.y; break;
+    default: break;
   }
   uint32_t tint = fullColour;
   if (progressType >= kFade && progressType <= kFadeVert) {

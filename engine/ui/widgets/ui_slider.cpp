@@ -10,8 +10,7 @@ namespace ui {
 
 // ---- the common part ----
 
-UISliderBase::UISliderBase(UIWidget* parent, const std::string& name, int32_t typeNumber)
-    : UIWidget(parent, name) {
+UISliderBase::UISliderBase(UIWidget* parent, const std::string& name, int32_t typeNumber) : UIWidget(parent, name) {
   type = typeNumber;
 }
 

@@ -3,8 +3,7 @@
 
 namespace ui {
 
-UIVerSlider::UIVerSlider(UIWidget* parent, const std::string& name)
-    : UISliderBase(parent, name, kTypeVerSlider) {}
+UIVerSlider::UIVerSlider(UIWidget* parent, const std::string& name) : UISliderBase(parent, name, kTypeVerSlider) {}
 
 float UIVerSlider::ValueAt(const math::Vec2& point) const {
   const float h = GetSize().y;

@@ -97,8 +97,7 @@ const char* UIWidget::RefuseChild(const UIWidget* child) const {
 
 bool UIWidget::LinkChild(std::unique_ptr<UIWidget> child, size_t at) {
   if (const char* why = RefuseChild(child.get())) {
-    LOG_WARNING("Widget " << (child ? child->name_ : std::string()) << " not added to " << name_ << ": "
-                          << why);
+    LOG_WARNING("Widget " << (child ? child->name_ : std::string()) << " not added to " << name_ << ": " << why);
     if (child) {
       child->MarkDying();
       GetUIMan().DeleteLater(std::move(child));

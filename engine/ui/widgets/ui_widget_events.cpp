@@ -14,11 +14,10 @@ namespace ui {
 namespace {
 
 const char* const kEventNames[kEventCount] = {
-    "on_load",     "gain_focus",    "loose_focus", "drag",          "drop",        "mouse_over",
-    "mouse_off",   "hoover",        "lmb_click",   "lmb_dbl_click", "lmb_repeat",  "rmb_click",
-    "rmb_dbl_click", "rmb_repeat",  "lmb_release", "rmb_release",   "slider_change", "clip_ended",
-    "text_enter",  "text_input",    "selected",    "up_key",        "down_key",    "left_key",
-    "right_key",   "tab_key",       "graph_risen", "graph_dropped"};
+    "on_load",     "gain_focus",  "loose_focus",   "drag",       "drop",       "mouse_over",    "mouse_off",
+    "hoover",      "lmb_click",   "lmb_dbl_click", "lmb_repeat", "rmb_click",  "rmb_dbl_click", "rmb_repeat",
+    "lmb_release", "rmb_release", "slider_change", "clip_ended", "text_enter", "text_input",    "selected",
+    "up_key",      "down_key",    "left_key",      "right_key",  "tab_key",    "graph_risen",   "graph_dropped"};
 
 const std::string kEmpty;
 const EventHandler kNoHandler;
@@ -43,9 +42,7 @@ void UIWidget::SetEventScript(int32_t event, const std::string& script) {
   if (Valid(event)) scripts_[event] = script;
 }
 
-const std::string& UIWidget::GetEventScript(int32_t event) const {
-  return Valid(event) ? scripts_[event] : kEmpty;
-}
+const std::string& UIWidget::GetEventScript(int32_t event) const { return Valid(event) ? scripts_[event] : kEmpty; }
 
 void UIWidget::SetEventHandler(int32_t event, EventHandler handler) {
   if (Valid(event)) handlers_[event] = std::move(handler);
@@ -118,9 +115,7 @@ bool UIWidget::OnMouseMove(const math::Vec2& oldPoint, const math::Vec2& newPoin
   state = is ? 1 : 0;
   entered = is && !was;
   left = was && !is;
-  if (BackToFront(children_.size(), *this,
-                  [&](UIWidget& c) { return c.OnMouseMove(oldPoint, newPoint); }))
-    return true;
+  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnMouseMove(oldPoint, newPoint); })) return true;
   return is && blockAll;
 }
 
@@ -160,8 +155,7 @@ bool UIWidget::OnHover(const math::Vec2& point) {
 
 bool UIWidget::OnButtonDown(const math::Vec2& point, bool right) {
   if (!active || !visible) return false;
-  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonDown(point, right); }))
-    return true;
+  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonDown(point, right); })) return true;
   if (!HitTest(point)) return false;
   const int32_t event = right ? kEventRmbClick : kEventLmbClick;
   if (!right && text.editable) text.PlaceCaret(point);
@@ -170,8 +164,7 @@ bool UIWidget::OnButtonDown(const math::Vec2& point, bool right) {
 
 bool UIWidget::OnDoubleClick(const math::Vec2& point, bool right) {
   if (!active || !visible) return false;
-  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnDoubleClick(point, right); }))
-    return true;
+  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnDoubleClick(point, right); })) return true;
   if (!HitTest(point)) return false;
   if (FireEvent(right ? kEventRmbDblClick : kEventLmbDblClick)) return true;
   state = 1;
@@ -180,8 +173,7 @@ bool UIWidget::OnDoubleClick(const math::Vec2& point, bool right) {
 
 bool UIWidget::OnButtonUp(const math::Vec2& point, bool right) {
   if (!active || !visible) return false;
-  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonUp(point, right); }))
-    return true;
+  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonUp(point, right); })) return true;
   const bool hit = HitTest(point);
   state = hit ? 1 : 0;
   if (!hit) return false;
@@ -190,8 +182,7 @@ bool UIWidget::OnButtonUp(const math::Vec2& point, bool right) {
   const bool editable = text.editable;
   if (editable && manager.GetEditText() != &text) manager.SetEditWidget(this);
   manager.SetFocus(this);
-  if ((!scripts_[kEventLmbRelease].empty() || handlers_[kEventLmbRelease]) && playSoundEvent &&
-      !disableClickSound)
+  if ((!scripts_[kEventLmbRelease].empty() || handlers_[kEventLmbRelease]) && playSoundEvent && !disableClickSound)
     manager.PlaySound("button_press");
   const bool ran = FireEvent(kEventLmbRelease);
   if (blockAll || ran || editable) return true;
@@ -200,8 +191,7 @@ bool UIWidget::OnButtonUp(const math::Vec2& point, bool right) {
 
 bool UIWidget::OnButtonHeld(const math::Vec2& point, bool right) {
   if (!active || !visible) return false;
-  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonHeld(point, right); }))
-    return true;
+  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonHeld(point, right); })) return true;
   const bool hit = HitTest(point);
   if (images[2].HasImage() && hit) {
     state = 2;
@@ -212,8 +202,7 @@ bool UIWidget::OnButtonHeld(const math::Vec2& point, bool right) {
 
 bool UIWidget::OnButtonRepeat(const math::Vec2& point, bool right) {
   if (!active || !visible) return false;
-  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonRepeat(point, right); }))
-    return true;
+  if (BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnButtonRepeat(point, right); })) return true;
   if (!HitTest(point)) return false;
   return FireEvent(right ? kEventRmbRepeat : kEventLmbRepeat);
 }

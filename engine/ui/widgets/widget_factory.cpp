@@ -20,8 +20,8 @@ namespace ui {
 namespace {
 
 const char* const kTypeKeywords[kTypeCount] = {
-    "widget",   "progress", "slider",   "verslider", "dropdown",   "multiline", "checkbox", "flash", "movie",
-    "partsys",  "part2d",   "calendar", "graph",     "polyline",   "flexeffect", "list",    "biped", "drag"};
+    "widget",  "progress", "slider",   "verslider", "dropdown", "multiline",  "checkbox", "flash", "movie",
+    "partsys", "part2d",   "calendar", "graph",     "polyline", "flexeffect", "list",     "biped", "drag"};
 
 // The tables being built, outermost first: a table met again inside itself is a cycle.
 std::vector<const void*>& LoadChain() {
@@ -49,18 +49,14 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
   switch (number) {
     case -1:
     case kTypeWidget:
-    case kTypePartSys:
-      return std::make_unique<UIWidget>(parent, "");
-    case kTypeMovie:
-      return std::make_unique<UIMovieWidget>(parent, "");
+    case kTypePartSys: return std::make_unique<UIWidget>(parent, "");
+    case kTypeMovie: return std::make_unique<UIMovieWidget>(parent, "");
     case kTypeProgress: return std::make_unique<UIProgress>(parent, "");
     case kTypeSlider: return std::make_unique<UISlider>(parent, "");
     case kTypeVerSlider: return std::make_unique<UIVerSlider>(parent, "");
     case kTypeCheckBox: return std::make_unique<UICheckBox>(parent, "");
-    case kTypePart2D:
-      return std::make_unique<UIPart2DWidget>(parent, "");
-    case kTypeBiped:
-      return std::make_unique<UIBipedWidget>(parent, "");
+    case kTypePart2D: return std::make_unique<UIPart2DWidget>(parent, "");
+    case kTypeBiped: return std::make_unique<UIBipedWidget>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");

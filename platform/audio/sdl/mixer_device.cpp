@@ -24,318 +24,316 @@ constexpr int kMusicSlot = 0;  // reserved from Mix_PlayChannel(-1) and from eff
 uint32_t Tag(Handle h) { return h >> 28; }
 
 int ToMixVolume(int volume) {
-    volume = std::clamp(volume, 0, 100);
-    return volume * MIX_MAX_VOLUME / 100;
+  volume = std::clamp(volume, 0, 100);
+  return volume * MIX_MAX_VOLUME / 100;
 }
 
 struct SampleRec {
-    Mix_Chunk* chunk = nullptr;
-    bool loop = false;
-    int maxPlaybacks = 1;
+  Mix_Chunk* chunk = nullptr;
+  bool loop = false;
+  int maxPlaybacks = 1;
 };
 
 struct Slot {
-    uint32_t generation = 0;
-    size_t sample = SIZE_MAX;     // index into samples_ of what the slot plays
-    Mix_Chunk* resampled = nullptr;  // owned copy at another rate, or null
-    std::vector<uint8_t> resampledData;
+  uint32_t generation = 0;
+  size_t sample = SIZE_MAX;        // index into samples_ of what the slot plays
+  Mix_Chunk* resampled = nullptr;  // owned copy at another rate, or null
+  std::vector<uint8_t> resampledData;
 };
 
 class MixerDevice final : public Device {
-public:
-    ~MixerDevice() override { Close(); }
+ public:
+  ~MixerDevice() override { Close(); }
 
-    bool Open(int frequency) override {
-        if (open_) return true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error_ = std::string("SDL audio: ") + SDL_GetError();
-            return false;
-        }
-        // Decoders that fail to load only narrow what plays; not fatal.
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MOD | MIX_INIT_FLAC);
-        if (Mix_OpenAudio(frequency > 0 ? frequency : 44100, AUDIO_S16SYS, 2, 1024) != 0) {
-            error_ = std::string("Mix_OpenAudio: ") + Mix_GetError();
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        Uint16 format = 0;
-        Mix_QuerySpec(&rate_, &format, &outChannels_);
-        Mix_AllocateChannels(kMixerChannels);
-        Mix_ReserveChannels(1);
-        slots_.assign(kMixerChannels, Slot{});
-        open_ = true;
-        paused_ = false;
-        return true;
+  bool Open(int frequency) override {
+    if (open_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error_ = std::string("SDL audio: ") + SDL_GetError();
+      return false;
     }
-
-    void Close() override {
-        if (!open_) return;
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        for (Slot& s : slots_) FreeResampled(s);
-        for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
-        samples_.clear();
-        if (music_) Mix_FreeMusic(music_);
-        music_ = nullptr;
-        musicData_.clear();
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        open_ = false;
-        paused_ = false;
+    // Decoders that fail to load only narrow what plays; not fatal.
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MOD | MIX_INIT_FLAC);
+    if (Mix_OpenAudio(frequency > 0 ? frequency : 44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      error_ = std::string("Mix_OpenAudio: ") + Mix_GetError();
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
     }
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate_, &format, &outChannels_);
+    Mix_AllocateChannels(kMixerChannels);
+    Mix_ReserveChannels(1);
+    slots_.assign(kMixerChannels, Slot{});
+    open_ = true;
+    paused_ = false;
+    return true;
+  }
 
-    bool IsOpen() const override { return open_; }
+  void Close() override {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (Slot& s : slots_) FreeResampled(s);
+    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
+    samples_.clear();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicData_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+    paused_ = false;
+  }
 
-    Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
-        if (!open_) return Fail("device not open");
-        if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
-        SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-        if (!rw) return Fail(SDL_GetError());
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-        if (!chunk) return Fail(Mix_GetError());
-        // A header with no sound after it decodes "successfully" to nothing.
-        if (chunk->alen == 0) {
-            Mix_FreeChunk(chunk);
-            return Fail("no samples in the sound data");
-        }
-        samples_.push_back(SampleRec{chunk, loop, std::max(1, maxPlaybacks)});
-        return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
+  bool IsOpen() const override { return open_; }
+
+  Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
+    if (!open_) return Fail("device not open");
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return Fail(SDL_GetError());
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) return Fail(Mix_GetError());
+    // A header with no sound after it decodes "successfully" to nothing.
+    if (chunk->alen == 0) {
+      Mix_FreeChunk(chunk);
+      return Fail("no samples in the sound data");
     }
+    samples_.push_back(SampleRec{chunk, loop, std::max(1, maxPlaybacks)});
+    return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
+  }
 
-    // The slot stays taken (handles never come back), only the sound goes.
-    void FreeSample(Handle sample) override {
-        if (!FindSample(sample)) return;
-        const size_t index = (sample & 0xFFFFFFFu) - 1;
-        for (const Slot& s : slots_)
-            if (s.sample == index) Mix_HaltChannel(SlotIndex(s));
-        Mix_FreeChunk(samples_[index].chunk);
-        samples_[index].chunk = nullptr;
+  // The slot stays taken (handles never come back), only the sound goes.
+  void FreeSample(Handle sample) override {
+    if (!FindSample(sample)) return;
+    const size_t index = (sample & 0xFFFFFFFu) - 1;
+    for (const Slot& s : slots_)
+      if (s.sample == index) Mix_HaltChannel(SlotIndex(s));
+    Mix_FreeChunk(samples_[index].chunk);
+    samples_[index].chunk = nullptr;
+  }
+
+  uint32_t GetSampleLength(Handle sample) const override {
+    const SampleRec* r = FindSample(sample);
+    return r ? r->chunk->alen : 0;
+  }
+
+  Handle PlaySample(Handle sample, int volume, Role role) override {
+    const SampleRec* r = FindSample(sample);
+    if (!r) return 0;
+    const size_t index = (sample & 0xFFFFFFFu) - 1;
+    int playing = 0;
+    for (const Slot& s : slots_)
+      if (s.sample == index && Mix_Playing(SlotIndex(s))) ++playing;
+    if (playing >= r->maxPlaybacks) return 0;
+
+    int slot = -1;
+    if (role == Role::Music && !Mix_Playing(kMusicSlot)) slot = kMusicSlot;
+    for (int i = 1; slot < 0 && i < kMixerChannels; ++i)
+      if (!Mix_Playing(i)) slot = i;
+    if (slot < 0) return 0;
+
+    Slot& s = slots_[slot];
+    FreeResampled(s);
+    s.generation = (s.generation + 1) & kChannelGenMask;
+    if (s.generation == 0) s.generation = 1;
+    s.sample = index;
+    Mix_SetPanning(slot, 255, 255);
+    Mix_Volume(slot, ToMixVolume(volume));
+    if (Mix_PlayChannel(slot, r->chunk, r->loop ? -1 : 0) < 0) {
+      s.sample = SIZE_MAX;
+      return Fail(Mix_GetError());
     }
+    if (paused_) Mix_Pause(slot);
+    return (kTagChannel << 28) | (s.generation << 8) | static_cast<uint32_t>(slot);
+  }
 
-    uint32_t GetSampleLength(Handle sample) const override {
-        const SampleRec* r = FindSample(sample);
-        return r ? r->chunk->alen : 0;
+  Handle LoadMusic(const void* data, size_t size, bool loop) override {
+    if (!open_) return Fail("device not open");
+    FreeCurrentMusic();
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized music data");
+    // The decoder reads from the buffer while it plays: keep our own copy.
+    musicData_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    SDL_RWops* rw = SDL_RWFromConstMem(musicData_.data(), static_cast<int>(musicData_.size()));
+    if (!rw) return Fail(SDL_GetError());
+    music_ = Mix_LoadMUS_RW(rw, 1);
+    if (!music_) {
+      musicData_.clear();
+      return Fail(Mix_GetError());
     }
+    musicLoop_ = loop;
+    musicStarted_ = false;
+    musicGeneration_ = (musicGeneration_ + 1) & kMusicGenMask;
+    if (musicGeneration_ == 0) musicGeneration_ = 1;
+    return CurrentMusicHandle();
+  }
 
-    Handle PlaySample(Handle sample, int volume, Role role) override {
-        const SampleRec* r = FindSample(sample);
-        if (!r) return 0;
-        const size_t index = (sample & 0xFFFFFFFu) - 1;
-        int playing = 0;
-        for (const Slot& s : slots_)
-            if (s.sample == index && Mix_Playing(SlotIndex(s))) ++playing;
-        if (playing >= r->maxPlaybacks) return 0;
-
-        int slot = -1;
-        if (role == Role::Music && !Mix_Playing(kMusicSlot)) slot = kMusicSlot;
-        for (int i = 1; slot < 0 && i < kMixerChannels; ++i)
-            if (!Mix_Playing(i)) slot = i;
-        if (slot < 0) return 0;
-
-        Slot& s = slots_[slot];
-        FreeResampled(s);
-        s.generation = (s.generation + 1) & kChannelGenMask;
-        if (s.generation == 0) s.generation = 1;
-        s.sample = index;
-        Mix_SetPanning(slot, 255, 255);
-        Mix_Volume(slot, ToMixVolume(volume));
-        if (Mix_PlayChannel(slot, r->chunk, r->loop ? -1 : 0) < 0) {
-            s.sample = SIZE_MAX;
-            return Fail(Mix_GetError());
-        }
-        if (paused_) Mix_Pause(slot);
-        return (kTagChannel << 28) | (s.generation << 8) | static_cast<uint32_t>(slot);
+  bool PlayMusic(Handle music) override {
+    if (!IsCurrentMusic(music)) return false;
+    if (Mix_PlayMusic(music_, musicLoop_ ? -1 : 1) != 0) {
+      error_ = Mix_GetError();
+      return false;
     }
+    musicStarted_ = true;
+    musicEndedBeforePause_ = false;
+    if (paused_) Mix_PauseMusic();
+    return true;
+  }
 
-    Handle LoadMusic(const void* data, size_t size, bool loop) override {
-        if (!open_) return Fail("device not open");
-        FreeCurrentMusic();
-        if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized music data");
-        // The decoder reads from the buffer while it plays: keep our own copy.
-        musicData_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        SDL_RWops* rw = SDL_RWFromConstMem(musicData_.data(), static_cast<int>(musicData_.size()));
-        if (!rw) return Fail(SDL_GetError());
-        music_ = Mix_LoadMUS_RW(rw, 1);
-        if (!music_) {
-            musicData_.clear();
-            return Fail(Mix_GetError());
-        }
-        musicLoop_ = loop;
-        musicStarted_ = false;
-        musicGeneration_ = (musicGeneration_ + 1) & kMusicGenMask;
-        if (musicGeneration_ == 0) musicGeneration_ = 1;
-        return CurrentMusicHandle();
+  void FreeMusic(Handle music) override {
+    if (IsCurrentMusic(music)) FreeCurrentMusic();
+  }
+
+  void SetAttributes(Handle channel, int frequency, int volume, int pan) override {
+    if (IsCurrentMusic(channel)) {
+      // Music has one output volume; pan and rate have no meaning for it here.
+      if (volume != kUnchanged) Mix_VolumeMusic(ToMixVolume(volume));
+      return;
     }
-
-    bool PlayMusic(Handle music) override {
-        if (!IsCurrentMusic(music)) return false;
-        if (Mix_PlayMusic(music_, musicLoop_ ? -1 : 1) != 0) {
-            error_ = Mix_GetError();
-            return false;
-        }
-        musicStarted_ = true;
-        musicEndedBeforePause_ = false;
-        if (paused_) Mix_PauseMusic();
-        return true;
+    const int slot = CurrentSlot(channel);
+    if (slot < 0) return;
+    if (volume != kUnchanged) Mix_Volume(slot, ToMixVolume(volume));
+    if (pan != kUnchanged) {
+      const int p = std::clamp(pan, -100, 100);
+      const int left = p <= 0 ? 255 : 255 * (100 - p) / 100;
+      const int right = p >= 0 ? 255 : 255 * (100 + p) / 100;
+      Mix_SetPanning(slot, static_cast<Uint8>(left), static_cast<Uint8>(right));
     }
+    if (frequency != kUnchanged && frequency > 0) Retune(slot, frequency);
+  }
 
-    void FreeMusic(Handle music) override {
-        if (IsCurrentMusic(music)) FreeCurrentMusic();
+  bool IsActive(Handle channel) const override {
+    if (IsCurrentMusic(channel)) {
+      // SDL_mixer reports paused music as stopped; a paused device must
+      // not make the music look finished, or it would be restarted.
+      return musicStarted_ && (Mix_PlayingMusic() || (paused_ && !musicEndedBeforePause_));
     }
+    const int slot = CurrentSlot(channel);
+    return slot >= 0 && Mix_Playing(slot);  // paused channels count as playing
+  }
 
-    void SetAttributes(Handle channel, int frequency, int volume, int pan) override {
-        if (IsCurrentMusic(channel)) {
-            // Music has one output volume; pan and rate have no meaning for it here.
-            if (volume != kUnchanged) Mix_VolumeMusic(ToMixVolume(volume));
-            return;
-        }
-        const int slot = CurrentSlot(channel);
-        if (slot < 0) return;
-        if (volume != kUnchanged) Mix_Volume(slot, ToMixVolume(volume));
-        if (pan != kUnchanged) {
-            const int p = std::clamp(pan, -100, 100);
-            const int left = p <= 0 ? 255 : 255 * (100 - p) / 100;
-            const int right = p >= 0 ? 255 : 255 * (100 + p) / 100;
-            Mix_SetPanning(slot, static_cast<Uint8>(left), static_cast<Uint8>(right));
-        }
-        if (frequency != kUnchanged && frequency > 0) Retune(slot, frequency);
+  void Stop(Handle channel) override {
+    if (IsCurrentMusic(channel)) {
+      Mix_HaltMusic();
+      musicStarted_ = false;
+      return;
     }
+    const int slot = CurrentSlot(channel);
+    if (slot >= 0) Mix_HaltChannel(slot);
+  }
 
-    bool IsActive(Handle channel) const override {
-        if (IsCurrentMusic(channel)) {
-            // SDL_mixer reports paused music as stopped; a paused device must
-            // not make the music look finished, or it would be restarted.
-            return musicStarted_ && (Mix_PlayingMusic() || (paused_ && !musicEndedBeforePause_));
-        }
-        const int slot = CurrentSlot(channel);
-        return slot >= 0 && Mix_Playing(slot);  // paused channels count as playing
+  void Pause() override {
+    if (!open_ || paused_) return;
+    musicEndedBeforePause_ = !Mix_PlayingMusic();
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+    paused_ = true;
+  }
+
+  void Start() override {
+    if (!open_ || !paused_) return;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+    paused_ = false;
+  }
+
+  bool IsPaused() const override { return paused_; }
+  const std::string& LastError() const override { return error_; }
+
+ private:
+  Handle Fail(const std::string& why) {
+    error_ = why;
+    return 0;
+  }
+
+  int SlotIndex(const Slot& s) const { return static_cast<int>(&s - slots_.data()); }
+
+  const SampleRec* FindSample(Handle h) const {
+    if (!open_ || Tag(h) != kTagSample) return nullptr;
+    const uint32_t n = h & 0xFFFFFFFu;
+    if (n == 0 || n > samples_.size() || !samples_[n - 1].chunk) return nullptr;
+    return &samples_[n - 1];
+  }
+
+  int CurrentSlot(Handle h) const {
+    if (!open_ || Tag(h) != kTagChannel) return -1;
+    const int slot = static_cast<int>(h & 0xFFu);
+    if (slot >= static_cast<int>(slots_.size())) return -1;
+    const Slot& s = slots_[slot];
+    if (s.sample == SIZE_MAX || s.generation != ((h >> 8) & kChannelGenMask)) return -1;
+    return slot;
+  }
+
+  Handle CurrentMusicHandle() const { return (kTagMusic << 28) | musicGeneration_; }
+  bool IsCurrentMusic(Handle h) const { return open_ && music_ && Tag(h) == kTagMusic && h == CurrentMusicHandle(); }
+
+  void FreeCurrentMusic() {
+    if (music_) {
+      Mix_HaltMusic();
+      Mix_FreeMusic(music_);
     }
+    music_ = nullptr;
+    musicData_.clear();
+    musicStarted_ = false;
+  }
 
-    void Stop(Handle channel) override {
-        if (IsCurrentMusic(channel)) {
-            Mix_HaltMusic();
-            musicStarted_ = false;
-            return;
-        }
-        const int slot = CurrentSlot(channel);
-        if (slot >= 0) Mix_HaltChannel(slot);
+  void FreeResampled(Slot& s) {
+    if (!s.resampled) return;
+    Mix_HaltChannel(SlotIndex(s));
+    Mix_FreeChunk(s.resampled);  // the chunk does not own resampledData
+    s.resampled = nullptr;
+    s.resampledData.clear();
+  }
+
+  // The mixer cannot change a channel's rate in place: the sound restarts
+  // from a copy resampled (linearly) so it plays at `frequency` Hz.
+  void Retune(int slot, int frequency) {
+    Slot& s = slots_[slot];
+    const SampleRec& r = samples_[s.sample];
+    const int channels = std::max(1, outChannels_);
+    const size_t frames = r.chunk->alen / (2 * channels);
+    if (frames == 0 || rate_ <= 0) return;
+    const double step = static_cast<double>(frequency) / rate_;
+    const size_t outFrames = std::max<size_t>(1, static_cast<size_t>(frames / step));
+    if (outFrames > (1u << 26)) return;  // refuse absurd rates rather than allocate gigabytes
+    const bool wasPaused = Mix_Paused(slot);
+    const int volume = Mix_Volume(slot, -1);
+    FreeResampled(s);
+    s.resampledData.resize(outFrames * 2 * channels);
+    const auto* in = reinterpret_cast<const int16_t*>(r.chunk->abuf);
+    auto* out = reinterpret_cast<int16_t*>(s.resampledData.data());
+    for (size_t f = 0; f < outFrames; ++f) {
+      const double pos = f * step;
+      const size_t i0 = std::min(frames - 1, static_cast<size_t>(pos));
+      const size_t i1 = std::min(frames - 1, i0 + 1);
+      const double t = pos - static_cast<double>(i0);
+      for (int c = 0; c < channels; ++c)
+        out[f * channels + c] = static_cast<int16_t>(in[i0 * channels + c] * (1.0 - t) + in[i1 * channels + c] * t);
     }
-
-    void Pause() override {
-        if (!open_ || paused_) return;
-        musicEndedBeforePause_ = !Mix_PlayingMusic();
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-        paused_ = true;
+    s.resampled = Mix_QuickLoad_RAW(s.resampledData.data(), static_cast<Uint32>(s.resampledData.size()));
+    if (!s.resampled) {
+      s.resampledData.clear();
+      return;
     }
+    Mix_Volume(slot, volume);
+    Mix_PlayChannel(slot, s.resampled, r.loop ? -1 : 0);
+    if (wasPaused || paused_) Mix_Pause(slot);
+  }
 
-    void Start() override {
-        if (!open_ || !paused_) return;
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-        paused_ = false;
-    }
-
-    bool IsPaused() const override { return paused_; }
-    const std::string& LastError() const override { return error_; }
-
-private:
-    Handle Fail(const std::string& why) {
-        error_ = why;
-        return 0;
-    }
-
-    int SlotIndex(const Slot& s) const { return static_cast<int>(&s - slots_.data()); }
-
-    const SampleRec* FindSample(Handle h) const {
-        if (!open_ || Tag(h) != kTagSample) return nullptr;
-        const uint32_t n = h & 0xFFFFFFFu;
-        if (n == 0 || n > samples_.size() || !samples_[n - 1].chunk) return nullptr;
-        return &samples_[n - 1];
-    }
-
-    int CurrentSlot(Handle h) const {
-        if (!open_ || Tag(h) != kTagChannel) return -1;
-        const int slot = static_cast<int>(h & 0xFFu);
-        if (slot >= static_cast<int>(slots_.size())) return -1;
-        const Slot& s = slots_[slot];
-        if (s.sample == SIZE_MAX || s.generation != ((h >> 8) & kChannelGenMask)) return -1;
-        return slot;
-    }
-
-    Handle CurrentMusicHandle() const { return (kTagMusic << 28) | musicGeneration_; }
-    bool IsCurrentMusic(Handle h) const {
-        return open_ && music_ && Tag(h) == kTagMusic && h == CurrentMusicHandle();
-    }
-
-    void FreeCurrentMusic() {
-        if (music_) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(music_);
-        }
-        music_ = nullptr;
-        musicData_.clear();
-        musicStarted_ = false;
-    }
-
-    void FreeResampled(Slot& s) {
-        if (!s.resampled) return;
-        Mix_HaltChannel(SlotIndex(s));
-        Mix_FreeChunk(s.resampled);  // the chunk does not own resampledData
-        s.resampled = nullptr;
-        s.resampledData.clear();
-    }
-
-    // The mixer cannot change a channel's rate in place: the sound restarts
-    // from a copy resampled (linearly) so it plays at `frequency` Hz.
-    void Retune(int slot, int frequency) {
-        Slot& s = slots_[slot];
-        const SampleRec& r = samples_[s.sample];
-        const int channels = std::max(1, outChannels_);
-        const size_t frames = r.chunk->alen / (2 * channels);
-        if (frames == 0 || rate_ <= 0) return;
-        const double step = static_cast<double>(frequency) / rate_;
-        const size_t outFrames = std::max<size_t>(1, static_cast<size_t>(frames / step));
-        if (outFrames > (1u << 26)) return;  // refuse absurd rates rather than allocate gigabytes
-        const bool wasPaused = Mix_Paused(slot);
-        const int volume = Mix_Volume(slot, -1);
-        FreeResampled(s);
-        s.resampledData.resize(outFrames * 2 * channels);
-        const auto* in = reinterpret_cast<const int16_t*>(r.chunk->abuf);
-        auto* out = reinterpret_cast<int16_t*>(s.resampledData.data());
-        for (size_t f = 0; f < outFrames; ++f) {
-            const double pos = f * step;
-            const size_t i0 = std::min(frames - 1, static_cast<size_t>(pos));
-            const size_t i1 = std::min(frames - 1, i0 + 1);
-            const double t = pos - static_cast<double>(i0);
-            for (int c = 0; c < channels; ++c)
-                out[f * channels + c] = static_cast<int16_t>(in[i0 * channels + c] * (1.0 - t) + in[i1 * channels + c] * t);
-        }
-        s.resampled = Mix_QuickLoad_RAW(s.resampledData.data(), static_cast<Uint32>(s.resampledData.size()));
-        if (!s.resampled) {
-            s.resampledData.clear();
-            return;
-        }
-        Mix_Volume(slot, volume);
-        Mix_PlayChannel(slot, s.resampled, r.loop ? -1 : 0);
-        if (wasPaused || paused_) Mix_Pause(slot);
-    }
-
-    bool open_ = false;
-    bool paused_ = false;
-    int rate_ = 0;
-    int outChannels_ = 2;
-    std::vector<SampleRec> samples_;
-    std::vector<Slot> slots_;
-    Mix_Music* music_ = nullptr;
-    std::vector<uint8_t> musicData_;
-    bool musicLoop_ = false;
-    bool musicStarted_ = false;
-    bool musicEndedBeforePause_ = false;
-    uint32_t musicGeneration_ = 0;
-    std::string error_;
+  bool open_ = false;
+  bool paused_ = false;
+  int rate_ = 0;
+  int outChannels_ = 2;
+  std::vector<SampleRec> samples_;
+  std::vector<Slot> slots_;
+  Mix_Music* music_ = nullptr;
+  std::vector<uint8_t> musicData_;
+  bool musicLoop_ = false;
+  bool musicStarted_ = false;
+  bool musicEndedBeforePause_ = false;
+  uint32_t musicGeneration_ = 0;
+  std::string error_;
 };
 
 }  // namespace

@@ -45,23 +45,21 @@ TEST_F(FlashSoundTest, WavWrapperCarriesTheGivenRateAndChannels) {
   const std::vector<uint8_t> wav = audio::WavFromPcm16(pcm.data(), pcm.size() * 2, 11025, 2);
   ASSERT_EQ(wav.size(), 44u + 200u);
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-  EXPECT_EQ(wav[22], 2);                                  // channels
-  EXPECT_EQ(wav[24] | (wav[25] << 8), 11025);             // rate
-  EXPECT_EQ(wav[40] | (wav[41] << 8), 200);               // data bytes
+  EXPECT_EQ(wav[22], 2);                       // channels
+  EXPECT_EQ(wav[24] | (wav[25] << 8), 11025);  // rate
+  EXPECT_EQ(wav[40] | (wav[41] << 8), 200);    // data bytes
 }
 
 TEST_F(FlashSoundTest, RawSoundsPlayAtTheirOwnRateUntilStopped) {
   const std::vector<int16_t> pcm = Tone(22050);
-  const int id = handler->CreateSound(pcm.data(), static_cast<int>(pcm.size() * 2),
-                                      static_cast<int>(pcm.size()), swf::SoundFormat::Native16,
-                                      22050, false);
+  const int id = handler->CreateSound(pcm.data(), static_cast<int>(pcm.size() * 2), static_cast<int>(pcm.size()),
+                                      swf::SoundFormat::Native16, 22050, false);
   ASSERT_EQ(id, 0);
   EXPECT_TRUE(errors.empty());
   // Half a second at 22050 Hz lasts as long as half a second at 44100 Hz.
   const std::vector<int16_t> twice = Tone(44100);
-  const int id2 = handler->CreateSound(twice.data(), static_cast<int>(twice.size() * 2),
-                                       static_cast<int>(twice.size()), swf::SoundFormat::Native16,
-                                       44100, false);
+  const int id2 = handler->CreateSound(twice.data(), static_cast<int>(twice.size() * 2), static_cast<int>(twice.size()),
+                                       swf::SoundFormat::Native16, 44100, false);
   EXPECT_EQ(id2, 1);
   ASSERT_NE(handler->Sample(id), 0u);
   EXPECT_EQ(device->GetSampleLength(handler->Sample(id)), device->GetSampleLength(handler->Sample(id2)));
@@ -71,7 +69,7 @@ TEST_F(FlashSoundTest, RawSoundsPlayAtTheirOwnRateUntilStopped) {
   handler->PlaySound(id, 0);  // nothing: the sample is gone
   handler->DeleteSound(id);   // nothing left to free
   handler->DeleteSound(id2);
-  handler->DeleteSound(99);   // unknown ids are ignored
+  handler->DeleteSound(99);  // unknown ids are ignored
 }
 
 TEST_F(FlashSoundTest, UnsupportedKindsAreLoggedAndKeepTheirId) {

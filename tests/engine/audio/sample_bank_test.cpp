@@ -10,91 +10,91 @@ namespace audio_test {
 namespace {
 
 class SampleBankTest : public AudioTest {
-protected:
-    void SetUp() override {
-        AudioTest::SetUp();
-        namespace fs = std::filesystem;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const auto options = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
-        fs::copy(fs::path(VELANDRA_SOURCE_DIR) / "content/game/sounds", dir_ / "sounds", options);
-        fs::copy(fs::path(VELANDRA_SOUND_DIR), dir_ / "sounds", options);
-        vfs::FileSystem::Instance().ForgetDiskListings();
-        audio = std::make_unique<audio::BassAudio>(platform::sound::CreateMixerDevice());
-        ASSERT_TRUE(audio->Init("sounds/soundbank.lua"));
-    }
-    void TearDown() override {
-        audio.reset();
-        AudioTest::TearDown();
-    }
-    std::unique_ptr<audio::BassAudio> audio;
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    namespace fs = std::filesystem;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto options = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
+    fs::copy(fs::path(VELANDRA_SOURCE_DIR) / "content/game/sounds", dir_ / "sounds", options);
+    fs::copy(fs::path(VELANDRA_SOUND_DIR), dir_ / "sounds", options);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    audio = std::make_unique<audio::BassAudio>(platform::sound::CreateMixerDevice());
+    ASSERT_TRUE(audio->Init("sounds/soundbank.lua"));
+  }
+  void TearDown() override {
+    audio.reset();
+    AudioTest::TearDown();
+  }
+  std::unique_ptr<audio::BassAudio> audio;
 };
 
 TEST_F(SampleBankTest, EveryEventOfTheBankPlays) {
-    const audio::AudioSet* bank = audio->GetSoundBank();
-    ASSERT_NE(bank, nullptr);
-    EXPECT_GE(bank->Count(), 10u);
-    ASSERT_NE(bank->Find("button_press"), nullptr);
-    EXPECT_EQ(bank->Find("button_press")->entries.size(), 2u);
-    for (const auto& entry : *bank) {
-        const audio::AudioSubset* group = entry.second;
-        SCOPED_TRACE(group->name);
-        for (const auto& e : group->entries) EXPECT_NE(e.handle, 0u) << e.file;
-        const audio::Handle ch = audio->PlaySoundEvent(group->name, 0.0f);
-        EXPECT_NE(ch, 0u);
-        EXPECT_TRUE(audio->IsChannelActive(ch));
-    }
-    EXPECT_FALSE(Logged("Cannot decode"));
+  const audio::AudioSet* bank = audio->GetSoundBank();
+  ASSERT_NE(bank, nullptr);
+  EXPECT_GE(bank->Count(), 10u);
+  ASSERT_NE(bank->Find("button_press"), nullptr);
+  EXPECT_EQ(bank->Find("button_press")->entries.size(), 2u);
+  for (const auto& entry : *bank) {
+    const audio::AudioSubset* group = entry.second;
+    SCOPED_TRACE(group->name);
+    for (const auto& e : group->entries) EXPECT_NE(e.handle, 0u) << e.file;
+    const audio::Handle ch = audio->PlaySoundEvent(group->name, 0.0f);
+    EXPECT_NE(ch, 0u);
+    EXPECT_TRUE(audio->IsChannelActive(ch));
+  }
+  EXPECT_FALSE(Logged("Cannot decode"));
 }
 
 TEST_F(SampleBankTest, SegmentsPlayTheModuleAndTheOggTheme) {
-    EXPECT_EQ(audio->GetSegmentCount(), 2u);
-    audio->PlaySegment("island_groove");
-    const audio::Handle module = audio->GetMusicChannel();
-    EXPECT_TRUE(audio->IsChannelActive(module));
-    EXPECT_TRUE(Logged("Playing music sounds/island_groove.mod"));
-    audio->PlaySegment("main_theme");
-    EXPECT_FALSE(audio->IsChannelActive(module));
-    EXPECT_TRUE(audio->IsChannelActive(audio->GetMusicChannel()));
-    audio->Pause();
-    EXPECT_TRUE(audio->IsChannelActive(audio->GetMusicChannel()));
-    audio->Resume();
+  EXPECT_EQ(audio->GetSegmentCount(), 2u);
+  audio->PlaySegment("island_groove");
+  const audio::Handle module = audio->GetMusicChannel();
+  EXPECT_TRUE(audio->IsChannelActive(module));
+  EXPECT_TRUE(Logged("Playing music sounds/island_groove.mod"));
+  audio->PlaySegment("main_theme");
+  EXPECT_FALSE(audio->IsChannelActive(module));
+  EXPECT_TRUE(audio->IsChannelActive(audio->GetMusicChannel()));
+  audio->Pause();
+  EXPECT_TRUE(audio->IsChannelActive(audio->GetMusicChannel()));
+  audio->Resume();
 }
 
 TEST_F(SampleBankTest, TheManagerRunsItsThemeAndStingOnTheRealMixer) {
-    struct Catalogue : audio::AudioData {
-        int GetThemeCount() const override { return 1; }
-        int GetStingCount() const override { return 1; }
-        int GetSoundCount() const override { return 1; }
-        int GetLoopCount() const override { return 1; }
-        std::string GetMusicName(int) const override { return "theme_main"; }
-        std::string GetStingName(int) const override { return "sting_levelcomplete"; }
-        std::string GetSoundName(int) const override { return "popup_open"; }
-        std::string GetLoopName(int) const override { return "event_construction_loop"; }
-    };
-    audio::AudioManager manager(audio.get());
-    manager.Init(new Catalogue(), true);
-    EXPECT_TRUE(audio->IsChannelActive(manager.GetMusicChannel()));
-    manager.PlayLoop("event_construction_loop");
-    EXPECT_TRUE(audio->IsChannelActive(manager.GetLoopChannel(0)));
-    manager.SetSting("sting_levelcomplete");
-    EXPECT_TRUE(manager.IsStingPlaying());
-    manager.PlaySound("popup_open", false);
-    manager.Update();
-    EXPECT_TRUE(audio->IsChannelActive(manager.GetMusicChannel()));
+  struct Catalogue : audio::AudioData {
+    int GetThemeCount() const override { return 1; }
+    int GetStingCount() const override { return 1; }
+    int GetSoundCount() const override { return 1; }
+    int GetLoopCount() const override { return 1; }
+    std::string GetMusicName(int) const override { return "theme_main"; }
+    std::string GetStingName(int) const override { return "sting_levelcomplete"; }
+    std::string GetSoundName(int) const override { return "popup_open"; }
+    std::string GetLoopName(int) const override { return "event_construction_loop"; }
+  };
+  audio::AudioManager manager(audio.get());
+  manager.Init(new Catalogue(), true);
+  EXPECT_TRUE(audio->IsChannelActive(manager.GetMusicChannel()));
+  manager.PlayLoop("event_construction_loop");
+  EXPECT_TRUE(audio->IsChannelActive(manager.GetLoopChannel(0)));
+  manager.SetSting("sting_levelcomplete");
+  EXPECT_TRUE(manager.IsStingPlaying());
+  manager.PlaySound("popup_open", false);
+  manager.Update();
+  EXPECT_TRUE(audio->IsChannelActive(manager.GetMusicChannel()));
 }
 
 TEST_F(SampleBankTest, AfterShutdownAndANewInitEveryNamePlaysItsOwnSound) {
-    const audio::Handle over = audio->LoadSample("sounds/button_over.wav", false);
-    ASSERT_NE(over, 0u);
-    audio->Shutdown();
-    ASSERT_TRUE(audio->Init(""));
-    const audio::Handle whoosh = audio->LoadSample("sounds/whoosh.wav", false);
-    const audio::Handle overAgain = audio->LoadSample("sounds/button_over.wav", false);
-    ASSERT_NE(whoosh, 0u);
-    ASSERT_EQ(overAgain, over) << "a name keeps its handle";
-    EXPECT_NE(audio->FindSample(overAgain)->deviceSample, audio->FindSample(whoosh)->deviceSample)
-        << "a sample of the closed device must not stand for the device's new one";
-    EXPECT_NE(audio->PlaySample(overAgain, 1.0f), 0u);
+  const audio::Handle over = audio->LoadSample("sounds/button_over.wav", false);
+  ASSERT_NE(over, 0u);
+  audio->Shutdown();
+  ASSERT_TRUE(audio->Init(""));
+  const audio::Handle whoosh = audio->LoadSample("sounds/whoosh.wav", false);
+  const audio::Handle overAgain = audio->LoadSample("sounds/button_over.wav", false);
+  ASSERT_NE(whoosh, 0u);
+  ASSERT_EQ(overAgain, over) << "a name keeps its handle";
+  EXPECT_NE(audio->FindSample(overAgain)->deviceSample, audio->FindSample(whoosh)->deviceSample)
+      << "a sample of the closed device must not stand for the device's new one";
+  EXPECT_NE(audio->PlaySample(overAgain, 1.0f), 0u);
 }
 
 }  // namespace

@@ -17,8 +17,7 @@
 namespace render_test {
 namespace {
 
-std::unique_ptr<Image> MakeImage(GlGraphics* g, uint32_t w, uint32_t h,
-                                 const std::vector<uint32_t>& px) {
+std::unique_ptr<Image> MakeImage(GlGraphics* g, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
   const std::vector<uint8_t> bmp = platform::gl::EncodeBmp(w, h, px.data());
   return g->CreateImage(bmp.data(), static_cast<uint32_t>(bmp.size()));
 }
@@ -85,9 +84,7 @@ TEST_F(GraphicsTest, LinesAndThickLines) {
   EXPECT_EQ(Pixel(12, 40), 0xFF00FF00u);
   EXPECT_EQ(Pixel(12, 39), 0xFF000000u);
   ScreenVertex band[12];
-  ASSERT_EQ(BuildThickLine(Px(40, 10), Px(60, 10), 2.0f / 64, 0xFFFF0000, 0xFFFF0000, {0, 0},
-                           {1, 1}, band),
-            12);
+  ASSERT_EQ(BuildThickLine(Px(40, 10), Px(60, 10), 2.0f / 64, 0xFFFF0000, 0xFFFF0000, {0, 0}, {1, 1}, band), 12);
   g->SetRenderState(kRsCullMode, 2);
   g->DrawArray(band, 12, kPrimTriangleList);
   EXPECT_EQ(Pixel(50, 9), 0xFFFF0000u);
@@ -166,8 +163,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 TEST_F(GraphicsTest, ScreenshotsFullAndHalfSize) {
-  const std::string base = (std::filesystem::temp_directory_path() /
-                            ("velandra_shot_" + std::to_string(::getpid()))).string();
+  const std::string base =
+      (std::filesystem::temp_directory_path() / ("velandra_shot_" + std::to_string(::getpid()))).string();
   g->Clear(0xFF102030, 1.0f, 0, 1);
   g->RequestScreenshot(base, false);
   g->EndFrame();
@@ -254,15 +251,17 @@ TEST_F(GraphicsTest, OversizedAndBadDrawsDrawNothing) {
 }
 
 TEST_F(GraphicsTest, IndexedAndWorldDraws) {
-  const ScreenVertex quad[4] = {{9.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0}, {13.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0},
-                                {9.5f, 13.5f, 0, 1, 0xFF00FF00, 0, 0}, {13.5f, 13.5f, 0, 1, 0xFF00FF00, 0, 0}};
+  const ScreenVertex quad[4] = {{9.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0},
+                                {13.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0},
+                                {9.5f, 13.5f, 0, 1, 0xFF00FF00, 0, 0},
+                                {13.5f, 13.5f, 0, 1, 0xFF00FF00, 0, 0}};
   const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
   g->SetRenderState(kRsCullMode, 2);
   g->DrawIndexedArray(quad, 4, idx, 6, kPrimTriangleList);
   EXPECT_EQ(Pixel(11, 11), 0xFF00FF00u);
   // Identity transforms: world vertices are clip coordinates (y up).
-  const WorldVertex tri[3] = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {0, 1, 0.5f, 0xFFFF0000, 0, 0},
-                              {-1, 0, 0.5f, 0xFFFF0000, 0, 0}};
+  const WorldVertex tri[3] = {
+      {-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {0, 1, 0.5f, 0xFFFF0000, 0, 0}, {-1, 0, 0.5f, 0xFFFF0000, 0, 0}};
   g->DrawArray3D(tri, 3, kPrimTriangleList);
   EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
   EXPECT_EQ(Pixel(60, 44), 0xFF000000u);

@@ -32,23 +32,28 @@ TEST(ScreenGlobals, InitialValuesAndSetScreenSize) {
 TEST(GraphicsTables, PrimitiveCounts) {
   struct Case {
     int32_t kind, n, expected;
-  } cases[] = {{kPrimPointList, 5, 5},     {kPrimLineList, 5, 2},      {kPrimLineStrip, 5, 4},
-               {kPrimTriangleList, 7, 2},  {kPrimTriangleStrip, 5, 3}, {kPrimTriangleFan, 5, 3},
-               {7, 7, 2},                  {-1, 6, 2}};
+  } cases[] = {{kPrimPointList, 5, 5},
+               {kPrimLineList, 5, 2},
+               {kPrimLineStrip, 5, 4},
+               {kPrimTriangleList, 7, 2},
+               {kPrimTriangleStrip, 5, 3},
+               {kPrimTriangleFan, 5, 3},
+               {7, 7, 2},
+               {-1, 6, 2}};
   for (const Case& c : cases) EXPECT_EQ(PrimitiveCount(c.kind, c.n), c.expected) << c.kind;
   EXPECT_EQ(D3DPrimitiveType(7), 4u);
   EXPECT_EQ(D3DPrimitiveType(kPrimTriangleFan), 6u);
 }
 
 TEST(GraphicsTables, BlendCullAndStageValues) {
-  const std::pair<int32_t, uint32_t> blends[] = {{3, 2}, {4, 1}, {5, 3}, {6, 4}, {7, 5}, {8, 6},
+  const std::pair<int32_t, uint32_t> blends[] = {{3, 2}, {4, 1},   {5, 3},  {6, 4},  {7, 5}, {8, 6},
                                                  {9, 9}, {10, 10}, {11, 7}, {12, 8}, {0, 5}, {99, 5}};
   for (auto [factor, d3d] : blends) EXPECT_EQ(D3DBlend(factor), d3d) << factor;
   EXPECT_EQ(D3DCull(0), 2u);
   EXPECT_EQ(D3DCull(2), 1u);
   EXPECT_EQ(D3DCull(1), 3u);
-  const std::pair<int32_t, uint32_t> values[] = {{1, 7},  {3, 2}, {8, 2}, {10, 2}, {4, 3}, {9, 3},
-                                                 {5, 1},  {7, 1}, {6, 0}, {11, 0}, {2, 4}, {12, 4}};
+  const std::pair<int32_t, uint32_t> values[] = {{1, 7}, {3, 2}, {8, 2}, {10, 2}, {4, 3}, {9, 3},
+                                                 {5, 1}, {7, 1}, {6, 0}, {11, 0}, {2, 4}, {12, 4}};
   for (auto [value, d3d] : values) EXPECT_EQ(D3DStageValue(value), d3d) << value;
 }
 

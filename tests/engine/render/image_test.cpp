@@ -36,7 +36,7 @@ std::vector<uint8_t> Dxt(uint32_t fourcc, uint32_t w, uint32_t h) {
   const size_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
   for (size_t b = 0; b < blocks; ++b) {
     if (fourcc != fmt::DXT1)
-      for (int i = 0; i < 8; ++i) v.push_back(0xFF);  // opaque alpha block
+      for (int i = 0; i < 8; ++i) v.push_back(0xFF);                        // opaque alpha block
     for (uint8_t x : {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}) v.push_back(x);  // all red
   }
   return v;
@@ -121,19 +121,15 @@ TEST_F(ImageTest, PixelAccessFollowsNominalFormat) {
   Write("c.dds", Dxt(fmt::DXT1, 4, 4));
   Write("d.dds", Dxt(fmt::DXT3, 4, 4));
   Write("e.dds", Dxt(fmt::DXT5, 8, 4));
-  Write("f.tga", fixtures::Tga(2, 2, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}, 24, false,
-                               false));
+  Write("f.tga", fixtures::Tga(2, 2, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}, 24, false, false));
   struct Case {
     const char* name;
     uint32_t format;
     bool pixels, alpha;
     uint32_t compressed, uncompressed;
-  } cases[] = {{"a.png", fmt::A8R8G8B8, true, true, 0, 64},
-               {"b.bmp", fmt::X8R8G8B8, true, false, 0, 64},
-               {"c.dds", fmt::DXT1, true, false, 8, 0},
-               {"d.dds", fmt::DXT3, false, false, 16, 0},
-               {"e.dds", fmt::DXT5, true, true, 32, 0},
-               {"f.tga", fmt::X8R8G8B8, true, false, 0, 16}};
+  } cases[] = {{"a.png", fmt::A8R8G8B8, true, true, 0, 64}, {"b.bmp", fmt::X8R8G8B8, true, false, 0, 64},
+               {"c.dds", fmt::DXT1, true, false, 8, 0},     {"d.dds", fmt::DXT3, false, false, 16, 0},
+               {"e.dds", fmt::DXT5, true, true, 32, 0},     {"f.tga", fmt::X8R8G8B8, true, false, 0, 16}};
   for (const Case& c : cases) {
     std::unique_ptr<Image> image(g->LoadImage(c.name));
     ASSERT_NE(image, nullptr) << c.name;
@@ -230,8 +226,8 @@ TEST_F(ImageTest, BadFilesGiveNoImage) {
 
 TEST_F(ImageTest, SecondRegistrationReplacesCreator) {
   Captured().clear();
-  res::ResMan::Instance().RegisterExtension(
-      [this] { return std::unique_ptr<res::ResourceFile>(g->CreateSurface()); }, "png");
+  res::ResMan::Instance().RegisterExtension([this] { return std::unique_ptr<res::ResourceFile>(g->CreateSurface()); },
+                                            "png");
   EXPECT_TRUE(Logged("Double register extension png in resource manager"));
 }
 

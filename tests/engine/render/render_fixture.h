@@ -22,8 +22,7 @@ inline void CaptureLine(const char* text) { Captured().emplace_back(text); }
 inline void StartLogCapture() {
   util::Log& log = util::Log::Instance();
   log.hook = CaptureLine;
-  for (int level = 0; level < util::Log::kLevelCount; ++level)
-    log.SetLevelMask(level, util::kLogSinkHook);
+  for (int level = 0; level < util::Log::kLevelCount; ++level) log.SetLevelMask(level, util::kLogSinkHook);
   Captured().clear();
 }
 

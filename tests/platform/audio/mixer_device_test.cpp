@@ -21,286 +21,298 @@ namespace {
 
 using platform::sound::Device;
 using platform::sound::Handle;
-using platform::sound::Role;
 using platform::sound::kUnchanged;
+using platform::sound::Role;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> Generated(const std::string& name) { return ReadFile(std::string(VELANDRA_SOUND_DIR) + "/" + name); }
+std::vector<uint8_t> Generated(const std::string& name) {
+  return ReadFile(std::string(VELANDRA_SOUND_DIR) + "/" + name);
+}
 
 // A mono 16-bit 44.1 kHz WAV holding a sine of the given peak amplitude.
 std::vector<uint8_t> SineWav(double seconds, int peak, double freq = 441.0) {
-    const uint32_t frames = static_cast<uint32_t>(seconds * 44100);
-    std::vector<uint8_t> b;
-    auto put = [&b](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-    tag("RIFF"); put(36 + frames * 2, 4); tag("WAVE");
-    tag("fmt "); put(16, 4); put(1, 2); put(1, 2); put(44100, 4); put(88200, 4); put(2, 2); put(16, 2);
-    tag("data"); put(frames * 2, 4);
-    for (uint32_t i = 0; i < frames; ++i)
-        put(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(peak * std::sin(2 * M_PI * freq * i / 44100.0)))), 2);
-    return b;
+  const uint32_t frames = static_cast<uint32_t>(seconds * 44100);
+  std::vector<uint8_t> b;
+  auto put = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF");
+  put(36 + frames * 2, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(44100, 4);
+  put(88200, 4);
+  put(2, 2);
+  put(16, 2);
+  tag("data");
+  put(frames * 2, 4);
+  for (uint32_t i = 0; i < frames; ++i)
+    put(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(peak * std::sin(2 * M_PI * freq * i / 44100.0)))), 2);
+  return b;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
 }
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class MixerDeviceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        device = platform::sound::CreateMixerDevice();
-        ASSERT_TRUE(device->Open(44100)) << device->LastError();
-    }
-    Handle Load(const std::vector<uint8_t>& bytes, bool loop, int max = 10) {
-        return device->LoadSample(bytes.data(), bytes.size(), loop, max);
-    }
-    std::unique_ptr<Device> device;
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    device = platform::sound::CreateMixerDevice();
+    ASSERT_TRUE(device->Open(44100)) << device->LastError();
+  }
+  Handle Load(const std::vector<uint8_t>& bytes, bool loop, int max = 10) {
+    return device->LoadSample(bytes.data(), bytes.size(), loop, max);
+  }
+  std::unique_ptr<Device> device;
 };
 
 TEST_F(MixerDeviceTest, DecodesEveryGeneratedFormat) {
-    for (const char* name : {"button_over.wav", "whoosh.wav", "theme_main.ogg", "sting_levelcomplete.ogg"}) {
-        SCOPED_TRACE(name);
-        const auto bytes = Generated(name);
-        ASSERT_FALSE(bytes.empty());
-        const Handle s = Load(bytes, false);
-        ASSERT_NE(s, 0u) << device->LastError();
-        EXPECT_GT(device->GetSampleLength(s), 1000u);
-        const Handle ch = device->PlaySample(s, 80, Role::Effect);
-        EXPECT_NE(ch, 0u);
-        EXPECT_TRUE(device->IsActive(ch));
-    }
-    const auto mod = Generated("island_groove.mod");
-    const Handle music = device->LoadMusic(mod.data(), mod.size(), true);
-    ASSERT_NE(music, 0u) << device->LastError();
-    EXPECT_FALSE(device->IsActive(music)) << "loaded music is not playing until started";
-    ASSERT_TRUE(device->PlayMusic(music));
-    EXPECT_TRUE(device->IsActive(music));
-    Sleep(50);
-    EXPECT_TRUE(device->IsActive(music)) << "a looping module keeps playing";
-    device->Stop(music);
-    EXPECT_FALSE(device->IsActive(music));
+  for (const char* name : {"button_over.wav", "whoosh.wav", "theme_main.ogg", "sting_levelcomplete.ogg"}) {
+    SCOPED_TRACE(name);
+    const auto bytes = Generated(name);
+    ASSERT_FALSE(bytes.empty());
+    const Handle s = Load(bytes, false);
+    ASSERT_NE(s, 0u) << device->LastError();
+    EXPECT_GT(device->GetSampleLength(s), 1000u);
+    const Handle ch = device->PlaySample(s, 80, Role::Effect);
+    EXPECT_NE(ch, 0u);
+    EXPECT_TRUE(device->IsActive(ch));
+  }
+  const auto mod = Generated("island_groove.mod");
+  const Handle music = device->LoadMusic(mod.data(), mod.size(), true);
+  ASSERT_NE(music, 0u) << device->LastError();
+  EXPECT_FALSE(device->IsActive(music)) << "loaded music is not playing until started";
+  ASSERT_TRUE(device->PlayMusic(music));
+  EXPECT_TRUE(device->IsActive(music));
+  Sleep(50);
+  EXPECT_TRUE(device->IsActive(music)) << "a looping module keeps playing";
+  device->Stop(music);
+  EXPECT_FALSE(device->IsActive(music));
 }
 
 TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
-    const auto wav = Generated("button_over.wav");
-    const auto ogg = Generated("theme_main.ogg");
-    std::vector<uint8_t> wrongMagic = wav;
-    wrongMagic[3] = 'X';  // "RIFX"
-    std::vector<uint8_t> zeroFormat = wav;
-    for (int i = 20; i < 36; ++i) zeroFormat[i] = 0;  // fmt chunk wiped
-    std::vector<uint8_t> noise(4096);
-    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919u >> 3);
-    const struct {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    } cases[] = {
-        {"empty", {}},
-        {"wav header cut short", std::vector<uint8_t>(wav.begin(), wav.begin() + 20)},
-        {"wav with wrong magic", wrongMagic},
-        {"wav with zeroed format", zeroFormat},
-        {"ogg cut after its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60)},
-        {"noise", noise},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(device->LoadSample(c.bytes.data(), c.bytes.size(), false, 10), 0u);
-        EXPECT_FALSE(device->LastError().empty());
-        EXPECT_EQ(device->LoadMusic(c.bytes.data(), c.bytes.size(), false), 0u);
+  const auto wav = Generated("button_over.wav");
+  const auto ogg = Generated("theme_main.ogg");
+  std::vector<uint8_t> wrongMagic = wav;
+  wrongMagic[3] = 'X';  // "RIFX"
+  std::vector<uint8_t> zeroFormat = wav;
+  for (int i = 20; i < 36; ++i) zeroFormat[i] = 0;  // fmt chunk wiped
+  std::vector<uint8_t> noise(4096);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919u >> 3);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"wav header cut short", std::vector<uint8_t>(wav.begin(), wav.begin() + 20)},
+      {"wav with wrong magic", wrongMagic},
+      {"wav with zeroed format", zeroFormat},
+      {"ogg cut after its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60)},
+      {"noise", noise},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(device->LoadSample(c.bytes.data(), c.bytes.size(), false, 10), 0u);
+    EXPECT_FALSE(device->LastError().empty());
+    EXPECT_EQ(device->LoadMusic(c.bytes.data(), c.bytes.size(), false), 0u);
+  }
+  // A well-formed header with no sound after it is no sample either.
+  std::vector<uint8_t> headerOnly(wav.begin(), wav.begin() + 44);
+  for (int i = 40; i < 44; ++i) headerOnly[i] = 0;  // data chunk of 0 bytes
+  headerOnly[4] = 36;
+  headerOnly[5] = headerOnly[6] = headerOnly[7] = 0;
+  for (const auto& empty : {SineWav(0, 0), headerOnly}) {
+    EXPECT_EQ(device->LoadSample(empty.data(), empty.size(), false, 10), 0u);
+    EXPECT_EQ(device->LastError(), "no samples in the sound data");
+  }
+  // Truncated inside the data: decoders may keep what they got, but must not
+  // read past the buffer (the sanitizer build watches this).
+  for (size_t cut : {wav.size() / 2, ogg.size() / 2}) {
+    const auto& src = cut == wav.size() / 2 ? wav : ogg;
+    std::vector<uint8_t> part(src.begin(), src.begin() + cut);
+    const Handle s = device->LoadSample(part.data(), part.size(), false, 10);
+    if (s) {
+      EXPECT_LE(device->GetSampleLength(s), 44100u * 4 * 10);
     }
-    // A well-formed header with no sound after it is no sample either.
-    std::vector<uint8_t> headerOnly(wav.begin(), wav.begin() + 44);
-    for (int i = 40; i < 44; ++i) headerOnly[i] = 0;  // data chunk of 0 bytes
-    headerOnly[4] = 36;
-    headerOnly[5] = headerOnly[6] = headerOnly[7] = 0;
-    for (const auto& empty : {SineWav(0, 0), headerOnly}) {
-        EXPECT_EQ(device->LoadSample(empty.data(), empty.size(), false, 10), 0u);
-        EXPECT_EQ(device->LastError(), "no samples in the sound data");
-    }
-    // Truncated inside the data: decoders may keep what they got, but must not
-    // read past the buffer (the sanitizer build watches this).
-    for (size_t cut : {wav.size() / 2, ogg.size() / 2}) {
-        const auto& src = cut == wav.size() / 2 ? wav : ogg;
-        std::vector<uint8_t> part(src.begin(), src.begin() + cut);
-        const Handle s = device->LoadSample(part.data(), part.size(), false, 10);
-        if (s) {
-            EXPECT_LE(device->GetSampleLength(s), 44100u * 4 * 10);
-        }
-    }
+  }
 }
 
 TEST_F(MixerDeviceTest, AReusedChannelNeverAnswersForTheOldSound) {
-    const auto tone = SineWav(0.5, 8000);
-    const Handle a = Load(tone, true);
-    const Handle b = Load(tone, true);
-    const Handle first = device->PlaySample(a, 50, Role::Effect);
-    ASSERT_NE(first, 0u);
-    device->Stop(first);
-    EXPECT_FALSE(device->IsActive(first));
-    const Handle second = device->PlaySample(b, 50, Role::Effect);
-    ASSERT_NE(second, 0u);
-    EXPECT_EQ(second & 0xFF, first & 0xFF) << "the freed mixer channel is taken again";
-    EXPECT_NE(second, first);
-    EXPECT_FALSE(device->IsActive(first));
-    device->Stop(first);
-    device->SetAttributes(first, kUnchanged, 0, 100);
-    EXPECT_TRUE(device->IsActive(second)) << "stopping a stale handle leaves the new sound alone";
+  const auto tone = SineWav(0.5, 8000);
+  const Handle a = Load(tone, true);
+  const Handle b = Load(tone, true);
+  const Handle first = device->PlaySample(a, 50, Role::Effect);
+  ASSERT_NE(first, 0u);
+  device->Stop(first);
+  EXPECT_FALSE(device->IsActive(first));
+  const Handle second = device->PlaySample(b, 50, Role::Effect);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(second & 0xFF, first & 0xFF) << "the freed mixer channel is taken again";
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(device->IsActive(first));
+  device->Stop(first);
+  device->SetAttributes(first, kUnchanged, 0, 100);
+  EXPECT_TRUE(device->IsActive(second)) << "stopping a stale handle leaves the new sound alone";
 }
 
 TEST_F(MixerDeviceTest, ValuesItDidNotGiveOutAreInert) {
-    const Handle s = Load(SineWav(0.2, 8000), true);
-    const Handle ch = device->PlaySample(s, 50, Role::Effect);
-    for (Handle h : {Handle{0}, Handle{17}, Handle{0x0011046E}, s, Handle{0xFFFFFFFF}, ch ^ 0x100u}) {
-        SCOPED_TRACE(h);
-        EXPECT_FALSE(device->IsActive(h));
-        device->Stop(h);
-        device->SetAttributes(h, 22050, 10, -50);
-        device->FreeMusic(h);
-        EXPECT_FALSE(device->PlayMusic(h));
-        EXPECT_EQ(device->PlaySample(h == s ? ch : h, 50, Role::Effect), 0u);
-    }
-    EXPECT_TRUE(device->IsActive(ch));
+  const Handle s = Load(SineWav(0.2, 8000), true);
+  const Handle ch = device->PlaySample(s, 50, Role::Effect);
+  for (Handle h : {Handle{0}, Handle{17}, Handle{0x0011046E}, s, Handle{0xFFFFFFFF}, ch ^ 0x100u}) {
+    SCOPED_TRACE(h);
+    EXPECT_FALSE(device->IsActive(h));
+    device->Stop(h);
+    device->SetAttributes(h, 22050, 10, -50);
+    device->FreeMusic(h);
+    EXPECT_FALSE(device->PlayMusic(h));
+    EXPECT_EQ(device->PlaySample(h == s ? ch : h, 50, Role::Effect), 0u);
+  }
+  EXPECT_TRUE(device->IsActive(ch));
 }
 
 TEST_F(MixerDeviceTest, LimitsPlaybacksPerSampleAndKeepsAChannelForMusic) {
-    const Handle s = Load(SineWav(0.3, 4000), true, 2);
-    const Handle one = device->PlaySample(s, 50, Role::Effect);
-    const Handle two = device->PlaySample(s, 50, Role::Effect);
-    ASSERT_NE(one, 0u);
-    ASSERT_NE(two, 0u);
-    EXPECT_EQ(device->PlaySample(s, 50, Role::Effect), 0u) << "third playback of a 2-playback sample";
-    device->Stop(one);
-    EXPECT_NE(device->PlaySample(s, 50, Role::Effect), 0u);
+  const Handle s = Load(SineWav(0.3, 4000), true, 2);
+  const Handle one = device->PlaySample(s, 50, Role::Effect);
+  const Handle two = device->PlaySample(s, 50, Role::Effect);
+  ASSERT_NE(one, 0u);
+  ASSERT_NE(two, 0u);
+  EXPECT_EQ(device->PlaySample(s, 50, Role::Effect), 0u) << "third playback of a 2-playback sample";
+  device->Stop(one);
+  EXPECT_NE(device->PlaySample(s, 50, Role::Effect), 0u);
 
-    const Handle many = Load(SineWav(0.3, 2000), true, 100);
-    int started = 0;
-    while (device->PlaySample(many, 10, Role::Effect) != 0) ++started;
-    EXPECT_EQ(started, platform::sound::kMixerChannels - 1 - 2);
-    const Handle music = device->PlaySample(many, 10, Role::Music);
-    EXPECT_NE(music, 0u) << "a full mixer must not starve the music";
-    EXPECT_EQ(music & 0xFF, 0u);
+  const Handle many = Load(SineWav(0.3, 2000), true, 100);
+  int started = 0;
+  while (device->PlaySample(many, 10, Role::Effect) != 0) ++started;
+  EXPECT_EQ(started, platform::sound::kMixerChannels - 1 - 2);
+  const Handle music = device->PlaySample(many, 10, Role::Music);
+  EXPECT_NE(music, 0u) << "a full mixer must not starve the music";
+  EXPECT_EQ(music & 0xFF, 0u);
 }
 
 TEST_F(MixerDeviceTest, ShortSoundsFinishAndPauseKeepsEverythingCountedAsPlaying) {
-    const Handle click = Load(SineWav(0.03, 8000), false);
-    const Handle ch = device->PlaySample(click, 50, Role::Effect);
-    ASSERT_NE(ch, 0u);
-    EXPECT_TRUE(WaitFor([&] { return !device->IsActive(ch); }, 3000)) << "a one-shot sound ends by itself";
+  const Handle click = Load(SineWav(0.03, 8000), false);
+  const Handle ch = device->PlaySample(click, 50, Role::Effect);
+  ASSERT_NE(ch, 0u);
+  EXPECT_TRUE(WaitFor([&] { return !device->IsActive(ch); }, 3000)) << "a one-shot sound ends by itself";
 
-    const Handle loop = device->PlaySample(Load(SineWav(0.2, 8000), true), 50, Role::Effect);
-    const auto mod = Generated("island_groove.mod");
-    const Handle music = device->LoadMusic(mod.data(), mod.size(), true);
-    ASSERT_TRUE(device->PlayMusic(music));
-    const Handle oneShot = device->PlaySample(click, 50, Role::Effect);
+  const Handle loop = device->PlaySample(Load(SineWav(0.2, 8000), true), 50, Role::Effect);
+  const auto mod = Generated("island_groove.mod");
+  const Handle music = device->LoadMusic(mod.data(), mod.size(), true);
+  ASSERT_TRUE(device->PlayMusic(music));
+  const Handle oneShot = device->PlaySample(click, 50, Role::Effect);
 
-    device->Pause();
-    EXPECT_TRUE(device->IsPaused());
-    const Handle startedWhilePaused = device->PlaySample(click, 50, Role::Effect);
-    Sleep(150);  // far longer than the one-shot: paused sounds do not run out
-    for (Handle h : {loop, music, oneShot, startedWhilePaused}) EXPECT_TRUE(device->IsActive(h)) << h;
+  device->Pause();
+  EXPECT_TRUE(device->IsPaused());
+  const Handle startedWhilePaused = device->PlaySample(click, 50, Role::Effect);
+  Sleep(150);  // far longer than the one-shot: paused sounds do not run out
+  for (Handle h : {loop, music, oneShot, startedWhilePaused}) EXPECT_TRUE(device->IsActive(h)) << h;
 
-    device->Start();
-    EXPECT_FALSE(device->IsPaused());
-    EXPECT_TRUE(device->IsActive(loop));
-    EXPECT_TRUE(device->IsActive(music));
-    EXPECT_TRUE(WaitFor([&] { return !device->IsActive(startedWhilePaused); }, 3000));
+  device->Start();
+  EXPECT_FALSE(device->IsPaused());
+  EXPECT_TRUE(device->IsActive(loop));
+  EXPECT_TRUE(device->IsActive(music));
+  EXPECT_TRUE(WaitFor([&] { return !device->IsActive(startedWhilePaused); }, 3000));
 }
 
 TEST_F(MixerDeviceTest, FrequencyAndPanKeepTheChannel) {
-    const Handle s = Load(SineWav(0.2, 8000), true);
-    const Handle ch = device->PlaySample(s, 50, Role::Effect);
-    device->SetAttributes(ch, 22050, 80, -100);
-    EXPECT_TRUE(device->IsActive(ch));
-    device->SetAttributes(ch, 88200, kUnchanged, 100);
-    EXPECT_TRUE(device->IsActive(ch));
-    device->SetAttributes(ch, 1, kUnchanged, kUnchanged);  // absurdly slow: refused, keeps playing
-    EXPECT_TRUE(device->IsActive(ch));
-    device->Stop(ch);
-    EXPECT_FALSE(device->IsActive(ch));
+  const Handle s = Load(SineWav(0.2, 8000), true);
+  const Handle ch = device->PlaySample(s, 50, Role::Effect);
+  device->SetAttributes(ch, 22050, 80, -100);
+  EXPECT_TRUE(device->IsActive(ch));
+  device->SetAttributes(ch, 88200, kUnchanged, 100);
+  EXPECT_TRUE(device->IsActive(ch));
+  device->SetAttributes(ch, 1, kUnchanged, kUnchanged);  // absurdly slow: refused, keeps playing
+  EXPECT_TRUE(device->IsActive(ch));
+  device->Stop(ch);
+  EXPECT_FALSE(device->IsActive(ch));
 }
 
 TEST_F(MixerDeviceTest, ClosedDeviceDoesNothing) {
-    const Handle s = Load(SineWav(0.2, 8000), true);
-    const Handle ch = device->PlaySample(s, 50, Role::Effect);
-    device->Close();
-    EXPECT_FALSE(device->IsOpen());
-    EXPECT_FALSE(device->IsActive(ch));
-    EXPECT_EQ(device->PlaySample(s, 50, Role::Effect), 0u);
-    EXPECT_EQ(device->GetSampleLength(s), 0u);
-    const auto wav = SineWav(0.1, 100);
-    EXPECT_EQ(device->LoadSample(wav.data(), wav.size(), false, 1), 0u);
-    device->Pause();
-    device->Start();
-    ASSERT_TRUE(device->Open(44100)) << "a device can be opened again";
-    EXPECT_NE(Load(wav, false), 0u);
+  const Handle s = Load(SineWav(0.2, 8000), true);
+  const Handle ch = device->PlaySample(s, 50, Role::Effect);
+  device->Close();
+  EXPECT_FALSE(device->IsOpen());
+  EXPECT_FALSE(device->IsActive(ch));
+  EXPECT_EQ(device->PlaySample(s, 50, Role::Effect), 0u);
+  EXPECT_EQ(device->GetSampleLength(s), 0u);
+  const auto wav = SineWav(0.1, 100);
+  EXPECT_EQ(device->LoadSample(wav.data(), wav.size(), false, 1), 0u);
+  device->Pause();
+  device->Start();
+  ASSERT_TRUE(device->Open(44100)) << "a device can be opened again";
+  EXPECT_NE(Load(wav, false), 0u);
 }
 
 // --- audible output through SDL's "disk" driver ---------------------------
 
 struct Capture {
-    std::vector<int16_t> samples;  // interleaved stereo
-    int Peak(size_t from, size_t to) const {
-        int peak = 0;
-        for (size_t i = from; i < to && i < samples.size(); ++i) peak = std::max(peak, std::abs(int{samples[i]}));
-        return peak;
-    }
+  std::vector<int16_t> samples;  // interleaved stereo
+  int Peak(size_t from, size_t to) const {
+    int peak = 0;
+    for (size_t i = from; i < to && i < samples.size(); ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+    return peak;
+  }
 };
 
 // Plays a 441 Hz tone of peak 16000 at `volume` for a while, stops it, lets
 // the mixer run on, and returns what reached the output.
 Capture RecordTone(int volume, const std::string& file) {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    Capture capture;
-    {
-        auto device = platform::sound::CreateMixerDevice();
-        EXPECT_TRUE(device->Open(44100)) << device->LastError();
-        const auto tone = SineWav(1.0, 16000);
-        const Handle s = device->LoadSample(tone.data(), tone.size(), true, 1);
-        const Handle ch = device->PlaySample(s, volume, Role::Effect);
-        EXPECT_NE(ch, 0u);
-        Sleep(200);
-        device->Stop(ch);
-        Sleep(200);
-        device->Close();
-    }
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const auto bytes = ReadFile(file);
-    capture.samples.resize(bytes.size() / 2);
-    std::memcpy(capture.samples.data(), bytes.data(), capture.samples.size() * 2);
-    std::remove(file.c_str());
-    return capture;
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  Capture capture;
+  {
+    auto device = platform::sound::CreateMixerDevice();
+    EXPECT_TRUE(device->Open(44100)) << device->LastError();
+    const auto tone = SineWav(1.0, 16000);
+    const Handle s = device->LoadSample(tone.data(), tone.size(), true, 1);
+    const Handle ch = device->PlaySample(s, volume, Role::Effect);
+    EXPECT_NE(ch, 0u);
+    Sleep(200);
+    device->Stop(ch);
+    Sleep(200);
+    device->Close();
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto bytes = ReadFile(file);
+  capture.samples.resize(bytes.size() / 2);
+  std::memcpy(capture.samples.data(), bytes.data(), capture.samples.size() * 2);
+  std::remove(file.c_str());
+  return capture;
 }
 
 TEST(MixerDeviceOutput, CarriesTheSoundAtItsVolumeAndSilenceAfterAStop) {
-    const std::string dir = ::testing::TempDir();
-    const Capture full = RecordTone(100, dir + "velandra_audio_full.raw");
-    const Capture half = RecordTone(50, dir + "velandra_audio_half.raw");
-    for (const Capture* c : {&full, &half}) ASSERT_GT(c->samples.size(), 2u * 8192) << "the disk driver wrote too little";
+  const std::string dir = ::testing::TempDir();
+  const Capture full = RecordTone(100, dir + "velandra_audio_full.raw");
+  const Capture half = RecordTone(50, dir + "velandra_audio_half.raw");
+  for (const Capture* c : {&full, &half}) ASSERT_GT(c->samples.size(), 2u * 8192) << "the disk driver wrote too little";
 
-    const int fullPeak = full.Peak(0, full.samples.size());
-    const int halfPeak = half.Peak(0, half.samples.size());
-    EXPECT_NEAR(fullPeak, 16000, 800) << "full volume passes the tone unchanged";
-    EXPECT_NEAR(static_cast<double>(halfPeak) / fullPeak, 0.5, 0.03) << "volume 50 halves the amplitude";
+  const int fullPeak = full.Peak(0, full.samples.size());
+  const int halfPeak = half.Peak(0, half.samples.size());
+  EXPECT_NEAR(fullPeak, 16000, 800) << "full volume passes the tone unchanged";
+  EXPECT_NEAR(static_cast<double>(halfPeak) / fullPeak, 0.5, 0.03) << "volume 50 halves the amplitude";
 
-    // After the stop and a few mixer buffers, the output is exact silence.
-    for (const Capture* c : {&full, &half}) {
-        const size_t tail = 2 * 2048;
-        EXPECT_EQ(c->Peak(c->samples.size() - tail, c->samples.size()), 0);
-    }
+  // After the stop and a few mixer buffers, the output is exact silence.
+  for (const Capture* c : {&full, &half}) {
+    const size_t tail = 2 * 2048;
+    EXPECT_EQ(c->Peak(c->samples.size() - tail, c->samples.size()), 0);
+  }
 }
 
 }  // namespace

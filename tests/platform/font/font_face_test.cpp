@@ -90,7 +90,7 @@ TEST(FontFace, CoverageFollowsTheFacesOwnGlyphs) {
   struct Case {
     uint32_t code;
     bool covered;
-  } cases[] = {{'A', true}, {0xE9, true}, {0x416, true}, {0x20AC, true},
+  } cases[] = {{'A', true},     {0xE9, true},    {0x416, true},    {0x20AC, true},
                {0x4E00, false}, {0xE000, false}, {0x10FFFF, false}};
   for (const Case& c : cases) EXPECT_EQ(face->Covers(c.code), c.covered) << std::hex << c.code;
 }

@@ -35,12 +35,11 @@ class DeviceTest : public ::testing::Test {
     device.Clear(0xFF000000);
   }
   // Quad with Direct3D's -0.5 edges: covers pixels [x, x+w) x [y, y+h).
-  void Quad(float x, float y, float w, float h, uint32_t color, float u0 = 0, float v0 = 0,
-            float u1 = 1, float v1 = 1) {
+  void Quad(float x, float y, float w, float h, uint32_t color, float u0 = 0, float v0 = 0, float u1 = 1,
+            float v1 = 1) {
     const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-    V v[6] = {{l, b, 0, 1, color, u0, v1}, {l, t, 0, 1, color, u0, v0},
-              {r, b, 0, 1, color, u1, v1}, {r, t, 0, 1, color, u1, v0},
-              {r, b, 0, 1, color, u1, v1}, {l, t, 0, 1, color, u0, v0}};
+    V v[6] = {{l, b, 0, 1, color, u0, v1}, {l, t, 0, 1, color, u0, v0}, {r, b, 0, 1, color, u1, v1},
+              {r, t, 0, 1, color, u1, v0}, {r, b, 0, 1, color, u1, v1}, {l, t, 0, 1, color, u0, v0}};
     device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
   }
   uint32_t Pixel(int x, int y) {
@@ -193,8 +192,10 @@ TEST_F(DeviceTest, LinesAndIndexedDraws) {
   EXPECT_EQ(Pixel(6, 5), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(6, 4), 0xFF000000u);
   EXPECT_EQ(Pixel(6, 6), 0xFF000000u);
-  V quad[4] = {{29.5f, 29.5f, 0, 1, 0xFF00FF00, 0, 0}, {31.5f, 29.5f, 0, 1, 0xFF00FF00, 0, 0},
-               {29.5f, 31.5f, 0, 1, 0xFF00FF00, 0, 0}, {31.5f, 31.5f, 0, 1, 0xFF00FF00, 0, 0}};
+  V quad[4] = {{29.5f, 29.5f, 0, 1, 0xFF00FF00, 0, 0},
+               {31.5f, 29.5f, 0, 1, 0xFF00FF00, 0, 0},
+               {29.5f, 31.5f, 0, 1, 0xFF00FF00, 0, 0},
+               {31.5f, 31.5f, 0, 1, 0xFF00FF00, 0, 0}};
   const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
   device.SetCull(Cull::None);
   device.Draw(quad, 4, kScreenLayout, Primitive::Triangles, idx, 6);

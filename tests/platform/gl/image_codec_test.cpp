@@ -13,8 +13,7 @@
 namespace platform::gl {
 namespace {
 
-const std::vector<uint32_t> kPixels = {0xFFFF0000, 0x8000FF00, 0x400000FF,
-                                       0xFFFFFFFF, 0x00123456, 0xFF000000};  // 3x2
+const std::vector<uint32_t> kPixels = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xFFFFFFFF, 0x00123456, 0xFF000000};  // 3x2
 
 std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::vector<uint32_t>& px, bool alpha) {
   png_image image;
@@ -114,10 +113,17 @@ TEST(ImageCodec, PngFilesOfOtherEncodersGiveTheirStoredPixels) {
     const char* name;
     bool alpha;
   } cases[] = {
-      {"rgba16", true},          {"rgba16_adam7", true},        {"rgb16", false},
-      {"rgb16_gama", false},     {"gray16", false},             {"graya8", true},
-      {"graya16_adam7_gama", true}, {"rgb8_adam7_gama", false}, {"gray4", false},
-      {"palette2", false},       {"palette_trns", true},
+      {"rgba16", true},
+      {"rgba16_adam7", true},
+      {"rgb16", false},
+      {"rgb16_gama", false},
+      {"gray16", false},
+      {"graya8", true},
+      {"graya16_adam7_gama", true},
+      {"rgb8_adam7_gama", false},
+      {"gray4", false},
+      {"palette2", false},
+      {"palette_trns", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +158,7 @@ TEST(ImageCodec, OtherImageFormatsAreUnknownNotBadTga) {
     EXPECT_TRUE(img.pixels.empty()) << name;
   }
   // A colour-mapped TGA of its own kind still decodes: index 0 of a one-entry map.
-  const std::vector<uint8_t> tga = {0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x20,
-                                    0x30, 0x20, 0x10, 0};
+  const std::vector<uint8_t> tga = {0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x20, 0x30, 0x20, 0x10, 0};
   DecodedImage img;
   std::string error;
   ASSERT_TRUE(DecodeImage(tga.data(), tga.size(), img, error)) << error;
@@ -191,14 +196,14 @@ TEST(ImageCodec, BmpPaletteAndBitFields) {
   fixtures::Put32(v, 0);
   fixtures::Put32(v, 2);
   fixtures::Put32(v, 0);
-  fixtures::Put32(v, 0x00FF0000);  // index 0: red (B, G, R, 0)
-  fixtures::Put32(v, 0x000000FF);  // index 1: blue
+  fixtures::Put32(v, 0x00FF0000);                             // index 0: red (B, G, R, 0)
+  fixtures::Put32(v, 0x000000FF);                             // index 1: blue
   for (uint8_t b : {0, 1, 7, 0, 1, 1, 0, 0}) v.push_back(b);  // index 7 is past the palette
   DecodedImage img;
   std::string error;
   ASSERT_TRUE(DecodeBmp(v.data(), v.size(), img, error)) << error;
-  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF, 0xFF000000, 0xFF0000FF,
-                                               0xFF0000FF, 0xFFFF0000}));
+  EXPECT_EQ(img.pixels,
+            (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF, 0xFF000000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000}));
 
   // 32-bit with an alpha bit field (V3 header of 56 bytes).
   std::vector<uint8_t> b = {'B', 'M'};

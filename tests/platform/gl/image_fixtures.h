@@ -16,8 +16,8 @@ inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
 }
 
 // TGA of ARGB pixels (rows from the top), 24 or 32 bits, optionally RLE, either origin.
-inline std::vector<uint8_t> Tga(uint32_t w, uint32_t h, const std::vector<uint32_t>& px, int bits,
-                                bool rle, bool topOrigin) {
+inline std::vector<uint8_t> Tga(uint32_t w, uint32_t h, const std::vector<uint32_t>& px, int bits, bool rle,
+                                bool topOrigin) {
   std::vector<uint8_t> v = {0, 0, static_cast<uint8_t>(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Put16(v, w);
   Put16(v, h);
@@ -44,9 +44,9 @@ inline std::vector<uint8_t> Tga(uint32_t w, uint32_t h, const std::vector<uint32
 }
 
 // DDS header for a FourCC or bit-mask format; data appended by the caller.
-inline std::vector<uint8_t> DdsHeader(uint32_t w, uint32_t h, uint32_t fourcc, uint32_t bits,
-                                      uint32_t rMask, uint32_t gMask, uint32_t bMask,
-                                      uint32_t aMask, uint32_t caps2 = 0, uint32_t mips = 0) {
+inline std::vector<uint8_t> DdsHeader(uint32_t w, uint32_t h, uint32_t fourcc, uint32_t bits, uint32_t rMask,
+                                      uint32_t gMask, uint32_t bMask, uint32_t aMask, uint32_t caps2 = 0,
+                                      uint32_t mips = 0) {
   std::vector<uint8_t> v = {'D', 'D', 'S', ' '};
   Put32(v, 124);
   Put32(v, 0x1007 | (mips ? 0x20000 : 0));

@@ -38,8 +38,8 @@ class Connection {
 
   // A complete HTTP/1.0 answer with a Content-Length.
   void Reply(int status, const std::string& body, const char* reason = "X") {
-    Send("HTTP/1.0 " + std::to_string(status) + " " + reason +
-         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    Send("HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body);
   }
 
   // Closes with RST instead of FIN.
@@ -57,8 +57,8 @@ class Connection {
     for (;;) {
       int slice = 50;
       if (ms >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        end - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0) return true;
         slice = static_cast<int>(left < 50 ? left : 50);
       }
@@ -95,8 +95,8 @@ class Server {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        ::listen(listen_, 16) != 0 || ::pipe(stop_) != 0) {
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(listen_, 16) != 0 ||
+        ::pipe(stop_) != 0) {
       throw std::runtime_error("test server cannot listen");
     }
     socklen_t len = sizeof(addr);
@@ -118,9 +118,7 @@ class Server {
   }
 
   int port() const { return port_; }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int hits() const { return hits_.load(); }
   std::vector<std::string> requests() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -45,9 +45,11 @@ TEST_F(TransferTest, SendsHttp10GetWithAgentAndAcceptOnly) {
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0],
             "GET /fenwold_scores.php?Action=x HTTP/1.0\r\n"
-            "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"
-            "User-Agent: DRAVELIN\r\n"
-            "Accept: */*\r\n\r\n");
+            "Host: 127.0.0.1:" +
+                std::to_string(server.port()) +
+                "\r\n"
+                "User-Agent: DRAVELIN\r\n"
+                "Accept: */*\r\n\r\n");
 }
 
 TEST_F(TransferTest, AnswersOfEveryShape) {
@@ -66,18 +68,18 @@ TEST_F(TransferTest, AnswersOfEveryShape) {
       {"not found", [](testhttp::Connection& c) { c.Reply(404, "<html>no</html>"); }, true, 404, false, 15, true},
       {"server error", [](testhttp::Connection& c) { c.Reply(500, "oops"); }, true, 500, false, 4, true},
       {"body over the cap", [&](testhttp::Connection& c) { c.Reply(200, big); }, true, 200, true, 65535, true},
-      {"body exactly at the cap", [](testhttp::Connection& c) { c.Reply(200, std::string(65535, 'y')); },
-       true, 200, false, 65535, true},
-      {"no length, closed at end",
-       [](testhttp::Connection& c) { c.Send("HTTP/1.0 200 OK\r\n\r\nabc"); }, true, 200, false, 3, true},
+      {"body exactly at the cap", [](testhttp::Connection& c) { c.Reply(200, std::string(65535, 'y')); }, true, 200,
+       false, 65535, true},
+      {"no length, closed at end", [](testhttp::Connection& c) { c.Send("HTTP/1.0 200 OK\r\n\r\nabc"); }, true, 200,
+       false, 3, true},
       {"shorter than announced",
-       [](testhttp::Connection& c) { c.Send("HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nabc"); },
-       true, 200, false, 3, false},
+       [](testhttp::Connection& c) { c.Send("HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nabc"); }, true, 200, false, 3,
+       false},
       {"reset before any answer", [](testhttp::Connection& c) { c.Reset(); }, false, 0, false, 0, false},
       {"closed before any answer", [](testhttp::Connection&) {}, false, 0, false, 0, false},
       {"garbage instead of HTTP",
-       [](testhttp::Connection& c) { c.Send(std::string("\x01\x02garbage\0\xff\r\n\r\n", 15)); }, false, 0,
-       false, 0, false},
+       [](testhttp::Connection& c) { c.Send(std::string("\x01\x02garbage\0\xff\r\n\r\n", 15)); }, false, 0, false, 0,
+       false},
       {"reset mid-body",
        [](testhttp::Connection& c) {
          c.Send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc");
@@ -105,9 +107,8 @@ TEST_F(TransferTest, OnlyConnectionFailuresAreRetryable) {
     EXPECT_TRUE(Fetch(MakeRequest(server.Url("/p"))).retryable);
   }
   {
-    testhttp::Server server([](testhttp::Connection& c, const std::string&, int) {
-      c.Send("not http at all\r\n\r\n");
-    });
+    testhttp::Server server(
+        [](testhttp::Connection& c, const std::string&, int) { c.Send("not http at all\r\n\r\n"); });
     EXPECT_FALSE(Fetch(MakeRequest(server.Url("/p"))).retryable);
   }
   {

@@ -38,7 +38,7 @@ TEST(ScriptKit, TypeTestsNeverCoerce) {
   struct Case {
     const char* name;
     Type type;
-  } cases[] = {{"n", Type::Number}, {"s", Type::String}, {"b", Type::Boolean},
+  } cases[] = {{"n", Type::Number}, {"s", Type::String},   {"b", Type::Boolean},
                {"t", Type::Table},  {"f", Type::Function}, {"missing", Type::Nil}};
   for (const Case& c : cases) {
     Object value = state->GetGlobal(c.name);
@@ -77,10 +77,10 @@ TEST(ScriptKit, FieldReadsAreRawAndTyped) {
       "k = 2.5");
   Object t = state->GetGlobal("t");
   EXPECT_EQ(t.GetByName("a").GetNumber(), 1);
-  EXPECT_TRUE(t.GetByName("missing").IsNil());       // the metatable is not asked
-  EXPECT_FALSE(t.GetByName("missing").IsEmpty());    // but the read itself worked
+  EXPECT_TRUE(t.GetByName("missing").IsNil());     // the metatable is not asked
+  EXPECT_FALSE(t.GetByName("missing").IsEmpty());  // but the read itself worked
   EXPECT_EQ(t.GetByIndex(1).GetString(), "one");
-  EXPECT_TRUE(t.GetByName("1").IsNil());             // "1" and 1 are different keys
+  EXPECT_TRUE(t.GetByName("1").IsNil());  // "1" and 1 are different keys
   EXPECT_EQ(t.GetByObject(state->GetGlobal("k")).GetString(), "x");
   EXPECT_TRUE(t.GetByObject(state->MakeNil()).IsNil());
   // Reading a field of something that is no table gives an empty object.
@@ -223,7 +223,10 @@ TEST(ScriptKit, FunctionsSeeTheirStateAndStack) {
   EXPECT_EQ(state->GetGlobal("top").GetNumber(), 2);  // the stack was left as found
   // Inside a coroutine the function gets the coroutine's own stack.
   ASSERT_EQ(state->RunString("co = coroutine.wrap(function(v) capture(v); coroutine.yield() end)\n"
-                             "co({ 8 })", &error), RunResult::Ok) << error;
+                             "co({ 8 })",
+                             &error),
+            RunResult::Ok)
+      << error;
   EXPECT_EQ(state->GetGlobal("captured").GetByIndex(1).GetNumber(), 8);
   EXPECT_EQ(State::FromCState(state->GetCState()), state.get());
 }

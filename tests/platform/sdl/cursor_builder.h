@@ -113,9 +113,9 @@ inline Bytes Chunk(const char* id, const Bytes& body) {
 
 struct AniLayout {
   int frames = 2;
-  int steps = 2;       // written into the header
+  int steps = 2;  // written into the header
   int displayRate = 6;
-  uint32_t flags = 1;  // 1 icon frames, 2 sequenced
+  uint32_t flags = 1;           // 1 icon frames, 2 sequenced
   std::vector<uint32_t> rates;  // written as a 'rate' chunk when not empty
   std::vector<uint32_t> seq;    // written as a 'seq ' chunk when not empty
   int frameImages = -1;         // 'icon' chunks actually written (-1: as many as frames)

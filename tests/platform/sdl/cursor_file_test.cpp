@@ -143,41 +143,168 @@ TEST(CursorFile, BrokenFilesAreRefused) {
       {"empty", [] { return Bytes(); }, "empty"},
       {"not a cursor", [] { return Bytes{1, 2, 3, 4, 5, 6, 7, 8}; }, "not a cursor"},
       {"no images", [] { return Cur({}); }, "no images"},
-      {"directory truncated", [] { Bytes b = Cur({Dib(DibSpec())}); b.resize(10); return b; }, "truncated"},
+      {"directory truncated",
+       [] {
+         Bytes b = Cur({Dib(DibSpec())});
+         b.resize(10);
+         return b;
+       },
+       "truncated"},
       {"image offset beyond file",
-       [] { Bytes b = Cur({Dib(DibSpec())}); Set32(b, 6 + 12, 0xFFFFFFF0u); return b; }, "outside"},
+       [] {
+         Bytes b = Cur({Dib(DibSpec())});
+         Set32(b, 6 + 12, 0xFFFFFFF0u);
+         return b;
+       },
+       "outside"},
       {"image size beyond file",
-       [] { Bytes b = Cur({Dib(DibSpec())}); Set32(b, 6 + 8, 0x7FFFFFFFu); return b; }, "outside"},
+       [] {
+         Bytes b = Cur({Dib(DibSpec())});
+         Set32(b, 6 + 8, 0x7FFFFFFFu);
+         return b;
+       },
+       "outside"},
       {"pixels truncated",
-       [] { DibSpec d; d.bpp = 24; Bytes b = Cur({Dib(d)}); b.resize(b.size() - 20); Set32(b, 6 + 8, 40 + 20); return b; },
+       [] {
+         DibSpec d;
+         d.bpp = 24;
+         Bytes b = Cur({Dib(d)});
+         b.resize(b.size() - 20);
+         Set32(b, 6 + 8, 40 + 20);
+         return b;
+       },
        "truncated"},
       {"width too large",
-       [] { Bytes img = Dib(DibSpec()); Set32(img, 4, 300); return Cur({img}); }, "width"},
-      {"odd height", [] { Bytes img = Dib(DibSpec()); Set32(img, 8, 7); return Cur({img}); }, "height"},
+       [] {
+         Bytes img = Dib(DibSpec());
+         Set32(img, 4, 300);
+         return Cur({img});
+       },
+       "width"},
+      {"odd height",
+       [] {
+         Bytes img = Dib(DibSpec());
+         Set32(img, 8, 7);
+         return Cur({img});
+       },
+       "height"},
       {"negative height",
-       [] { Bytes img = Dib(DibSpec()); Set32(img, 8, static_cast<uint32_t>(-8)); return Cur({img}); }, "height"},
+       [] {
+         Bytes img = Dib(DibSpec());
+         Set32(img, 8, static_cast<uint32_t>(-8));
+         return Cur({img});
+       },
+       "height"},
       {"bit depth 16",
-       [] { Bytes img = Dib(DibSpec()); img[14] = 16; return Cur({img}); }, "bit depth"},
-      {"compressed", [] { Bytes img = Dib(DibSpec()); Set32(img, 16, 1); return Cur({img}); }, "compressed"},
+       [] {
+         Bytes img = Dib(DibSpec());
+         img[14] = 16;
+         return Cur({img});
+       },
+       "bit depth"},
+      {"compressed",
+       [] {
+         Bytes img = Dib(DibSpec());
+         Set32(img, 16, 1);
+         return Cur({img});
+       },
+       "compressed"},
       {"palette too big",
-       [] { DibSpec d; d.bpp = 4; Bytes img = Dib(d); Set32(img, 32, 17); return Cur({img}); }, "palette"},
+       [] {
+         DibSpec d;
+         d.bpp = 4;
+         Bytes img = Dib(d);
+         Set32(img, 32, 17);
+         return Cur({img});
+       },
+       "palette"},
       {"PNG image",
-       [] { Bytes img = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0}; return Cur({img}); }, "PNG"},
+       [] {
+         Bytes img = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
+         return Cur({img});
+       },
+       "PNG"},
       {"RIFF of another kind",
-       [] { Bytes b = Ani(AniLayout()); b[8] = 'W'; return b; }, "not an animated cursor"},
-      {"no anih", [] { Bytes b = Ani(AniLayout()); b[12] = 'x'; return b; }, "anih"},
+       [] {
+         Bytes b = Ani(AniLayout());
+         b[8] = 'W';
+         return b;
+       },
+       "not an animated cursor"},
+      {"no anih",
+       [] {
+         Bytes b = Ani(AniLayout());
+         b[12] = 'x';
+         return b;
+       },
+       "anih"},
       {"chunk size beyond file",
-       [] { Bytes b = Ani(AniLayout()); Set32(b, 16, 0x10000); return b; }, "runs past"},
-      {"frame count zero", [] { AniLayout s; s.frames = 0; s.frameImages = 0; return Ani(s); }, "frame count"},
-      {"fewer frames than declared", [] { AniLayout s; s.frameImages = 1; return Ani(s); }, "declares 2 frames"},
-      {"more frames than declared", [] { AniLayout s; s.frameImages = 3; return Ani(s); }, "declares 2 frames"},
+       [] {
+         Bytes b = Ani(AniLayout());
+         Set32(b, 16, 0x10000);
+         return b;
+       },
+       "runs past"},
+      {"frame count zero",
+       [] {
+         AniLayout s;
+         s.frames = 0;
+         s.frameImages = 0;
+         return Ani(s);
+       },
+       "frame count"},
+      {"fewer frames than declared",
+       [] {
+         AniLayout s;
+         s.frameImages = 1;
+         return Ani(s);
+       },
+       "declares 2 frames"},
+      {"more frames than declared",
+       [] {
+         AniLayout s;
+         s.frameImages = 3;
+         return Ani(s);
+       },
+       "declares 2 frames"},
       {"too many steps",
-       [] { AniLayout s; s.flags = 3; s.steps = 5000; s.seq = {0}; return Ani(s); }, "step count"},
-      {"sequence without chunk", [] { AniLayout s; s.flags = 3; return Ani(s); }, "seq"},
+       [] {
+         AniLayout s;
+         s.flags = 3;
+         s.steps = 5000;
+         s.seq = {0};
+         return Ani(s);
+       },
+       "step count"},
+      {"sequence without chunk",
+       [] {
+         AniLayout s;
+         s.flags = 3;
+         return Ani(s);
+       },
+       "seq"},
       {"sequence names missing frame",
-       [] { AniLayout s; s.flags = 3; s.seq = {0, 7}; return Ani(s); }, "names frame 7"},
-      {"short rate chunk", [] { AniLayout s; s.rates = {4}; return Ani(s); }, "rate"},
-      {"raw bitmap frames", [] { AniLayout s; s.flags = 0; return Ani(s); }, "raw bitmap"},
+       [] {
+         AniLayout s;
+         s.flags = 3;
+         s.seq = {0, 7};
+         return Ani(s);
+       },
+       "names frame 7"},
+      {"short rate chunk",
+       [] {
+         AniLayout s;
+         s.rates = {4};
+         return Ani(s);
+       },
+       "rate"},
+      {"raw bitmap frames",
+       [] {
+         AniLayout s;
+         s.flags = 0;
+         return Ani(s);
+       },
+       "raw bitmap"},
       {"broken frame",
        [] {
          Bytes b = Ani(AniLayout());

@@ -22,7 +22,7 @@ TEST(KeyMap, SdlKeysGiveWin32VirtualKeys) {
       {SDL_SCANCODE_Q, SDLK_a, false, 'A'},  // AZERTY: the letter wins over the position
       {SDL_SCANCODE_Z, SDLK_z, false, 'Z'},
       {SDL_SCANCODE_SEMICOLON, SDLK_m, false, 'M'},
-      {SDL_SCANCODE_M, SDLK_COMMA, false, 'M'},  // a letter position without a letter keeps its US name
+      {SDL_SCANCODE_M, SDLK_COMMA, false, 'M'},      // a letter position without a letter keeps its US name
       {SDL_SCANCODE_1, SDLK_AMPERSAND, false, '1'},  // the number row is fixed
       {SDL_SCANCODE_0, SDLK_0, false, '0'},
       {SDL_SCANCODE_F1, SDLK_F1, false, 0x70},
@@ -81,7 +81,8 @@ TEST(KeyMap, EveryMappedVirtualKeyMapsBack) {
   }
   // Letters, digits, F1-F24, keypad, navigation, modifiers, OEM and media keys.
   EXPECT_GE(mapped, 120);
-  for (int code : {8, 13, 27, 38, 40, 45, 114, 122, int('A'), int('Z'), int('0'), int('9'), 0x10, 0x11, 0x12, 0xA0, 0xA3, 0x60, 0x69})
+  for (int code : {8, 13, 27, 38, 40, 45, 114, 122, int('A'), int('Z'), int('0'), int('9'), 0x10, 0x11, 0x12, 0xA0,
+                   0xA3, 0x60, 0x69})
     EXPECT_FALSE(SdlScancodesFromVk(code).empty()) << code;
   EXPECT_TRUE(SdlScancodesFromVk(0).empty());
   EXPECT_TRUE(SdlScancodesFromVk(-5).empty());

@@ -22,12 +22,16 @@ class ScopedEnv {
       had_ = true;
       old_ = old;
     }
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
 
  private:
@@ -71,9 +75,10 @@ TEST(UserInterfaceLanguage, LocaleNamesGiveWindowsLanguageIds) {
     int id;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", 7}, {"en_GB", 9}, {"en", 9}, {"es_ES@euro", 10}, {"fr_CA.utf8", 12},
+      {"de_DE.UTF-8", 7},  {"en_GB", 9},  {"en", 9},     {"es_ES@euro", 10},  {"fr_CA.utf8", 12},
       {"ja_JP.UTF-8", 17}, {"ko_KR", 18}, {"nl_NL", 19}, {"pt_BR.UTF-8", 22}, {"sv_SE", 29},
-      {"zh_CN.GB2312", 4}, {"C", 0}, {"POSIX", 0}, {"C.UTF-8", 0}, {"", 0}, {"xx_YY", 0},
+      {"zh_CN.GB2312", 4}, {"C", 0},      {"POSIX", 0},  {"C.UTF-8", 0},      {"", 0},
+      {"xx_YY", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::LanguageIdFromLocaleName(c.locale), c.id) << c.locale;
 
@@ -117,7 +122,10 @@ TEST(MakeFolders, CreatesNestedFoldersAndRefusesFiles) {
   EXPECT_TRUE(platform::MakeFolders((root / "a/b/c").string()));
   EXPECT_TRUE(fs::is_directory(root / "a/b/c"));
   EXPECT_TRUE(platform::MakeFolders((root / "a/b/c/").string()));
-  { FILE* f = fopen((root / "file").c_str(), "w"); fclose(f); }
+  {
+    FILE* f = fopen((root / "file").c_str(), "w");
+    fclose(f);
+  }
   EXPECT_FALSE(platform::MakeFolders((root / "file/sub").string()));
   EXPECT_FALSE(platform::MakeFolders(""));
   fs::remove_all(root);

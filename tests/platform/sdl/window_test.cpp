@@ -58,8 +58,8 @@ TEST_F(SdlWindow, CreatedForOpenGlWithTheGivenSize) {
 TEST_F(SdlWindow, KeyAndTextEventsTranslate) {
   ASSERT_TRUE(PushKey('A', true));
   ASSERT_TRUE(PushKey('A', true, /*repeat=*/true));
-  ASSERT_TRUE(PushKey(0x79, true, false, /*alt=*/true));  // F10 with Alt held
-  ASSERT_TRUE(PushKey(0x60, false));                      // keypad 0, Num Lock on
+  ASSERT_TRUE(PushKey(0x79, true, false, /*alt=*/true));           // F10 with Alt held
+  ASSERT_TRUE(PushKey(0x60, false));                               // keypad 0, Num Lock on
   ASSERT_TRUE(PushText("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"));  // a, é, €, an emoji
   ASSERT_TRUE(PushText("\xC3"));                                   // cut-off sequence
   const std::vector<Event> ev = Poll();
@@ -93,10 +93,9 @@ TEST_F(SdlWindow, MouseWheelDropAndWindowEventsTranslate) {
   ASSERT_TRUE(PushWindowEvent(window.Id(), WindowEventKind::Close));
   ASSERT_TRUE(PushQuit());
   const std::vector<Event> ev = Poll();
-  const EventType types[] = {EventType::MouseMove,  EventType::MouseDown,  EventType::MouseUp,
-                             EventType::Wheel,      EventType::Wheel,      EventType::DropFile,
-                             EventType::FocusLost,  EventType::FocusGained, EventType::MouseLeave,
-                             EventType::MouseEnter, EventType::Close,      EventType::Quit};
+  const EventType types[] = {EventType::MouseMove,  EventType::MouseDown,  EventType::MouseUp,   EventType::Wheel,
+                             EventType::Wheel,      EventType::DropFile,   EventType::FocusLost, EventType::FocusGained,
+                             EventType::MouseLeave, EventType::MouseEnter, EventType::Close,     EventType::Quit};
   ASSERT_EQ(ev.size(), std::size(types));
   for (size_t i = 0; i < ev.size(); ++i) EXPECT_EQ(ev[i].type, types[i]) << i;
   EXPECT_EQ(ev[0].x, 100);

@@ -45,12 +45,9 @@ class PlayerTest : public ::testing::Test {
   void SetUp() override {
     swf::SetRenderHandler(&render);
     swf::SetSoundHandler(&sound);
-    swf::RegisterLogCallback([this](bool error, const char* m) {
-      (error ? errors : messages).push_back(m);
-    });
-    swf::RegisterFsCommandCallback([this](swf::Root*, const char* c, const char* a) {
-      commands.push_back(std::string(c) + "|" + a);
-    });
+    swf::RegisterLogCallback([this](bool error, const char* m) { (error ? errors : messages).push_back(m); });
+    swf::RegisterFsCommandCallback(
+        [this](swf::Root*, const char* c, const char* a) { commands.push_back(std::string(c) + "|" + a); });
   }
   void TearDown() override {
     swf::SetRenderHandler(nullptr);

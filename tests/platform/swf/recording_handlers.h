@@ -18,8 +18,8 @@ struct Draw {
   double Area() const {
     double a = 0;
     for (size_t i = 0; i + 5 < triangles.size(); i += 6) {
-      const double x0 = triangles[i], y0 = triangles[i + 1], x1 = triangles[i + 2],
-                   y1 = triangles[i + 3], x2 = triangles[i + 4], y2 = triangles[i + 5];
+      const double x0 = triangles[i], y0 = triangles[i + 1], x1 = triangles[i + 2], y1 = triangles[i + 3],
+                   x2 = triangles[i + 4], y2 = triangles[i + 5];
       a += std::abs((x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)) / 2;
     }
     return a;
@@ -77,9 +77,7 @@ class RecordingRender : public swf::RenderHandler {
     bitmapFill_ = false;
     color_ = c;
   }
-  void FillStyleBitmap(int, swf::BitmapInfo*, const swf::Matrix&, swf::BitmapWrap) override {
-    bitmapFill_ = true;
-  }
+  void FillStyleBitmap(int, swf::BitmapInfo*, const swf::Matrix&, swf::BitmapWrap) override { bitmapFill_ = true; }
   void LineStyleDisable() override {}
   void LineStyleColor(swf::Rgba) override {}
   void LineStyleWidth(float) override {}

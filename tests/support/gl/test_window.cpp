@@ -19,8 +19,8 @@ bool TestWindow::Open(int width, int height, std::string& error) {
   static const bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)driverPinned;
   platform::gl::PrepareWindowAttributes();
-  window_ = SDL_CreateWindow("velandra-test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow("velandra-test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     Close();

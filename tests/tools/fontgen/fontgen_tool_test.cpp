@@ -56,9 +56,8 @@ class FontgenTool : public ::testing::Test {
   void SetUp() override {
     // One folder per test and process: ctest runs the tests side by side, and other
     // checkouts may run the same tests at the same time.
-    dir_ = fs::path(::testing::TempDir()) /
-           ("fontgen_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::path(::testing::TempDir()) / ("fontgen_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -60,9 +60,8 @@ void WriteFile(const fs::path& p, const std::string& text) {
 class PackTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velandra_pack_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("velandra_pack_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -89,7 +88,8 @@ TEST_F(PackTool, PacksListsAndExtracts) {
             "config.ini\t12\t12\t2\n"
             "scripts/startup.lua\t25\t25\t2\n"
             "text/empty.txt\t0\t0\t2\n"
-            "ui/panel.ui\t" + std::to_string(packedPanel) + "\t30000\t1\n");
+            "ui/panel.ui\t" +
+                std::to_string(packedPanel) + "\t30000\t1\n");
 
   ASSERT_EQ(RunTool({"extract", arc, "UI\\Panel.UI", (dir / "panel.copy").string()}).exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "panel.copy"), big);
@@ -107,7 +107,9 @@ TEST_F(PackTool, PacksListsAndExtracts) {
 }
 
 TEST_F(PackTool, SamePackTwiceGivesTheSameBytes) {
-  for (int i = 0; i < 40; ++i) WriteFile(dir / "in" / ("d" + std::to_string(i % 4)) / ("f" + std::to_string(i)), std::string(i * 97, 'a' + i % 26));
+  for (int i = 0; i < 40; ++i)
+    WriteFile(dir / "in" / ("d" + std::to_string(i % 4)) / ("f" + std::to_string(i)),
+              std::string(i * 97, 'a' + i % 26));
   ASSERT_EQ(RunTool({"pack", (dir / "in").string(), (dir / "a.arc").string()}).exitCode, 0);
   ASSERT_EQ(RunTool({"pack", (dir / "in").string(), (dir / "b.arc").string()}).exitCode, 0);
   EXPECT_EQ(ReadFile(dir / "a.arc"), ReadFile(dir / "b.arc"));

@@ -40,7 +40,8 @@ void WriteTga(const fs::path& path, int w, int h, uint32_t colour) {
   tga[17] = 0x28;
   for (int i = 0; i < w * h; ++i)
     for (int b = 0; b < 4; ++b) tga.push_back(static_cast<uint8_t>(colour >> (8 * b)));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
 }
 
 struct Scene {
@@ -85,7 +86,8 @@ struct Scene {
       auto figure = std::make_unique<bones::BipedInstance>();
       if (!figure->SetAnimation("bench", false)) return;
       figure->RefreshBoneImages();
-      figure->Pos = math::Vec2(0.05f + 0.9f * static_cast<float>(i % 10) / 9.0f, 0.3f + 0.15f * static_cast<float>(i / 10));
+      figure->Pos =
+          math::Vec2(0.05f + 0.9f * static_cast<float>(i % 10) / 9.0f, 0.3f + 0.15f * static_cast<float>(i / 10));
       figure->Time = static_cast<float>(i % kFrames);
       figure->SetMirrored(i % 2 == 1);
       figures.push_back(std::move(figure));

@@ -60,8 +60,8 @@ struct Plain {
 void BM_GroupUpdate(benchmark::State& state) {
   Fixture f(static_cast<int>(state.range(0)));
   for (auto _ : state) f.group->Update(1e-4f);
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainUpdate(benchmark::State& state) {
@@ -89,8 +89,8 @@ void BM_PlainUpdate(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(ps.data());
   }
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_GroupRender(benchmark::State& state) {
@@ -98,8 +98,8 @@ void BM_GroupRender(benchmark::State& state) {
   CountingGraphics& device = Device();
   device.drawCalls = 0;
   for (auto _ : state) f.group->Render(math::Vec2(), 1.0f);
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["draws"] = static_cast<double>(device.drawCalls) / static_cast<double>(state.iterations());
 }
 
@@ -129,8 +129,8 @@ void BM_PlainRender(benchmark::State& state) {
     }
     if (count) device.DrawArray(scratch, count, kPrimTriangleList);
   }
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

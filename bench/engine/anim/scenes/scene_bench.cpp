@@ -52,9 +52,7 @@ void RunFrames(benchmark::State& state, float cameraX) {
 
 void BM_SceneFrameTenthVisible(benchmark::State& state) { RunFrames(state, 4.5f); }
 // The camera beyond every element's reach: update and draws only run the cull test.
-void BM_SceneCullPassOnly(benchmark::State& state) {
-  RunFrames(state, 11.0f);
-}
+void BM_SceneCullPassOnly(benchmark::State& state) { RunFrames(state, 11.0f); }
 
 BENCHMARK(BM_SceneFrameTenthVisible)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneCullPassOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);

@@ -29,8 +29,7 @@ BENCHMARK(BM_Crc32Ours)->Arg(16)->Arg(4096)->Arg(1 << 20);
 
 void BM_Crc32Zlib(benchmark::State& state) {
   auto data = Data(static_cast<size_t>(state.range(0)));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(crc32(0L, data.data(), static_cast<uInt>(data.size())) ^ 0xFFFFFFFFu);
+  for (auto _ : state) benchmark::DoNotOptimize(crc32(0L, data.data(), static_cast<uInt>(data.size())) ^ 0xFFFFFFFFu);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Crc32Zlib)->Arg(16)->Arg(4096)->Arg(1 << 20);

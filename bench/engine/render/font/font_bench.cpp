@@ -16,9 +16,9 @@ namespace {
 
 // 200 lines mixing words, digits, accents, Cyrillic, tabs, colour toggles and blanks.
 std::vector<std::u16string> Lines() {
-  const std::u16string pieces[] = {u"Hotel ", u"Beach\t", u"\u00A3Gold\u00A3 ", u"caf\u00E9 ",
-                                   u"\u041E\u0441\u0442\u0440\u043E\u0432 ", u"12,345 ", u"visitors\u00B7",
-                                   u"Jungle ", u"Tourists ", u"\u00FCber "};
+  const std::u16string pieces[] = {
+      u"Hotel ",  u"Beach\t",        u"\u00A3Gold\u00A3 ", u"caf\u00E9 ", u"\u041E\u0441\u0442\u0440\u043E\u0432 ",
+      u"12,345 ", u"visitors\u00B7", u"Jungle ",           u"Tourists ",  u"\u00FCber "};
   std::vector<std::u16string> lines;
   for (int i = 0; i < 200; ++i) {
     std::u16string line;
@@ -51,8 +51,7 @@ Setup& Shared() {
 
 void DrawFrame(AtlasFont& font, const std::vector<std::u16string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i)
-    font.DrawW(lines[i], math::Vec2(0.01f, static_cast<float>(i % 50) * 0.02f), math::Vec2(0.6f, 0.1f),
-               0, 0xFFFFFFFFu);
+    font.DrawW(lines[i], math::Vec2(0.01f, static_cast<float>(i % 50) * 0.02f), math::Vec2(0.6f, 0.1f), 0, 0xFFFFFFFFu);
   GetGlGraphics()->Device().Present();
 }
 

@@ -74,8 +74,7 @@ void BM_LoadAndIndex(benchmark::State& st) {
     holder.BuildIndex("Buildings", "Name");
     benchmark::DoNotOptimize(holder.FindIndex("Building7"));
   }
-  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) *
-                       static_cast<int64_t>(std::filesystem::file_size(path)));
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_LoadAndIndex)->Unit(benchmark::kMillisecond);
 

@@ -65,8 +65,7 @@ struct Scene {
       for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
           const bool rim = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
-          px[static_cast<size_t>(y * kSide + x)] =
-              rim ? 0u : 0xFF000000u | static_cast<uint32_t>(t * 0x0F0F0F + x * 4);
+          px[static_cast<size_t>(y * kSide + x)] = rim ? 0u : 0xFF000000u | static_cast<uint32_t>(t * 0x0F0F0F + x * 4);
         }
       const std::string name = "t" + std::to_string(t) + ".tga";
       std::vector<uint8_t> tga(18, 0);
@@ -125,8 +124,8 @@ void BatchFrame(Scene& s, int textureCount, bool sort) {
 
 void DirectFrame(Scene& s, int textureCount) {
   s.g->Device().Clear(0xFF000000);
-  platform::gl::RawDrawQuads(s.vertices.data(), kSprites, s.textures.data(), textureCount,
-                             kVertexScratchSize / 6, kWidth, kHeight);
+  platform::gl::RawDrawQuads(s.vertices.data(), kSprites, s.textures.data(), textureCount, kVertexScratchSize / 6,
+                             kWidth, kHeight);
 }
 
 // One engine frame and one direct frame per iteration; counters give each per frame and

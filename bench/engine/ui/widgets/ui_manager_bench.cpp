@@ -27,7 +27,8 @@ class CountingGraphics : public testing_support::RecordingGraphics {
 // 1 panel, 9 groups, each with a title text and 5 rows of a label and two images: 1 + 9 * 22 = 199,
 // plus a footer text: 200 widgets.
 std::string PanelText() {
-  std::string s = "Panel = { Name = 'Bench', Pos = { 0, 0 }, Size = { 1, 1 }, MouseOff = 'ui_img/panel.png', Children = {\n";
+  std::string s =
+      "Panel = { Name = 'Bench', Pos = { 0, 0 }, Size = { 1, 1 }, MouseOff = 'ui_img/panel.png', Children = {\n";
   for (int g = 0; g < 9; ++g) {
     const float gx = 0.01f + 0.11f * static_cast<float>(g);
     s += "{ Name = 'G" + std::to_string(g) + "', Pos = { " + std::to_string(gx) +
@@ -39,7 +40,9 @@ std::string PanelText() {
       s += "  { Name = 'R" + id + "', Pos = { 0, " + std::to_string(0.06f + 0.16f * static_cast<float>(r)) +
            " }, Size = { 0.1, 0.1 }, lmb_release = 'x = 1', Children = {\n";
       s += "    { Name = 'L" + id + "', Pos = { 0, 0 }, Size = { 0.1, 0.04 }, Text = 'Row " + id + "' },\n";
-      s += "    { Name = 'I" + id + "', Pos = { 0, 0.05 }, Size = { 0.04, 0.04 }, MouseOff = 'ui_img/icon.png', MouseOver = 'ui_img/icon_over.png' },\n";
+      s += "    { Name = 'I" + id +
+           "', Pos = { 0, 0.05 }, Size = { 0.04, 0.04 }, MouseOff = 'ui_img/icon.png', MouseOver = "
+           "'ui_img/icon_over.png' },\n";
       s += "    { Name = 'J" + id + "', Pos = { 0.05, 0.05 }, Size = { 0.04, 0.04 }, MouseOff = 'ui_img/icon.png' },\n";
       s += "  } },\n";
     }

@@ -41,8 +41,9 @@ TEST_F(BonesTest, FixedPointTruncatesTowardZeroAndSurvivesRepeatedRewrites) {
   struct Case {
     float value;
     int32_t fixed;
-  } cases[] = {{0.0125f, 12}, {-0.0125f, -12}, {1.0f, 1000}, {0.0009f, 0},
-               {std::numeric_limits<float>::quiet_NaN(), 0}, {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}};
+  } cases[] = {
+      {0.0125f, 12},      {-0.0125f, -12},    {1.0f, 1000}, {0.0009f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}};
   for (const Case& c : cases) EXPECT_EQ(binary::ToFixed(c.value), c.fixed) << c.value;
   EXPECT_FLOAT_EQ(binary::FromFixed(12), 0.012f);
   // Every start writes the library back: a value read from a file must write as the same integer.

@@ -43,7 +43,10 @@ class BipedTest : public BonesTest {
     BonesTest::SetUp();
     gfx().AddImageFile("img/arm.png", 16, 64);
     gfx().AddImageFile("img/body.png", 32, 96);
-    Publish("pose", {{"arm", "img/arm.png", 1, 1,
+    Publish("pose", {{"arm",
+                      "img/arm.png",
+                      1,
+                      1,
                       {{0, 0, 0, true}, {0, 0, 0, true}, {0.1f, 0.2f, 0, true}, {0.3f, 0.4f, 90, false}}}});
     Publish("two", {{"body", "img/body.png", 1, 3, Still(10, 0, 0, 0)},
                     {"arm", "img/arm.png", 2, 2, Still(10, 0.05f, -0.1f, 0)},
@@ -113,7 +116,13 @@ TEST_F(BipedTest, UpdateReportsTheWrapAndKeepsTimeWithinTheLoop) {
     EXPECT_GE(b.Time, 0.0f);
     EXPECT_LT(b.Time, 10.0f);
   }
-  EXPECT_NEAR([&] { b.Time = -3.25f; b.Update(0.0f); return b.Time; }(), 6.75f, 1e-4f);
+  EXPECT_NEAR(
+      [&] {
+        b.Time = -3.25f;
+        b.Update(0.0f);
+        return b.Time;
+      }(),
+      6.75f, 1e-4f);
 }
 
 TEST_F(BipedTest, SetAnimationIgnoresTheSameNameUnlessForcedAndUnknownNamesDrawNothing) {

@@ -56,7 +56,7 @@ Part2D = {
   EXPECT_EQ(a->GetMaxC(), 7);
   EXPECT_FLOAT_EQ(a->GetGenRate(), 1.0f / 60.0f);
   EXPECT_EQ(a->GetImage(), "");
-  ASSERT_EQ(a->GetForces().size(), 2u);  // the unknown type and the non-table are dropped
+  ASSERT_EQ(a->GetForces().size(), 2u);                   // the unknown type and the non-table are dropped
   EXPECT_STREQ(a->GetForces()[1]->TypeName(), "linear");  // "Type" defaults to Linear
   EXPECT_FLOAT_EQ(static_cast<part2d::P2DForceLinear*>(a->GetForces()[0].get())->force.y, 2.0f);
   ASSERT_EQ(a->GetColors().size(), 3u);
@@ -83,12 +83,9 @@ TEST_F(ParticleTest, FilesThatDoNotLoadLeaveTheSystemAsItWas) {
     bool loads;
     int groups;
   } cases[] = {
-      {"missing.p2d", nullptr, false, 0},
-      {"broken.p2d", "Part2D = { {", false, 0},
-      {"error.p2d", "error('no')", false, 0},
-      {"noglobal.p2d", "Other = { {} }", true, 0},
-      {"notatable.p2d", "Part2D = 4", true, 0},
-      {"hash.p2d", "Part2D = { x = {}, {} }", true, 1},
+      {"missing.p2d", nullptr, false, 0},       {"broken.p2d", "Part2D = { {", false, 0},
+      {"error.p2d", "error('no')", false, 0},   {"noglobal.p2d", "Other = { {} }", true, 0},
+      {"notatable.p2d", "Part2D = 4", true, 0}, {"hash.p2d", "Part2D = { x = {}, {} }", true, 1},
   };
   for (const auto& c : cases) {
     if (c.text) WriteFile(c.name, c.text);

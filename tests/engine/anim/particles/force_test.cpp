@@ -10,8 +10,8 @@ namespace {
 
 using math::Vec2;
 using part2d::Part2D;
-using part2d::Particle;
 using part2d::PartGroup;
+using part2d::Particle;
 
 Particle Moving(Vec2 position, Vec2 direction, float speed) {
   Particle p;
@@ -62,8 +62,8 @@ TEST(ParticleForces, ForceLaws) {
   std::vector<Case> cases;
   cases.push_back({"linear at rest", linear(Vec2(0, 1)), Vec2(), Moving(Vec2(), Vec2(1, 0), 0), 0.5f, Vec2(),
                    Vec2(0, 1), 0.5f, false});
-  cases.push_back({"linear cancels to zero keeps direction", linear(Vec2(-2, 0)), Vec2(),
-                   Moving(Vec2(), Vec2(1, 0), 1), 0.5f, Vec2(), Vec2(1, 0), 0.0f, false});
+  cases.push_back({"linear cancels to zero keeps direction", linear(Vec2(-2, 0)), Vec2(), Moving(Vec2(), Vec2(1, 0), 1),
+                   0.5f, Vec2(), Vec2(1, 0), 0.0f, false});
   cases.push_back({"sphere kills inside", sphere(part2d::P2DForceSphereEx::kKill, 0), Vec2(),
                    Moving(Vec2(0.55f, 0.5f), Vec2(1, 0), 0), 0.1f, Vec2(0.55f, 0.5f), Vec2(1, 0), 0, true});
   cases.push_back({"sphere ignores outside", sphere(part2d::P2DForceSphereEx::kKill, 0), Vec2(),
@@ -78,16 +78,16 @@ TEST(ParticleForces, ForceLaws) {
                    Vec2(0, 0.6f), Vec2(1, 0), 0, true});
   cases.push_back({"kill plane above", std::move(plane2), Vec2(), Moving(Vec2(0, 0.4f), Vec2(1, 0), 0), 0.1f,
                    Vec2(0, 0.4f), Vec2(1, 0), 0, false});
-  cases.push_back({"attractor constant", attractor(0), Vec2(), Moving(Vec2(), Vec2(1, 0), 0), 0.5f, Vec2(),
-                   Vec2(1, 0), 1.0f, false});
+  cases.push_back({"attractor constant", attractor(0), Vec2(), Moving(Vec2(), Vec2(1, 0), 0), 0.5f, Vec2(), Vec2(1, 0),
+                   1.0f, false});
   cases.push_back({"attractor linear", attractor(1), Vec2(1, 0), Moving(Vec2(), Vec2(1, 0), 0), 0.5f, Vec2(),
                    Vec2(1, 0), 2.0f, false});
-  cases.push_back({"attractor inverse linear", attractor(2), Vec2(1, 0), Moving(Vec2(), Vec2(1, 0), 0), 0.5f,
-                   Vec2(), Vec2(1, 0), 0.5f, false});
-  cases.push_back({"attractor inverse square", attractor(3), Vec2(1, 0), Moving(Vec2(), Vec2(1, 0), 0), 0.5f,
-                   Vec2(), Vec2(1, 0), 0.25f, false});
-  cases.push_back({"attractor at its centre", attractor(3), Vec2(-1, 0), Moving(Vec2(), Vec2(0, 1), 0), 0.5f,
-                   Vec2(), Vec2(0, 1), 0.0f, false});
+  cases.push_back({"attractor inverse linear", attractor(2), Vec2(1, 0), Moving(Vec2(), Vec2(1, 0), 0), 0.5f, Vec2(),
+                   Vec2(1, 0), 0.5f, false});
+  cases.push_back({"attractor inverse square", attractor(3), Vec2(1, 0), Moving(Vec2(), Vec2(1, 0), 0), 0.5f, Vec2(),
+                   Vec2(1, 0), 0.25f, false});
+  cases.push_back({"attractor at its centre", attractor(3), Vec2(-1, 0), Moving(Vec2(), Vec2(0, 1), 0), 0.5f, Vec2(),
+                   Vec2(0, 1), 0.0f, false});
   for (Case& c : cases) {
     Particle p = c.in;
     c.force->Apply(c.origin, &p, 1, c.dt);

@@ -8,8 +8,8 @@ namespace {
 
 using math::Vec2;
 using part2d::Part2D;
-using part2d::Particle;
 using part2d::PartGroup;
+using part2d::Particle;
 
 TEST_F(ParticleTest, FullGroupRefusesAndReusesTheSlotOfADeadParticle) {
   Part2D system;

@@ -28,9 +28,9 @@ TEST_F(ElementTest, KindNamesAndCreation) {
   struct Case {
     const char* name;
     int code;
-  } cases[] = {{"partsys", 0}, {"PartSys", 0}, {"PARTSYS", 0}, {"decal", 1},  {"uvdecal", 2},
+  } cases[] = {{"partsys", 0},  {"PartSys", 0},  {"PARTSYS", 0},   {"decal", 1},    {"uvdecal", 2},
                {"bobdecal", 3}, {"RotDecal", 4}, {"glowdecal", 5}, {"pandecal", 6}, {"biped", 7},
-               {"unknown", 10}, {"", 10},       {"decals", 10}};
+               {"unknown", 10}, {"", 10},        {"decals", 10}};
   BGScene scene;
   for (const Case& c : cases) {
     EXPECT_EQ(background::ElementTypeFromName(c.name), c.code) << c.name;
@@ -185,7 +185,7 @@ TEST_F(ElementTest, PanDecalsReenterOnTheFarSide) {
   right.Dir = math::Vec2(0.5f, 0.01f);
   right.Update(0.1f);  // still visible
   EXPECT_NEAR(right.Pos.x, 1.05f, 1e-6);
-  right.Update(0.1f);  // out on the right
+  right.Update(0.1f);                   // out on the right
   EXPECT_FLOAT_EQ(right.Pos.x, -0.1f);  // right edge at the view's left edge
   EXPECT_FLOAT_EQ(right.Pos.y, 0.3f);
 
@@ -211,8 +211,9 @@ TEST_F(ElementTest, PanDecalsReenterOnTheFarSide) {
 
 TEST_F(ElementTest, RestoreBringsBackTheLoadedState) {
   gfx().AddImageFile("d.png", 64, 64);
-  BGElement* e = LoadOne("Type = 'glowdecal', SpriteImg = 'd.png', Pos = { 0.2, 0.3 }, Dir = { 0.1, 0 }, "
-                         "Rotation = 10, Alpha = 0.6");
+  BGElement* e = LoadOne(
+      "Type = 'glowdecal', SpriteImg = 'd.png', Pos = { 0.2, 0.3 }, Dir = { 0.1, 0 }, "
+      "Rotation = 10, Alpha = 0.6");
   auto* glow = static_cast<background::BGGlowDecal*>(e);
   glow->Update(0.3f);
   scene_->DrawAbove(1.0f);
@@ -234,8 +235,9 @@ TEST_F(ElementTest, RestoreBringsBackTheLoadedState) {
 
 TEST_F(ElementTest, ClonesKeepTheirSize) {
   gfx().AddImageFile("d.png", 64, 64);
-  BGElement* e = LoadOne("Type = 'rotdecal', SpriteImg = 'd.png', Pos = { 0.2, 0.3 }, Dir = { 0.1, 0.2 }, "
-                         "Sort = 3, Rotation = 12, Size = { 0.3, 0.2 }");
+  BGElement* e = LoadOne(
+      "Type = 'rotdecal', SpriteImg = 'd.png', Pos = { 0.2, 0.3 }, Dir = { 0.1, 0.2 }, "
+      "Sort = 3, Rotation = 12, Size = { 0.3, 0.2 }");
   auto clone = e->Clone();
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(clone->Type, background::kRotDecal);

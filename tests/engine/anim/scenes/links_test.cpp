@@ -35,7 +35,8 @@ std::string Walker() {
          "  { Name = 'body', DefaultImg = 'img/limb.png', DefaultsortL = 1, DefaultsortR = 2, Height = 60,"
          "    Frames = keys },\n"
          "  { Name = 'arm', DefaultImg = 'img/limb.png', DefaultsortL = 2, DefaultsortR = 1, Height = 40,"
-         "    Frames = { { Pos = { -20, -80 } }, { Pos = { -20, -80 } }, { Pos = { 20, -40 } }, { Pos = { 20, -40 } } } },\n"
+         "    Frames = { { Pos = { -20, -80 } }, { Pos = { -20, -80 } }, { Pos = { 20, -40 } }, { Pos = { 20, -40 } } "
+         "} },\n"
          "}\n";
 }
 
@@ -72,10 +73,13 @@ class LinkedSceneTest : public SceneTest {
 TEST_F(LinkedSceneTest, ParticleAndBipedElementsLoadUpdateAndDraw) {
   WriteFile("fx/dots.p2d", kDots);
   const std::string walker = PublishWalker();
-  scene_ = LoadText("BGScene = { Background = {\n"
-                    "  { Type = 'partsys', PartSys = 'fx/dots.p2d', Pos = { 0.1, 0.1 }, Size = { 0.2, 0.1 }, Sort = -1 },\n"
-                    "  { Type = 'biped', Biped = '" + walker + "', Pos = { 0.5, 0.6 }, Flipped = 1, Sort = 1 },\n"
-                    "} }");
+  scene_ = LoadText(
+      "BGScene = { Background = {\n"
+      "  { Type = 'partsys', PartSys = 'fx/dots.p2d', Pos = { 0.1, 0.1 }, Size = { 0.2, 0.1 }, Sort = -1 },\n"
+      "  { Type = 'biped', Biped = '" +
+      walker +
+      "', Pos = { 0.5, 0.6 }, Flipped = 1, Sort = 1 },\n"
+      "} }");
   ASSERT_EQ(scene_->Below.size(), 1u);
   ASSERT_EQ(scene_->Above.size(), 1u);
   auto* sys = static_cast<BGPartSys*>(scene_->Below[0].get());
@@ -127,12 +131,13 @@ TEST_F(LinkedSceneTest, ParticleAndBipedElementsLoadUpdateAndDraw) {
 
 TEST_F(LinkedSceneTest, SystemsGoBackToTheCacheAndMissingFilesDrawNothing) {
   WriteFile("fx/dots.p2d", kDots);
-  scene_ = LoadText("BGScene = { Background = {\n"
-                    "  { Type = 'partsys', PartSys = 'fx/dots.p2d', Pos = { 0.1, 0.1 }, Size = { 0.2, 0.1 } },\n"
-                    "  { Type = 'partsys', PartSys = 'fx/none.p2d', Pos = { 0.1, 0.1 } },\n"
-                    "  { Type = 'partsys', Pos = { 0.1, 0.1 } },\n"
-                    "  { Type = 'biped', Biped = 'no_such_walker', Pos = { 0.5, 0.5 }, Size = { 0.3, 0.2 } },\n"
-                    "} }");
+  scene_ = LoadText(
+      "BGScene = { Background = {\n"
+      "  { Type = 'partsys', PartSys = 'fx/dots.p2d', Pos = { 0.1, 0.1 }, Size = { 0.2, 0.1 } },\n"
+      "  { Type = 'partsys', PartSys = 'fx/none.p2d', Pos = { 0.1, 0.1 } },\n"
+      "  { Type = 'partsys', Pos = { 0.1, 0.1 } },\n"
+      "  { Type = 'biped', Biped = 'no_such_walker', Pos = { 0.5, 0.5 }, Size = { 0.3, 0.2 } },\n"
+      "} }");
   ASSERT_EQ(scene_->Above.size(), 4u);
   auto* held = static_cast<BGPartSys*>(scene_->Above[0].get());
   ASSERT_NE(held->System, nullptr);

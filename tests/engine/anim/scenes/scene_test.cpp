@@ -62,7 +62,7 @@ TEST_F(SceneFileTest, RoundTripKeepsEverything) {
   EXPECT_EQ(scene->Above.size() + scene->Below.size(), 8u);
   ASSERT_EQ(scene->Below.size(), 2u);
   EXPECT_EQ(scene->Below[0]->Type, background::kGlowDecal);  // Sort -3 before -1
-  ASSERT_EQ(scene->Paths.size(), 2u);  // the entry without Nodes is skipped
+  ASSERT_EQ(scene->Paths.size(), 2u);                        // the entry without Nodes is skipped
   EXPECT_EQ(scene->Paths[0]->ID, 3);
   EXPECT_EQ(scene->Paths[1]->ID, 7);
   EXPECT_EQ(scene->LastPathID, 7);
@@ -72,8 +72,7 @@ TEST_F(SceneFileTest, RoundTripKeepsEverything) {
 
   ASSERT_TRUE(scene->Save("out.lua"));
   const std::string first = ReadFile("out.lua");
-  EXPECT_NE(first.find("BGScene = \n{ \n   Info = \n   { \n      BackgroundImg = \"\",\n"), std::string::npos)
-      << first;
+  EXPECT_NE(first.find("BGScene = \n{ \n   Info = \n   { \n      BackgroundImg = \"\",\n"), std::string::npos) << first;
   EXPECT_NE(first.find("\n{ 0.200000, 0.600000 }, \n"), std::string::npos) << first;
 
   BGScene copy;
@@ -497,7 +496,8 @@ TEST_F(SceneTest, SampleBeachScene) {
   gfx().AddImageFile("decals/foam.png", 128, 32);
   gfx().AddImageFile("decals/starfish.png", 48, 48);
   gfx().AddImageFile("decals/gull.png", 128, 32);
-  WriteFile("decals/sprites.lua", "Sprites = { { Name = 'gull', ImageFile = 'decals/gull.png', SpriteC = 4, FrameTime = 6 } }");
+  WriteFile("decals/sprites.lua",
+            "Sprites = { { Name = 'gull', ImageFile = 'decals/gull.png', SpriteC = 4, FrameTime = 6 } }");
   ASSERT_TRUE(ui::SpriteSet::Get().Load("decals/sprites.lua"));
 
   auto scene = LoadText(text.str());

@@ -118,8 +118,7 @@ class BootLoaderTest : public ::testing::Test {
   }
   // The alpha of the last draw's first vertex (0..1).
   float DrawnAlpha() const {
-    return graphics.draws.empty() ? -1.0f
-                                  : static_cast<float>(graphics.draws.back().vertices[0].color >> 24) / 255.0f;
+    return graphics.draws.empty() ? -1.0f : static_cast<float>(graphics.draws.back().vertices[0].color >> 24) / 255.0f;
   }
 
   fs::path dir;
@@ -135,7 +134,7 @@ TEST_F(BootLoaderTest, PagesFadeInHoldAndFadeOutInOrderWithTheirSounds) {
     { Video = "videos/clip.avi", FadeIn = 0.125, StayTime = 99, FadeOut = 0.125, Sound = "boom.wav" },
   })"));
   ASSERT_EQ(boot.Pages().size(), 2u);
-  EXPECT_TRUE(boot.Pages()[0]->soundName.empty());  // a picture page's sound is not read
+  EXPECT_TRUE(boot.Pages()[0]->soundName.empty());   // a picture page's sound is not read
   EXPECT_FLOAT_EQ(boot.Pages()[1]->stayTime, 0.5f);  // 4 frames of 125 ms, whatever StayTime says
 
   struct Expect {
@@ -148,9 +147,9 @@ TEST_F(BootLoaderTest, PagesFadeInHoldAndFadeOutInOrderWithTheirSounds) {
   // 6-13 (ends on 14), fade-out 15-18 (ends on 19, where page 1 starts); page 1's fade-in ends
   // on 22, which starts its sound.
   const Expect timeline[] = {
-      {1, 0, 0.25f, 0}, {2, 0, 0.5f, 0},  {4, 0, 1.0f, 0},  {5, 0, 1.0f, 0},  {13, 0, 1.0f, 0},
+      {1, 0, 0.25f, 0},  {2, 0, 0.5f, 0},   {4, 0, 1.0f, 0},  {5, 0, 1.0f, 0},  {13, 0, 1.0f, 0},
       {15, 0, 0.75f, 0}, {17, 0, 0.25f, 0}, {18, 0, 0.0f, 0}, {19, 1, 0.0f, 0}, {20, 1, 0.5f, 0},
-      {21, 1, 1.0f, 0}, {22, 1, 1.0f, 1},  {30, 1, 1.0f, 1}, {32, 1, 0.5f, 1},
+      {21, 1, 1.0f, 0},  {22, 1, 1.0f, 1},  {30, 1, 1.0f, 1}, {32, 1, 0.5f, 1},
   };
   int frame = 0;
   for (const Expect& e : timeline) {
@@ -253,8 +252,7 @@ TEST_F(BootLoaderTest, UnusableFilesAndEntriesShortenTheSequence) {
       {"no Pages", "Other = {}", 0},
       {"entries without Image or Video, and not tables", "Pages = { {}, 'x', 5, { StayTime = 1 } }", 0},
       {"missing picture and clip dropped",
-       "Pages = { { Image = 'distro/gone.png' }, { Video = 'videos/gone.avi' }, { Image = 'distro/two.png' } }",
-       1},
+       "Pages = { { Image = 'distro/gone.png' }, { Video = 'videos/gone.avi' }, { Image = 'distro/two.png' } }", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -70,12 +70,12 @@ TEST(ChooseLanguage, DecisionTable) {
   {
     // A capitalised name whose table exists is no fallback: no warning.
     testing_support::LogCapture log;
-    EXPECT_EQ(GameApp::ChooseLanguage("auto", false, "Japanese", 9,
-                                      [&](const std::string& l) { return all.count(l) > 0; }, "english"),
+    EXPECT_EQ(GameApp::ChooseLanguage(
+                  "auto", false, "Japanese", 9, [&](const std::string& l) { return all.count(l) > 0; }, "english"),
               "japanese");
     EXPECT_FALSE(log.Contains("has no string table")) << log.All();
-    EXPECT_EQ(GameApp::ChooseLanguage("Klingon", true, "", 9,
-                                      [&](const std::string& l) { return all.count(l) > 0; }, "english"),
+    EXPECT_EQ(GameApp::ChooseLanguage(
+                  "Klingon", true, "", 9, [&](const std::string& l) { return all.count(l) > 0; }, "english"),
               "english");
     EXPECT_TRUE(log.Contains("Language 'klingon' has no string table, using english")) << log.All();
   }

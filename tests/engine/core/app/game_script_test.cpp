@@ -87,8 +87,8 @@ TEST(GameScriptRules, PathsLanguagesAndCharacterSets) {
   EXPECT_EQ(GameScript::LanguagePath("lang\\x"), "lang\\x");
 
   const std::tuple<const char*, int, int> charsets[] = {
-      {"KOREAN", 129, 2}, {"korean", 129, 2}, {"Chinese", 136, 2}, {"taiwanese", 134, 2},
-      {"japanese", 128, 2}, {"english", 1, 0}, {"", 1, 0},
+      {"KOREAN", 129, 2},   {"korean", 129, 2}, {"Chinese", 136, 2}, {"taiwanese", 134, 2},
+      {"japanese", 128, 2}, {"english", 1, 0},  {"", 1, 0},
   };
   for (const auto& [language, charset, spacing] : charsets) {
     const GameScript::Charset got = GameScript::CharsetFor(language);
@@ -112,9 +112,9 @@ TEST_F(GameScriptTest, FontDefinitionFilesBuildTheLanguagesFonts) {
   struct Case {
     const char* name;
     const char* language;
-    const char* face;        // of "Body"; null: no font built
+    const char* face;  // of "Body"; null: no font built
     int32_t charset;
-    const char* error;       // a log line, or null
+    const char* error;  // a log line, or null
   };
   const Case cases[] = {
       {"empty language: default", "", "Verdana", 1, nullptr},
@@ -276,7 +276,8 @@ TEST_F(GameScriptTest, AConsoleScriptReachesEveryGroup) {
     money = FormatCommaNumber(1234567)
     missing = LoadLanguage("no_such_language")
     fullscreen = IsFullscreenMode()
-    TakeScreenshot(")" + d + R"(shot", true)
+    TakeScreenshot(")" +
+             d + R"(shot", true)
     ToggleFilter()
     local a = Vec2(3, 4)
     local b = a + Vec2(1, 1) - Vec2(0, 1)

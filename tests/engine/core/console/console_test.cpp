@@ -46,9 +46,9 @@ TEST_F(ConsoleTest, MissingOrBrokenSettingsKeepTheDefaultsAndStillMakeTheState) 
   };
   const Case cases[] = {
       {nullptr, 0.35f, true},
-      {"Console = { TextHeight = ", 0.35f, true},             // does not compile
-      {"Console = { TextHeight = '0.9' }", 0.35f, false},     // a string is not a float
-      {"Console = { BackgroundHeight = 0.7 }", 0.35f, false}, // keys left out keep theirs
+      {"Console = { TextHeight = ", 0.35f, true},              // does not compile
+      {"Console = { TextHeight = '0.9' }", 0.35f, false},      // a string is not a float
+      {"Console = { BackgroundHeight = 0.7 }", 0.35f, false},  // keys left out keep theirs
   };
   for (const Case& c : cases) {
     console = std::make_unique<console::Console>();
@@ -148,7 +148,9 @@ TEST_F(ConsoleTest, F11OpensAndClosesAndTypingOnlyCountsWhileOpen) {
   EXPECT_EQ(console->Input(), "");
   PressKey(console::Console::kKeyToggle);
   EXPECT_TRUE(console->IsOpen());
-  TypeText("ab\xC3\x88" "c");  // code 200 is not taken
+  TypeText(
+      "ab\xC3\x88"
+      "c");  // code 200 is not taken
   console->OnChar(127);
   EXPECT_EQ(console->Input(), "abc\x7F");
   PressKey(console::Console::kKeyBackspace);
@@ -194,9 +196,9 @@ TEST_F(ConsoleTest, UpAndDownWalkTheHistory) {
   }
   // Each step: key, then the input it leaves.
   const std::pair<int, const char*> steps[] = {
-      {console::Console::kKeyDown, ""},     {console::Console::kKeyUp, "c = 3"},
-      {console::Console::kKeyUp, "b = 2"},  {console::Console::kKeyUp, "a = 1"},
-      {console::Console::kKeyUp, "a = 1"},  {console::Console::kKeyDown, "b = 2"},
+      {console::Console::kKeyDown, ""},      {console::Console::kKeyUp, "c = 3"},
+      {console::Console::kKeyUp, "b = 2"},   {console::Console::kKeyUp, "a = 1"},
+      {console::Console::kKeyUp, "a = 1"},   {console::Console::kKeyDown, "b = 2"},
       {console::Console::kKeyDown, "c = 3"}, {console::Console::kKeyDown, "c = 3"},
   };
   int step = 0;

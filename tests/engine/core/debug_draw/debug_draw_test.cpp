@@ -26,9 +26,9 @@ TEST_F(DebugDrawTest, OffscreenShapesAreDropped) {
   d.AddCircle2D({1.2f, 0.5f}, 0.1f, 0xFFFFFFFF, false);
   EXPECT_EQ(d.circles2D, 1);
   EXPECT_TRUE(d.DrawScreen());
-  EXPECT_EQ(d.lines2D + d.boxes2D + d.circles2D + d.splines2D + d.lines + d.boxes + d.spheres +
-                d.planes + d.orientedBoxes,
-            0);
+  EXPECT_EQ(
+      d.lines2D + d.boxes2D + d.circles2D + d.splines2D + d.lines + d.boxes + d.spheres + d.planes + d.orientedBoxes,
+      0);
 }
 
 TEST_F(DebugDrawTest, FullPoolsDropInsteadOfOverrunning) {
@@ -77,9 +77,8 @@ TEST_F(DebugDrawTest, WorldPassSelectsVertexColour) {
   EXPECT_TRUE(d.DrawWorld());
   g->SetRenderState(kRsDepthTest, 0);
   g->SetRenderState(kRsDepthWrite, 0);
-  const ScreenVertex v[3] = {{0, 0, 0, 1, 0xFFFF0000, 0, 0},
-                             {64, 0, 0, 1, 0xFFFF0000, 0, 0},
-                             {0, 48, 0, 1, 0xFFFF0000, 0, 0}};
+  const ScreenVertex v[3] = {
+      {0, 0, 0, 1, 0xFFFF0000, 0, 0}, {64, 0, 0, 1, 0xFFFF0000, 0, 0}, {0, 48, 0, 1, 0xFFFF0000, 0, 0}};
   g->DrawArray(v, 3, kPrimTriangleList);
   EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, 0xFF0000u);
 }

@@ -88,9 +88,7 @@ TEST(HttpRequestUrl, LongValuesAreCutAtACharacterBoundary) {
 }
 
 TEST_F(HttpRequestTest, SendsTheRequestAndHandsOverTheAnswer) {
-  testhttp::Server server([](testhttp::Connection& c, const std::string&, int) {
-    c.Reply(200, "1@Ann@Home@120@3@");
-  });
+  testhttp::Server server([](testhttp::Connection& c, const std::string&, int) { c.Reply(200, "1@Ann@Home@120@3@"); });
   HttpRequest req;
   req.SetBaseUrl(server.Url("/fenwold_scores.php"));
   req.AddParam("Action", "add_score");
@@ -106,9 +104,11 @@ TEST_F(HttpRequestTest, SendsTheRequestAndHandsOverTheAnswer) {
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0],
             "GET /fenwold_scores.php?Action=add_score&Name=x%26Score%3D99%20%231&Score=120 HTTP/1.0\r\n"
-            "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"
-            "User-Agent: DRAVELIN\r\n"
-            "Accept: */*\r\n\r\n");
+            "Host: 127.0.0.1:" +
+                std::to_string(server.port()) +
+                "\r\n"
+                "User-Agent: DRAVELIN\r\n"
+                "Accept: */*\r\n\r\n");
 }
 
 TEST_F(HttpRequestTest, OutcomesAndHowOftenTheServerIsAsked) {
@@ -123,7 +123,13 @@ TEST_F(HttpRequestTest, OutcomesAndHowOftenTheServerIsAsked) {
       {"empty body", [](testhttp::Connection& c, int) { c.Reply(200, ""); }, "", 1},
       {"not found", [](testhttp::Connection& c, int) { c.Reply(404, "<html>gone</html>"); }, "@@Error@@", 1},
       {"server error", [](testhttp::Connection& c, int) { c.Reply(500, "x"); }, "@@Error@@", 1},
-      {"garbage", [](testhttp::Connection& c, int) { c.Send("\x7f" "ELF garbage\r\n\r\n"); }, "@@Error@@", 1},
+      {"garbage",
+       [](testhttp::Connection& c, int) {
+         c.Send(
+             "\x7f"
+             "ELF garbage\r\n\r\n");
+       },
+       "@@Error@@", 1},
       {"cut short", [](testhttp::Connection& c, int) { c.Send("HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nab"); },
        "@@Error@@", 1},
       {"zero byte in body", [](testhttp::Connection& c, int) { c.Reply(200, std::string("ab\0cd", 5)); }, "ab", 1},
@@ -131,7 +137,10 @@ TEST_F(HttpRequestTest, OutcomesAndHowOftenTheServerIsAsked) {
        std::string(65535, 'z'), 1},
       {"reset twice, then answered",
        [](testhttp::Connection& c, int hit) {
-         if (hit < 3) c.Reset(); else c.Reply(200, "third time");
+         if (hit < 3)
+           c.Reset();
+         else
+           c.Reply(200, "third time");
        },
        "third time", 3},
   };
@@ -216,7 +225,10 @@ TEST_F(HttpRequestTest, SecondStartWhileBusyIsRefusedAndLeavesTheResponse) {
 
 TEST_F(HttpRequestTest, AbortNeverBlocksAndTheNextRequestWorks) {
   testhttp::Server server([](testhttp::Connection& c, const std::string&, int hit) {
-    if (hit == 1) c.Wait(-1); else c.Reply(200, "after abort");
+    if (hit == 1)
+      c.Wait(-1);
+    else
+      c.Reply(200, "after abort");
   });
   HttpRequest req;
   req.SetBaseUrl(server.Url("/p"));

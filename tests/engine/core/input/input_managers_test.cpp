@@ -96,7 +96,7 @@ TEST_F(InputManagers, KeyboardListenersMayComeAndGoDuringADispatch) {
   kb.OnKeyUp(13);
   EXPECT_EQ(added->Take(), Lines{"added: up 13 changed"});
   EXPECT_EQ(kb.Listeners().size(), before + 2);  // holes are gone once the dispatch ends
-  kb.AddListener(first.get());                    // registering twice has no effect
+  kb.AddListener(first.get());                   // registering twice has no effect
   EXPECT_EQ(kb.Listeners().size(), before + 2);
 }
 
@@ -124,7 +124,8 @@ TEST_F(InputManagers, DragStartsAtTheThresholdAndDropsOnRelease) {
     float moveBy;
     bool drops;
   };
-  const Case cases[] = {{"below threshold", 0.0005f, false}, {"just past threshold", 0.0011f, true}, {"far", 0.2f, true}};
+  const Case cases[] = {
+      {"below threshold", 0.0005f, false}, {"just past threshold", 0.0011f, true}, {"far", 0.2f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MouseManager& m = MouseManager::Instance();
@@ -169,9 +170,9 @@ TEST_F(InputManagers, ButtonsWheelEnterLeave) {
   m.OnButtonDown(-1);
   m.OnEnter();
   m.OnLeave();
-  EXPECT_EQ(r.Take(), (Lines{"bdown 1 changed 0.2500,0.7500", "bdown 1 0.2500,0.7500", "bheld 1",
-                             "bup 1 changed 0.2500,0.7500", "bup 1 0.2500,0.7500", "wheel 1", "wheel -1",
-                             "wheel 0", "enter", "leave"}));
+  EXPECT_EQ(r.Take(),
+            (Lines{"bdown 1 changed 0.2500,0.7500", "bdown 1 0.2500,0.7500", "bheld 1", "bup 1 changed 0.2500,0.7500",
+                   "bup 1 0.2500,0.7500", "wheel 1", "wheel -1", "wheel 0", "enter", "leave"}));
 }
 
 TEST_F(InputManagers, MouseListenerLeavingMidDispatchLeavesAnEmptyPlace) {

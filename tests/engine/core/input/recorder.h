@@ -34,7 +34,9 @@ class Recorder : public input::KeyboardListener, public input::MouseListener {
   void OnButtonUp(const input::MouseButton& b, const math::Vec2& p) override {
     Add("bup " + std::to_string(b.button) + Changed(b.changed) + " " + Pos(p));
   }
-  void OnButtonHeld(const input::MouseButton& b, const math::Vec2&) override { Add("bheld " + std::to_string(b.button)); }
+  void OnButtonHeld(const input::MouseButton& b, const math::Vec2&) override {
+    Add("bheld " + std::to_string(b.button));
+  }
   void OnWheel(int d, const math::Vec2&) override { Add("wheel " + std::to_string(d)); }
   void OnHover(const math::Vec2& p) override { Add("hover " + Pos(p)); }
   void OnMove(const math::Vec2& a, const math::Vec2& b) override { Add("move " + Pos(a) + " " + Pos(b)); }

@@ -72,8 +72,10 @@ TEST(HandlePool, GrowsWhenEverySlotIsInUseAndKeepsEarlierHandles) {
   EXPECT_EQ(pool.SlotCount(), 5000u);
   EXPECT_EQ(pool.Count(), 5000u);
   for (int i = 0; i < 5000; ++i) {
-    if (i % 2 == 0) EXPECT_EQ(pool.Resolve(handles[i]), nullptr) << i;
-    else EXPECT_EQ(pool.Resolve(handles[i]), widgets[i].get()) << i;
+    if (i % 2 == 0)
+      EXPECT_EQ(pool.Resolve(handles[i]), nullptr) << i;
+    else
+      EXPECT_EQ(pool.Resolve(handles[i]), widgets[i].get()) << i;
   }
 }
 

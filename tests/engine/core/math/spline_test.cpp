@@ -161,8 +161,7 @@ TEST(SplineTest, ClosestPointFindsCurvePointsAndRejectsFarOnes) {
   for (int trial = 0; trial < 40; ++trial) {
     math::SplineCache2D s;
     // A gently winding path left to right, as the scene paths are.
-    for (int i = 0; i < 6; ++i)
-      s.AddPoint(Vec2(0.15f * static_cast<float>(i), 0.5f + rng.Float(-0.05f, 0.05f)));
+    for (int i = 0; i < 6; ++i) s.AddPoint(Vec2(0.15f * static_cast<float>(i), 0.5f + rng.Float(-0.05f, 0.05f)));
     int span = rng.Int(0, 4);
     float t = rng.Float(0.05f, 0.95f);
     Vec2 onCurve = s.EvaluateSpan(span, t);

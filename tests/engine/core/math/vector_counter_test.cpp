@@ -135,19 +135,17 @@ TEST(MathUtilTest, AngleToDirection) {
 TEST(MathUtilTest, PointInPolygon) {
   const Vec2 square[] = {Vec2(0, 0), Vec2(4, 0), Vec2(4, 4), Vec2(0, 4)};
   // A "U": the notch between x 1..3 above y 1 is outside.
-  const Vec2 u[] = {Vec2(0, 0), Vec2(4, 0), Vec2(4, 4), Vec2(3, 4),
-                    Vec2(3, 1), Vec2(1, 1), Vec2(1, 4), Vec2(0, 4)};
+  const Vec2 u[] = {Vec2(0, 0), Vec2(4, 0), Vec2(4, 4), Vec2(3, 4), Vec2(3, 1), Vec2(1, 1), Vec2(1, 4), Vec2(0, 4)};
   struct Case {
     const Vec2* poly;
     int n;
     Vec2 p;
     bool inside;
   } cases[] = {
-      {square, 4, Vec2(2, 2), true},   {square, 4, Vec2(5, 2), false},
-      {square, 4, Vec2(-1, 2), false}, {square, 4, Vec2(2, 5), false},
-      {u, 8, Vec2(0.5f, 3), true},     {u, 8, Vec2(2, 3), false},
-      {u, 8, Vec2(2, 0.5f), true},     {u, 8, Vec2(3.5f, 3.5f), true},
-      {square, 0, Vec2(2, 2), false},  {nullptr, 4, Vec2(2, 2), false},
+      {square, 4, Vec2(2, 2), true},   {square, 4, Vec2(5, 2), false}, {square, 4, Vec2(-1, 2), false},
+      {square, 4, Vec2(2, 5), false},  {u, 8, Vec2(0.5f, 3), true},    {u, 8, Vec2(2, 3), false},
+      {u, 8, Vec2(2, 0.5f), true},     {u, 8, Vec2(3.5f, 3.5f), true}, {square, 0, Vec2(2, 2), false},
+      {nullptr, 4, Vec2(2, 2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.p.x << "," << c.p.y);

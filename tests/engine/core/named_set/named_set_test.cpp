@@ -18,9 +18,8 @@ struct HashCase {
 
 TEST(HashString, KnownVectors) {
   const HashCase cases[] = {
-      {"a", true, 0x0011046Eu},   {"A", false, 0x0011046Eu}, {"a", false, 0x0011044Eu},
-      {"ab", true, 0x089E1750u},  {"\xE9", true, 0xFFEEFBC6u}, {"", true, 17u},
-      {"", false, 17u},
+      {"a", true, 0x0011046Eu},    {"A", false, 0x0011046Eu}, {"a", false, 0x0011044Eu}, {"ab", true, 0x089E1750u},
+      {"\xE9", true, 0xFFEEFBC6u}, {"", true, 17u},           {"", false, 17u},
   };
   for (const auto& c : cases)
     EXPECT_EQ(num::HashString(c.text, c.ignoreCase), c.hash) << "'" << c.text << "' ignoreCase " << c.ignoreCase;
@@ -146,55 +145,65 @@ TEST(NamedSet, DestructorsSeeTheSetAlreadyWithoutTheirEntry) {
 TEST(NamedSet, RandomOperationsMatchReferenceModel) {
   // A few names (dense reuse, frequent clears) and many (growth, long probe runs).
   for (const uint32_t nameCount : {60u, 3000u}) {
-  std::map<int, int> deaths;
-  std::map<uint32_t, int> model;
-  std::mt19937 rng(1234 + nameCount);
-  int nextId = 0;
-  {
-    num::NamedSet<Counted> set;
-    for (int step = 0; step < 20000; ++step) {
-      std::string name = "n" + std::to_string(rng() % nameCount);
-      if (rng() % 2) name[0] = 'N';
-      const uint32_t key = num::HashString(name, true);
-      switch (rng() % 8) {
-        case 0: case 1: case 2: {
-          auto* v = new Counted(deaths, nextId++);
-          const bool added = set.Add(name, v);
-          EXPECT_EQ(added, model.count(key) == 0);
-          if (added) model[key] = v->id; else delete v;
-          break;
-        }
-        case 3: case 4: {
-          Counted* found = set.Find(name);
-          ASSERT_EQ(found != nullptr, model.count(key) == 1);
-          if (found) {
-            EXPECT_EQ(found->id, model[key]);
+    std::map<int, int> deaths;
+    std::map<uint32_t, int> model;
+    std::mt19937 rng(1234 + nameCount);
+    int nextId = 0;
+    {
+      num::NamedSet<Counted> set;
+      for (int step = 0; step < 20000; ++step) {
+        std::string name = "n" + std::to_string(rng() % nameCount);
+        if (rng() % 2) name[0] = 'N';
+        const uint32_t key = num::HashString(name, true);
+        switch (rng() % 8) {
+          case 0:
+          case 1:
+          case 2: {
+            auto* v = new Counted(deaths, nextId++);
+            const bool added = set.Add(name, v);
+            EXPECT_EQ(added, model.count(key) == 0);
+            if (added)
+              model[key] = v->id;
+            else
+              delete v;
+            break;
           }
-          break;
+          case 3:
+          case 4: {
+            Counted* found = set.Find(name);
+            ASSERT_EQ(found != nullptr, model.count(key) == 1);
+            if (found) {
+              EXPECT_EQ(found->id, model[key]);
+            }
+            break;
+          }
+          case 5:
+          case 6: {
+            const bool erase = rng() % 2;
+            Counted* found = set.Find(name);
+            set.Remove(name, erase);
+            if (found && !erase) delete found;
+            model.erase(key);
+            break;
+          }
+          default:
+            if (rng() % (nameCount / 2) == 0) {
+              set.Clear();
+              model.clear();
+            }
         }
-        case 5: case 6: {
-          const bool erase = rng() % 2;
-          Counted* found = set.Find(name);
-          set.Remove(name, erase);
-          if (found && !erase) delete found;
-          model.erase(key);
-          break;
-        }
-        default:
-          if (rng() % (nameCount / 2) == 0) { set.Clear(); model.clear(); }
+        ASSERT_EQ(set.Count(), model.size());
       }
-      ASSERT_EQ(set.Count(), model.size());
+      size_t visited = 0;
+      for (const auto& [key, value] : set) {
+        ASSERT_EQ(model.count(key), 1u);
+        EXPECT_EQ(value->id, model[key]);
+        ++visited;
+      }
+      EXPECT_EQ(visited, model.size());
     }
-    size_t visited = 0;
-    for (const auto& [key, value] : set) {
-      ASSERT_EQ(model.count(key), 1u);
-      EXPECT_EQ(value->id, model[key]);
-      ++visited;
-    }
-    EXPECT_EQ(visited, model.size());
-  }
-  ASSERT_EQ(static_cast<int>(deaths.size()), nextId);
-  for (const auto& [id, count] : deaths) ASSERT_EQ(count, 1) << "value " << id;
+    ASSERT_EQ(static_cast<int>(deaths.size()), nextId);
+    for (const auto& [id, count] : deaths) ASSERT_EQ(count, 1) << "value " << id;
   }
 }
 

@@ -71,7 +71,8 @@ TEST(GameRMSCrash, KilledDuringSavesLeavesOldOrNew) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const std::string survived = rmstest::ReadFile(path);
-    ASSERT_TRUE(survived == oldBytes || survived == newBytes) << "round " << round << ": " << survived.size() << " bytes";
+    ASSERT_TRUE(survived == oldBytes || survived == newBytes)
+        << "round " << round << ": " << survived.size() << " bytes";
     (survived == oldBytes ? sawOld : sawNew)++;
 
     // And it loads as that store, leftover temporary file or not.

@@ -19,7 +19,8 @@ class GameRMSScript : public ::testing::Test {
   // Runs a chunk that sets the global "r"; returns its value as text.
   std::string Eval(const std::string& expression) {
     std::string error;
-    if (state_->RunString("r = tostring(" + expression + ")", &error) != luakit::RunResult::Ok) return "error: " + error;
+    if (state_->RunString("r = tostring(" + expression + ")", &error) != luakit::RunResult::Ok)
+      return "error: " + error;
     return state_->GetGlobal("r").GetString();
   }
 
@@ -58,7 +59,10 @@ TEST_F(GameRMSScript, ScriptsDriveTheStore) {
     rms:SetUseFullscreenEnabled(false)
     rms:SetLanguage("japanese")
     saved = rms:Save()
-  )", &error), luakit::RunResult::Ok) << error;
+  )",
+                              &error),
+            luakit::RunResult::Ok)
+      << error;
   EXPECT_TRUE(state_->GetGlobal("ok1").GetBoolean());
   EXPECT_TRUE(state_->GetGlobal("saved").GetBoolean());
   EXPECT_EQ(store.GetProfileC(), 2);
@@ -99,9 +103,9 @@ TEST_F(GameRMSScript, ScriptsDriveTheStore) {
     EXPECT_EQ(Eval(c.first), c.second);
   }
 
-  ASSERT_EQ(state_->RunString("GetRMS():SetProfile(1); cheat = GetRMS():IsCheating(); GetRMS():DeleteProfile(0)",
-                              &error),
-            luakit::RunResult::Ok)
+  ASSERT_EQ(
+      state_->RunString("GetRMS():SetProfile(1); cheat = GetRMS():IsCheating(); GetRMS():DeleteProfile(0)", &error),
+      luakit::RunResult::Ok)
       << error;
   EXPECT_TRUE(state_->GetGlobal("cheat").GetBoolean());
   EXPECT_EQ(store.GetProfileC(), 1);

@@ -48,7 +48,10 @@ TEST(LineBreakKinsoku, CanBreakAt) {
       {"cannot-begin even at the start", u"\u3002", 0, false},
       {"opening bracket never ends a line", u"\u300c\u65e5", 1, false},
       {"two ellipses stay together", u"\u2026\u2026", 1, false},
-      {"digits stay with neighbours", u"\u65e5""1", 1, false},
+      {"digits stay with neighbours",
+       u"\u65e5"
+       "1",
+       1, false},
       {"kanji run", u"\u65e5\u672c", 1, false},
       {"katakana run", u"\u30ab\u30bf", 1, false},
       {"hiragana run", u"\u3072\u3089", 1, false},
@@ -68,10 +71,10 @@ TEST(LineBreakKinsoku, CanBreakAt) {
 TEST(LineBreak, FindBreakWalksBackToAnAllowedPlace) {
   Rule_GenericLatin latin;
   const std::u16string text = u"one well-known phrase";
-  EXPECT_EQ(latin.FindBreak(text, 0, 12), 9);   // inside "known": after the hyphen
-  EXPECT_EQ(latin.FindBreak(text, 0, 7), 4);    // inside "well": at the space
-  EXPECT_EQ(latin.FindBreak(text, 4, 7), 7);    // no break after the line start: as found
-  EXPECT_EQ(latin.FindBreak(u"1234567890", 0, 6), 6);          // a number never breaks; the font's place stays
+  EXPECT_EQ(latin.FindBreak(text, 0, 12), 9);          // inside "known": after the hyphen
+  EXPECT_EQ(latin.FindBreak(text, 0, 7), 4);           // inside "well": at the space
+  EXPECT_EQ(latin.FindBreak(text, 4, 7), 7);           // no break after the line start: as found
+  EXPECT_EQ(latin.FindBreak(u"1234567890", 0, 6), 6);  // a number never breaks; the font's place stays
   EXPECT_EQ(latin.FindBreak(text, 5, 5), 5);
   EXPECT_EQ(latin.FindBreak(text, 5, 3), 3);
 

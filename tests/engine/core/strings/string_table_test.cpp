@@ -41,7 +41,8 @@ std::vector<StringTableRecord> Read(const std::string& bytes, StringTableReport*
 }
 
 TEST(StringTableRead, BadMagicReadsNothing) {
-  for (const std::string& bytes : {std::string(), std::string("bco"), std::string("BCOL"), std::string("xcol\0\0\0\0", 8)}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("bco"), std::string("BCOL"), std::string("xcol\0\0\0\0", 8)}) {
     std::vector<StringTableRecord> out;
     StringTableReport report;
     EXPECT_FALSE(ReadStringTable(bytes, out, report));

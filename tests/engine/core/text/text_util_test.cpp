@@ -16,11 +16,20 @@ TEST(FormatTest, IntWithSeparator) {
     int group;
     const char* text;
   } cases[] = {
-      {1234567, ',', 3, "1,234,567"}, {1000, ',', 3, "1,000"},   {999, ',', 3, "999"},
-      {-1000, ',', 3, "-1,000"},      {0, ',', 3, "0"},          {-5, ',', 3, "-5"},
-      {100000, ',', 3, "100,000"},    {123456, '.', 2, "12.34.56"}, {1234, ',', 1, "1,2,3,4"},
-      {1234567, 0, 3, "1234567"},     {1234567, ',', 0, "1234567"}, {-1234, ',', -2, "-1234"},
-      {INT_MIN, ',', 3, "-2,147,483,648"}, {INT_MAX, ',', 3, "2,147,483,647"},
+      {1234567, ',', 3, "1,234,567"},
+      {1000, ',', 3, "1,000"},
+      {999, ',', 3, "999"},
+      {-1000, ',', 3, "-1,000"},
+      {0, ',', 3, "0"},
+      {-5, ',', 3, "-5"},
+      {100000, ',', 3, "100,000"},
+      {123456, '.', 2, "12.34.56"},
+      {1234, ',', 1, "1,2,3,4"},
+      {1234567, 0, 3, "1234567"},
+      {1234567, ',', 0, "1234567"},
+      {-1234, ',', -2, "-1234"},
+      {INT_MIN, ',', 3, "-2,147,483,648"},
+      {INT_MAX, ',', 3, "2,147,483,647"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatIntWithSeparator(c.value, c.separator, c.group), c.text);
 }
@@ -37,8 +46,8 @@ TEST(FormatTest, NumbersAndTimes) {
     const char* mmss;
     const char* hms;
   } cases[] = {
-      {0, "0:00", "0:00:00"},       {59, "0:59", "0:00:59"},        {3599, "59:59", "0:59:59"},
-      {3600, "60:00", "1:00:00"},   {3661, "61:01", "1:01:01"},     {86399, "1439:59", "23:59:59"},
+      {0, "0:00", "0:00:00"},           {59, "0:59", "0:00:59"},    {3599, "59:59", "0:59:59"},
+      {3600, "60:00", "1:00:00"},       {3661, "61:01", "1:01:01"}, {86399, "1439:59", "23:59:59"},
       {360000, "6000:00", "100:00:00"},
   };
   for (const Case& c : cases) {
@@ -84,8 +93,7 @@ TEST(MakeTextKeyTest, LongNamesUseTheFirst63Bytes) {
   std::string edge = std::string(62, 'b') + " cdef";
   EXPECT_EQ(MakeTextKey(edge, true), std::string(62, 'B') + "_TXT");
   // Never ends in "_", whatever the name.
-  for (const char* n : {"x_", "x _", "x__ _", "_", "__x__"})
-    EXPECT_NE(MakeTextKey(n, false).back(), '_') << n;
+  for (const char* n : {"x_", "x _", "x__ _", "_", "__x__"}) EXPECT_NE(MakeTextKey(n, false).back(), '_') << n;
 }
 
 TEST(EqualsIgnoreCaseTest, Table) {
@@ -98,7 +106,7 @@ TEST(EqualsIgnoreCaseTest, Table) {
       {"", "", true},
       {"abc", "abcd", false},
       {"a_b", "A_B", true},
-      {"[", "{", false},         // neighbours of the letters do not fold
+      {"[", "{", false},        // neighbours of the letters do not fold
       {"\xe9", "\xc9", false},  // only ASCII letters fold
   };
   for (const Case& c : cases) EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -124,13 +132,13 @@ TEST(LessIgnoreCaseTest, OrdersLikeLowerCaseBytes) {
     const char* b;
     bool less;
   } cases[] = {
-      {"apple", "Banana", true},   {"Banana", "apple", false},
-      {"MAP", "map", false},       {"map", "MAP", false},  // equivalent both ways
-      {"map", "map2", true},       {"map2", "map", false}, // a prefix first
-      {"", "a", true},             {"", "", false},
-      {"a_b", "aa", true},         // '_' sorts before the letters once they are lower case
-      {"[", "Z", true},            // 'Z' compares as 'z', above '['
-      {"z", "\xc3\xa9", true},     // bytes above 0x7F compare unsigned, after ASCII
+      {"apple", "Banana", true}, {"Banana", "apple", false},
+      {"MAP", "map", false},     {"map", "MAP", false},   // equivalent both ways
+      {"map", "map2", true},     {"map2", "map", false},  // a prefix first
+      {"", "a", true},           {"", "", false},
+      {"a_b", "aa", true},      // '_' sorts before the letters once they are lower case
+      {"[", "Z", true},         // 'Z' compares as 'z', above '['
+      {"z", "\xc3\xa9", true},  // bytes above 0x7F compare unsigned, after ASCII
   };
   for (const Case& c : cases) EXPECT_EQ(LessIgnoreCase(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
@@ -143,8 +151,8 @@ TEST(PathSeparatorTest, BothSeparatorsCount) {
     const char* path;
     size_t at;
   } cases[] = {
-      {"data/ui\\panel.lua", 7}, {"data\\ui/panel.lua", 7}, {"panel.lua", std::string_view::npos},
-      {"/", 0},                  {"", std::string_view::npos},
+      {"data/ui\\panel.lua", 7},    {"data\\ui/panel.lua", 7}, {"panel.lua", std::string_view::npos}, {"/", 0},
+      {"", std::string_view::npos},
   };
   for (const Case& c : cases) EXPECT_EQ(LastPathSeparator(c.path), c.at) << c.path;
 }

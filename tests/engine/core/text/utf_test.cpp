@@ -37,15 +37,19 @@ TEST(UtfTest, InvalidUtf8BecomesReplacementWithoutOverrun) {
     std::string in;
     std::u16string out;
   } cases[] = {
-      {"\x80", kFFFD},                                  // stray continuation
-      {"a\xC3", u"a" + kFFFD},                          // cut at the end
-      {"\xC3" "a", kFFFD + u"a"},                       // missing continuation
-      {"\xC0\xAF", kFFFD + kFFFD},                      // over-long '/'
-      {"\xE0\x80\xAF", kFFFD + kFFFD + kFFFD},          // over-long three-byte
-      {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},          // encoded surrogate
+      {"\x80", kFFFD},          // stray continuation
+      {"a\xC3", u"a" + kFFFD},  // cut at the end
+      {"\xC3"
+       "a",
+       kFFFD + u"a"},                                       // missing continuation
+      {"\xC0\xAF", kFFFD + kFFFD},                          // over-long '/'
+      {"\xE0\x80\xAF", kFFFD + kFFFD + kFFFD},              // over-long three-byte
+      {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},              // encoded surrogate
       {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD},  // above U+10FFFF
-      {"\xF0\x9F\x8C", kFFFD},                          // truncated four-byte
-      {"\xF0\x9F\x8C" "x", kFFFD + u"x"},
+      {"\xF0\x9F\x8C", kFFFD},                              // truncated four-byte
+      {"\xF0\x9F\x8C"
+       "x",
+       kFFFD + u"x"},
       {"\xFF\xFE", kFFFD + kFFFD},
   };
   for (const Case& c : cases) {
@@ -63,7 +67,9 @@ TEST(UtfTest, LoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(WideToUtf8(highAtEnd), "a\xEF\xBF\xBD");
   std::u16string lowAlone(1, char16_t(0xDF34));
   lowAlone += u"b";
-  EXPECT_EQ(WideToUtf8(lowAlone), "\xEF\xBF\xBD" "b");
+  EXPECT_EQ(WideToUtf8(lowAlone),
+            "\xEF\xBF\xBD"
+            "b");
   std::u16string twoHighs = {char16_t(0xD83C), char16_t(0xD83C), char16_t(0xDF34)};
   EXPECT_EQ(WideToUtf8(twoHighs), "\xEF\xBF\xBD\xF0\x9F\x8C\xB4");
 }

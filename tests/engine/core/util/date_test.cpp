@@ -98,11 +98,11 @@ TEST(DateTest, CalendarParts) {
   struct Case {
     int32_t day, month, dayOfMonth, sundayWeek, mondayWeek;
   } cases[] = {
-      {0, 0, 1, -4, -3},        // Thursday 1 January 1970
-      {31, 1, 1, 31 - 0, 31 - 6},  // Sunday 1 February 1970
-      {789, 1, 29, 789 - 2, 789 - 1},  // Tuesday 29 February 1972
-      {790, 2, 1, 789 - 2, 789 - 1},   // Wednesday 1 March 1972
-      {19905, 6, 1, 19905 - 1, 19905},  // Monday 1 July 2024
+      {0, 0, 1, -4, -3},                     // Thursday 1 January 1970
+      {31, 1, 1, 31 - 0, 31 - 6},            // Sunday 1 February 1970
+      {789, 1, 29, 789 - 2, 789 - 1},        // Tuesday 29 February 1972
+      {790, 2, 1, 789 - 2, 789 - 1},         // Wednesday 1 March 1972
+      {19905, 6, 1, 19905 - 1, 19905},       // Monday 1 July 2024
       {24855, 0, 19, 24855 - 2, 24855 - 1},  // Tuesday 19 January 2038
   };
   for (const Case& c : cases) {

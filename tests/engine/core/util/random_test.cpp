@@ -80,8 +80,13 @@ TEST(RandomTest, IntIsModuloOfTheSpanFromTheLowerBound) {
     int32_t a, b, lo;
     uint32_t span;
   } cases[] = {
-      {2, 5, 2, 4}, {5, 2, 2, 4}, {-3, 3, -3, 7}, {3, -3, -3, 7}, {0, 1, 0, 2},
-      {INT_MIN, INT_MIN + 9, INT_MIN, 10}, {INT_MAX, INT_MAX - 1, INT_MAX - 1, 2},
+      {2, 5, 2, 4},
+      {5, 2, 2, 4},
+      {-3, 3, -3, 7},
+      {3, -3, -3, 7},
+      {0, 1, 0, 2},
+      {INT_MIN, INT_MIN + 9, INT_MIN, 10},
+      {INT_MAX, INT_MAX - 1, INT_MAX - 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << ".." << c.b);
@@ -121,8 +126,7 @@ TEST(RandomTest, FullIntRangeDoesNotDivideByZero) {
   num::Random r, twin;
   r.Seed(5);
   twin.Seed(5);
-  for (int i = 0; i < 50; ++i)
-    EXPECT_EQ(r.Int(INT_MIN, INT_MAX), static_cast<int32_t>(0x80000000u + twin.Next()));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(r.Int(INT_MIN, INT_MAX), static_cast<int32_t>(0x80000000u + twin.Next()));
 }
 
 TEST(RandomTest, UnitStaysBelowOneForTheTopWords) {

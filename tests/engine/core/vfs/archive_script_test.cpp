@@ -37,8 +37,9 @@ TEST_F(ArchiveScript, ScriptsPackSaveAndReopen) {
   EXPECT_EQ(Run("r = tostring(a:FileExists('scripts/intro.lua'))"), "true");
   EXPECT_EQ(Run("r = tostring(a:SaveArchive('" + arc + "'))"), "true");
   EXPECT_EQ(Run("b = CreateArchive() r = tostring(b:LoadArchive('" + arc + "'))"), "true");
-  EXPECT_EQ(Run("r = tostring(b:FileExists('SCRIPTS/Intro.lua')) .. ' ' .. tostring(b:FileExists('scripts/outro.lua'))"),
-            "true false");
+  EXPECT_EQ(
+      Run("r = tostring(b:FileExists('SCRIPTS/Intro.lua')) .. ' ' .. tostring(b:FileExists('scripts/outro.lua'))"),
+      "true false");
   // Archives the script drops are collected without trouble.
   EXPECT_EQ(Run("a = nil b = nil collectgarbage() r = 'ok'"), "ok");
 }

@@ -255,10 +255,10 @@ Bytes TwoEntryArchive() {
   const Bytes packed = Deflate(Repeated("packed ", 4900));
   Bytes data = stored;
   data.insert(data.end(), packed.begin(), packed.end());
-  return BuildArchive({{"ui/a.txt", 36, static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(stored.size()), 2},
-                       {"ui/b.txt", static_cast<uint32_t>(36 + stored.size()), static_cast<uint32_t>(packed.size()),
-                        4900, 1}},
-                      data);
+  return BuildArchive(
+      {{"ui/a.txt", 36, static_cast<uint32_t>(stored.size()), static_cast<uint32_t>(stored.size()), 2},
+       {"ui/b.txt", static_cast<uint32_t>(36 + stored.size()), static_cast<uint32_t>(packed.size()), 4900, 1}},
+      data);
 }
 
 TEST_F(ArchiveTest, HandMadeArchiveReads) {
@@ -273,17 +273,29 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedWithALogLine) {
   const Bytes good = TwoEntryArchive();
   const uint32_t dirOffset = Get32(good, 12);
   const std::vector<Mutation> cases = {
-      {"version 2 and bad magic", [](Bytes& b) { Put32(b, 4, 2); b[0] = 'X'; }, ": illegal version number"},
+      {"version 2 and bad magic",
+       [](Bytes& b) {
+         Put32(b, 4, 2);
+         b[0] = 'X';
+       },
+       ": illegal version number"},
       {"bad magic", [](Bytes& b) { b[3] = 'X'; }, ": illegal magic number"},
       {"directory past the end", [](Bytes& b) { Put32(b, 12, static_cast<uint32_t>(b.size())); }, "directory"},
       {"directory size past the end", [](Bytes& b) { Put32(b, 16, 0xFFFFFFF0u); }, "directory"},
       {"directory offset inside header", [](Bytes& b) { Put32(b, 12, 4); }, "Unable to load archive"},
       {"huge entry count", [](Bytes& b) { Put32(b, 8, 0x7FFFFFFF); }, "Unable to load archive"},
       {"count and size agree but no data",
-       [](Bytes& b) { Put32(b, 8, 0x00FFFFFF); Put32(b, 20, 0x00FFFFFFu * 276u); }, "Unable to load archive"},
+       [](Bytes& b) {
+         Put32(b, 8, 0x00FFFFFF);
+         Put32(b, 20, 0x00FFFFFFu * 276u);
+       },
+       "Unable to load archive"},
       {"directory size disagrees", [](Bytes& b) { Put32(b, 20, 276); }, "Unable to load archive"},
       {"data offset not 36", [](Bytes& b) { Put32(b, 24, 40); }, "Unable to load archive"},
-      {"directory stream corrupt", [dirOffset](Bytes& b) { for (size_t i = dirOffset + 2; i < b.size(); ++i) b[i] ^= 0x5A; },
+      {"directory stream corrupt",
+       [dirOffset](Bytes& b) {
+         for (size_t i = dirOffset + 2; i < b.size(); ++i) b[i] ^= 0x5A;
+       },
        "damaged directory"},
       {"empty file", [](Bytes& b) { b.clear(); }, "Unable to load archive"},
   };

@@ -91,20 +91,17 @@ TEST_F(AtomicFileTest, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
          return (dir / "folder").string();
        },
        writeBig},
-      {"disk full while writing",
-       [&](const std::string& target) { return target; },
+      {"disk full while writing", [&](const std::string& target) { return target; },
        [&](vfs::AtomicFile& f) {
          testing_support::FileSizeLimit limit(100000);
          return f.Write(big.data(), big.size()) && f.Commit();
        }},
-      {"disk full at the commit",
-       [&](const std::string& target) { return target; },
+      {"disk full at the commit", [&](const std::string& target) { return target; },
        [&](vfs::AtomicFile& f) {
          testing_support::FileSizeLimit limit(1000);
          return f.Write(old.data(), 2000) && f.Commit();  // still buffered until the commit
        }},
-      {"header beyond the written bytes",
-       [&](const std::string& target) { return target; },
+      {"header beyond the written bytes", [&](const std::string& target) { return target; },
        [&](vfs::AtomicFile& f) { return f.Write("abc") && f.WriteAt(2, "xy", 2) && f.Commit(); }},
   };
   for (const Case& c : cases) {

@@ -107,8 +107,12 @@ TEST_F(FileSystemTest, ExistsAndListings) {
 
 TEST(NormalizeName, KeepsLastFolderAndFile) {
   const std::pair<const char*, const char*> cases[] = {
-      {"data/ui/panel.lua", "ui/panel.lua"}, {"ui\\panel.lua", "ui/panel.lua"}, {"panel.lua", "panel.lua"},
-      {"a\\b/c\\d.png", "c/d.png"},           {"/top.txt", "/top.txt"},         {"dir/", "dir/"},
+      {"data/ui/panel.lua", "ui/panel.lua"},
+      {"ui\\panel.lua", "ui/panel.lua"},
+      {"panel.lua", "panel.lua"},
+      {"a\\b/c\\d.png", "c/d.png"},
+      {"/top.txt", "/top.txt"},
+      {"dir/", "dir/"},
       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(vfs::FileSystem::NormalizeName(in), out) << in;

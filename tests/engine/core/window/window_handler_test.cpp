@@ -1,4 +1,5 @@
-// The SDL window handler headless: pushed SDL events reach the input managers and the services as the window procedure says.
+// The SDL window handler headless: pushed SDL events reach the input managers and the services as the window procedure
+// says.
 #include "engine/core/window/window_handler.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,7 @@ TEST_F(WindowHandlerTest, KeysReachTheKeyboardManagerWhileActive) {
   PushKey(vk::Menu, true, false, true);     // Alt alone: the system's
   PushKey('X', true, false, /*alt=*/true);  // Alt+X: the system's
   PushKey(vk::F10, true, false, true);      // F10 is the game's even with Alt
-  PushKey(0x73, false, false, true);     // a release always passes (F4 was never down)
+  PushKey(0x73, false, false, true);        // a release always passes (F4 was never down)
   Pump();
   EXPECT_EQ(r.Take(), (Lines{"down 65 changed", "char 97", "up 65 changed", "down 121 changed"}));
 
@@ -166,10 +167,10 @@ TEST_F(WindowHandlerTest, GameRectAndNormalisedPositions) {
     float fx, fy;
   };
   const Case cases[] = {
-      {1024, 768, 0, 0, 0.0f, 0.0f},         {1024, 768, 512, 384, 0.5f, 0.5f},
-      {1024, 768, 1024, 768, 1.0f, 1.0f},    {1920, 1080, 240, 0, 0.0f, 0.0f},  // pillarbox: 1440 wide from 240
-      {1920, 1080, 960, 540, 0.5f, 0.5f},    {1920, 1080, 120, 540, -0.0833333f, 0.5f},
-      {1280, 1024, 640, 32, 0.5f, 0.0f},     // letterbox: 960 high from 32
+      {1024, 768, 0, 0, 0.0f, 0.0f},       {1024, 768, 512, 384, 0.5f, 0.5f},
+      {1024, 768, 1024, 768, 1.0f, 1.0f},  {1920, 1080, 240, 0, 0.0f, 0.0f},  // pillarbox: 1440 wide from 240
+      {1920, 1080, 960, 540, 0.5f, 0.5f},  {1920, 1080, 120, 540, -0.0833333f, 0.5f},
+      {1280, 1024, 640, 32, 0.5f, 0.0f},  // letterbox: 960 high from 32
       {2048, 1536, 1024, 768, 0.5f, 0.5f},
   };
   for (const Case& c : cases) {
@@ -245,8 +246,8 @@ TEST_F(WindowHandlerTest, FocusChangesPauseAudioTellTheStateAndSetActivation) {
   platform::PushWindowEvent(0, platform::WindowEventKind::FocusGained);
   Pump();
   EXPECT_TRUE(handler->active);
-  EXPECT_EQ(calls.log, (Lines{"audio pause", "state focus lost", "audio resume", "state focus gained",
-                              "activation 42"}));
+  EXPECT_EQ(calls.log,
+            (Lines{"audio pause", "state focus lost", "audio resume", "state focus gained", "activation 42"}));
 }
 
 TEST_F(WindowHandlerTest, ModeSwitchResetsTheDeviceInOrder) {
@@ -266,8 +267,8 @@ TEST_F(WindowHandlerTest, ModeSwitchResetsTheDeviceInOrder) {
   handler->ResetDevice();
   EXPECT_EQ(calls.log, (Lines{"init on window", "fonts release", "ui release", "graphics lost", "reset 1024x768 full",
                               "ui recreate", "fonts recreate", "fonts release", "ui release", "graphics lost",
-                              "reset 1024x768 windowed", "ui recreate", "fonts recreate", "fonts release",
-                              "ui release", "graphics lost", "reset 1024x768 windowed"}));
+                              "reset 1024x768 windowed", "ui recreate", "fonts recreate", "fonts release", "ui release",
+                              "graphics lost", "reset 1024x768 windowed"}));
   graphics.initOk = false;
   EXPECT_FALSE(handler->InitGraphics());  // headless: the message box goes to the log
   handler->RemoveDeviceListener(&fonts);
@@ -308,7 +309,9 @@ TEST_F(WindowHandlerTest, ClipboardCarriesWideTextAsUtf8) {
   input::SetClipboardText(u"Gr\u00fc\u00dfe \u20ac \U0001F600");
   std::string text;
   ASSERT_TRUE(input::GetClipboardText(text));
-  EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80");
+  EXPECT_EQ(text,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC \xF0\x9F\x98\x80");
   input::SetClipboardText(u"");
   EXPECT_FALSE(input::GetClipboardText(text));
   EXPECT_EQ(text, "");
@@ -319,7 +322,7 @@ TEST_F(WindowHandlerTest, WideScreenDetection) {
     int w, h;
     bool wide;
   };
-  const Case cases[] = {{1280, 1024, false}, {1440, 900, true}, {800, 480, false}, {1920, 1080, true},
+  const Case cases[] = {{1280, 1024, false}, {1440, 900, true},  {800, 480, false},   {1920, 1080, true},
                         {1024, 768, false},  {1600, 1066, true}, {1500, 1000, false}, {0, 0, false}};
   for (const Case& c : cases) EXPECT_EQ(WindowHandler::IsWideScreen(c.w, c.h), c.wide) << c.w << "x" << c.h;
 }

@@ -189,8 +189,7 @@ TEST_F(AtlasFontTest, GlyphsWiderThanTheirCellStayInTheirCell) {
     for (int x = 0; x < 1024; ++x) {
       if (!font.Texels()[static_cast<size_t>(y) * 1024 + x]) continue;
       bool inside = false;
-      for (auto [cx, cy] : cells)
-        inside |= x >= cx && x < cx + font.CellSize() && y >= cy && y < cy + font.CellSize();
+      for (auto [cx, cy] : cells) inside |= x >= cx && x < cx + font.CellSize() && y >= cy && y < cy + font.CellSize();
       ASSERT_TRUE(inside) << x << "," << y;
     }
 }

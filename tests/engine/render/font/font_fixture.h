@@ -86,12 +86,8 @@ class RecordingGraphics : public Graphics {
   std::unique_ptr<Font> CreateFont(const std::string& name) override;
   AVI* CreateAVI(const std::string&) override { return nullptr; }
   void DestroyAVI(AVI*) override {}
-  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override {
-    return nullptr;
-  }
-  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override {
-    return nullptr;
-  }
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
+  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
   void DrawLetterboxBars() override {}
 };
 
@@ -114,8 +110,8 @@ class FixedFont : public Font {
       glyphs.AddKey(c, g);
     }
   }
-  void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
-             uint32_t flags, uint32_t color) override {
+  void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
+             uint32_t color) override {
     if (box.x <= 0.00001f || text.empty()) return;
     lineCount = charCount = 0;
     LayoutText(text, 1024.0f * box.x, 768.0f * box.y, lines, glyphArray, &lineCount, &charCount);

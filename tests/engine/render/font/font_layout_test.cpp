@@ -151,9 +151,13 @@ TEST_F(FontLayout, AlignmentFlagsPlaceTheBlock) {
     uint32_t flags;
     float left, top;
   } cases[] = {
-      {0, 0, 0},         {kFontCenter, 246, 0},        {kFontRight, 492, 0},
-      {kFontCenter | kFontRight, 246, 0},              {kFontVCenter, 0, 182},
-      {kFontBottom, 0, 364},                           {kFontVCenter | kFontBottom, 0, 364},
+      {0, 0, 0},
+      {kFontCenter, 246, 0},
+      {kFontRight, 492, 0},
+      {kFontCenter | kFontRight, 246, 0},
+      {kFontVCenter, 0, 182},
+      {kFontBottom, 0, 364},
+      {kFontVCenter | kFontBottom, 0, 364},
       {0x40 | 0x1, 0, 0},
   };
   for (const Case& c : cases) {

@@ -57,10 +57,12 @@ bool Has(const std::vector<OpCode>& ops, OpCode op) {
 
 TEST(DialectCodegen, ConstantsAreNeverFoldedForBitwiseOperators) {
   TestState s;
-  const struct { const char* code; OpCode op; } cases[] = {
-      {"return 1 & 3", OP_BAND}, {"return 1 | 3", OP_BOR}, {"return 1 ^^ 3", OP_BXOR},
-      {"return 1 << 4", OP_BSHL}, {"return 256 >> 4", OP_BSHR},
-      {"local a, b = ... return a & b", OP_BAND},
+  const struct {
+    const char* code;
+    OpCode op;
+  } cases[] = {
+      {"return 1 & 3", OP_BAND},  {"return 1 | 3", OP_BOR},     {"return 1 ^^ 3", OP_BXOR},
+      {"return 1 << 4", OP_BSHL}, {"return 256 >> 4", OP_BSHR}, {"local a, b = ... return a & b", OP_BAND},
   };
   for (const auto& c : cases) {
     std::vector<OpCode> ops = Compile(s.L(), c.code);
@@ -80,34 +82,60 @@ TEST(DialectCodegen, ConstantsAreNeverFoldedForBitwiseOperators) {
 
 TEST(DialectBitwise, ResultsOnThirtyTwoBitPatterns) {
   TestState s;
-  struct Case { const char* expr; double value; };
+  struct Case {
+    const char* expr;
+    double value;
+  };
   const Case cases[] = {
-      {"5 & 3", 1}, {"5 | 3", 7}, {"5 ^^ 3", 6}, {"1 << 4", 16}, {"256 >> 4", 16},
-      {"-1 & 255", 255}, {"-1 | 0", 4294967295.0}, {"-1 >> 28", 15},
-      {"-1 >> 0", 4294967295.0}, {"-1 ^^ 0", 4294967295.0},
-      {"1 << 31", 2147483648.0}, {"1 << 32", 1}, {"1 << 33", 2}, {"1 << -1", 2147483648.0},
-      {"2147483648 >> 31", 1}, {"2147483648 >> -1", 1}, {"3 << 31", 2147483648.0},
-      {"0xFFFFFFFF << 4", 4294967280.0}, {"0x80000000 >> 4", 134217728},
-      {"3.7 & 7", 3}, {"-3.7 & 7", 5}, {"0.999 | 0", 0}, {"-0.999 | 0", 0},
-      {"4294967296 | 0", 0}, {"4294967297 & 3", 1}, {"2^70 | 0", 0}, {"(0/0) | 0", 0},
-      {"-(0/0) | 0", 0}, {"(1/0) | 0", 0}, {"(-1/0) | 0", 0}, {"1e300 | 0", 0},
+      {"5 & 3", 1},
+      {"5 | 3", 7},
+      {"5 ^^ 3", 6},
+      {"1 << 4", 16},
+      {"256 >> 4", 16},
+      {"-1 & 255", 255},
+      {"-1 | 0", 4294967295.0},
+      {"-1 >> 28", 15},
+      {"-1 >> 0", 4294967295.0},
+      {"-1 ^^ 0", 4294967295.0},
+      {"1 << 31", 2147483648.0},
+      {"1 << 32", 1},
+      {"1 << 33", 2},
+      {"1 << -1", 2147483648.0},
+      {"2147483648 >> 31", 1},
+      {"2147483648 >> -1", 1},
+      {"3 << 31", 2147483648.0},
+      {"0xFFFFFFFF << 4", 4294967280.0},
+      {"0x80000000 >> 4", 134217728},
+      {"3.7 & 7", 3},
+      {"-3.7 & 7", 5},
+      {"0.999 | 0", 0},
+      {"-0.999 | 0", 0},
+      {"4294967296 | 0", 0},
+      {"4294967297 & 3", 1},
+      {"2^70 | 0", 0},
+      {"(0/0) | 0", 0},
+      {"-(0/0) | 0", 0},
+      {"(1/0) | 0", 0},
+      {"(-1/0) | 0", 0},
+      {"1e300 | 0", 0},
       {"-1e300 | 1", 1},
       // Edges of the 64-bit range: -2^63 fits (low bits 0), 2^63 does not.
-      {"-2^63 | 5", 5}, {"2^63 | 5", 5},
-      {"(-2^63 + 2^11) | 0", 2048}, {"(-2^63 - 2^11) | 0", 0},
-      {"(2^64 + 2^12) | 0", 0},  // not taken modulo 2^64 first
+      {"-2^63 | 5", 5},
+      {"2^63 | 5", 5},
+      {"(-2^63 + 2^11) | 0", 2048},
+      {"(-2^63 - 2^11) | 0", 0},
+      {"(2^64 + 2^12) | 0", 0},                   // not taken modulo 2^64 first
       {"9223372036854774784 | 0", 4294966272.0},  // largest double below 2^63
       {"-9223372036854774784 | 0", 1024},
-      {"(2^32 + 7) ^^ 2", 5}, {"(-2^32 - 1) & 0xFF", 255},
+      {"(2^32 + 7) ^^ 2", 5},
+      {"(-2^32 - 1) & 0xFF", 255},
   };
   for (const Case& c : cases) EXPECT_EQ(s.Number(c.expr), c.value) << c.expr;
 
   // Results are ordinary numbers, equal to the same integers.
-  EXPECT_EQ(s.Results("return (255 & 15) == 15, math.type == nil, type(1 << 4)"),
-            "true,true,number");
+  EXPECT_EQ(s.Results("return (255 & 15) == 15, math.type == nil, type(1 << 4)"), "true,true,number");
   EXPECT_EQ(s.Results("local t = {} t[255 & 15] = 'x' return t[15]"), "x");
-  EXPECT_EQ(s.Results("return tostring(1 << 31), string.format('%d', -1 >> 0)"),
-            "2147483648,4294967295");
+  EXPECT_EQ(s.Results("return tostring(1 << 31), string.format('%d', -1 >> 0)"), "2147483648,4294967295");
 }
 
 TEST(DialectBitwise, RegisterAndConstantOperandsAgree) {
@@ -121,18 +149,21 @@ TEST(DialectBitwise, RegisterAndConstantOperandsAgree) {
 
 TEST(DialectBitwise, NonNumbersRaiseTheArithmeticError) {
   TestState s;
-  struct Case { const char* code; const char* error; };
+  struct Case {
+    const char* code;
+    const char* error;
+  };
   const Case cases[] = {
       // A numeral string converts, so the other operand (a number) is blamed.
       {"local x = '5' return x & 1", "test:1: attempt to perform arithmetic on a number value"},
-      {"local x = '5' return 1 & x",
-       "test:1: attempt to perform arithmetic on local 'x' (a string value)"},
+      {"local x = '5' return 1 & x", "test:1: attempt to perform arithmetic on local 'x' (a string value)"},
       {"return '5' | 1", "test:1: attempt to perform arithmetic on a number value"},
       {"return 1 | 'a'", "test:1: attempt to perform arithmetic on a string value"},
       {"return nil & 1", "test:1: attempt to perform arithmetic on a nil value"},
       {"return 1 << nothing", "test:1: attempt to perform arithmetic on global 'nothing' (a nil value)"},
       {"local t = setmetatable({}, {__add = function() return 1 end, __band = function() return 1 end}) "
-       "return t & 1", "test:1: attempt to perform arithmetic on local 't' (a table value)"},
+       "return t & 1",
+       "test:1: attempt to perform arithmetic on local 't' (a table value)"},
       {"return true >> 1", "test:1: attempt to perform arithmetic on a boolean value"},
       {"local t = {} return t.f ^^ 1", "test:1: attempt to perform arithmetic on field 'f' (a nil value)"},
       {"return io.stdout & 1", "test:1: attempt to perform arithmetic on field 'stdout' (a userdata value)"},

@@ -39,7 +39,11 @@ TEST_F(ErrorLogTest, SetterReturnsThePreviousHook) {
 
 TEST_F(ErrorLogTest, CompileErrorsAreLoggedWithoutTheOffendingToken) {
   TestState s;
-  const struct { const char* code; const char* raised; const char* logged; } cases[] = {
+  const struct {
+    const char* code;
+    const char* raised;
+    const char* logged;
+  } cases[] = {
       {"x = = 1", "test:1: unexpected symbol near '='", "test:1: unexpected symbol"},
       {"\n\ncontinue", "test:3: no loop to continue near '<eof>'", "test:3: no loop to continue"},
       {"x = 'abc", "test:1: unfinished string near '<eof>'", "test:1: unfinished string"},
@@ -58,19 +62,20 @@ TEST_F(ErrorLogTest, CompileErrorsAreLoggedWithoutTheOffendingToken) {
 
 TEST_F(ErrorLogTest, RuntimeErrorsAreLoggedWithoutThePosition) {
   TestState s;
-  const struct { const char* code; const char* raised; const char* logged; } cases[] = {
+  const struct {
+    const char* code;
+    const char* raised;
+    const char* logged;
+  } cases[] = {
       {"local y return nil + 1", "test:1: attempt to perform arithmetic on a nil value",
        "attempt to perform arithmetic on a nil value"},
       {"return 1 & {}", "test:1: attempt to perform arithmetic on a table value",
        "attempt to perform arithmetic on a table value"},
       {"return undefinedfn()", "test:1: attempt to call global 'undefinedfn' (a nil value)",
        "attempt to call global 'undefinedfn' (a nil value)"},
-      {"return {} < {}", "test:1: attempt to compare two table values",
-       "attempt to compare two table values"},
-      {"return 'a' .. {}", "test:1: attempt to concatenate a table value",
-       "attempt to concatenate a table value"},
-      {"for i = 1, 'x' do end", "test:1: 'for' limit must be a number",
-       "'for' limit must be a number"},
+      {"return {} < {}", "test:1: attempt to compare two table values", "attempt to compare two table values"},
+      {"return 'a' .. {}", "test:1: attempt to concatenate a table value", "attempt to concatenate a table value"},
+      {"for i = 1, 'x' do end", "test:1: 'for' limit must be a number", "'for' limit must be a number"},
       {"local t = {} t[0/0] = 1", "test:1: table index is NaN", "table index is NaN"},
   };
   for (const auto& c : cases) {
@@ -82,15 +87,14 @@ TEST_F(ErrorLogTest, RuntimeErrorsAreLoggedWithoutThePosition) {
 
 TEST_F(ErrorLogTest, ArgumentTypeErrorsAreLoggedButOtherLibraryErrorsAreNot) {
   TestState s;
-  EXPECT_EQ(s.Run("return string.rep(nil, 2)"),
-            "test:1: bad argument #1 to 'rep' (string expected, got nil)");
+  EXPECT_EQ(s.Run("return string.rep(nil, 2)"), "test:1: bad argument #1 to 'rep' (string expected, got nil)");
   EXPECT_EQ(g_logged, std::vector<std::string>{"string expected, got nil"});
 
   const char* unlogged[] = {
-      "error('mine')",                  // raised by the script itself
+      "error('mine')",  // raised by the script itself
       "error({})",
-      "return tostring()",              // missing value: "value expected"
-      "return string.char(256)",        // argument check that is not a type check
+      "return tostring()",        // missing value: "value expected"
+      "return string.char(256)",  // argument check that is not a type check
       "return select(0, 1)",
       "return require('dialect_no_such_module')",
   };
@@ -130,7 +134,10 @@ class ScratchFile {
 
 TEST(FirstLine, LoadfileSkipsAHashOrAtFirstLineAndKeepsLineNumbers) {
   TestState s;
-  const struct { const char* text; const char* result; } cases[] = {
+  const struct {
+    const char* text;
+    const char* result;
+  } cases[] = {
       {"@ tagged first line\nreturn 1\n", "1"},
       {"#!/usr/bin/env velandra-lua\nreturn 2\n", "2"},
       {"@\nlocal x = 1\nreturn x + nil\n", "error: dialect_first.lua:3: attempt to perform arithmetic on a nil value"},
@@ -142,7 +149,8 @@ TEST(FirstLine, LoadfileSkipsAHashOrAtFirstLineAndKeepsLineNumbers) {
     ScratchFile f("dialect_first.lua", c.text);
     EXPECT_EQ(s.Results("local f, err = loadfile('dialect_first.lua') "
                         "if not f then error(err, 0) end return f()"),
-              c.result) << c.text;
+              c.result)
+        << c.text;
   }
 }
 
@@ -157,8 +165,7 @@ TEST(FirstLine, BuffersAndStringsAreNotSkipped) {
   TestState s;
   EXPECT_EQ(s.CompileError("@ not skipped\nreturn 1"), "test:1: unexpected symbol near '@'");
   EXPECT_EQ(s.CompileError("# not skipped\nreturn 1"), "test:1: unexpected symbol near '#'");
-  EXPECT_EQ(s.Results("return loadstring('#x\\nreturn 1')"),
-            "nil,[string \"#x...\"]:1: unexpected symbol near '#'");
+  EXPECT_EQ(s.Results("return loadstring('#x\\nreturn 1')"), "nil,[string \"#x...\"]:1: unexpected symbol near '#'");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ class TestState {
     lua_settop(L_, 0);
     std::string code = "return " + expr;
     double value = std::numeric_limits<double>::quiet_NaN();
-    if (luaL_loadbuffer(L_, code.data(), code.size(), "=expr") == 0 &&
-        lua_pcall(L_, 0, 1, 0) == 0 && lua_type(L_, -1) == LUA_TNUMBER)
+    if (luaL_loadbuffer(L_, code.data(), code.size(), "=expr") == 0 && lua_pcall(L_, 0, 1, 0) == 0 &&
+        lua_type(L_, -1) == LUA_TNUMBER)
       value = lua_tonumber(L_, -1);
     lua_settop(L_, 0);
     return value;

@@ -16,19 +16,25 @@ using dialect_test::TestState;
 
 TEST(DialectNumberConversion, KeysBeyondTheIntRangeAreOrdinaryHashKeys) {
   TestState s;
-  const char* keys[] = {"1e40", "-1e40", "2^31", "-2^31 - 1", "2^32 + 1", "2^63", "-2^63", "1/0", "-1/0", "2^53",
-                        "-2^31", "2^31 - 1"};
+  const char* keys[] = {"1e40",  "-1e40", "2^31", "-2^31 - 1", "2^32 + 1", "2^63",
+                        "-2^63", "1/0",   "-1/0", "2^53",      "-2^31",    "2^31 - 1"};
   for (const char* key : keys) {
     const std::string k = std::string("(") + key + ")";
     // Stored and found again, kept apart from the array part (t[1], t[0]),
     // and walked by next() whether the table has an array part or not.
-    EXPECT_EQ(s.Results("local t = {10, 20, 30} t[" + k + "] = 'v' "
-                        "local seen = 0 for key, value in pairs(t) do if key == " + k + " then seen = seen + 1 end end "
-                        "return t[" + k + "], t[1], t[0], #t, seen, rawget(t, " + k + ")"),
+    EXPECT_EQ(s.Results("local t = {10, 20, 30} t[" + k +
+                        "] = 'v' "
+                        "local seen = 0 for key, value in pairs(t) do if key == " +
+                        k +
+                        " then seen = seen + 1 end end "
+                        "return t[" +
+                        k + "], t[1], t[0], #t, seen, rawget(t, " + k + ")"),
               "v,10,nil,3,1,v")
         << key;
-    EXPECT_EQ(s.Results("local t = {[" + k + "] = 1} t[" + k + "] = nil t.x = 1 "
-                        "local key, value = next(t) return key, value, t[" + k + "]"),
+    EXPECT_EQ(s.Results("local t = {[" + k + "] = 1} t[" + k +
+                        "] = nil t.x = 1 "
+                        "local key, value = next(t) return key, value, t[" +
+                        k + "]"),
               "x,1,nil")
         << key;
   }
@@ -39,13 +45,15 @@ TEST(DialectNumberConversion, KeysBeyondTheIntRangeAreOrdinaryHashKeys) {
 
 TEST(DialectNumberConversion, IntegerArgumentsOutOfRangeConvertToZero) {
   TestState s;
-  struct Case { const char* code; const char* result; };
+  struct Case {
+    const char* code;
+    const char* result;
+  };
   const Case cases[] = {
       {"return string.format('%d', 1e40), string.format('%d', -1e40), string.format('%d', 0/0)", "0,0,0"},
       {"return string.format('%d', 2^53), string.format('%d', -3.9), string.format('%i', 2^31)",
        "9007199254740992,-3,2147483648"},
-      {"return string.format('%x', 255), string.format('%X', 1/0), string.format('%x', -1)",
-       "ff,0,ffffffffffffffff"},
+      {"return string.format('%x', 255), string.format('%X', 1/0), string.format('%x', -1)", "ff,0,ffffffffffffffff"},
       {"return string.format('%c', 65), #string.format('%c', 1e40)", "A,0"},
       {"return string.rep('ab', 1e40), string.rep('ab', 0/0), string.rep('ab', 2)", ",,abab"},
       {"return string.sub('abcdef', 2, 1e40), string.sub('abcdef', -1e40, 3), string.byte('abc', 1/0)", ",abc"},
@@ -58,11 +66,22 @@ TEST(DialectNumberConversion, IntegerArgumentsOutOfRangeConvertToZero) {
 TEST(DialectNumberConversion, ToIntegerIsDefinedForEveryNumber) {
   TestState s;
   lua_State* L = s.L();
-  struct Case { double number; lua_Integer integer; };
+  struct Case {
+    double number;
+    lua_Integer integer;
+  };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {3.99, 3}, {-3.99, -3}, {0x1p53, lua_Integer{1} << 53}, {-0x1p63, std::numeric_limits<lua_Integer>::min()},
-      {0x1p63, 0}, {1e40, 0}, {-1e40, 0}, {inf, 0}, {-inf, 0}, {std::nan(""), 0},
+      {3.99, 3},
+      {-3.99, -3},
+      {0x1p53, lua_Integer{1} << 53},
+      {-0x1p63, std::numeric_limits<lua_Integer>::min()},
+      {0x1p63, 0},
+      {1e40, 0},
+      {-1e40, 0},
+      {inf, 0},
+      {-inf, 0},
+      {std::nan(""), 0},
   };
   for (const Case& c : cases) {
     lua_pushnumber(L, c.number);

@@ -26,8 +26,7 @@ class PlainLuaScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PlainLuaScript, RunsWithoutError) {
   dialect_test::TestState s;
-  std::string path = std::string(VELANDRA_SOURCE_DIR) +
-                     "/tests/engine/script/dialect/regress/" + GetParam() + ".lua";
+  std::string path = std::string(VELANDRA_SOURCE_DIR) + "/tests/engine/script/dialect/regress/" + GetParam() + ".lua";
   int rc = luaL_loadfile(s.L(), path.c_str());
   if (rc == 0) rc = lua_pcall(s.L(), 0, 0, 0);
   EXPECT_EQ(rc, 0) << (lua_isstring(s.L(), -1) ? lua_tostring(s.L(), -1) : "");

@@ -28,9 +28,9 @@ class FileListTest : public ::testing::Test {
     fs::create_directories(root_ / "maps");
     fs::create_directories(root_ / "fonts");
     fs::create_directories(root_ / "Sub");
-    for (const char* name : {"maps/level10.lua", "maps/level2.lua", "maps/intro.lua", "maps/level1.lua",
-                             "maps/level", "fonts/b.ttf", "fonts/A.TTF", "fonts/c.txt", "README", ".hidden",
-                             "readonly.txt", "z.lua", "a.lua"})
+    for (const char* name :
+         {"maps/level10.lua", "maps/level2.lua", "maps/intro.lua", "maps/level1.lua", "maps/level", "fonts/b.ttf",
+          "fonts/A.TTF", "fonts/c.txt", "README", ".hidden", "readonly.txt", "z.lua", "a.lua"})
       Touch(name);
     chmod((root_ / "readonly.txt").c_str(), 0444);
     previous_ = fs::current_path();
@@ -136,8 +136,8 @@ TEST_F(FileListTest, NamePartsAndPositions) {
     const char* base;
     const char* extension;
   } cases[] = {
-      {0, "level10", "lua"}, {1, "README", "README"}, {2, "level", "/maps/level"}, {3, "intro", "lua"},
-      {-1, "", ""},          {4, "", ""},
+      {0, "level10", "lua"}, {1, "README", "README"}, {2, "level", "/maps/level"}, {3, "intro", "lua"}, {-1, "", ""},
+      {4, "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(list.GetBaseFileName(c.i), c.base) << c.i;
@@ -217,12 +217,20 @@ TEST(FilePattern, WildcardTable) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"Level1.LUA", "level?.lua", true}, {"level10.lua", "level?.lua", false}, {"a.b.c", "*.c", true},
-      {"abc", "a*b*c", true},             {"abc", "a*b*d", false},           {"", "*", true},
-      {"readme", "*.*", true},            {"readme", "readme.*", true},      {"readme.txt", "*.", false},
-      {"x", "", false},                   {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+      {"Level1.LUA", "level?.lua", true},
+      {"level10.lua", "level?.lua", false},
+      {"a.b.c", "*.c", true},
+      {"abc", "a*b*c", true},
+      {"abc", "a*b*d", false},
+      {"", "*", true},
+      {"readme", "*.*", true},
+      {"readme", "readme.*", true},
+      {"readme.txt", "*.", false},
+      {"x", "", false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(script::MatchFilePattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(script::MatchFilePattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ std::string WriteTemp(const char* name, const std::string& text) {
 
 TEST(StateHolder, HugeAndDeeplyNestedFiles) {
   std::string huge = "Buildings = {\n";
-  for (int i = 1; i <= 20000; ++i) huge += "{ Name = \"B" + std::to_string(i) + "\", Cost = " + std::to_string(i) + " },\n";
+  for (int i = 1; i <= 20000; ++i)
+    huge += "{ Name = \"B" + std::to_string(i) + "\", Cost = " + std::to_string(i) + " },\n";
   huge += "}\n";
   const std::string hugePath = WriteTemp("velandra_holder_huge.lua", huge);
   {

@@ -36,17 +36,13 @@ class LuabindTest : public ::testing::Test {
     L = luaL_newstate();
     luaL_openlibs(L);
     luabind::open(L);
-    luabind::module(L)[
-        luabind::class_<Counter>("Counter")
-            .def(luabind::constructor<int>())
-            .def("Add", &Counter::Add)
-            .def("Describe", &Counter::Describe)
-            .def(luabind::const_self == luabind::const_self)
-            .property("value", &Counter::Value, &Counter::SetValue),
-        luabind::def("Twice", &Twice),
-        luabind::def("Greet", &Greet),
-        luabind::def("Refuse", &Refuse)
-    ];
+    luabind::module(L)[luabind::class_<Counter>("Counter")
+                           .def(luabind::constructor<int>())
+                           .def("Add", &Counter::Add)
+                           .def("Describe", &Counter::Describe)
+                           .def(luabind::const_self == luabind::const_self)
+                           .property("value", &Counter::Value, &Counter::SetValue),
+                       luabind::def("Twice", &Twice), luabind::def("Greet", &Greet), luabind::def("Refuse", &Refuse)];
   }
   void TearDown() override { lua_close(L); }
 
@@ -106,8 +102,7 @@ TEST_F(LuabindTest, ObjectsCreatedInCppAndReadBack) {
 TEST_F(LuabindTest, ErrorsBecomeScriptErrors) {
   EXPECT_NE(Run("return Refuse(1)").find("refused by C++"), std::string::npos);
   EXPECT_NE(Run("return Twice('not a number')").find("No matching overload"), std::string::npos);
-  EXPECT_NE(Run("local c = Counter(1) return c:Add({})").find("No matching overload"),
-            std::string::npos);
+  EXPECT_NE(Run("local c = Counter(1) return c:Add({})").find("No matching overload"), std::string::npos);
   // The state stays usable afterwards.
   ASSERT_EQ(Run("return Twice(3)"), "");
   EXPECT_EQ(lua_tonumber(L, 1), 6);

@@ -29,9 +29,9 @@ TEST(TableReaders, GetIntTruncatesAndNeverCoerces) {
     const char* literal;
     int32_t expected;
   } cases[] = {
-      {"3.9", 3}, {"-3.9", -3}, {"'7'", -99}, {"4294967297", 1}, {"1e30", 0}, {"-1e30", 0},
-      {"0/0", 0}, {"1/0", 0}, {"2^63", 0}, {"-2^63", 0}, {"2^31", INT32_MIN}, {"-1", -1},
-      {"true", -99}, {"{}", -99}, {"nil", -99},
+      {"3.9", 3},          {"-3.9", -3}, {"'7'", -99},  {"4294967297", 1}, {"1e30", 0},
+      {"-1e30", 0},        {"0/0", 0},   {"1/0", 0},    {"2^63", 0},       {"-2^63", 0},
+      {"2^31", INT32_MIN}, {"-1", -1},   {"true", -99}, {"{}", -99},       {"nil", -99},
   };
   for (const Case& c : cases) {
     Field f(c.literal);
@@ -47,9 +47,9 @@ TEST(TableReaders, GetBoolTakesBooleansAndIntegralNumbers) {
     bool def;
     bool expected;
   } cases[] = {
-      {"0", true, false},      {"2", false, true},       {"0.9", true, false}, {"-1", false, true},
-      {"4294967296", true, false}, {"true", false, true}, {"false", true, false},
-      {"'true'", false, false}, {"'true'", true, true},  {"nil", true, true},   {"{}", true, true},
+      {"0", true, false},          {"2", false, true},    {"0.9", true, false},   {"-1", false, true},
+      {"4294967296", true, false}, {"true", false, true}, {"false", true, false}, {"'true'", false, false},
+      {"'true'", true, true},      {"nil", true, true},   {"{}", true, true},
   };
   for (const Case& c : cases) {
     Field f(c.literal);

@@ -19,7 +19,9 @@ TEST(ScriptQuote, HostileTextReadsBackUnchangedAndRunsNothing) {
       "]] ran = true --[[",
       "back\\slash\\",
       "line\nbreak\r\n",
-      std::string("zero\0" "9 byte", 11),
+      std::string("zero\0"
+                  "9 byte",
+                  11),
       "\x01\x1f\x7f",
       "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
       "",

@@ -193,8 +193,7 @@ TEST(ScriptStates, DofileReadsThroughTheFileSystemAndNeverRaises) {
       {"dofile('no_such_file.lua')", "Unable to load script file no_such_file.lua  [MSG_SCRIPT]\n"},
       {"dofile(5)", "Unable to load file!  [MSG_SCRIPT]\n"},
       {"dofile()", "Unable to load file!  [MSG_SCRIPT]\n"},
-      {"dofile('" + Fixture("target_fails.lua") + "')",
-       nullptr},  // checked below: the failure line names the file
+      {"dofile('" + Fixture("target_fails.lua") + "')", nullptr},  // checked below: the failure line names the file
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -234,8 +233,7 @@ TEST(ScriptStates, DofileFindsFilesInsideMountedArchives) {
   ASSERT_TRUE(RunCode(state.get(), "dofile('data\\\\scripts\\\\packed_only.lua')"));
   EXPECT_EQ(script::GetInt(state->GetGlobals(), "FromArchive", 0), 42) << log.All();
   EXPECT_TRUE(script::LoadScriptFile(state.get(), "scripts/PACKED_ONLY.lua"));
-  EXPECT_NE(log.lines().back().find("LUA Script loaded from scripts/PACKED_ONLY.lua"), std::string::npos)
-      << log.All();
+  EXPECT_NE(log.lines().back().find("LUA Script loaded from scripts/PACKED_ONLY.lua"), std::string::npos) << log.All();
   std::filesystem::remove_all(dir);
 }
 

@@ -100,7 +100,11 @@ TEST_F(WriteLuaTest, EscapingKeepsTextIntact) {
       {"backslash", "C:\\maps\\level1", "C:\\\\maps\\\\level1"},
       {"newline", "line1\nline2", "line1\\nline2"},
       {"carriage return", "a\r\nb", "a\\r\\nb"},
-      {"zero then digit", std::string("a\0" "1", 3), "a\\0001"},
+      {"zero then digit",
+       std::string("a\0"
+                   "1",
+                   3),
+       "a\\0001"},
       {"control", "\x01\x7f", "\\001\\127"},
       {"utf-8", "caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
       {"percent", "100% %s %d", "100% %s %d"},
@@ -120,8 +124,11 @@ TEST_F(WriteLuaTest, KeysThatAreNoLuaNamesAreBracketed) {
 
 TEST_F(WriteLuaTest, AwkwardValuesLoadBack) {
   const std::string texts[] = {
-      "plain", "with \"quotes\"", "back\\slash\\", "multi\nline\ntext\n", "\r\n", std::string("nul\0inside", 10),
-      "caf\xc3\xa9", std::string(5000, 'x') + "\"end\"", "%s%n%d", "",
+      "plain",         "with \"quotes\"",
+      "back\\slash\\", "multi\nline\ntext\n",
+      "\r\n",          std::string("nul\0inside", 10),
+      "caf\xc3\xa9",   std::string(5000, 'x') + "\"end\"",
+      "%s%n%d",        "",
   };
   const std::u16string wide = u"Gr\u00fc\u00dfe \U0001F334 \"x\"\n";
   WriteLua w;
@@ -141,7 +148,9 @@ TEST_F(WriteLuaTest, AwkwardValuesLoadBack) {
   const luakit::Object data = state->GetGlobal("Data");
   for (size_t i = 0; i < std::size(texts); ++i)
     EXPECT_EQ(script::GetString(data, "s" + std::to_string(i), "<missing>"), texts[i]) << i;
-  EXPECT_EQ(script::GetString(data, "wide", ""), "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x8c\xb4 \"x\"\n");
+  EXPECT_EQ(script::GetString(data, "wide", ""),
+            "Gr\xc3\xbc\xc3\x9f"
+            "e \xf0\x9f\x8c\xb4 \"x\"\n");
   EXPECT_EQ(script::GetString(data, "continue", ""), "reserved key");
   EXPECT_TRUE(std::isnan(script::GetFloat(data, "nan", 0)));
   EXPECT_EQ(script::GetFloat(data, "inf", 0), INFINITY);

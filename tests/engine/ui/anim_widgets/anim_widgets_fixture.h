@@ -21,9 +21,7 @@ namespace anim_widgets_test {
 
 namespace fs = std::filesystem;
 
-inline std::string SourcePath(const std::string& relative) {
-  return std::string(VELANDRA_SOURCE_DIR) + "/" + relative;
-}
+inline std::string SourcePath(const std::string& relative) { return std::string(VELANDRA_SOURCE_DIR) + "/" + relative; }
 
 inline std::string ReadSource(const std::string& relative) {
   std::ifstream in(SourcePath(relative), std::ios::binary);
@@ -58,7 +56,8 @@ class AnimWidgetsTest : public ui_test::UITest {
     UITest::SetUp();
     fs::create_directories("effects");
     for (const char* name : {"smoke.p2d", "splash.p2d"})
-      std::ofstream(std::string("effects/") + name, std::ios::binary) << ReadSource(std::string("content/game/effects/") + name);
+      std::ofstream(std::string("effects/") + name, std::ios::binary)
+          << ReadSource(std::string("content/game/effects/") + name);
     vfs::FileSystem::Instance().ForgetDiskListings();
     graphics.AddImageFile("effects/puff.png", 32, 32);
     graphics.AddImageFile("dot.png", 8, 8);

@@ -22,8 +22,8 @@ const char* BoxFigure() {
   static const char* const kName = "ui_test_box_figure";
   bones::BipedAnimationSet& library = bones::GetBipedAnimations();
   if (!library.Find(kName))
-    library.Add(kName, bones_test::MakeAnimation(kName, {{"body", "", 1, 1, {{0, 0, 0, true}, {0, 0, 0, true}}}})
-                           .release());
+    library.Add(kName,
+                bones_test::MakeAnimation(kName, {{"body", "", 1, 1, {{0, 0, 0, true}, {0, 0, 0, true}}}}).release());
   return kName;
 }
 

@@ -50,8 +50,7 @@ void ExpectSample(ui::UIWidget* panel, const char* pass) {
 
 TEST_F(AnimWidgetsTest, TheSamplePanelLoadsSavesAndLoadsAgain) {
   ui::UIManager& m = ui::GetUIMan();
-  ui::UIWidget* panel =
-      Panel("anim_sample.ui", ReadSource("tests/engine/ui/anim_widgets/fixtures/anim_sample.ui"));
+  ui::UIWidget* panel = Panel("anim_sample.ui", ReadSource("tests/engine/ui/anim_widgets/fixtures/anim_sample.ui"));
   ExpectSample(panel, "first load");
   // The missing effect and the unknown animation: one line each, naming what is missing.
   EXPECT_EQ(log->Count("effects/missing.p2d"), 1) << log->All();

@@ -21,9 +21,11 @@ class ProgressTest : public ControlsTest {
   }
   // A bar covering pixels 200..600 by 150..450 of the 800x600 screen.
   UIProgress* Bar(const std::string& keys) {
-    ui::UIWidget* p = Panel("bar.ui", "Panel = { Name = 'Bar', Type = 'progress', Pos = { 0.25, 0.25 }, "
-                                      "Size = { 0.5, 0.5 }, ProgressFull = 'ui_img/bar_full.png', "
-                                      "ProgressEmpty = 'ui_img/bar_empty.png', " + keys + " }\n");
+    ui::UIWidget* p = Panel("bar.ui",
+                            "Panel = { Name = 'Bar', Type = 'progress', Pos = { 0.25, 0.25 }, "
+                            "Size = { 0.5, 0.5 }, ProgressFull = 'ui_img/bar_full.png', "
+                            "ProgressEmpty = 'ui_img/bar_empty.png', " +
+                                keys + " }\n");
     return dynamic_cast<UIProgress*>(p);
   }
 };
@@ -168,9 +170,9 @@ TEST_F(ProgressTest, KeysSurviveSavingAndLoading) {
   UIProgress* fade = Bar("ProgressType = 'fade', Progress = 0.375, Flipped = true, FlipFade = false");
   ASSERT_NE(fade, nullptr);
   const std::string text = SaveText(fade, "ui/fade.ui");
-  for (const char* line : {"ProgressEmpty = \"ui_img/bar_empty.png\"", "ProgressFull = \"ui_img/bar_full.png\"",
-                           "Progress = 0.375000", "HorizProgress = 0", "ProgressType = \"fade\"", "Flipped = 1",
-                           "FlipFade = 0"})
+  for (const char* line :
+       {"ProgressEmpty = \"ui_img/bar_empty.png\"", "ProgressFull = \"ui_img/bar_full.png\"", "Progress = 0.375000",
+        "HorizProgress = 0", "ProgressType = \"fade\"", "Flipped = 1", "FlipFade = 0"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   ExpectRoundTrip(fade);
   auto* loaded = dynamic_cast<UIProgress*>(ui::GetUIMan().GetPanel("Bar"));

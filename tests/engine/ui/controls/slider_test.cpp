@@ -35,13 +35,14 @@ class SliderTest : public ControlsTest {
   }
   ui::UISliderBase* Slider(const Axis& axis, const std::string& keys = "") {
     ui::GetUIMan().Clear();
-    ui::UIWidget* panel = Panel("slider.ui", "Panel = { Name = 'P', Size = { 1, 1 }, Children = {\n"
-                                             "  { Name = 'S', Type = '" + std::string(axis.keyword) +
-                                                 "', Pos = " + axis.Pos() + ", Size = " + axis.Size() +
-                                                 ", SliderIcon = 'ui_img/thumb.png', "
-                                                 "slider_change = \"log = (log or '') .. 'c'\", "
-                                                 "lmb_release = \"log = (log or '') .. 'r'\", " +
-                                                 keys + " },\n} }\n");
+    ui::UIWidget* panel = Panel("slider.ui",
+                                "Panel = { Name = 'P', Size = { 1, 1 }, Children = {\n"
+                                "  { Name = 'S', Type = '" +
+                                    std::string(axis.keyword) + "', Pos = " + axis.Pos() + ", Size = " + axis.Size() +
+                                    ", SliderIcon = 'ui_img/thumb.png', "
+                                    "slider_change = \"log = (log or '') .. 'c'\", "
+                                    "lmb_release = \"log = (log or '') .. 'r'\", " +
+                                    keys + " },\n} }\n");
     EXPECT_NE(panel, nullptr);
     Run("log = nil");
     return panel ? dynamic_cast<ui::UISliderBase*>(panel->GetWidgetByName("S")) : nullptr;
@@ -55,9 +56,7 @@ TEST_F(SliderTest, AHeldPressSetsTheValueFromThePointer) {
     ui::UISliderBase* s = Slider(axis);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetTypeNumber(), axis.vertical ? ui::kTypeVerSlider : ui::kTypeSlider);
-    const struct {
-      float along, value;
-    } cases[] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.25f, 0.25f}, {0.6f, 0.6f}};
+    const struct { float along, value; } cases[] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.25f, 0.25f}, {0.6f, 0.6f}};
     for (const auto& c : cases) {
       MoveTo(axis.At(c.along));
       Press();
@@ -173,10 +172,11 @@ TEST_F(SliderTest, ScriptsAndFilesCannotPushTheValueOutOfRange) {
 }
 
 TEST_F(SliderTest, ASliderWithoutExtentTakesZeroInsteadOfNaN) {
-  ui::UIWidget* panel = Panel("flat.ui", "Panel = { Name = 'Flat', Size = { 1, 1 }, Children = {\n"
-                                         "  { Name = 'H', Type = 'slider', Pos = { 0.25, 0.4 }, Size = { 0, 0.1 } },\n"
-                                         "  { Name = 'V', Type = 'verslider', Pos = { 0.6, 0.4 }, Size = { 0.1, 0 } },\n"
-                                         "} }\n");
+  ui::UIWidget* panel = Panel("flat.ui",
+                              "Panel = { Name = 'Flat', Size = { 1, 1 }, Children = {\n"
+                              "  { Name = 'H', Type = 'slider', Pos = { 0.25, 0.4 }, Size = { 0, 0.1 } },\n"
+                              "  { Name = 'V', Type = 'verslider', Pos = { 0.6, 0.4 }, Size = { 0.1, 0 } },\n"
+                              "} }\n");
   ASSERT_NE(panel, nullptr);
   auto* h = dynamic_cast<ui::UISliderBase*>(panel->GetWidgetByName("H"));
   auto* v = dynamic_cast<ui::UISliderBase*>(panel->GetWidgetByName("V"));

@@ -74,9 +74,8 @@ size_t CountLines(const std::string& text) {
 class MovieWidgetTest : public render_test::GlGraphicsFixture<320, 240> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velandra_movie_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("velandra_movie_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "ui");
     fs::create_directories(dir_ / "scripts");
@@ -305,11 +304,11 @@ TEST_F(MovieWidgetTest, ScriptsPauseLoopRewindAndHearTheEndOfTheClip) {
 
 TEST_F(MovieWidgetTest, KeysSurviveSaveAndLoad) {
   const std::string ten = WriteClip("ten.avi", 10, 10);
-  const std::string more = "  { Name = 'Default', Type = 'movie', Pos = { 0.1, 0.2 }, Size = { 0.05, 0.06 }, Clip = " +
-                           Quoted(ten) +
-                           " },\n"
-                           "  { Name = 'Plain', Type = 'movie', Pos = { 0.2, 0.1 }, Size = { 0.1, 0.1 } },\n"
-                           "  { Name = 'Missing', Type = 'movie', Clip = 'videos/not_there.avi', Looping = 0 },\n";
+  const std::string more =
+      "  { Name = 'Default', Type = 'movie', Pos = { 0.1, 0.2 }, Size = { 0.05, 0.06 }, Clip = " + Quoted(ten) +
+      " },\n"
+      "  { Name = 'Plain', Type = 'movie', Pos = { 0.2, 0.1 }, Size = { 0.1, 0.1 } },\n"
+      "  { Name = 'Missing', Type = 'movie', Clip = 'videos/not_there.avi', Looping = 0 },\n";
   ASSERT_NE(Panel("movie.ui", MoviePanel(", Clip = " + Quoted(SampleClip()) + ", Looping = false", more)), nullptr);
   ui::UIManager& m = ui::GetUIMan();
   m.SavePanel(m.GetPanel("P"), "ui/saved.ui");

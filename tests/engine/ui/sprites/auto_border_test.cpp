@@ -24,9 +24,7 @@ class RegionBorder : public AutoBorder {
   math::Vec2 shift{0.0f, 0.0f};
   bool additive = false, sizeToCell = true, centre = false, sort = false;
 
-  bool CellTakesPart(int32_t x, int32_t y) const override {
-    return !region.count({x, y}) && !refused.count({x, y});
-  }
+  bool CellTakesPart(int32_t x, int32_t y) const override { return !region.count({x, y}) && !refused.count({x, y}); }
   bool NeighbourCounts(int32_t x, int32_t y) const override {
     asked.insert({x, y});
     return region.count({x, y}) > 0;
@@ -53,9 +51,12 @@ std::vector<std::string> ExpectedPieces(uint8_t mask) {
   if (sides == 1) {
     out.push_back(up ? "t" : left ? "l" : right ? "r" : "b");
   } else if (sides == 2) {
-    if (left && right) out = {"l", "r"};
-    else if (up && down) out = {"t", "b"};
-    else out.push_back(std::string("corner_") + (up ? "t" : "b") + (left ? "l" : "r"));
+    if (left && right)
+      out = {"l", "r"};
+    else if (up && down)
+      out = {"t", "b"};
+    else
+      out.push_back(std::string("corner_") + (up ? "t" : "b") + (left ? "l" : "r"));
   } else if (sides == 3) {
     out.push_back(std::string("u_") + (!up ? "t" : !left ? "l" : !right ? "r" : "b"));
   } else if (sides == 4) {
@@ -75,8 +76,7 @@ class AutoBorderTest : public SpriteTest {
     for (int32_t p = 1; p < AutoBorder::kPieceCount; ++p) {
       const std::string name = "edge_" + border.PieceName(p);
       gfx().AddImageFile("border/" + name + ".png", pixels, pixels);
-      ASSERT_NE(ui::SpriteSet::Get().AddSprite(name, "border/" + name + ".png", 1, 0.1f, false,
-                                               false, 0, 0, false),
+      ASSERT_NE(ui::SpriteSet::Get().AddSprite(name, "border/" + name + ".png", 1, 0.1f, false, false, 0, 0, false),
                 nullptr);
     }
     border.prefix = "edge";
@@ -191,13 +191,12 @@ TEST_F(AutoBorderTest, RenderQueuesEveryPieceOnceAtItsCell) {
     const std::string piece = PieceOf(border, d.texture);
     seen.insert(piece);
     const std::map<std::string, std::pair<int, int>> cellOf = {
-        {"t", {2, 3}}, {"b", {2, 1}}, {"l", {3, 2}}, {"r", {1, 2}},
+        {"t", {2, 3}},       {"b", {2, 1}},       {"l", {3, 2}},       {"r", {1, 2}},
         {"edge_tl", {3, 3}}, {"edge_tr", {1, 3}}, {"edge_bl", {3, 1}}, {"edge_br", {1, 1}}};
     ASSERT_TRUE(cellOf.count(piece)) << piece;
     EXPECT_EQ(std::make_pair(cx, cy), cellOf.at(piece)) << piece;
   }
-  EXPECT_EQ(seen, (std::set<std::string>{"t", "b", "l", "r", "edge_tl", "edge_tr", "edge_bl",
-                                         "edge_br"}));
+  EXPECT_EQ(seen, (std::set<std::string>{"t", "b", "l", "r", "edge_tl", "edge_tr", "edge_bl", "edge_br"}));
 }
 
 TEST_F(AutoBorderTest, OffsetOriginCentringAndOffScreenPieces) {

@@ -21,8 +21,7 @@ namespace sprite_test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
-                   kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
 
 using testing_support::EncodePng;
 
@@ -36,8 +35,8 @@ std::vector<uint32_t> Quadrants(uint32_t side) {
 }
 
 uint32_t Solid(int i) {
-  return 0xFF000000u | (static_cast<uint32_t>(40 + i * 12) << 16) |
-         (static_cast<uint32_t>(250 - i * 13) << 8) | static_cast<uint32_t>((i * 53) & 0xFF);
+  return 0xFF000000u | (static_cast<uint32_t>(40 + i * 12) << 16) | (static_cast<uint32_t>(250 - i * 13) << 8) |
+         static_cast<uint32_t>((i * 53) & 0xFF);
 }
 
 class GlSpritesTest : public render_test::GlGraphicsFixture<64, 48> {
@@ -170,9 +169,8 @@ TEST_F(GlSpritesTest, BatchDrawsThePixelsOfSingleFilteredDraws) {
     const char* what;
     math::Vec2 position;
     float scale;
-  } cases[] = {{"on the pixel grid", Px(3, 5), 1.0f},
-               {"half a pixel off", Px(3.5f, 5), 1.0f},
-               {"scaled", Px(3, 5), 1.5f}};
+  } cases[] = {
+      {"on the pixel grid", Px(3, 5), 1.0f}, {"half a pixel off", Px(3.5f, 5), 1.0f}, {"scaled", Px(3, 5), 1.5f}};
   const math::Vec2 native = s.size;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,9 +220,8 @@ TEST_F(GlSpritesTest, AutoBorderAroundOneCell) {
   // Each neighbour of cell (2, 2) shows the piece that faces it, over its whole 4 x 4 cell.
   struct Expect {
     int x, y, piece;
-  } expects[] = {{2, 1, AutoBorder::kBottom}, {2, 3, AutoBorder::kTop},
-                 {1, 2, AutoBorder::kRight},  {3, 2, AutoBorder::kLeft},
-                 {1, 1, AutoBorder::kEdgeBR}, {3, 1, AutoBorder::kEdgeBL},
+  } expects[] = {{2, 1, AutoBorder::kBottom}, {2, 3, AutoBorder::kTop},    {1, 2, AutoBorder::kRight},
+                 {3, 2, AutoBorder::kLeft},   {1, 1, AutoBorder::kEdgeBR}, {3, 1, AutoBorder::kEdgeBL},
                  {1, 3, AutoBorder::kEdgeTR}, {3, 3, AutoBorder::kEdgeTL}};
   for (const Expect& e : expects) {
     const std::vector<uint32_t> cell = Read(8 + 4 * e.x, 8 + 4 * e.y, 4, 4);

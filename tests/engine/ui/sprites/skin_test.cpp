@@ -62,7 +62,7 @@ struct SnapCase {
 
 TEST_F(SkinTest, SnapSizeToTheCellGrid) {
   const SnapCase cases[] = {
-      {"Frame", {0.0f, 0.0f}, {3 * kCellW, 3 * kCellH}},          // no size: three cells
+      {"Frame", {0.0f, 0.0f}, {3 * kCellW, 3 * kCellH}},  // no size: three cells
       {"Frame", {2.5f * kCellW, 4.2f * kCellH}, {3 * kCellW, 5 * kCellH}},
       // Exactly two cells with a float error (here 1/200 pixel) stays two.
       {"Frame", {2 * kCellW + 0.005f / 800, 2 * kCellH + 0.005f / 600}, {2 * kCellW, 2 * kCellH}},
@@ -152,8 +152,7 @@ TEST_F(SkinTest, ReferencesSurviveReloadingTheSkinFile) {
 
 TEST_F(SkinTest, SlicesMayBeSpriteSetNamesAndMissingOnesStayEmpty) {
   gfx().AddImageFile("ui/anim.png", 64, 16);
-  ASSERT_NE(ui::SpriteSet::Get().AddSprite("glow", "ui/anim.png", 4, 0.1f, false, false, 0, 0, false),
-            nullptr);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("glow", "ui/anim.png", 4, 0.1f, false, false, 0, 0, false), nullptr);
   UISkinData skin;
   skin.SetSlice("glow", 0, UISkinData::kWholeIndex);
   EXPECT_FLOAT_EQ(skin.states[0].whole.size.x, 16.0f / 800);

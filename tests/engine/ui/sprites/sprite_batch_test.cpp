@@ -139,8 +139,7 @@ TEST_F(SpriteBatchTest, FiltersOnlyWhereSpritesAreNotOneToOneOnThePixelGrid) {
 
 TEST_F(SpriteBatchTest, ReleasedSpriteSetImagesAreLoadedAgainForTheRun) {
   gfx().AddImageFile("strip.png", 64, 16);
-  ASSERT_NE(ui::SpriteSet::Get().AddSprite("wave", "strip.png", 4, 0.1f, false, false, 0, 0, false),
-            nullptr);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("wave", "strip.png", 4, 0.1f, false, false, 0, 0, false), nullptr);
   UISprite s = Sprite("wave");
   s.ReleaseTexture();
   SpriteBatch batch;

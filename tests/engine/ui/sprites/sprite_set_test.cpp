@@ -78,8 +78,7 @@ TEST_F(SpriteSetTest, BrokenOrMissingFileAddsNothing) {
 TEST_F(SpriteSetTest, LongNamesKeepTheirLastCharacters) {
   gfx().AddImageFile("a.png", 16, 16);
   const std::string head(40, 'h'), tail(127, 't');
-  ASSERT_NE(SpriteSet::Get().AddSprite(head + tail, "a.png", 1, 0.1f, false, false, 0, 0, false),
-            nullptr);
+  ASSERT_NE(SpriteSet::Get().AddSprite(head + tail, "a.png", 1, 0.1f, false, false, 0, 0, false), nullptr);
   const SpriteInstance* s = SpriteSet::Get().GetSprite(head + tail);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->name, tail);
@@ -96,28 +95,28 @@ struct FrameCase {
 TEST_F(SpriteSetTest, FrameRectanglesOfStrips) {
   gfx().AddImageFile("s.png", 256, 256);
   const FrameCase cases[] = {
-      {4, false, 0, 0.0f, 0.0f, 0.25f, 1.0f},     {4, false, 2, 0.5f, 0.0f, 0.75f, 1.0f},
-      {4, false, 6, 0.5f, 0.0f, 0.75f, 1.0f},     {-4, false, 1, 0.0f, 0.25f, 1.0f, 0.5f},
-      {4, true, 0, 1.0f, 0.0f, 0.75f, 1.0f},      {1, false, 5, 0.0f, 0.0f, 1.0f, 1.0f},
+      {4, false, 0, 0.0f, 0.0f, 0.25f, 1.0f},
+      {4, false, 2, 0.5f, 0.0f, 0.75f, 1.0f},
+      {4, false, 6, 0.5f, 0.0f, 0.75f, 1.0f},
+      {-4, false, 1, 0.0f, 0.25f, 1.0f, 0.5f},
+      {4, true, 0, 1.0f, 0.0f, 0.75f, 1.0f},
+      {1, false, 5, 0.0f, 0.0f, 1.0f, 1.0f},
       {4, false, 0xFFFFFFFFu, 0.75f, 0.0f, 1.0f, 1.0f},
   };
   for (const FrameCase& c : cases) {
     SpriteSet::Get().Clear();
-    SpriteInstance* s = SpriteSet::Get().AddSprite("s", "s.png", c.spriteC, 0.1f, c.flipU, false,
-                                                   0.0f, 0.0f, false);
+    SpriteInstance* s = SpriteSet::Get().AddSprite("s", "s.png", c.spriteC, 0.1f, c.flipU, false, 0.0f, 0.0f, false);
     ASSERT_NE(s, nullptr);
     math::Vec2 lo, hi;
     s->GetFrameUV(c.frame, lo, hi);
-    SCOPED_TRACE(testing::Message() << "spriteC " << c.spriteC << " flip " << c.flipU << " frame "
-                                    << c.frame);
+    SCOPED_TRACE(testing::Message() << "spriteC " << c.spriteC << " flip " << c.flipU << " frame " << c.frame);
     EXPECT_FLOAT_EQ(lo.x, c.u0);
     EXPECT_FLOAT_EQ(lo.y, c.v0);
     EXPECT_FLOAT_EQ(hi.x, c.u1);
     EXPECT_FLOAT_EQ(hi.y, c.v1);
   }
   SpriteSet::Get().Clear();
-  const SpriteInstance* clipped =
-      SpriteSet::Get().AddSprite("c", "s.png", 1, 0.1f, false, false, 6.0f, 0.0f, false);
+  const SpriteInstance* clipped = SpriteSet::Get().AddSprite("c", "s.png", 1, 0.1f, false, false, 6.0f, 0.0f, false);
   EXPECT_FLOAT_EQ(clipped->uvMax.x, 250.0f / 256.0f);
 }
 
@@ -143,13 +142,11 @@ TEST_F(SpriteSetTest, AnimationClock) {
   };
   for (const AdvanceCase& c : cases) {
     SpriteSet::Get().Clear();
-    SpriteInstance* s =
-        SpriteSet::Get().AddSprite("s", "s.png", c.frames, 0.1f, false, false, 0, 0, false);
+    SpriteInstance* s = SpriteSet::Get().AddSprite("s", "s.png", c.frames, 0.1f, false, false, 0, 0, false);
     ASSERT_NE(s, nullptr);
     uint32_t cycles = 0;
     float time = c.startTime;
-    SCOPED_TRACE(testing::Message() << c.frames << " frames, loop " << c.loop << ", from "
-                                    << c.startTime);
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, loop " << c.loop << ", from " << c.startTime);
     EXPECT_EQ(s->Advance(cycles, time, c.dt, c.loop), c.result);
     EXPECT_NEAR(time, c.endTime, 1e-6);
     EXPECT_EQ(cycles, c.endCycles);

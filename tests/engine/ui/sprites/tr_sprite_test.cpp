@@ -51,7 +51,7 @@ TEST_F(TrSpriteTest, TaperedEdgesGetDepthFromTheirHeights) {
   TrSprite s;
   s.Load("ui/line.png");
   s.corners[TrSprite::kTopLeft] = {0.1f, 0.1f};
-  s.corners[TrSprite::kBottomLeft] = {0.1f, 0.5f};   // 0.4 high
+  s.corners[TrSprite::kBottomLeft] = {0.1f, 0.5f};  // 0.4 high
   s.corners[TrSprite::kTopRight] = {0.3f, 0.2f};
   s.corners[TrSprite::kBottomRight] = {0.3f, 0.4f};  // 0.2 high
   ASSERT_TRUE(s.RenderTapered(0.4f));
@@ -109,8 +109,7 @@ TEST_F(TrSpriteTest, StatesSwitchedForTheDrawAreSwitchedBack) {
   EXPECT_EQ(gfx().stageStates[0][kTsMipFilter], kTsvNone);
   // A sprite-set sprite gives its frame size.
   gfx().AddImageFile("strip.png", 64, 16);
-  ASSERT_NE(ui::SpriteSet::Get().AddSprite("wave", "strip.png", 4, 0.1f, false, false, 0, 0, false),
-            nullptr);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("wave", "strip.png", 4, 0.1f, false, false, 0, 0, false), nullptr);
   s.Load("wave");
   EXPECT_FLOAT_EQ(s.nativeSize.x, 16.0f / 800);
   EXPECT_NE(s.GetSpriteInstance(), nullptr);

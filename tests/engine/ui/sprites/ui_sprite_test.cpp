@@ -16,9 +16,7 @@ class UISpriteTest : public SpriteTest {
  protected:
   void AddStrip() {
     gfx().AddImageFile("img/strip.png", 128, 32);
-    ASSERT_NE(ui::SpriteSet::Get().AddSprite("walk", "img/strip.png", 4, 0.1f, false, false, 0, 0,
-                                             false),
-              nullptr);
+    ASSERT_NE(ui::SpriteSet::Get().AddSprite("walk", "img/strip.png", 4, 0.1f, false, false, 0, 0, false), nullptr);
   }
 };
 
@@ -116,14 +114,43 @@ struct ClipCase {
 TEST_F(UISpriteTest, ClippedQuadUVs) {
   gfx().AddImageFile("p.png", 100, 100);
   const ClipCase cases[] = {
-      {"both sides", {0.1f, 0.0f}, {0.2f, 0.5f}, {0.2f, 0.0f}, {0.25f, 1.0f}, false,
-       0.5f, 0.75f, 0.0f, 1.0f, 160.0f, 200.0f},
-      {"mirrored", {0.1f, 0.0f}, {0.2f, 0.5f}, {0.2f, 0.0f}, {0.25f, 1.0f}, true,
-       0.75f, 0.5f, 0.0f, 1.0f, 160.0f, 200.0f},
-      {"top and bottom", {0.0f, 0.1f}, {0.5f, 0.4f}, {0.0f, 0.2f}, {1.0f, 0.4f}, false,
-       0.0f, 1.0f, 0.25f, 0.75f, 0.0f, 400.0f},
-      {"inside", {0.1f, 0.1f}, {0.2f, 0.2f}, {0.0f, 0.0f}, {1.0f, 1.0f}, false,
-       0.0f, 1.0f, 0.0f, 1.0f, 80.0f, 240.0f},
+      {"both sides",
+       {0.1f, 0.0f},
+       {0.2f, 0.5f},
+       {0.2f, 0.0f},
+       {0.25f, 1.0f},
+       false,
+       0.5f,
+       0.75f,
+       0.0f,
+       1.0f,
+       160.0f,
+       200.0f},
+      {"mirrored",
+       {0.1f, 0.0f},
+       {0.2f, 0.5f},
+       {0.2f, 0.0f},
+       {0.25f, 1.0f},
+       true,
+       0.75f,
+       0.5f,
+       0.0f,
+       1.0f,
+       160.0f,
+       200.0f},
+      {"top and bottom",
+       {0.0f, 0.1f},
+       {0.5f, 0.4f},
+       {0.0f, 0.2f},
+       {1.0f, 0.4f},
+       false,
+       0.0f,
+       1.0f,
+       0.25f,
+       0.75f,
+       0.0f,
+       400.0f},
+      {"inside", {0.1f, 0.1f}, {0.2f, 0.2f}, {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f, 1.0f, 0.0f, 1.0f, 80.0f, 240.0f},
   };
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -264,8 +291,7 @@ TEST_F(UISpriteTest, HitMaskOfAnAnimatedSpriteLooksInTheShownFrame) {
   std::vector<uint8_t> alpha(32 * 8, 0);
   alpha[static_cast<size_t>(2 * 32 + 8 + 2)] = 200;  // frame 1, texel (0, 0) + offset 2
   gfx().AddImageFile("anim.png", 32, 8).SetAlpha(alpha);
-  ASSERT_NE(ui::SpriteSet::Get().AddSprite("blink", "anim.png", 4, 0.1f, false, false, 0, 0, false),
-            nullptr);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("blink", "anim.png", 4, 0.1f, false, false, 0, 0, false), nullptr);
   UISprite s;
   ASSERT_TRUE(s.Create("blink", {0, 0}, {1, 1}, false));
   ASSERT_TRUE(s.CreateMask());
@@ -300,8 +326,7 @@ TEST_F(UISpriteTest, CopiesShareImageAndMaskSafely) {
 TEST_F(UISpriteTest, ReleasedSpriteSetTextureComesBackOnTheNextDraw) {
   AddStrip();
   gfx().AddImageFile("img/kept.png", 16, 16);
-  ASSERT_NE(ui::SpriteSet::Get().AddSprite("kept", "img/kept.png", 1, 0.1f, false, false, 0, 0, true),
-            nullptr);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("kept", "img/kept.png", 1, 0.1f, false, false, 0, 0, true), nullptr);
   UISprite a, b, forced;
   ASSERT_TRUE(a.Create("walk", {0, 0}, {1, 1}, false));
   ASSERT_TRUE(b.Create("walk", {0, 0}, {1, 1}, false));

@@ -19,8 +19,8 @@ using testing_support::PressKeyWith;
 using testing_support::TypeText;
 using ui_text_test::TextTest;
 
-constexpr int kBackspace = 8, kEnter = 13, kShift = 16, kCtrl = 17, kEnd = 35, kHome = 36, kLeft = 37,
-              kRight = 39, kInsert = 45, kDelete = 46;
+constexpr int kBackspace = 8, kEnter = 13, kShift = 16, kCtrl = 17, kEnd = 35, kHome = 36, kLeft = 37, kRight = 39,
+              kInsert = 45, kDelete = 46;
 
 // Steps: "#n" presses key n, "@s-e" sets the selection, anything else is typed.
 struct EditCase {
@@ -52,8 +52,12 @@ TEST_F(TextTest, EditSessions) {
       {"a caret past the end is held to the text", u"abc", {"@7-9", "#8"}, u"ab", 2, 2},
       {"a selection past the end is held to the text", u"abc", {"@1-40", "#46"}, u"a", 1, 1},
       {"a non-BMP character takes two units", u"a", {"\xF0\x9F\x98\x80"}, u"a\U0001F600", 3, 3},
-      {"a single line keeps what passes 97% of the width out", u"",
-       {std::string(50, 'w')}, u"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww", 46, 46},
+      {"a single line keeps what passes 97% of the width out",
+       u"",
+       {std::string(50, 'w')},
+       u"wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+       46,
+       46},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,8 +24,8 @@ namespace ui_text_test {
 class CountingFont : public testing_support::FixedFont {
  public:
   using FixedFont::FixedFont;
-  void MeasureW(std::u16string_view text, const math::Vec2& box, math::Vec2& offset, math::Vec2& size,
-                uint32_t flags, int32_t* lineCount) override {
+  void MeasureW(std::u16string_view text, const math::Vec2& box, math::Vec2& offset, math::Vec2& size, uint32_t flags,
+                int32_t* lineCount) override {
     ++measures;
     FixedFont::MeasureW(text, box, offset, size, flags, lineCount);
   }

@@ -26,11 +26,11 @@ TEST_F(UITest, FireEventRunsTheHandlerThenTheScript) {
   for (const Case& c : cases) {
     Run("order = ''");
     w->SetEventHandler(ui::kEventLmbClick, c.handler ? ui::EventHandler([this](int32_t event, ui::UIWidget* who) {
-      EXPECT_EQ(event, ui::kEventLmbClick);
-      EXPECT_EQ(who->GetName(), "W");
-      Run("order = order .. 'h'");
-    })
-                                                       : ui::EventHandler());
+                         EXPECT_EQ(event, ui::kEventLmbClick);
+                         EXPECT_EQ(who->GetName(), "W");
+                         Run("order = order .. 'h'");
+                       })
+                                                     : ui::EventHandler());
     w->SetEventScript(ui::kEventLmbClick, c.script);
     EXPECT_EQ(w->FireEvent(ui::kEventLmbClick), c.result) << c.order;
     EXPECT_EQ(String("order"), c.order);

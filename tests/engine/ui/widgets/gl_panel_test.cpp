@@ -15,8 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kGrey = 0xFF404040,
-                   kBlack = 0xFF000000;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kGrey = 0xFF404040, kBlack = 0xFF000000;
 
 std::vector<uint8_t> SolidPng(uint32_t side, uint32_t argb) {
   return testing_support::EncodePng(side, side, std::vector<uint32_t>(side * side, argb));
@@ -29,8 +28,10 @@ class GlPanelTest : public render_test::GlGraphicsFixture<64, 48> {
     fs::create_directories(dir_ / "ui");
     old_ = fs::current_path();
     fs::current_path(dir_);
-    for (auto [name, colour] : {std::pair<const char*, uint32_t>{"ui/back.png", kGrey}, {"ui/off.png", kRed},
-                                {"ui/over.png", kGreen}, {"ui/click.png", kBlue}}) {
+    for (auto [name, colour] : {std::pair<const char*, uint32_t>{"ui/back.png", kGrey},
+                                {"ui/off.png", kRed},
+                                {"ui/over.png", kGreen},
+                                {"ui/click.png", kBlue}}) {
       const std::vector<uint8_t> png = SolidPng(16, colour);
       std::ofstream(dir_ / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
@@ -58,11 +59,12 @@ class GlPanelTest : public render_test::GlGraphicsFixture<64, 48> {
 };
 
 TEST_F(GlPanelTest, AButtonFollowsThePointer) {
-  std::ofstream("ui/menu.ui") << "Panel = { Name = 'Menu', Pos = { 0.125, 0.125 }, Size = { 0.75, 0.75 }, "
-                                 "MouseOff = 'ui/back.png', Children = {\n"
-                                 "  { Name = 'Button', Pos = { 0.125, 0.125 }, Size = { 0.25, 0.333333 },\n"
-                                 "    MouseOff = 'ui/off.png', MouseOver = 'ui/over.png', MouseClick = 'ui/click.png' },\n"
-                                 "} }\n";
+  std::ofstream("ui/menu.ui")
+      << "Panel = { Name = 'Menu', Pos = { 0.125, 0.125 }, Size = { 0.75, 0.75 }, "
+         "MouseOff = 'ui/back.png', Children = {\n"
+         "  { Name = 'Button', Pos = { 0.125, 0.125 }, Size = { 0.25, 0.333333 },\n"
+         "    MouseOff = 'ui/off.png', MouseOver = 'ui/over.png', MouseClick = 'ui/click.png' },\n"
+         "} }\n";
   vfs::FileSystem::Instance().ForgetDiskListings();
   ui::UIManager& m = ui::GetUIMan();
   ASSERT_NE(m.AddPanel("ui/menu.ui"), nullptr);

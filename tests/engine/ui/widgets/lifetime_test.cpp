@@ -137,7 +137,8 @@ TEST_F(UITest, ADragWhoseWidgetIsDeletedMidDrag) {
   ui::UIWidget* item = Add(panel, "Item", Vec2(0.1f, 0.1f), Vec2(0.1f, 0.1f));
   ui::UIWidget* bin = Add(panel, "Bin", Vec2(0.6f, 0.6f), Vec2(0.3f, 0.3f));
   item->canDrag = true;
-  bin->SetEventScript(ui::kEventMouseOver, "local p = GetUIMan():GetPanel('P'); p:DeleteChild(p:GetWidgetByName('Item'))");
+  bin->SetEventScript(ui::kEventMouseOver,
+                      "local p = GetUIMan():GetPanel('P'); p:DeleteChild(p:GetWidgetByName('Item'))");
   m.OnDrag(Vec2(0.15f, 0.15f), Vec2(0.3f, 0.3f));
   ASSERT_EQ(m.GetDragTarget(), item);
   input::MouseManager::Instance().OnMove(Vec2(0.7f, 0.7f));  // over the bin: the item goes
@@ -152,7 +153,8 @@ TEST_F(UITest, ADragWhoseWidgetIsDeletedMidDrag) {
   // Deleted by the drop script of its own drop.
   ui::UIWidget* second = Add(panel, "Second", Vec2(0.1f, 0.1f), Vec2(0.1f, 0.1f));
   second->canDrag = true;
-  second->SetEventScript(ui::kEventDrop, "local p = GetUIMan():GetPanel('P'); p:DeleteChild(p:GetWidgetByName('Second'))");
+  second->SetEventScript(ui::kEventDrop,
+                         "local p = GetUIMan():GetPanel('P'); p:DeleteChild(p:GetWidgetByName('Second'))");
   m.OnDrag(Vec2(0.15f, 0.15f), Vec2(0.3f, 0.3f));
   m.OnDrop(Vec2(0.15f, 0.15f), Vec2(0.3f, 0.3f));
   EXPECT_EQ(m.GetDragTarget(), nullptr);

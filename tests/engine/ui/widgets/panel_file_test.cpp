@@ -120,8 +120,9 @@ TEST_F(UITest, LoaderErrorsAndSpecialPanels) {
 TEST_F(UITest, CyclicAndDeepTablesAreRefusedWithoutOverflow) {
   EXPECT_EQ(Panel("cycle.ui", "Panel = { Name = 'Loop' }\nPanel.Children = { Panel }\n")->ChildCount(), 0u);
   EXPECT_TRUE(log->Contains("contains itself"));
-  ui::UIWidget* inner = Panel("inner.ui", "local t = { Name = 'X' }\nt.Children = { { Name = 'Y', Children = { t } } }\n"
-                                          "Panel = { Name = 'Inner', Children = { t } }\n");
+  ui::UIWidget* inner = Panel("inner.ui",
+                              "local t = { Name = 'X' }\nt.Children = { { Name = 'Y', Children = { t } } }\n"
+                              "Panel = { Name = 'Inner', Children = { t } }\n");
   ASSERT_NE(inner, nullptr);
   EXPECT_NE(inner->GetWidgetByName("Y"), nullptr);
   EXPECT_EQ(inner->GetWidgetByName("Y")->ChildCount(), 0u);

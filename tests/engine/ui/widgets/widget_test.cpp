@@ -67,8 +67,7 @@ TEST_F(UITest, LinkingRefusesBadChildrenAndFreesThemWithoutOrphans) {
 TEST_F(UITest, TreesStopAtTheDepthLimit) {
   ui::UIWidget* panel = Add(nullptr, "P", Vec2(0, 0), Vec2(1, 1));
   ui::UIWidget* at = panel;
-  for (int i = 1; i < ui::UIWidget::kMaxTreeDepth; ++i)
-    at = Add(at, "L" + std::to_string(i), Vec2(0, 0), Vec2(1, 1));
+  for (int i = 1; i < ui::UIWidget::kMaxTreeDepth; ++i) at = Add(at, "L" + std::to_string(i), Vec2(0, 0), Vec2(1, 1));
   EXPECT_EQ(at->Depth(), ui::UIWidget::kMaxTreeDepth - 1);
   EXPECT_EQ(panel->Height(), ui::UIWidget::kMaxTreeDepth);
   EXPECT_FALSE(at->AddChild(std::make_unique<ui::UIWidget>(at, "TooDeep")));

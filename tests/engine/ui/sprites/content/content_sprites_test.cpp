@@ -34,10 +34,9 @@ class ContentSpritesTest : public render_test::GlGraphicsFixture<1024, 768> {
 };
 
 TEST_F(ContentSpritesTest, EverySpriteFileAndSkinLoads) {
-  for (const char* file :
-       {"ui_img/loadingsprites.lua", "img/sprites.lua", "tiles/sprites.lua", "ui_img/sprites.lua",
-        "decals/sprites.lua", "sprites/sprites.lua", "effects/sprites.lua", "story/sprites.lua",
-        "trophies/sprites.lua", "bganim/sprites.lua"})
+  for (const char* file : {"ui_img/loadingsprites.lua", "img/sprites.lua", "tiles/sprites.lua", "ui_img/sprites.lua",
+                           "decals/sprites.lua", "sprites/sprites.lua", "effects/sprites.lua", "story/sprites.lua",
+                           "trophies/sprites.lua", "bganim/sprites.lua"})
     EXPECT_TRUE(ui::SpriteSet::Get().Load(file)) << file;
   EXPECT_FALSE(render_test::Logged("Missing Sprite"));
   EXPECT_FALSE(render_test::Logged("Duplicate sprite"));
