@@ -73,7 +73,7 @@ struct ShapeSpec {
   int32_t x = 0, y = 0;
   std::vector<Edge> edges;
 };
-Bytes DefineShape(const ShapeSpec& spec);
+Bytes DefineShape(const ShapeSpec& shape);
 // Rectangle path helper.
 std::vector<Edge> RectEdges(int32_t width, int32_t height);
 // A circle of quadratic curves, starting at its rightmost point.
