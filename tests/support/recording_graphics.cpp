@@ -2,17 +2,11 @@
 #include "tests/support/recording_graphics.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
-namespace testing_support {
+#include "engine/core/text/text_util.h"
 
-namespace {
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-}  // namespace
+namespace testing_support {
 
 FakeSurface::FakeSurface(int32_t w, int32_t h) {
   width = w;
@@ -75,13 +69,13 @@ RecordingGraphics::~RecordingGraphics() {
 }
 
 FakeSurface& RecordingGraphics::AddImageFile(const std::string& name, int32_t w, int32_t h) {
-  auto& slot = files_[Lower(name)];
+  auto& slot = files_[ToLowerAscii(name)];
   slot = std::make_unique<FakeSurface>(w, h);
-  slot->name = Lower(name);
+  slot->name = ToLowerAscii(name);
   return *slot;
 }
 
-void RecordingGraphics::RemoveImageFile(const std::string& name) { files_.erase(Lower(name)); }
+void RecordingGraphics::RemoveImageFile(const std::string& name) { files_.erase(ToLowerAscii(name)); }
 
 void RecordingGraphics::ClearRecords() {
   draws.clear();
@@ -132,7 +126,7 @@ void RecordingGraphics::DrawArray(const ScreenVertex* vertices, int32_t count, i
 
 std::unique_ptr<Image> RecordingGraphics::LoadImage(const std::string& fileName) {
   loadRequests.push_back(fileName);
-  auto it = files_.find(Lower(fileName));
+  auto it = files_.find(ToLowerAscii(fileName));
   if (it == files_.end()) return nullptr;
   auto image = std::make_unique<Image>();
   image->name = fileName;

@@ -1,8 +1,7 @@
 // ui::UIProgress: the bar's panel keys, its clipped and faded drawing.
 #include "engine/ui/widgets/ui_progress.h"
 
-#include <cctype>
-
+#include "engine/core/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -15,13 +14,6 @@ namespace {
 const char* const kTypeNames[] = {"horz", "vert", "fade", "fade_horz", "fade_vert"};
 constexpr int32_t kTypeNameCount = 5;
 
-bool SameWord(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i])) return false;
-  return i == a.size() && !b[i];
-}
-
 }  // namespace
 
 UIProgress::UIProgress(UIWidget* parent, const std::string& name) : UIWidget(parent, name) { type = kTypeProgress; }
@@ -32,7 +24,7 @@ const char* UIProgress::ProgressTypeName(int32_t number) {
 
 int32_t UIProgress::ProgressTypeFromName(const std::string& name) {
   for (int32_t i = 0; i < kTypeNameCount; ++i)
-    if (SameWord(name, kTypeNames[i])) return i;
+    if (EqualsIgnoreCase(name, kTypeNames[i])) return i;
   return kHorz;
 }
 
