@@ -47,14 +47,6 @@ bool UsableTileSize(const math::Vec2& size) {
 }
 
 // The last folder and the file name of a path, joined by "/".
-std::string ShortenToLastFolder(const std::string& path) {
-  const std::string p = ToForwardSlashes(path);
-  const size_t file = p.rfind('/');
-  if (file == std::string::npos || file == 0) return p;
-  const size_t folder = p.rfind('/', file - 1);
-  return folder == std::string::npos ? p : p.substr(folder + 1);
-}
-
 template <typename T>
 void InsertSorted(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> item, float key, float (*keyOf)(const T&)) {
   // From the back, so that loading a sorted file appends; no comparison sort, so NaN keys
@@ -235,7 +227,8 @@ void BGScene::SetBackground(const std::string& name) {
     BackgroundSprite.Release();
     return;
   }
-  BackgroundImg = ShortenToLastFolder(name);
+  BackgroundImg = name;
+  ShortenToLastFolder(BackgroundImg);
   BackgroundSprite.Create(name, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
   if (!BackgroundSprite.HasImage()) return;
   const Image* image = BackgroundSprite.GetImage();

@@ -241,11 +241,3 @@ std::string GameScript::LoadDefaultLanguage() {
   return name;
 }
 
-void ShortenToLastFolder(std::string& path) {
-  const size_t last = LastPathSeparator(path);
-  if (last == std::string::npos) return;
-  const std::string name = path.substr(last + 1);
-  const std::string rest = path.substr(0, last);
-  const size_t before = LastPathSeparator(rest);
-  path = (before == std::string::npos ? rest : rest.substr(before + 1)) + "/" + name;
-}

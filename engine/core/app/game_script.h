@@ -68,5 +68,3 @@ class GameScript {
   static std::string LanguagePath(const std::string& nameOrPath);
 };
 
-// Keeps the last folder of a path and its name ("C:\game\bg\sky.png" becomes "bg/sky.png").
-void ShortenToLastFolder(std::string& path);

@@ -281,3 +281,12 @@ std::string ToForwardSlashes(std::string_view path) {
 }
 
 size_t LastPathSeparator(std::string_view path) { return path.find_last_of("/\\"); }
+
+void ShortenToLastFolder(std::string& path) {
+  const size_t last = LastPathSeparator(path);
+  if (last == std::string::npos) return;
+  const std::string name = path.substr(last + 1);
+  const std::string rest = path.substr(0, last);
+  const size_t before = LastPathSeparator(rest);
+  path = (before == std::string::npos ? rest : rest.substr(before + 1)) + "/" + name;
+}

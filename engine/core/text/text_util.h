@@ -32,6 +32,8 @@ bool LessIgnoreCase(std::string_view a, std::string_view b);
 std::string ToForwardSlashes(std::string_view path);
 // The position of the last '/' or '\', npos without one.
 size_t LastPathSeparator(std::string_view path);
+// Keeps the last folder of a path and its name ("C:\game\bg\sky.png" becomes "bg/sky.png").
+void ShortenToLastFolder(std::string& path);
 
 // Digits with the separator after every groupSize digits from the right; a
 // separator of 0 or a group size of 0 gives plain digits. Any int32 works.

@@ -1,6 +1,7 @@
 // GameScript: font definition files, the language and path rules, the file chooser, and a
 // console script that calls every group of the engine's script interface.
 #include "engine/core/app/game_script.h"
+#include "engine/core/text/text_util.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
