@@ -240,4 +240,3 @@ std::string GameScript::LoadDefaultLanguage() {
   lang::StrMan::Instance().LoadLanguageFile(LanguagePath(name));
   return name;
 }
-
