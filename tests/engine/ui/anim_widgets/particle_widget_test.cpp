@@ -58,7 +58,8 @@ TEST_F(AnimWidgetsTest, EveryGroupEmitsWhatItsRateAccumulatedInsideTheRectangle)
 }
 
 TEST_F(AnimWidgetsTest, ATinyRateEmitsAtMostTheGroupsCapacityInOneTick) {
-  // Without a bound this asks the timer some thirty million times in one frame.
+  // Without a bound this never ends: a billionth of a second no longer changes an accumulator of a
+  // thirtieth in float, so the timer reports a particle due at every query.
   WriteParticles("flood.p2d", {{1e-9f, 5, false}});
   ui::UIPart2DWidget* fx = AddParticles("Fx", Vec2(0.2f, 0.3f), Vec2(0.1f, 0.1f));
   fx->SetPartFile("flood.p2d");
