@@ -93,7 +93,7 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
-      ui::RegisterUILua(state);
+      ui::RegisterUIManager(state);
     }
     ui::GetUIMan().SetAudio(&audio::BassAudio::Instance());
   }
