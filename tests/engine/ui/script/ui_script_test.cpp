@@ -144,6 +144,7 @@ TEST_F(UIScriptTest, EveryWidgetMethodActsOnTheWidget) {
     w:SetTextEnterEvent("entered = 1")
     w:SetMouseHooverEvent("hovered = 1")
     assert(w:FireEvent(8) and clicks == 1)
+    assert(w:FireEvent(7) and hovered == 1)
   )");
   EXPECT_TRUE(w->blockAll);
   EXPECT_TRUE(w->images[2].HasImage());
