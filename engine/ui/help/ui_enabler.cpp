@@ -28,11 +28,11 @@ ui::UIWidget* FindWidget(const std::string& panelName, const std::string& widget
 }
 
 void SaveColour(UIEnabler::Entry& entry, const ui::UIWidget& widget) {
+  // Half a step above each byte, so that packing the colour again (which truncates) gives the
+  // very bytes back.
   const uint32_t c = widget.GetColor();
-  entry.savedColour[0] = ui::ColorGetRed(c);
-  entry.savedColour[1] = ui::ColorGetGreen(c);
-  entry.savedColour[2] = ui::ColorGetBlue(c);
-  entry.savedColour[3] = ui::ColorGetAlpha(c);
+  const uint32_t bytes[4] = {(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu, c >> 24};
+  for (int i = 0; i < 4; ++i) entry.savedColour[i] = (static_cast<float>(bytes[i]) + 0.5f) / 255.0f;
 }
 
 }  // namespace
