@@ -10,6 +10,7 @@
 #include "engine/ui/widgets/ui_movie_lua.h"
 #include "engine/ui/widgets/widget_ref.h"
 #include "engine/ui/widgets/ui_controls_lua.h"
+#include "engine/ui/widgets/ui_list_lua.h"
 #include "lua.hpp"
 #include "platform/lua/script_kit.h"
 
@@ -111,6 +112,7 @@ void RegisterUILua(luakit::State* state) {
                      luabind::def("GetUIMan", &GetUIManager)];
   // The controls add their lookups to "Widget": classes derived from it afterwards inherit them.
   RegisterControlWidgets(state);
+  RegisterListWidgetsLua(state);
   RegisterMovieWidgetLua(state);
 }
 

@@ -14,6 +14,10 @@
 #include "engine/ui/widgets/ui_verslider.h"
 #include "engine/ui/widgets/ui_biped.h"
 #include "engine/ui/widgets/ui_particle.h"
+#include "engine/ui/widgets/ui_drag.h"
+#include "engine/ui/widgets/ui_dropdown.h"
+#include "engine/ui/widgets/ui_list.h"
+#include "engine/ui/widgets/ui_multiline.h"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
@@ -57,6 +61,11 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeCheckBox: return std::make_unique<UICheckBox>(parent, "");
     case kTypePart2D: return std::make_unique<UIPart2DWidget>(parent, "");
     case kTypeBiped: return std::make_unique<UIBipedWidget>(parent, "");
+    case kTypeDropDown: return std::make_unique<UIDropDown>(parent, "");
+    case kTypeMultiLine: return std::make_unique<UIMultiLine>(parent, "");
+    case kTypeList: return std::make_unique<UIListWidget>(parent, "", UIListWidget::kTable, UIListWidget::kFactoryFlags);
+    case kTypeDrag: return std::make_unique<UIDragWidget>(parent, "");
+    case kTypeFlexEffect: return std::make_unique<UIFlexEffect>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
