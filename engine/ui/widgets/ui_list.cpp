@@ -370,9 +370,10 @@ int32_t UIListWidget::GetItemC() const {
   return static_cast<int32_t>(rows_.size()) - (IsTable() ? HeaderCount() : 0);
 }
 
+// The layout's count already leaves the header row out.
 int32_t UIListWidget::GetRowC() {
   Layout(false);
-  return IsTable() && HasHeaderRow() ? rowCount - 1 : rowCount;
+  return rowCount;
 }
 
 int32_t UIListWidget::GetColumnC() {

@@ -419,9 +419,9 @@ bool UIListWidget::OnButtonDown(const math::Vec2& point, bool right) {
 }
 
 void UIListWidget::Select(ListRow& row) {
+  // In single selection the clicked row is cleared too, so the toggle below always selects it.
   if (!Has(kMultiSelect))
-    for (auto& r : rows_)
-      if (r.get() != &row) r->selection = -1;
+    for (auto& r : rows_) r->selection = -1;
   row.selection = row.selection == -1 ? 0 : -1;
   const bool selected = row.selection >= 0;
   const ListRow::Handle handle = row.GetHandle();
@@ -434,8 +434,12 @@ bool UIListWidget::OnButtonUp(const math::Vec2& point, bool right) {
   const bool result = UIWidget::OnButtonUp(point, right);
   // A hidden or inactive list takes no choice, even when its panel passes the release on.
   if (!active || !visible || IsDying()) return result;
-  if (ListRow* row = RowAt(point, false)) Select(*row);
-  return result;
+  ListRow* row = RowAt(point, false);
+  if (!row) return result;
+  Select(*row);
+  // The choice took the release: it goes no further, and the list keeps the focus for its keys.
+  GetUIMan().SetFocus(this);
+  return true;
 }
 
 // ---- wheel and keys ----
