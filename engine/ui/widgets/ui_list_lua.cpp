@@ -33,6 +33,14 @@ Kind* Live(const WidgetRef& ref, const char* call) {
   return widget;
 }
 
+// Wherever a script is handed one of these widgets, it gets the widget's own class.
+template <typename Ref>
+void PushAs(lua_State* L, UIWidget* widget) {
+  Ref typed;
+  typed.handle = widget->GetHandle();
+  luabind::object(L, typed).push(L);
+}
+
 int32_t Int(double value) { return script::NumberToInt32(value); }
 float Float(double value) { return std::isfinite(value) ? static_cast<float>(value) : 0.0f; }
 
@@ -348,6 +356,9 @@ void RegisterListWidgetsLua(luakit::State* state) {
   RegisterDropDownWidget(state);
   RegisterMultiLineWidget(state);
   RegisterListWidget(state);
+  SetWidgetPusher(kTypeList, &PushAs<ListRef>);
+  SetWidgetPusher(kTypeDropDown, &PushAs<DropDownRef>);
+  SetWidgetPusher(kTypeMultiLine, &PushAs<MultiLineRef>);
 }
 
 }  // namespace ui

@@ -88,10 +88,12 @@ TEST_F(ListScriptTest, GridsRefuseColumnsAndTablesKeepTheirLayoutCalls) {
 TEST_F(ListScriptTest, LookupsGiveNilForOtherKindsAndDragWidgetsComeAsWidgets) {
   Run("wrong = p:GetListWidgetByName('Plain')\n"
       "nodrop = p:GetDropDownByName('Scores')\n"
-      "grip = p:GetDragWidgetByName('Grip'); gripName = grip:GetName()\n");
+      "grip = p:GetDragWidgetByName('Grip'); gripName = grip:GetName()\n"
+      "count = p:GetWidgetByName('Scores'):GetItemC()\n");
   EXPECT_TRUE(IsNil("wrong"));
   EXPECT_TRUE(IsNil("nodrop"));
   EXPECT_EQ(String("gripName"), "Grip");
+  EXPECT_EQ(Number("count"), 0);  // found by plain name, a list still comes as a ListWidget
 }
 
 TEST_F(ListScriptTest, CallsOnAGoneListFailSoftly) {
