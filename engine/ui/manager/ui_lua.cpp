@@ -7,7 +7,9 @@
 
 #include "engine/core/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/widgets/ui_anim_widgets_lua.h"
 #include "engine/ui/widgets/ui_controls_lua.h"
+#include "engine/ui/widgets/ui_flash_lua.h"
 #include "engine/ui/widgets/ui_movie_lua.h"
 #include "engine/ui/widgets/ui_mover.h"
 #include "engine/ui/widgets/widget_ref.h"
@@ -365,8 +367,12 @@ void RegisterUILua(luakit::State* state) {
                          .def("FireEvent", &FireEvent)
                          .def("GetMovieWidgetByName", &GetMovieWidgetByNameLua)];
   // The widget kinds' classes derive from "Widget" and inherit the lookups the controls add to it.
+  AddFlashWidgetLookup(state);
+  AddAnimWidgetLookups(state);
   RegisterControlWidgets(state);
+  RegisterFlashWidgetLua(state);
   RegisterMovieWidgetLua(state);
+  RegisterAnimWidgetsLua(state);
   luabind::module(L)[class_<UIMover>("UIMover"),
                      def("AddUIMove", &LuaAddUIMove),
                      def("AddUIPan", &LuaAddUIPan),
