@@ -366,7 +366,8 @@ void RegisterUILua(luakit::State* state) {
                          .def("HasAnimation", &HasAnimation)
                          .def("FireEvent", &FireEvent)
                          .def("GetMovieWidgetByName", &GetMovieWidgetByNameLua)];
-  // The widget kinds' classes derive from "Widget" and inherit the lookups the controls add to it.
+  // The widget kinds' classes derive from "Widget" and copy its methods when they are registered,
+  // so every typed lookup goes onto "Widget" before the first of them.
   AddFlashWidgetLookup(state);
   AddAnimWidgetLookups(state);
   RegisterControlWidgets(state);
