@@ -10,6 +10,7 @@
 #include "engine/ui/widgets/ui_anim_widgets_lua.h"
 #include "engine/ui/widgets/ui_controls_lua.h"
 #include "engine/ui/widgets/ui_flash_lua.h"
+#include "engine/ui/widgets/ui_graph_lua.h"
 #include "engine/ui/widgets/ui_movie_lua.h"
 #include "engine/ui/widgets/ui_mover.h"
 #include "engine/ui/widgets/widget_ref.h"
@@ -374,6 +375,7 @@ void RegisterUILua(luakit::State* state) {
   RegisterFlashWidgetLua(state);
   RegisterMovieWidgetLua(state);
   RegisterAnimWidgetsLua(state);
+  RegisterGraphWidgetLua(state);
   luabind::module(L)[class_<UIMover>("UIMover"),
                      def("AddUIMove", &LuaAddUIMove),
                      def("AddUIPan", &LuaAddUIPan),
