@@ -8,6 +8,7 @@
 #include "engine/core/app/anim_hooks.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
+#include "engine/audio/flash_sound_handler.h"
 #include "engine/core/bindings/archive_lua.h"
 #include "engine/core/console/console.h"
 #include "engine/core/vfs/archive.h"
@@ -22,6 +23,7 @@
 #include "engine/core/profile/game_rms.h"
 #include "engine/core/log/log.h"
 #include "engine/core/window/window_handler.h"
+#include "engine/render/flash_movie.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
 #include "engine/render/graphics.h"
@@ -101,6 +103,12 @@ class VelandraApp : public GameApp {
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
     if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+    // The panels' SWF movies sound through the backend and follow the mouse.
+    SetFlashSoundHandlerFactory(audio::CreateFlashSoundHandler);
+    SetFlashMouseSource([] {
+      const input::MouseManager& mouse = input::MouseManager::Instance();
+      return FlashMouseState{mouse.position.x, mouse.position.y, mouse.buttons[0].down, mouse.buttons[1].down};
+    });
     BootLoader boot(true, GetHandler(), &backend);
     boot.Load("distro/distro.lua");
     boot.Run();
@@ -135,6 +143,7 @@ class VelandraApp : public GameApp {
     ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
     ui.AddPanel("ui/main_menu.ui");
+    ui.AddPanel("ui/flash_sample.ui");
     flowService_ = Services().RegisterGameFlow(flow_);
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }

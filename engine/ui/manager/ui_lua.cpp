@@ -7,7 +7,9 @@
 
 #include "engine/core/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/widgets/ui_anim_widgets_lua.h"
 #include "engine/ui/widgets/ui_controls_lua.h"
+#include "engine/ui/widgets/ui_flash_lua.h"
 #include "engine/ui/widgets/ui_graph_lua.h"
 #include "engine/ui/widgets/ui_list_lua.h"
 #include "engine/ui/widgets/ui_movie_lua.h"
@@ -366,10 +368,17 @@ void RegisterUILua(luakit::State* state) {
                          .def("HasAnimation", &HasAnimation)
                          .def("FireEvent", &FireEvent)
                          .def("GetMovieWidgetByName", &GetMovieWidgetByNameLua)];
-  // The widget kinds' classes derive from "Widget" and inherit the lookups the controls add to it.
+  // The widget kinds' classes derive from "Widget" and copy its methods when they are registered,
+  // so every typed lookup goes onto "Widget" before the first of them.
+  AddFlashWidgetLookup(state);
+  AddAnimWidgetLookups(state);
+  AddControlLookups(state);
+  AddListWidgetLookups(state);
   RegisterControlWidgets(state);
   RegisterListWidgetsLua(state);
+  RegisterFlashWidgetLua(state);
   RegisterMovieWidgetLua(state);
+  RegisterAnimWidgetsLua(state);
   RegisterGraphWidgetLua(state);
   luabind::module(L)[class_<UIMover>("UIMover"),
                      def("AddUIMove", &LuaAddUIMove),

@@ -10,6 +10,8 @@
 #include "engine/core/services/load_progress.h"
 #include "engine/core/text/text_util.h"
 #include "engine/core/timer/profiler.h"
+#include "engine/render/flash_movie.h"
+#include "engine/render/flash_render_handler.h"  // the driver's members, for making one
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
@@ -136,6 +138,21 @@ void UIManager::Clear() {
   tipName.clear();
   editText_ = nullptr;
   FlushDeleted();
+  DestroyFlashDriver();
+}
+
+void UIManager::CreateFlashDriver() {
+  if (flashDriver_ || !flashEnabled) return;
+  flashDriver_ = std::make_unique<FlashDriver>();
+  flashDriver_->Init();
+  SetFlashDriver(flashDriver_.get());
+}
+
+void UIManager::DestroyFlashDriver() {
+  if (!flashDriver_) return;
+  // Shutdown also stops movies from loading through it.
+  flashDriver_->Shutdown();
+  flashDriver_.reset();
 }
 
 void UIManager::ReplaceTipsPanel(std::unique_ptr<UIWidget> panel) {
@@ -275,6 +292,10 @@ UIWidget* UIManager::LiveCaptured() {
 }
 
 void UIManager::OnDeviceReset() {
+  if (flashDriver_) {
+    DestroyFlashDriver();
+    CreateFlashDriver();
+  }
   for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->OnDeviceReset();
   if (tipsPanel_) tipsPanel_->OnDeviceReset();
 }

@@ -13,6 +13,8 @@
 #include "engine/ui/sprites/ui_sprite.h"
 #include "engine/ui/widgets/ui_widget.h"
 
+class FlashDriver;
+
 namespace audio {
 class Audio;
 }
@@ -72,7 +74,8 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   void SetActiveWidget(UIWidget* widget);
   UIWidget* GetCaptured() const { return ResolveWidget(captured_); }
   void SetCaptured(UIWidget* widget);
-  // The device came back: every panel reloads what it holds on the device.
+  // The device came back: the SWF driver is made again, then every panel reloads what it holds
+  // on the device.
   void OnDeviceReset();
   // The language's folder for localised images; the panels reload their images.
   void SetLanguageFolder(const std::string& name);
@@ -116,6 +119,12 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   void ExecuteScript(const std::string& text);
   void PlaySound(const std::string& name);
   void SetAudio(audio::Audio* player);
+
+  // SWF movies play through one driver, made for the first flash widget while flash is enabled and
+  // kept until Clear (or the manager) ends it, so it outlives every flash widget.
+  void CreateFlashDriver();
+  void DestroyFlashDriver();
+  FlashDriver* GetFlashDriver() const { return flashDriver_.get(); }
 
   // Texts.
   void RefreshTexts();
@@ -184,6 +193,7 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   UISprite cursor_;
   bool cursorLoaded_ = false;
   audio::Audio* audio_ = nullptr;
+  std::unique_ptr<FlashDriver> flashDriver_;
   util::DeferredDeleter deleter_;
   int32_t busy_ = 0;
 };

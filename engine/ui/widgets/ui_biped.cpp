@@ -20,6 +20,10 @@ UIBipedWidget::UIBipedWidget(UIWidget* parent, const std::string& name) : UIWidg
 // The figure's bone sprites, and with them its images, go with the embedded instance.
 UIBipedWidget::~UIBipedWidget() = default;
 
+UIBipedWidget* UIWidget::GetBipedWidgetByName(std::string_view name) {
+  return dynamic_cast<UIBipedWidget*>(GetWidgetOfType(name, kTypeBiped));
+}
+
 bool UIBipedWidget::Load(const luakit::Object& table) {
   UIWidget::Load(table);
   const std::string name = script::GetString(table, "Biped", "");

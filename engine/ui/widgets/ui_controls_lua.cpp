@@ -140,18 +140,22 @@ void RegisterCheckBox(luakit::State* state) {
                                           .def("SetChecked", &SetChecked)];
 }
 
-void RegisterControlWidgets(luakit::State* state) {
+void AddControlLookups(luakit::State* state) {
   if (!state) return;
   lua_State* L = state->GetCState();
   luabind::object widget = luabind::globals(L)["Widget"];
   if (luabind::type(widget) == LUA_TNIL) {
-    LOG_ERROR("The control widgets' script classes need the class Widget registered first");
+    LOG_ERROR("The control widgets' lookups need the class Widget registered first");
     return;
   }
   // Assigning through the class object adds the methods to "Widget" itself.
   widget["GetSliderByName"] = luabind::make_function(L, &GetSliderByName);
   widget["GetProgressByName"] = luabind::make_function(L, &GetProgressByName);
   widget["GetCheckBoxByName"] = luabind::make_function(L, &GetCheckBoxByName);
+}
+
+void RegisterControlWidgets(luakit::State* state) {
+  if (!state) return;
   RegisterProgressWidget(state);
   RegisterSliderWidget(state);
   RegisterVerSliderWidget(state);

@@ -8,10 +8,12 @@ class State;
 
 namespace ui {
 
+// The lookups "GetProgressByName", "GetSliderByName" and "GetCheckBoxByName" on "Widget". Called
+// before any class derives from "Widget": a derived class takes the base's methods when it is
+// registered.
+void AddControlLookups(luakit::State* state);
 // "ProgressWidget", "SliderWidget", "VerSliderWidget" and "CheckBoxWidget", each with "Widget" as
-// its base, and the lookups "GetProgressByName", "GetSliderByName" and "GetCheckBoxByName" on
-// "Widget". Called once "Widget" is registered and before any other class derives from it, since
-// a derived class takes the base's methods when it is registered.
+// its base.
 void RegisterControlWidgets(luakit::State* state);
 
 void RegisterProgressWidget(luakit::State* state);

@@ -341,18 +341,22 @@ void RegisterMultiLineWidget(luakit::State* state) {
                                           .def("ScrollDown", &ScrollDown)];
 }
 
-void RegisterListWidgetsLua(luakit::State* state) {
+void AddListWidgetLookups(luakit::State* state) {
   if (!state) return;
   lua_State* L = state->GetCState();
   luabind::object widget = luabind::globals(L)["Widget"];
   if (luabind::type(widget) == LUA_TNIL) {
-    LOG_ERROR("The list widgets' script classes need the class Widget registered first");
+    LOG_ERROR("The list widgets' lookups need the class Widget registered first");
     return;
   }
   widget["GetListWidgetByName"] = luabind::make_function(L, &GetListWidgetByName);
   widget["GetDropDownByName"] = luabind::make_function(L, &GetDropDownByName);
   widget["GetMultiLineByName"] = luabind::make_function(L, &GetMultiLineByName);
   widget["GetDragWidgetByName"] = luabind::make_function(L, &GetDragWidgetByName);
+}
+
+void RegisterListWidgetsLua(luakit::State* state) {
+  if (!state) return;
   RegisterDropDownWidget(state);
   RegisterMultiLineWidget(state);
   RegisterListWidget(state);

@@ -8,10 +8,12 @@ class State;
 
 namespace ui {
 
-// "ListWidget", "DropDownWidget" and "MultiLineWidget", each with "Widget" as its base, and the
-// lookups "GetListWidgetByName", "GetDropDownByName", "GetMultiLineByName" and
+// The lookups "GetListWidgetByName", "GetDropDownByName", "GetMultiLineByName" and
 // "GetDragWidgetByName" on "Widget" (a drag widget has no class of its own: it comes as a Widget).
-// Called once "Widget" is registered.
+// Called before any class derives from "Widget": a derived class takes the base's methods when it
+// is registered.
+void AddListWidgetLookups(luakit::State* state);
+// "ListWidget", "DropDownWidget" and "MultiLineWidget", each with "Widget" as its base.
 void RegisterListWidgetsLua(luakit::State* state);
 
 void RegisterListWidget(luakit::State* state);

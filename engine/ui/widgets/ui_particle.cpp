@@ -24,6 +24,10 @@ UIPart2DWidget::UIPart2DWidget(UIWidget* parent, const std::string& name) : UIWi
 
 UIPart2DWidget::~UIPart2DWidget() = default;
 
+UIPart2DWidget* UIWidget::GetPartWidgetByName(std::string_view name) {
+  return dynamic_cast<UIPart2DWidget*>(GetWidgetOfType(name, kTypePart2D));
+}
+
 bool UIPart2DWidget::Load(const luakit::Object& table) {
   UIWidget::Load(table);
   const std::string path = script::GetString(table, "Partsys", "");
@@ -56,7 +60,9 @@ math::Vec2 UIPart2DWidget::RandomPoint() const {
 
 void UIPart2DWidget::TriggerParticles(int32_t count) {
   if (!system_) return;
-  for (int32_t i = 0; i < count; ++i) system_->EmitFirstGroup(RandomPoint());
+  // Nothing frees a particle meanwhile: once the group is full, the rest of the count is moot.
+  for (int32_t i = 0; i < count; ++i)
+    if (!system_->EmitFirstGroup(RandomPoint())) break;
 }
 
 void UIPart2DWidget::ClearParticles() {

@@ -22,8 +22,11 @@ class Object;
 
 namespace ui {
 
+class UIBipedWidget;
+class UIFlashWidget;
 class UIManager;
 class UIMovieWidget;
+class UIPart2DWidget;
 class UIMover;
 class UISkinElement;
 class UIWidget;
@@ -171,6 +174,9 @@ class UIWidget : public UITextOwner {
   UIWidget* GetWidgetByNameF(const char* format, ...) __attribute__((format(printf, 2, 3)));
   UIWidget* GetWidgetOfType(std::string_view name, int32_t type);
   UIMovieWidget* GetMovieWidgetByName(std::string_view name);
+  UIFlashWidget* GetFlashWidgetByName(std::string_view name);
+  UIPart2DWidget* GetPartWidgetByName(std::string_view name);
+  UIBipedWidget* GetBipedWidgetByName(std::string_view name);
   UIWidget* FindWidgetAt(const math::Vec2& point);
   UIWidget* FindFirstTabStop();
   // Levels below the root (0 for a root) and levels of the subtree (1 for a leaf).

@@ -8,6 +8,7 @@
 #include "engine/core/log/log.h"
 #include "engine/core/text/text_util.h"
 #include "engine/script/table_readers.h"
+#include "engine/ui/widgets/ui_flash.h"
 #include "engine/ui/widgets/ui_movie.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_progress.h"
@@ -58,6 +59,7 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeWidget:
     case kTypePartSys: return std::make_unique<UIWidget>(parent, "");
     case kTypeMovie: return std::make_unique<UIMovieWidget>(parent, "");
+    case kTypeFlash: return std::make_unique<UIFlashWidget>(parent, "");
     case kTypeProgress: return std::make_unique<UIProgress>(parent, "");
     case kTypeSlider: return std::make_unique<UISlider>(parent, "");
     case kTypeVerSlider: return std::make_unique<UIVerSlider>(parent, "");

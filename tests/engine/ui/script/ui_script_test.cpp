@@ -262,3 +262,34 @@ TEST_F(UIScriptTest, CallsOnADeletedWidgetLogOneLineAndDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind's class derives from "Widget" and must answer every typed lookup, whichever kind's
+// file added it.
+TEST_F(UIScriptTest, EveryKindsClassAnswersEveryTypedLookup) {
+  WriteFile("ui/kinds.ui", R"(
+Panel = { Name = "Kinds", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "Slider", Type = "slider", Pos = { 0, 0 }, Size = { 0.2, 0.05 } },
+  { Name = "Box", Type = "checkbox", Pos = { 0, 0.1 }, Size = { 0.05, 0.05 } },
+  { Name = "List", Type = "list", Pos = { 0, 0.2 }, Size = { 0.3, 0.3 } },
+  { Name = "Graph", Type = "graph", Pos = { 0.5, 0.2 }, Size = { 0.3, 0.3 } },
+} }
+)");
+  Script(R"(
+    local panel = GetUIMan():AddPanel("ui/kinds.ui")
+    local lookups = { "GetSliderByName", "GetProgressByName", "GetCheckBoxByName", "GetListWidgetByName",
+                      "GetDropDownByName", "GetMultiLineByName", "GetDragWidgetByName", "GetFlashWidgetByName",
+                      "GetPartWidgetByName", "GetBipedWidgetByName", "GetMovieWidgetByName" }
+    for _, kind in ipairs({ "Slider", "Box", "List", "Graph" }) do
+      local w = panel:GetWidgetByName(kind)
+      for _, lookup in ipairs(lookups) do
+        assert(w[lookup] ~= nil, kind .. " lacks " .. lookup)
+      end
+    end
+    assert(panel:GetWidgetByName("Slider"):GetListWidgetByName("nothing") == nil)
+    assert(panel:GetSliderByName("Slider"):GetSlider() == 0)
+  )");
+}
+
+}  // namespace
