@@ -1,5 +1,5 @@
-// Script bindings of the widget tree and the UI manager, kept out of the class headers so they need
-// neither Lua nor luabind.
+// Script bindings of the widget tree, the movers and the UI manager, kept out of the class headers
+// so they need neither Lua nor luabind.
 #pragma once
 
 namespace luakit {
@@ -8,9 +8,8 @@ class State;
 
 namespace ui {
 
-// Registers the classes "Widget" and "UIManager", the widget kinds' classes and the global GetUIMan.
-// A script's widget object holds a handle: once the widget is gone, each call on it logs one line
-// and does nothing.
+// Registers, in order, the class "Widget", the classes of the widget kinds, "UIMover" with the
+// mover functions, "UIManager" and the global GetUIMan.
 void RegisterUILua(luakit::State* state);
 
 }  // namespace ui

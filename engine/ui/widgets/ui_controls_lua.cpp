@@ -30,6 +30,14 @@ Kind* Live(const WidgetRef& ref, const char* call) {
   return widget;
 }
 
+// Wherever a script is handed a control, it gets the control's own class.
+template <typename Ref>
+void PushAs(lua_State* L, UIWidget* widget) {
+  Ref typed;
+  typed.handle = widget->GetHandle();
+  luabind::object(L, typed).push(L);
+}
+
 // Script numbers are doubles: clamped before they become floats, so no value is out of a float's
 // range, and NaN gives 0.
 float UnitFromScript(double value) {
@@ -148,6 +156,10 @@ void RegisterControlWidgets(luakit::State* state) {
   RegisterSliderWidget(state);
   RegisterVerSliderWidget(state);
   RegisterCheckBox(state);
+  SetWidgetPusher(kTypeProgress, &PushAs<ProgressRef>);
+  SetWidgetPusher(kTypeSlider, &PushAs<SliderRef>);
+  SetWidgetPusher(kTypeVerSlider, &PushAs<VerSliderRef>);
+  SetWidgetPusher(kTypeCheckBox, &PushAs<CheckBoxRef>);
 }
 
 }  // namespace ui

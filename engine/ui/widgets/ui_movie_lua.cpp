@@ -67,6 +67,11 @@ void RegisterMovieWidgetLua(luakit::State* state) {
                                           .def("IsLooping", &IsLooping)
                                           .def("IsPaused", &IsPaused)
                                           .def("PauseClip", &PauseClip)];
+  SetWidgetPusher(kTypeMovie, [](lua_State* L, UIWidget* widget) {
+    MovieWidgetRef typed;
+    typed.handle = widget->GetHandle();
+    luabind::object(L, typed).push(L);
+  });
 }
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/image_loader.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "engine/ui/widgets/ui_mover.h"
 #include "engine/ui/widgets/widget_factory.h"
 #include "platform/lua/script_kit.h"
 
@@ -40,6 +41,9 @@ UIWidget::UIWidget(UIWidget* parent, const std::string& name) : name_(name), par
 
 UIWidget::~UIWidget() {
   Pool().Release(handle_);
+  // Movers touch their widget as they go, so they go while it is whole.
+  DeleteMovers();
+  retiredMovers_.clear();
   // Children go first, while this widget is still whole for anything they ask of it.
   while (!children_.empty()) children_.pop_back();
 }
@@ -396,9 +400,52 @@ bool UIWidget::HasAnimation() const {
   return false;
 }
 
+// ---- movers ----
+
+void UIWidget::AddMover(std::unique_ptr<UIMover> mover) {
+  if (mover) movers_.push_back(std::move(mover));
+}
+
+void UIWidget::ClearMovers() {
+  for (const auto& mover : movers_) {
+    mover->runTime.remaining = -1.0f;
+    mover->finished = true;
+  }
+}
+
+void UIWidget::DeleteMovers() {
+  // Taken out first, so that a mover's destructor sees an empty queue.
+  std::vector<std::unique_ptr<UIMover>> going = std::move(movers_);
+  movers_.clear();
+  for (auto& mover : going) {
+    if (mover.get() == runningMover_) retiredMovers_.push_back(std::move(mover));
+  }
+}
+
 // ---- frame ----
 
 bool UIWidget::Tick(float dt) {
+  if (!runningMover_) retiredMovers_.clear();
+  for (size_t i = movers_.size(); i-- > 0;) {
+    if (i >= movers_.size()) continue;
+    UIMover* mover = movers_[i].get();
+    if (mover->done && !mover->inScript && mover != runningMover_) {
+      std::unique_ptr<UIMover> going = std::move(movers_[i]);
+      movers_.erase(movers_.begin() + static_cast<ptrdiff_t>(i));
+    }
+  }
+  if (!movers_.empty() && !movers_.front()->done && movers_.front().get() != runningMover_) {
+    // The mover stays alive through its Update even if its finish script empties the queue.
+    UIMover* mover = movers_.front().get();
+    UIMover* outer = runningMover_;
+    runningMover_ = mover;
+    mover->Update(dt);
+    runningMover_ = outer;
+    if (mover->done) {
+      mover->runTime.remaining = -1.0f;
+      mover->finished = true;
+    }
+  }
   if (!visible) return false;
   entered = left = false;
   if (state >= 0 && state < kImageCount && images[state].HasImage())
@@ -413,11 +460,14 @@ bool UIWidget::Render(bool force) {
   UIManager& manager = GetUIMan();
   if (!force && (!visible || manager.GetDragTarget() == this)) return false;
   ++manager.widgetsDrawn;
-  if (skin_) {
+  UIMover* mover = movers_.empty() ? nullptr : movers_.front().get();
+  if (mover) mover->PreRender();
+  const bool drawImage = !mover || mover->drawsImage;
+  if (drawImage && skin_) {
     // Skins know the three pointer states only.
     const int32_t skinState = state >= 0 && state < 3 ? state : 0;
     skin_->Draw(skinState, position_, size_, colour);
-  } else {
+  } else if (drawImage) {
     UISprite* image = nullptr;
     if (state >= 0 && state < kImageCount && images[state].HasImage())
       image = &images[state];
@@ -428,8 +478,11 @@ bool UIWidget::Render(bool force) {
       image->Render();
     }
   }
-  text.Draw();
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->Render(false);
+  if (!mover || mover->drawsTextAndChildren) {
+    text.Draw();
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->Render(false);
+  }
+  if (mover) mover->PostRender();
   return true;
 }
 

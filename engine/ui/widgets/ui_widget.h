@@ -24,6 +24,7 @@ namespace ui {
 
 class UIManager;
 class UIMovieWidget;
+class UIMover;
 class UISkinElement;
 class UIWidget;
 
@@ -227,7 +228,16 @@ class UIWidget : public UITextOwner {
   std::string GetType() const;
   static const char* GetTypeName(int32_t type);
 
-  bool HasMovers() const override { return false; }
+  // Animation queue: only the first mover runs.
+  void AddMover(std::unique_ptr<UIMover> mover);
+  // Every mover jumps to its end without finish scripts; they leave the queue on later ticks.
+  void ClearMovers();
+  // Every mover goes at once, without finish scripts. One running its finish script on this
+  // widget's tick is freed at the next tick instead.
+  void DeleteMovers();
+  bool HasMovers() const override { return !movers_.empty(); }
+  size_t MoverCount() const { return movers_.size(); }
+  UIMover* MoverAt(size_t i) const { return i < movers_.size() ? movers_[i].get() : nullptr; }
 
   const std::string& GetName() const { return name_; }
   WidgetHandle GetHandle() const { return handle_; }
@@ -293,6 +303,10 @@ class UIWidget : public UITextOwner {
   std::string scripts_[kEventCount];
   EventHandler handlers_[kEventCount];
   std::unique_ptr<UISkinElement> skin_;
+  std::vector<std::unique_ptr<UIMover>> movers_;
+  // Movers deleted while one of them was running; freed by the next Tick.
+  std::vector<std::unique_ptr<UIMover>> retiredMovers_;
+  UIMover* runningMover_ = nullptr;
   math::Vec2 position_{0.0f, 0.0f};
   math::Vec2 size_{0.0f, 0.0f};
   WidgetHandle handle_;

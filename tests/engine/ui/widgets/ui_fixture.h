@@ -46,7 +46,7 @@ class UITest : public ::testing::Test {
     WriteFile("scripts/console.lua", "Console = {}\n");
     console->LoadSettings("scripts/console.lua");
     console->echo = false;
-    ui::RegisterUILua(console->GetState());
+    RegisterScripts(console->GetState());
     log.emplace();
     ui::UIManager& m = ui::GetUIMan();
     m.Clear();
@@ -71,6 +71,8 @@ class UITest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+  // The script classes the tests' scripts use.
+  virtual void RegisterScripts(luakit::State* state) { ui::RegisterUILua(state); }
   void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
