@@ -199,7 +199,9 @@ void Cutscene::Update(float dt) {
                                   current_->FromY + (current_->ToY - current_->FromY) * d));
     const float o = Fraction(pageTime_, current_->ScaleDuration);
     zoom_ = current_->ScaleFrom + (current_->ScaleTo - current_->ScaleFrom) * o;
-    if (current_->AutoAdvance != 0 && d >= 1.0f && o >= 1.0f) Next();
+    // Once a page is requested it only waits for its exit effect: asking again would restart that
+    // effect every frame and the page would never change.
+    if (current_->AutoAdvance != 0 && d >= 1.0f && o >= 1.0f && !next_) Next();
   }
   scene.Update(dt);
   if (exitEffect_) {
@@ -226,7 +228,8 @@ void Cutscene::Update(float dt) {
       OnTransitionDone(done.get());
     }
   } else {
-    SetControlsActive(true);
+    // A page that advances by itself with AutoAdvance 1 keeps the player's controls off.
+    SetControlsActive(!current_ || current_->AutoAdvance != 1);
   }
   ui::UIWidget* panel = StoryPanel();
   if (!scene.Editor) {
