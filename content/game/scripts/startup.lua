@@ -9,3 +9,9 @@ end
 -- Called once the engine has started, before the game loads.
 function ReloadGame()
 end
+
+-- Called while the game loads: the screens made from panel files. The engine adds "credits".
+function OnInitUI()
+  AddGameScreen("MainMenu", "ui/main_menu.ui", "", "")
+  AddGameScreen("Options", "ui/options.ui", "", "")
+end
