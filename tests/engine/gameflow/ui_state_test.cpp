@@ -93,13 +93,15 @@ TEST_F(UIStateTest, APanelReloadedUnderTheScreenIsFoundAgain) {
   AddScreen("other", "");
   Go("menu");
   ui::UIWidget* before = menu->PanelAt(0);
+  const ui::WidgetHandle beforeHandle = before->GetHandle();
   // A widget script reloads every visible panel while the screen holds its panel.
   before->GetWidgetByName("Play")->SetEventScript(ui::kEventLmbRelease, "GetUIMan():RefreshActive()");
   testing_support::Click(math::Vec2(0.15f, 0.15f));
   Frames(2, 0.01f);
   ui::UIWidget* after = menu->PanelAt(0);
   ASSERT_NE(after, nullptr);
-  EXPECT_NE(after->GetHandle(), before->GetHandle());
+  EXPECT_EQ(ui::ResolveWidget(beforeHandle), nullptr) << "the old panel is gone";
+  EXPECT_NE(after->GetHandle(), beforeHandle);
   ASSERT_NE(menu->GetWidget("Play"), nullptr);
   Go("other");
   EXPECT_FALSE(after->GetIsVisible()) << "the reloaded panel is the one hidden on leaving";
