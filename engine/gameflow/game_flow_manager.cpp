@@ -180,7 +180,8 @@ void GameFlowFrame::OnFocusLost() {
 
 bool GameFlowFrame::ShowQuitQuestion(std::function<void()> onYes) {
   return UIPopupManager::Instance().ShowYesNo(
-      "QUIT_YESNO", [onYes = std::move(onYes)](int32_t, ui::UIWidget*) {
+      "QUIT_YESNO",
+      [onYes = std::move(onYes)](int32_t, ui::UIWidget*) {
         if (onYes) onYes();
       },
       nullptr);

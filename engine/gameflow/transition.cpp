@@ -98,7 +98,8 @@ void GameTransitionRoll::Render() {
   const float p = Progress();
   const math::Vec2 position = in ? math::Vec2(p, 0.0f) : math::Vec2(0.0f, 0.0f);
   const math::Vec2 size = in ? math::Vec2(1.0f, 1.0f) : math::Vec2(p, 1.0f);
-  DrawUntextured(scratch, BuildQuad(position, size, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), Color(255), scratch));
+  DrawUntextured(scratch,
+                 BuildQuad(position, size, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), Color(255), scratch));
 }
 
 void GameTransitionIris::Render() {

@@ -40,8 +40,8 @@ void BM_TransitionFrame(benchmark::State& state, const char* effect, float progr
   gameflow::GameTransition* t = in ? manager.In() : manager.Out();
   t->main.remaining = t->main.duration * (1.0f - progress);
   for (auto _ : state) t->Render();
-  state.counters["vertices"] = benchmark::Counter(static_cast<double>(graphics.vertices) /
-                                                  static_cast<double>(state.iterations()));
+  state.counters["vertices"] =
+      benchmark::Counter(static_cast<double>(graphics.vertices) / static_cast<double>(state.iterations()));
 }
 BENCHMARK_CAPTURE(BM_TransitionFrame, grid_full, "grid", 1.0f, false);
 BENCHMARK_CAPTURE(BM_TransitionFrame, circle_full, "circle", 1.0f, false);

@@ -45,8 +45,8 @@ TEST_F(PopupTest, YesAndNoCallOnlyTheirCallbackAndCloseTheBox) {
   SetUpBoxes(true);
   for (const bool pressYes : {true, false}) {
     int yes = 0, no = 0;
-    ASSERT_TRUE(popups->ShowYesNo("QUIT_YESNO", [&](int32_t, ui::UIWidget*) { ++yes; },
-                                  [&](int32_t, ui::UIWidget*) { ++no; }));
+    ASSERT_TRUE(popups->ShowYesNo(
+        "QUIT_YESNO", [&](int32_t, ui::UIWidget*) { ++yes; }, [&](int32_t, ui::UIWidget*) { ++no; }));
     ui::UIWidget* panel = popups->FindPopup("yesno")->GetPanel();
     EXPECT_TRUE(panel->GetIsVisible());
     EXPECT_EQ(panel->GetWidgetByName("YesNoText")->GetText(), "QUIT_YESNO");
@@ -84,7 +84,8 @@ TEST_F(PopupTest, AShownPopupBlocksInputBehindIt) {
 TEST_F(PopupTest, WithoutItsAnimationFileAPopupStillCloses) {
   SetUpBoxes(false);
   int yes = 0;
-  ASSERT_TRUE(popups->ShowYesNo("Q", [&](int32_t, ui::UIWidget*) { ++yes; }, nullptr));
+  ASSERT_TRUE(popups->ShowYesNo(
+      "Q", [&](int32_t, ui::UIWidget*) { ++yes; }, nullptr));
   ui::UIWidget* panel = popups->FindPopup("YesNo")->GetPanel();
   EXPECT_TRUE(panel->GetIsVisible());
   testing_support::Click(math::Vec2(0.4f, 0.62f));
@@ -106,11 +107,16 @@ TEST_F(PopupTest, AnimationStepsBecomeMoversInOrder) {
   std::vector<std::string> kinds;
   for (size_t i = 0; i < panel->MoverCount(); ++i) {
     const ui::UIMover* m = panel->MoverAt(i);
-    if (dynamic_cast<const ui::UISetImage*>(m)) kinds.push_back("image");
-    else if (dynamic_cast<const ui::UIXFade*>(m)) kinds.push_back("fade");
-    else if (dynamic_cast<const ui::UIMove*>(m)) kinds.push_back("move");
-    else if (dynamic_cast<const ui::UIHide*>(m)) kinds.push_back("hide");
-    else kinds.push_back("?");
+    if (dynamic_cast<const ui::UISetImage*>(m))
+      kinds.push_back("image");
+    else if (dynamic_cast<const ui::UIXFade*>(m))
+      kinds.push_back("fade");
+    else if (dynamic_cast<const ui::UIMove*>(m))
+      kinds.push_back("move");
+    else if (dynamic_cast<const ui::UIHide*>(m))
+      kinds.push_back("hide");
+    else
+      kinds.push_back("?");
   }
   // Step 2 has no "XFade" above -1 and moves from step 1's "To" nowhere; step 3 moves from its "Pos".
   EXPECT_EQ(kinds, (std::vector<std::string>{"image", "fade", "move", "move", "move", "hide"}));

@@ -230,5 +230,28 @@ TEST_F(TransitionTest, TheCoveredStateIsNotUpdatedAndInputIsNotTicked) {
   input::KeyboardManager::Instance().OnKeyUp(65);
 }
 
+TEST_F(TransitionTest, ScriptsDriveAFadedSwitchFrameByFrame) {
+  AddJournalState("A");
+  AddJournalState("B");
+  flow->host = &host;
+  Run("JumpState('A')");
+  flow->Update(0.2f);
+  Run("SetTransitionEffect('FADE', 'B', '')");
+  // Quarter-second frames: OUT covers in four (its hold ends in the fourth, at whose end B comes
+  // in); IN uncovers over the next four.
+  std::vector<uint32_t> alphas;
+  for (int i = 0; i < 9; ++i) {
+    gfx->ClearRecords();
+    flow->Update(0.25f);
+    alphas.push_back(gfx->draws.empty() ? 0u : gfx->draws.back().vertices[0].color >> 24);
+  }
+  EXPECT_EQ(journal,
+            (Journal{"enter A",   "covered A", "render A", "covered A", "render A",  "covered A", "render A",
+                     "covered A", "render A",  "exit A",   "enter B",   "covered B", "render B",  "covered B",
+                     "render B",  "covered B", "render B", "covered B", "render B",  "update B",  "render B"}));
+  // The cover darkens, is full in the frame of the switch, then lightens; then no cover.
+  EXPECT_EQ(alphas, (std::vector<uint32_t>{79, 159, 239, 255, 175, 95, 15, 0, 0}));
+}
+
 }  // namespace
 }  // namespace gameflow_test

@@ -69,8 +69,12 @@ TEST_F(UIStateTest, EnteringAndLeavingShowsPanelsRunsScriptsAndGatesInput) {
 }
 
 TEST_F(UIStateTest, WidgetsAreFoundInPanelOrderAndScreensShareAPanelFile) {
-  Write("ui/a.ui", "Panel = { Name = 'A', Pos = {0,0}, Size = {1,1}, Children = { { Name = 'Ok', Pos = {0,0}, Size = {0.1,0.1} } } }");
-  Write("ui/b.ui", "Panel = { Name = 'B', Pos = {0,0}, Size = {1,1}, Children = { { Name = 'Ok', Pos = {0,0}, Size = {0.1,0.1} } } }");
+  Write("ui/a.ui",
+        "Panel = { Name = 'A', Pos = {0,0}, Size = {1,1}, Children = { { Name = 'Ok', Pos = {0,0}, Size = {0.1,0.1} } "
+        "} }");
+  Write("ui/b.ui",
+        "Panel = { Name = 'B', Pos = {0,0}, Size = {1,1}, Children = { { Name = 'Ok', Pos = {0,0}, Size = {0.1,0.1} } "
+        "} }");
   gameflow::UIState* screen = AddScreen("screen", "ui/a.ui");
   screen->LoadPanel("ui/b.ui");
   ASSERT_EQ(screen->PanelCount(), 2u);
@@ -154,8 +158,8 @@ TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
   panel += "} }";
   Write("ui/credits.ui", panel);
   Write("scripts/credits.lua", "CREDITS = { '*Team', 'Ana', 'Bo', 42, 'Cy' }");
-  auto* credits = static_cast<gameflow::CreditState*>(
-      flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
+  auto* credits =
+      static_cast<gameflow::CreditState*>(flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
   Go("credits");
   ASSERT_EQ(credits->lines.size(), 5u);
   EXPECT_TRUE(credits->lines[0].heading);
