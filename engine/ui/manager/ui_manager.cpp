@@ -463,6 +463,16 @@ void UIManager::OnHover(const math::Vec2& point) {
   });
 }
 
+void UIManager::OnWheel(int direction, const math::Vec2& point) {
+  if (!shown) return;
+  Busy busy(*this);
+  if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
+    captured->OnWheel(point, direction);
+    return;
+  }
+  OfferToPanels([&](UIWidget& p) { return p.OnWheel(point, direction); });
+}
+
 void UIManager::OnDrag(const math::Vec2& start, const math::Vec2& point) {
   if (!shown) return;
   Busy busy(*this);
@@ -551,9 +561,15 @@ void UIManager::HideTipsExcept(const UIWidget* keep) {
 }
 
 void UIManager::OnKeyDown(const input::KeyInfo& key) {
-  if (!shown || !EditWidgetUsable()) return;
+  if (!shown) return;
   Busy busy(*this);
-  GetEditText()->OnKey(key.code);
+  // An open drop-down holds the capture and takes its keys before any edit text.
+  if (UIWidget* captured = LiveCaptured(); captured && captured->OnKey(key.code)) return;
+  if (EditWidgetUsable()) {
+    GetEditText()->OnKey(key.code);
+    return;
+  }
+  if (UIWidget* focus = GetFocus(); focus && focus->GetIsActive()) focus->OnKey(key.code);
 }
 
 void UIManager::OnChar(uint32_t code) {

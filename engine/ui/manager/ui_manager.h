@@ -102,6 +102,7 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   void OnButtonHeld(const input::MouseButton& button, const math::Vec2& point) override;
   void OnRepeat(const input::MouseButton& button, const math::Vec2& point) override;
   void OnHover(const math::Vec2& point) override;
+  void OnWheel(int direction, const math::Vec2& point) override;
   void OnMove(const math::Vec2& from, const math::Vec2& to) override;
   void OnDrag(const math::Vec2& start, const math::Vec2& point) override;
   void OnDrop(const math::Vec2& start, const math::Vec2& point) override;

@@ -125,6 +125,12 @@ class UIWidget : public UITextOwner {
   virtual bool OnButtonUp(const math::Vec2& point, bool right);
   virtual bool OnButtonHeld(const math::Vec2& point, bool right);
   virtual bool OnButtonRepeat(const math::Vec2& point, bool right);
+  // The wheel turned with the pointer at point (direction 1 away from the user, -1 towards);
+  // offered to the children front to back; true when one took it.
+  virtual bool OnWheel(const math::Vec2& point, int32_t direction);
+  // A key (virtual-key code) pressed while this widget is captured or has the focus and no edit
+  // text takes keys; true when taken.
+  virtual bool OnKey(int32_t /*keyCode*/) { return false; }
   virtual bool PassToChildren(int32_t value);
   virtual void OnDeviceReset();
   bool HitTest(const math::Vec2& point) override;

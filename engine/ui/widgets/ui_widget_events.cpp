@@ -207,4 +207,9 @@ bool UIWidget::OnButtonRepeat(const math::Vec2& point, bool right) {
   return FireEvent(right ? kEventRmbRepeat : kEventLmbRepeat);
 }
 
+bool UIWidget::OnWheel(const math::Vec2& point, int32_t direction) {
+  if (!active || !visible) return false;
+  return BackToFront(children_.size(), *this, [&](UIWidget& c) { return c.OnWheel(point, direction); });
+}
+
 }  // namespace ui

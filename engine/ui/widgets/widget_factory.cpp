@@ -17,6 +17,10 @@
 #include "engine/ui/widgets/ui_graph.h"
 #include "engine/ui/widgets/ui_polyline.h"
 #include "engine/ui/widgets/ui_particle.h"
+#include "engine/ui/widgets/ui_drag.h"
+#include "engine/ui/widgets/ui_dropdown.h"
+#include "engine/ui/widgets/ui_list.h"
+#include "engine/ui/widgets/ui_multiline.h"
 #include "platform/lua/script_kit.h"
 
 namespace ui {
@@ -63,6 +67,11 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeCalendar: return std::make_unique<UICalendar>(parent, "");
     case kTypeGraph: return std::make_unique<UIGraph>(parent, "");
     case kTypePolyLine: return std::make_unique<UIPolyLine>(parent, "");
+    case kTypeDropDown: return std::make_unique<UIDropDown>(parent, "");
+    case kTypeMultiLine: return std::make_unique<UIMultiLine>(parent, "");
+    case kTypeList: return std::make_unique<UIListWidget>(parent, "", UIListWidget::kTable, UIListWidget::kFactoryFlags);
+    case kTypeDrag: return std::make_unique<UIDragWidget>(parent, "");
+    case kTypeFlexEffect: return std::make_unique<UIFlexEffect>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
