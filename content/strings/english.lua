@@ -37,4 +37,9 @@ Strings = {
 	HOTEL_TXT = "Hotel",
 	BEACH_TXT = "Beach",
 	WELCOME_TXT = "Welcome to Velandra, a well-known island resort.",
+
+	-- The story
+	STORY_ARRIVAL_TXT = "%PARAM%, the ferry leaves you on a quiet island with one jetty and a lot of sand.",
+	STORY_PLAN_TXT = "Roads first, then a lodging, then the first tourists.",
+	STORY_START_TXT = "The island is yours.",
 }

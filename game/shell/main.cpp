@@ -6,6 +6,7 @@
 #include "engine/anim/particles/part2d_lua.h"
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/app/anim_hooks.h"
+#include "engine/core/app/app_flow_host.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/audio/flash_sound_handler.h"
@@ -24,6 +25,10 @@
 #include "engine/core/log/log.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/render/flash_movie.h"
+#include "engine/gameflow/credit_state.h"
+#include "engine/gameflow/flow_host.h"
+#include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_popup.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
 #include "engine/render/graphics.h"
@@ -38,34 +43,6 @@ namespace {
 
 // The bitmap fonts the game's screens and debug prints use, from "fonts/<name>.lua".
 const char* const kBitmapFonts[] = {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"};
-
-// Until the game flow exists: the sample main menu, ticked and drawn under the debug queues.
-class ShellFlow : public GameFlowService {
- public:
-  void Update() override {
-    const util::FrameTimer& timer = util::FrameTimer::Instance();
-    ui::UIManager& ui = ui::GetUIMan();
-    ui.Tick(timer.frameTime);
-    input::KeyboardManager::Instance().Update();
-    input::MouseManager::Instance().Update(timer.frameTime);
-    Graphics* g = GetGraphics();
-    if (!g || !g->BeginFrame()) return;
-    g->Clear(0xFF1E4A5Au, 1.0f, 0, 1);
-    g->SetDefaultStates();
-    ui.Render();
-    g->SetDefaultStates();
-    dd::DebugDraw::Instance().DrawScreen();
-    FontManager::Instance().DrawPrints();
-    if (console::Console* console = console::Console::Active()) console->Render();
-    g->EndFrame();
-    g->Present();
-  }
-  void OnFocusGained() override {}
-  void OnFocusLost() override {}
-  void SetActivationTime(float) override {}
-  bool ShowQuitQuestion(std::function<void()>) override { return false; }
-  void Shutdown() override { ui::GetUIMan().Clear(); }
-};
 
 // The game's application as far as the game's subsystems exist: its sound
 // catalogue, boot pages, console set-up and screens arrive with them.
@@ -95,6 +72,7 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
+      gameflow::RegisterGameFlowScript(L);
       ui::RegisterUILua(state);
     }
     ui::GetUIMan().SetAudio(&audio::BassAudio::Instance());
@@ -123,6 +101,9 @@ class VelandraApp : public GameApp {
   // singletons' destructors at exit then find nothing to free. Safe after a failed start and more than once.
   void ReleaseResources() {
     flowService_.Reset();
+    // States and popups hold images and panels: they go while the renderer is up.
+    gameflow::GameFlowManager::Instance().Shutdown();
+    gameflow::UIPopupManager::Instance().Clear();
     ui::GetUIMan().Clear();  // the panels' images go while the renderer is up
     ui::GetUIMan().SetAudio(nullptr);
     audioService_.Reset();
@@ -142,9 +123,19 @@ class VelandraApp : public GameApp {
     // The game's screens show their particle widgets; tools that load panels may keep them off.
     ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
-    ui.AddPanel("ui/main_menu.ui");
-    ui.AddPanel("ui/flash_sample.ui");
-    flowService_ = Services().RegisterGameFlow(flow_);
+    // The flow: its camera and host, the engine's popups and credits screen, then the content's
+    // screens from "OnInitUI()", and the first screen.
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    camera_.clearColor = 0xFF1E4A5Au;
+    flow.camera = &camera_;
+    flow.host = &flowHost_;
+    flow.audio = &audio::BassAudio::Instance();
+    gameflow::UIPopupManager::Instance().AddPopup("ui/yesno.ui", "");
+    gameflow::UIPopupManager::Instance().AddPopup("ui/prompt.ui", "");
+    flow.AddState("credits", std::make_unique<gameflow::CreditState>(&camera_));
+    if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
+    flow.GoState("MainMenu", 0.0f);
+    flowService_ = Services().RegisterGameFlow(flowFrame_);
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {
@@ -158,7 +149,9 @@ class VelandraApp : public GameApp {
 
  private:
   ServiceRegistration audioService_;
-  ShellFlow flow_;
+  gameflow::GraphicsCamera camera_;
+  AppFlowHost flowHost_{*this};
+  gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
   ServiceRegistration flowService_;
 };
 

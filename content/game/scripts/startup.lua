@@ -9,3 +9,11 @@ end
 -- Called once the engine has started, before the game loads.
 function ReloadGame()
 end
+
+-- Called while the game loads: the screens made from panel files. The engine adds "credits".
+function OnInitUI()
+  -- The main menu shows the sample movie beside it while it is up.
+  AddGameScreen("MainMenu", "ui/main_menu.ui", "GetUIMan():AddPanel('ui/flash_sample.ui')",
+                "local ui = GetUIMan() local p = ui:GetPanel('FlashSample') if p then ui:RemovePanel(p) end")
+  AddGameScreen("Options", "ui/options.ui", "", "")
+end

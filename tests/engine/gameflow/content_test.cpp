@@ -1,0 +1,85 @@
+// The sample game's own flow content: its screens move into each other through transitions from
+// their buttons, the credits roll, the popups and the story load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/gameflow/credit_state.h"
+#include "engine/gameflow/cutscene.h"
+#include "tests/engine/gameflow/flow_fixture.h"
+#include "tests/support/synthetic_input.h"
+
+namespace gameflow_test {
+namespace {
+
+class ContentFlowTest : public FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(VELANDRA_SOURCE_DIR "/content/game");
+    vfs::FileSystem::Instance().ForgetDiskListings();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    FlowTest::TearDown();
+  }
+  // Frames until the named state is current, at most n.
+  bool RunUntil(const std::string& state, int n) {
+    for (int i = 0; i < n; ++i) {
+      flow->Update(0.05f);
+      if (flow->GetCurrentStateName() == state && !flow->transitions.IsActive()) return true;
+    }
+    return false;
+  }
+
+  gameflow::GraphicsCamera camera;
+
+ private:
+  std::filesystem::path old_;
+};
+
+TEST_F(ContentFlowTest, TheMenuLeadsToOptionsAndCreditsThroughTransitions) {
+  Run("dofile('scripts/startup.lua') OnInitUI()");
+  flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera));
+  flow->host = &host;
+  flow->GoState("MainMenu", 0.0f);
+  ASSERT_TRUE(RunUntil("MainMenu", 2));
+  testing_support::Click(math::Vec2(0.5f, 0.38f));  // "Settings"
+  ASSERT_TRUE(flow->transitions.IsActive());
+  ASSERT_TRUE(RunUntil("Options", 60));
+  testing_support::Click(math::Vec2(0.5f, 0.31f));  // "Credits"
+  ASSERT_TRUE(RunUntil("credits", 60));
+  auto* credits = static_cast<gameflow::CreditState*>(flow->GetCurrentState());
+  ASSERT_FALSE(credits->lines.empty());
+  EXPECT_TRUE(credits->lines[0].heading);
+  EXPECT_EQ(credits->GetWidget("Credits0")->GetText(), "Velandra");
+  testing_support::Click(math::Vec2(0.92f, 0.94f));  // "Back"
+  EXPECT_TRUE(RunUntil("Options", 60));
+  EXPECT_FALSE(log->Contains("Couldn't find transition"));
+}
+
+TEST_F(ContentFlowTest, PopupsAndTheStoryLoad) {
+  LoadAnimations();
+  EXPECT_EQ(anims->startAnimations.size(), 2u);
+  EXPECT_EQ(anims->endAnimations.size(), 1u);
+  popups->AddPopup("ui/yesno.ui", "");
+  popups->AddPopup("ui/prompt.ui", "");
+  bool no = false;
+  ASSERT_TRUE(popups->ShowYesNo("QUIT_YESNO", nullptr, [&](int32_t, ui::UIWidget*) { no = true; }));
+  EXPECT_TRUE(popups->ShowPrompt("Name", "Message", "OK", nullptr));
+  gameflow::Cutscene story;
+  story.Load("info/cutscene.lua");
+  ASSERT_EQ(story.Pages().size(), 3u);
+  EXPECT_NE(story.TextWidget(), nullptr);
+  EXPECT_NE(story.BackButton(), nullptr);
+  story.Enter();
+  story.Update(0.0f);
+  EXPECT_EQ(story.CurrentPage()->Name, "arrival");
+  EXPECT_TRUE(story.scene.HasGrid());
+  EXPECT_FALSE(log->Contains("unable to load cutscene"));
+}
+
+}  // namespace
+}  // namespace gameflow_test
