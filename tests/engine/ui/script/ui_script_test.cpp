@@ -6,7 +6,6 @@
 
 #include "engine/anim/particles/part2d_cache.h"
 #include "engine/core/app/game_script.h"
-#include "engine/ui/manager/ui_lua.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -19,7 +18,6 @@ class UIScriptTest : public ui_test::UITest {
  protected:
   void RegisterScripts(luakit::State* state) override {
     GameScript::RegisterScript(state);
-    ui::RegisterUILua(state);
   }
   void TearDown() override {
     UITest::TearDown();
