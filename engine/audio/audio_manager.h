@@ -47,7 +47,7 @@ class AudioManager {
   void PlayStingIndex(int index);
   // Starts the current theme from its beginning.
   void ResumeCurrent();
-  void PlaySound(const std::string& name, bool now);
+  void PlaySound(const std::string& name, bool now = false);
   void QueueSound(int index, bool now);
   void PlayLoop(const std::string& name);
   void PlayLoopIndex(int index);

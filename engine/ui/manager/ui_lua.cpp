@@ -8,6 +8,7 @@
 #include "engine/core/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_controls_lua.h"
+#include "engine/ui/widgets/ui_graph_lua.h"
 #include "engine/ui/widgets/ui_movie_lua.h"
 #include "engine/ui/widgets/ui_mover.h"
 #include "engine/ui/widgets/widget_ref.h"
@@ -367,6 +368,7 @@ void RegisterUILua(luakit::State* state) {
   // The widget kinds' classes derive from "Widget" and inherit the lookups the controls add to it.
   RegisterControlWidgets(state);
   RegisterMovieWidgetLua(state);
+  RegisterGraphWidgetLua(state);
   luabind::module(L)[class_<UIMover>("UIMover"),
                      def("AddUIMove", &LuaAddUIMove),
                      def("AddUIPan", &LuaAddUIPan),

@@ -17,6 +17,10 @@ namespace audio {
 class Audio;
 }
 
+namespace camera {
+class AbstractCamera;
+}
+
 namespace ui {
 
 class UIText;
@@ -142,6 +146,8 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   int32_t panelsDrawn = 0;
   int32_t widgetsDrawn = 0;
   bool forceLeftAlign = false;
+  // The view a UI screen sets on entry, for widgets that show the world; not owned.
+  camera::AbstractCamera* camera = nullptr;
   // Developer aid: the drag start printed while dragging.
   bool showDragDebug = false;
 

@@ -13,6 +13,9 @@
 #include "engine/ui/widgets/ui_progress.h"
 #include "engine/ui/widgets/ui_verslider.h"
 #include "engine/ui/widgets/ui_biped.h"
+#include "engine/ui/widgets/ui_calendar.h"
+#include "engine/ui/widgets/ui_graph.h"
+#include "engine/ui/widgets/ui_polyline.h"
 #include "engine/ui/widgets/ui_particle.h"
 #include "platform/lua/script_kit.h"
 
@@ -57,6 +60,9 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeCheckBox: return std::make_unique<UICheckBox>(parent, "");
     case kTypePart2D: return std::make_unique<UIPart2DWidget>(parent, "");
     case kTypeBiped: return std::make_unique<UIBipedWidget>(parent, "");
+    case kTypeCalendar: return std::make_unique<UICalendar>(parent, "");
+    case kTypeGraph: return std::make_unique<UIGraph>(parent, "");
+    case kTypePolyLine: return std::make_unique<UIPolyLine>(parent, "");
     default:
       // Each kind joins here as its class is built.
       LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");

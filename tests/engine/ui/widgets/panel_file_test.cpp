@@ -71,7 +71,7 @@ TEST_F(UITest, ChildrenThatCannotBeBuiltAreLoggedAndSkipped) {
   ui::UIWidget* p = Panel("kids.ui", R"(
 Panel = { Name = "Kids", Children = {
   { Name = "A" },
-  { Name = "Cal", Type = "CALENDAR" },
+  { Name = "Flex", Type = "FLEXEFFECT" },
   { Name = "a", on_load = "dupLoaded = (dupLoaded or 0) + 1" },
   "not a table",
   { Name = "B" },
@@ -81,7 +81,7 @@ Panel = { Name = "Kids", Children = {
   ASSERT_EQ(p->ChildCount(), 2u);
   EXPECT_EQ(p->ChildAt(0)->GetName(), "A");
   EXPECT_EQ(p->ChildAt(1)->GetName(), "B");
-  EXPECT_TRUE(log->Contains("calendar is not available"));
+  EXPECT_TRUE(log->Contains("flexeffect is not available"));
   EXPECT_EQ(log->Count("Unable to create child!"), 2);
   EXPECT_TRUE(log->Contains("Widget a not added to Kids: a sibling has that name"));
   EXPECT_EQ(Number("dupLoaded"), 1);  // built and loaded, then refused and freed: no orphan
