@@ -312,8 +312,9 @@ bool GameApp::Shutdown() {
   LOG_INIT("Font manager shutdown");
   console::Console::Instance().Shutdown();
   LOG_INIT("Console shutdown");
-  camera.reset();
   ui::UIManager& ui = ui::GetUIMan();
+  if (ui.camera == camera.get()) ui.camera = nullptr;
+  camera.reset();
   ui.Clear();
   ui.SetAudio(nullptr);
   loadingPanel = ui::WidgetHandle();
