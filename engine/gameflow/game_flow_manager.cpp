@@ -187,4 +187,33 @@ bool GameFlowFrame::ShowQuitQuestion(std::function<void()> onYes) {
       nullptr);
 }
 
+void GameFlowFrame::Shutdown() {
+  flow_.Shutdown();
+  UIPopupManager::Instance().Clear();
+}
+
+bool GameFlowFrame::ShowPopup(const std::string& name) {
+  UIPopupManager& popups = UIPopupManager::Instance();
+  if (!popups.FindPopup(name)) return false;
+  popups.ShowPopup(name);
+  return true;
+}
+
+bool GameFlowFrame::HidePopup(const std::string& name) {
+  UIPopupManager& popups = UIPopupManager::Instance();
+  if (!popups.FindPopup(name)) return false;
+  popups.HidePopup(name);
+  return true;
+}
+
+bool GameFlowFrame::ShowPrompt(const std::string& title, const std::string& text, const std::string& button) {
+  return UIPopupManager::Instance().ShowPrompt(title, text, button, nullptr);
+}
+
+bool GameFlowFrame::GoState(const std::string& name) {
+  if (!flow_.FindState(name)) return false;
+  flow_.GoState(name, 0.0f);
+  return true;
+}
+
 }  // namespace gameflow

@@ -103,7 +103,12 @@ class GameFlowFrame : public GameFlowService {
   void OnFocusLost() override;
   void SetActivationTime(float totalTime) override { flow_.SetActivationTime(totalTime); }
   bool ShowQuitQuestion(std::function<void()> onYes) override;
-  void Shutdown() override { flow_.Shutdown(); }
+  // Leaves the states, then drops the popups while the UI and the renderer are still up.
+  void Shutdown() override;
+  bool ShowPopup(const std::string& name) override;
+  bool HidePopup(const std::string& name) override;
+  bool ShowPrompt(const std::string& title, const std::string& text, const std::string& button) override;
+  bool GoState(const std::string& name) override;
 
  private:
   GameFlowManager& flow_;

@@ -1,4 +1,5 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
+#include <cstdlib>
 #include <string>
 
 #include "engine/anim/bones/biped_animation.h"
@@ -38,44 +39,52 @@
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
 #include "platform/lua/script_kit.h"
+#include "platform/sdl/event_push.h"
 
 namespace {
 
 // The bitmap fonts the game's screens and debug prints use, from "fonts/<name>.lua".
 const char* const kBitmapFonts[] = {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"};
 
+// The sprite files of the game's image folders, loaded in this order while the loading bar runs.
+const char* const kSpriteFiles[] = {"img/sprites.lua",     "tiles/sprites.lua",   "ui_img/sprites.lua",
+                                    "decals/sprites.lua",  "sprites/sprites.lua", "effects/sprites.lua",
+                                    "story/sprites.lua",   "trophies/sprites.lua", "bganim/sprites.lua"};
+
+// Loading units of a whole load; what the loaders count is shown against it.
+constexpr int kLoadingTotal = 1700;
+
+// Test and benchmark seams, read from the environment: the boot pages left out as if the player
+// had skipped them all, and a quit pushed after that many frames.
+struct RunSettings {
+  bool skipBootPages = false;
+  long quitAfterFrames = -1;
+
+  static RunSettings FromEnvironment() {
+    RunSettings s;
+    const char* skip = std::getenv("VELANDRA_SKIP_BOOT_PAGES");
+    s.skipBootPages = skip && *skip && std::string(skip) != "0";
+    if (const char* frames = std::getenv("VELANDRA_QUIT_AFTER_FRAMES")) {
+      char* end = nullptr;
+      const long n = std::strtol(frames, &end, 10);
+      if (end != frames && *end == '\0' && n >= 0) s.quitAfterFrames = n;
+    }
+    return s;
+  }
+};
+
 // The game's application as far as the game's subsystems exist: its sound
-// catalogue, boot pages, console set-up and screens arrive with them.
+// catalogue, console set-up and screens arrive with them.
 class VelandraApp : public GameApp {
  public:
-  using GameApp::GameApp;
+  VelandraApp(WindowHandler* handler, const std::string& script, const std::string& log, const RunSettings& run)
+      : GameApp(handler, script, log), run_(run) {}
 
   void InitFonts() override {
     FontManager& fonts = FontManager::Instance();
     fonts.Init("times new roman", 6, 12);
     for (const char* name : kBitmapFonts) fonts.LoadBitmapFont(name, std::string("fonts/") + name + ".lua");
-    StartConsole();
-    // Its first use loads the animation library and this loads it again, writing each one
-    // back as ".bpp" beside the game; particles, bones and scenes draw their debug shapes
-    // into the debug-draw queue.
-    bones::GetBipedAnimations().LoadAll();
-    InstallAnimationDebugHooks();
-  }
-  // The main script state comes up after the fonts and before the first script text
-  // runs; every engine class and global is registered on it.
-  void StartConsole() {
-    console::Console& console = console::Console::Instance();
-    console.LoadSettings("scripts/console.lua");
-    if (luakit::State* state = console.GetState()) {
-      lua_State* L = state->GetCState();
-      GameScript::RegisterScript(state);
-      bones::RegisterBonesLua(L);
-      part2d::RegisterPart2DScript(L);
-      background::RegisterBGSceneScript(L);
-      gameflow::RegisterGameFlowScript(L);
-      ui::RegisterUILua(state);
-    }
-    ui::GetUIMan().SetAudio(&audio::BassAudio::Instance());
+    LOG_INIT("Font manager initialized");
   }
   void InitAudioAndBoot() override {
     // A backend without a device has nothing for the window to pause.
@@ -87,37 +96,44 @@ class VelandraApp : public GameApp {
       const input::MouseManager& mouse = input::MouseManager::Instance();
       return FlashMouseState{mouse.position.x, mouse.position.y, mouse.buttons[0].down, mouse.buttons[1].down};
     });
+    ui::GetUIMan().SetAudio(&backend);
+    if (run_.skipBootPages) return;
     BootLoader boot(true, GetHandler(), &backend);
     boot.Load("distro/distro.lua");
     boot.Run();
   }
   bool Tick() override {
-    // With no screens yet, the frame shows that the game runs and how fast.
-    const util::FrameTimer& timer = util::FrameTimer::Instance();
-    FontManager::Instance().Print(math::Vec2(0.01f, 0.01f), "Velandra  %.0f fps", static_cast<double>(timer.fps));
-    return GameApp::Tick();
-  }
-  // Sound, the console and fonts go here, in this order, while the renderer and SDL are still up; the
-  // singletons' destructors at exit then find nothing to free. Safe after a failed start and more than once.
-  void ReleaseResources() {
-    flowService_.Reset();
-    // States and popups hold images and panels: they go while the renderer is up.
-    gameflow::GameFlowManager::Instance().Shutdown();
-    gameflow::UIPopupManager::Instance().Clear();
-    ui::GetUIMan().Clear();  // the panels' images go while the renderer is up
-    ui::GetUIMan().SetAudio(nullptr);
-    audioService_.Reset();
-    audio::AudioManager::Instance().Shutdown();
-    audio::BassAudio::Instance().Shutdown();
-    console::Console::Instance().Shutdown();  // its backdrop image goes before the device
-    LOG_INIT("Console shutdown");
-    FontManager::Instance().UnregisterTTFs();
-    ReleaseAnimationResources();  // the particle cache's images
+    const bool running = GameApp::Tick();
+    if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
+    return running;
   }
   void SetupConsole() override {}
   void LoadGame() override {
-    ui::SpriteSet::Get().Load("ui_img/sprites.lua");
+    if (IsQuitting()) return;
+    // The game's own script classes, on the state the engine's are on.
+    if (luakit::State* state = console::Console::Instance().GetState()) {
+      lua_State* L = state->GetCState();
+      bones::RegisterBonesLua(L);
+      part2d::RegisterPart2DScript(L);
+      background::RegisterBGSceneScript(L);
+      gameflow::RegisterGameFlowScript(L);
+    }
+    progressTotal = kLoadingTotal;
+    LoadingStep(1);
+    for (const char* file : kSpriteFiles) {
+      ui::SpriteSet::Get().Load(file);
+      GetHandler()->IdleSleep();
+      GetHandler()->PumpMessages(0.0f);
+      if (IsQuitting()) return;
+    }
     ui::LoadSkins("ui/skins.skin");
+    if (IsQuitting()) return;
+    // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
+    // animation library's first use loads it and this loads it again, writing each one back
+    // as ".bpp" beside the game.
+    InstallAnimationDebugHooks();
+    bones::GetBipedAnimations().LoadAll();
+    if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
     ui.defaultFontName = "smallfont";
     // The game's screens show their particle widgets; tools that load panels may keep them off.
@@ -135,6 +151,11 @@ class VelandraApp : public GameApp {
     flow.AddState("credits", std::make_unique<gameflow::CreditState>(&camera_));
     if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
     flow.GoState("MainMenu", 0.0f);
+    LoadingStep(4);
+    LOG_COMMENT("Loading units : " << progress << ", total units " << progressTotal);
+    // Whatever the loaders counted, the bar ends full.
+    progress = progressTotal - 1;
+    LoadingStep(1);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
@@ -146,8 +167,17 @@ class VelandraApp : public GameApp {
       LOG_WARNING("velandra.arc not mounted, reading content from disk only");
     }
   }
+  bool Shutdown() override {
+    const bool done = GameApp::Shutdown();
+    // The backend stays registered until its sound is shut down; after that the window has none to pause.
+    audioService_.Reset();
+    flowService_.Reset();
+    return done;
+  }
 
  private:
+  RunSettings run_;
+  long frames_ = 0;
   ServiceRegistration audioService_;
   gameflow::GraphicsCamera camera_;
   AppFlowHost flowHost_{*this};
@@ -159,12 +189,13 @@ class VelandraApp : public GameApp {
 
 int main() {
   // The base folder is the working folder: the game folder with the archive, config.ini and the log.
-  // Torn down in reverse: the application and its resources, then the renderer, then the window and SDL.
+  // The application stops what it started in order (Shutdown), also after a failed start; the
+  // window and SDL go last.
   WindowHandlerSDL handler;
   RenderService renderer;
   int result = 1;
   {
-    VelandraApp app(&handler, "velandra.lua", "velandra.log");
+    VelandraApp app(&handler, "velandra.lua", "velandra.log", RunSettings::FromEnvironment());
     const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
@@ -174,13 +205,11 @@ int main() {
         while (app.Tick()) {
         }
         if (app.GetRMS()) app.GetRMS()->Save();
-        app.Shutdown();
         result = 0;
       }
+      app.Shutdown();
     }
-    app.ReleaseResources();
   }
-  renderer.Shutdown();
   LOG_INIT("Shutting down");
   return result;
 }

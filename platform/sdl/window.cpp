@@ -1,6 +1,8 @@
 // SDL window creation and event translation into the engine's event records.
 #include "platform/sdl/window.h"
 
+#include <cstring>
+
 #include <SDL.h>
 
 #include <deque>
@@ -248,7 +250,12 @@ bool Window::IsFullscreen() const {
   return window_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 bool Window::HasInputFocus() const {
-  return window_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  if (!window_) return false;
+  // Without a window manager (the headless drivers) nothing ever gives the focus: the one
+  // window has it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return true;
+  return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 bool Window::IsMinimized() const {
   return window_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_MINIMIZED) != 0;

@@ -4,7 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/audio_manager.h"
+#include "engine/audio/bass_audio.h"
+#include "engine/core/app/anim_hooks.h"
+#include "engine/core/app/game_script.h"
+#include "engine/core/camera/camera.h"
+#include "engine/core/console/console.h"
+#include "engine/core/debug_draw/debug_draw.h"
 #include "engine/core/services/frame_services.h"
+#include "engine/core/services/load_progress.h"
 #include "engine/core/timer/frame_timer.h"
 #include "engine/core/profile/game_rms.h"
 #include "engine/core/input/input.h"
@@ -16,6 +24,14 @@
 #include "engine/core/text/text_util.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/core/filter/word_filter.h"
+#include "engine/render/font/font_manager.h"
+#include "engine/render/graphics.h"
+#include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/sprites/sprite_set.h"
+#include "engine/ui/sprites/ui_skin.h"
+#include "engine/ui/widgets/ui_checkbox.h"
+#include "engine/ui/widgets/ui_progress.h"
+#include "engine/ui/widgets/ui_slider.h"
 #include "platform/sdl/system.h"
 
 namespace {
@@ -142,9 +158,19 @@ bool GameApp::Init() {
   if (IsQuitting()) return true;
   // Tests fix the start seed to replay a run exactly.
   std::srand(num::StartSeed());
-  if (ConsoleService* console = services_.Console()) console->Run("ReloadGame()");
+  console::Console::Instance().Do("ReloadGame()");
   SetupConsole();
-  LoadGame();
+  {
+    // Loaders report their items while the game loads, and only then: a panel loaded
+    // during play must not draw a loading frame.
+    LoadProgress::SetHook([this] { LoadingStep(1); });
+    struct HookGuard {
+      ~HookGuard() { LoadProgress::SetHook(nullptr); }
+    } guard;
+    LoadGame();
+  }
+  if (ui::UIWidget* panel = GetLoadingPanel()) panel->SetIsVisible(false);
+  LOG_INIT("Game loaded, " << progress << " of " << progressTotal << " loading units");
   return true;
 }
 
@@ -162,6 +188,10 @@ bool GameApp::SetupDisplayMode() {
   } else {
     handler->SetWindowed();
   }
+  if (Graphics* g = GetGraphics()) {
+    g->RegisterSurfaceFormats();
+    g->SetFiltering(g->CardClass() > 0);
+  }
   handler->fullscreen = fullscreen;
   return true;
 }
@@ -176,14 +206,38 @@ bool GameApp::Initialize() {
   InitAudioAndBoot();
   if (IsQuitting()) return true;
   InitFonts();
-  if (ConsoleService* console = services_.Console()) {
-    const std::string language = rms && !rms->GetLanguage().empty() ? rms->GetLanguage() : "english";
-    console->Run("OnStartUp()");
-    console->Run("SetupLanguage(" + util::QuoteForScript(language) + ");");
-    LOG_INIT("Console initialized");
-  }
+  console::Console& console = console::Console::Instance();
+  console.LoadSettings("scripts/console.lua");
+  GameScript::RegisterScript(console.GetState());
+  // The language goes into script text through the quoting helper: a stored name is outside input.
+  const std::string language = rms && !rms->GetLanguage().empty() ? rms->GetLanguage() : "english";
+  console.Do("OnStartUp()");
+  console.Do("SetupLanguage(" + util::QuoteForScript(language) + ");");
+  LOG_INIT("Console initialized");
   SwearFilter::Instance().Load("scripts/swear.lua");
+  ui::SpriteSet::Get().Load("ui_img/loadingsprites.lua");
+  LoadLoadingPanel();
+  camera = std::make_unique<camera::FbCamera>(math::Vec3(0.0f, 0.0f, 0.0f), math::Vec3(0.0f, 0.0f, 1.0f),
+                                              math::Vec3(0.0f, 1.0f, 0.0f), 60.0f, 1.0f, 1.0f, 5000.0f);
+  camera->clearColor = 0xFF19194Cu;
+  camera->SetView(math::Vec3(0.0f, 20.0f, -20.0f), math::Vec3(0.0f, 0.0f, 0.0f), math::Vec3(0.0f, 1.0f, 0.0f));
+  camera->SetProjection(5.0f, 4000.0f, 30.0f, 4.0f / 3.0f);
   return true;
+}
+
+void GameApp::LoadLoadingPanel() {
+  loadingPanel = ui::WidgetHandle();
+  progressWidget = ui::WidgetHandle();
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/loading.ui");
+  if (!panel) return;
+  loadingPanel = panel->GetHandle();
+  if (ui::UIWidget* bar = panel->GetWidgetOfType("LoadingProgress", ui::kTypeProgress)) progressWidget = bar->GetHandle();
+}
+
+ui::UIWidget* GameApp::GetLoadingPanel() const { return ui::ResolveWidget(loadingPanel); }
+
+ui::UIProgress* GameApp::GetProgressWidget() const {
+  return dynamic_cast<ui::UIProgress*>(ui::ResolveWidget(progressWidget));
 }
 
 bool GameApp::Tick() {
@@ -212,8 +266,27 @@ bool GameApp::Tick() {
 }
 
 bool GameApp::LoadingStep(int steps) {
-  if (!handler || !handler->active) return false;
+  // A loading frame is a frame of its own: never inside another one.
+  if (!handler || !handler->active || inFrame_) return false;
+  Graphics* g = GetGraphics();
+  if (!g) return false;
+  g->SetFiltering(true);
+  g->SetDefaultStates();
+  if (!g->BeginFrame()) return false;
+  g->Clear(0xFFFFFFFFu, 1.0f, 0, 7u);
   progress += steps;
+  if (ui::UIProgress* bar = GetProgressWidget())
+    bar->SetProgress(progressTotal > 0 ? static_cast<float>(progress) / static_cast<float>(progressTotal) : 1.0f);
+  if (ui::UIWidget* panel = GetLoadingPanel()) {
+    // The manager never draws it by itself: only loading frames show it.
+    panel->SetIsVisible(false);
+    panel->Render(true);
+  }
+  FontManager::Instance().DrawPrints();
+  dd::DebugDraw::Instance().DrawScreen();
+  g->EndFrame();
+  g->Present();
+  g->SetFiltering(true);
   return true;
 }
 
@@ -228,14 +301,123 @@ bool GameApp::IsQuitting() { return !handler || handler->quitRequested; }
 
 bool GameApp::Shutdown() {
   LOG_INIT("Server connection shutdown");
-  if (GameFlowService* flow = services_.GameFlow()) {
-    flow->Shutdown();
-    LOG_INIT("Gameflow manager shutdown");
-  }
+  if (GameFlowService* flow = services_.GameFlow()) flow->Shutdown();
+  LOG_INIT("Gameflow manager shutdown");
+  // Sound goes before the fonts and the renderer, and before SDL: the mixer's samples are the
+  // backend singleton's, which outlives everything else.
+  audio::AudioManager::Instance().Shutdown();
+  audio::BassAudio::Instance().Shutdown();
+  LOG_INIT("Audio shutdown");
+  FontManager::Instance().UnregisterTTFs();
+  LOG_INIT("Font manager shutdown");
+  console::Console::Instance().Shutdown();
+  LOG_INIT("Console shutdown");
+  ui::UIManager& ui = ui::GetUIMan();
+  if (ui.camera == camera.get()) ui.camera = nullptr;
+  camera.reset();
+  ui.Clear();
+  ui.SetAudio(nullptr);
+  loadingPanel = ui::WidgetHandle();
+  progressWidget = ui::WidgetHandle();
+  // The images of the sprite sets, skins and particle systems are the renderer's too.
+  ui::SpriteSet::Get().Clear();
+  ui::GetSkinSet().Clear();
+  ReleaseAnimationResources();
+  LOG_INIT("UI shutdown");
+  if (GraphicsService* graphics = services_.Graphics()) graphics->Shutdown();
+  LOG_INIT("Graphics shutdown");
   if (rms) {
     if (rms->IsLoaded()) rms->Save();
     GameRMS::SetScriptInstance(nullptr);
     rms.reset();
   }
   return true;
+}
+
+void GameApp::SetupSettingsPanel(ui::UIWidget* panel, bool bindHandlers) {
+  if (!panel || !rms) return;
+  auto setCheck = [panel](const char* name, bool on) {
+    if (auto* box = dynamic_cast<ui::UICheckBox*>(panel->GetWidgetByName(name))) box->SetChecked(on);
+  };
+  auto setSlider = [panel](const char* name, float value) {
+    if (auto* slider = dynamic_cast<ui::UISliderBase*>(panel->GetWidgetByName(name))) slider->SetSlider(value);
+  };
+  setCheck("HintsOn", rms->IsHintsEnabled());
+  setCheck("FULLSCREEN_ON", rms->IsUseFullscreenEnabled());
+  setCheck("Music_volume1", rms->GetMusicVolume() > 5.0f);
+  setSlider("Music_volume2", rms->GetMusicVolume() * 0.01f);
+  setCheck("Sound_volume1", rms->GetSoundVolume() > 5.0f);
+  setSlider("Sound_volume2", rms->GetSoundVolume() * 0.01f);
+  if (!bindHandlers) return;
+  auto bind = [panel](const char* name, int32_t event, ui::EventHandler handler) {
+    if (ui::UIWidget* w = panel->GetWidgetByName(name)) w->SetEventHandler(event, std::move(handler));
+  };
+  bind("Music_volume2", ui::kEventSliderChange, [this](int32_t, ui::UIWidget* w) { OnMusicVolumeChanged(w); });
+  bind("Sound_volume2", ui::kEventSliderChange, [this](int32_t, ui::UIWidget* w) { OnSoundVolumeChanged(w); });
+  bind("FULLSCREEN_ON", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget* w) { OnFullscreenToggle(w, 1); });
+  bind("HintsOn", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget* w) { OnHintsToggle(w); });
+  bind("Credits", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) {
+    if (GameFlowService* flow = services_.GameFlow()) flow->GoState("credits");
+  });
+  bind("Language", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) {
+    if (GameFlowService* flow = services_.GameFlow()) flow->ShowPopup("Language");
+  });
+}
+
+void GameApp::OnFullscreenToggle(ui::UIWidget*, int32_t value) {
+  if (value == 0 || !rms) return;
+  const bool stored = rms->IsUseFullscreenEnabled();
+  if (handler) {
+    if (stored)
+      handler->SetWindowed();
+    else
+      handler->SetFullscreen();
+  }
+  rms->SetUseFullscreenEnabled(!stored);
+}
+
+void GameApp::OnHintsToggle(ui::UIWidget*) {
+  if (rms) rms->SetHintsEnabled(!rms->IsHintsEnabled());
+}
+
+// The volumes are the player's settings too: the store keeps them for the next start.
+void GameApp::OnSoundVolumeChanged(ui::UIWidget* sender) {
+  auto* slider = dynamic_cast<ui::UISliderBase*>(sender);
+  if (!slider || sender->GetTypeNumber() != ui::kTypeSlider) return;
+  const float volume = slider->GetSlider() * 100.0f;
+  audio::BassAudio::Instance().SetSFXVolume(audio::TruncVolume(volume));
+  if (rms) rms->SetSoundVolume(volume);
+}
+
+void GameApp::OnMusicVolumeChanged(ui::UIWidget* sender) {
+  auto* slider = dynamic_cast<ui::UISliderBase*>(sender);
+  if (!slider || sender->GetTypeNumber() != ui::kTypeSlider) return;
+  const float volume = slider->GetSlider() * 100.0f;
+  audio::BassAudio::Instance().SetMusicVolume(audio::TruncVolume(volume));
+  if (rms) rms->SetMusicVolume(volume);
+}
+
+void GameApp::OnSettingsRequested() {
+  if (GameFlowService* flow = services_.GameFlow()) flow->ShowPopup("Settings");
+}
+
+void GameApp::OnQuitRequested() {
+  // One quit question for the window's close and the menu's quit button.
+  GameFlowService* flow = services_.GameFlow();
+  if (!flow || !flow->ShowQuitQuestion([this] { RequestQuit(); })) RequestQuit();
+}
+
+void GameApp::OnCreateProfileOk() {
+  ui::UIWidget* popup = ui::GetUIMan().GetPanel("CreateProfile");
+  ui::UIWidget* name = popup ? popup->GetWidgetByName("Name") : nullptr;
+  const std::string text = name ? name->GetText() : std::string();
+  GameFlowService* flow = services_.GameFlow();
+  // Characters, not bytes: a name of two accented letters is still too short.
+  size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0u) != 0x80u;
+  if (characters < 3) {
+    if (flow) flow->ShowPrompt("NAME_TOO_SHORT", "NAME_TOO_SHORT_TXT", "OK");
+    return;
+  }
+  if (flow) flow->HidePopup("CreateProfile");
 }

@@ -7,9 +7,17 @@
 
 #include "engine/core/services/frame_services.h"
 #include "engine/script/state_holder.h"
+#include "engine/ui/widgets/ui_widget.h"
 
 class GameRMS;
 class WindowHandler;
+
+namespace camera {
+class FbCamera;
+}
+namespace ui {
+class UIProgress;
+}
 
 class GameApp {
  public:
@@ -44,6 +52,18 @@ class GameApp {
   virtual void LoadConfig(const std::string& fileName);
   virtual void SetupUI() {}
 
+  // The standard settings panel: its check boxes and sliders show the stored settings; with
+  // bindHandlers the sliders and the full-screen and hints switches also change them.
+  void SetupSettingsPanel(ui::UIWidget* panel, bool bindHandlers);
+  // Settings handlers, bound to the settings panel's widgets.
+  void OnFullscreenToggle(ui::UIWidget* sender, int32_t value);
+  void OnHintsToggle(ui::UIWidget* sender);
+  void OnSoundVolumeChanged(ui::UIWidget* sender);
+  void OnMusicVolumeChanged(ui::UIWidget* sender);
+  void OnSettingsRequested();
+  void OnQuitRequested();
+  void OnCreateProfileOk();
+
   // A boolean of the configuration table "Config" (the game's own keys).
   bool GetConfigBool(const std::string& key, bool def) const;
 
@@ -64,9 +84,16 @@ class GameApp {
   FrameServices& Services() { return services_; }
   // True while a frame (Tick) runs: script calls made from it may not start another.
   bool InFrame() const { return inFrame_; }
+  // The loading screen's panel and its bar; null when absent or gone.
+  ui::UIWidget* GetLoadingPanel() const;
+  ui::UIProgress* GetProgressWidget() const;
+  camera::FbCamera* GetCamera() const { return camera.get(); }
 
+  std::unique_ptr<camera::FbCamera> camera;
   WindowHandler* handler;
   script::StateHolder config;
+  ui::WidgetHandle loadingPanel;
+  ui::WidgetHandle progressWidget;
   int progress = 0;
   int progressTotal = 1000;
   std::unique_ptr<GameRMS> rms;
@@ -76,6 +103,8 @@ class GameApp {
  protected:
   // The display mode at start: full screen when stored and allowed, windowed when it cannot start.
   bool SetupDisplayMode();
+  // The loading panel "ui/loading.ui" and its bar "LoadingProgress".
+  void LoadLoadingPanel();
 
  private:
   FrameServices services_;

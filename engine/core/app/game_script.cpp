@@ -13,6 +13,7 @@
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
+#include "engine/ui/manager/ui_manager.h"
 
 namespace {
 
@@ -88,7 +89,11 @@ std::string GameScript::LanguagePath(const std::string& nameOrPath) {
   return "localization/" + nameOrPath + ".bin";
 }
 
-void GameScript::SetLocale(const std::string& language) { Language() = language; }
+void GameScript::SetLocale(const std::string& language) {
+  Language() = language;
+  // Images named with "###" resolve through the UI's language folder.
+  if (ui::UIManager* ui = ui::UIManager::Existing()) ui->SetLanguageFolder(language);
+}
 
 void GameScript::ResizeFont(const std::string& name, const std::string& face, int32_t width, int32_t height,
                             int32_t weight) {
@@ -173,6 +178,7 @@ void GameScript::ResetFonts(const std::string& file, const std::string& language
     SetFontBorder(name, border);
     SetFontColorMask(name, colour.x, colour.y, colour.z, colour.w);
   }
+  if (ui::UIManager* ui = ui::UIManager::Existing()) ui->RefreshFonts();
 }
 
 void GameScript::ForceRedraw() {
@@ -231,12 +237,15 @@ void GameScript::HardQuitGame() {
 }
 
 bool GameScript::LoadLanguage(const std::string& nameOrPath) {
-  return lang::StrMan::Instance().LoadLanguageFile(LanguagePath(nameOrPath));
+  if (!lang::StrMan::Instance().LoadLanguageFile(LanguagePath(nameOrPath))) return false;
+  if (ui::UIManager* ui = ui::UIManager::Existing()) ui->RefreshTexts();
+  return true;
 }
 
 std::string GameScript::LoadDefaultLanguage() {
   GameApp* app = GameApp::Get();
   const std::string name = app ? app->GetDefaultLanguage() : std::string("english");
   lang::StrMan::Instance().LoadLanguageFile(LanguagePath(name));
+  if (ui::UIManager* ui = ui::UIManager::Existing()) ui->RefreshTexts();
   return name;
 }

@@ -24,7 +24,7 @@ class GameScript {
   static GameScript& Get();
 
   // Registers "Script", the value classes and the globals, then the profile store's, the
-  // directory listings', the audio's and the archive's script interfaces.
+  // directory listings', the user interface's, the audio's and the archive's script interfaces.
   static void RegisterScript(luakit::State* state);
 
   // File dialogs: the path chosen, "" when cancelled. The fourth text is not read.

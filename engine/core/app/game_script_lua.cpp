@@ -12,6 +12,7 @@
 #include "engine/core/math/math_vector.h"
 #include "engine/core/profile/game_rms.h"
 #include "engine/script/file_list.h"
+#include "engine/ui/manager/ui_lua.h"
 #include "lua.hpp"
 
 namespace {
@@ -95,6 +96,7 @@ void GameScript::RegisterScript(luakit::State* state) {
 
   if (GameApp::Get()) GameRMS::RegisterLua(L);
   script::RegisterFileList(state);
+  ui::RegisterUILua(state);
   audio::Audio::RegisterLua(L);
   vfs::RegisterArchiveLua(L);
 }

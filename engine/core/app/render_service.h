@@ -12,5 +12,5 @@ class RenderService : public GraphicsService {
   bool ResetDevice(int backBufferWidth, int backBufferHeight, bool windowed) override;
   bool RenderFrame() override;
   // Deletes the graphics object; the device goes with it.
-  void Shutdown();
+  void Shutdown() override;
 };

@@ -100,6 +100,8 @@ class GameRMS {
   // Settings.
   bool IsUseFullscreenEnabled() const { return fullscreen_; }
   void SetUseFullscreenEnabled(bool on) { fullscreen_ = on; }
+  bool IsHintsEnabled() const { return hints_; }
+  void SetHintsEnabled(bool on) { hints_ = on; }
   float GetSoundVolume() const { return soundVolume_; }
   void SetSoundVolume(float v) { soundVolume_ = v; }
   float GetMusicVolume() const { return musicVolume_; }

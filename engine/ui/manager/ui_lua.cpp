@@ -297,6 +297,8 @@ void PushWidget(lua_State* L, UIWidget* widget) {
 void RegisterUILua(luakit::State* state) {
   if (!state) return;
   lua_State* L = state->GetCState();
+  // A second registration would replace "Widget" beneath the kinds' classes derived from the first.
+  if (luabind::type(luabind::globals(L)["Widget"]) != LUA_TNIL) return;
   using luabind::class_;
   using luabind::def;
   luabind::module(L)[class_<WidgetRef>("Widget")

@@ -305,6 +305,7 @@ void UIManager::SetLanguageFolder(const std::string& name) {
   for (size_t i = panels_.size(); i-- > 0;) {
     if (i < panels_.size()) panels_[i]->ReloadImages();
   }
+  if (tipsPanel_) tipsPanel_->ReloadImages();
 }
 
 void UIManager::OnWidgetGoing(UIWidget* widget) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override {
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("console_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("console_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "scripts");
     std::filesystem::current_path(dir_);

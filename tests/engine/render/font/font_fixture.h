@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -155,7 +156,8 @@ class ScratchDir {
   ScratchDir() {
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("fonts_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("fonts_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "fonts");
     std::filesystem::current_path(dir_);

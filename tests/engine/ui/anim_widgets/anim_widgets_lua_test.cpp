@@ -14,11 +14,8 @@ namespace {
 
 class AnimWidgetsLuaTest : public AnimWidgetsTest {
  protected:
-  // "Vec2" comes with the engine's own classes.
-  void RegisterScripts(luakit::State* state) override {
-    GameScript::RegisterScript(state);
-    ui::RegisterUILua(state);
-  }
+  // "Vec2" comes with the engine's own classes, the UI's with them.
+  void RegisterScripts(luakit::State* state) override { GameScript::RegisterScript(state); }
   void SetUp() override {
     AnimWidgetsTest::SetUp();
     WriteParticles("fx.p2d", {{1000.0f, 40, false}});

@@ -6,7 +6,6 @@
 
 #include "engine/anim/particles/part2d_cache.h"
 #include "engine/core/app/game_script.h"
-#include "engine/ui/manager/ui_lua.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -19,7 +18,6 @@ class UIScriptTest : public ui_test::UITest {
  protected:
   void RegisterScripts(luakit::State* state) override {
     GameScript::RegisterScript(state);
-    ui::RegisterUILua(state);
   }
   void TearDown() override {
     UITest::TearDown();
@@ -288,6 +286,13 @@ Panel = { Name = "Kinds", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
       end
     end
     assert(panel:GetWidgetByName("Slider"):GetListWidgetByName("nothing") == nil)
+    assert(panel:GetSliderByName("Slider"):GetSlider() == 0)
+  )");
+  // Registering again (a game that also registers the UI itself) changes nothing.
+  ui::RegisterUILua(console->GetState());
+  Script(R"(
+    local panel = GetUIMan():GetPanel("Kinds")
+    assert(panel:GetWidgetByName("List"):GetSliderByName("nothing") == nil)
     assert(panel:GetSliderByName("Slider"):GetSlider() == 0)
   )");
 }

@@ -5,7 +5,6 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/core/app/game_script.h"
-#include "engine/ui/manager/ui_lua.h"
 #include "engine/ui/widgets/widget_ref.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 
@@ -19,7 +18,6 @@ class WidgetKindLuaTest : public ui_test::UITest {
  protected:
   void RegisterScripts(luakit::State* state) override {
     GameScript::RegisterScript(state);
-    ui::RegisterUILua(state);
     luabind::module(state->GetCState())[luabind::class_<KindRef, ui::WidgetRef>("KindWidget").def("IsKind", &IsKind)];
     ui::SetWidgetPusher(ui::kTypeCheckBox, [](lua_State* L, ui::UIWidget* w) {
       luabind::object(L, KindRef{{w->GetHandle()}}).push(L);

@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+
+#include "engine/core/profile/game_rms.h"
 
 namespace {
 
@@ -27,7 +30,9 @@ const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
 // test's end, so that it cannot hold the test run open.
 std::vector<pid_t> g_started;
 
-pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path()) {
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), const Env& env = {}) {
   const pid_t pid = fork();
   if (pid > 0) g_started.push_back(pid);
   if (pid == 0) {
@@ -40,6 +45,7 @@ pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile 
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     execl(kGame, kGame, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -120,6 +126,39 @@ TEST_F(Entry, LoadsTheBoneAnimationsTwiceAndWritesThemBesideTheGame) {
     EXPECT_TRUE(fs::exists(root / "base/anim" / (std::string(name) + ".bpp"))) << name;
     EXPECT_NE(log.find(std::string("+Animation ") + name + " already exists!"), std::string::npos) << log;
   }
+}
+
+// A headless run on the sample content with the boot pages skipped: the engine starts in order,
+// the loading bar ends full, frames run until the quit the test asks for, and everything stops
+// in order with the log last and the store saved.
+TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}, {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "base/velandra.log");
+  size_t at = 0;
+  for (const char* line :
+       {"Logfile created", "Language: ", "Mounted velandra.arc", "Graphics initialized ok!", "Input initializes",
+        "Font manager initialized", "LUA Script loaded from scripts/console.lua", "Console initialized",
+        "LUA Script loaded from scripts/swear.lua", "LUA Script loaded from ui_img/loadingsprites.lua",
+        "UI panel Loading loaded from file ui/loading.ui", "Camera created", "Loading units : ",
+        "Game loaded, 1700 of 1700 loading units", "Server connection shutdown", "Gameflow manager shutdown",
+        "Audio shutdown", "Font manager shutdown", "Console shutdown", "UI shutdown", "Graphics shutdown",
+        "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find('\n', log.find('\n', at) + 1), std::string::npos) << "the log ends with the shutdown";
+  EXPECT_EQ(log.find("distro/studio.png"), std::string::npos) << "no boot page was shown";
+  GameRMS store((root / "data/Tamblex/velandra_entrytest.rms").string());
+  store.Load();
+  EXPECT_TRUE(store.IsLoaded());
+  EXPECT_EQ(store.GetLanguage(), "english");
 }
 
 // The second copy, started from the same game folder, is turned away before

@@ -1,0 +1,82 @@
+// Wall time of a headless start of the game on the sample content, boot pages skipped: from the
+// launch to the first frame after loading (the "Game loaded" line, written just before it), and
+// the whole run of one frame with its shutdown.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
+
+bool LogHas(const fs::path& log, const std::string& text) {
+  std::ifstream in(log);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str().find(text) != std::string::npos;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(kGame) || !fs::exists(archive)) {
+    state.SkipWithError("the game or its packed content is not built");
+    return;
+  }
+  const fs::path root = fs::temp_directory_path() / ("velandra_startup_bench_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "base");
+  fs::copy_file(archive, root / "base/velandra.arc");
+  std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'bench', Language = 'english' }\n";
+  const fs::path log = root / "base/velandra.log";
+  double wholeRun = 0.0;
+  for (auto _ : state) {
+    fs::remove(log);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir((root / "base").c_str()) != 0) _exit(127);
+      const int devnull = open("/dev/null", O_WRONLY);
+      if (devnull >= 0) dup2(devnull, 2);
+      setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("VELANDRA_SKIP_BOOT_PAGES", "1", 1);
+      setenv("VELANDRA_QUIT_AFTER_FRAMES", "1", 1);
+      execl(kGame, kGame, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool loaded = false;
+    while (!loaded) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      loaded = LogHas(log, "Game loaded");
+      if (!loaded) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const auto firstFrame = std::chrono::steady_clock::now();
+    if (loaded) waitpid(pid, nullptr, 0);
+    const auto end = std::chrono::steady_clock::now();
+    if (!loaded) {
+      state.SkipWithError("the game ended before it finished loading");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+    wholeRun += std::chrono::duration<double>(end - start).count();
+  }
+  state.counters["whole_run_s"] = benchmark::Counter(wholeRun, benchmark::Counter::kAvgIterations);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
