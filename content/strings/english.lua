@@ -16,6 +16,15 @@ Strings = {
 	CREDITS = "Credits",
 	HIGHSCORE = "High scores",
 	HINT_OPEN = "Open",
+	YES = "Yes",
+	NO = "No",
+	OK = "OK",
+	BACK = "Back",
+
+	-- The menus
+	PLAY = "Play",
+	OPTIONS = "Options",
+	GAME_MENU = "Game menu",
 
 	-- Profiles
 	CHANGE_USER = "Change player",

@@ -9,6 +9,8 @@
 
 namespace gameflow {
 
+class ScreenCamera;
+
 // Answers the application gives the flow; without a host the flow assumes no window and no
 // application (nothing is rendered by the manager, activity is judged by time alone).
 class FlowHost {
@@ -28,6 +30,9 @@ class FlowHost {
   virtual void DrawDebugShapes() {}
   // The current profile's name; empty without one.
   virtual std::string CurrentProfileName() const { return std::string(); }
+  // A screen entered with this camera: the UI manager's camera becomes the view behind it. Only
+  // the application knows which view that is (none for a camera it did not make).
+  virtual void UseScreenCamera(ScreenCamera* /*camera*/) {}
 };
 
 // Brackets one frame of a screen on the graphics device.

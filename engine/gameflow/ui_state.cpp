@@ -94,8 +94,11 @@ bool UIState::Enter() {
     if (ui::UIWidget* panel = PanelAt(i)) panel->SetIsVisible(true);
   OnEnter();
   RunScript(enterScript);
-  if (camera)
+  if (camera) {
+    GameFlowManager* flow = GameFlowManager::Active();
+    if (flow && flow->host) flow->host->UseScreenCamera(camera);
     camera->SetView(math::Vec3(0.0f, 0.0f, -20.0f), math::Vec3(0.0f, 0.0f, 0.0f), math::Vec3(0.0f, 1.0f, 0.0f));
+  }
   EnableInput(true);
   return true;
 }

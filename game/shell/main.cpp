@@ -26,10 +26,9 @@
 #include "engine/core/log/log.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/render/flash_movie.h"
-#include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
-#include "engine/gameflow/ui_popup.h"
+#include "engine/gameflow/ui_state.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
 #include "engine/render/graphics.h"
@@ -139,16 +138,13 @@ class VelandraApp : public GameApp {
     // The game's screens show their particle widgets; tools that load panels may keep them off.
     ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
-    // The flow: its camera and host, the engine's popups and credits screen, then the content's
-    // screens from "OnInitUI()", and the first screen.
+    // The flow: the application's camera and host, the engine's popups, main menu and credits
+    // screen, then the content's screens from "OnInitUI()", and the first screen.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
-    camera_.clearColor = 0xFF1E4A5Au;
-    flow.camera = &camera_;
+    flow.camera = GetScreenCamera();
     flow.host = &flowHost_;
     flow.audio = &audio::BassAudio::Instance();
-    gameflow::UIPopupManager::Instance().AddPopup("ui/yesno.ui", "");
-    gameflow::UIPopupManager::Instance().AddPopup("ui/prompt.ui", "");
-    flow.AddState("credits", std::make_unique<gameflow::CreditState>(&camera_));
+    SetupUI();
     if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
     flow.GoState("MainMenu", 0.0f);
     LoadingStep(4);
@@ -157,6 +153,14 @@ class VelandraApp : public GameApp {
     progress = progressTotal - 1;
     LoadingStep(1);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
+  }
+  void SetupUI() override {
+    GameApp::SetupUI();
+    // The content's own doings while the main menu is up.
+    if (auto* menu = dynamic_cast<gameflow::UIState*>(gameflow::GameFlowManager::Instance().FindState("MainMenu"))) {
+      menu->enterScript = "OnEnterMenu()";
+      menu->exitScript = "OnExitMenu()";
+    }
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {
@@ -169,6 +173,10 @@ class VelandraApp : public GameApp {
   }
   bool Shutdown() override {
     const bool done = GameApp::Shutdown();
+    // The flow outlives the application: it keeps nothing of it.
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    if (flow.host == &flowHost_) flow.host = nullptr;
+    if (flow.camera == GetScreenCamera()) flow.camera = nullptr;
     // The backend stays registered until its sound is shut down; after that the window has none to pause.
     audioService_.Reset();
     flowService_.Reset();
@@ -179,7 +187,6 @@ class VelandraApp : public GameApp {
   RunSettings run_;
   long frames_ = 0;
   ServiceRegistration audioService_;
-  gameflow::GraphicsCamera camera_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
   ServiceRegistration flowService_;

@@ -10,10 +10,19 @@ end
 function ReloadGame()
 end
 
--- Called while the game loads: the screens made from panel files. The engine adds "credits".
+-- Called while the game loads: the screens made from panel files. The engine adds "MainMenu" and
+-- "credits".
 function OnInitUI()
-  -- The main menu shows the sample movie beside it while it is up.
-  AddGameScreen("MainMenu", "ui/main_menu.ui", "GetUIMan():AddPanel('ui/flash_sample.ui')",
-                "local ui = GetUIMan() local p = ui:GetPanel('FlashSample') if p then ui:RemovePanel(p) end")
   AddGameScreen("Options", "ui/options.ui", "", "")
+end
+
+-- The main menu shows the sample movie beside it while it is up.
+function OnEnterMenu()
+  GetUIMan():AddPanel('ui/flash_sample.ui')
+end
+
+function OnExitMenu()
+  local ui = GetUIMan()
+  local p = ui:GetPanel('FlashSample')
+  if p then ui:RemovePanel(p) end
 end

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/app/anim_hooks.h"
+#include "engine/core/app/app_flow_host.h"
 #include "engine/core/app/game_script.h"
 #include "engine/core/camera/camera.h"
 #include "engine/core/console/console.h"
@@ -24,6 +25,7 @@
 #include "engine/core/text/text_util.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/core/filter/word_filter.h"
+#include "engine/gameflow/ui_popup.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -356,6 +358,15 @@ void GameApp::SetupSettingsPanel(ui::UIWidget* panel, bool bindHandlers) {
   bind("Sound_volume2", ui::kEventSliderChange, [this](int32_t, ui::UIWidget* w) { OnSoundVolumeChanged(w); });
   bind("FULLSCREEN_ON", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget* w) { OnFullscreenToggle(w, 1); });
   bind("HintsOn", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget* w) { OnHintsToggle(w); });
+  // In the popup "Settings" the credits close the popup on their way out, and the language
+  // popup opens over it.
+  gameflow::UIPopupManager* popups = gameflow::UIPopupManager::Active();
+  gameflow::UIPopup* popup = popups ? popups->FindPopup("Settings") : nullptr;
+  if (popup && popup->GetPanel() == panel) {
+    popup->AttachTransition("Credits", "credits", "", nullptr);
+    popup->AttachPopup("Language", "Language", nullptr);
+    return;
+  }
   bind("Credits", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) {
     if (GameFlowService* flow = services_.GameFlow()) flow->GoState("credits");
   });

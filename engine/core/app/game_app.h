@@ -9,11 +9,15 @@
 #include "engine/script/state_holder.h"
 #include "engine/ui/widgets/ui_widget.h"
 
+class AppScreenCamera;
 class GameRMS;
 class WindowHandler;
 
 namespace camera {
 class FbCamera;
+}
+namespace gameflow {
+class ScreenCamera;
 }
 namespace ui {
 class UIProgress;
@@ -50,7 +54,10 @@ class GameApp {
   virtual bool Initialize();
   virtual std::unique_ptr<GameRMS> CreateRMS();
   virtual void LoadConfig(const std::string& fileName);
-  virtual void SetupUI() {}
+  // The standard popups (settings, language, profiles, prompt, Yes/No, the game's own), the
+  // "MainMenu" screen and the "credits" screen, bound to the handlers below. The engine never
+  // calls it itself: a game that wants them calls it while it loads.
+  virtual void SetupUI();
 
   // The standard settings panel: its check boxes and sliders show the stored settings; with
   // bindHandlers the sliders and the full-screen and hints switches also change them.
@@ -88,6 +95,9 @@ class GameApp {
   ui::UIWidget* GetLoadingPanel() const;
   ui::UIProgress* GetProgressWidget() const;
   camera::FbCamera* GetCamera() const { return camera.get(); }
+  // The application's camera as the camera of the flow's screens; it outlives the camera and
+  // then brackets no frame.
+  gameflow::ScreenCamera* GetScreenCamera();
 
   std::unique_ptr<camera::FbCamera> camera;
   WindowHandler* handler;
@@ -108,5 +118,6 @@ class GameApp {
 
  private:
   FrameServices services_;
+  std::unique_ptr<AppScreenCamera> screenCamera_;
   bool inFrame_ = false;
 };

@@ -113,8 +113,9 @@ bool FbCamera::End() {
   return true;
 }
 
-void FbCamera::Present() {
-  if (Graphics* g = GetGraphics()) g->Present();
+bool FbCamera::Present() {
+  Graphics* g = GetGraphics();
+  return g && g->Present();
 }
 
 }  // namespace camera

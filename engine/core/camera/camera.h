@@ -64,7 +64,8 @@ class FbCamera : public AbstractCamera {
            float nearPlane, float farPlane);
   bool Begin(bool clear) override;
   bool End() override;
-  virtual void Present();
+  // False when the frame could not be presented.
+  virtual bool Present();
 };
 
 }  // namespace camera

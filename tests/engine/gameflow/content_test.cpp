@@ -6,6 +6,7 @@
 
 #include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/cutscene.h"
+#include "engine/gameflow/ui_state.h"
 #include "tests/engine/gameflow/flow_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -40,13 +41,18 @@ class ContentFlowTest : public FlowTest {
   std::filesystem::path old_;
 };
 
+// The application makes the main menu and the credits screen; the content adds "Options" and
+// leads there and back by its buttons' transitions.
 TEST_F(ContentFlowTest, TheMenuLeadsToOptionsAndCreditsThroughTransitions) {
   Run("dofile('scripts/startup.lua') OnInitUI()");
+  ASSERT_NE(flow->FindState("Options"), nullptr);
+  EXPECT_EQ(flow->FindState("MainMenu"), nullptr) << "the application makes the main menu";
+  flow->AddState("MainMenu", std::make_unique<gameflow::UIState>(&camera, "ui/main_menu.ui", "", ""));
   flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera));
   flow->host = &host;
   flow->GoState("MainMenu", 0.0f);
   ASSERT_TRUE(RunUntil("MainMenu", 2));
-  testing_support::Click(math::Vec2(0.5f, 0.38f));  // "Settings"
+  testing_support::Click(math::Vec2(0.5f, 0.45f));  // "Options"
   ASSERT_TRUE(flow->transitions.IsActive());
   ASSERT_TRUE(RunUntil("Options", 60));
   testing_support::Click(math::Vec2(0.5f, 0.31f));  // "Credits"
@@ -55,8 +61,11 @@ TEST_F(ContentFlowTest, TheMenuLeadsToOptionsAndCreditsThroughTransitions) {
   ASSERT_FALSE(credits->lines.empty());
   EXPECT_TRUE(credits->lines[0].heading);
   EXPECT_EQ(credits->GetWidget("Credits0")->GetText(), "Velandra");
-  testing_support::Click(math::Vec2(0.92f, 0.94f));  // "Back"
-  EXPECT_TRUE(RunUntil("Options", 60));
+  EXPECT_NE(credits->GetWidget("ReturnWidget"), nullptr);
+  flow->GoState("Options", 0.0f);
+  ASSERT_TRUE(RunUntil("Options", 2));
+  testing_support::Click(math::Vec2(0.5f, 0.38f));  // "Back"
+  EXPECT_TRUE(RunUntil("MainMenu", 60));
   EXPECT_FALSE(log->Contains("Couldn't find transition"));
 }
 

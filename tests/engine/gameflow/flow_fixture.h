@@ -78,7 +78,9 @@ class RecordingHost : public gameflow::FlowHost {
   void Sleep(int32_t ms) override { slept += ms; }
   void DrawDebugShapes() override { ++debugDraws; }
   std::string CurrentProfileName() const override { return profile; }
+  void UseScreenCamera(gameflow::ScreenCamera* camera) override { screenCameras.push_back(camera); }
 
+  std::vector<gameflow::ScreenCamera*> screenCameras;
   bool inactive = false, fullscreen = false, activeWindow = true, altDown = false;
   int resets = 0, slept = 0, debugDraws = 0;
   std::string profile;

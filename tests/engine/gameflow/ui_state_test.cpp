@@ -118,6 +118,25 @@ TEST_F(UIStateTest, APanelReloadedUnderTheScreenIsFoundAgain) {
   Frames(2, 0.01f);
 }
 
+// Entering a screen with a camera hands that camera to the application (which points the UI
+// manager at the view behind it) and sets its view; a screen without one hands over nothing.
+TEST_F(UIStateTest, EnteringAScreenHandsItsCameraToTheApplication) {
+  Write("ui/menu.ui", kMenu);
+  AddScreen("menu", "ui/menu.ui");
+  flow->AddState("bare", std::make_unique<gameflow::UIState>(nullptr, "", "", ""));
+  camera.SetView(math::Vec3(1.0f, 2.0f, 3.0f), math::Vec3(4.0f, 5.0f, 6.0f), math::Vec3(1.0f, 0.0f, 0.0f));
+  Go("menu");
+  EXPECT_TRUE(host.screenCameras.empty()) << "no host, no hand-over";
+  flow->host = &host;
+  Go("bare");
+  EXPECT_TRUE(host.screenCameras.empty());
+  Go("menu");
+  EXPECT_EQ(host.screenCameras, std::vector<gameflow::ScreenCamera*>{&camera});
+  EXPECT_FLOAT_EQ(camera.eye.z, -20.0f);
+  EXPECT_FLOAT_EQ(camera.target.x, 0.0f);
+  EXPECT_FLOAT_EQ(camera.up.y, 1.0f);
+}
+
 TEST_F(UIStateTest, AFrameDrawsSceneUIConsoleDebugAndTheCoverInOrder) {
   Write("ui/menu.ui", kMenu);
   gfx->AddImageFile("menu.png", 64, 64);

@@ -1,0 +1,47 @@
+// GameApp's standard interface: the popups, the main menu and the credits screen, bound to the
+// application's settings, profile and quit handlers.
+#include <memory>
+
+#include "engine/core/app/app_flow_host.h"
+#include "engine/core/app/game_app.h"
+#include "engine/gameflow/credit_state.h"
+#include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_popup.h"
+#include "engine/gameflow/ui_state.h"
+#include "engine/ui/widgets/ui_widget.h"
+
+gameflow::ScreenCamera* GameApp::GetScreenCamera() {
+  if (!screenCamera_) screenCamera_ = std::make_unique<AppScreenCamera>(*this);
+  return screenCamera_.get();
+}
+
+void GameApp::SetupUI() {
+  gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+  gameflow::UIPopup* settings = popups.AddPopup("ui/settings.ui", "Resume");
+  // Their "btn_ok" closes the language, profile and prompt popups; the new-profile popup closes
+  // from its handler once the name is accepted.
+  for (const char* file : {"ui/language.ui", "ui/profile.ui", "ui/createprofile.ui", "ui/prompt.ui"})
+    popups.AddPopup(file, "btn_ok");
+  popups.AddPopup("ui/yesno.ui", "");
+  popups.AddPopup("ui/gameui.ui", "");
+  if (settings && settings->GetPanel()) SetupSettingsPanel(settings->GetPanel(), true);
+  if (gameflow::UIPopup* create = popups.FindPopup("ui/createprofile.ui"))
+    create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
+
+  gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+  gameflow::ScreenCamera* screenCamera = GetScreenCamera();
+  auto* menu = static_cast<gameflow::UIState*>(
+      flow.AddState("MainMenu", std::make_unique<gameflow::UIState>(screenCamera, "ui/main_menu.ui", "", "")));
+  if (menu) {
+    menu->AttachPopup("HIGHSCORE", "createprofile", nullptr);
+    menu->AttachPopup("CHANGE_USER", "createprofile", nullptr);
+    menu->AttachPopup("SETTINGS", "settings", nullptr);
+    if (ui::UIWidget* quit = menu->GetWidget("QUIT_GAME"))
+      quit->SetEventHandler(ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) { OnQuitRequested(); });
+  }
+  auto* credits = static_cast<gameflow::CreditState*>(
+      flow.AddState("credits", std::make_unique<gameflow::CreditState>(screenCamera)));
+  if (credits)
+    credits->AttachTransition("ReturnWidget", "MainMenu", "", nullptr,
+                              [this](gameflow::GameTransition*) { OnSettingsRequested(); });
+}

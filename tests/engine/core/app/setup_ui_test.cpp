@@ -1,0 +1,348 @@
+// GameApp's standard interface on the sample content: the popups, the main menu and the credits
+// screen, driven by clicks through the game flow, and the text keys the sample panels use.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/bass_audio.h"
+#include "engine/core/app/app_flow_host.h"
+#include "engine/core/app/game_app.h"
+#include "engine/core/camera/camera.h"
+#include "engine/core/console/console.h"
+#include "engine/core/profile/game_rms.h"
+#include "engine/core/strings/str_man.h"
+#include "engine/core/text/text_util.h"
+#include "engine/core/window/window_handler.h"
+#include "engine/gameflow/credit_state.h"
+#include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_popup.h"
+#include "engine/gameflow/ui_state.h"
+#include "engine/ui/manager/ui_manager.h"
+#include "engine/ui/sprites/sprite_set.h"
+#include "engine/ui/widgets/ui_checkbox.h"
+#include "engine/ui/widgets/ui_slider.h"
+#include "tests/support/content_fixture.h"
+#include "tests/support/synthetic_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample content SetupUI reads.
+const char* const kContent[] = {"ui/settings.ui",      "ui/language.ui", "ui/profile.ui",    "ui/createprofile.ui",
+                                "ui/prompt.ui",        "ui/yesno.ui",    "ui/gameui.ui",     "ui/main_menu.ui",
+                                "ui/main_menu.lua",    "ui/credits.ui",  "ui/credits.lua",   "scripts/credits.lua",
+                                "infos/popup_anim.lua"};
+
+std::string ReadSource(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SampleApp : public GameApp {
+ public:
+  using GameApp::GameApp;
+  void InitFonts() override {}
+  void InitAudioAndBoot() override {}
+  void SetupConsole() override {}
+  void LoadGame() override {}
+  std::string GetSaveFileName() override { return "velandra_setupui.rms"; }
+  void MountArchive() override {}
+};
+
+math::Vec2 Centre(const ui::UIWidget* w, float along = 0.5f) {
+  return math::Vec2(w->GetPosition().x + w->GetSize().x * along, w->GetPosition().y + w->GetSize().y * 0.5f);
+}
+
+class SetupUITest : public testing_support::ContentTest {
+ protected:
+  SetupUITest() : ContentTest("setupui", 1024, 768) {}
+  void SetUp() override {
+    console::Console::Instance();
+    ContentTest::SetUp();
+    setenv("XDG_DATA_HOME", (dir() / "data").c_str(), 1);
+    for (const char* file : kContent)
+      WriteFile(file, ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game") / file));
+    handler.sleep = [](unsigned int) {};
+    ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
+    app = std::make_unique<SampleApp>(&handler, "start.lua", "setupui.log");
+    app->LoadConfig("config.ini");
+    app->camera = std::make_unique<camera::FbCamera>(math::Vec3(0.0f, 0.0f, 0.0f), math::Vec3(0.0f, 0.0f, 1.0f),
+                                                     math::Vec3(0.0f, 1.0f, 0.0f), 60.0f, 1.0f, 1.0f, 5000.0f);
+    audio::BassAudio::Instance().Init("");
+    flow = std::make_unique<gameflow::GameFlowManager>();
+    popups = std::make_unique<gameflow::UIPopupManager>();
+    anims = std::make_unique<gameflow::PopupAnimSet>();
+    host = std::make_unique<AppFlowHost>(*app);
+    flow->host = host.get();
+    frame = std::make_unique<gameflow::GameFlowFrame>(*flow);
+    flowService = app->Services().RegisterGameFlow(*frame);
+  }
+  void TearDown() override {
+    flowService.Reset();
+    frame.reset();
+    popups.reset();
+    flow.reset();
+    anims.reset();
+    host.reset();
+    GameRMS::SetScriptInstance(nullptr);
+    app.reset();
+    ui::GetUIMan().camera = nullptr;
+    ui::GetUIMan().Clear();
+    ui::SpriteSet::Get().Clear();
+    console::Console::Instance().Shutdown();
+    audio::BassAudio::Instance().Shutdown();
+    ContentTest::TearDown();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) flow->Update(0.05f);
+  }
+  // Frames until the named state is current and no transition runs, at most n.
+  bool RunUntil(const std::string& state, int n) {
+    for (int i = 0; i < n; ++i) {
+      flow->Update(0.05f);
+      if (flow->GetCurrentStateName() == state && !flow->transitions.IsActive()) return true;
+    }
+    return false;
+  }
+  ui::UIWidget* PopupPanel(const std::string& name) {
+    gameflow::UIPopup* popup = popups->FindPopup(name);
+    return popup ? popup->GetPanel() : nullptr;
+  }
+  bool Shown(const std::string& popup) {
+    ui::UIWidget* panel = PopupPanel(popup);
+    return panel && panel->GetIsVisible();
+  }
+  // Frames until the popup's opening or closing animation has ended, at most two seconds' worth.
+  void Settle(const std::string& popup) {
+    ui::UIWidget* panel = PopupPanel(popup);
+    for (int i = 0; i < 40 && panel && panel->HasMovers(); ++i) Frames(1);
+  }
+  // A click on the named widget of a popup, once its animation has ended.
+  void ClickIn(const std::string& popup, const std::string& widget) {
+    Settle(popup);
+    ui::UIWidget* panel = PopupPanel(popup);
+    ASSERT_NE(panel, nullptr) << popup;
+    ASSERT_FALSE(panel->HasMovers()) << popup;
+    ui::UIWidget* w = panel->GetWidgetByName(widget);
+    ASSERT_NE(w, nullptr) << widget;
+    testing_support::Click(Centre(w));
+  }
+  void EnterMainMenu() {
+    app->SetupUI();
+    flow->GoState("MainMenu", 0.0f);
+    ASSERT_TRUE(RunUntil("MainMenu", 2));
+  }
+  void ClickMenu(const std::string& widget) {
+    auto* menu = static_cast<gameflow::UIState*>(flow->FindState("MainMenu"));
+    ui::UIWidget* w = menu->GetWidget(widget);
+    ASSERT_NE(w, nullptr) << widget;
+    testing_support::Click(Centre(w));
+  }
+  bool IsChecked(const std::string& name) {
+    auto* box = dynamic_cast<ui::UICheckBox*>(PopupPanel("Settings")->GetWidgetByName(name));
+    return box && box->IsChecked();
+  }
+
+  WindowHandlerSDL handler;
+  std::unique_ptr<SampleApp> app;
+  std::unique_ptr<gameflow::GameFlowManager> flow;
+  std::unique_ptr<gameflow::UIPopupManager> popups;
+  std::unique_ptr<gameflow::PopupAnimSet> anims;
+  std::unique_ptr<AppFlowHost> host;
+  std::unique_ptr<gameflow::GameFlowFrame> frame;
+  ServiceRegistration flowService;
+};
+
+TEST_F(SetupUITest, RegistersThePopupsTheMainMenuAndTheCredits) {
+  GameRMS& rms = *app->GetRMS();
+  rms.SetHintsEnabled(true);
+  rms.SetUseFullscreenEnabled(false);
+  rms.SetMusicVolume(30.0f);
+  rms.SetSoundVolume(4.0f);
+  app->SetupUI();
+  for (const char* name : {"Settings", "Language", "Profile", "CreateProfile", "Prompt", "YesNo", "GameUI"}) {
+    ui::UIWidget* panel = PopupPanel(name);
+    ASSERT_NE(panel, nullptr) << name;
+    EXPECT_FALSE(panel->GetIsVisible()) << name;
+  }
+  EXPECT_EQ(popups->PopupCount(), 7u);
+  gameflow::GameState* menu = flow->FindState("MainMenu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetType(), "ui_state");
+  auto* credits = dynamic_cast<gameflow::CreditState*>(flow->FindState("credits"));
+  ASSERT_NE(credits, nullptr);
+  EXPECT_EQ(static_cast<gameflow::UIState*>(menu)->camera, app->GetScreenCamera());
+  EXPECT_EQ(credits->camera, app->GetScreenCamera());
+  // The settings popup shows the store.
+  EXPECT_TRUE(IsChecked("HintsOn"));
+  EXPECT_FALSE(IsChecked("FULLSCREEN_ON"));
+  EXPECT_TRUE(IsChecked("Music_volume1"));
+  EXPECT_FALSE(IsChecked("Sound_volume1"));
+  auto* music = dynamic_cast<ui::UISlider*>(PopupPanel("Settings")->GetWidgetByName("Music_volume2"));
+  ASSERT_NE(music, nullptr);
+  EXPECT_FLOAT_EQ(music->GetSlider(), 0.3f);
+  // Every widget SetupUI binds is in the sample panels.
+  EXPECT_FALSE(log().Contains("No ui Widget")) << log().All();
+  EXPECT_FALSE(log().Contains("unable to double-add"));
+}
+
+// The main menu's buttons open what they name; the quit button asks first, and only Yes quits.
+TEST_F(SetupUITest, TheMainMenuButtonsOpenTheirPopupsAndQuitAsksFirst) {
+  EnterMainMenu();
+  EXPECT_EQ(ui::GetUIMan().camera, app->GetCamera()) << "the screen's camera is the UI's";
+  const struct {
+    const char* button;
+    const char* popup;
+  } cases[] = {{"SETTINGS", "Settings"}, {"HIGHSCORE", "CreateProfile"}, {"CHANGE_USER", "CreateProfile"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ClickMenu(c.button);
+    EXPECT_TRUE(Shown(c.popup));
+    popups->FindPopup(c.popup)->Hide();
+  }
+  ClickMenu("QUIT_GAME");
+  ASSERT_TRUE(Shown("YesNo"));
+  EXPECT_EQ(WideToUtf8(PopupPanel("YesNo")->GetWidgetByName("YesNoText")->text.sourceText), "QUIT_YESNO");
+  ClickIn("YesNo", "NoWidget");
+  EXPECT_FALSE(app->IsQuitting());
+  Settle("YesNo");
+  EXPECT_FALSE(Shown("YesNo")) << "No closes the question";
+  ClickMenu("QUIT_GAME");
+  ClickIn("YesNo", "YesWidget");
+  EXPECT_TRUE(app->IsQuitting());
+}
+
+// The settings popup opened from the menu: its sliders and switches change what is heard and
+// stored, "Language" opens the language popup, "Credits" closes it on the way to the credits, and
+// the credits' way back leads to the main menu with the settings open again.
+TEST_F(SetupUITest, TheSettingsPopupStoresTheSettingsAndLeadsToTheCreditsAndBack) {
+  GameRMS& rms = *app->GetRMS();
+  rms.SetHintsEnabled(false);
+  rms.SetUseFullscreenEnabled(false);
+  rms.SetSoundVolume(80.0f);
+  EnterMainMenu();
+  ClickMenu("SETTINGS");
+  Settle("Settings");
+  ui::UIWidget* settings = PopupPanel("Settings");
+  ui::UIWidget* sound = settings->GetWidgetByName("Sound_volume2");
+  input::MouseManager& mouse = input::MouseManager::Instance();
+  mouse.OnMove(Centre(sound, 0.25f));
+  mouse.OnButtonDown(0);
+  Frames(1);
+  mouse.OnButtonUp(0);
+  Frames(1);
+  EXPECT_NEAR(audio::BassAudio::Instance().GetSFXVolume(), 25, 1);
+  EXPECT_NEAR(rms.GetSoundVolume(), 25.0f, 1.0f);
+  ClickIn("Settings", "HintsOn");
+  EXPECT_TRUE(rms.IsHintsEnabled());
+  EXPECT_TRUE(IsChecked("HintsOn"));
+  ClickIn("Settings", "FULLSCREEN_ON");
+  EXPECT_TRUE(rms.IsUseFullscreenEnabled());
+  ClickIn("Settings", "FULLSCREEN_ON");
+  EXPECT_FALSE(rms.IsUseFullscreenEnabled());
+
+  ClickIn("Settings", "Language");
+  EXPECT_TRUE(Shown("Language"));
+  ClickIn("Language", "btn_ok");
+  Settle("Language");
+  EXPECT_FALSE(Shown("Language"));
+  EXPECT_TRUE(Shown("Settings"));
+
+  ClickIn("Settings", "Credits");
+  ASSERT_TRUE(RunUntil("credits", 60));
+  Settle("Settings");
+  EXPECT_FALSE(Shown("Settings"));
+  EXPECT_EQ(ui::GetUIMan().camera, app->GetCamera());
+  auto* credits = static_cast<gameflow::CreditState*>(flow->GetCurrentState());
+  EXPECT_FALSE(credits->lines.empty());
+  ui::UIWidget* back = credits->GetWidget("ReturnWidget");
+  ASSERT_NE(back, nullptr);
+  testing_support::Click(Centre(back));
+  ASSERT_TRUE(RunUntil("MainMenu", 60));
+  EXPECT_TRUE(Shown("Settings"));
+  ClickIn("Settings", "Resume");
+  Settle("Settings");
+  EXPECT_FALSE(Shown("Settings"));
+}
+
+// The new-profile popup's OK refuses a short name with the prompt and closes on a good one.
+TEST_F(SetupUITest, TheNewProfilePopupRefusesAShortName) {
+  EnterMainMenu();
+  ClickMenu("CHANGE_USER");
+  ClickIn("CreateProfile", "OKWidget");
+  ASSERT_TRUE(Shown("Prompt"));
+  EXPECT_EQ(WideToUtf8(PopupPanel("Prompt")->GetWidgetByName("namebox")->text.sourceText), "NAME_TOO_SHORT");
+  EXPECT_TRUE(Shown("CreateProfile"));
+  ClickIn("Prompt", "btn_ok");
+  Settle("Prompt");
+  EXPECT_FALSE(Shown("Prompt"));
+  PopupPanel("CreateProfile")->GetWidgetByName("Name")->SetText("Ada");
+  ClickIn("CreateProfile", "OKWidget");
+  Settle("CreateProfile");
+  EXPECT_FALSE(Shown("CreateProfile"));
+}
+
+// The application's camera as a screen's camera: it brackets frames while the camera exists and
+// none after; the UI manager gets the view behind it, and none for another kind of camera.
+TEST_F(SetupUITest, TheScreenCameraFollowsTheApplicationsCamera) {
+  gameflow::ScreenCamera* screen = app->GetScreenCamera();
+  ASSERT_EQ(screen, app->GetScreenCamera());
+  screen->SetView(math::Vec3(0.0f, 0.0f, -20.0f), math::Vec3(0.0f, 0.0f, 0.0f), math::Vec3(0.0f, 1.0f, 0.0f));
+  EXPECT_FLOAT_EQ(app->GetCamera()->eye.z, -20.0f);
+  EXPECT_TRUE(screen->Begin(true));
+  screen->End();
+  EXPECT_TRUE(screen->Present());
+  host->UseScreenCamera(screen);
+  EXPECT_EQ(ui::GetUIMan().camera, app->GetCamera());
+  gameflow::GraphicsCamera plain;
+  host->UseScreenCamera(&plain);
+  EXPECT_EQ(ui::GetUIMan().camera, nullptr);
+  host->UseScreenCamera(screen);
+  app->camera.reset();
+  EXPECT_FALSE(screen->Begin(true));
+  EXPECT_FALSE(screen->Present());
+  host->UseScreenCamera(screen);
+  EXPECT_EQ(ui::GetUIMan().camera, nullptr);
+}
+
+// Every text key a sample panel shows, and the keys the engine's popups are filled with, is in
+// the English and the Japanese string tables.
+TEST(SampleTexts, EveryKeyThePanelsUseIsInBothTables) {
+  auto isKey = [](const std::string& text) {
+    if (text.size() < 2 || text[0] < 'A' || text[0] > 'Z') return false;
+    for (char c : text)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+  };
+  std::set<std::string> keys = {"QUIT_YESNO", "QUIT_YES_NO", "NAME_TOO_SHORT", "NAME_TOO_SHORT_TXT", "YES", "NO", "OK"};
+  // The panels' texts, read as the panel files give them ("Text" keys).
+  for (const auto& entry : fs::directory_iterator(VELANDRA_SOURCE_DIR "/content/game/ui")) {
+    if (entry.path().extension() != ".ui") continue;
+    const std::string source = ReadSource(entry.path());
+    const std::string marker = "Text = \"";
+    for (size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, at + 1)) {
+      const size_t start = at + marker.size();
+      const std::string text = source.substr(start, source.find('"', start) - start);
+      if (isKey(text)) keys.insert(text);
+    }
+  }
+  EXPECT_TRUE(keys.count("GAME_MENU") && keys.count("CHANGE_USER")) << "the sample panels were read";
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    const std::string bytes = ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin"));
+    lang::StrMan table;
+    ASSERT_TRUE(table.LoadLanguageData(bytes, language));
+    for (const std::string& key : keys) EXPECT_FALSE(table.GetText(key).empty()) << key;
+  }
+}
+
+}  // namespace
