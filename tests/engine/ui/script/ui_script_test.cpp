@@ -298,3 +298,60 @@ Panel = { Name = "Kinds", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
 }
 
 }  // namespace
+
+namespace {
+
+// Each typed lookup finds its own kind, and gives nil for a missing name and for every other
+// kind's widget, so a script can test its result against nil.
+TEST_F(UIScriptTest, TypedLookupsGiveTheirKindOrNil) {
+  WriteFile("ui/every.ui", R"(
+Panel = { Name = "Every", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "Progress", Type = "progress", Pos = { 0, 0 }, Size = { 0.1, 0.05 } },
+  { Name = "Slider", Type = "slider", Pos = { 0, 0.05 }, Size = { 0.1, 0.05 } },
+  { Name = "VerSlider", Type = "verslider", Pos = { 0, 0.1 }, Size = { 0.05, 0.1 } },
+  { Name = "DropDown", Type = "dropdown", Pos = { 0, 0.2 }, Size = { 0.1, 0.05 } },
+  { Name = "MultiLine", Type = "multiline", Pos = { 0, 0.25 }, Size = { 0.1, 0.05 } },
+  { Name = "CheckBox", Type = "checkbox", Pos = { 0, 0.3 }, Size = { 0.05, 0.05 } },
+  { Name = "Flash", Type = "flash", Pos = { 0, 0.35 }, Size = { 0.1, 0.1 } },
+  { Name = "Movie", Type = "movie", Pos = { 0, 0.45 }, Size = { 0.1, 0.1 } },
+  { Name = "Part", Type = "part2d", Pos = { 0, 0.55 }, Size = { 0.1, 0.1 } },
+  { Name = "List", Type = "list", Pos = { 0.5, 0 }, Size = { 0.3, 0.3 } },
+  { Name = "Biped", Type = "biped", Pos = { 0.5, 0.3 }, Size = { 0.1, 0.1 } },
+  { Name = "Drag", Type = "drag", Pos = { 0.5, 0.4 }, Size = { 0.1, 0.1 } },
+  { Name = "Plain", Pos = { 0.5, 0.5 }, Size = { 0.1, 0.1 } },
+} }
+)");
+  Script(R"(
+    local panel = GetUIMan():AddPanel("ui/every.ui")
+    -- lookup, the widget it finds, a method only its class has (nil for kinds without a class)
+    local rows = {
+      { "GetProgressByName", "Progress", "GetProgress" },
+      { "GetSliderByName", "Slider", "GetSlider" },
+      { "GetDropDownByName", "DropDown", "IsOpen" },
+      { "GetMultiLineByName", "MultiLine", "ScrollDown" },
+      { "GetCheckBoxByName", "CheckBox", "IsChecked" },
+      { "GetFlashWidgetByName", "Flash", "SetFlashClip" },
+      { "GetMovieWidgetByName", "Movie", "SetClip" },
+      { "GetPartWidgetByName", "Part", "TriggerParticles" },
+      { "GetListWidgetByName", "List", "InsertItem" },
+      { "GetBipedWidgetByName", "Biped", "SetBipedPaused" },
+      { "GetDragWidgetByName", "Drag", nil },
+    }
+    local names = { "VerSlider", "Plain", "Nobody" }
+    for _, row in ipairs(rows) do names[#names + 1] = row[2] end
+    for _, row in ipairs(rows) do
+      local lookup, own, method = row[1], row[2], row[3]
+      local found = panel[lookup](panel, own)
+      assert(found ~= nil, lookup .. " misses " .. own)
+      assert(found:GetName() == own, lookup)
+      if method then assert(found[method] ~= nil, lookup .. " gives an object without " .. method) end
+      for _, other in ipairs(names) do
+        if other ~= own then
+          assert(panel[lookup](panel, other) == nil, lookup .. "('" .. other .. "') is not nil")
+        end
+      end
+    end
+  )");
+}
+
+}  // namespace
