@@ -2,7 +2,9 @@
 // with synthetic input, animate widgets, and call into widgets that are gone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/anim/particles/part2d_cache.h"
 #include "engine/core/app/game_script.h"
@@ -196,6 +198,43 @@ TEST_F(UIScriptTest, MoverFunctionsGiveNothingAndShowThroughHasAnimation) {
   EXPECT_EQ(w->GetText(), "1,000");
   EXPECT_FALSE(w->GetIsVisible());
   EXPECT_EQ(w->MoverCount(), 0u);
+}
+
+// The same mover script at a fixed frame time gives the same positions, colours and texts frame
+// for frame, chains included (a finish script queuing the next step).
+TEST_F(UIScriptTest, AMoverScriptAtAFixedFrameTimeRepeatsFrameForFrame) {
+  auto run = [&](const std::string& name) {
+    ui::UIWidget* panel = Add(nullptr, name, Vec2(0.1f, 0.1f), Vec2(0.5f, 0.5f));
+    Add(panel, "Child", Vec2(0.2f, 0.2f), Vec2(0.1f, 0.1f));
+    Script("local w = GetUIMan():GetPanel('" + name + "'):GetWidgetByName('Child')\n" + R"(
+      AddUIMove(w, 0.05, 0.4, Vec4(0.1, 0.1, 0.6, 0.35), "")
+      AddUIPan(w, 0, 0.3, Vec2(0.05, 0.3), [[
+        local w = GetUIMan():GetWidget("Child")
+        AddUIXFade(w, 0.1, 0.5, Vec2(1, 0.25), "")
+      ]])
+      AddNumCounter(w, Vec2(0, 0.5), 7, 123456, "")
+      AddUIXFade(GetUIMan():GetPanel(w:GetParent():GetName()), 0, 0.6, Vec2(1, 0.5), "")
+    )");
+    ui::UIWidget* child = panel->GetWidgetByName("Child");
+    std::vector<std::string> frames;
+    for (int i = 0; i < 75; ++i) {
+      ui::GetUIMan().Tick(1.0f / 30.0f);
+      char line[160];
+      std::snprintf(line, sizeof(line), "%.9g %.9g %08x %08x %s", child->GetPosition().x, child->GetPosition().y,
+                    child->GetColor(), panel->GetColor(), child->GetText().c_str());
+      frames.push_back(line);
+    }
+    EXPECT_FALSE(child->HasAnimation()) << name;
+    EXPECT_EQ(child->GetColor() >> 24, 0x3Fu) << name;  // the chained fade ran to its end
+    EXPECT_TRUE(ui::GetUIMan().RemovePanel(panel));
+    ui::GetUIMan().Tick(0.0f);
+    return frames;
+  };
+  const std::vector<std::string> first = run("First");
+  const std::vector<std::string> second = run("Second");
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.front(), first.back());
+  EXPECT_NE(first.back().find("123,456"), std::string::npos) << first.back();
 }
 
 // Finish scripts that take away what is running them, checked under the sanitizers.
