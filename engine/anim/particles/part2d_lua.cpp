@@ -83,6 +83,8 @@ void RegisterPartGroupScript(lua_State* L) {
 }
 
 void RegisterPart2DScript(lua_State* L) {
+  // The UI's particle widget class registers these too; luabind refuses a class registered twice.
+  if (luabind::type(luabind::globals(L)["Part2D"]) != LUA_TNIL) return;
   RegisterPartGroupScript(L);
   using luabind::class_;
   luabind::module(L)[class_<Part2D>("Part2D")

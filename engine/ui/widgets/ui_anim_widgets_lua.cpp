@@ -166,9 +166,8 @@ void RegisterAnimWidgetsLua(luakit::State* state) {
                          .def("GetPartsys", &GetPartsys)
                          .def("TriggerParticles", &TriggerParticles)
                          .def("ClearParticles", &ClearParticles)];
-  // The particle classes may be registered on their own already; a class registered twice is a
-  // fault of the binding layer.
-  if (luabind::type(luabind::globals(L)["Part2D"]) == LUA_TNIL) part2d::RegisterPart2DScript(L);
+  // "GetPartsys" hands scripts a "Part2D"; its registration skips a state that has it already.
+  part2d::RegisterPart2DScript(L);
   luabind::module(L)[class_<BipedWidgetRef, WidgetRef>("BipedWidget")
                          .def("GetBipedOffset", &GetBipedOffset)
                          .def("SetBipedOffset", &SetBipedOffset)

@@ -14,6 +14,8 @@ TEST_F(ParticleTest, ScriptsInspectAndEditASystem) {
   lua_State* L = state->GetCState();
   luabind::open(L);
   part2d::RegisterPart2DScript(L);
+  // The UI registers the classes again on the game's state; the second call must be harmless.
+  part2d::RegisterPart2DScript(L);
   part2d::Part2D system;
   luabind::globals(L)["sys"] = &system;
   std::string error;
