@@ -368,11 +368,11 @@ void RegisterUILua(luakit::State* state) {
                          .def("GetOverMode", &GetOverMode)
                          .def("SetBlockAllEvents", &SetBlockAllEvents)
                          .def("HasAnimation", &HasAnimation)
-                         .def("FireEvent", &FireEvent)
-                         .def("GetMovieWidgetByName", &GetMovieWidgetByNameLua)];
+                         .def("FireEvent", &FireEvent)];
   // The widget kinds' classes derive from "Widget" and copy its methods when they are registered,
   // so every typed lookup goes onto "Widget" before the first of them.
   AddFlashWidgetLookup(state);
+  AddMovieWidgetLookup(state);
   AddAnimWidgetLookups(state);
   AddControlLookups(state);
   AddListWidgetLookups(state);

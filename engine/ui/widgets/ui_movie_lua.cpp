@@ -2,6 +2,9 @@
 #include "engine/ui/widgets/ui_movie_lua.h"
 
 #include <luabind/luabind.hpp>
+#include <luabind/make_function.hpp>
+
+#include <string>
 
 #include "engine/core/log/log.h"
 #include "engine/ui/widgets/ui_movie.h"
@@ -44,17 +47,26 @@ void PauseClip(const MovieWidgetRef& ref, bool flag) {
   if (UIMovieWidget* m = Live(ref, "PauseClip")) m->PauseClip(flag);
 }
 
+luabind::object GetMovieWidgetByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
+  UIWidget* widget = LiveWidget(ref, "GetMovieWidgetByName");
+  UIMovieWidget* found = widget ? widget->GetMovieWidgetByName(name) : nullptr;
+  if (!found) return luabind::object();
+  MovieWidgetRef typed;
+  typed.handle = found->GetHandle();
+  return luabind::object(L, typed);
+}
+
 }  // namespace
 
-MovieWidgetRef GetMovieWidgetByNameLua(const WidgetRef& ref, const std::string& name) {
-  MovieWidgetRef found;
-  UIWidget* w = ResolveWidget(ref.handle);
-  if (!w) {
-    LOG_WARNING("Widget:GetMovieWidgetByName called on a widget that no longer exists");
-    return found;
+void AddMovieWidgetLookup(luakit::State* state) {
+  if (!state) return;
+  lua_State* L = state->GetCState();
+  luabind::object widget = luabind::globals(L)["Widget"];
+  if (luabind::type(widget) == LUA_TNIL) {
+    LOG_ERROR("The movie widget's lookup needs the class Widget registered first");
+    return;
   }
-  if (UIMovieWidget* movie = w->GetMovieWidgetByName(name)) found.handle = movie->GetHandle();
-  return found;
+  widget["GetMovieWidgetByName"] = luabind::make_function(L, &GetMovieWidgetByName);
 }
 
 void RegisterMovieWidgetLua(luakit::State* state) {

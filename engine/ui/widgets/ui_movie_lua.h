@@ -1,8 +1,6 @@
 // The movie widget's script class, derived from "Widget".
 #pragma once
 
-#include <string>
-
 #include "engine/ui/widgets/widget_ref.h"
 
 namespace luakit {
@@ -14,9 +12,10 @@ namespace ui {
 // A script's reference to a movie widget.
 struct MovieWidgetRef : WidgetRef {};
 
-// The widget's typed lookup "GetMovieWidgetByName": a reference that resolves to nothing when no
-// movie widget has that name.
-MovieWidgetRef GetMovieWidgetByNameLua(const WidgetRef& ref, const std::string& name);
+// Adds the typed lookup "GetMovieWidgetByName" to "Widget" (nil when no movie widget has the
+// name). Called before any class derives from "Widget": a derived class takes the base's methods
+// when it is registered.
+void AddMovieWidgetLookup(luakit::State* state);
 
 // Registers the class "MovieWidget"; "Widget" must be registered first.
 void RegisterMovieWidgetLua(luakit::State* state);

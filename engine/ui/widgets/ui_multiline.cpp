@@ -32,6 +32,9 @@ bool UIMultiLine::Tick(float dt) {
 
 void UIMultiLine::SetWideText(std::u16string_view value) {
   sourceText = std::u16string(value);
+  // The text element keeps the source as well, so a saved panel and the raw text have it; its shown
+  // text stays empty, so the element draws none of it over the lines.
+  text.sourceText = sourceText;
   const std::u16string& looked = lang::StrMan::Instance().GetTextW(sourceText);
   shown_ = looked.empty() ? sourceText : looked;
   lineCount = charCount = 0;

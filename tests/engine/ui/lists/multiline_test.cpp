@@ -168,6 +168,33 @@ TEST_F(MultiLineTest, AClonedTextLaysOutTheSameText) {
   ui::GetUIMan().DeleteLater(std::move(copy));
 }
 
+// The text the widget lays out is the one its panel file keeps: a key stays a key, a script's text
+// is saved, and the text element holding the source draws none of it a second time.
+TEST_F(MultiLineTest, ASavedPanelKeepsTheTextAndDrawsItOnce) {
+  text->SetText("alpha beta gamma delta epsilon");
+  EXPECT_EQ(text->GetRawText(), "alpha beta gamma delta epsilon");
+  ui::UIManager& m = ui::GetUIMan();
+  graphics.ClearRecords();
+  m.Render();
+  const size_t drawn = GlyphsDrawn(graphics);
+  size_t laidOut = 0;
+  for (const std::u16string& line : Lines()) laidOut += line.size();
+  EXPECT_EQ(drawn, laidOut);
+
+  m.SavePanel(panel, "ui/saved.ui");
+  ASSERT_TRUE(m.RemovePanel(panel));
+  m.Tick(0.0f);
+  ui::UIWidget* again = m.AddPanel("ui/saved.ui");
+  ASSERT_NE(again, nullptr);
+  auto* copy = dynamic_cast<UIMultiLine*>(again->GetWidgetByName("M"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->sourceText, u"alpha beta gamma delta epsilon");
+  EXPECT_EQ(copy->lineCount, 2);
+  graphics.ClearRecords();
+  m.Render();
+  EXPECT_EQ(GlyphsDrawn(graphics), drawn);
+}
+
 TEST_F(MultiLineTest, TypedInputGoesToAnEditableTextElement) {
   ui::UIWidget* p = Panel("edit.ui", R"(
 Panel = { Name = 'E', Size = { 1, 1 }, Children = {

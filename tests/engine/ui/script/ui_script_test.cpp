@@ -2,7 +2,9 @@
 // with synthetic input, animate widgets, and call into widgets that are gone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/anim/particles/part2d_cache.h"
 #include "engine/core/app/game_script.h"
@@ -198,6 +200,43 @@ TEST_F(UIScriptTest, MoverFunctionsGiveNothingAndShowThroughHasAnimation) {
   EXPECT_EQ(w->MoverCount(), 0u);
 }
 
+// The same mover script at a fixed frame time gives the same positions, colours and texts frame
+// for frame, chains included (a finish script queuing the next step).
+TEST_F(UIScriptTest, AMoverScriptAtAFixedFrameTimeRepeatsFrameForFrame) {
+  auto run = [&](const std::string& name) {
+    ui::UIWidget* panel = Add(nullptr, name, Vec2(0.1f, 0.1f), Vec2(0.5f, 0.5f));
+    Add(panel, "Child", Vec2(0.2f, 0.2f), Vec2(0.1f, 0.1f));
+    Script("local w = GetUIMan():GetPanel('" + name + "'):GetWidgetByName('Child')\n" + R"(
+      AddUIMove(w, 0.05, 0.4, Vec4(0.1, 0.1, 0.6, 0.35), "")
+      AddUIPan(w, 0, 0.3, Vec2(0.05, 0.3), [[
+        local w = GetUIMan():GetWidget("Child")
+        AddUIXFade(w, 0.1, 0.5, Vec2(1, 0.25), "")
+      ]])
+      AddNumCounter(w, Vec2(0, 0.5), 7, 123456, "")
+      AddUIXFade(GetUIMan():GetPanel(w:GetParent():GetName()), 0, 0.6, Vec2(1, 0.5), "")
+    )");
+    ui::UIWidget* child = panel->GetWidgetByName("Child");
+    std::vector<std::string> frames;
+    for (int i = 0; i < 75; ++i) {
+      ui::GetUIMan().Tick(1.0f / 30.0f);
+      char line[160];
+      std::snprintf(line, sizeof(line), "%.9g %.9g %08x %08x %s", child->GetPosition().x, child->GetPosition().y,
+                    child->GetColor(), panel->GetColor(), child->GetText().c_str());
+      frames.push_back(line);
+    }
+    EXPECT_FALSE(child->HasAnimation()) << name;
+    EXPECT_EQ(child->GetColor() >> 24, 0x3Fu) << name;  // the chained fade ran to its end
+    EXPECT_TRUE(ui::GetUIMan().RemovePanel(panel));
+    ui::GetUIMan().Tick(0.0f);
+    return frames;
+  };
+  const std::vector<std::string> first = run("First");
+  const std::vector<std::string> second = run("Second");
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.front(), first.back());
+  EXPECT_NE(first.back().find("123,456"), std::string::npos) << first.back();
+}
+
 // Finish scripts that take away what is running them, checked under the sanitizers.
 TEST_F(UIScriptTest, FinishScriptsDeleteTheirMoversTheirWidgetAndTheirPanel) {
   ui::UIWidget* panel = Add(nullptr, "P", Vec2(0.0f, 0.0f), Vec2(0.5f, 0.5f));
@@ -294,6 +333,63 @@ Panel = { Name = "Kinds", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
     local panel = GetUIMan():GetPanel("Kinds")
     assert(panel:GetWidgetByName("List"):GetSliderByName("nothing") == nil)
     assert(panel:GetSliderByName("Slider"):GetSlider() == 0)
+  )");
+}
+
+}  // namespace
+
+namespace {
+
+// Each typed lookup finds its own kind, and gives nil for a missing name and for every other
+// kind's widget, so a script can test its result against nil.
+TEST_F(UIScriptTest, TypedLookupsGiveTheirKindOrNil) {
+  WriteFile("ui/every.ui", R"(
+Panel = { Name = "Every", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "Progress", Type = "progress", Pos = { 0, 0 }, Size = { 0.1, 0.05 } },
+  { Name = "Slider", Type = "slider", Pos = { 0, 0.05 }, Size = { 0.1, 0.05 } },
+  { Name = "VerSlider", Type = "verslider", Pos = { 0, 0.1 }, Size = { 0.05, 0.1 } },
+  { Name = "DropDown", Type = "dropdown", Pos = { 0, 0.2 }, Size = { 0.1, 0.05 } },
+  { Name = "MultiLine", Type = "multiline", Pos = { 0, 0.25 }, Size = { 0.1, 0.05 } },
+  { Name = "CheckBox", Type = "checkbox", Pos = { 0, 0.3 }, Size = { 0.05, 0.05 } },
+  { Name = "Flash", Type = "flash", Pos = { 0, 0.35 }, Size = { 0.1, 0.1 } },
+  { Name = "Movie", Type = "movie", Pos = { 0, 0.45 }, Size = { 0.1, 0.1 } },
+  { Name = "Part", Type = "part2d", Pos = { 0, 0.55 }, Size = { 0.1, 0.1 } },
+  { Name = "List", Type = "list", Pos = { 0.5, 0 }, Size = { 0.3, 0.3 } },
+  { Name = "Biped", Type = "biped", Pos = { 0.5, 0.3 }, Size = { 0.1, 0.1 } },
+  { Name = "Drag", Type = "drag", Pos = { 0.5, 0.4 }, Size = { 0.1, 0.1 } },
+  { Name = "Plain", Pos = { 0.5, 0.5 }, Size = { 0.1, 0.1 } },
+} }
+)");
+  Script(R"(
+    local panel = GetUIMan():AddPanel("ui/every.ui")
+    -- lookup, the widget it finds, a method only its class has (nil for kinds without a class)
+    local rows = {
+      { "GetProgressByName", "Progress", "GetProgress" },
+      { "GetSliderByName", "Slider", "GetSlider" },
+      { "GetDropDownByName", "DropDown", "IsOpen" },
+      { "GetMultiLineByName", "MultiLine", "ScrollDown" },
+      { "GetCheckBoxByName", "CheckBox", "IsChecked" },
+      { "GetFlashWidgetByName", "Flash", "SetFlashClip" },
+      { "GetMovieWidgetByName", "Movie", "SetClip" },
+      { "GetPartWidgetByName", "Part", "TriggerParticles" },
+      { "GetListWidgetByName", "List", "InsertItem" },
+      { "GetBipedWidgetByName", "Biped", "SetBipedPaused" },
+      { "GetDragWidgetByName", "Drag", nil },
+    }
+    local names = { "VerSlider", "Plain", "Nobody" }
+    for _, row in ipairs(rows) do names[#names + 1] = row[2] end
+    for _, row in ipairs(rows) do
+      local lookup, own, method = row[1], row[2], row[3]
+      local found = panel[lookup](panel, own)
+      assert(found ~= nil, lookup .. " misses " .. own)
+      assert(found:GetName() == own, lookup)
+      if method then assert(found[method] ~= nil, lookup .. " gives an object without " .. method) end
+      for _, other in ipairs(names) do
+        if other ~= own then
+          assert(panel[lookup](panel, other) == nil, lookup .. "('" .. other .. "') is not nil")
+        end
+      end
+    end
   )");
 }
 
