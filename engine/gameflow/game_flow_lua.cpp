@@ -8,6 +8,7 @@
 #include "engine/core/log/log.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/ui_state.h"
+#include "lua.hpp"
 
 namespace gameflow {
 namespace {
@@ -40,6 +41,8 @@ void SetTransitionEffect(const std::string& effect, const std::string& nextState
 }  // namespace
 
 void RegisterGameFlowScript(lua_State* L) {
+  // The engine's script registration includes this; luabind refuses a class registered twice.
+  if (luabind::type(luabind::globals(L)["GameFlowManager"]) != LUA_TNIL) return;
   using luabind::class_;
   using luabind::def;
   luabind::module(L)[class_<GameFlowManager>("GameFlowManager").def("IsActive", &GameFlowManager::IsActive),

@@ -115,7 +115,6 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
-      gameflow::RegisterGameFlowScript(L);
     }
     progressTotal = kLoadingTotal;
     LoadingStep(1);

@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/game_script.h"
+#include "engine/gameflow/game_flow_manager.h"
 #include "engine/core/bindings/archive_lua.h"
 #include "engine/core/math/math_ramp.h"
 #include "engine/core/math/math_vector.h"
@@ -47,6 +48,8 @@ void RampRecalc(math::Ramp& ramp) { ramp.Recalc(); }
 void GameScript::RegisterScript(luakit::State* state) {
   if (!state) return;
   lua_State* L = state->GetCState();
+  // luabind refuses a class registered twice on one state.
+  if (luabind::type(luabind::globals(L)["Script"]) != LUA_TNIL) return;
   using luabind::class_;
   using luabind::constructor;
   using luabind::def;
@@ -96,7 +99,8 @@ void GameScript::RegisterScript(luakit::State* state) {
 
   if (GameApp::Get()) GameRMS::RegisterLua(L);
   script::RegisterFileList(state);
-  ui::RegisterUILua(state);
+  ui::RegisterUIManager(state);
   audio::Audio::RegisterLua(L);
+  gameflow::RegisterGameFlowScript(L);
   vfs::RegisterArchiveLua(L);
 }

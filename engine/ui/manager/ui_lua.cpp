@@ -294,7 +294,7 @@ void PushWidget(lua_State* L, UIWidget* widget) {
   luabind::object(L, WidgetRef{widget->GetHandle()}).push(L);
 }
 
-void RegisterUILua(luakit::State* state) {
+void RegisterUIManager(luakit::State* state) {
   if (!state) return;
   lua_State* L = state->GetCState();
   // A second registration would replace "Widget" beneath the kinds' classes derived from the first.

@@ -10,6 +10,6 @@ namespace ui {
 
 // Registers, in order, the class "Widget", the classes of the widget kinds, "UIMover" with the
 // mover functions, "UIManager" and the global GetUIMan.
-void RegisterUILua(luakit::State* state);
+void RegisterUIManager(luakit::State* state);
 
 }  // namespace ui

@@ -294,7 +294,12 @@ TEST_F(GameScriptTest, AConsoleScriptReachesEveryGroup) {
     opened = GetScript():GetOpenFileEx("txt", "Pick", "levels", "ignored")
     ForceSave()
     ForceRedraw()
+    -- The other subsystems' classes and globals come with the engine's registration.
+    registered = GetUIMan ~= nil and GameFlowManager ~= nil and GoState ~= nil and SetTransitionEffect ~= nil
+                 and Widget ~= nil and SearchDir ~= nil
   )");
+  // A second registration (a game that registers on its own too) is harmless.
+  GameScript::RegisterScript(console.GetState());
   luakit::State* s = console.GetState();
   auto number = [&](const char* name) { return script::ObjectToFloat(script::GetGlobal(s, name), -1.0f); };
   auto text = [&](const char* name) { return script::ObjectToString(script::GetGlobal(s, name), "?"); };
@@ -308,6 +313,7 @@ TEST_F(GameScriptTest, AConsoleScriptReachesEveryGroup) {
   EXPECT_EQ(TrueType("Big")->extraLineSpacing, 2);
   EXPECT_TRUE(fonts.Find("Big")->border);
   EXPECT_FLOAT_EQ(fonts.Find("Big")->colorMask[2], 0.25f);
+  EXPECT_TRUE(script::GetGlobal(s, "registered").GetBoolean());
   EXPECT_EQ(text("money"), "1,234,567");
   EXPECT_FALSE(script::GetGlobal(s, "missing").GetBoolean());
   EXPECT_TRUE(script::GetGlobal(s, "fullscreen").IsBoolean());

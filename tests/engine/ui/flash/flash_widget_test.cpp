@@ -76,7 +76,7 @@ class FlashWidgetTest : public render_test::GlGraphicsFixture<320, 240> {
     console_ = std::make_unique<console::Console>();
     console_->LoadSettings("scripts/console.lua");
     console_->echo = false;
-    ui::RegisterUILua(console_->GetState());
+    ui::RegisterUIManager(console_->GetState());
     util::Log::Instance().hook = render_test::CaptureLine;
     Captured().clear();
     g_sounds = SoundCounts();

@@ -87,7 +87,7 @@ class MovieWidgetTest : public render_test::GlGraphicsFixture<320, 240> {
     console_ = std::make_unique<console::Console>();
     console_->LoadSettings("scripts/console.lua");
     console_->echo = false;
-    ui::RegisterUILua(console_->GetState());
+    ui::RegisterUIManager(console_->GetState());
     // The console took the log's hook; the tests read the lines.
     util::Log::Instance().hook = render_test::CaptureLine;
     Captured().clear();

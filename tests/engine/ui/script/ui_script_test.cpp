@@ -328,7 +328,7 @@ Panel = { Name = "Kinds", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
     assert(panel:GetSliderByName("Slider"):GetSlider() == 0)
   )");
   // Registering again (a game that also registers the UI itself) changes nothing.
-  ui::RegisterUILua(console->GetState());
+  ui::RegisterUIManager(console->GetState());
   Script(R"(
     local panel = GetUIMan():GetPanel("Kinds")
     assert(panel:GetWidgetByName("List"):GetSliderByName("nothing") == nil)

@@ -75,7 +75,7 @@ class UITest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
   // The script classes the tests' scripts use.
-  virtual void RegisterScripts(luakit::State* state) { ui::RegisterUILua(state); }
+  virtual void RegisterScripts(luakit::State* state) { ui::RegisterUIManager(state); }
   void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
