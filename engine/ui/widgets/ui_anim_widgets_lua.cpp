@@ -1,9 +1,6 @@
 // Script bindings of the particle and biped widgets, through widget handles.
 #include "engine/ui/widgets/ui_anim_widgets_lua.h"
 
-#include <luabind/luabind.hpp>
-#include <luabind/make_function.hpp>
-
 #include <cfloat>
 #include <cstdint>
 #include <string>
@@ -13,9 +10,7 @@
 #include "engine/core/log/log.h"
 #include "engine/ui/widgets/ui_biped.h"
 #include "engine/ui/widgets/ui_particle.h"
-#include "engine/ui/widgets/widget_ref.h"
-#include "lua.hpp"
-#include "platform/lua/script_kit.h"
+#include "engine/ui/widgets/widget_kind_lua.h"
 
 namespace ui {
 namespace {
@@ -23,36 +18,11 @@ namespace {
 struct PartWidgetRef : WidgetRef {};
 struct BipedWidgetRef : WidgetRef {};
 
-// The widget of the kind the script class stands for, or null with one log line naming the call.
-template <typename Kind>
-Kind* Live(const WidgetRef& ref, const char* className, const char* call) {
-  Kind* widget = dynamic_cast<Kind*>(ResolveWidget(ref.handle));
-  if (!widget) LOG_WARNING(className << ":" << call << " called on a widget that no longer exists");
-  return widget;
-}
-
-template <typename Ref>
-void PushAs(lua_State* L, UIWidget* widget) {
-  Ref typed;
-  typed.handle = widget->GetHandle();
-  luabind::object(L, typed).push(L);
-}
-
-template <typename Ref>
-luabind::object Lookup(lua_State* L, const WidgetRef& ref, const std::string& name, int32_t kind, const char* call) {
-  UIWidget* widget = LiveWidget(ref, call);
-  UIWidget* found = widget ? widget->GetWidgetOfType(name, kind) : nullptr;
-  if (!found) return luabind::object();
-  Ref typed;
-  typed.handle = found->GetHandle();
-  return luabind::object(L, typed);
-}
-
 luabind::object GetPartWidgetByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<PartWidgetRef>(L, ref, name, kTypePart2D, "GetPartWidgetByName");
+  return LookupKind<PartWidgetRef>(L, ref, name, kTypePart2D, "GetPartWidgetByName");
 }
 luabind::object GetBipedWidgetByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<BipedWidgetRef>(L, ref, name, kTypeBiped, "GetBipedWidgetByName");
+  return LookupKind<BipedWidgetRef>(L, ref, name, kTypeBiped, "GetBipedWidgetByName");
 }
 
 // Script numbers are doubles: brought into range before they narrow, and NaN gives 0.
@@ -70,7 +40,7 @@ float FloatFromScript(double value) {
 // ---- Part2DWidget ----
 
 UIPart2DWidget* LivePart(const PartWidgetRef& ref, const char* call) {
-  return Live<UIPart2DWidget>(ref, "Part2DWidget", call);
+  return LiveKind<UIPart2DWidget>(ref, "Part2DWidget", call);
 }
 
 void SetPartFile(const PartWidgetRef& ref, const std::string& path) {
@@ -101,7 +71,7 @@ void ClearParticles(const PartWidgetRef& ref) {
 // ---- BipedWidget ----
 
 UIBipedWidget* LiveBiped(const BipedWidgetRef& ref, const char* call) {
-  return Live<UIBipedWidget>(ref, "BipedWidget", call);
+  return LiveKind<UIBipedWidget>(ref, "BipedWidget", call);
 }
 
 math::Vec2 GetBipedOffset(const BipedWidgetRef& ref) {
@@ -143,15 +113,8 @@ void SetBipedPaused(const BipedWidgetRef& ref, bool paused) {
 }  // namespace
 
 void AddAnimWidgetLookups(luakit::State* state) {
-  if (!state) return;
-  lua_State* L = state->GetCState();
-  luabind::object widget = luabind::globals(L)["Widget"];
-  if (luabind::type(widget) == LUA_TNIL) {
-    LOG_ERROR("The particle and biped widgets' lookups need the class Widget registered first");
-    return;
-  }
-  widget["GetPartWidgetByName"] = luabind::make_function(L, &GetPartWidgetByName);
-  widget["GetBipedWidgetByName"] = luabind::make_function(L, &GetBipedWidgetByName);
+  AddWidgetLookups(state, "The particle and biped widgets' lookups", "GetPartWidgetByName", &GetPartWidgetByName,
+                   "GetBipedWidgetByName", &GetBipedWidgetByName);
 }
 
 void RegisterAnimWidgetsLua(luakit::State* state) {

@@ -1,18 +1,13 @@
 // Script bindings of the progress bar, the sliders and the check box, through widget handles.
 #include "engine/ui/widgets/ui_controls_lua.h"
 
-#include <luabind/luabind.hpp>
-#include <luabind/make_function.hpp>
-
 #include <string>
 
 #include "engine/core/log/log.h"
-#include "engine/ui/widgets/widget_ref.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "engine/ui/widgets/ui_verslider.h"
-#include "lua.hpp"
-#include "platform/lua/script_kit.h"
+#include "engine/ui/widgets/widget_kind_lua.h"
 
 namespace ui {
 namespace {
@@ -22,20 +17,9 @@ struct SliderRef : WidgetRef {};
 struct VerSliderRef : WidgetRef {};
 struct CheckBoxRef : WidgetRef {};
 
-// The widget of the kind the script class stands for, or null with one log line naming the call.
 template <typename Kind>
 Kind* Live(const WidgetRef& ref, const char* call) {
-  Kind* widget = dynamic_cast<Kind*>(ResolveWidget(ref.handle));
-  if (!widget) LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
-  return widget;
-}
-
-// Wherever a script is handed a control, it gets the control's own class.
-template <typename Ref>
-void PushAs(lua_State* L, UIWidget* widget) {
-  Ref typed;
-  typed.handle = widget->GetHandle();
-  luabind::object(L, typed).push(L);
+  return LiveKind<Kind>(ref, "Widget", call);
 }
 
 // Script numbers are doubles: clamped before they become floats, so no value is out of a float's
@@ -45,29 +29,14 @@ float UnitFromScript(double value) {
   return value > 1.0 ? 1.0f : static_cast<float>(value);
 }
 
-// The typed lookups: the widget found by name when it is of that kind, else nil.
-template <typename Ref>
-luabind::object Lookup(lua_State* L, const WidgetRef& ref, const std::string& name, int32_t kind, const char* call) {
-  UIWidget* widget = ResolveWidget(ref.handle);
-  if (!widget) {
-    LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
-    return luabind::object();
-  }
-  UIWidget* found = widget->GetWidgetOfType(name, kind);
-  if (!found) return luabind::object();
-  Ref typed;
-  typed.handle = found->GetHandle();
-  return luabind::object(L, typed);
-}
-
 luabind::object GetProgressByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<ProgressRef>(L, ref, name, kTypeProgress, "GetProgressByName");
+  return LookupKind<ProgressRef>(L, ref, name, kTypeProgress, "GetProgressByName");
 }
 luabind::object GetSliderByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<SliderRef>(L, ref, name, kTypeSlider, "GetSliderByName");
+  return LookupKind<SliderRef>(L, ref, name, kTypeSlider, "GetSliderByName");
 }
 luabind::object GetCheckBoxByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<CheckBoxRef>(L, ref, name, kTypeCheckBox, "GetCheckBoxByName");
+  return LookupKind<CheckBoxRef>(L, ref, name, kTypeCheckBox, "GetCheckBoxByName");
 }
 
 void SetProgress(const ProgressRef& ref, double value) {
@@ -141,17 +110,8 @@ void RegisterCheckBox(luakit::State* state) {
 }
 
 void AddControlLookups(luakit::State* state) {
-  if (!state) return;
-  lua_State* L = state->GetCState();
-  luabind::object widget = luabind::globals(L)["Widget"];
-  if (luabind::type(widget) == LUA_TNIL) {
-    LOG_ERROR("The control widgets' lookups need the class Widget registered first");
-    return;
-  }
-  // Assigning through the class object adds the methods to "Widget" itself.
-  widget["GetSliderByName"] = luabind::make_function(L, &GetSliderByName);
-  widget["GetProgressByName"] = luabind::make_function(L, &GetProgressByName);
-  widget["GetCheckBoxByName"] = luabind::make_function(L, &GetCheckBoxByName);
+  AddWidgetLookups(state, "The control widgets' lookups", "GetSliderByName", &GetSliderByName, "GetProgressByName",
+                   &GetProgressByName, "GetCheckBoxByName", &GetCheckBoxByName);
 }
 
 void RegisterControlWidgets(luakit::State* state) {

@@ -1,21 +1,17 @@
 // Script bindings of the graph widget, through widget handles.
 #include "engine/ui/widgets/ui_graph_lua.h"
 
-#include <luabind/luabind.hpp>
-
 #include <string>
 
 #include "engine/ui/widgets/ui_graph.h"
-#include "engine/ui/widgets/widget_ref.h"
-#include "lua.hpp"
-#include "platform/lua/script_kit.h"
+#include "engine/ui/widgets/widget_kind_lua.h"
 
 namespace ui {
 namespace {
 
 struct GraphRef : WidgetRef {};
 
-UIGraph* Live(const GraphRef& ref, const char* call) { return dynamic_cast<UIGraph*>(LiveWidget(ref, call)); }
+UIGraph* Live(const GraphRef& ref, const char* call) { return LiveKind<UIGraph>(ref, "GraphWidget", call); }
 
 void SetGraphFillImage(const GraphRef& ref, const std::string& file) {
   if (UIGraph* g = Live(ref, "SetGraphFillImage")) g->SetGraphFillImage(file);
@@ -46,11 +42,7 @@ void RegisterGraphWidgetLua(luakit::State* state) {
                                           .def("SetGraphFillColor", &SetGraphFillColor)
                                           .def("RiseGraph", &RiseGraph)
                                           .def("DropGraph", &DropGraph)];
-  SetWidgetPusher(kTypeGraph, [](lua_State* L, UIWidget* widget) {
-    GraphRef typed;
-    typed.handle = widget->GetHandle();
-    luabind::object(L, typed).push(L);
-  });
+  SetWidgetPusher(kTypeGraph, &PushAs<GraphRef>);
 }
 
 }  // namespace ui

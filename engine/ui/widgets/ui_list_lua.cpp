@@ -3,9 +3,6 @@
 // out of an integer's range when it is converted.
 #include "engine/ui/widgets/ui_list_lua.h"
 
-#include <luabind/luabind.hpp>
-#include <luabind/make_function.hpp>
-
 #include <cmath>
 #include <string>
 
@@ -15,9 +12,7 @@
 #include "engine/ui/widgets/ui_dropdown.h"
 #include "engine/ui/widgets/ui_list.h"
 #include "engine/ui/widgets/ui_multiline.h"
-#include "engine/ui/widgets/widget_ref.h"
-#include "lua.hpp"
-#include "platform/lua/script_kit.h"
+#include "engine/ui/widgets/widget_kind_lua.h"
 
 namespace ui {
 namespace {
@@ -28,17 +23,7 @@ struct MultiLineRef : WidgetRef {};
 
 template <typename Kind>
 Kind* Live(const WidgetRef& ref, const char* call) {
-  Kind* widget = dynamic_cast<Kind*>(ResolveWidget(ref.handle));
-  if (!widget) LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
-  return widget;
-}
-
-// Wherever a script is handed one of these widgets, it gets the widget's own class.
-template <typename Ref>
-void PushAs(lua_State* L, UIWidget* widget) {
-  Ref typed;
-  typed.handle = widget->GetHandle();
-  luabind::object(L, typed).push(L);
+  return LiveKind<Kind>(ref, "Widget", call);
 }
 
 int32_t Int(double value) { return script::NumberToInt32(value); }
@@ -51,31 +36,17 @@ uint64_t Datum(double value) {
   return static_cast<uint64_t>(value);
 }
 
-template <typename Ref>
-luabind::object Lookup(lua_State* L, const WidgetRef& ref, const std::string& name, int32_t kind, const char* call) {
-  UIWidget* widget = ResolveWidget(ref.handle);
-  if (!widget) {
-    LOG_WARNING("Widget:" << call << " called on a widget that no longer exists");
-    return luabind::object();
-  }
-  UIWidget* found = widget->GetWidgetOfType(name, kind);
-  if (!found) return luabind::object();
-  Ref typed;
-  typed.handle = found->GetHandle();
-  return luabind::object(L, typed);
-}
-
 luabind::object GetListWidgetByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<ListRef>(L, ref, name, kTypeList, "GetListWidgetByName");
+  return LookupKind<ListRef>(L, ref, name, kTypeList, "GetListWidgetByName");
 }
 luabind::object GetDropDownByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<DropDownRef>(L, ref, name, kTypeDropDown, "GetDropDownByName");
+  return LookupKind<DropDownRef>(L, ref, name, kTypeDropDown, "GetDropDownByName");
 }
 luabind::object GetMultiLineByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<MultiLineRef>(L, ref, name, kTypeMultiLine, "GetMultiLineByName");
+  return LookupKind<MultiLineRef>(L, ref, name, kTypeMultiLine, "GetMultiLineByName");
 }
 luabind::object GetDragWidgetByName(lua_State* L, const WidgetRef& ref, const std::string& name) {
-  return Lookup<WidgetRef>(L, ref, name, kTypeDrag, "GetDragWidgetByName");
+  return LookupKind<WidgetRef>(L, ref, name, kTypeDrag, "GetDragWidgetByName");
 }
 
 // ---- ListWidget ----
@@ -342,17 +313,9 @@ void RegisterMultiLineWidget(luakit::State* state) {
 }
 
 void AddListWidgetLookups(luakit::State* state) {
-  if (!state) return;
-  lua_State* L = state->GetCState();
-  luabind::object widget = luabind::globals(L)["Widget"];
-  if (luabind::type(widget) == LUA_TNIL) {
-    LOG_ERROR("The list widgets' lookups need the class Widget registered first");
-    return;
-  }
-  widget["GetListWidgetByName"] = luabind::make_function(L, &GetListWidgetByName);
-  widget["GetDropDownByName"] = luabind::make_function(L, &GetDropDownByName);
-  widget["GetMultiLineByName"] = luabind::make_function(L, &GetMultiLineByName);
-  widget["GetDragWidgetByName"] = luabind::make_function(L, &GetDragWidgetByName);
+  AddWidgetLookups(state, "The list widgets' lookups", "GetListWidgetByName", &GetListWidgetByName,
+                   "GetDropDownByName", &GetDropDownByName, "GetMultiLineByName", &GetMultiLineByName,
+                   "GetDragWidgetByName", &GetDragWidgetByName);
 }
 
 void RegisterListWidgetsLua(luakit::State* state) {

@@ -469,7 +469,7 @@ TEST_F(FlashWidgetTest, ScriptsControlTheMovieThroughTheFlashWidgetClass) {
   Run("ok = pcall(function() f:SetFlashClip('swf/shapes.swf'); f:Reset(); goneLoop = f:IsLooping() end)");
   EXPECT_TRUE(Global("ok").GetBoolean());
   EXPECT_FALSE(Global("goneLoop").GetBoolean());
-  EXPECT_EQ(CountLines("FlashWidget:SetFlashClip called on a flash widget that no longer exists"), 1u);
+  EXPECT_EQ(CountLines("FlashWidget:SetFlashClip called on a widget that no longer exists"), 1u);
 }
 
 }  // namespace

@@ -410,7 +410,7 @@ TEST_F(MovieWidgetTest, AnEndScriptMayDeleteOrEmptyItsOwnWidget) {
     ui::GetUIMan().FlushDeleted();
     EXPECT_EQ(ui::LiveWidgetCount(), baseline_);
   }
-  EXPECT_EQ(CountLines("called on a movie widget that no longer exists"), 3u);
+  EXPECT_EQ(CountLines("MovieWidget:"), 3u);
 }
 
 TEST_F(MovieWidgetTest, AWidgetOutlivingTheRendererLeavesItsVideoAlone) {
