@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log/log.h"
+#include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_anim_widgets_lua.h"
 #include "engine/ui/widgets/ui_controls_lua.h"
@@ -123,8 +124,8 @@ void SetCanEdit(const WidgetRef& r, bool v) {
 void SetBlockAllEvents(const WidgetRef& r, bool v) {
   if (UIWidget* w = LiveWidget(r, "SetBlockAllEvents")) w->SetBlockAllEvents(v);
 }
-void SetOverMode(const WidgetRef& r, int v) {
-  if (UIWidget* w = LiveWidget(r, "SetOverMode")) w->SetOverMode(v);
+void SetOverMode(const WidgetRef& r, double v) {
+  if (UIWidget* w = LiveWidget(r, "SetOverMode")) w->SetOverMode(script::NumberToInt32(v));
 }
 bool Tick(const WidgetRef& r, float dt) {
   UIWidget* w = LiveWidget(r, "Tick");
@@ -174,9 +175,9 @@ bool DeleteChild(const WidgetRef& r, const WidgetRef* child, bool) {
   return w && c && w->DeleteChild(c);
 }
 bool DeleteChildOnly(const WidgetRef& r, const WidgetRef* child) { return DeleteChild(r, child, true); }
-bool FireEvent(const WidgetRef& r, int event) {
+bool FireEvent(const WidgetRef& r, double event) {
   UIWidget* w = LiveWidget(r, "FireEvent");
-  return w && w->FireEvent(event);
+  return w && w->FireEvent(script::NumberToInt32(event));
 }
 luabind::object GetParent(lua_State* L, const WidgetRef& r) {
   UIWidget* w = LiveWidget(r, "GetParent");
@@ -227,8 +228,10 @@ void LuaAddUIPartZoom(const WidgetRef* r, const math::Vec2& delayDuration, bool 
                       const std::string& s) {
   AddUIPartZoom(MoverTarget(r, "AddUIPartZoom"), delayDuration, zoomIn, file, s);
 }
-void LuaAddNumCounter(const WidgetRef* r, const math::Vec2& delayDuration, int from, int to, const std::string& s) {
-  AddNumCounter(MoverTarget(r, "AddNumCounter"), delayDuration, from, to, s);
+void LuaAddNumCounter(const WidgetRef* r, const math::Vec2& delayDuration, double from, double to,
+                      const std::string& s) {
+  AddNumCounter(MoverTarget(r, "AddNumCounter"), delayDuration, script::NumberToInt32(from), script::NumberToInt32(to),
+                s);
 }
 void LuaAddUIDelayScript(const WidgetRef* r, float seconds, const std::string& s) {
   AddUIDelayScript(MoverTarget(r, "AddUIDelayScript"), seconds, s);

@@ -49,12 +49,18 @@ UIMover* Queue(UIWidget* widget, std::unique_ptr<Mover> mover, const std::string
 
 // ---- base ----
 
+namespace {
+// Scripts can pass any number: a NaN or infinite delay would never run out and hold every mover
+// queued behind it, so such times count as none.
+float FiniteSeconds(float seconds) { return std::isfinite(seconds) ? seconds : 0.0f; }
+}  // namespace
+
 UIMover::UIMover(UIWidget* widgetIn, float delaySeconds, float duration, bool doneOnFinishIn)
     : widget(widgetIn),
-      runTime(duration),
-      delay(delaySeconds),
+      runTime(FiniteSeconds(duration)),
+      delay(FiniteSeconds(delaySeconds)),
       doneOnFinish(doneOnFinishIn),
-      instant(!(duration > 0.0f)) {}
+      instant(!(FiniteSeconds(duration) > 0.0f)) {}
 
 UIMover::~UIMover() = default;
 

@@ -200,6 +200,26 @@ TEST_F(UIScriptTest, MoverFunctionsGiveNothingAndShowThroughHasAnimation) {
   EXPECT_EQ(w->MoverCount(), 0u);
 }
 
+// Numbers a script passes that no time or index can be: a NaN or infinite delay counts as none
+// (it would otherwise hold every mover queued behind it), and indexes out of range do nothing.
+TEST_F(UIScriptTest, NumbersOutOfReasonNeitherStallMoversNorBreakCalls) {
+  Add(nullptr, "W", Vec2(0.0f, 0.0f), Vec2(0.2f, 0.2f));
+  Script(R"(
+    local w = GetUIMan():GetWidget("W")
+    AddUIDelayScript(w, 0/0, "first = 1")
+    AddUIMove(w, 1/0, 0/0, Vec4(0, 0, 0.1, 0.1), "moved = 1")
+    AddUIScript(w, "after = 1")
+    AddNumCounter(w, Vec2(0, 0.1), -1e300, 1e300, "")
+    assert(not w:FireEvent(0/0))
+    w:SetOverMode(1e300)
+  )");
+  for (int i = 0; i < 20; ++i) ui::GetUIMan().Tick(0.125f);
+  EXPECT_EQ(Number("first"), 1);
+  EXPECT_EQ(Number("moved"), 1);
+  EXPECT_EQ(Number("after"), 1);
+  EXPECT_EQ(ui::GetUIMan().GetWidget("W")->MoverCount(), 0u);
+}
+
 // The same mover script at a fixed frame time gives the same positions, colours and texts frame
 // for frame, chains included (a finish script queuing the next step).
 TEST_F(UIScriptTest, AMoverScriptAtAFixedFrameTimeRepeatsFrameForFrame) {
