@@ -10,6 +10,7 @@
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/transition.h"
+#include "engine/gameflow/screen_pixels.h"
 #include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image_cache.h"
@@ -28,14 +29,6 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Fraction of a timed change reached after t seconds; a duration of 0 or less counts as 1 s.
 float Fraction(float t, float duration) { return Clamp01(t / (duration > 0.0f ? duration : 1.0f)); }
-
-float ScreenPixels(bool width) {
-  if (Graphics* g = GetGraphics()) {
-    const float pixels = width ? g->ScreenWidth() : g->ScreenHeight();
-    if (pixels > 0.0f) return pixels;
-  }
-  return width ? 1024.0f : 768.0f;
-}
 
 std::unique_ptr<CutscenePage> ReadPage(const luakit::Object& t) {
   auto page = std::make_unique<CutscenePage>();

@@ -7,6 +7,7 @@
 #include "engine/core/console/console.h"
 #include "engine/core/log/log.h"
 #include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/screen_pixels.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"
 
@@ -16,14 +17,6 @@ namespace {
 template <typename Effect>
 std::unique_ptr<GameTransition> Make() {
   return std::make_unique<Effect>();
-}
-
-float ScreenPixels(bool width) {
-  if (Graphics* g = GetGraphics()) {
-    const float pixels = width ? g->ScreenWidth() : g->ScreenHeight();
-    if (pixels > 0.0f) return pixels;
-  }
-  return width ? 1024.0f : 768.0f;
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ void BM_StateSwitchWithPanelLoad(benchmark::State& state) {
       ui::UIManager& ui = ui::GetUIMan();
       if (ui::UIWidget* panel = ui.GetPanel(n % 2 == 0 ? "A" : "B")) ui.RemovePanel(panel);
       ui.FlushDeleted();
+      // The screen before the one just left is neither current nor last: it goes, so the set of
+      // states stays small however many iterations run.
+      if (n >= 3) flow.Remove("screen" + std::to_string(n - 3), true);
       state.ResumeTiming();
     }
     flow.Shutdown();

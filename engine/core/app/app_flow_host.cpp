@@ -8,12 +8,8 @@
 #include "engine/core/profile/game_rms.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "platform/sdl/keymap.h"
 #include "platform/sdl/system.h"
-
-namespace {
-constexpr int kKeyLeftAlt = 164;
-constexpr int kKeyRightAlt = 165;
-}  // namespace
 
 bool AppFlowHost::IsInactive() const { return app_.GetHandler() && app_.GetHandler()->inactive; }
 
@@ -21,7 +17,7 @@ bool AppFlowHost::IsFullscreen() const { return app_.GetHandler() && app_.GetHan
 
 bool AppFlowHost::IsActiveWindow() const { return app_.GetHandler() && app_.GetHandler()->active; }
 
-bool AppFlowHost::IsAltDown() const { return input::IsKeyDown(kKeyLeftAlt) || input::IsKeyDown(kKeyRightAlt); }
+bool AppFlowHost::IsAltDown() const { return input::IsKeyDown(platform::vk::LMenu) || input::IsKeyDown(platform::vk::RMenu); }
 
 void AppFlowHost::ResetDevice() { app_.ResetDevice(); }
 

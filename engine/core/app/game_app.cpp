@@ -391,19 +391,26 @@ void GameApp::OnHintsToggle(ui::UIWidget*) {
   if (rms) rms->SetHintsEnabled(!rms->IsHintsEnabled());
 }
 
+namespace {
+// The volume a settings slider shows, 0 to 100; negative when the sender is not a slider.
+float SliderVolume(ui::UIWidget* sender) {
+  auto* slider = dynamic_cast<ui::UISliderBase*>(sender);
+  if (!slider || sender->GetTypeNumber() != ui::kTypeSlider) return -1.0f;
+  return slider->GetSlider() * 100.0f;
+}
+}  // namespace
+
 // The volumes are the player's settings too: the store keeps them for the next start.
 void GameApp::OnSoundVolumeChanged(ui::UIWidget* sender) {
-  auto* slider = dynamic_cast<ui::UISliderBase*>(sender);
-  if (!slider || sender->GetTypeNumber() != ui::kTypeSlider) return;
-  const float volume = slider->GetSlider() * 100.0f;
+  const float volume = SliderVolume(sender);
+  if (volume < 0.0f) return;
   audio::BassAudio::Instance().SetSFXVolume(audio::TruncVolume(volume));
   if (rms) rms->SetSoundVolume(volume);
 }
 
 void GameApp::OnMusicVolumeChanged(ui::UIWidget* sender) {
-  auto* slider = dynamic_cast<ui::UISliderBase*>(sender);
-  if (!slider || sender->GetTypeNumber() != ui::kTypeSlider) return;
-  const float volume = slider->GetSlider() * 100.0f;
+  const float volume = SliderVolume(sender);
+  if (volume < 0.0f) return;
   audio::BassAudio::Instance().SetMusicVolume(audio::TruncVolume(volume));
   if (rms) rms->SetMusicVolume(volume);
 }

@@ -245,7 +245,6 @@ bool GameScript::LoadLanguage(const std::string& nameOrPath) {
 std::string GameScript::LoadDefaultLanguage() {
   GameApp* app = GameApp::Get();
   const std::string name = app ? app->GetDefaultLanguage() : std::string("english");
-  lang::StrMan::Instance().LoadLanguageFile(LanguagePath(name));
-  if (ui::UIManager* ui = ui::UIManager::Existing()) ui->RefreshTexts();
+  LoadLanguage(name);
   return name;
 }
