@@ -76,7 +76,11 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeFlexEffect: return std::make_unique<UIFlexEffect>(parent, "");
     default:
       // Each kind joins here as its class is built.
-      LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
+      // The switch has taken -1 already, but the range is checked here so that a kind number
+      // added without a keyword can never read outside the table.
+      if (number >= 0 && number < kTypeCount) {
+        LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
+      }
       return nullptr;
   }
 }
