@@ -279,6 +279,52 @@ TEST_F(SetupUITest, TheSettingsPopupStoresTheSettingsAndLeadsToTheCreditsAndBack
   EXPECT_FALSE(Shown("Settings"));
 }
 
+// From a fresh start, Settings -> Credits -> Back, over and over: the settings popup comes back
+// whole each time, drawn the same (its panel behind its widgets) and taking the clicks.
+TEST_F(SetupUITest, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
+  gfx().AddImageFile("ui_img/panel_bg.png", 64, 64);
+  gfx().AddImageFile("ui_img/button_off.png", 32, 16);
+  EnterMainMenu();
+  ClickMenu("SETTINGS");
+  Settle("Settings");
+  // What the screen draws with the popup settled: every draw's texture and corners.
+  auto frameDraws = [&] {
+    gfx().ClearRecords();
+    ui::GetUIMan().Render();
+    std::vector<std::string> out;
+    for (const auto& d : gfx().draws) {
+      float l = 0, t = 0, r = 0, b = 0;
+      d.Bounds(l, t, r, b);
+      out.push_back(std::to_string(reinterpret_cast<uintptr_t>(d.texture)) + " " + std::to_string(static_cast<int>(l)) +
+                    "," + std::to_string(static_cast<int>(t)) + "-" + std::to_string(static_cast<int>(r)) + "," +
+                    std::to_string(static_cast<int>(b)));
+    }
+    return out;
+  };
+  const std::vector<std::string> first = frameDraws();
+  ASSERT_FALSE(first.empty());
+  for (int trip = 1; trip <= 10; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip));
+    ClickIn("Settings", "Credits");
+    ASSERT_TRUE(RunUntil("credits", 60));
+    Settle("Settings");
+    ASSERT_FALSE(Shown("Settings"));
+    auto* credits = static_cast<gameflow::CreditState*>(flow->GetCurrentState());
+    ui::UIWidget* back = credits->GetWidget("ReturnWidget");
+    ASSERT_NE(back, nullptr);
+    testing_support::Click(Centre(back));
+    ASSERT_TRUE(RunUntil("MainMenu", 60));
+    Settle("Settings");
+    ASSERT_TRUE(Shown("Settings"));
+    ui::UIWidget* panel = PopupPanel("Settings");
+    EXPECT_TRUE(panel->GetIsVisible());
+    EXPECT_EQ(frameDraws(), first);
+  }
+  ClickIn("Settings", "Resume");
+  Settle("Settings");
+  EXPECT_FALSE(Shown("Settings"));
+}
+
 // The new-profile popup's OK refuses a short name with the prompt and closes on a good one.
 TEST_F(SetupUITest, TheNewProfilePopupRefusesAShortName) {
   EnterMainMenu();
