@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/anim/bones/biped_animation.h"
-#include "engine/core/vfs/atomic_file.h"
+#include "engine/core/base/vfs/atomic_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
