@@ -128,7 +128,11 @@ void SortDrawList(std::vector<VDAObject*>& objects) {
     entries.push_back({object->MakeDrawKey(&replaced), object});
     if (replaced) ++cleaned;
   }
-  if (cleaned > 0) LOG_WARNING(cleaned << " map object(s) with bounds that are not numbers sorted by their footprint");
+  // The list is sorted most frames: the same broken objects are reported once, not each time.
+  static int32_t s_lastCleaned = 0;
+  if (cleaned != s_lastCleaned && cleaned > 0)
+    LOG_WARNING(cleaned << " map object(s) with bounds that are not numbers sorted by their footprint");
+  s_lastCleaned = cleaned;
   // Stable: objects that tie keep last frame's order instead of swapping from frame to frame.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return KeyDrawsBefore(a.key, b.key); });
