@@ -231,7 +231,7 @@ int main() {
       app.Shutdown();
     }
   }
-  LOG_INIT("Shutting down");
   util::TraceStep("application destroyed");
+  LOG_INIT("Shutting down");
   return result;
 }
