@@ -76,7 +76,7 @@ PathSprite ChoosePathSprite(const VDATile* prev, const VDATile& cur, const VDATi
   return kPathNoSprite;
 }
 
-VDAGraph::VDAGraph(GladeView* glade) : glade_(glade), solver_(this, 0) { BeginSolve(); }
+VDAGraph::VDAGraph(GladeView* glade) : glade_(glade), solver_(this, 0) {}
 
 VDAGraph::~VDAGraph() = default;
 
