@@ -90,9 +90,15 @@ void VDABuildingData::LogCycles() const {
       at = Parent(at);
       ++steps;
     }
-    if (at && reported.insert(at).second)
-      LOG_WARNING("Building " << start->Name << ": its BuildReq chain runs in a cycle; chain walks stop after "
-                              << list_.size() << " steps");
+    if (!at || reported.count(at)) continue;
+    // Every member of the loop is marked, so each cycle gives one line.
+    const VDA_BUILDING_DATA* member = at;
+    do {
+      reported.insert(member);
+      member = Parent(member);
+    } while (member && member != at && reported.size() <= list_.size());
+    LOG_WARNING("Building " << at->Name << ": its BuildReq chain runs in a cycle; chain walks stop after "
+                            << list_.size() << " steps");
   }
 }
 
