@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/log/log.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
 #include "game/buildings/data/building_data.h"

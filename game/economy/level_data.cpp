@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/vfs/file_io.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/vfs/file_io.h"
 #include "engine/script/table_readers.h"
 #include "game/shell/constants.h"
 #include "game/shell/player_level.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "game/shell/player_level.h"
 

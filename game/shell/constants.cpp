@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 

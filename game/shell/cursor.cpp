@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/core/log/log.h"
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/system.h"
 

@@ -1,7 +1,7 @@
 // The player level read from the profile store the scripts see.
 #include "game/shell/player_level.h"
 
-#include "engine/core/profile/game_rms.h"
+#include "engine/core/app/profile/game_rms.h"
 
 namespace shell {
 

@@ -1,9 +1,9 @@
 // The sound catalogue's fixed lists and their look-ups.
 #include "game/shell/sound_catalogue.h"
 
-#include "engine/core/log/log.h"
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace shell {
 

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "game/buildings/data/record_limits.h"
 #include "game/shell/player_level.h"

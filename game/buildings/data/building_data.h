@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/named_set/named_set.h"
 #include "engine/script/state_holder.h"
 
 struct VDA_BUILDING_DATA {

@@ -1,7 +1,7 @@
 // Loading and saving of the building sprite table.
 #include "game/buildings/data/building_sprites.h"
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "game/buildings/data/record_limits.h"

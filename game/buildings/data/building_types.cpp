@@ -1,7 +1,7 @@
 // Name tables of the building types, staff kinds and statistics.
 #include "game/buildings/data/building_types.h"
 
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace {
 const char* const kTypeNames[] = {"hotel",        "workshop",  "attraction", "cabin",   "housekeeping", "blocker",

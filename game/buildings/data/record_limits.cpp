@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/write_lua.h"
 
 namespace building_data {
