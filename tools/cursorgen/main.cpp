@@ -1,11 +1,12 @@
 // velandra-cursorgen: writes the sample game's five animated cursors ("cursor_<Kind>.ani").
 //
 // Usage: velandra-cursorgen <output folder>
-// Build is animated (two frames); the others hold one frame.
+// Build is animated (two frames); the others hold one frame. The layout is the
+// one the cursor reader's tests build.
 #include <cstdio>
 #include <string>
 
-#include "tests/platform/sdl/cursor_builder.h"
+#include "tools/cursorgen/cursor_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
