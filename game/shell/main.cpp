@@ -38,6 +38,13 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+#include "game/shell/cursor.h"
+#include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
 
@@ -89,7 +96,10 @@ class VelandraApp : public GameApp {
   void InitAudioAndBoot() override {
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
-    if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+    // The manager opens the catalogue's bank and starts its first theme at the player's volumes.
+    audio::AudioManager::SetVolumeSource(shell::ProfileVolumes);
+    audio::AudioManager::Instance().Init(new VDAAudio, true);
+    if (backend.IsInitialised()) audioService_ = Services().RegisterAudio(backend);
     // The panels' SWF movies sound through the backend and follow the mouse.
     SetFlashSoundHandlerFactory(audio::CreateFlashSoundHandler);
     SetFlashMouseSource([] {
@@ -106,10 +116,15 @@ class VelandraApp : public GameApp {
     const bool running = GameApp::Tick();
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
+    audio::AudioManager::Instance().Update();
+    if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
   }
-  void SetupConsole() override {}
+  void SetupConsole() override {
+    // Scripts read the level table directly as well.
+    if (ConsoleService* console = Services().Console()) console->Run("dofile('info/levels_data.lua')");
+  }
   void LoadGame() override {
     if (IsQuitting()) return;
     // The game's own script classes, on the state the engine's are on.
@@ -118,7 +133,18 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
+      VDAConstants::Register(L);
+      audio::AudioManager::RegisterLua(L);
+      VDAResource::Register(L);
     }
+    VDACursor::Instance();
+    // The data tables load now, so a fault in them shows in the log at start-up.
+    GetConstant();
+    GetBuildingData();
+    GetBuildingSprites();
+    GetLevelData();
+    GetPopularityData();
+    GetResource();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -162,6 +188,7 @@ class VelandraApp : public GameApp {
     progress = progressTotal - 1;
     LoadingStep(1);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
+    loaded_ = true;
   }
   void SetupUI() override {
     GameApp::SetupUI();
@@ -181,7 +208,15 @@ class VelandraApp : public GameApp {
     }
   }
   bool Shutdown() override {
+    // Cursors are SDL's and go before it does; the data tables hold only script states.
+    VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyBuildingSprites();
+    DestroyBuildingData();
+    DestroyConstants();
+    audio::AudioManager::SetVolumeSource(nullptr);
     // The flow outlives the application: it keeps nothing of it.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     if (flow.host == &flowHost_) flow.host = nullptr;
@@ -196,6 +231,7 @@ class VelandraApp : public GameApp {
   RunSettings run_;
   long frames_ = 0;
   bool firstFrameTraced_ = false;
+  bool loaded_ = false;
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
