@@ -24,6 +24,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/log/startup_trace.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/render/flash_movie.h"
 #include "engine/gameflow/flow_host.h"
@@ -37,6 +38,13 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+#include "game/shell/cursor.h"
+#include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
 
@@ -88,7 +96,10 @@ class VelandraApp : public GameApp {
   void InitAudioAndBoot() override {
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
-    if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+    // The manager opens the catalogue's bank and starts its first theme at the player's volumes.
+    audio::AudioManager::SetVolumeSource(shell::ProfileVolumes);
+    audio::AudioManager::Instance().Init(new VDAAudio, true);
+    if (backend.IsInitialised()) audioService_ = Services().RegisterAudio(backend);
     // The panels' SWF movies sound through the backend and follow the mouse.
     SetFlashSoundHandlerFactory(audio::CreateFlashSoundHandler);
     SetFlashMouseSource([] {
@@ -103,10 +114,17 @@ class VelandraApp : public GameApp {
   }
   bool Tick() override {
     const bool running = GameApp::Tick();
+    if (!firstFrameTraced_) util::TraceStep("first frame");
+    firstFrameTraced_ = true;
+    audio::AudioManager::Instance().Update();
+    if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
   }
-  void SetupConsole() override {}
+  void SetupConsole() override {
+    // Scripts read the level table directly as well.
+    if (ConsoleService* console = Services().Console()) console->Run("dofile('info/levels_data.lua')");
+  }
   void LoadGame() override {
     if (IsQuitting()) return;
     // The game's own script classes, on the state the engine's are on.
@@ -115,7 +133,18 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
+      VDAConstants::Register(L);
+      audio::AudioManager::RegisterLua(L);
+      VDAResource::Register(L);
     }
+    VDACursor::Instance();
+    // The data tables load now, so a fault in them shows in the log at start-up.
+    GetConstant();
+    GetBuildingData();
+    GetBuildingSprites();
+    GetLevelData();
+    GetPopularityData();
+    GetResource();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -124,19 +153,23 @@ class VelandraApp : public GameApp {
       GetHandler()->PumpMessages(0.0f);
       if (IsQuitting()) return;
     }
+    util::TraceStep("sprite sets");
     ui::LoadSkins("ui/skins.skin");
+    util::TraceStep("skins");
     if (IsQuitting()) return;
     // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
     // animation library's first use loads it; a second load would only report every binary
     // animation as already there.
     InstallAnimationDebugHooks();
     bones::GetBipedAnimations();
+    util::TraceStep("animations");
     if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
     ui.defaultFontName = "smallfont";
     // The game's screens show their particle widgets; tools that load panels may keep them off.
     ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
+    util::TraceStep("tips panel");
     // The flow: the application's camera and host, the engine's popups, main menu and credits
     // screen, then the content's screens from "OnInitUI()", and the first screen.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
@@ -144,14 +177,18 @@ class VelandraApp : public GameApp {
     flow.host = &flowHost_;
     flow.audio = &audio::BassAudio::Instance();
     SetupUI();
+    util::TraceStep("popups and engine screens");
     if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
+    util::TraceStep("content screens");
     flow.GoState("MainMenu", 0.0f);
+    util::TraceStep("main menu entered");
     LoadingStep(4);
     LOG_COMMENT("Loading units : " << progress << ", total units " << progressTotal);
     // Whatever the loaders counted, the bar ends full.
     progress = progressTotal - 1;
     LoadingStep(1);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
+    loaded_ = true;
   }
   void SetupUI() override {
     GameApp::SetupUI();
@@ -171,7 +208,15 @@ class VelandraApp : public GameApp {
     }
   }
   bool Shutdown() override {
+    // Cursors are SDL's and go before it does; the data tables hold only script states.
+    VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyBuildingSprites();
+    DestroyBuildingData();
+    DestroyConstants();
+    audio::AudioManager::SetVolumeSource(nullptr);
     // The flow outlives the application: it keeps nothing of it.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     if (flow.host == &flowHost_) flow.host = nullptr;
@@ -185,6 +230,8 @@ class VelandraApp : public GameApp {
  private:
   RunSettings run_;
   long frames_ = 0;
+  bool firstFrameTraced_ = false;
+  bool loaded_ = false;
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
@@ -199,6 +246,7 @@ int main() {
   // Without one (neither XDG_DATA_HOME nor HOME) they fall back to the working folder.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
+  util::TraceStep("main entered");
   WindowHandlerSDL handler;
   RenderService renderer;
   int result = 1;
@@ -209,16 +257,20 @@ int main() {
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
     if (handler.Create("Velandra", "Velandra", 1024, 768)) {
+      util::TraceStep("window created");
       // After a failed Init (its message already shown) no frame may run.
       if (app.Init()) {
         while (app.Tick()) {
         }
+        util::TraceStep("frame loop ended");
         if (app.GetRMS()) app.GetRMS()->Save();
+        util::TraceStep("profile store saved");
         result = 0;
       }
       app.Shutdown();
     }
   }
+  util::TraceStep("application destroyed");
   LOG_INIT("Shutting down");
   return result;
 }
