@@ -187,9 +187,25 @@ bool IsDataState(lua_State* L) {
 
 // Runs inside lua_cpcall, so a failure while opening luabind becomes a
 // result instead of an unprotected error.
-int OpenLuabind(lua_State* L) {
+int OpenEngineLibraries(lua_State* L) {
+  luaL_openlibs(L);
   luabind::open(L);
   return 0;
+}
+
+// A state on the engine's allocator and error hook, its libraries opened by
+// `open` under protection, with the log-writing print/LOG/_ALERT.
+StatePtr NewState(lua_CFunction open, const char* failure) {
+  lua_setlogerror(LanguageErrorHook);
+  luakit::SetAllocFunction(ScriptAlloc, nullptr);
+  StatePtr state = luakit::State::Create(false);
+  if (!state) return nullptr;
+  if (lua_cpcall(state->GetCState(), open, nullptr) != 0) {
+    LOG_ERROR(failure);
+    return nullptr;
+  }
+  for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
+  return state;
 }
 
 }  // namespace
@@ -206,31 +222,12 @@ void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
 }
 
 StatePtr CreateState() {
-  lua_setlogerror(LanguageErrorHook);
-  luakit::SetAllocFunction(ScriptAlloc, nullptr);
-  StatePtr state = luakit::State::Create(true);
-  if (!state) return nullptr;
-  if (lua_cpcall(state->GetCState(), OpenLuabind, nullptr) != 0) {
-    LOG_ERROR("Unable to open the class binding layer on a script state");
-    return nullptr;
-  }
-  for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
-  state->RegisterFunction("dofile", EngineDofile);
+  StatePtr state = NewState(OpenEngineLibraries, "Unable to open the class binding layer on a script state");
+  if (state) state->RegisterFunction("dofile", EngineDofile);
   return state;
 }
 
-StatePtr CreateDataState() {
-  lua_setlogerror(LanguageErrorHook);
-  luakit::SetAllocFunction(ScriptAlloc, nullptr);
-  StatePtr state = luakit::State::Create(false);
-  if (!state) return nullptr;
-  if (lua_cpcall(state->GetCState(), OpenDataLibraries, nullptr) != 0) {
-    LOG_ERROR("Unable to open the data libraries on a script state");
-    return nullptr;
-  }
-  for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
-  return state;
-}
+StatePtr CreateDataState() { return NewState(OpenDataLibraries, "Unable to open the data libraries on a script state"); }
 
 bool LoadScriptFile(luakit::State* state, std::string_view path) {
   if (path.empty()) {
