@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/console/console.h"
-#include "engine/core/log/log.h"
-#include "engine/core/strings/str_man.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/strings/str_man.h"
+#include "engine/core/services/console/console.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/ui_popup.h"
 #include "engine/gameflow/ui_state.h"

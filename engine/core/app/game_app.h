@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/frame/frame_services.h"
 #include "engine/script/state_holder.h"
 #include "engine/ui/widgets/ui_widget.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "platform/sdl/event_push.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/window/window_handler.h"
 
 // An input file holds one event per line; blank lines and lines starting with '#' are skipped:
 //

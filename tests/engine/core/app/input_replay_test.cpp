@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input/input.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/app/window/window_handler.h"
 #include "tests/support/log_capture.h"
 
 namespace {
