@@ -27,6 +27,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/log/startup_trace.h"
 #include "engine/core/base/util/random.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/render/flash_movie.h"
@@ -41,6 +42,13 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+#include "game/shell/cursor.h"
+#include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
 
@@ -145,7 +153,10 @@ class VelandraApp : public GameApp {
   void InitAudioAndBoot() override {
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
-    if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+    // The manager opens the catalogue's bank and starts its first theme at the player's volumes.
+    audio::AudioManager::SetVolumeSource(shell::ProfileVolumes);
+    audio::AudioManager::Instance().Init(new VDAAudio, true);
+    if (backend.IsInitialised()) audioService_ = Services().RegisterAudio(backend);
     // The panels' SWF movies sound through the backend and follow the mouse.
     SetFlashSoundHandlerFactory(audio::CreateFlashSoundHandler);
     SetFlashMouseSource([] {
@@ -166,10 +177,17 @@ class VelandraApp : public GameApp {
     if (!replay_.Events().empty())
       replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
     const bool running = GameApp::Tick();
+    if (!firstFrameTraced_) util::TraceStep("first frame");
+    firstFrameTraced_ = true;
+    audio::AudioManager::Instance().Update();
+    if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
   }
-  void SetupConsole() override {}
+  void SetupConsole() override {
+    // Scripts read the level table directly as well.
+    if (ConsoleService* console = Services().Console()) console->Run("dofile('info/levels_data.lua')");
+  }
   void LoadGame() override {
     if (IsQuitting()) return;
     // The game's own script classes, on the state the engine's are on.
@@ -178,7 +196,18 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
+      VDAConstants::Register(L);
+      audio::AudioManager::RegisterLua(L);
+      VDAResource::Register(L);
     }
+    VDACursor::Instance();
+    // The data tables load now, so a fault in them shows in the log at start-up.
+    GetConstant();
+    GetBuildingData();
+    GetBuildingSprites();
+    GetLevelData();
+    GetPopularityData();
+    GetResource();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -187,19 +216,23 @@ class VelandraApp : public GameApp {
       GetHandler()->PumpMessages(0.0f);
       if (IsQuitting()) return;
     }
+    util::TraceStep("sprite sets");
     ui::LoadSkins("ui/skins.skin");
+    util::TraceStep("skins");
     if (IsQuitting()) return;
     // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
     // animation library's first use loads it and this loads it again, writing each one back
     // as ".bpp" beside the game.
     InstallAnimationDebugHooks();
     bones::GetBipedAnimations().LoadAll();
+    util::TraceStep("animations");
     if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
     ui.defaultFontName = "smallfont";
     // The game's screens show their particle widgets; tools that load panels may keep them off.
     ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
+    util::TraceStep("tips panel");
     // The flow: the application's camera and host, the engine's popups, main menu and credits
     // screen, then the content's screens from "OnInitUI()", and the first screen.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
@@ -207,14 +240,18 @@ class VelandraApp : public GameApp {
     flow.host = &flowHost_;
     flow.audio = &audio::BassAudio::Instance();
     SetupUI();
+    util::TraceStep("popups and engine screens");
     if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
+    util::TraceStep("content screens");
     flow.GoState("MainMenu", 0.0f);
+    util::TraceStep("main menu entered");
     LoadingStep(4);
     LOG_COMMENT("Loading units : " << progress << ", total units " << progressTotal);
     // Whatever the loaders counted, the bar ends full.
     progress = progressTotal - 1;
     LoadingStep(1);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
+    loaded_ = true;
   }
   void SetupUI() override {
     GameApp::SetupUI();
@@ -234,7 +271,15 @@ class VelandraApp : public GameApp {
     }
   }
   bool Shutdown() override {
+    // Cursors are SDL's and go before it does; the data tables hold only script states.
+    VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyBuildingSprites();
+    DestroyBuildingData();
+    DestroyConstants();
+    audio::AudioManager::SetVolumeSource(nullptr);
     // The flow outlives the application: it keeps nothing of it.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     if (flow.host == &flowHost_) flow.host = nullptr;
@@ -249,6 +294,8 @@ class VelandraApp : public GameApp {
   RunSettings run_;
   InputReplay replay_;
   long frames_ = 0;
+  bool firstFrameTraced_ = false;
+  bool loaded_ = false;
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
@@ -261,6 +308,7 @@ int main() {
   // The base folder is the working folder: the game folder with the archive, config.ini and the log.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
+  util::TraceStep("main entered");
   WindowHandlerSDL handler;
   RenderService renderer;
   int result = 1;
@@ -270,16 +318,20 @@ int main() {
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
     if (handler.Create("Velandra", "Velandra", kGameWidth, kGameHeight)) {
+      util::TraceStep("window created");
       // After a failed Init (its message already shown) no frame may run.
       if (app.Init()) {
         while (app.Tick()) {
         }
+        util::TraceStep("frame loop ended");
         if (app.GetRMS()) app.GetRMS()->Save();
+        util::TraceStep("profile store saved");
         result = 0;
       }
       app.Shutdown();
     }
   }
+  util::TraceStep("application destroyed");
   LOG_INIT("Shutting down");
   return result;
 }

@@ -17,6 +17,17 @@
 
 namespace {
 
+// The file as the last save left it: the same inode, size and time mean no one replaced it since.
+template <typename Stamp>
+bool StampOf(const std::string& path, Stamp& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
 GameRMS* g_scriptInstance = nullptr;
 
 // Serialisation helpers. Writers append; the reader is bounds-checked and
@@ -325,11 +336,19 @@ bool GameRMS::Save() {
     LOG_ERROR("Unable to save profile store " << path_ << ": the game's data could not be written");
     return false;
   }
+  FileStamp stamp;
+  if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) return true;
   std::string why;
   if (!vfs::WriteFileAtomically(path_, bytes, &why)) {
     LOG_ERROR("Unable to save profile store: " << why);
+    lastSaved_.clear();
     return false;
   }
+  // Without a stamp of what was written, the next save cannot tell the file is unchanged.
+  if (StampOf(path_, lastSavedStamp_))
+    lastSaved_ = std::move(bytes);
+  else
+    lastSaved_.clear();
   return true;
 }
 

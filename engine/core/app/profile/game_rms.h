@@ -155,6 +155,17 @@ class GameRMS {
   void SwapImage(GameRMS& other);
 
   std::string path_;
+  // What the last successful save wrote: saving the same bytes again while the file is still
+  // there is skipped (shutdown saves right after the main loop's save).
+  std::string lastSaved_;
+  struct FileStamp {
+    uint64_t inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp& o) const {
+      return inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+    }
+  };
+  FileStamp lastSavedStamp_;
   bool loaded_ = false;
   std::string cheatName_;
 

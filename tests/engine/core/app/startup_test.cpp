@@ -226,6 +226,33 @@ TEST_F(StartupTest, ALoadingFrameDrawsTheBarAndNeverRunsInactiveOrInsideAFrame) 
   app.Shutdown();
 }
 
+// Loader items come far faster than a display shows frames: each is counted, and a loading
+// frame is drawn only once the interval since the last one has passed.
+TEST_F(StartupTest, LoaderItemsCountEveryItemButDrawAFrameOnlyPerInterval) {
+  LoadingApp app(&handler, "start.lua", "startup.log");
+  FakeRenderer renderer(calls);
+  const ServiceRegistration graphics = app.Services().RegisterGraphics(renderer);
+  ASSERT_TRUE(app.Init());
+  const int start = app.progress;
+
+  app.loadingFrameIntervalMs = 3600 * 1000;
+  gfx().ClearRecords();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(app.LoadingItem());
+  EXPECT_EQ(app.progress, start + 5);
+  EXPECT_TRUE(gfx().draws.empty()) << "no frame within the interval";
+
+  app.loadingFrameIntervalMs = 0;
+  EXPECT_TRUE(app.LoadingItem());
+  EXPECT_EQ(app.progress, start + 6);
+  EXPECT_FALSE(gfx().draws.empty()) << "the interval passed: the bar is drawn";
+
+  handler.active = false;
+  EXPECT_FALSE(app.LoadingItem());
+  EXPECT_EQ(app.progress, start + 6) << "an inactive window counts nothing";
+  handler.active = true;
+  app.Shutdown();
+}
+
 TEST_F(StartupTest, ShutdownStopsTheServicesInOrderAndSavesTheStore) {
   std::string store;
   {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 #include <string>
 #include <vector>
 #include <signal.h>
@@ -164,7 +165,7 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
 }
 
 // The log of a run with what differs between two identical runs taken out: the session's date
-// and time, pointers, and the run's own folder.
+// and time, wall-clock durations, pointers, and the run's own folder.
 std::vector<std::string> ComparableLines(const std::string& log, const std::string& folder) {
   std::vector<std::string> lines;
   std::istringstream in(log);
@@ -173,6 +174,8 @@ std::vector<std::string> ComparableLines(const std::string& log, const std::stri
     if (line.find(" Date : ") != std::string::npos) continue;
     for (size_t at = line.find(folder); at != std::string::npos; at = line.find(folder, at))
       line.replace(at, folder.size(), "<run>");
+    static const std::regex kDuration(R"([0-9]+(\.[0-9]+)? ms)");
+    line = std::regex_replace(line, kDuration, "? ms");
     for (size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 1)) {
       size_t end = at + 2;
       while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;

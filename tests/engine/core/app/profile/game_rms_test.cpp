@@ -250,6 +250,35 @@ TEST(GameRMSFile, AFailedSaveIsReportedAndLeavesTheOldFile) {
   EXPECT_TRUE(ReadFile(path) == before);
 }
 
+// Saving what the file already holds writes nothing; a change, or a file that someone else
+// removed or replaced since, is written again.
+TEST(GameRMSFile, ARepeatedSaveOfTheSameStoreLeavesTheFileAlone) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  GameRMS store(path);
+  store.Load();
+  ASSERT_TRUE(store.Save());
+  struct stat first {};
+  ASSERT_EQ(::stat(path.c_str(), &first), 0);
+  ASSERT_TRUE(store.Save());
+  struct stat second {};
+  ASSERT_EQ(::stat(path.c_str(), &second), 0);
+  EXPECT_EQ(first.st_ino, second.st_ino) << "an unchanged store is not renamed over itself";
+
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
+  ASSERT_TRUE(store.Save());
+  const std::string withAnn = ReadFile(path);
+  EXPECT_NE(withAnn.find("Ann"), std::string::npos);
+
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_TRUE(store.Save());
+  EXPECT_TRUE(ReadFile(path) == withAnn) << "a removed file is written again";
+
+  WriteFile(path, "someone else's bytes");
+  ASSERT_TRUE(store.Save());
+  EXPECT_TRUE(ReadFile(path) == withAnn) << "a replaced file is written again";
+}
+
 // A game store that keeps data of its own after the image.
 class ExtraStore : public GameRMS {
  public:
