@@ -267,7 +267,7 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
                              {"LC_ALL", "C"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), 0) << run;
-    const std::string log = Read(folder / "base/velandra.log");
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
     for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 8 skipped",
                              "Input file clicks.txt: 9 events, 1 lines skipped", "Game loaded",
@@ -294,7 +294,7 @@ TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), 0);
-  const std::string log = Read(root / "base/velandra.log");
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
   for (const char* line : {"VELANDRA_SEED=-5 is no number", "VELANDRA_FRAME_TIME=5 is no step",
                            "Unable to read the input file absent.txt; nothing is replayed", "Shutting down"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
