@@ -8,6 +8,7 @@
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/economy_hooks.h"
+#include "game/economy/table_util.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ void MakeAvailable(BLUEPRINT_DATA& r) {
 
 VDABlueprints::VDABlueprints(std::string_view file) {
   Load(file);
-  const luakit::Object table = GetGlobal("Blueprints");
-  if (!table.IsTable()) return;
-  const int count = table.GetCount();
-  for (int i = 1; i <= count; ++i) {
-    const luakit::Object e = table.GetByIndex(i);
-    if (!e.IsTable()) continue;
+  econ::ForEachTableEntry(*this, "Blueprints", [this](const luakit::Object& e) {
     auto r = std::make_unique<BLUEPRINT_DATA>();
     r->Name = script::GetString(e, "Name", "");
     r->Cost = script::GetInt(e, "Cost", 0);
@@ -39,9 +35,9 @@ VDABlueprints::VDABlueprints(std::string_view file) {
       LOG_WARNING("Blueprint " << r->Name << ": ResearchTime is not a finite number; using 1");
       r->ResearchTime = 1.0f;
     }
-    if (r->Name.empty() || r->Cost <= 0) continue;
+    if (r->Name.empty() || r->Cost <= 0) return;
     if (byName_.Add(r->Name, r.get())) records_.push_back(std::move(r));
-  }
+  });
 }
 
 VDABlueprints::~VDABlueprints() = default;

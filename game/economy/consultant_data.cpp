@@ -6,6 +6,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
+#include "game/economy/table_util.h"
 
 namespace {
 
@@ -16,25 +17,15 @@ std::unique_ptr<VDAConsultantData> g_consultants;
 
 }  // namespace
 
-std::string ConsultantEffectToString(int kind) { return kind >= 0 && kind < 9 ? kEffectNames[kind] : "invalid"; }
+std::string ConsultantEffectToString(int kind) { return econ::NameOf(kEffectNames, kind); }
 
-int ConsultantEffectFromString(std::string_view name) {
-  for (int k = 0; k < 9; ++k)
-    if (EqualsIgnoreCase(name, kEffectNames[k])) return k;
-  return kEffectNone;
-}
+int ConsultantEffectFromString(std::string_view name) { return econ::ValueOf(kEffectNames, name, kEffectNone); }
 
 std::string ConsultantNameKey(const CONSULTANT_DATA& consultant) { return MakeTextKey(consultant.Name + "_NAME", true); }
 
 VDAConsultantData::VDAConsultantData(std::string_view file) {
   Load(file);
-  const luakit::Object table = GetGlobal("Consultants");
-  if (!table.IsTable()) return;
-  const int count = table.GetCount();
-  for (int i = 1; i <= count; ++i) {
-    const luakit::Object e = table.GetByIndex(i);
-    if (e.IsTable()) ReadEntry(e);
-  }
+  econ::ForEachTableEntry(*this, "Consultants", [this](const luakit::Object& e) { ReadEntry(e); });
 }
 
 VDAConsultantData::~VDAConsultantData() = default;

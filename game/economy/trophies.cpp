@@ -12,6 +12,7 @@
 #include "engine/script/table_readers.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/table_util.h"
 
 namespace {
 
@@ -66,55 +67,43 @@ bool ReadParam(const luakit::Object& entry, std::string& param) {
 
 }  // namespace
 
-std::string TrophyTypeToString(int type) { return type >= 0 && type < 9 ? kTypeNames[type] : "invalid"; }
-
-int TrophyTypeFromString(std::string_view name) {
-  for (int t = 0; t < 9; ++t)
-    if (EqualsIgnoreCase(name, kTypeNames[t])) return t;
-  return kTrophyTypeInvalid;
-}
-
-std::string TrophyStatisticToString(int kind) { return kind >= 0 && kind < 7 ? kStatisticNames[kind] : "invalid"; }
-
+std::string TrophyTypeToString(int type) { return econ::NameOf(kTypeNames, type); }
+int TrophyTypeFromString(std::string_view name) { return econ::ValueOf(kTypeNames, name, kTrophyTypeInvalid); }
+std::string TrophyStatisticToString(int kind) { return econ::NameOf(kStatisticNames, kind); }
 int TrophyStatisticFromString(std::string_view name) {
-  for (int k = 0; k < 7; ++k)
-    if (EqualsIgnoreCase(name, kStatisticNames[k])) return k;
-  return kTrophyStatisticInvalid;
+  return econ::ValueOf(kStatisticNames, name, kTrophyStatisticInvalid);
 }
 
 VDATrophies::VDATrophies(std::string_view file) : values_(&g_profileValues) {
   Load(file);
-  const luakit::Object table = GetGlobal("Trophies");
-  if (!table.IsTable()) return;
-  const int count = table.GetCount();
-  for (int i = 1; i <= count; ++i) {
-    const luakit::Object e = table.GetByIndex(i);
-    if (!e.IsTable()) continue;
-    auto t = std::make_unique<VDA_TROPHY_DATA>();
-    t->TrophyID = script::GetInt(e, "TrophyID", 0);
-    t->Name = script::GetString(e, "Name", "");
-    // The profile keeps values for ids 1..1000 only; any other id reads as earned and would count
-    // toward every "wintrophies" trophy.
-    if (t->TrophyID < 1 || t->TrophyID > kMaxTrophyId) {
-      LOG_WARNING("Trophy " << t->Name << ": TrophyID " << t->TrophyID << " is not 1 to " << kMaxTrophyId << "; left out");
-      continue;
-    }
-    t->Desc = script::GetString(e, "Desc", "");
-    t->BaseImage = script::GetString(e, "BaseImage", "");
-    t->Type = TrophyTypeFromString(script::GetString(e, "Type", "invalid"));
-    if (t->Type == kTrophyTypeInvalid) continue;
-    t->Condition = script::GetString(e, "Condition", "invalid");
-    t->ConditionKind = TrophyStatisticFromString(t->Condition);
-    const bool paramRead = ReadParam(e, t->Param);
-    // A threshold that is no number would read as 0 and award the trophy at once.
-    if (t->Type != kTrophyLevelComplete && (!paramRead || !ParseDecimal(t->Param, t->ParamValue))) {
-      LOG_WARNING("Trophy " << t->TrophyID << ": Param is not a whole number; left out");
-      continue;
-    }
-    auto at = records_.begin();
-    while (at != records_.end() && (*at)->TrophyID < t->TrophyID) ++at;
-    records_.insert(at, std::move(t));
+  econ::ForEachTableEntry(*this, "Trophies", [this](const luakit::Object& e) { ReadEntry(e); });
+}
+
+void VDATrophies::ReadEntry(const luakit::Object& e) {
+  auto t = std::make_unique<VDA_TROPHY_DATA>();
+  t->TrophyID = script::GetInt(e, "TrophyID", 0);
+  t->Name = script::GetString(e, "Name", "");
+  // The profile keeps values for ids 1..1000 only; any other id reads as earned and would count
+  // toward every "wintrophies" trophy.
+  if (t->TrophyID < 1 || t->TrophyID > kMaxTrophyId) {
+    LOG_WARNING("Trophy " << t->Name << ": TrophyID " << t->TrophyID << " is not 1 to " << kMaxTrophyId << "; left out");
+    return;
   }
+  t->Desc = script::GetString(e, "Desc", "");
+  t->BaseImage = script::GetString(e, "BaseImage", "");
+  t->Type = TrophyTypeFromString(script::GetString(e, "Type", "invalid"));
+  if (t->Type == kTrophyTypeInvalid) return;
+  t->Condition = script::GetString(e, "Condition", "invalid");
+  t->ConditionKind = TrophyStatisticFromString(t->Condition);
+  const bool paramRead = ReadParam(e, t->Param);
+  // A threshold that is no number would read as 0 and award the trophy at once.
+  if (t->Type != kTrophyLevelComplete && (!paramRead || !ParseDecimal(t->Param, t->ParamValue))) {
+    LOG_WARNING("Trophy " << t->TrophyID << ": Param is not a whole number; left out");
+    return;
+  }
+  auto at = records_.begin();
+  while (at != records_.end() && (*at)->TrophyID < t->TrophyID) ++at;
+  records_.insert(at, std::move(t));
 }
 
 VDATrophies::~VDATrophies() = default;

@@ -14,6 +14,9 @@
 struct VDA_LEVEL_DATA;
 class VDAResource;
 
+namespace luakit {
+class Object;
+}
 enum TrophyType : int {
   kTrophyLevelComplete = 0,
   kTrophyWinTrophies = 1,
@@ -121,6 +124,7 @@ class VDATrophies : public script::StateHolder {
   const std::vector<std::unique_ptr<VDA_TROPHY_DATA>>& Records() const { return records_; }
 
  private:
+  void ReadEntry(const luakit::Object& entry);
   int Value(const VDA_TROPHY_DATA& t) const;
   void Award(const VDA_TROPHY_DATA& t);
   bool NotEarned(const VDA_TROPHY_DATA& t) const { return Value(t) == 0; }

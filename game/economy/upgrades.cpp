@@ -6,6 +6,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
+#include "game/economy/table_util.h"
 
 namespace {
 
@@ -16,15 +17,9 @@ std::unique_ptr<VDAUpgrades> g_upgrades;
 
 }  // namespace
 
-std::string UpgradeTypeToString(int type) {
-  return type >= 0 && type < kUpgradeTypeCount ? kUpgradeTypes[type] : "invalid";
-}
+std::string UpgradeTypeToString(int type) { return econ::NameOf(kUpgradeTypes, type); }
 
-int ParseUpgradeType(std::string_view name) {
-  for (int t = 0; t < kUpgradeTypeCount; ++t)
-    if (EqualsIgnoreCase(name, kUpgradeTypes[t])) return t;
-  return kUpgradeTypeInvalid;
-}
+int ParseUpgradeType(std::string_view name) { return econ::ValueOf(kUpgradeTypes, name, kUpgradeTypeInvalid); }
 
 VDAUpgrades::VDAUpgrades(std::string_view file) {
   Load(file);
