@@ -1,6 +1,8 @@
 // Blueprints (ownership, research, saved states) and upgrades (learning by name, forgetting on restore).
 #include <gtest/gtest.h>
 
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -232,6 +234,41 @@ TEST_F(UpgradeTest, ARestoredIslandStartsWithoutThePreviousLevelsUpgrades) {
   EXPECT_TRUE(fresh.IsHired("Ada"));
   DestroyConsultantData();
   DestroyResourceTables();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UpgradeTest, ScriptsReachBothTablesAndARegisteredStateIsLeftAlone) {
+  script::StatePtr state = script::CreateState();
+  ASSERT_TRUE(state);
+  lua_State* L = state->GetCState();
+  VDABlueprints::Register(L);
+  VDAUpgrades::Register(L);
+  VDABlueprints::Register(L);  // luabind refuses a class twice: the second registration does nothing
+  VDAUpgrades::Register(L);
+  std::string error;
+  ASSERT_EQ(state->RunString("local b = GetBlueprints()\n"
+                             "b:SetResearching('Hotel')\n"
+                             "owned = { b:IsOwned('Hotel', 5), b:IsOwned('Hotel', 0/0), b:IsOwned('Hotel', 1e300) }\n"
+                             "researching = b:IsResearching('HOTEL')\n"
+                             "cost, level = b:GetCost('Pool'), b:GetLevel('Pool')\n"
+                             "learned = GetUpgrades():AddUpgrade('FastHands')\n"
+                             "available = GetUpgrades():IsUpgradeAvailable('fasthands')",
+                             &error),
+            luakit::RunResult::Ok)
+      << error;
+  const luakit::Object owned = state->GetGlobal("owned");
+  // A level that is no number in range counts as 0: ownership and MinLevel below 0, so not owned.
+  EXPECT_TRUE(owned.GetByIndex(1).GetBoolean());
+  EXPECT_FALSE(owned.GetByIndex(2).GetBoolean());
+  EXPECT_FALSE(owned.GetByIndex(3).GetBoolean());
+  EXPECT_TRUE(state->GetGlobal("researching").GetBoolean());
+  EXPECT_EQ(state->GetGlobal("cost").GetNumber(), 50);
+  EXPECT_EQ(state->GetGlobal("level").GetNumber(), 5);
+  EXPECT_TRUE(state->GetGlobal("learned").GetBoolean());
+  EXPECT_TRUE(state->GetGlobal("available").GetBoolean());
 }
 
 }  // namespace
