@@ -5,10 +5,10 @@
 #include "engine/core/camera/camera.h"
 #include "engine/core/debug_draw/debug_draw.h"
 #include "engine/core/input/input.h"
+#include "engine/core/input/key_codes.h"
 #include "engine/core/profile/game_rms.h"
 #include "engine/core/window/window_handler.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "platform/sdl/keymap.h"
 #include "platform/sdl/system.h"
 
 bool AppFlowHost::IsInactive() const { return app_.GetHandler() && app_.GetHandler()->inactive; }
@@ -17,7 +17,9 @@ bool AppFlowHost::IsFullscreen() const { return app_.GetHandler() && app_.GetHan
 
 bool AppFlowHost::IsActiveWindow() const { return app_.GetHandler() && app_.GetHandler()->active; }
 
-bool AppFlowHost::IsAltDown() const { return input::IsKeyDown(platform::vk::LMenu) || input::IsKeyDown(platform::vk::RMenu); }
+bool AppFlowHost::IsAltDown() const {
+  return input::IsKeyDown(input::key::LMenu) || input::IsKeyDown(input::key::RMenu);
+}
 
 void AppFlowHost::ResetDevice() { app_.ResetDevice(); }
 

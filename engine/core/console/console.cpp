@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/console/console_lua.h"
+#include "engine/core/input/key_codes.h"
 #include "engine/core/log/log.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
@@ -20,7 +21,7 @@ Console* g_active = nullptr;
 // Set while a console's hook is installed; a hook call after its console is gone finds null.
 Console* g_hooked = nullptr;
 
-bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(Console::kKeyShift) || input::IsShiftDown(); }
+bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(input::key::Shift) || input::IsShiftDown(); }
 
 }  // namespace
 
@@ -119,10 +120,10 @@ void Console::OnKeyDown(const input::KeyInfo& key) {
     return;
   }
   switch (key.code) {
-    case kKeyBackspace:
+    case input::key::Back:
       if (!input_.empty()) input_.pop_back();
       break;
-    case kKeyEnter: {
+    case input::key::Return: {
       const std::string command = input_;
       AddLine(command);
       Do(command);
@@ -131,19 +132,19 @@ void Console::OnKeyDown(const input::KeyInfo& key) {
       input_.clear();
       break;
     }
-    case kKeyUp:
+    case input::key::Up:
       if (historyIndex_ > 0) {
         --historyIndex_;
         input_ = history_[static_cast<size_t>(historyIndex_)];
       }
       break;
-    case kKeyDown:
+    case input::key::Down:
       if (historyIndex_ >= 0 && static_cast<size_t>(historyIndex_) + 1 < history_.size()) {
         ++historyIndex_;
         input_ = history_[static_cast<size_t>(historyIndex_)];
       }
       break;
-    case kKeyInsert:
+    case input::key::Insert:
       if (ShiftHeld()) {
         std::string pasted;
         if (input::GetClipboardText(pasted)) input_ += pasted;

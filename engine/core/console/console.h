@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/input/input.h"
+#include "engine/core/input/key_codes.h"
 #include "engine/core/services/frame_services.h"
 
 class Image;
@@ -28,13 +29,7 @@ class Console : public input::KeyboardListener, public ConsoleService {
   };
 
   static constexpr size_t kMaxLines = 50;
-  static constexpr int kKeyBackspace = 8;
-  static constexpr int kKeyEnter = 13;
-  static constexpr int kKeyShift = 16;
-  static constexpr int kKeyUp = 38;
-  static constexpr int kKeyDown = 40;
-  static constexpr int kKeyInsert = 45;
-  static constexpr int kKeyToggle = 122;  // F11
+  static constexpr int kKeyToggle = input::key::F11;
 
   // The engine's console, built on first use and alive until program exit.
   static Console& Instance();

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/console/console.h"
+#include "engine/core/input/key_codes.h"
 #include "engine/core/log/log.h"
 #include "engine/core/services/load_progress.h"
 #include "engine/core/text/text_util.h"
@@ -604,9 +605,9 @@ void UIManager::OnKeyUp(const input::KeyInfo& key) {
   if (!shown) return;
   int32_t event = -1;
   switch (key.code) {
-    case kKeyTab: event = kEventTabKey; break;
-    case kKeyUp: event = kEventUpKey; break;
-    case kKeyDown: event = kEventDownKey; break;
+    case input::key::Tab: event = kEventTabKey; break;
+    case input::key::Up: event = kEventUpKey; break;
+    case input::key::Down: event = kEventDownKey; break;
     default: return;
   }
   if (!EditWidgetUsable()) return;

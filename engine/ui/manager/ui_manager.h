@@ -32,9 +32,6 @@ class UIText;
 // freed by FlushDeleted, which Tick runs when no routing or tick is on the stack.
 class UIManager : public input::KeyboardListener, public input::MouseListener {
  public:
-  static constexpr int32_t kKeyTab = 9;
-  static constexpr int32_t kKeyUp = 38;
-  static constexpr int32_t kKeyDown = 40;
   static constexpr const char* kTipsPanelName = "_TipsPanel";
 
   static UIManager& Instance();

@@ -1,7 +1,6 @@
 // Game logic without a window: a panel with a real image file, a state's frames through the flow
 // and an audio manager's cycle, on the null renderer and the silent sound device, with SDL's
 // video never started and no GL context made.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "engine/render/res_man.h"
 #include "platform/audio/null_device.h"
 #include "tests/engine/gameflow/flow_fixture.h"
+#include "tests/support/gl/test_window.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/synthetic_input.h"
 
@@ -108,8 +108,7 @@ TEST_F(HeadlessTest, PanelsStatesAndSoundRunWithoutAWindow) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "update Island"), journal.end());
   EXPECT_NE(std::find(journal.begin(), journal.end(), "render Island"), journal.end());
   EXPECT_FALSE(log->Contains("Cannot decode")) << log->All();
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+  EXPECT_FALSE(testing_support::VideoOrGlStarted());
 }
 
 }  // namespace

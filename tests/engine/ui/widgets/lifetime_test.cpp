@@ -1,5 +1,6 @@
 // Widgets deleted from their own code: detached at once, freed at the tick's safe point, and every
 // reference to them (the manager's and the scripts') empty from then on. Meant to run under ASan.
+#include "engine/core/input/key_codes.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -36,7 +37,7 @@ TEST_F(UITest, AButtonWhoseReleaseScriptDeletesItsOwnPanel) {
   EXPECT_EQ(m.GetEditText(), nullptr);
   EXPECT_EQ(m.GetActiveWidget(), nullptr);
   testing_support::TypeText("ignored");
-  testing_support::PressKey(ui::UIManager::kKeyTab);
+  testing_support::PressKey(input::key::Tab);
   EXPECT_GT(m.PendingDeletes(), 0u);
   m.Tick(0.01f);
   EXPECT_EQ(m.PendingDeletes(), 0u);
