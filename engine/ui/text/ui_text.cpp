@@ -45,16 +45,20 @@ bool CanMeasure(const Font* font) {
   return font && g_graphics && g_graphics->ScreenWidth() > 0 && g_graphics->ScreenHeight() > 0;
 }
 
-}  // namespace
-
-UIText::UIText() : alive_(std::make_shared<bool>(true)) {}
-
-UIText::~UIText() {
-  *alive_ = false;
-  if (UIManager* manager = UIManager::Existing()) manager->OnTextGoing(this);
+util::HandlePool<UIText>& Pool() {
+  static util::HandlePool<UIText> pool;
+  return pool;
 }
 
-UIText::UIText(const UIText& other) : alive_(std::make_shared<bool>(true)) { CopyFrom(other); }
+}  // namespace
+
+UIText* ResolveText(TextHandle handle) { return Pool().Resolve(handle); }
+
+UIText::UIText() : handle_(Pool().Add(this)) {}
+
+UIText::~UIText() { Pool().Release(handle_); }
+
+UIText::UIText(const UIText& other) : handle_(Pool().Add(this)) { CopyFrom(other); }
 
 UIText& UIText::operator=(const UIText& other) {
   if (this != &other) CopyFrom(other);
@@ -452,9 +456,10 @@ void UIText::OnKey(int32_t keyCode) {
       break;
     case input::key::Return:
       if (owner_ && !owner_->HasMovers()) {
-        const std::shared_ptr<bool> alive = alive_;
+        // The owner's event may delete this text.
+        const TextHandle self = handle_;
         owner_->FireEvent(kEventTextEnter);
-        if (!*alive) return;
+        if (!ResolveText(self)) return;
       }
       break;
     case input::key::End: SetCaret(n); break;

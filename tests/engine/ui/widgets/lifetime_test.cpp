@@ -184,4 +184,26 @@ TEST_F(UITest, ClearAndReplacedPanelsLeaveNoReferenceBehind) {
   m.Render();
 }
 
+// A widget's text kept as the edit text element and as a registered text: once the widget is
+// freed, neither the keys, the refreshes nor the edit-text query reach it.
+TEST_F(UITest, AWidgetWhoseTextIsKeptGoesWithoutTellingTheManager) {
+  ui::UIManager& m = ui::GetUIMan();
+  ui::UIWidget* menu = Panel("menu.ui", kMenu);
+  ui::UIWidget* drop = menu->GetWidgetByName("Drop");
+  const ui::TextHandle text = drop->text.GetHandle();
+  drop->text.editable = true;
+  m.SetEditTextElement(&drop->text);
+  m.RegisterTextElement(&drop->text);
+  ASSERT_EQ(m.GetEditText(), &drop->text);
+  ASSERT_TRUE(menu->DeleteChild(drop));
+  m.Tick(0.01f);
+  EXPECT_EQ(ui::ResolveText(text), nullptr);
+  EXPECT_EQ(m.GetEditText(), nullptr);
+  testing_support::TypeText("x");
+  testing_support::PressKey(input::key::Return);
+  m.RefreshTexts();
+  m.RefreshFonts();
+  m.Render();
+}
+
 }  // namespace
