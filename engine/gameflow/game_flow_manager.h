@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/lifetime/deferred_deleter.h"
 #include "engine/core/named_set/named_set.h"
 #include "engine/core/services/frame_services.h"
 #include "engine/gameflow/game_state.h"
@@ -89,7 +90,8 @@ class GameFlowManager : public num::NamedSet<GameState> {
   float pendingDelay_ = 0.0f;
   std::deque<DelayedScript> delayed_;
   bool inFrame_ = false;
-  bool shutdownRequested_ = false;
+  // What a frame asks to end (the states, on Shutdown) ends here once the frame's code is off the stack.
+  util::DeferredDeleter afterFrame_;
   GameFlowManager* previousActive_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lifetime/deferred_deleter.h"
 #include "engine/core/math/math_counter.h"
 #include "engine/core/named_set/named_set.h"
 #include "engine/ui/widgets/ui_widget.h"
@@ -161,7 +162,8 @@ class TransitionManager {
   std::unique_ptr<GameTransition> in_;
   std::string nextState_;
   std::vector<std::unique_ptr<WidgetTransition>> widgets_;
-  std::vector<std::unique_ptr<GameTransition>> retired_;
+  // Replaced transitions wait here: the one replaced may be the one whose update is running.
+  util::DeferredDeleter retired_;
   int32_t updating_ = 0;
   // Widgets' handlers hold a weak reference: a manager that has gone is not called.
   std::shared_ptr<TransitionManager*> self_;
