@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/lifetime/deferred_deleter.h"
-#include "engine/core/named_set/named_set.h"
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/frame/frame_services.h"
+#include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/gameflow/game_state.h"
 #include "engine/gameflow/transition.h"
 

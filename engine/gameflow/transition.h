@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/lifetime/deferred_deleter.h"
-#include "engine/core/math/math_counter.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 struct ScreenVertex;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/font/font.h"
 #include "engine/render/image.h"
 #include "platform/gl/image_codec.h"

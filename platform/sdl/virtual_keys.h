@@ -1,6 +1,6 @@
 // Windows virtual-key codes: the engine's key space, the numbers scripts bind keys by. They sit
 // at the bottom of the stack because the platform's SDL mapping produces them; engine code names
-// them through engine/core/input/key_codes.h.
+// them through engine/core/services/input/key_codes.h.
 #pragma once
 
 namespace platform {

@@ -2,12 +2,12 @@
 #include "engine/core/app/app_flow_host.h"
 
 #include "engine/core/app/game_app.h"
-#include "engine/core/camera/camera.h"
-#include "engine/core/debug_draw/debug_draw.h"
-#include "engine/core/input/input.h"
-#include "engine/core/input/key_codes.h"
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/camera/camera.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/app/window/window_handler.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "platform/sdl/system.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/lifetime/handle_pool.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 class Font;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/input/key_codes.h"
-#include "engine/core/timer/profiler.h"
+#include "engine/core/base/timer/profiler.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"

@@ -1,6 +1,6 @@
 // The drop-down: opening, choosing by pointer and keys, closing with its capture released, the
 // "selected" event, the box text, and options that survive a save and load whatever they hold.
-#include "engine/core/input/key_codes.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/widgets/ui_dropdown.h"
 #include "tests/engine/ui/lists/lists_fixture.h"
 #include "tests/support/synthetic_input.h"

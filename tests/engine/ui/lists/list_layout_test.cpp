@@ -3,7 +3,7 @@
 // only whole rows and cells are drawn, and the drawing cost follows the rows in view.
 #include <cmath>
 
-#include "engine/core/input/key_codes.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/widgets/ui_list.h"
 #include "engine/ui/widgets/ui_slider.h"
 #include "engine/ui/widgets/ui_verslider.h"

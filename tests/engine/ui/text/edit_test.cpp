@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/console/console.h"
-#include "engine/core/filter/word_filter.h"
-#include "engine/core/input/key_codes.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/services/filter/word_filter.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/text/ui_text.h"
 #include "tests/support/gl/test_window.h"
 #include "tests/engine/ui/text/text_fixture.h"

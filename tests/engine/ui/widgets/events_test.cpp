@@ -1,5 +1,5 @@
 // Widget events: handler then script, what each pointer operation takes, navigation keys and sounds.
-#include "engine/core/input/key_codes.h"
+#include "engine/core/services/input/key_codes.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 

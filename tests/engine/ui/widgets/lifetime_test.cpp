@@ -1,6 +1,6 @@
 // Widgets deleted from their own code: detached at once, freed at the tick's safe point, and every
 // reference to them (the manager's and the scripts') empty from then on. Meant to run under ASan.
-#include "engine/core/input/key_codes.h"
+#include "engine/core/services/input/key_codes.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 
