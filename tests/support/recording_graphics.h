@@ -59,6 +59,11 @@ class RecordingGraphics : public NullGraphics {
   bool SetTexture(int32_t stage, Image* image) override;
   void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) override;
   std::unique_ptr<Image> LoadImage(const std::string& fileName) override;
+  // No render targets, in-memory or composed images: tests of the fallbacks for a renderer
+  // without them use it as it is; tests that need them derive their own.
+  std::unique_ptr<Image> CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
+  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
+  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
   void SetFiltering(bool on) override;
 
   std::vector<bool> filteringChanges;  // every SetFiltering value, in order
