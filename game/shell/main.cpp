@@ -44,8 +44,12 @@
 #include "engine/ui/sprites/ui_skin.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -199,6 +203,8 @@ class VelandraApp : public GameApp {
       VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
       VDAResource::Register(L);
+      VDABlueprints::Register(L);
+      VDAUpgrades::Register(L);
     }
     VDACursor::Instance();
     // The data tables load now, so a fault in them shows in the log at start-up.
@@ -208,6 +214,10 @@ class VelandraApp : public GameApp {
     GetLevelData();
     GetPopularityData();
     GetResource();
+    GetBlueprints();
+    GetUpgrades();
+    GetConsultantData();
+    GetTrophies();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -274,6 +284,10 @@ class VelandraApp : public GameApp {
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyTrophies();
+    DestroyConsultantData();
+    DestroyUpgrades();
+    DestroyBlueprints();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyBuildingSprites();
