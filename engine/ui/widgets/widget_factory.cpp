@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/widgets/ui_flash.h"
 #include "engine/ui/widgets/ui_movie.h"
@@ -76,7 +76,7 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeFlexEffect: return std::make_unique<UIFlexEffect>(parent, "");
     default:
       // Each kind joins here as its class is built.
-      LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
+      LOG_ERROR("Widget type " << UIWidget::GetTypeName(number) << " is not available in this build");
       return nullptr;
   }
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/strings/line_break.h"
-#include "engine/core/strings/str_man.h"
+#include "engine/core/base/strings/line_break.h"
+#include "engine/core/base/strings/str_man.h"
 #include "engine/ui/widgets/ui_multiline.h"
 #include "tests/engine/ui/lists/lists_fixture.h"
 #include "tests/support/synthetic_input.h"
