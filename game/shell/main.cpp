@@ -44,8 +44,12 @@
 #include "engine/ui/sprites/ui_skin.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -199,6 +203,8 @@ class VelandraApp : public GameApp {
       VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
       VDAResource::Register(L);
+      VDABlueprints::Register(L);
+      VDAUpgrades::Register(L);
     }
     VDACursor::Instance();
     // The data tables load now, so a fault in them shows in the log at start-up.
@@ -208,6 +214,10 @@ class VelandraApp : public GameApp {
     GetLevelData();
     GetPopularityData();
     GetResource();
+    GetBlueprints();
+    GetUpgrades();
+    GetConsultantData();
+    GetTrophies();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -221,10 +231,10 @@ class VelandraApp : public GameApp {
     util::TraceStep("skins");
     if (IsQuitting()) return;
     // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
-    // animation library's first use loads it and this loads it again, writing each one back
-    // as ".bpp" beside the game.
+    // animation library's first use loads it; a second load would only report every binary
+    // animation as already there.
     InstallAnimationDebugHooks();
-    bones::GetBipedAnimations().LoadAll();
+    bones::GetBipedAnimations();
     util::TraceStep("animations");
     if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
@@ -274,6 +284,10 @@ class VelandraApp : public GameApp {
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyTrophies();
+    DestroyConsultantData();
+    DestroyUpgrades();
+    DestroyBlueprints();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyBuildingSprites();
@@ -305,7 +319,9 @@ class VelandraApp : public GameApp {
 }  // namespace
 
 int main() {
-  // The base folder is the working folder: the game folder with the archive, config.ini and the log.
+  // The game folder (the working folder, with the archive and config.ini) may be read-only; the
+  // log and the start script lie in the user's application-data folder, which the handler makes.
+  // Without one (neither XDG_DATA_HOME nor HOME) they fall back to the working folder.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
   util::TraceStep("main entered");
@@ -313,7 +329,8 @@ int main() {
   RenderService renderer;
   int result = 1;
   {
-    VelandraApp app(&handler, "velandra.lua", "velandra.log", RunSettings::FromEnvironment());
+    const std::string base = handler.GetAppDataFolder();
+    VelandraApp app(&handler, base + "velandra.lua", base + "velandra.log", RunSettings::FromEnvironment());
     const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
