@@ -196,8 +196,22 @@ UIWidget* UIManager::AddPanel(const std::string& file) {
     return nullptr;
   }
   if (UIWidget* loaded = GetPanel(name)) return loaded;
+  if (std::find(loadingFiles_.begin(), loadingFiles_.end(), file) != loadingFiles_.end()) {
+    LOG_WARNING("UI panel file " << file << " not loaded again while it is being loaded");
+    return nullptr;
+  }
+  loadingFiles_.push_back(file);
   std::unique_ptr<UIWidget> panel = CreateWidgetFromTable(table, nullptr);
+  loadingFiles_.erase(std::find(loadingFiles_.begin(), loadingFiles_.end(), file));
   if (!panel) return nullptr;
+  // The panel's own scripts ran while it was built and may have loaded a
+  // panel of the same name from another file: the one loaded first stays.
+  if (UIWidget* loaded = GetPanel(name)) {
+    LOG_WARNING("UI panel " << name << " from file " << file << " dropped: a panel of that name was loaded meanwhile");
+    panel->MarkDying();
+    DeleteLater(std::move(panel));
+    return loaded;
+  }
   UIWidget* raw = panel.get();
   if (!AddPanelToList(std::move(panel))) return nullptr;
   raw->LinkTabOrder();

@@ -178,6 +178,9 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   std::vector<TextHandle> TextElements();
 
   std::vector<std::unique_ptr<UIWidget>> panels_;
+  // Panel files being built now: a panel's scripts that load its own file
+  // again (on_load, say) would otherwise build it again and again.
+  std::vector<std::string> loadingFiles_;
   std::unique_ptr<UIWidget> tipsPanel_;
   WidgetHandle focus_;
   WidgetHandle active_;
