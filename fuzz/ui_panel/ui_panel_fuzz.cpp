@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -80,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     script::StatePtr again = script::CreateState();
-    if (!again || !script::LoadScriptFile(again.get(), TempPath())) std::abort();
+    const bool loaded = again && script::LoadScriptFile(again.get(), TempPath());
+    std::remove(TempPath().c_str());
+    if (!loaded) std::abort();
     std::unique_ptr<ui::UIWidget> copy = ui::CreateWidgetFromTable(again->GetGlobal("Panel"), nullptr);
     if (!copy || CountTree(*copy) != count) std::abort();
   }
