@@ -16,6 +16,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/widget_factory.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/no_fsync.h"
 #include "lua.hpp"
 
 namespace {
