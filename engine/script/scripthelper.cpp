@@ -106,6 +106,12 @@ void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
   return std::realloc(block, newSize);
 }
 
+namespace {
+NewStateHook g_newStateHook = nullptr;
+}  // namespace
+
+void SetNewStateHook(NewStateHook hook) { g_newStateHook = hook; }
+
 StatePtr CreateState() {
   lua_setlogerror(LanguageErrorHook);
   luakit::SetAllocFunction(ScriptAlloc, nullptr);
@@ -117,6 +123,7 @@ StatePtr CreateState() {
   }
   for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
   state->RegisterFunction("dofile", EngineDofile);
+  if (g_newStateHook) g_newStateHook(state->GetCState());
   return state;
 }
 

@@ -23,6 +23,11 @@ void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 // the archive-aware dofile. Null when Lua cannot make a state.
 StatePtr CreateState();
 
+// Called with every state CreateState makes, last; null (the default) for none. Fuzz targets
+// limit and sandbox through it the states that the readers they drive make for themselves.
+using NewStateHook = void (*)(lua_State* L);
+void SetNewStateHook(NewStateHook hook);
+
 // Reads path through the virtual file system and runs it; true when it ran.
 bool LoadScriptFile(luakit::State* state, std::string_view path);
 

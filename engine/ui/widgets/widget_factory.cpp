@@ -76,7 +76,7 @@ std::unique_ptr<UIWidget> CreateWidget(UIWidget* parent, std::string_view keywor
     case kTypeFlexEffect: return std::make_unique<UIFlexEffect>(parent, "");
     default:
       // Each kind joins here as its class is built.
-      LOG_ERROR("Widget type " << kTypeKeywords[number] << " is not available in this build");
+      LOG_ERROR("Widget type " << UIWidget::GetTypeName(number) << " is not available in this build");
       return nullptr;
   }
 }
