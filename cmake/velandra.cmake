@@ -1,31 +1,72 @@
 # Helpers that keep each folder's CMakeLists.txt to a line or two.
 
-# velandra_library(NAME [DEPS dep...]): a static library of every .cpp/.c in
-# the calling folder (recursively), except main.cpp.
-function(velandra_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
+
+# velandra_layer_sources(LIB OUT): every .cpp/.c that cmake/layers.cmake gives
+# LIB, leaving out the folders nested in it that belong to another library.
+function(velandra_layer_sources lib out)
+  set(srcs "")
+  foreach(folder IN LISTS VELANDRA_LAYER_${lib}_FOLDERS)
+    set(path "${CMAKE_SOURCE_DIR}/${folder}")
+    if(IS_DIRECTORY "${path}")
+      file(GLOB_RECURSE found RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${path}/*.cpp" "${path}/*.c")
+    elseif(EXISTS "${path}")
+      set(found "${folder}")
+    else()
+      set(found "")
+    endif()
+    foreach(f IN LISTS found)
+      velandra_layer_of("${f}" owner)
+      if(owner STREQUAL lib)
+        list(APPEND srcs "${CMAKE_SOURCE_DIR}/${f}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# velandra_library_dirs(NAME DIRS dir... [DEPS dep...]): a static library of
-# every .cpp/.c in the given sub-folders of the calling folder, for a folder
-# that holds more than one layer.
-function(velandra_library_dirs name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  set(srcs "")
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
-    list(APPEND srcs ${found})
+# velandra_layer_deps(LIB OUT): the link libraries for what LIB may use; a
+# library without code yet has no target, so what it uses stands in for it.
+function(velandra_layer_deps lib out)
+  set(deps "")
+  foreach(use IN LISTS VELANDRA_LAYER_${lib}_USES)
+    velandra_layer_sources(${use} srcs)
+    if(srcs)
+      list(APPEND deps ${use})
+    else()
+      velandra_layer_deps(${use} inner)
+      list(APPEND deps ${inner})
+    endif()
   endforeach()
+  list(REMOVE_DUPLICATES deps)
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# velandra_layer_library(NAME [DEPS outside-dep...]): the static library NAME
+# of its code in cmake/layers.cmake, linked to the libraries named there and
+# to the outside dependencies given. A library of several folders is made by
+# the first of them that asks; one without code yet is not made.
+function(velandra_layer_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(TARGET ${name})
+    return()
+  endif()
+  velandra_layer_sources(${name} srcs)
+  if(NOT srcs)
+    return()
+  endif()
+  velandra_layer_deps(${name} deps)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${deps} ${ARG_DEPS})
+endfunction()
+
+# velandra_layer_link(TARGET LIB): links a program (or a helper library of a
+# tool) to what LIB may use in cmake/layers.cmake.
+function(velandra_layer_link target lib)
+  velandra_layer_deps(${lib} deps)
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
 # velandra_tests(NAME [DEPS lib...]): one GoogleTest executable of every .cpp

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/audio/audio_set.h"
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace audio {
 

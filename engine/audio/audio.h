@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/named_set/named_set.h"
 
 struct lua_State;
 

@@ -2,7 +2,7 @@
 #include "engine/audio/audio_data.h"
 
 #include "engine/audio/audio.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace audio {
 namespace {

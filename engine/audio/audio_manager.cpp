@@ -4,7 +4,7 @@
 #include "engine/audio/bass_audio.h"
 #include <algorithm>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 
 namespace audio {
 namespace {

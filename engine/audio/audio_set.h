@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/named_set/named_set.h"
 
 namespace audio {
 

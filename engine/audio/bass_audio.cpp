@@ -1,10 +1,10 @@
 // The sound backend's device calls: samples, channels, music samples and tracker modules.
 #include "engine/audio/bass_audio.h"
 
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "platform/audio/sdl/mixer_device.h"
 
 namespace audio {

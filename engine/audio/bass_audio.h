@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/audio/audio.h"
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/frame/frame_services.h"
 #include "platform/audio/sound_device.h"
 
 namespace audio {

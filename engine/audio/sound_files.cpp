@@ -3,7 +3,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_set.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "platform/lua/script_kit.h"

@@ -1,7 +1,7 @@
 // The credits screen: the lines file read on every entry, the slots staggered and scrolled.
 #include "engine/gameflow/credit_state.h"
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/widgets/ui_widget.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math/math_counter.h"
+#include "engine/core/base/math/math_counter.h"
 #include "engine/gameflow/ui_state.h"
 
 namespace gameflow {

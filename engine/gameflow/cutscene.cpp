@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/transition.h"

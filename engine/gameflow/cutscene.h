@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/anim/scenes/bg_scene.h"
-#include "engine/core/math/math_counter.h"
+#include "engine/core/base/math/math_counter.h"
 #include "engine/script/state_holder.h"
 #include "engine/ui/widgets/ui_widget.h"
 

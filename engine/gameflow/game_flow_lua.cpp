@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/ui_state.h"
 #include "lua.hpp"

@@ -1,11 +1,11 @@
 // The game-flow manager's frame step, state switches and rendering.
 #include "engine/gameflow/game_flow_manager.h"
 
-#include "engine/core/console/console.h"
-#include "engine/core/input/input.h"
-#include "engine/core/log/log.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/timer/profiler.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/ui_popup.h"
 

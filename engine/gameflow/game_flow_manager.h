@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/named_set/named_set.h"
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/frame/frame_services.h"
 #include "engine/gameflow/game_state.h"
 #include "engine/gameflow/transition.h"
 

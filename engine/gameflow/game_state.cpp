@@ -2,8 +2,8 @@
 #include "engine/gameflow/game_state.h"
 
 #include "engine/audio/audio.h"
-#include "engine/core/log/log.h"
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/gameflow/game_flow_manager.h"
 
 namespace gameflow {

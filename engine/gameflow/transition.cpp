@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/console/console.h"
-#include "engine/core/log/log.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/log/log.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/screen_pixels.h"
 #include "engine/render/graphics.h"

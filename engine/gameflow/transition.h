@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math/math_counter.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/named_set/named_set.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 struct ScreenVertex;

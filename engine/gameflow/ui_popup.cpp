@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"

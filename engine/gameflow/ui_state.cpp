@@ -1,9 +1,9 @@
 // UI screens: panels shown while entered, the scene below and above them, scripts on entry and exit.
 #include "engine/gameflow/ui_state.h"
 
-#include "engine/core/console/console.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/render/font/font_manager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/anim/scenes/bg_scene.h"
-#include "engine/core/input/input.h"
+#include "engine/core/services/input/input.h"
 #include "engine/gameflow/game_state.h"
 #include "engine/gameflow/transition.h"
 #include "engine/gameflow/ui_popup.h"

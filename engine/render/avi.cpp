@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/log/log.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "platform/video/video_stream.h"
 
 namespace {

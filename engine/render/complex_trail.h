@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_counter.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/math/math_vector.h"
 
 class Image;
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/flash_render_handler.h"
 #include "engine/render/graphics.h"
 

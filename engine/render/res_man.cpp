@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace res {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/named_set/named_set.h"
 
 namespace res {
 

@@ -1,7 +1,7 @@
 // Texture surfaces: the resource-manager entries that hold an image file's texture, with pixel access.
 #include "engine/render/surface.h"
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 
 void Surface::EnsureLoaded() {
   if (state == kUnloaded) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/render/graphics.h"
 
 constexpr int32_t kVertexScratchSize = 20000;

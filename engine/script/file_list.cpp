@@ -8,8 +8,8 @@
 #include <cctype>
 #include <memory>
 
-#include "engine/core/text/text_util.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/vfs/file_system.h"
 
 namespace script {
 namespace {

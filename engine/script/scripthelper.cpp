@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
 #include "lua.hpp"
 #include <luabind/luabind.hpp>
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/table_readers.h"
 
 namespace script {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/named_set/named_set.h"
 #include "engine/script/scripthelper.h"
 
 namespace script {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "platform/lua/script_kit.h"
 
 namespace script {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/vfs/atomic_file.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/script_quote.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/vfs/atomic_file.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/script_quote.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace {
 

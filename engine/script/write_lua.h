@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 
 namespace vfs {
 class AtomicFile;

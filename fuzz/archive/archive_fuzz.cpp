@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "engine/core/vfs/archive.h"
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/log/log.h"
 
 // Only libFuzzer has it; the corpus replayer never calls the mutator.
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) __attribute__((weak));

@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include "engine/anim/bones/biped_animation.h"
-#include "engine/core/log/log.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
 
 namespace {
 

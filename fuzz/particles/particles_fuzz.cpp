@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "engine/anim/particles/part2d.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/log/log.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/base/log/log.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "engine/anim/scenes/bg_scene.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

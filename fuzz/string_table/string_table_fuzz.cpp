@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/log/log.h"
-#include "engine/core/strings/str_man.h"
-#include "engine/core/strings/string_table.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/strings/str_man.h"
+#include "engine/core/base/strings/string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   util::Log::Instance().enabled = false;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/input/input.h"
-#include "engine/core/log/log.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"

@@ -11,20 +11,21 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/audio/flash_sound_handler.h"
-#include "engine/core/bindings/archive_lua.h"
-#include "engine/core/console/console.h"
-#include "engine/core/vfs/archive.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/services/frame_services.h"
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/app/bindings/archive_lua.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/frame/frame_services.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/game_script.h"
-#include "engine/core/debug_draw/debug_draw.h"
-#include "engine/core/input/input.h"
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/log/log.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/log/startup_trace.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/render/flash_movie.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
@@ -103,6 +104,8 @@ class VelandraApp : public GameApp {
   }
   bool Tick() override {
     const bool running = GameApp::Tick();
+    if (!firstFrameTraced_) util::TraceStep("first frame");
+    firstFrameTraced_ = true;
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
   }
@@ -124,19 +127,23 @@ class VelandraApp : public GameApp {
       GetHandler()->PumpMessages(0.0f);
       if (IsQuitting()) return;
     }
+    util::TraceStep("sprite sets");
     ui::LoadSkins("ui/skins.skin");
+    util::TraceStep("skins");
     if (IsQuitting()) return;
     // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
     // animation library's first use loads it and this loads it again, writing each one back
     // as ".bpp" beside the game.
     InstallAnimationDebugHooks();
     bones::GetBipedAnimations().LoadAll();
+    util::TraceStep("animations");
     if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
     ui.defaultFontName = "smallfont";
     // The game's screens show their particle widgets; tools that load panels may keep them off.
     ui.renderParticleWidgets = 1;
     ui.AddPanel("ui/tips.ui");
+    util::TraceStep("tips panel");
     // The flow: the application's camera and host, the engine's popups, main menu and credits
     // screen, then the content's screens from "OnInitUI()", and the first screen.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
@@ -144,8 +151,11 @@ class VelandraApp : public GameApp {
     flow.host = &flowHost_;
     flow.audio = &audio::BassAudio::Instance();
     SetupUI();
+    util::TraceStep("popups and engine screens");
     if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
+    util::TraceStep("content screens");
     flow.GoState("MainMenu", 0.0f);
+    util::TraceStep("main menu entered");
     LoadingStep(4);
     LOG_COMMENT("Loading units : " << progress << ", total units " << progressTotal);
     // Whatever the loaders counted, the bar ends full.
@@ -185,6 +195,7 @@ class VelandraApp : public GameApp {
  private:
   RunSettings run_;
   long frames_ = 0;
+  bool firstFrameTraced_ = false;
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
@@ -197,6 +208,7 @@ int main() {
   // The base folder is the working folder: the game folder with the archive, config.ini and the log.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
+  util::TraceStep("main entered");
   WindowHandlerSDL handler;
   RenderService renderer;
   int result = 1;
@@ -206,16 +218,20 @@ int main() {
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
     if (handler.Create("Velandra", "Velandra", 1024, 768)) {
+      util::TraceStep("window created");
       // After a failed Init (its message already shown) no frame may run.
       if (app.Init()) {
         while (app.Tick()) {
         }
+        util::TraceStep("frame loop ended");
         if (app.GetRMS()) app.GetRMS()->Save();
+        util::TraceStep("profile store saved");
         result = 0;
       }
       app.Shutdown();
     }
   }
+  util::TraceStep("application destroyed");
   LOG_INIT("Shutting down");
   return result;
 }

@@ -243,7 +243,11 @@ void Device::SetSwapInterval(int interval) {
 }
 
 void Device::Present() {
-  if (context_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  if (!context_) return;
+  // A swap to a screen sends the frame to the rasteriser; one to an off-screen surface does
+  // not, and every presented frame would then wait, unseen, until the context is destroyed.
+  glFlush();
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
 void Device::OnResize() {

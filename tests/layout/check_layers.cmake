@@ -1,62 +1,65 @@
-# Fails when a file includes a header of a library above its own: the engine's
-# libraries form a stack, and an include that runs back up would make a cycle.
-# Also keeps Lua and luabind headers to the files that bind classes to scripts, and the
-# renderer's abstract side (engine/render outside engine/render/gl) off its GL implementation.
+# Fails when a file includes a header of a library its own may not use
+# (cmake/layers.cmake, the same table the build links by): the libraries form a
+# stack, and an include that runs back up would make a cycle. Also refuses
+# relative includes, which would hide such an edge from this check; keeps Lua
+# and luabind headers to the files that bind classes to scripts; and keeps the
+# renderer's abstract side (engine/render outside engine/render/gl) off its GL
+# implementation.
+#
+#   cmake -DROOT=<source root> [-DEXTRA_ROOT=<folder>] -P check_layers.cmake
+#
+# EXTRA_ROOT: a folder laid out like the source root whose files are checked
+# too, as if they stood at the same place in it (how the test plants faults).
 
-# Folder prefix -> library, most specific first.
-set(layer_folders
-  "engine/core/app=app" "engine/core/window=app" "engine/core/profile=app"
-  "engine/core/camera=app" "engine/core/debug_draw=app" "engine/core/bindings=app"
-  "engine/core/input=services" "engine/core/filter=services" "engine/core/console=services"
-  "engine/core=base" "engine/script=script" "engine/render=render" "engine/audio=audio"
-  "engine/ui/sprites=ui_sprites" "engine/ui=ui" "engine/anim=anim" "engine/gameflow=gameflow"
-  "game=game" "tools=tools" "platform=platform")
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/layers.cmake")
 
-# Library -> the libraries its files may include (itself included).
-set(allow_platform platform)
-set(allow_base base platform)
-set(allow_script script base platform)
-set(allow_render render script base platform)
-set(allow_audio audio script base platform)
-set(allow_services services render audio script base platform)
-# Animation sits between the sprite pieces it draws with and the widgets that show it.
-set(allow_ui_sprites ui_sprites render script base platform)
-set(allow_ui ui anim ui_sprites services render audio script base platform)
-set(allow_anim anim ui_sprites services render audio script base platform)
-set(allow_gameflow gameflow anim ui ui_sprites services render audio script base platform)
-set(allow_app app gameflow anim ui ui_sprites services render audio script base platform)
-set(allow_game game app gameflow anim ui ui_sprites services render audio script base platform)
-set(allow_tools tools game app gameflow anim ui ui_sprites services render audio script base platform)
+set(code_globs engine/*.h engine/*.cpp engine/*.c game/*.h game/*.cpp platform/*.h platform/*.cpp platform/*.c
+               tools/*.h tools/*.cpp)
 
-function(library_of path out)
-  foreach(entry IN LISTS layer_folders)
-    string(REPLACE "=" ";" pair "${entry}")
-    list(GET pair 0 prefix)
-    list(GET pair 1 lib)
-    string(LENGTH "${prefix}/" n)
-    string(SUBSTRING "${path}" 0 ${n} head)
-    if(head STREQUAL "${prefix}/")
-      set(${out} "${lib}" PARENT_SCOPE)
-      return()
-    endif()
+function(list_code root out)
+  set(globs "")
+  foreach(g IN LISTS code_globs)
+    list(APPEND globs "${root}/${g}")
   endforeach()
-  set(${out} "" PARENT_SCOPE)
+  file(GLOB_RECURSE found RELATIVE "${root}" ${globs})
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE "${ROOT}"
-  "${ROOT}/engine/*.h" "${ROOT}/engine/*.cpp" "${ROOT}/game/*.h" "${ROOT}/game/*.cpp"
-  "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp")
-set(bad "")
+set(checked "")
+list_code("${ROOT}" files)
 foreach(f IN LISTS files)
-  library_of("${f}" lib)
+  list(APPEND checked "${ROOT}|${f}")
+endforeach()
+if(EXTRA_ROOT)
+  list_code("${EXTRA_ROOT}" files)
+  foreach(f IN LISTS files)
+    list(APPEND checked "${EXTRA_ROOT}|${f}")
+  endforeach()
+endif()
+
+set(bad "")
+foreach(entry IN LISTS checked)
+  string(REPLACE "|" ";" pair "${entry}")
+  list(GET pair 0 root)
+  list(GET pair 1 f)
+  velandra_layer_of("${f}" lib)
   if(NOT lib)
+    list(APPEND bad "${f}: belongs to no library in cmake/layers.cmake")
     continue()
   endif()
-  file(STRINGS "${ROOT}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  if(NOT DEFINED reach_${lib})
+    velandra_layer_reach(${lib} reach_${lib})
+  endif()
+  file(STRINGS "${root}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    if(target MATCHES "(^|/)\\.\\.?/")
+      list(APPEND bad "${f}: ${target} (include by the path from the source root, not a relative one)")
+      continue()
+    endif()
     if(target MATCHES "^(lua\\.hpp|lua\\.h|lauxlib\\.h|lualib\\.h|luabind/)")
-      if(NOT (f MATCHES "^(platform/lua|engine/script|engine/core/bindings)/" OR f MATCHES "_(lua|bindings)\\.(cpp|h)$"))
+      if(NOT (f MATCHES "^(platform/lua|engine/script|engine/core/app/bindings)/" OR f MATCHES "_(lua|bindings)\\.(cpp|h)$"))
         list(APPEND bad "${f}: ${target} (Lua and luabind belong in a binding file)")
       endif()
       continue()
@@ -69,12 +72,10 @@ foreach(f IN LISTS files)
     if(NOT target MATCHES "^(engine|game|platform|tools)/")
       continue()
     endif()
-    library_of("${target}" used)
+    velandra_layer_of("${target}" used)
     if(NOT used)
-      continue()
-    endif()
-    list(FIND allow_${lib} "${used}" found)
-    if(found EQUAL -1)
+      list(APPEND bad "${f}: ${target} (belongs to no library in cmake/layers.cmake)")
+    elseif(NOT used IN_LIST reach_${lib})
       list(APPEND bad "${f}: ${target} (${lib} may not use ${used})")
     endif()
   endforeach()

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/log/log.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_graphics.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/render/font/font.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace testing_support {
 

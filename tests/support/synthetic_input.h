@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/input/input.h"
-#include "engine/core/math/math_vector.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace testing_support {
 

@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/core/vfs/archive.h"
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/named_set/named_set.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <map>
 
-#include "engine/core/named_set/named_set.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 

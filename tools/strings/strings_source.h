@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/strings/string_table.h"
+#include "engine/core/base/strings/string_table.h"
 
 namespace stringtool {
 

@@ -11,8 +11,8 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/audio_set.h"
 #include "engine/audio/bass_audio.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
 #include "platform/audio/sdl/mixer_device.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/console/console.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/transition.h"

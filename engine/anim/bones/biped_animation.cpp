@@ -8,12 +8,12 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/core/log/log.h"
-#include "engine/core/services/load_progress.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/vfs/atomic_file.h"
-#include "engine/core/vfs/file_io.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/frame/load_progress.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/vfs/atomic_file.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
 #include "engine/script/file_list.h"
 #include "engine/script/scripthelper.h"

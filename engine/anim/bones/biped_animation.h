@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math/math_vector.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/named_set/named_set.h"
 
 namespace bones {
 

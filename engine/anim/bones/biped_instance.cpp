@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/anim/bones/biped_animation.h"
-#include "engine/core/math/math_util.h"
-#include "engine/core/vfs/file_io.h"
+#include "engine/core/base/math/math_util.h"
+#include "engine/core/base/vfs/file_io.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"
 

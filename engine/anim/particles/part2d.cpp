@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/log/log.h"
-#include "engine/core/util/random.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

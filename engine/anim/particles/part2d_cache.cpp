@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 
 namespace part2d {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/anim/particles/part2d.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/named_set/named_set.h"
 
 namespace part2d {
 

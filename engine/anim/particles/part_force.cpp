@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/anim/particles/part2d.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/util/random.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/util/random.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/anim/particles/particle.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "platform/lua/script_kit.h"
 
 class WriteLua;

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/anim/particles/part2d.h"
-#include "engine/core/log/log.h"
-#include "engine/core/util/random.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"
 #include "engine/ui/sprites/sprite_set.h"

@@ -1,8 +1,8 @@
 // One slot of a particle group's fixed array.
 #pragma once
 
-#include "engine/core/math/math_counter.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/math/math_vector.h"
 
 namespace part2d {
 

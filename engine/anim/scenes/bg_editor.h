@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/input/input.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/math/math_vector.h"
 
 namespace background {
 class BGScene;

@@ -6,8 +6,8 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/anim/scenes/scene_links.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/util/random.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/util/random.h"
 #include "engine/render/graphics.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

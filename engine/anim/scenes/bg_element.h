@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "platform/lua/script_kit.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/anim/scenes/scene_links.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"

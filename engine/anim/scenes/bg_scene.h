@@ -11,9 +11,9 @@
 
 #include "engine/anim/scenes/bg_editor.h"
 #include "engine/anim/scenes/bg_element.h"
-#include "engine/core/math/math_spline.h"
-#include "engine/core/math/math_vector.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_spline.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/named_set/named_set.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "platform/lua/script_kit.h"
 

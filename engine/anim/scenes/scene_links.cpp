@@ -6,7 +6,7 @@
 #include "engine/anim/bones/biped_instance.h"
 #include "engine/anim/particles/part2d.h"
 #include "engine/anim/particles/part2d_cache.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 
 namespace background {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 
 namespace part2d {
 class Part2D;

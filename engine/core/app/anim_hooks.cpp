@@ -5,7 +5,7 @@
 #include "engine/anim/particles/part2d_cache.h"
 #include "engine/anim/particles/part_force.h"
 #include "engine/anim/scenes/scene_links.h"
-#include "engine/core/debug_draw/debug_draw.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One whole frame for the main loop before screens draw: clear, debug-draw and print queues, present.
 #include "engine/core/app/basic_frame.h"
 
-#include "engine/core/console/console.h"
-#include "engine/core/debug_draw/debug_draw.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 

@@ -1,10 +1,10 @@
 // BootLoader: reading the page list, the fade timeline, skipping, and drawing a page.
 #include "engine/core/app/boot_loader.h"
 
-#include "engine/core/debug_draw/debug_draw.h"
-#include "engine/core/log/log.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/render/avi.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"

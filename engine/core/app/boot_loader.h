@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/input/input.h"
-#include "engine/core/math/math_counter.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/math/math_counter.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 class AVI;

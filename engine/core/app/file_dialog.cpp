@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "engine/core/app/basic_frame.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/script/file_list.h"
 

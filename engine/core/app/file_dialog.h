@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input/input.h"
+#include "engine/core/services/input/input.h"
 
 class WindowHandler;
 

@@ -9,22 +9,23 @@
 #include "engine/core/app/anim_hooks.h"
 #include "engine/core/app/app_flow_host.h"
 #include "engine/core/app/game_script.h"
-#include "engine/core/camera/camera.h"
-#include "engine/core/console/console.h"
-#include "engine/core/debug_draw/debug_draw.h"
-#include "engine/core/services/frame_services.h"
-#include "engine/core/services/load_progress.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/input/input.h"
-#include "engine/core/log/log.h"
-#include "engine/core/timer/profiler.h"
-#include "engine/core/util/random.h"
-#include "engine/core/strings/str_man.h"
-#include "engine/core/text/script_quote.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/window/window_handler.h"
-#include "engine/core/filter/word_filter.h"
+#include "engine/core/app/camera/camera.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/base/frame/frame_services.h"
+#include "engine/core/base/frame/load_progress.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/log/startup_trace.h"
+#include "engine/core/base/timer/profiler.h"
+#include "engine/core/base/util/random.h"
+#include "engine/core/base/strings/str_man.h"
+#include "engine/core/base/text/script_quote.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/app/window/window_handler.h"
+#include "engine/core/services/filter/word_filter.h"
 #include "engine/gameflow/ui_popup.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
@@ -153,7 +154,9 @@ std::unique_ptr<GameRMS> GameApp::CreateRMS() {
 
 bool GameApp::Init() {
   LoadConfig("config.ini");
+  util::TraceStep("configuration, profile store and language");
   MountArchive();
+  util::TraceStep("archive mounted");
   if (!Initialize()) return false;
   // A quit asked for during the boot pages ends start-up here; the caller's loop then ends
   // at once and the profile store is still saved.
@@ -162,10 +165,11 @@ bool GameApp::Init() {
   std::srand(num::StartSeed());
   console::Console::Instance().Do("ReloadGame()");
   SetupConsole();
+  util::TraceStep("game script reloaded");
   {
     // Loaders report their items while the game loads, and only then: a panel loaded
     // during play must not draw a loading frame.
-    LoadProgress::SetHook([this] { LoadingStep(1); });
+    LoadProgress::SetHook([this] { LoadingItem(); });
     struct HookGuard {
       ~HookGuard() { LoadProgress::SetHook(nullptr); }
     } guard;
@@ -173,6 +177,7 @@ bool GameApp::Init() {
   }
   if (ui::UIWidget* panel = GetLoadingPanel()) panel->SetIsVisible(false);
   LOG_INIT("Game loaded, " << progress << " of " << progressTotal << " loading units");
+  util::TraceStep("game loaded");
   return true;
 }
 
@@ -201,24 +206,32 @@ bool GameApp::SetupDisplayMode() {
 bool GameApp::Initialize() {
   fullscreen = rms && rms->IsUseFullscreenEnabled();
   if (!handler || !handler->InitGraphics()) return false;
+  util::TraceStep("graphics context");
   if (!SetupDisplayMode()) return false;
+  util::TraceStep("display mode");
   LOG_INIT("Input initializes");
   input::KeyboardManager::Instance();
   input::MouseManager::Instance();
   InitAudioAndBoot();
+  util::TraceStep("audio and boot pages");
   if (IsQuitting()) return true;
   InitFonts();
+  util::TraceStep("fonts");
   console::Console& console = console::Console::Instance();
   console.LoadSettings("scripts/console.lua");
+  util::TraceStep("console settings");
   GameScript::RegisterScript(console.GetState());
+  util::TraceStep("script interface");
   // The language goes into script text through the quoting helper: a stored name is outside input.
   const std::string language = rms && !rms->GetLanguage().empty() ? rms->GetLanguage() : "english";
   console.Do("OnStartUp()");
   console.Do("SetupLanguage(" + util::QuoteForScript(language) + ");");
   LOG_INIT("Console initialized");
+  util::TraceStep("start-up scripts");
   SwearFilter::Instance().Load("scripts/swear.lua");
   ui::SpriteSet::Get().Load("ui_img/loadingsprites.lua");
   LoadLoadingPanel();
+  util::TraceStep("word filter and loading screen");
   camera = std::make_unique<camera::FbCamera>(math::Vec3(0.0f, 0.0f, 0.0f), math::Vec3(0.0f, 0.0f, 1.0f),
                                               math::Vec3(0.0f, 1.0f, 0.0f), 60.0f, 1.0f, 1.0f, 5000.0f);
   camera->clearColor = 0xFF19194Cu;
@@ -267,6 +280,16 @@ bool GameApp::Tick() {
   return !IsQuitting();
 }
 
+bool GameApp::LoadingItem() {
+  if (!handler || !handler->active || inFrame_ || !GetGraphics()) return false;
+  const uint32_t now = platform::Ticks();
+  if (loadingFrameDrawn_ && now - lastLoadingFrameMs_ < loadingFrameIntervalMs) {
+    ++progress;
+    return true;
+  }
+  return LoadingStep(1);
+}
+
 bool GameApp::LoadingStep(int steps) {
   // A loading frame is a frame of its own: never inside another one.
   if (!handler || !handler->active || inFrame_) return false;
@@ -289,6 +312,8 @@ bool GameApp::LoadingStep(int steps) {
   g->EndFrame();
   g->Present();
   g->SetFiltering(true);
+  loadingFrameDrawn_ = true;
+  lastLoadingFrameMs_ = platform::Ticks();
   return true;
 }
 
@@ -305,15 +330,19 @@ bool GameApp::Shutdown() {
   LOG_INIT("Server connection shutdown");
   if (GameFlowService* flow = services_.GameFlow()) flow->Shutdown();
   LOG_INIT("Gameflow manager shutdown");
+  util::TraceStep("gameflow manager shutdown");
   // Sound goes before the fonts and the renderer, and before SDL: the mixer's samples are the
   // backend singleton's, which outlives everything else.
   audio::AudioManager::Instance().Shutdown();
   audio::BassAudio::Instance().Shutdown();
   LOG_INIT("Audio shutdown");
+  util::TraceStep("audio shutdown");
   FontManager::Instance().UnregisterTTFs();
   LOG_INIT("Font manager shutdown");
+  util::TraceStep("font manager shutdown");
   console::Console::Instance().Shutdown();
   LOG_INIT("Console shutdown");
+  util::TraceStep("console shutdown");
   ui::UIManager& ui = ui::GetUIMan();
   if (ui.camera == camera.get()) ui.camera = nullptr;
   camera.reset();
@@ -326,13 +355,16 @@ bool GameApp::Shutdown() {
   ui::GetSkinSet().Clear();
   ReleaseAnimationResources();
   LOG_INIT("UI shutdown");
+  util::TraceStep("ui shutdown");
   if (GraphicsService* graphics = services_.Graphics()) graphics->Shutdown();
   LOG_INIT("Graphics shutdown");
+  util::TraceStep("graphics shutdown");
   if (rms) {
     if (rms->IsLoaded()) rms->Save();
     GameRMS::SetScriptInstance(nullptr);
     rms.reset();
   }
+  util::TraceStep("profile store saved");
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/frame/frame_services.h"
 #include "engine/script/state_holder.h"
 #include "engine/ui/widgets/ui_widget.h"
 
@@ -37,6 +37,9 @@ class GameApp {
   virtual bool Shutdown();
   virtual bool Tick();
   virtual bool LoadingStep(int steps);
+  // One loader item: counted like LoadingStep(1), drawn only when a display refresh has passed
+  // since the last loading frame.
+  bool LoadingItem();
   virtual bool RequestQuit();
   virtual bool ResetDevice();
   // Filled by the game.
@@ -106,6 +109,10 @@ class GameApp {
   ui::WidgetHandle progressWidget;
   int progress = 0;
   int progressTotal = 1000;
+  // Loader items that arrive sooner than this after the last loading frame are counted without
+  // drawing one: a display shows no more than one frame per refresh, and each frame drawn costs
+  // its full rasterising (and, with vertical sync, a wait for the refresh).
+  uint32_t loadingFrameIntervalMs = 16;
   std::unique_ptr<GameRMS> rms;
   std::string saveFile;
   bool fullscreen = false;
@@ -120,4 +127,6 @@ class GameApp {
   FrameServices services_;
   std::unique_ptr<AppScreenCamera> screenCamera_;
   bool inFrame_ = false;
+  bool loadingFrameDrawn_ = false;
+  uint32_t lastLoadingFrameMs_ = 0;
 };

@@ -1,7 +1,7 @@
 // The renderer as the window and the frame see it: the GL graphics made on the game's window.
 #include "engine/core/app/render_service.h"
 
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/core/app/basic_frame.h"
 #include "engine/render/gl/gl_graphics.h"
 

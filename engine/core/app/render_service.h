@@ -1,7 +1,7 @@
 // The renderer as the window and the frame see it: the GL graphics made on the game's window.
 #pragma once
 
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/frame/frame_services.h"
 
 class RenderService : public GraphicsService {
  public:

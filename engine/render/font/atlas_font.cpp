@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "platform/font/font_face.h"

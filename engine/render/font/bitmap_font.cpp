@@ -1,8 +1,8 @@
 // BitmapFont: a font whose glyphs are rectangles of one image, described by a Lua font file.
 #include "engine/render/font/bitmap_font.h"
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "engine/script/scripthelper.h"

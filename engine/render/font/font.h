@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/math/math_vector.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/named_set/named_set.h"
 
 // Special characters of displayed text; they act whether or not the font has a glyph for them.
 constexpr char16_t kCharTab = 9;

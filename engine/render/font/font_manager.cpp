@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/font/bitmap_font.h"
 #include "engine/render/graphics.h"
 #include "engine/script/file_list.h"

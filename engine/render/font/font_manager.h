@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math/math_vector.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/named_set/named_set.h"
 #include "engine/render/font/font.h"
 
 class FontManager : public num::NamedSet<Font> {

@@ -1,7 +1,7 @@
 // Display set-up around the device: initialisation, system report, wide-screen search, window.
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 
 namespace gl = platform::gl;

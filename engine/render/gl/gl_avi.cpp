@@ -1,7 +1,7 @@
 // Video frames into a GL texture: the bitmap's rows go over in its order, bottom row first.
 #include "engine/render/gl/gl_avi.h"
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_atlas_texture.h"
 #include "engine/render/gl/gl_image_cache.h"

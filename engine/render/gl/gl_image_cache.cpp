@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 
 GlImageCache::GlImageCache(GlGraphicsRef link) : link_(std::move(link)) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "platform/gl/image_codec.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_avi.h"
 #include "engine/render/gl/gl_dynamic_image.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/ui/manager/ui_manager.h"
 
 namespace well {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/math/math_counter.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 namespace well {

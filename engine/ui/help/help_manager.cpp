@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
 
 namespace well {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math/math_counter.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/help/abstract_help.h"
 #include "engine/ui/widgets/ui_widget.h"
 

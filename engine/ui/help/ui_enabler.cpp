@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/console/console.h"
-#include "engine/core/log/log.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"

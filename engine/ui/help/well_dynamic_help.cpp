@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/core/strings/str_man.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/strings/str_man.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/help/abstract_help.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "engine/ui/text/ui_text.h"

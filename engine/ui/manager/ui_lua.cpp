@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_anim_widgets_lua.h"

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "engine/audio/audio.h"
-#include "engine/core/console/console.h"
-#include "engine/core/log/log.h"
-#include "engine/core/services/load_progress.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/timer/profiler.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/frame/load_progress.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/render/flash_movie.h"
 #include "engine/render/flash_render_handler.h"  // the driver's members, for making one
 #include "engine/render/font/font_manager.h"

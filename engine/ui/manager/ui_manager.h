@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input/input.h"
-#include "engine/core/lifetime/deferred_deleter.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/lifetime/deferred_deleter.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "engine/ui/widgets/ui_widget.h"
 

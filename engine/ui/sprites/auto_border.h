@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 

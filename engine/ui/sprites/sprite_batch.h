@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 
 namespace ui {
 class UISprite;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log/log.h"
-#include "engine/core/services/load_progress.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/frame/load_progress.h"
 #include "engine/render/image.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"

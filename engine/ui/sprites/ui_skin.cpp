@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/core/log/log.h"
-#include "engine/core/timer/profiler.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/sprites/image_loader.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_vector.h"
-#include "engine/core/named_set/named_set.h"
+#include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/named_set/named_set.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 namespace luakit {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/image.h"
 #include "engine/render/res_man.h"
 #include "engine/render/surface.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/render/graphics.h"
 
 class Image;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/vertex_builders.h"

@@ -1,7 +1,7 @@
 // ui::TextVariables: set by name, applied to a text in table order.
 #include "engine/ui/text/text_variables.h"
 
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 
 namespace ui {
 

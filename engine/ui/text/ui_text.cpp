@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
-#include "engine/core/console/console.h"
-#include "engine/core/filter/word_filter.h"
-#include "engine/core/input/input.h"
-#include "engine/core/log/log.h"
-#include "engine/core/strings/str_man.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/services/filter/word_filter.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/strings/str_man.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/font/font.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"

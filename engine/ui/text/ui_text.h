@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 class Font;

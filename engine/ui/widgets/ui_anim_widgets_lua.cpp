@@ -7,7 +7,7 @@
 
 #include "engine/anim/particles/part2d.h"
 #include "engine/anim/particles/part2d_lua.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/ui/widgets/ui_biped.h"
 #include "engine/ui/widgets/ui_particle.h"
 #include "engine/ui/widgets/widget_kind_lua.h"

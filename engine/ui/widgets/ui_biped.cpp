@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/anim/bones/biped_instance.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 namespace ui {

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "engine/core/log/log.h"
-#include "engine/core/util/date.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/date.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "engine/ui/widgets/ui_verslider.h"

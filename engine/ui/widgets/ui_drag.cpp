@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/core/input/input.h"
+#include "engine/core/services/input/input.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"

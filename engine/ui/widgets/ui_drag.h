@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 namespace ui {

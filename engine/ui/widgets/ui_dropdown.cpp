@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/text/script_quote.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/script_quote.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/lifetime/handle_pool.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/lifetime/handle_pool.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "engine/ui/text/ui_text.h"
 #include "engine/ui/widgets/ui_widget.h"

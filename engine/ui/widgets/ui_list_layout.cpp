@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/timer/profiler.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"

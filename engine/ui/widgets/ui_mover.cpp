@@ -6,7 +6,7 @@
 
 #include "engine/anim/particles/part2d.h"
 #include "engine/anim/particles/part2d_cache.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image_cache.h"
 #include "engine/render/vertex_builders.h"

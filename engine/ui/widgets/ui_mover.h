@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math/math_counter.h"
-#include "engine/core/math/math_vector.h"
+#include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 class ImageCache;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/ui/widgets/ui_movie.h"
 #include "engine/ui/widgets/widget_kind_lua.h"
 

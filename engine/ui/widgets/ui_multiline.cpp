@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/strings/str_man.h"
+#include "engine/core/base/strings/str_man.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
 

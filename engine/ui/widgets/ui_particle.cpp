@@ -5,9 +5,9 @@
 
 #include "engine/anim/particles/part2d.h"
 #include "engine/anim/particles/part2d_cache.h"
-#include "engine/core/log/log.h"
-#include "engine/core/util/random.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"

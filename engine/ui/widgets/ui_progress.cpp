@@ -1,7 +1,7 @@
 // ui::UIProgress: the bar's panel keys, its clipped and faded drawing.
 #include "engine/ui/widgets/ui_progress.h"
 
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"

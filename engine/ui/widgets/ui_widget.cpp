@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"
 #include "engine/script/table_readers.h"

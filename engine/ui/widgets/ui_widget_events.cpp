@@ -5,8 +5,8 @@
 // index checked again after every call, since a script may have changed the list.
 #include <utility>
 
-#include "engine/core/console/console.h"
-#include "engine/core/log/log.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/log/log.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_widget.h"
 

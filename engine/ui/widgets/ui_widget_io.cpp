@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"

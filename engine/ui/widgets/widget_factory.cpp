@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log/log.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/widgets/ui_flash.h"
 #include "engine/ui/widgets/ui_movie.h"

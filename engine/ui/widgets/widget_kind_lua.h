@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/ui/widgets/widget_ref.h"
 #include "lua.hpp"
 #include "platform/lua/script_kit.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/audio/bass_audio.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
 #include "fake_device.h"
 
 namespace audio_test {

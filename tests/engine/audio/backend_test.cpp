@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "audio_fixture.h"
-#include "engine/core/services/frame_services.h"
+#include "engine/core/base/frame/frame_services.h"
 
 namespace audio_test {
 namespace {

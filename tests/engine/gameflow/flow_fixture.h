@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/ui_popup.h"

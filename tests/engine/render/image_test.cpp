@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/image.h"
 #include "engine/render/gl/gl_surface.h"
 #include "engine/render/vertex_builders.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/res_man.h"
 #include "tests/support/gl/test_window.h"

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <memory>
 
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/vfs/archive.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/avi.h"
 #include "engine/render/dynamic_image.h"
 #include "engine/render/gl/gl_avi.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/vfs/archive.h"
+#include "engine/core/base/vfs/archive.h"
 
 namespace {
 

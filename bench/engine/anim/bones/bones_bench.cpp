@@ -15,7 +15,7 @@
 #include "bench/support/gl_bench.h"
 #include "engine/anim/bones/biped_animation.h"
 #include "engine/anim/bones/biped_instance.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/res_man.h"
 #include "tests/support/gl/test_window.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/anim/particles/part2d.h"
-#include "engine/core/util/random.h"
+#include "engine/core/base/util/random.h"
 #include "engine/render/vertex_builders.h"
 #include "tests/support/recording_graphics.h"
 

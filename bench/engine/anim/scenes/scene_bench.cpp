@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/anim/scenes/bg_scene.h"
-#include "engine/core/log/log.h"
-#include "engine/core/util/random.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
 #include "engine/render/graphics.h"
 #include "tests/support/recording_graphics.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/support/gl_bench.h"
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "platform/font/font_face.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/state_holder.h"
 #include "engine/script/table_readers.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/support/gl_bench.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/res_man.h"

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "engine/anim/particles/part2d.h"
-#include "engine/core/log/log.h"
-#include "engine/core/util/random.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "tests/support/content_fixture.h"
 #include "tests/support/log_capture.h"

@@ -15,9 +15,9 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/anim/scenes/scene_links.h"
-#include "engine/core/log/log.h"
-#include "engine/core/util/random.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "tests/support/content_fixture.h"

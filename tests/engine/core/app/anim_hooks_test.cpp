@@ -15,9 +15,9 @@
 #include "engine/anim/particles/part2d_cache.h"
 #include "engine/anim/particles/part_force.h"
 #include "engine/anim/scenes/scene_links.h"
-#include "engine/core/debug_draw/debug_draw.h"
-#include "engine/core/math/math_spline.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/base/math/math_spline.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <map>
 
-#include "engine/core/input/input.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/render/avi.h"
 #include "platform/sdl/event_push.h"
 #include "tests/support/log_capture.h"

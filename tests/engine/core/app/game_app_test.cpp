@@ -10,14 +10,14 @@
 #include <fstream>
 #include <set>
 
-#include "engine/core/services/frame_services.h"
-#include "engine/core/timer/frame_timer.h"
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/input/input.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/base/frame/frame_services.h"
+#include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/services/input/input.h"
+#include "engine/core/app/window/window_handler.h"
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/system.h"
-#include "tests/engine/core/input/recorder.h"
+#include "tests/engine/core/services/input/recorder.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // GameScript: font definition files, the language and path rules, the file chooser, and a
 // console script that calls every group of the engine's script interface.
 #include "engine/core/app/game_script.h"
-#include "engine/core/text/text_util.h"
+#include "engine/core/base/text/text_util.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "engine/core/app/file_dialog.h"
-#include "engine/core/console/console.h"
+#include "engine/core/services/console/console.h"
 #include "engine/render/font/bitmap_font.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/script/table_readers.h"

@@ -13,14 +13,14 @@
 #include "engine/audio/bass_audio.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/game_script.h"
-#include "engine/core/camera/camera.h"
-#include "engine/core/console/console.h"
-#include "engine/core/profile/game_rms.h"
-#include "engine/core/services/frame_services.h"
-#include "engine/core/services/load_progress.h"
-#include "engine/core/strings/string_table.h"
-#include "engine/core/text/text_util.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/camera/camera.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/app/profile/game_rms.h"
+#include "engine/core/base/frame/frame_services.h"
+#include "engine/core/base/frame/load_progress.h"
+#include "engine/core/base/strings/string_table.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -223,6 +223,33 @@ TEST_F(StartupTest, ALoadingFrameDrawsTheBarAndNeverRunsInactiveOrInsideAFrame) 
   EXPECT_TRUE(app.Tick());
   EXPECT_FALSE(flow.loadingStepInFrame) << "no frame inside a frame";
   EXPECT_EQ(app.progress, 500);
+  app.Shutdown();
+}
+
+// Loader items come far faster than a display shows frames: each is counted, and a loading
+// frame is drawn only once the interval since the last one has passed.
+TEST_F(StartupTest, LoaderItemsCountEveryItemButDrawAFrameOnlyPerInterval) {
+  LoadingApp app(&handler, "start.lua", "startup.log");
+  FakeRenderer renderer(calls);
+  const ServiceRegistration graphics = app.Services().RegisterGraphics(renderer);
+  ASSERT_TRUE(app.Init());
+  const int start = app.progress;
+
+  app.loadingFrameIntervalMs = 3600 * 1000;
+  gfx().ClearRecords();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(app.LoadingItem());
+  EXPECT_EQ(app.progress, start + 5);
+  EXPECT_TRUE(gfx().draws.empty()) << "no frame within the interval";
+
+  app.loadingFrameIntervalMs = 0;
+  EXPECT_TRUE(app.LoadingItem());
+  EXPECT_EQ(app.progress, start + 6);
+  EXPECT_FALSE(gfx().draws.empty()) << "the interval passed: the bar is drawn";
+
+  handler.active = false;
+  EXPECT_FALSE(app.LoadingItem());
+  EXPECT_EQ(app.progress, start + 6) << "an inactive window counts nothing";
+  handler.active = true;
   app.Shutdown();
 }
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_surface.h"
 #include "platform/font/font_face.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/render/font/font.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/graphics.h"

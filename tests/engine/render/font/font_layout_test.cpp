@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/strings/line_break.h"
+#include "engine/core/base/strings/line_break.h"
 #include "tests/engine/render/font/font_fixture.h"
 
 namespace font_test {

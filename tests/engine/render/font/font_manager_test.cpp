@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/font/font_manager.h"
 #include "platform/font/font_face.h"
 #include "tests/engine/render/font/font_fixture.h"

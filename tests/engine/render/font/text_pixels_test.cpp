@@ -7,8 +7,8 @@
 #include <iterator>
 #include <map>
 
-#include "engine/core/strings/string_table.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/strings/string_table.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/font/font_manager.h"
 #include "platform/font/font_face.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/text/script_quote.h"
+#include "engine/core/base/text/script_quote.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 

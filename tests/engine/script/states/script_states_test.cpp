@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/vfs/archive.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "tests/support/log_capture.h"

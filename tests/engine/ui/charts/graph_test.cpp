@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/ui/widgets/ui_graph.h"
 #include "tests/engine/ui/controls/controls_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input/input.h"
+#include "engine/core/services/input/input.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "tests/engine/render/render_fixture.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/console/console.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/flash_movie.h"
 #include "engine/render/flash_render_handler.h"
 #include "engine/ui/manager/ui_lua.h"

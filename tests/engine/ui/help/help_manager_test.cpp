@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/ui/help/help_manager.h"
 #include "engine/ui/help/well_dynamic_help.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"

@@ -3,8 +3,8 @@
 // lines, the widget colour, clones, and typed input going to its text element.
 #include <string>
 
-#include "engine/core/strings/line_break.h"
-#include "engine/core/strings/str_man.h"
+#include "engine/core/base/strings/line_break.h"
+#include "engine/core/base/strings/str_man.h"
 #include "engine/ui/widgets/ui_multiline.h"
 #include "tests/engine/ui/lists/lists_fixture.h"
 #include "tests/support/synthetic_input.h"

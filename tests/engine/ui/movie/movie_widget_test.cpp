@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/console/console.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/avi.h"
 #include "engine/ui/manager/ui_lua.h"
 #include "engine/ui/manager/ui_manager.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/ui/sprites/auto_border.h"
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/sprite_set.h"

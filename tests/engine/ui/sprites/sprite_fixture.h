@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/log/log.h"
-#include "engine/core/services/load_progress.h"
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/frame/load_progress.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
 #include "tests/support/content_fixture.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/console/console.h"
-#include "engine/core/filter/word_filter.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/services/filter/word_filter.h"
 #include "engine/ui/text/ui_text.h"
 #include "tests/support/gl/test_window.h"
 #include "tests/engine/ui/text/text_fixture.h"

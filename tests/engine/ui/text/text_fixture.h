@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/input/input.h"
+#include "engine/core/services/input/input.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/text/ui_text.h"

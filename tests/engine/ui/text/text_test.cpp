@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/strings/str_man.h"
+#include "engine/core/base/strings/str_man.h"
 #include "engine/ui/text/text_variables.h"
 #include "engine/ui/text/ui_text.h"
 #include "tests/engine/ui/text/text_fixture.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "tests/engine/render/render_fixture.h"
 #include "tests/support/png_bytes.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/console/console.h"
-#include "engine/core/input/input.h"
+#include "engine/core/services/console/console.h"
+#include "engine/core/services/input/input.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_lua.h"
 #include "engine/ui/manager/ui_manager.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/core/profile/game_rms.h"
+#include "engine/core/app/profile/game_rms.h"
 
 namespace {
 

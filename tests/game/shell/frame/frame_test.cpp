@@ -10,10 +10,10 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/core/debug_draw/debug_draw.h"
-#include "engine/core/vfs/file_system.h"
-#include "engine/core/services/frame_services.h"
-#include "engine/core/window/window_handler.h"
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/frame/frame_services.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/core/app/render_service.h"

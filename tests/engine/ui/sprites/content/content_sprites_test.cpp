@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/core/vfs/file_system.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
 #include "engine/ui/sprites/ui_sprite.h"

@@ -1,0 +1,513 @@
+// The profile store's file format (field by field, little-endian), its
+// crash-safe save, and the profile operations.
+#include "engine/core/app/profile/game_rms.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "engine/core/base/strings/line_break.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/vfs/atomic_file.h"
+
+namespace {
+
+// The file as the last save left it: the same inode, size and time mean no one replaced it since.
+template <typename Stamp>
+bool StampOf(const std::string& path, Stamp& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+GameRMS* g_scriptInstance = nullptr;
+
+// Serialisation helpers. Writers append; the reader is bounds-checked and
+// remembers the first failure.
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
+void PutF32(std::string& out, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  PutU32(out, v);
+}
+void PutByte(std::string& out, bool b) { out += static_cast<char>(b ? 1 : 0); }
+void PutText(std::string& out, const std::string& text) {
+  std::string field(rms::kTextBytes, '\0');
+  field.replace(0, std::min(text.size(), rms::kMaxTextLength), text, 0, rms::kMaxTextLength);
+  out += field;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  uint32_t U32() {
+    if (!Need(4)) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
+    pos_ += 4;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  float F32() {
+    uint32_t v = U32();
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
+  bool Byte() {
+    if (!Need(1)) return false;
+    return bytes_[pos_++] != 0;
+  }
+  // A zero-terminated text in a fixed field. Unterminated is a failure,
+  // unless `lenient`: then it is cut to the longest text the field holds.
+  std::string Text(const std::string& what, bool lenient = false) {
+    if (!Need(rms::kTextBytes)) return {};
+    std::string_view field = bytes_.substr(pos_, rms::kTextBytes);
+    pos_ += rms::kTextBytes;
+    std::size_t zero = field.find('\0');
+    if (zero == std::string_view::npos) {
+      if (lenient) return std::string(field.substr(0, rms::kMaxTextLength));
+      Fail(what + " is not terminated");
+      return {};
+    }
+    return std::string(field.substr(0, zero));
+  }
+  void Fail(const std::string& why) {
+    if (ok_) error_ = why;
+    ok_ = false;
+  }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  std::size_t pos() const { return pos_; }
+
+ private:
+  bool Need(std::size_t n) {
+    if (!ok_) return false;
+    if (bytes_.size() - pos_ < n) {
+      Fail("the file ends at byte " + std::to_string(bytes_.size()) + ", inside the image");
+      return false;
+    }
+    return true;
+  }
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+  std::string error_;
+};
+
+// Cuts to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  out.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+void RmsProfile::Clear(int32_t rank) {
+  name.clear();
+  language.clear();
+  location.clear();
+  for (RmsLevelRecord& r : levels) r = RmsLevelRecord{0, 0, rank};
+  values.fill(0);
+  trophies.fill(0);
+  cheat = false;
+}
+
+GameRMS::GameRMS(std::string path)
+    : path_(std::move(path)),
+      profilesStorage_(std::make_unique<std::array<RmsProfile, rms::kMaxProfiles>>()),
+      profiles_(*profilesStorage_) {}
+
+GameRMS::~GameRMS() {
+  if (g_scriptInstance == this) g_scriptInstance = nullptr;
+}
+
+bool GameRMS::LoadExtra(std::string_view) { return true; }
+bool GameRMS::SaveExtra(std::string&) { return true; }
+void GameRMS::OnProfileAdded(int) {}
+void GameRMS::OnProfileDeleted(int) {}
+void GameRMS::ResetExtra() {}
+
+void GameRMS::SetScriptInstance(GameRMS* store) { g_scriptInstance = store; }
+GameRMS* GameRMS::GetScriptInstance() { return g_scriptInstance; }
+
+void GameRMS::Reset() {
+  reserved_ = 0;
+  fullscreen_ = true;
+  hints_ = false;
+  musicVolume_ = GetDefaultMusicVolume();
+  soundVolume_ = GetDefaultSoundVolume();
+  language_.clear();
+  profileCount_ = 0;
+  currentProfile_ = 0;
+  for (RmsProfile& p : profiles_) p.Clear(rms::kResetRank);
+  ResetExtra();
+}
+
+std::string GameRMS::Serialize() {
+  std::string out;
+  out.reserve(rms::kImageSize + 1024);
+  PutU32(out, GetMagic());
+  PutU32(out, GetVersion());
+  PutU32(out, reserved_);
+  PutByte(out, fullscreen_);
+  PutByte(out, hints_);
+  PutF32(out, soundVolume_);
+  PutF32(out, musicVolume_);
+  PutText(out, language_);
+  PutI32(out, profileCount_);
+  PutI32(out, currentProfile_);
+  for (const RmsProfile& p : profiles_) {
+    PutText(out, p.name);
+    PutText(out, p.language);
+    PutText(out, p.location);
+    for (const RmsLevelRecord& r : p.levels) {
+      PutI32(out, r.state);
+      PutI32(out, r.score);
+      PutI32(out, r.rank);
+    }
+    for (int32_t v : p.values) PutI32(out, v);
+    for (int32_t v : p.trophies) PutI32(out, v);
+    PutByte(out, p.cheat);
+  }
+  return out;
+}
+
+bool GameRMS::Deserialize(std::string_view bytes, std::string& why) {
+  Reader in(bytes);
+  const uint32_t magic = in.U32();
+  const uint32_t version = in.U32();
+  if (!in.ok()) {
+    why = in.error();
+    return false;
+  }
+  if (version != GetVersion() || magic != GetMagic()) {
+    why = "invalid version# or Magic#";
+    return false;
+  }
+  // Everything is read into a scratch store first: a failure leaves this one as it was.
+  GameRMS scratch(path_);
+  scratch.reserved_ = in.U32();
+  scratch.fullscreen_ = in.Byte();
+  scratch.hints_ = in.Byte();
+  scratch.soundVolume_ = in.F32();
+  scratch.musicVolume_ = in.F32();
+  scratch.language_ = in.Text("the language");
+  scratch.profileCount_ = in.I32();
+  scratch.currentProfile_ = in.I32();
+  if (in.ok() && (scratch.profileCount_ < 0 || scratch.profileCount_ > rms::kMaxProfiles)) {
+    in.Fail("profile count " + std::to_string(scratch.profileCount_) + " is outside 0.." +
+            std::to_string(rms::kMaxProfiles));
+  }
+  for (int i = 0; i < rms::kMaxProfiles && in.ok(); ++i) {
+    RmsProfile& p = scratch.profiles_[static_cast<std::size_t>(i)];
+    // Slots past the profile count are unused: nobody reads their texts, so
+    // damage there is no reason to give up the file.
+    const bool used = i < scratch.profileCount_;
+    const std::string prefix = "profile " + std::to_string(i) + "'s ";
+    p.name = in.Text(prefix + "name", !used);
+    p.language = in.Text(prefix + "language", !used);
+    p.location = in.Text(prefix + "location", !used);
+    for (RmsLevelRecord& r : p.levels) {
+      r.state = in.I32();
+      r.score = in.I32();
+      r.rank = in.I32();
+    }
+    for (int32_t& v : p.values) v = in.I32();
+    for (int32_t& v : p.trophies) v = in.I32();
+    p.cheat = in.Byte();
+  }
+  if (!in.ok()) {
+    why = in.error();
+    return false;
+  }
+  // The game's data is read against the image just loaded (its profiles,
+  // counts and language); when it is refused the old image comes back.
+  SwapImage(scratch);
+  if (!LoadExtra(bytes.substr(in.pos()))) {
+    SwapImage(scratch);
+    why = "the game's data after the image is damaged";
+    return false;
+  }
+  return true;
+}
+
+void GameRMS::SwapImage(GameRMS& other) {
+  std::swap(reserved_, other.reserved_);
+  std::swap(fullscreen_, other.fullscreen_);
+  std::swap(hints_, other.hints_);
+  std::swap(soundVolume_, other.soundVolume_);
+  std::swap(musicVolume_, other.musicVolume_);
+  std::swap(language_, other.language_);
+  std::swap(profileCount_, other.profileCount_);
+  std::swap(currentProfile_, other.currentProfile_);
+  std::swap(profiles_, other.profiles_);
+}
+
+void GameRMS::Load() {
+  if (path_.find('/') == std::string::npos) {
+    // No app-data folder (neither XDG_DATA_HOME nor HOME set): the store
+    // lies in the working folder, beside the game, unguarded by the lock.
+    char cwd[4096];
+    const std::string folder = ::getcwd(cwd, sizeof(cwd)) ? std::string(cwd) + "/" : std::string();
+    LOG_WARNING("No app-data folder (neither XDG_DATA_HOME nor HOME is set): the profile store is kept in "
+                << folder << path_ << ", with no single-instance lock");
+  }
+  std::string bytes;
+  int error = 0;
+  if (!ReadWholeFile(path_, bytes, error)) {
+    if (error == ENOENT) {
+      LOG_LOAD("No profile store at " << path_ << "; making a new one");
+    } else {
+      MoveAside(std::string("cannot be read: ") + std::strerror(error));
+    }
+    Reset();
+    Save();
+    loaded_ = true;
+    return;
+  }
+  loaded_ = true;
+  std::string why;
+  if (Deserialize(bytes, why)) return;
+  if (why == "invalid version# or Magic#") {
+    LOG_ERROR("Unable to load RMS.. invalid version# or Magic#");
+  }
+  MoveAside(why);
+  Reset();
+  Save();
+}
+
+void GameRMS::MoveAside(const std::string& why) {
+  // Every damaged copy keeps its own name: "<store>.bad", then "<store>.2.bad", ...
+  std::string bad = path_ + ".bad";
+  struct stat st {};
+  for (int n = 2; ::lstat(bad.c_str(), &st) == 0 && n <= 9999; ++n) bad = path_ + "." + std::to_string(n) + ".bad";
+  if (::lstat(bad.c_str(), &st) == 0) {
+    LOG_ERROR("Profile store " << path_ << " " << why << "; every name for a damaged copy is taken, it is overwritten");
+    return;
+  }
+  if (::rename(path_.c_str(), bad.c_str()) == 0) {
+    LOG_ERROR("Profile store " << path_ << " " << why << "; kept as " << bad << ", starting afresh");
+  } else {
+    LOG_ERROR("Profile store " << path_ << " " << why << "; it cannot be moved to " << bad << " ("
+                               << std::strerror(errno) << ")");
+  }
+}
+
+bool GameRMS::Save() {
+  std::string bytes = Serialize();
+  if (!SaveExtra(bytes)) {
+    LOG_ERROR("Unable to save profile store " << path_ << ": the game's data could not be written");
+    return false;
+  }
+  FileStamp stamp;
+  if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) return true;
+  std::string why;
+  if (!vfs::WriteFileAtomically(path_, bytes, &why)) {
+    LOG_ERROR("Unable to save profile store: " << why);
+    lastSaved_.clear();
+    return false;
+  }
+  // Without a stamp of what was written, the next save cannot tell the file is unchanged.
+  if (StampOf(path_, lastSavedStamp_))
+    lastSaved_ = std::move(bytes);
+  else
+    lastSaved_.clear();
+  return true;
+}
+
+bool GameRMS::IsValidProfileName(const std::string& name) {
+  if (name.empty() || name.size() > rms::kMaxTextLength - 1) return false;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+    if (!blank && c != 0xFF) return true;
+  }
+  return false;
+}
+
+bool GameRMS::IsValidProfileNameW(const std::u16string& name) { return IsValidProfileName(WideToUtf8(name)); }
+
+bool GameRMS::AddProfile(const std::string& name, const std::string& language, const std::string& location) {
+  if (profileCount_ >= rms::kMaxProfiles) {
+    LOG_WARNING("Unable to add a profile.. delete one first!");
+    return false;
+  }
+  // Checked before anything changes: a refused name leaves the current
+  // profile and the game's data as they were.
+  if (name.size() > rms::kMaxTextLength || location.size() > rms::kMaxTextLength) return false;
+  const int index = profileCount_;
+  currentProfile_ = index;
+  RmsProfile& p = profiles_[static_cast<std::size_t>(index)];
+  p.Clear(0);
+  OnProfileAdded(index);
+  p.cheat = !cheatName_.empty() && EqualsIgnoreCase(name, cheatName_);
+  p.name = name;
+  p.language = CutUtf8(language, rms::kMaxTextLength);
+  p.location = location;
+  LOG_COMMENT("Adding profile " << name << " [ " << p.language << "] to index " << index);
+  profileCount_ += 1;
+  return true;
+}
+
+void GameRMS::SetProfile(int index) {
+  if (index >= 0 && index < profileCount_) {
+    currentProfile_ = index;
+    LOG_COMMENT("Setting profile " << index);
+  } else {
+    LOG_WARNING("Invalid profile ID " << index);
+  }
+}
+
+void GameRMS::DeleteProfile(int index) {
+  if (index < 0 || index >= profileCount_) {
+    LOG_WARNING("Invalid profile ID " << index);
+    return;
+  }
+  for (int i = index; i + 1 < profileCount_; ++i) {
+    profiles_[static_cast<std::size_t>(i)] = profiles_[static_cast<std::size_t>(i + 1)];
+  }
+  profiles_[static_cast<std::size_t>(profileCount_ - 1)].Clear(0);
+  OnProfileDeleted(index);
+  profileCount_ -= 1;
+  LOG_COMMENT("Deleting profile " << index << ", " << profileCount_ << " profiles left");
+  if (currentProfile_ >= index) currentProfile_ -= 1;
+}
+
+void GameRMS::SetLanguage(const std::string& language) {
+  language_ = CutUtf8(language, rms::kMaxTextLength);
+  lang::Rules::Instance().SetLanguage(language_);
+}
+
+const RmsProfile* GameRMS::CurrentProfile() const {
+  if (!loaded_ || !ProfileValid()) return nullptr;
+  return &profiles_[static_cast<std::size_t>(currentProfile_)];
+}
+
+RmsProfile* GameRMS::CurrentProfile() {
+  return const_cast<RmsProfile*>(static_cast<const GameRMS*>(this)->CurrentProfile());
+}
+
+namespace {
+bool InRange(int i, int count) { return i >= 0 && i < count; }
+}  // namespace
+
+int GameRMS::IsOpen(int level) const {
+  const RmsProfile* p = CurrentProfile();
+  return (p && InRange(level, rms::kLevelCount)) ? p->levels[static_cast<std::size_t>(level)].state : 0;
+}
+
+bool GameRMS::IsCleared(int level) const { return IsOpen(level) > 1; }
+
+void GameRMS::SetOpen(int level, int state) {
+  RmsProfile* p = CurrentProfile();
+  if (p && InRange(level, rms::kLevelCount)) p->levels[static_cast<std::size_t>(level)].state = state;
+}
+
+int GameRMS::GetScore(int level) const {
+  const RmsProfile* p = CurrentProfile();
+  return (p && InRange(level, rms::kLevelCount)) ? p->levels[static_cast<std::size_t>(level)].score : 0;
+}
+
+void GameRMS::SetScore(int level, int value) {
+  RmsProfile* p = CurrentProfile();
+  if (p && InRange(level, rms::kLevelCount)) p->levels[static_cast<std::size_t>(level)].score = value;
+}
+
+int GameRMS::GetRank(int level) const {
+  const RmsProfile* p = CurrentProfile();
+  if (!p) return 0;
+  return InRange(level, rms::kLevelCount) ? p->levels[static_cast<std::size_t>(level)].rank : 100;
+}
+
+void GameRMS::SetRank(int level, int value) {
+  RmsProfile* p = CurrentProfile();
+  if (p && InRange(level, rms::kLevelCount)) p->levels[static_cast<std::size_t>(level)].rank = value;
+}
+
+bool GameRMS::IsCheating() const {
+  const RmsProfile* p = CurrentProfile();
+  return p && p->cheat;
+}
+
+int GameRMS::GetInt(int index) const {
+  const RmsProfile* p = CurrentProfile();
+  return (p && InRange(index, rms::kValueCount)) ? p->values[static_cast<std::size_t>(index)] : 0;
+}
+
+void GameRMS::SetInt(int index, int value) {
+  RmsProfile* p = CurrentProfile();
+  if (p && InRange(index, rms::kValueCount)) p->values[static_cast<std::size_t>(index)] = value;
+}
+
+int GameRMS::GetTrophyValue(int index) const {
+  const RmsProfile* p = CurrentProfile();
+  return (p && InRange(index, rms::kTrophyCount)) ? p->trophies[static_cast<std::size_t>(index)] : -1;
+}
+
+void GameRMS::SetTrophyValue(int index, int value) {
+  RmsProfile* p = CurrentProfile();
+  if (p && InRange(index, rms::kTrophyCount)) p->trophies[static_cast<std::size_t>(index)] = value;
+}
+
+std::string GameRMS::GetName() const {
+  const RmsProfile* p = CurrentProfile();
+  return p ? p->name : std::string();
+}
+
+std::string GameRMS::GetNameFromID(int index) const {
+  return InRange(index, profileCount_) ? profiles_[static_cast<std::size_t>(index)].name : std::string();
+}
+
+std::string GameRMS::GetLocation() const {
+  const RmsProfile* p = CurrentProfile();
+  return p ? p->location : std::string();
+}
+
+std::string GameRMS::GetLocationFromID(int index) const {
+  return InRange(index, profileCount_) ? profiles_[static_cast<std::size_t>(index)].location : std::string();
+}
+
+bool GameRMS::ProfileNameExists(const std::string& name, bool caseSensitive) const {
+  for (int i = 0; i < profileCount_; ++i) {
+    const std::string& n = profiles_[static_cast<std::size_t>(i)].name;
+    if (caseSensitive ? n == name : EqualsIgnoreCase(n, name)) return true;
+  }
+  return false;
+}

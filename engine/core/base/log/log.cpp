@@ -1,0 +1,140 @@
+// The engine log: one line buffer sent per level to a file, a hook and stderr.
+#include "engine/core/base/log/log.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/base/vfs/file_io.h"
+
+namespace util {
+
+namespace {
+constexpr uint32_t kAllSinks = kLogSinkFile | kLogSinkHook | kLogSinkDebugger;
+
+const char* LevelTag(int level) {
+  switch (level) {
+    case kLogFatal: return "  [MSG_FATAL]\n";
+    case kLogError: return "  [MSG_ERROR]\n";
+    case kLogWarning: return "  [MSG_WARNING]\n";
+    case kLogInit: return "  [MSG_INIT]\n";
+    case kLogLoad: return "  [MSG_LOAD]\n";
+    case kLogComment: return "  [MSG_COMMENT]\n";
+    case kLogScript: return "  [MSG_SCRIPT]\n";
+    default: return "  [MSG_UNKNOWN]\n";
+  }
+}
+}  // namespace
+
+Log& Log::Instance() {
+  static Log log;
+  return log;
+}
+
+Log::Log() {
+  for (uint32_t& mask : levelMask_) mask = kAllSinks;
+  std::memset(buffer_, 0, sizeof(buffer_));
+}
+
+Log::~Log() {
+  Flush();
+  if (fileSink_) fileSink_->Close();
+  fileSink_.reset();
+  fileName_.clear();
+}
+
+uint32_t Log::LevelMask(int level) const {
+  // Text flushed with no line open (level 8) or at an unknown level goes to
+  // every sink rather than being lost.
+  if (level < 0 || level >= kLevelCount) return kAllSinks;
+  return levelMask_[level];
+}
+
+void Log::SetLevelMask(int level, uint32_t mask) {
+  if (level >= 0 && level < kLevelCount) levelMask_[level] = mask;
+}
+
+void Log::Open(const std::string& fileName) {
+  if (fileSink_) {
+    Begin(kLogWarning, LogBaseName(__FILE__), __LINE__);
+    Write("Log already open.. why are you trying to open again?");
+    EndLine();
+    return;
+  }
+  // A file that cannot be opened leaves a closed sink: file writes do
+  // nothing, the other sinks go on.
+  fileSink_ = std::make_unique<FileIO>();
+  fileSink_->Open(fileName, kFileWrite | kFileTextString);
+  fileName_ = fileName;
+
+  Begin(kLogInit, LogBaseName(__FILE__), __LINE__);
+  Write("--------------------------- SESSION STARTING -------------------------\n");
+  EndLine();
+  Begin(kLogInit, LogBaseName(__FILE__), __LINE__);
+  *this << " Date : " << __DATE__ << ", Time : " << __TIME__;
+  EndLine();
+
+  if (fileSink_->IsOpen() && !early_.empty()) {
+    fileSink_->WriteString(early_.c_str());
+    if (earlyDropped_ > 0) {
+      const std::string note =
+          "(" + std::to_string(earlyDropped_) + " more bytes logged before the log opened are not kept)\n";
+      fileSink_->WriteString(note.c_str());
+    }
+    if (flushEveryLine) fileSink_->Flush();
+  }
+  std::string().swap(early_);
+  earlyDropped_ = 0;
+}
+
+void Log::Begin(int level, const char* sourceFile, int sourceLine) {
+  level_ = level;
+  if (enabled && level != kLogScript) {
+    char prefix[256];
+    std::snprintf(prefix, sizeof(prefix), "%s(%i)> ", sourceFile ? sourceFile : "", sourceLine);
+    Write(prefix);
+  }
+}
+
+void Log::Write(std::string_view text) {
+  // Pieces end at their first zero, as C texts do.
+  size_t zero = text.find('\0');
+  if (zero != std::string_view::npos) text = text.substr(0, zero);
+  if (text.size() + 1 > kCapacity) return;  // a piece that can never fit is dropped
+  uint32_t n = static_cast<uint32_t>(text.size()) + 1;
+  if (length_ + n >= kCapacity) Flush();
+  if (length_ > 0) --length_;  // overwrite the previous terminating zero
+  std::memcpy(buffer_ + length_, text.data(), text.size());
+  buffer_[length_ + text.size()] = '\0';
+  length_ += n;
+}
+
+void Log::EndLine() {
+  Write(enabled ? LevelTag(level_) : " \n");
+  if (flushEveryLine) Flush();
+  level_ = kLogNoLine;
+}
+
+void Log::Flush() {
+  if (length_ == 0) return;
+  uint32_t mask = LevelMask(level_);
+  if ((mask & kLogSinkFile) && fileSink_) {
+    fileSink_->WriteString(buffer_);
+    if (flushEveryLine) fileSink_->Flush();
+  } else if (mask & kLogSinkFile) {
+    const size_t n = length_ - 1;
+    if (early_.size() + n <= kMaxEarlyBytes) {
+      early_.append(buffer_, n);
+    } else {
+      earlyDropped_ += n;
+    }
+  }
+  if ((mask & kLogSinkHook) && hook) hook(buffer_);
+  if (mask & kLogSinkDebugger) {
+    std::fputs(buffer_, stderr);
+    if (echoStdout) std::fputs(buffer_, stdout);
+  }
+  std::memset(buffer_, 0, sizeof(buffer_));
+  length_ = 0;
+}
+
+}  // namespace util

@@ -1,0 +1,159 @@
+// The virtual file system: mounted archives first, then the disk.
+#include "engine/core/base/vfs/file_system.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/text/text_util.h"
+
+namespace vfs {
+
+namespace {
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+FileSystem& FileSystem::Instance() {
+  static FileSystem fs;
+  return fs;
+}
+
+FileSystem::FileSystem() = default;
+FileSystem::~FileSystem() = default;
+
+Archive* FileSystem::MountArchive(const std::string& path) {
+  auto archive = std::make_unique<Archive>();
+  if (!archive->LoadArchive(path)) return nullptr;
+  mounted_.push_back(std::move(archive));
+  return mounted_.back().get();
+}
+
+std::string FileSystem::NormalizeName(std::string_view path) {
+  size_t sep = LastPathSeparator(path);
+  if (sep == std::string_view::npos) return std::string(path);
+  std::string_view file = path.substr(sep + 1);
+  std::string_view rest = path.substr(0, sep);
+  size_t sep2 = LastPathSeparator(rest);
+  std::string out(sep2 == std::string_view::npos ? rest : rest.substr(sep2 + 1));
+  out += '/';
+  out += file;
+  return out;
+}
+
+bool FileSystem::LoadFile(std::string_view name, util::FileData& out) {
+  if (name.empty()) return false;
+  const std::string n = NormalizeName(name);
+  const uint32_t key = num::HashString(n, true);
+  for (auto& archive : mounted_) {
+    if (archive->Entries().FindKey(key) && archive->CopyOut(key, out)) {
+      out.name = n;
+      return true;
+    }
+  }
+  if (LoadDiskFile(name, out)) return true;
+  LOG_ERROR("Couldn't find file " << n << " in archives");
+  return false;
+}
+
+bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out) {
+  const std::string resolved = ResolveDiskPath(path);
+  util::FileIO file;
+  if (resolved.empty() || !file.Open(resolved, util::kFileRead | util::kFileBinary | util::kFileContentHints)) {
+    LOG_ERROR("Unable to load file " << path);
+    return false;
+  }
+  const int32_t size = file.GetSize();
+  if (size < 0) {
+    LOG_ERROR("Unable to load file " << path << " : size unknown or too large");
+    return false;
+  }
+  uint8_t* buffer = out.Allocate(size);
+  if (size > 0 && !file.Read(buffer, static_cast<size_t>(size))) {
+    out.Free();
+    LOG_ERROR("Unable to load file " << path << " : read failed");
+    return false;
+  }
+  out.name = std::string(path);
+  return true;
+}
+
+bool FileSystem::FileExists(std::string_view name) {
+  const std::string n = NormalizeName(name);
+  for (auto& archive : mounted_) {
+    const auto& entries = archive->Entries();
+    if (entries.FindKey(num::HashString(n, entries.IgnoreCase()))) return true;
+  }
+  const std::string resolved = ResolveDiskPath(name);
+  return !resolved.empty() && IsRegularFile(resolved);
+}
+
+size_t FileSystem::ListFiles(std::vector<std::string>& out, std::string_view directory,
+                             std::string_view extension) const {
+  size_t count = 0;
+  for (const auto& archive : mounted_) count += archive->ListFiles(out, directory, extension);
+  return count;
+}
+
+const FileSystem::Listing& FileSystem::ReadListing(const std::string& directory, bool refresh) {
+  auto it = listings_.find(directory);
+  if (it != listings_.end() && !refresh) return it->second;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator d(directory.empty() ? "." : directory, ec), end; !ec && d != end;
+       d.increment(ec))
+    names.push_back(d->path().filename().string());
+  // Linux lists in no particular order; sorting makes the choice among names
+  // that differ only in case the same on every run.
+  std::sort(names.begin(), names.end());
+  Listing listing;
+  for (const std::string& n : names) listing.emplace(ToUpperAscii(n), n);
+  return listings_[directory] = std::move(listing);
+}
+
+std::string FileSystem::ResolveDiskPath(std::string_view name) {
+  const std::string path = ToForwardSlashes(name);
+  if (path.empty()) return std::string();
+  if (PathExists(path)) return path;
+
+  std::string current = path[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string component = path.substr(start, slash - start);
+    start = slash + 1;
+    if (component.empty() || component == ".") continue;
+    std::string candidate = current.empty() || current.back() == '/' ? current + component : current + '/' + component;
+    if (component != ".." && !PathExists(candidate)) {
+      const std::string key = ToUpperAscii(component);
+      const Listing* listing = &ReadListing(current, false);
+      auto hit = listing->find(key);
+      if (hit == listing->end()) {
+        listing = &ReadListing(current, true);  // the folder may have changed since it was read
+        hit = listing->find(key);
+      }
+      if (hit == listing->end()) return std::string();
+      candidate = current.empty() || current.back() == '/' ? current + hit->second : current + '/' + hit->second;
+    }
+    current = std::move(candidate);
+  }
+  return current.empty() ? std::string(".") : current;
+}
+
+}  // namespace vfs

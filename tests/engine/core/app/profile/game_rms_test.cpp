@@ -1,0 +1,520 @@
+// GameRMS: the byte layout of the file, damaged files set aside, profile
+// operations and the getters' fallbacks.
+#include "engine/core/app/profile/game_rms.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "engine/core/base/strings/line_break.h"
+#include "tests/engine/core/app/profile/rms_test_util.h"
+
+namespace {
+
+using rmstest::Exists;
+using rmstest::ReadFile;
+using rmstest::ScratchDir;
+using rmstest::WriteFile;
+
+constexpr std::size_t kProfile0 = rms::kHeaderSize;
+
+TEST(GameRMSFile, FirstRunWritesTheResetStoreByteForByte) {
+  ScratchDir dir;
+  GameRMS store(dir.File("tamblex"));
+  store.Load();
+  EXPECT_TRUE(store.IsLoaded());
+  const std::string bytes = ReadFile(dir.File("tamblex"));
+  ASSERT_EQ(bytes.size(), rms::kImageSize);
+  EXPECT_EQ(bytes.substr(0, 4), "tlfd");
+  struct Field {
+    const char* name;
+    std::size_t offset;
+    uint32_t value;
+  };
+  const Field fields[] = {
+      {"version", 4, 48},
+      {"reserved", 8, 0},
+      {"fullscreen and hints", 12, 0x0001},
+      {"language empty", 22, 0},
+      {"profile count", 272, 0},
+      {"current profile", 276, 0},
+      {"profile 0 name", kProfile0, 0},
+      {"profile 0 level 0 state", kProfile0 + 750, 0},
+      {"profile 0 level 0 rank", kProfile0 + 750 + 8, 10000},
+      {"profile 6 level 1999 rank", kProfile0 + 6 * rms::kProfileSize + 750 + 1999 * 12 + 8, 10000},
+      {"profile 6 last trophy", kProfile0 + 6 * rms::kProfileSize + 36750 + 999 * 4, 0},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(rmstest::U32At(bytes, f.offset), f.value);
+  }
+  EXPECT_EQ(static_cast<unsigned char>(bytes[13]), 0);
+  EXPECT_EQ(rmstest::F32At(bytes, 14), 100.0f);
+  EXPECT_EQ(rmstest::F32At(bytes, 18), 100.0f);
+  EXPECT_FALSE(Exists(dir.File("tamblex.bad")));
+  EXPECT_FALSE(Exists(dir.File("tamblex.tmp")));
+}
+
+TEST(GameRMSFile, EveryFieldSurvivesSaveAndLoadAtItsOffset) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  {
+    GameRMS store(path);
+    store.SetCheatProfileName("tester");
+    store.Load();
+    store.SetUseFullscreenEnabled(false);
+    store.SetSoundVolume(12.5f);
+    store.SetMusicVolume(-3.0f);
+    store.SetLanguage("japanese");
+    ASSERT_TRUE(store.AddProfile("Ann", "english", "Harbour"));
+    ASSERT_TRUE(store.AddProfile("TESTER", "french", "Lab"));
+    store.SetOpen(1999, 2);
+    store.SetScore(1999, 777);
+    store.SetRank(0, 3);
+    store.SetInt(2999, -42);
+    store.SetTrophyValue(999, 9);
+    store.SetProfile(0);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), rms::kImageSize);
+  const std::size_t p1 = kProfile0 + rms::kProfileSize;
+  EXPECT_EQ(bytes.substr(22, 9), std::string("japanese\0", 9));
+  EXPECT_EQ(rmstest::U32At(bytes, 272), 2u);
+  EXPECT_EQ(rmstest::U32At(bytes, 276), 0u);
+  EXPECT_EQ(bytes.substr(p1, 7), std::string("TESTER\0", 7));
+  EXPECT_EQ(bytes.substr(p1 + 250, 7), std::string("french\0", 7));
+  EXPECT_EQ(bytes.substr(p1 + 500, 4), std::string("Lab\0", 4));
+  EXPECT_EQ(rmstest::U32At(bytes, p1 + 750 + 1999 * 12), 2u);
+  EXPECT_EQ(rmstest::U32At(bytes, p1 + 750 + 1999 * 12 + 4), 777u);
+  EXPECT_EQ(rmstest::U32At(bytes, p1 + 750 + 8), 3u);
+  EXPECT_EQ(rmstest::U32At(bytes, p1 + 24750 + 2999 * 4), static_cast<uint32_t>(-42));
+  EXPECT_EQ(rmstest::U32At(bytes, p1 + 36750 + 999 * 4), 9u);
+  EXPECT_EQ(bytes[p1 + 40750], 1);
+  EXPECT_EQ(bytes[kProfile0 + 40750], 0);
+
+  GameRMS again(path);
+  again.Load();
+  EXPECT_FALSE(again.IsUseFullscreenEnabled());
+  EXPECT_EQ(again.GetSoundVolume(), 12.5f);
+  EXPECT_EQ(again.GetMusicVolume(), -3.0f);
+  EXPECT_EQ(again.GetLanguage(), "japanese");
+  EXPECT_EQ(again.GetProfileC(), 2);
+  EXPECT_EQ(again.GetName(), "Ann");
+  EXPECT_FALSE(again.IsCheating());
+  EXPECT_TRUE(again.Serialize() == bytes);
+  again.SetProfile(1);
+  EXPECT_EQ(again.GetName(), "TESTER");
+  EXPECT_EQ(again.GetLocation(), "Lab");
+  EXPECT_TRUE(again.IsCheating());
+  EXPECT_TRUE(again.IsCleared(1999));
+  EXPECT_EQ(again.GetScore(1999), 777);
+  EXPECT_EQ(again.GetRank(0), 3);
+  EXPECT_EQ(again.GetInt(2999), -42);
+  EXPECT_EQ(again.GetTrophyValue(999), 9);
+}
+
+// Each damaged file is set aside whole and replaced by a fresh store.
+TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
+  GameRMS reference("unused");
+  reference.Reset();
+  ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
+  const std::string good = reference.Serialize();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* logged;
+  };
+  auto with = [&](std::size_t at, uint32_t v) {
+    std::string b = good;
+    rmstest::PutU32At(b, at, v);
+    return b;
+  };
+  auto unterminated = [&](std::size_t at) {
+    std::string b = good;
+    for (std::size_t i = 0; i < rms::kTextBytes; ++i) b[at + i] = 'x';
+    return b;
+  };
+  const Case cases[] = {
+      {"version 47", with(4, 47), "invalid version# or Magic#"},
+      {"wrong magic", with(0, 0x12345678), "invalid version# or Magic#"},
+      {"empty file", "", "ends at byte 0"},
+      {"cut after the header", good.substr(0, 100), "ends at byte 100"},
+      {"cut inside profile 0", good.substr(0, kProfile0 + 20000), "inside the image"},
+      {"cut one byte short", good.substr(0, rms::kImageSize - 1), "inside the image"},
+      {"profile count 99", with(272, 99), "profile count 99"},
+      {"profile count -1", with(272, 0xFFFFFFFF), "profile count -1"},
+      {"unterminated language", unterminated(22), "the language is not terminated"},
+      {"unterminated name", unterminated(kProfile0), "profile 0's name is not terminated"},
+      {"unterminated location", unterminated(kProfile0 + 500), "profile 0's location is not terminated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.File("store");
+    WriteFile(path, c.bytes);
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    store.Load();
+    EXPECT_TRUE(store.IsLoaded());
+    EXPECT_EQ(store.GetProfileC(), 0);
+    EXPECT_FALSE(store.ProfileValid());
+    EXPECT_TRUE(ReadFile(path + ".bad") == c.bytes);
+    EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
+    EXPECT_TRUE(log.Contains(c.logged));
+    EXPECT_TRUE(log.Contains("store.bad"));
+  }
+}
+
+// A damaged store found again later must not overwrite the first damaged copy.
+TEST(GameRMSFile, EveryDamagedStoreKeepsItsOwnCopy) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  const std::string damaged[] = {"first damage", "second", std::string(10, '\xff')};
+  const char* names[] = {"store.bad", "store.2.bad", "store.3.bad"};
+  for (size_t i = 0; i < std::size(damaged); ++i) {
+    SCOPED_TRACE(names[i]);
+    WriteFile(path, damaged[i]);
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    store.Load();
+    EXPECT_TRUE(log.Contains(std::string("kept as ") + dir.File(names[i]))) << log.All();
+    EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
+  }
+  for (size_t i = 0; i < std::size(damaged); ++i) EXPECT_EQ(ReadFile(dir.File(names[i])), damaged[i]) << names[i];
+}
+
+// With no app-data folder the store is a bare name in the working folder:
+// the log says where it went.
+TEST(GameRMSFile, AStoreWithoutAFolderSaysWhereItIs) {
+  ScratchDir dir;
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof(old)), nullptr);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  {
+    rmstest::LogCapture log;
+    GameRMS store("velandra_tamblex.rms");
+    store.Load();
+    EXPECT_TRUE(Exists(dir.File("velandra_tamblex.rms")));
+    const int at = log.Find("the profile store is kept in " + dir.File("velandra_tamblex.rms"));
+    ASSERT_GE(at, 0) << log.All();
+    EXPECT_NE(log.lines()[static_cast<size_t>(at)].find("[MSG_WARNING]"), std::string::npos);
+  }
+  {
+    rmstest::LogCapture log;
+    GameRMS store(dir.File("with_folder"));
+    store.Load();
+    EXPECT_FALSE(log.Contains("the profile store is kept in")) << log.All();
+  }
+  ASSERT_EQ(::chdir(old), 0);
+}
+
+TEST(GameRMSFile, OutOfRangeCurrentProfileMeansNoneAndUnusedSlotsAreIgnored) {
+  GameRMS reference("unused");
+  reference.Reset();
+  ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
+  std::string bytes = reference.Serialize();
+  rmstest::PutU32At(bytes, 276, static_cast<uint32_t>(-5));
+  // Garbage in an unused slot (no terminator anywhere) does not matter.
+  for (std::size_t i = 0; i < rms::kProfileSize; ++i) bytes[kProfile0 + 3 * rms::kProfileSize + i] = 'z';
+  ScratchDir dir;
+  WriteFile(dir.File("store"), bytes);
+  GameRMS store(dir.File("store"));
+  store.Load();
+  EXPECT_FALSE(Exists(dir.File("store.bad")));
+  EXPECT_EQ(store.GetProfileC(), 1);
+  EXPECT_EQ(store.GetCurrentProfile(), -5);
+  EXPECT_FALSE(store.ProfileValid());
+  EXPECT_EQ(store.GetName(), "");
+  EXPECT_EQ(store.GetNameFromID(0), "Ann");
+  EXPECT_EQ(store.GetNameFromID(3), "");
+  EXPECT_EQ(store.GetInt(0), 0);
+  store.SetInt(0, 5);  // ignored: no current profile
+  store.SetProfile(0);
+  EXPECT_EQ(store.GetInt(0), 0);
+}
+
+TEST(GameRMSFile, AFailedSaveIsReportedAndLeavesTheOldFile) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  GameRMS store(path);
+  store.Load();
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
+  ASSERT_TRUE(store.Save());
+  const std::string before = ReadFile(path);
+  // A folder where the temporary file must go makes the write fail.
+  ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0755), 0);
+  ASSERT_TRUE(store.AddProfile("Bob", "english", "Away"));
+  rmstest::LogCapture log;
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(log.Contains("Unable to save profile store"));
+  EXPECT_TRUE(ReadFile(path) == before);
+}
+
+// Saving what the file already holds writes nothing; a change, or a file that someone else
+// removed or replaced since, is written again.
+TEST(GameRMSFile, ARepeatedSaveOfTheSameStoreLeavesTheFileAlone) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  GameRMS store(path);
+  store.Load();
+  ASSERT_TRUE(store.Save());
+  struct stat first {};
+  ASSERT_EQ(::stat(path.c_str(), &first), 0);
+  ASSERT_TRUE(store.Save());
+  struct stat second {};
+  ASSERT_EQ(::stat(path.c_str(), &second), 0);
+  EXPECT_EQ(first.st_ino, second.st_ino) << "an unchanged store is not renamed over itself";
+
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
+  ASSERT_TRUE(store.Save());
+  const std::string withAnn = ReadFile(path);
+  EXPECT_NE(withAnn.find("Ann"), std::string::npos);
+
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_TRUE(store.Save());
+  EXPECT_TRUE(ReadFile(path) == withAnn) << "a removed file is written again";
+
+  WriteFile(path, "someone else's bytes");
+  ASSERT_TRUE(store.Save());
+  EXPECT_TRUE(ReadFile(path) == withAnn) << "a replaced file is written again";
+}
+
+// A game store that keeps data of its own after the image.
+class ExtraStore : public GameRMS {
+ public:
+  using GameRMS::GameRMS;
+  std::string extra = "EXTRA";
+  bool acceptExtra = true;
+  bool saveWorks = true;
+  std::string seen;
+  bool LoadExtra(std::string_view bytes) override {
+    seen = std::string(bytes);
+    return acceptExtra;
+  }
+  bool SaveExtra(std::string& out) override {
+    out += extra;
+    return saveWorks;
+  }
+  uint32_t GetVersion() const override { return 0x0B000030; }
+  float GetDefaultMusicVolume() const override { return 50.0f; }
+  float GetDefaultSoundVolume() const override { return 50.0f; }
+};
+
+TEST(GameRMSFile, TheGamesOwnDataFollowsTheImage) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  {
+    ExtraStore store(path);
+    store.Load();
+    EXPECT_EQ(store.GetMusicVolume(), 50.0f);
+  }
+  std::string bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), rms::kImageSize + 5);
+  EXPECT_EQ(bytes.substr(rms::kImageSize), "EXTRA");
+  EXPECT_EQ(rmstest::U32At(bytes, 4), 0x0B000030u);
+  {
+    ExtraStore store(path);
+    store.Load();
+    EXPECT_EQ(store.seen, "EXTRA");
+  }
+  {
+    ExtraStore store(path);
+    store.acceptExtra = false;
+    rmstest::LogCapture log;
+    store.Load();
+    EXPECT_TRUE(log.Contains("game's data"));
+    EXPECT_TRUE(ReadFile(path + ".bad") == bytes);
+  }
+  {
+    // A base store reads the same file as the wrong version.
+    GameRMS base(path);
+    base.Load();
+    EXPECT_TRUE(Exists(path + ".bad"));
+    EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
+  }
+  {
+    ExtraStore store(dir.File("other"));
+    store.Load();
+    store.saveWorks = false;
+    const std::string before = ReadFile(dir.File("other"));
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(ReadFile(dir.File("other")) == before);
+  }
+}
+
+// The game reads its own data against the image it follows: per-profile
+// data needs the profiles just loaded, not the ones the store held before.
+class ImageAwareStore : public GameRMS {
+ public:
+  using GameRMS::GameRMS;
+  bool acceptExtra = true;
+  int countSeen = -1;
+  std::string nameSeen;
+  bool LoadExtra(std::string_view) override {
+    countSeen = GetProfileC();
+    nameSeen = GetNameFromID(0);
+    return acceptExtra;
+  }
+};
+
+TEST(GameRMSFile, TheGamesDataIsReadAfterTheImageAndARefusalRestoresIt) {
+  GameRMS reference("unused");
+  reference.Reset();
+  ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
+  ASSERT_TRUE(reference.AddProfile("Bob", "english", "Away"));
+  const std::string file = reference.Serialize();
+
+  ImageAwareStore store("unused");
+  store.Reset();
+  ASSERT_TRUE(store.AddProfile("Old", "english", "Here"));
+  const std::string before = store.Serialize();
+  std::string why;
+  store.acceptExtra = false;
+  EXPECT_FALSE(store.Deserialize(file, why));
+  EXPECT_EQ(store.countSeen, 2);
+  EXPECT_EQ(store.nameSeen, "Ann");
+  EXPECT_TRUE(store.Serialize() == before);
+  EXPECT_EQ(store.GetNameFromID(0), "Old");
+
+  store.acceptExtra = true;
+  EXPECT_TRUE(store.Deserialize(file, why)) << why;
+  EXPECT_EQ(store.countSeen, 2);
+  EXPECT_EQ(store.GetNameFromID(1), "Bob");
+  EXPECT_TRUE(store.Serialize() == file);
+}
+
+TEST(GameRMSProfiles, AddDeleteSelect) {
+  ScratchDir dir;
+  GameRMS store(dir.File("store"));
+  store.SetCheatProfileName("vo_lun_skerpiq");
+  store.Load();
+  EXPECT_EQ(store.GetCurrentProfile(), 0);
+  EXPECT_FALSE(store.ProfileValid());
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(store.AddProfile("P" + std::to_string(i), "english", "L" + std::to_string(i)));
+    EXPECT_EQ(store.GetCurrentProfile(), i);
+    store.SetInt(0, i);
+    store.SetRank(5, 100 + i);
+  }
+  rmstest::LogCapture log;
+  EXPECT_FALSE(store.AddProfile("Eighth", "english", "x"));
+  EXPECT_TRUE(log.Contains("Unable to add a profile.. delete one first!"));
+  EXPECT_EQ(store.GetProfileC(), 7);
+
+  store.SetProfile(0);
+  store.DeleteProfile(0);
+  EXPECT_EQ(store.GetProfileC(), 6);
+  EXPECT_EQ(store.GetCurrentProfile(), -1);  // the current profile 0 went
+  EXPECT_TRUE(log.Contains("Deleting profile 0, 6 profiles left"));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(store.GetNameFromID(i), "P" + std::to_string(i + 1));
+    EXPECT_EQ(store.ProfileAt(i).values[0], i + 1);
+  }
+  EXPECT_EQ(store.ProfileAt(6).name, "");
+  EXPECT_EQ(store.ProfileAt(6).values[0], 0);
+  EXPECT_EQ(store.ProfileAt(6).levels[5].rank, 0);
+
+  store.SetProfile(4);
+  store.DeleteProfile(2);
+  EXPECT_EQ(store.GetCurrentProfile(), 3);
+  EXPECT_EQ(store.GetName(), "P5");
+  store.DeleteProfile(3);  // the current one: the one before it becomes current
+  EXPECT_EQ(store.GetCurrentProfile(), 2);
+  EXPECT_EQ(store.GetName(), "P4");
+  store.DeleteProfile(9);
+  store.SetProfile(-1);
+  EXPECT_TRUE(log.Contains("Invalid profile ID 9"));
+  EXPECT_TRUE(log.Contains("Invalid profile ID -1"));
+  EXPECT_EQ(store.GetProfileC(), 4);
+}
+
+TEST(GameRMSProfiles, ARefusedNameChangesNothing) {
+  ScratchDir dir;
+  GameRMS store(dir.File("store"));
+  store.Load();
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
+  store.SetInt(7, 70);
+  EXPECT_FALSE(store.AddProfile(std::string(250, 'n'), "english", "x"));
+  EXPECT_FALSE(store.AddProfile("ok", "english", std::string(250, 'l')));
+  EXPECT_EQ(store.GetProfileC(), 1);
+  EXPECT_EQ(store.GetCurrentProfile(), 0);
+  EXPECT_EQ(store.GetInt(7), 70);
+  // 249 characters fit; the language is cut to 249.
+  EXPECT_TRUE(store.AddProfile(std::string(249, 'n'), std::string(300, 'e'), std::string(249, 'l')));
+  EXPECT_EQ(store.ProfileAt(1).language.size(), 249u);
+}
+
+TEST(GameRMSProfiles, CheatNameMatchesInAnyCaseOnly) {
+  ScratchDir dir;
+  GameRMS store(dir.File("store"));
+  store.SetCheatProfileName("vo_lun_skerpiq");
+  store.Load();
+  ASSERT_TRUE(store.AddProfile("VO_Lun_SKERPIQ", "english", "x"));
+  EXPECT_TRUE(store.IsCheating());
+  ASSERT_TRUE(store.AddProfile("vo_lun_skerpiq2", "english", "x"));
+  EXPECT_FALSE(store.IsCheating());
+  EXPECT_TRUE(store.ProfileNameExists("vo_lun_skerpiq2", true));
+  EXPECT_FALSE(store.ProfileNameExists("VO_LUN_SKERPIQ2", true));
+  EXPECT_TRUE(store.ProfileNameExists("VO_LUN_SKERPIQ2", false));
+  EXPECT_FALSE(store.ProfileNameExists("nobody", false));
+}
+
+TEST(GameRMSProfiles, ValidNames) {
+  GameRMS store("unused");
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {"   ", false},
+      {"\t\n", false},
+      {"\xFF\xFF", false},
+      {" \xFF a", true},
+      {"A", true},
+      {std::string(248, 'a'), true},
+      {std::string(249, 'a'), false},
+      {"\xC3\xA9", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(store.IsValidProfileName(c.first), c.second);
+  }
+  EXPECT_TRUE(store.IsValidProfileNameW(u"\u00e9t\u00e9"));
+  EXPECT_FALSE(store.IsValidProfileNameW(u"  "));
+}
+
+TEST(GameRMSProfiles, GettersFallBackOutOfRangeAndWithoutProfile) {
+  ScratchDir dir;
+  GameRMS store(dir.File("store"));
+  store.Load();
+  // No profile yet.
+  EXPECT_EQ(store.GetRank(0), 0);
+  EXPECT_EQ(store.GetTrophyValue(0), -1);
+  EXPECT_EQ(store.GetInt(0), 0);
+  EXPECT_EQ(store.IsOpen(0), 0);
+  EXPECT_FALSE(store.IsCheating());
+  EXPECT_EQ(store.GetName(), "");
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
+  EXPECT_EQ(store.GetRank(2000), 100);
+  EXPECT_EQ(store.GetRank(-1), 100);
+  EXPECT_EQ(store.GetTrophyValue(1000), -1);
+  EXPECT_EQ(store.GetInt(3000), 0);
+  EXPECT_EQ(store.GetScore(2000), 0);
+  EXPECT_FALSE(store.IsCleared(-3));
+  store.SetInt(3000, 1);
+  store.SetOpen(2000, 2);
+  store.SetTrophyValue(-1, 3);
+  EXPECT_EQ(store.GetInt(2999), 0);
+  EXPECT_EQ(store.GetNameFromID(1), "");
+  EXPECT_EQ(store.GetLocationFromID(-1), "");
+  EXPECT_EQ(store.GetLanguageFromID(99), store.GetLanguage());
+}
+
+TEST(GameRMSProfiles, LanguageSwitchesTheLineBreakRules) {
+  GameRMS store("unused");
+  store.SetLanguage("japanese");
+  EXPECT_NE(dynamic_cast<lang::Rule_KinsokuShori*>(lang::Rules::Instance().GetRule()), nullptr);
+  store.SetLanguage(std::string(260, 'x'));
+  EXPECT_EQ(store.GetLanguage().size(), 249u);
+  EXPECT_EQ(lang::Rules::Instance().GetRule(), nullptr);
+  lang::Rules::Instance().SetLanguage("");
+}
+
+}  // namespace

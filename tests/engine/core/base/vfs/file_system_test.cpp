@@ -1,0 +1,240 @@
+// Archive-then-disk look-ups, case-insensitive disk names, plain files and path helpers.
+#include "engine/core/base/vfs/file_system.h"
+
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "tests/engine/core/base/vfs/vfs_fixture.h"
+
+namespace {
+
+using namespace vfstest;
+
+class FileSystemTest : public VfsTest {
+ protected:
+  // Writes an archive holding the given entries (name -> content).
+  std::string MakeArchive(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+    vfs::Archive archive;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const fs::path src = dir / ("src_" + file + std::to_string(i));
+      WriteBytes(src, Text(entries[i].second));
+      EXPECT_TRUE(archive.AddFile(src.string(), entries[i].first));
+    }
+    const std::string path = (dir / file).string();
+    EXPECT_TRUE(archive.SaveArchive(path));
+    return path;
+  }
+  static std::string Load(vfs::FileSystem& fsys, const std::string& name, bool expectFound = true) {
+    util::FileData data;
+    EXPECT_EQ(fsys.LoadFile(name, data), expectFound) << name;
+    return std::string(data.View());
+  }
+};
+
+TEST_F(FileSystemTest, ArchivesInMountOrderThenDisk) {
+  vfs::FileSystem fsys;
+  ASSERT_NE(fsys.MountArchive(MakeArchive("one.arc", {{"buttons/ok.png", "from one"}})), nullptr);
+  ASSERT_NE(fsys.MountArchive(MakeArchive("two.arc", {{"buttons/ok.png", "from two"}, {"sounds/a.wav", "wav"}})),
+            nullptr);
+  WriteBytes(dir / "Images" / "Buttons" / "ok.png", Text("from disk"));
+  WriteBytes(dir / "Images" / "Buttons" / "cancel.png", Text("cancel on disk"));
+
+  const std::string base = dir.string();
+  struct Case {
+    std::string name, content;
+  };
+  const Case cases[] = {
+      {"Images\\Buttons\\ok.png", "from one"},  // archive before disk, first mount wins
+      {"images/buttons/OK.PNG", "from one"},
+      {"data/sounds/A.WAV", "wav"},
+      {base + "/Images/Buttons/cancel.png", "cancel on disk"},
+      {base + "\\IMAGES\\buttons\\CANCEL.png", "cancel on disk"},  // disk: '\' and any case
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(fsys, c.name), c.content) << c.name;
+
+  util::FileData data;
+  ASSERT_TRUE(fsys.LoadFile("x/Buttons/OK.png", data));
+  EXPECT_EQ(data.name, "Buttons/OK.png");  // the archive form of the name
+  ASSERT_TRUE(fsys.LoadFile(base + "\\IMAGES\\buttons\\CANCEL.png", data));
+  EXPECT_EQ(data.name, base + "\\IMAGES\\buttons\\CANCEL.png");  // the name as given
+}
+
+TEST_F(FileSystemTest, MissLogsBothLoadersAndFails) {
+  vfs::FileSystem fsys;
+  fsys.MountArchive(MakeArchive("one.arc", {{"ui/a.txt", "a"}}));
+  const std::string name = (dir / "ui" / "missing.txt").string();
+  Lines().clear();
+  util::FileData data;
+  EXPECT_FALSE(fsys.LoadFile(name, data));
+  ASSERT_EQ(Lines().size(), 2u);
+  EXPECT_NE(Lines()[0].find("Unable to load file " + name), std::string::npos);
+  EXPECT_NE(Lines()[1].find("Couldn't find file ui/missing.txt in archives  [MSG_ERROR]"), std::string::npos);
+  Lines().clear();
+  EXPECT_FALSE(fsys.LoadFile("", data));
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(FileSystemTest, EmptyAndDamagedInputs) {
+  vfs::FileSystem fsys;
+  WriteBytes(dir / "empty.txt", Bytes());
+  util::FileData data;
+  ASSERT_TRUE(fsys.LoadDiskFile((dir / "empty.txt").string(), data));
+  EXPECT_EQ(data.size, 0);
+  EXPECT_NE(data.buffer, nullptr);
+
+  EXPECT_FALSE(fsys.LoadDiskFile(dir.string(), data));  // a folder is no file
+  WriteBytes(dir / "junk.arc", Text("CRAD but not really an archive"));
+  EXPECT_EQ(fsys.MountArchive((dir / "junk.arc").string()), nullptr);
+  EXPECT_EQ(fsys.MountArchive((dir / "absent.arc").string()), nullptr);
+  EXPECT_TRUE(fsys.Mounted().empty());
+}
+
+TEST_F(FileSystemTest, ExistsAndListings) {
+  vfs::FileSystem fsys;
+  fsys.MountArchive(MakeArchive("one.arc", {{"ui/a.lua", "a"}, {"gui/b.lua", "b"}}));
+  fsys.MountArchive(MakeArchive("two.arc", {{"ui/c.png", "c"}, {"ui/a.lua", "shadowed"}}));
+  WriteBytes(dir / "Disk" / "File.TXT", Text("x"));
+
+  EXPECT_TRUE(fsys.FileExists("UI\\A.LUA"));
+  EXPECT_TRUE(fsys.FileExists("deep/path/ui/c.png"));
+  EXPECT_TRUE(fsys.FileExists((dir / "disk" / "file.txt").string()));
+  EXPECT_FALSE(fsys.FileExists((dir / "disk").string()));
+  EXPECT_FALSE(fsys.FileExists("ui/none.lua"));
+
+  std::vector<std::string> names;
+  EXPECT_EQ(fsys.ListFiles(names, "ui", ""), 3u);  // per archive, duplicates included; disk never
+  EXPECT_EQ(names, (std::vector<std::string>{"ui/a.lua", "ui/a.lua", "ui/c.png"}));
+}
+
+TEST(NormalizeName, KeepsLastFolderAndFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"data/ui/panel.lua", "ui/panel.lua"},
+      {"ui\\panel.lua", "ui/panel.lua"},
+      {"panel.lua", "panel.lua"},
+      {"a\\b/c\\d.png", "c/d.png"},
+      {"/top.txt", "/top.txt"},
+      {"dir/", "dir/"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(vfs::FileSystem::NormalizeName(in), out) << in;
+}
+
+TEST_F(FileSystemTest, ResolverMatchesComponentsIgnoringCase) {
+  vfs::FileSystem fsys;
+  WriteBytes(dir / "Scripts" / "Console.lua", Text("1"));
+  WriteBytes(dir / "Same" / "b.txt", Text("lower"));
+  WriteBytes(dir / "Same" / "B.txt", Text("upper"));
+  const std::string base = dir.string();
+
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "\\scripts\\console.LUA"), base + "/Scripts/Console.lua");
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/Scripts/Console.lua"), base + "/Scripts/Console.lua");
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/scripts/./console.lua"), base + "/Scripts/Console.lua");
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/same/b.txt"), base + "/Same/b.txt");  // exact name first
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/same/b.TXT"), base + "/Same/B.txt");  // else first in name order
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/nothing/console.lua"), "");
+  EXPECT_EQ(fsys.ResolveDiskPath(""), "");
+
+  // A file made after its folder was listed is still found.
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/scripts/LATER.lua"), "");
+  WriteBytes(dir / "Scripts" / "Later.lua", Text("2"));
+  EXPECT_EQ(fsys.ResolveDiskPath(base + "/scripts/LATER.lua"), base + "/Scripts/Later.lua");
+}
+
+TEST_F(FileSystemTest, RelativeNamesResolveAgainstTheWorkingFolder) {
+  vfs::FileSystem fsys;
+  WriteBytes(dir / "Content" / "Config.INI", Text("cfg"));
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  util::FileData data;
+  const bool loaded = fsys.LoadFile("content\\config.ini", data);
+  fs::current_path(old);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(std::string(data.View()), "cfg");
+}
+
+// --- Plain files and helpers ---
+
+TEST_F(FileSystemTest, FileIOReportsWhatTheStreamDid) {
+  const std::string path = (dir / "f.bin").string();
+  util::FileIO file;
+  EXPECT_FALSE(file.Write("x", 1));  // not open
+  EXPECT_EQ(file.GetSize(), 0);
+  EXPECT_FALSE(file.Open((dir / "none" / "f.bin").string(), 5));
+  EXPECT_EQ(file.Name(), (dir / "none" / "f.bin").string());  // kept even on failure
+  EXPECT_EQ(file.Flags(), 5);
+
+  ASSERT_TRUE(file.Open(path, util::kFileWrite | util::kFileBinary));
+  EXPECT_TRUE(file.Write("abc", 3));
+  file.WriteString("de");  // with its zero
+  file.Close();
+  ASSERT_TRUE(file.Open(path, util::kFileWrite | util::kFileBinary | util::kFileTextString));
+  file.WriteString("abc");
+  file.WriteString("de");  // without
+  EXPECT_EQ(file.GetSize(), 5);
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), Text("abcde"));
+
+  ASSERT_TRUE(file.Open(path, 165));
+  char buf[8] = {};
+  EXPECT_TRUE(file.Read(buf, 2));
+  EXPECT_EQ(file.GetSize(), 5);  // and back at the start
+  EXPECT_TRUE(file.Read(buf, 5));
+  EXPECT_EQ(std::string(buf, 5), "abcde");
+  file.Seek(3);
+  EXPECT_FALSE(file.Read(buf, 3));  // only 2 left: a short read is a failure
+  EXPECT_TRUE(util::FileExists(path));
+  EXPECT_FALSE(util::FileExists((dir / "none.bin").string()));
+  EXPECT_FALSE(util::FileExists(dir.string()));
+}
+
+TEST(FileData, PiecewiseReadStopsAtTheEnd) {
+  util::FileData data;
+  uint8_t* b = data.Allocate(10);
+  for (int i = 0; i < 10; ++i) b[i] = static_cast<uint8_t>(i);
+  uint8_t out[4] = {};
+  data.position = 8;
+  EXPECT_FALSE(data.Read(out, 4));
+  EXPECT_EQ(data.position, 10u);
+  EXPECT_TRUE(data.Read(out, 0));
+  data.position = 6;
+  EXPECT_TRUE(data.Read(out, 4));
+  EXPECT_EQ(out[3], 9);
+  data.position = 2;
+  EXPECT_FALSE(data.Read(out, 0xFFFFFFFFu));  // no wrap-around
+  EXPECT_EQ(data.position, 10u);
+
+  util::FileData moved(std::move(data));
+  EXPECT_EQ(moved.size, 10);
+  EXPECT_EQ(data.buffer, nullptr);
+  moved.Free();
+  EXPECT_EQ(moved.size, 0);
+  EXPECT_EQ(moved.buffer, nullptr);
+}
+
+TEST(PathHelpers, SplitNames) {
+  struct Case {
+    const char* path;
+    const char* extension;
+    const char* stripped;
+    const char* base;
+    const char* file;
+    const char* fileNoExt;
+  };
+  const Case cases[] = {
+      {"a.JPEG", "jpe", "a", "a", "a.JPEG", "a"},
+      {"Dir/File.Lua", "lua", "dir/file", "File", "File.Lua", "File"},
+      {"README", "", "", "README", "README", "README"},
+      {"ui\\Panel.ui", "ui", "ui\\panel", "Panel", "Panel.ui", "Panel"},
+      {"a.b/c", "", "", "c", "c", "c"},  // a dotted folder is no extension
+      {"x/archive.tar.gz", "gz", "x/archive.tar", "archive.tar", "archive.tar.gz", "archive.tar"},
+      {"", "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(util::GetExtension(c.path), c.extension) << c.path;
+    EXPECT_EQ(util::StripExtension(c.path), c.stripped) << c.path;
+    EXPECT_EQ(util::GetBaseName(c.path), c.base) << c.path;
+    EXPECT_EQ(util::GetFileName(c.path, true), c.file) << c.path;
+    EXPECT_EQ(util::GetFileName(c.path, false), c.fileNoExt) << c.path;
+  }
+}
+
+}  // namespace
