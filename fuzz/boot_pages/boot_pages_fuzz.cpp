@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/app/boot_loader.h"
-#include "engine/core/timer/frame_timer.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "fuzz/support/sandbox.h"
 #include "tests/support/recording_graphics.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/core/http/http_client.h"
+#include "engine/core/base/http/http_client.h"
 #include "tests/platform/http/http_test_server.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/log/log.h"
+#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
 #include "lua.hpp"

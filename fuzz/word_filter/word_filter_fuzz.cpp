@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/filter/word_filter.h"
+#include "engine/core/services/filter/word_filter.h"
 #include "fuzz/support/sandbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
