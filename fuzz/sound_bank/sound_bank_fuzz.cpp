@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/support/quiet_audio.h"
 #include "fuzz/support/sandbox.h"
+#include "tests/support/sound_recorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz_support::SandboxEveryState(), true);
   (void)ready;
   const std::string path = fuzz_support::WriteScratchFile("soundbank.lua", data, size);
   if (path.empty()) return 0;
-  fuzz_support::QuietAudio audio;
+  testing_support::SoundRecorder audio;
   audio.Init(path);
-  for (const char* name : {"button_press", "BUTTON_OVER", "HINT_OPEN", "", "x"}) audio.PlaySoundEvent(name, 0.5f);
+  // The bank's own choosing, not the recorder's stand-in for it.
+  for (const char* name : {"button_press", "BUTTON_OVER", "HINT_OPEN", "", "x"})
+    audio.Audio::PlaySoundEvent(name, 0.5f);
   audio.Shutdown();
   return 0;
 }

@@ -60,7 +60,7 @@ class UIDropDown : public UIWidget {
   math::Vec2 buttonSize{0.0f, 0.0f};
   bool coversCompletely = false;
 
- // Closes the list and releases the capture it holds.
+  // Closes the list and releases the capture it holds.
   void Close();
 
  private:

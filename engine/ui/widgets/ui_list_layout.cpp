@@ -154,8 +154,7 @@ int32_t UIListWidget::GetMaxVisibleRows(int32_t from) {
     const float pitch = rowHeight + rowSpacing;
     // A height of a whole number of rows must count all of them although the quotient of two
     // floats may land a hair below that number; drawing and hit testing take this count too.
-    return rowHeight > 0.0f && pitch > 0.0f ? static_cast<int32_t>(std::min(GetSize().y / pitch + kRowSlack, 1e6f))
-                                            : 0;
+    return rowHeight > 0.0f && pitch > 0.0f ? static_cast<int32_t>(std::min(GetSize().y / pitch + kRowSlack, 1e6f)) : 0;
   }
   float rem = GetSize().y;
   int32_t count = 0;

@@ -336,7 +336,7 @@ TEST_F(PlayerTest, PlacedCharactersThatAreNotDrawnAreSkipped) {
     int code;
     const char* kind;
   };
-  const Undrawn undrawn[] = {{37, "text field"}, {7, "button"},       {34, "button"}, {46, "morph shape"},
+  const Undrawn undrawn[] = {{37, "text field"},  {7, "button"},        {34, "button"}, {46, "morph shape"},
                              {84, "morph shape"}, {60, "video stream"}, {11, "text"},   {33, "text"}};
   Bytes tags = RectShape(1, 400, 400, {9, 9, 9, 255});
   Add(tags, RectShape(2, 200, 200, {200, 9, 9, 255}));

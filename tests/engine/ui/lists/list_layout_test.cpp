@@ -154,15 +154,15 @@ TEST_F(ListLayoutTest, AHeightOfWholeRowsDrawsEveryRowItCounts) {
     int32_t inView;
   };
   const Case cases[] = {
-      {0.1f, 0.5f, 0.1f, 0.0f, 5},   {0.13f, 0.3f, 0.1f, 0.0f, 3},  {0.2f, 0.7f, 0.1f, 0.0f, 7},
-      {0.05f, 0.45f, 0.05f, 0.0f, 9}, {0.3f, 0.6f, 0.1f, 0.02f, 5}, {0.07f, 0.9f, 0.03f, 0.0f, 30},
+      {0.1f, 0.5f, 0.1f, 0.0f, 5},    {0.13f, 0.3f, 0.1f, 0.0f, 3},   {0.2f, 0.7f, 0.1f, 0.0f, 7},
+      {0.05f, 0.45f, 0.05f, 0.0f, 9}, {0.3f, 0.6f, 0.1f, 0.02f, 5},   {0.07f, 0.9f, 0.03f, 0.0f, 30},
       {0.0f, 0.36f, 0.12f, 0.0f, 3},  {0.25f, 0.7f, 0.07f, 0.0f, 10},
   };
   constexpr int kCount = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "top " << c.top << ", height " << c.height << ", row " << c.row);
-    UIListWidget* list =
-        MakeList(UIListWidget::kTable, kFixed | UIListWidget::kFixedColumnWidth, Vec2(0.1f, c.top), Vec2(0.6f, c.height));
+    UIListWidget* list = MakeList(UIListWidget::kTable, kFixed | UIListWidget::kFixedColumnWidth, Vec2(0.1f, c.top),
+                                  Vec2(0.6f, c.height));
     list->rowHeight = c.row;
     list->rowSpacing = c.spacing;
     list->SetColumnWidth(0.6f, 0);
