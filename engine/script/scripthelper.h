@@ -23,8 +23,17 @@ void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 // the archive-aware dofile. Null when Lua cannot make a state.
 StatePtr CreateState();
 
-// Called with every state CreateState makes, last; null (the default) for none. Fuzz targets
-// limit and sandbox through it the states that the readers they drive make for themselves.
+// A state for data files (levels, scenes, the editors' files): the base
+// library without dofile and loadfile, whose load and loadstring take source
+// text only; string, table and math; the log-writing print/LOG/_ALERT. No
+// os, io, package, debug or class bindings: a data file reaches nothing
+// beyond its own state. Its files must be source text. Null when Lua cannot
+// make a state.
+StatePtr CreateDataState();
+
+// Called with every state CreateState and CreateDataState make, last; null (the default) for
+// none. Fuzz targets limit and sandbox through it the states that the readers they drive make
+// for themselves.
 using NewStateHook = void (*)(lua_State* L);
 void SetNewStateHook(NewStateHook hook);
 
