@@ -226,13 +226,24 @@ void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
   return std::realloc(block, newSize);
 }
 
+namespace {
+NewStateHook g_newStateHook = nullptr;
+}  // namespace
+
+void SetNewStateHook(NewStateHook hook) { g_newStateHook = hook; }
+
 StatePtr CreateState() {
   StatePtr state = NewState(OpenEngineLibraries, "Unable to open the class binding layer on a script state");
   if (state) state->RegisterFunction("dofile", EngineDofile);
+  if (state && g_newStateHook) g_newStateHook(state->GetCState());
   return state;
 }
 
-StatePtr CreateDataState() { return NewState(OpenDataLibraries, "Unable to open the data libraries on a script state"); }
+StatePtr CreateDataState() {
+  StatePtr state = NewState(OpenDataLibraries, "Unable to open the data libraries on a script state");
+  if (state && g_newStateHook) g_newStateHook(state->GetCState());
+  return state;
+}
 
 bool LoadScriptFile(luakit::State* state, std::string_view path) {
   if (path.empty()) {

@@ -31,6 +31,12 @@ StatePtr CreateState();
 // make a state.
 StatePtr CreateDataState();
 
+// Called with every state CreateState and CreateDataState make, last; null (the default) for
+// none. Fuzz targets limit and sandbox through it the states that the readers they drive make
+// for themselves.
+using NewStateHook = void (*)(lua_State* L);
+void SetNewStateHook(NewStateHook hook);
+
 // Reads path through the virtual file system and runs it; true when it ran.
 bool LoadScriptFile(luakit::State* state, std::string_view path);
 

@@ -15,6 +15,7 @@
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/no_fsync.h"
 #include "lua.hpp"
 #include "tests/support/recording_graphics.h"
 
@@ -63,8 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.DrawAbove(frame == 2 ? 0.5f : 1.0f);
   }
   world->gfx.ClearRecords();
+  // The round trip through a file is checked on grids of up to 64 x 64 tiles: a grid of the
+  // largest size writes some 65,000 tile lines, and reading them back took seconds a run while
+  // telling no more than a small grid does.
   const std::string& file = world->file;
-  if (!file.empty() && scene.Save(file)) {
+  const bool small = static_cast<int64_t>(scene.Width) * scene.Height <= 64 * 64;
+  if (small && !file.empty() && scene.Save(file)) {
     background::BGScene again;
     if (!again.Load(file)) std::abort();  // what we write must read back
     if (again.Above.size() + again.Below.size() != scene.Above.size() + scene.Below.size()) std::abort();

@@ -21,6 +21,7 @@
 #include "engine/ui/sprites/image_loader.h"
 #include "engine/ui/text/text_variables.h"
 #include "engine/ui/text/ui_text.h"
+#include "engine/ui/widgets/ui_dropdown.h"
 #include "engine/ui/widgets/widget_factory.h"
 
 namespace ui {
@@ -429,9 +430,17 @@ void UIManager::OnButtonDown(const input::MouseButton& button, const math::Vec2&
   if (!shown) return;
   Busy busy(*this);
   const bool right = button.button == 1;
+  pressClosedList_ = false;
   if (UIWidget* captured = LiveCaptured()) {
     if (captured->HitTest(point)) {
       captured->OnButtonDown(point, right);
+      return;
+    }
+    // A press outside an open list only closes it: the widget behind never sees the press.
+    if (auto* list = dynamic_cast<UIDropDown*>(captured); list && list->IsOpen()) {
+      list->Close();
+      SetCaptured(nullptr);
+      pressClosedList_ = true;
       return;
     }
   }
@@ -458,6 +467,10 @@ void UIManager::OnDoubleClick(const input::MouseButton& button, const math::Vec2
 
 void UIManager::OnButtonUp(const input::MouseButton& button, const math::Vec2& point) {
   if (!shown) return;
+  if (pressClosedList_) {
+    pressClosedList_ = false;
+    return;
+  }
   Busy busy(*this);
   const bool right = button.button == 1;
   if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
@@ -473,6 +486,7 @@ void UIManager::OnButtonHeld(const input::MouseButton& button, const math::Vec2&
   if (UIWidget* tip = GetTipWidget()) tip->SetIsVisible(false);
   tipWidget_ = WidgetHandle();
   tipName.clear();
+  if (pressClosedList_) return;
   if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
     captured->OnButtonHeld(point, right);
     return;
@@ -600,7 +614,9 @@ void UIManager::HideTipsExcept(const UIWidget* keep) {
 void UIManager::OnKeyDown(const input::KeyInfo& key) {
   if (!shown) return;
   Busy busy(*this);
-  // An open drop-down holds the capture and takes its keys before any edit text.
+  // Beyond the edit text, keys also go to the captured widget first (an open drop-down takes its
+  // keys before any edit text) and last to the focus widget: an addition of ours, so a widget
+  // offered a key here must leave alone keys a screen may use for itself.
   if (UIWidget* captured = LiveCaptured(); captured && captured->OnKey(key.code)) return;
   if (EditWidgetUsable()) {
     GetEditText()->OnKey(key.code);

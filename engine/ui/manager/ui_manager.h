@@ -185,6 +185,8 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   WidgetHandle focus_;
   WidgetHandle active_;
   WidgetHandle captured_;
+  // A press that closed an open drop-down: its hold and release reach nothing either.
+  bool pressClosedList_ = false;
   WidgetHandle drag_;
   WidgetHandle tipWidget_;
   WidgetHandle editWidget_;
