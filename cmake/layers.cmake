@@ -55,9 +55,11 @@ velandra_layer(velandra-pack     FOLDERS tools/pack     USES dravelin_base)
 velandra_layer(velandra-strings  FOLDERS tools/strings  USES dravelin_script)
 velandra_layer(velandra-fontgen  FOLDERS tools/fontgen  USES platform_font)
 velandra_layer(velandra-soundgen FOLDERS tools/soundgen)
+velandra_layer(velandra-cursorgen FOLDERS tools/cursorgen)
 velandra_layer(velandra-swfgen   FOLDERS tools/swfgen)
 velandra_layer(velandra-uigen    FOLDERS tools/uigen)
 velandra_layer(velandra-videogen FOLDERS tools/videogen USES platform_video)
+velandra_layer(velandra-animconv FOLDERS tools/animconv USES dravelin_anim)
 
 # velandra_layer_of(PATH OUT): the library whose code PATH (relative to the
 # source root) is, by the most specific folder; empty when none.

@@ -1,6 +1,8 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/anim/bones/biped_animation.h"
 #include "engine/anim/bones/bones_lua.h"
@@ -19,12 +21,14 @@
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
+#include "engine/core/app/input_replay.h"
 #include "engine/core/app/game_script.h"
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/log/startup_trace.h"
+#include "engine/core/base/util/random.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/render/flash_movie.h"
 #include "engine/gameflow/flow_host.h"
@@ -38,6 +42,17 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
+#include "game/shell/constants.h"
+#include "game/shell/cursor.h"
+#include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
 
@@ -54,11 +69,22 @@ const char* const kSpriteFiles[] = {"img/sprites.lua",     "tiles/sprites.lua", 
 // Loading units of a whole load; what the loaders count is shown against it.
 constexpr int kLoadingTotal = 1700;
 
+// The game's own area in pixels, whatever the window's size.
+constexpr int kGameWidth = 1024;
+constexpr int kGameHeight = 768;
+
 // Test and benchmark seams, read from the environment: the boot pages left out as if the player
-// had skipped them all, and a quit pushed after that many frames.
+// had skipped them all, a quit pushed after that many frames, one start seed for both random
+// generators, a fixed frame step instead of the clock, and an input file replayed by frame.
 struct RunSettings {
   bool skipBootPages = false;
   long quitAfterFrames = -1;
+  bool fixedSeed = false;
+  uint32_t seed = 0;
+  double frameTime = 0.0;  // 0: the real clock
+  std::string frameTimeText;
+  std::string inputFile;
+  std::vector<std::string> problems;  // logged once the log is open
 
   static RunSettings FromEnvironment() {
     RunSettings s;
@@ -69,7 +95,47 @@ struct RunSettings {
       const long n = std::strtol(frames, &end, 10);
       if (end != frames && *end == '\0' && n >= 0) s.quitAfterFrames = n;
     }
+    if (const char* seed = std::getenv("VELANDRA_SEED")) {
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(seed, &end, 10);
+      if (end != seed && *end == '\0' && *seed != '-' && n <= 0xFFFFFFFFull) {
+        s.fixedSeed = true;
+        s.seed = static_cast<uint32_t>(n);
+      } else {
+        s.problems.push_back(std::string("VELANDRA_SEED=") + seed +
+                             " is no number from 0 to 4294967295; the clock seeds the run");
+      }
+    }
+    if (const char* step = std::getenv("VELANDRA_FRAME_TIME")) {
+      char* end = nullptr;
+      const double seconds = std::strtod(step, &end);
+      // Above 0.1 s the frame timer cuts every step anyway.
+      if (end != step && *end == '\0' && seconds > 0.0 && seconds <= 0.1) {
+        s.frameTime = seconds;
+        s.frameTimeText = step;
+      } else
+        s.problems.push_back(std::string("VELANDRA_FRAME_TIME=") + step +
+                             " is no step above 0 and at most 0.1 seconds; the clock runs");
+    }
+    if (const char* input = std::getenv("VELANDRA_INPUT_FILE")) s.inputFile = input;
     return s;
+  }
+
+  // Once the log is open, before anything draws a random number or the first frame is timed.
+  void Apply() const {
+    for (const std::string& problem : problems) LOG_WARNING(problem);
+    if (fixedSeed) {
+      num::FixStartSeed(seed);
+      LOG_INIT("Start seed fixed at " << seed);
+    }
+    if (frameTime > 0.0) {
+      // Time is the frame count times the step: every frame lasts exactly one step.
+      util::FrameTimer& timer = util::FrameTimer::Instance();
+      const double step = frameTime;
+      util::FrameTimer::SetClock([step] { return util::FrameTimer::Instance().frameCount * step; });
+      timer.lastTime = util::FrameTimer::Now();
+      LOG_INIT("Frame time fixed at " << frameTimeText << " s");
+    }
   }
 };
 
@@ -78,7 +144,9 @@ struct RunSettings {
 class VelandraApp : public GameApp {
  public:
   VelandraApp(WindowHandler* handler, const std::string& script, const std::string& log, const RunSettings& run)
-      : GameApp(handler, script, log), run_(run) {}
+      : GameApp(handler, script, log), run_(run) {
+    run_.Apply();
+  }
 
   void InitFonts() override {
     FontManager& fonts = FontManager::Instance();
@@ -89,7 +157,10 @@ class VelandraApp : public GameApp {
   void InitAudioAndBoot() override {
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
-    if (backend.Init("sounds/soundbank.lua")) audioService_ = Services().RegisterAudio(backend);
+    // The manager opens the catalogue's bank and starts its first theme at the player's volumes.
+    audio::AudioManager::SetVolumeSource(shell::ProfileVolumes);
+    audio::AudioManager::Instance().Init(new VDAAudio, true);
+    if (backend.IsInitialised()) audioService_ = Services().RegisterAudio(backend);
     // The panels' SWF movies sound through the backend and follow the mouse.
     SetFlashSoundHandlerFactory(audio::CreateFlashSoundHandler);
     SetFlashMouseSource([] {
@@ -102,14 +173,25 @@ class VelandraApp : public GameApp {
     boot.Load("distro/distro.lua");
     boot.Run();
   }
+  bool Init() override {
+    if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
+    return GameApp::Init();
+  }
   bool Tick() override {
+    if (!replay_.Events().empty())
+      replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
     const bool running = GameApp::Tick();
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
+    audio::AudioManager::Instance().Update();
+    if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
   }
-  void SetupConsole() override {}
+  void SetupConsole() override {
+    // Scripts read the level table directly as well.
+    if (ConsoleService* console = Services().Console()) console->Run("dofile('info/levels_data.lua')");
+  }
   void LoadGame() override {
     if (IsQuitting()) return;
     // The game's own script classes, on the state the engine's are on.
@@ -118,7 +200,24 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
+      VDAConstants::Register(L);
+      audio::AudioManager::RegisterLua(L);
+      VDAResource::Register(L);
+      VDABlueprints::Register(L);
+      VDAUpgrades::Register(L);
     }
+    VDACursor::Instance();
+    // The data tables load now, so a fault in them shows in the log at start-up.
+    GetConstant();
+    GetBuildingData();
+    GetBuildingSprites();
+    GetLevelData();
+    GetPopularityData();
+    GetResource();
+    GetBlueprints();
+    GetUpgrades();
+    GetConsultantData();
+    GetTrophies();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -132,10 +231,10 @@ class VelandraApp : public GameApp {
     util::TraceStep("skins");
     if (IsQuitting()) return;
     // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
-    // animation library's first use loads it and this loads it again, writing each one back
-    // as ".bpp" beside the game.
+    // animation library's first use loads it; a second load would only report every binary
+    // animation as already there.
     InstallAnimationDebugHooks();
-    bones::GetBipedAnimations().LoadAll();
+    bones::GetBipedAnimations();
     util::TraceStep("animations");
     if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
@@ -162,6 +261,7 @@ class VelandraApp : public GameApp {
     progress = progressTotal - 1;
     LoadingStep(1);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
+    loaded_ = true;
   }
   void SetupUI() override {
     GameApp::SetupUI();
@@ -181,7 +281,19 @@ class VelandraApp : public GameApp {
     }
   }
   bool Shutdown() override {
+    // Cursors are SDL's and go before it does; the data tables hold only script states.
+    VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyTrophies();
+    DestroyConsultantData();
+    DestroyUpgrades();
+    DestroyBlueprints();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyBuildingSprites();
+    DestroyBuildingData();
+    DestroyConstants();
+    audio::AudioManager::SetVolumeSource(nullptr);
     // The flow outlives the application: it keeps nothing of it.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     if (flow.host == &flowHost_) flow.host = nullptr;
@@ -194,8 +306,10 @@ class VelandraApp : public GameApp {
 
  private:
   RunSettings run_;
+  InputReplay replay_;
   long frames_ = 0;
   bool firstFrameTraced_ = false;
+  bool loaded_ = false;
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
@@ -205,7 +319,9 @@ class VelandraApp : public GameApp {
 }  // namespace
 
 int main() {
-  // The base folder is the working folder: the game folder with the archive, config.ini and the log.
+  // The game folder (the working folder, with the archive and config.ini) may be read-only; the
+  // log and the start script lie in the user's application-data folder, which the handler makes.
+  // Without one (neither XDG_DATA_HOME nor HOME) they fall back to the working folder.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
   util::TraceStep("main entered");
@@ -213,11 +329,12 @@ int main() {
   RenderService renderer;
   int result = 1;
   {
-    VelandraApp app(&handler, "velandra.lua", "velandra.log", RunSettings::FromEnvironment());
+    const std::string base = handler.GetAppDataFolder();
+    VelandraApp app(&handler, base + "velandra.lua", base + "velandra.log", RunSettings::FromEnvironment());
     const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
-    if (handler.Create("Velandra", "Velandra", 1024, 768)) {
+    if (handler.Create("Velandra", "Velandra", kGameWidth, kGameHeight)) {
       util::TraceStep("window created");
       // After a failed Init (its message already shown) no frame may run.
       if (app.Init()) {

@@ -87,6 +87,10 @@ bool Cursor::CreateFromFile(const uint8_t* data, size_t size, std::string* error
   return Create(animation, error);
 }
 
+void ShowSystemCursor() {
+  if (SDL_Cursor* arrow = SDL_GetDefaultCursor()) SDL_SetCursor(arrow);
+}
+
 void Cursor::Apply(unsigned int nowMs) {
   if (cursors_.empty()) return;
   startMs_ = nowMs;

@@ -25,6 +25,9 @@ class CursorTimeline {
   std::vector<unsigned int> stepEndMs_;  // cumulative end of each step within one cycle
 };
 
+// Shows the system's own arrow, for when no cursor of ours can be shown.
+void ShowSystemCursor();
+
 class Cursor {
  public:
   Cursor() = default;

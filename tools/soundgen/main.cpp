@@ -114,6 +114,15 @@ Pcm Sting() {
   return pcm;
 }
 
+// A short tune for the catalogue's other themes and stings, each in its own key.
+Pcm Motif(int transpose, bool sting) {
+  Pcm pcm;
+  const int tune[] = {0, 4, 7, 12};
+  const double beat = sting ? 0.1 : 0.25;
+  for (int i = 0; i < 4; ++i) AddTone(pcm, i * beat, beat * 1.5, Note(tune[i] + transpose), 0.3, 0.3);
+  return pcm;
+}
+
 Pcm Chime() {
   Pcm pcm;
   AddTone(pcm, 0.0, 0.35, Note(15), 0.4, 0.1);
@@ -325,6 +334,15 @@ int main(int argc, char** argv) {
   for (const Job& job : jobs) {
     g_noise = 0x1234567u;  // each file independent of the order they are written in
     if (!job.write(dir + job.name)) return 1;
+  }
+  const char* const motifs[] = {"theme_story",        "theme_level1",       "theme_level2",       "theme_level3",
+                                "theme_level4",       "theme_level5",       "sting_trophy",       "sting_story",
+                                "sting_theme_level1", "sting_theme_level2", "sting_theme_level3", "sting_theme_level4",
+                                "sting_theme_level5"};
+  int key = 0;
+  for (const char* name : motifs) {
+    const bool sting = std::string(name).rfind("sting_", 0) == 0;
+    if (!WriteOgg(dir + name + ".ogg", Motif(key++ % 7, sting))) return 1;
   }
   return 0;
 }

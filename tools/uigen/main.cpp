@@ -303,6 +303,51 @@ Canvas Splash(int w, int h, float sunX, uint32_t sky, uint32_t sea, uint32_t san
   return c;
 }
 
+// A consultant's portrait: a head and shoulders in `shirt` over a plate of `back`.
+Canvas Portrait(int side, uint32_t back, uint32_t shirt, uint32_t skin, uint32_t hair) {
+  Canvas c = Plate(side, side, side * 0.12f, back, Mix(back, Argb(255, 0, 0, 0), 0.3f), Argb(255, 90, 70, 40));
+  const float cx = side * 0.5f, headY = side * 0.4f, headR = side * 0.18f;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      // Shoulders: the top half of an ellipse standing on the bottom edge, inside the plate's rim.
+      const float sx = (px - cx) / (side * 0.34f), sy = (py - side * 0.98f) / (side * 0.3f);
+      if (sx * sx + sy * sy <= 1.0f && py < side - 3) c.At(x, y) = shirt;
+      const float d = std::hypot(px - cx, py - headY);
+      if (d <= headR + 0.5f) c.At(x, y) = Mix(c.At(x, y), py < headY - headR * 0.35f ? hair : skin,
+                                              std::clamp(headR + 0.5f - d, 0.0f, 1.0f));
+    }
+  return c;
+}
+
+// A path piece on a 32-pixel tile: a stripe from the centre to each named side ('u', 'r',
+// 'd', 'l'), or, for an arrow, a triangle pointing to that side.
+Canvas PathPiece(const std::string& sides, bool arrow, uint32_t colour) {
+  constexpr int kSide = 32, kHalfWidth = 3;
+  Canvas c(kSide, kSide);
+  const float mid = kSide * 0.5f;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = x + 0.5f - mid, py = y + 0.5f - mid;
+      bool on = false;
+      if (arrow) {
+        // Along the pointing axis a, across it b: inside while |b| shrinks towards the tip.
+        const char to = sides[0];
+        const float a = to == 'r' ? px : to == 'l' ? -px : to == 'd' ? py : -py;
+        const float b = (to == 'r' || to == 'l') ? py : px;
+        on = a > -10.0f && a < 10.0f && std::fabs(b) < (10.0f - a) * 0.6f;
+      } else {
+        const bool inColumn = std::fabs(px) < kHalfWidth, inRow = std::fabs(py) < kHalfWidth;
+        on = (inColumn && inRow) || (sides.find('u') != std::string::npos && inColumn && py < 0) ||
+             (sides.find('d') != std::string::npos && inColumn && py > 0) ||
+             (sides.find('l') != std::string::npos && inRow && px < 0) ||
+             (sides.find('r') != std::string::npos && inRow && px > 0);
+      }
+      if (on) c.At(x, y) = colour;
+    }
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -376,6 +421,25 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("border1/border1_") + piece + ".png", BorderPiece(piece, Argb(200, 255, 255, 255)));
     ok &= Save(out, std::string("border2/border2_") + piece + ".png", BorderPiece(piece, Argb(220, 250, 210, 60)));
   }
+  // Path pieces: a path is drawn in its owner's colour, so the pieces are white. The
+  // "Horizontal" piece goes on a run down a column, the "Vertical" one on a run along a row.
+  const uint32_t white = Argb(230, 255, 255, 255);
+  const char* pathPieces[10][3] = {{"Path_Horizontal", "ud", ""}, {"Path_Vertical", "lr", ""},
+                                   {"arrow_left", "l", "a"},      {"arrow_right", "r", "a"},
+                                   {"arrow_up", "u", "a"},        {"arrow_down", "d", "a"},
+                                   {"Path_Top_Left", "ul", ""},   {"Path_Top_Right", "ur", ""},
+                                   {"Path_Bottom_Left", "dl", ""}, {"Path_Bottom_Right", "dr", ""}};
+  for (const auto& piece : pathPieces)
+    ok &= Save(out, std::string("img/path/") + piece[0] + ".png", PathPiece(piece[1], piece[2][0] == 'a', white));
+  // The building's progress bar and the scaffolding's yellow outline; power-of-two sizes like
+  // every texture here, which the renderer requires of its textures.
+  ok &= Save(out, "img/progress_empty.png", Plate(64, 8, 3.0f, Argb(200, 40, 40, 40), Argb(200, 20, 20, 20), rim));
+  ok &= Save(out, "img/progress_full.png",
+             Plate(64, 8, 3.0f, Argb(255, 120, 220, 90), Argb(255, 60, 160, 50), Argb(255, 40, 100, 30)));
+  const uint32_t yellow = Argb(255, 250, 210, 40);
+  ok &= Save(out, "img/yellowline_front.png", Solid(32, 4, yellow));
+  ok &= Save(out, "img/yellowline_left.png", Solid(4, 32, yellow));
+  ok &= Save(out, "img/yellowline_right.png", Solid(4, 32, yellow));
   // Background scene art: ground tiles and decals.
   ok &= Save(out, "tiles/sand.png", GroundTile(128, sand, Argb(255, 222, 196, 138), 3));
   ok &= Save(out, "tiles/water.png", GroundTile(128, sea, Argb(255, 70, 150, 200), 2));
@@ -385,5 +449,20 @@ int main(int argc, char** argv) {
   ok &= Save(out, "decals/foam.png", Foam(128, 32));
   ok &= Save(out, "decals/starfish.png", Star(48, Argb(255, 240, 120, 80)));
   ok &= Save(out, "decals/gull.png", Gull(4, 32));
+  // The sample consultants: a portrait for the hire panel and a small one for their notices.
+  const uint32_t shirts[5] = {Argb(255, 200, 70, 70), Argb(255, 60, 120, 200), Argb(255, 70, 160, 90),
+                              Argb(255, 150, 90, 180), Argb(255, 230, 160, 40)};
+  const uint32_t hair[5] = {Argb(255, 60, 40, 20), Argb(255, 20, 20, 20), Argb(255, 200, 150, 60),
+                            Argb(255, 90, 60, 40), Argb(255, 230, 220, 200)};
+  for (int i = 0; i < 5; ++i) {
+    const std::string n = std::to_string(i + 1);
+    ok &= Save(out, "ui_img/consultant_" + n + ".png", Portrait(64, sand, shirts[i], skin, hair[i]));
+    ok &= Save(out, "ui_img/consultant_icon_" + n + ".png", Portrait(24, sea, shirts[i], skin, hair[i]));
+  }
+  // The sample trophies: a star of its own colour each.
+  for (int i = 0; i < 9; ++i) {
+    const int shade = 40 + 20 * i;
+    ok &= Save(out, "trophies/trophy_" + std::to_string(i + 1) + ".png", Star(64, Argb(255, 255, 255 - shade / 2, shade)));
+  }
   return ok ? 0 : 1;
 }

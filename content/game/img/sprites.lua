@@ -1,5 +1,5 @@
 -- Map sprites: the pieces of the two auto-tiled outlines (around a building, around the
--- placement brush).
+-- placement brush), the pieces paths draw themselves with, the progress bar and the scaffolding.
 Sprites = {
   { Name = "border1_l", ImageFile = "border1/border1_l.png", SpriteC = 1 },
   { Name = "border1_r", ImageFile = "border1/border1_r.png", SpriteC = 1 },
@@ -35,4 +35,19 @@ Sprites = {
   { Name = "border2_edge_bl", ImageFile = "border2/border2_edge_bl.png", SpriteC = 1 },
   { Name = "border2_edge_br", ImageFile = "border2/border2_edge_br.png", SpriteC = 1 },
   { Name = "border2_closed", ImageFile = "border2/border2_closed.png", SpriteC = 1 },
+  { Name = "Path_Horizontal", ImageFile = "img/path/Path_Horizontal.png", SpriteC = 1 },
+  { Name = "Path_Vertical", ImageFile = "img/path/Path_Vertical.png", SpriteC = 1 },
+  { Name = "arrow_left", ImageFile = "img/path/arrow_left.png", SpriteC = 1 },
+  { Name = "arrow_right", ImageFile = "img/path/arrow_right.png", SpriteC = 1 },
+  { Name = "arrow_up", ImageFile = "img/path/arrow_up.png", SpriteC = 1 },
+  { Name = "arrow_down", ImageFile = "img/path/arrow_down.png", SpriteC = 1 },
+  { Name = "Path_Top_Left", ImageFile = "img/path/Path_Top_Left.png", SpriteC = 1 },
+  { Name = "Path_Top_Right", ImageFile = "img/path/Path_Top_Right.png", SpriteC = 1 },
+  { Name = "Path_Bottom_Left", ImageFile = "img/path/Path_Bottom_Left.png", SpriteC = 1 },
+  { Name = "Path_Bottom_Right", ImageFile = "img/path/Path_Bottom_Right.png", SpriteC = 1 },
+  { Name = "progress_empty", ImageFile = "img/progress_empty.png", SpriteC = 1 },
+  { Name = "progress_full", ImageFile = "img/progress_full.png", SpriteC = 1 },
+  { Name = "yellowline_front", ImageFile = "img/yellowline_front.png", SpriteC = 1 },
+  { Name = "yellowline_left", ImageFile = "img/yellowline_left.png", SpriteC = 1 },
+  { Name = "yellowline_right", ImageFile = "img/yellowline_right.png", SpriteC = 1 },
 }

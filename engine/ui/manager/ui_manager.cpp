@@ -42,6 +42,11 @@ UIManager::UIManager() {
   // The widget handle pool is made first, so it outlives the manager and the panels it frees.
   (void)LiveWidgetCount();
   g_manager = this;
+  // The console's key bindings wait while a field shown by the live manager takes typing.
+  console::Console::SetTextEntryQuery([] {
+    const UIManager* live = g_manager;
+    return live && live->shown && live->EditWidgetUsable();
+  });
   cursor_.uvMin = math::Vec2(0.0f, 0.0f);
   cursor_.uvMax = math::Vec2(1.0f, 1.0f);
 }
@@ -565,10 +570,10 @@ void UIManager::OnMove(const math::Vec2& from, const math::Vec2& to) {
     if (tip == previousTip) {
       HideTipsExcept(tip);
     } else {
-      LOG_COMMENT("TIP: new tip set. Name = " << tip->GetName());
-      LOG_COMMENT("TIP: m_CurTipID = " << tipName);
-      LOG_COMMENT("TIP: tips panel children count = " << tipsPanel_->ChildCount());
-      LOG_COMMENT("TIP: tips panel name = " << tipsPanel_->GetName());
+      // One line per new tip: four lines each time the pointer crosses a widget buried the log.
+      LOG_COMMENT("TIP: new tip set. Name = " << tip->GetName() << "; TIP: m_CurTipID = " << tipName
+                                               << "; TIP: tips panel children count = " << tipsPanel_->ChildCount()
+                                               << "; TIP: tips panel name = " << tipsPanel_->GetName());
     }
   }
   if (previousTip && previousTip != tip) previousTip->SetIsVisible(false);

@@ -42,6 +42,8 @@ TEST_F(SampleBankTest, EveryEventOfTheBankPlays) {
     const audio::Handle ch = audio->PlaySoundEvent(group->name, 0.0f);
     EXPECT_NE(ch, 0u);
     EXPECT_TRUE(audio->IsChannelActive(ch));
+    // The bank holds more events than the mixer has channels: each is heard alone.
+    audio->StopSound(ch);
   }
   EXPECT_FALSE(Logged("Cannot decode"));
 }

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/platform/sdl/cursor_builder.h"
+#include "tools/cursorgen/cursor_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/keymap.h"
-#include "tests/platform/sdl/cursor_builder.h"
+#include "tools/cursorgen/cursor_builder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/keymap.h"
 #include "tests/engine/core/services/input/recorder.h"
-#include "tests/platform/sdl/cursor_builder.h"
+#include "tools/cursorgen/cursor_builder.h"
 
 namespace {
 

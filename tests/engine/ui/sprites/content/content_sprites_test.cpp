@@ -45,6 +45,15 @@ TEST_F(ContentSpritesTest, EverySpriteFileAndSkinLoads) {
   ASSERT_NE(spinner, nullptr);
   EXPECT_EQ(spinner->frameCount, 8);
   EXPECT_FLOAT_EQ(spinner->GetFrameSize().x, 32.0f / 1024);
+  // The island's pieces: paths, the progress bar and the scaffolding.
+  for (const char* name : {"Path_Horizontal", "Path_Vertical", "arrow_left", "arrow_right", "arrow_up", "arrow_down",
+                           "Path_Top_Left", "Path_Top_Right", "Path_Bottom_Left", "Path_Bottom_Right",
+                           "progress_empty", "progress_full", "yellowline_front", "yellowline_left",
+                           "yellowline_right"}) {
+    const ui::SpriteInstance* piece = ui::SpriteSet::Get().GetSprite(name);
+    ASSERT_NE(piece, nullptr) << name;
+    EXPECT_NE(piece->image, nullptr) << name;
+  }
 
   ASSERT_TRUE(ui::LoadSkins("ui/skins.skin"));
   EXPECT_FALSE(render_test::Logged("Unable to load image"));

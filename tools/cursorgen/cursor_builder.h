@@ -1,4 +1,4 @@
-// Builds small cursor files (".cur" and RIFF ".ani") in memory for tests and seed corpora.
+// Builds small cursor files (".cur" and RIFF ".ani") in memory: the sample cursors, test files and seed corpora.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,149 @@
+// Fuzz target: one data file given to every game table (constants, buildings, building sprites,
+// levels, popularity, resources, recipes, blueprints, upgrades, consultants, trophies) and their look-ups; each must log and default, never crash or hang.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
+#include "fuzz/support/capped_state.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
+#include "game/economy/consultants.h"
+#include "game/economy/economy_hooks.h"
+#include "game/economy/economy_save.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
+#include "game/shell/constants.h"
+
+namespace {
+
+// The tables run their files without a step limit, so input that would not
+// finish (or that reaches outside) within a capped state is not handed on.
+bool FinishesWhenCapped(const uint8_t* data, size_t size) {
+  script::StatePtr state = script::CreateState();
+  if (!state) return false;
+  lua_State* L = state->GetCState();
+  fuzz_support::CapState(L, 2000);
+  std::string error;
+  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil", &error);
+  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
+  fuzz_support::StopCountingSteps(L);
+  return ok;
+}
+
+// A folder of its own for this process, made the working folder once.
+bool EnterFolder() {
+  static const bool entered = [] {
+    std::error_code error;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path(error) / ("velandra_fuzz_tables_" + std::to_string(getpid()));
+    if (error) return false;
+    std::filesystem::create_directories(dir / "info", error);
+    if (error) return false;
+    std::filesystem::current_path(dir, error);
+    return !error;
+  }();
+  return entered;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    // Nothing plays and no console runs here: requests go nowhere.
+    econ::SetSoundSink([](int) {});
+    econ::SetScriptSink([](const std::string&) {});
+    return true;
+  }();
+  (void)quiet;
+  if (size > 64 * 1024 || !EnterFolder() || !FinishesWhenCapped(data, size)) return 0;
+  std::FILE* f = std::fopen("info/table.lua", "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  vfs::FileSystem::Instance().ForgetDiskListings();
+
+  VDAConstants constants;
+  constants.Load("info/table.lua");
+  (void)constants.GetInt("HungerRate");
+
+  const VDABuildingData buildings("info/table.lua");
+  for (const auto& r : buildings.Records()) {
+    (void)buildings.GetRootName(r->Name);
+    (void)buildings.GetUpgradeDepth(r->Name);
+    (void)buildings.IsSameOrUpgradeOf("x", r->Name);
+    (void)buildings.IsRootBuildable(r->Name, 5);
+    (void)buildings.GetUpgradeName(r->Name, 1);
+    (void)buildings.GetNextName(r->Name);
+    (void)buildings.GetPrevName(r->Name);
+  }
+  const VDABuildingSprites sprites("info/table.lua");
+  (void)sprites.Save("saved.lua");
+
+  const VDALevelData levels("info/table.lua");
+  (void)levels.Find("level_1");
+  VDAPopularityData popularity("info/table.lua");
+  popularity.Select(50);
+  (void)popularity.GetPrimeBonus(5);
+
+  const VDARecipes recipes("info/table.lua");
+  VDAResource store(&recipes, "info/table.lua");
+  for (const std::string& name : recipes.Names()) {
+    (void)recipes.GetRecipe(name);
+    (void)store.IncreaseResource(name, 2147483647);
+    (void)store.IncreaseResourceToMax(name, 5);
+    (void)store.DecreaseResource(name, 1);
+  }
+  (void)store.HasProduceGoods("Cafe");
+  store.ResetAll();
+  recipes.ResetResources(store);
+  store.RefreshCapacity();
+
+  VDABlueprints blueprints("info/table.lua");
+  for (const auto& b : blueprints.Records()) {
+    blueprints.SetResearching(b->Name);
+    (void)blueprints.IsOwned(b->Name, 3);
+  }
+  blueprints.UpdateResearch(0.5f, nullptr);
+  blueprints.UpdateResearch(1.0e30f, nullptr);
+  (void)econ::RestoreBlueprints(blueprints, econ::SaveBlueprints(blueprints));
+  blueprints.ResetFromLevel(2);
+
+  VDAUpgrades upgrades("info/table.lua");
+  const luakit::Object upgradeTable = upgrades.GetGlobal("Upgrades");
+  for (int i = 1; upgradeTable.IsTable() && i <= upgradeTable.GetCount() && i <= 64; ++i)
+    (void)upgrades.AddUpgrade(script::GetString(upgradeTable.GetByIndex(i), "Name", ""));
+
+  VDAConsultantData consultants("info/table.lua");
+  store.SetResourceC("Gold", 1000);
+  VDAConsultantManager manager(nullptr, &consultants, &store);
+  manager.PickOffered(false);
+  for (int slot = 0; slot < VDAConsultantManager::kSlotCount; ++slot) manager.OnHireButton(slot);
+  manager.Update(3.0f);
+  manager.PayUpkeep();
+  float factor = 1.0f;
+  for (int kind = 0; kind <= 10; ++kind) manager.GetMultiplier(kind, "all", factor);
+  (void)econ::RestoreConsultantSlots(manager, econ::SaveConsultantSlots(manager));
+
+  VDATrophies trophies("info/table.lua");
+  trophies.SetResourceStore(&store);
+  VDA_LEVEL_DATA level;
+  level.Name = "level_1";
+  (void)trophies.CheckLevelComplete(level);
+  (void)trophies.CheckGameScore(1000);
+  (void)trophies.CheckWinTrophies();
+  (void)trophies.GetPendingTrophy(true);
+  return 0;
+}

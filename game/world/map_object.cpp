@@ -1,0 +1,157 @@
+#include "game/world/map_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/core/base/log/log.h"
+#include "engine/render/font/font_manager.h"
+#include "engine/render/graphics.h"
+#include "game/world/glade_view.h"
+
+uint32_t VDAObject::s_nextId = 1;
+
+bool KeyDrawsBefore(const DrawKey& a, const DrawKey& b) {
+  if (a.key != b.key) return a.key < b.key;
+  if (a.flat != b.flat) return a.flat;
+  if (a.onTop != b.onTop) return !a.onTop;
+  if (a.kind != b.kind) return a.kind < b.kind;
+  if (a.bottom != b.bottom) return a.bottom < b.bottom;
+  if (a.right != b.right) return a.right > b.right;
+  return false;
+}
+
+VDAObject::VDAObject(GladeView* owner) : glade(owner) {}
+
+VDAObject::~VDAObject() = default;
+
+void VDAObject::SetUniqueId(uint32_t newId) {
+  if (newId == 0) {
+    id = s_nextId++;
+    return;
+  }
+  id = newId;
+  if (newId >= s_nextId) s_nextId = newId + 1;
+}
+
+int32_t VDAObject::KeyWidth() const { return glade ? glade->GridWidth() : 0; }
+
+int32_t VDAObject::GetDepthKey() const {
+  const int32_t rows = IsFlat() ? 1 : height;
+  return KeyWidth() * (GetTileY() + rows) - width - GetTileX();
+}
+
+bool VDAObject::GetSafeBounds(math::Vec2& min, math::Vec2& max, bool clipToFootprint) const {
+  GetBounds(min, max, clipToFootprint);
+  if (std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y)) return false;
+  const math::Vec2 cornerMin = glade ? glade->TileToWorld(tileX, tileY) : math::Vec2();
+  const math::Vec2 cornerMax = glade ? glade->TileToWorld(tileX + width, tileY + height) : math::Vec2();
+  if (!std::isfinite(min.x)) min.x = cornerMin.x;
+  if (!std::isfinite(min.y)) min.y = cornerMin.y;
+  if (!std::isfinite(max.x)) max.x = cornerMax.x;
+  if (!std::isfinite(max.y)) max.y = cornerMax.y;
+  return true;
+}
+
+DrawKey VDAObject::MakeDrawKey(bool* cleaned) const {
+  DrawKey k;
+  k.key = GetDepthKey();
+  k.flat = IsFlat();
+  k.onTop = IsOnTop();
+  k.kind = kind;
+  math::Vec2 min, max;
+  const bool replaced = GetSafeBounds(min, max, false);
+  if (cleaned) *cleaned = replaced;
+  k.bottom = max.y;
+  k.right = max.x;
+  return k;
+}
+
+bool VDAObject::DrawsBefore(const VDAObject& other) const {
+  return KeyDrawsBefore(MakeDrawKey(), other.MakeDrawKey());
+}
+
+std::string VDAObject::GetLabelKey() const { return kind == kObjectTrash ? "TRASH_TXT" : std::string(); }
+
+bool VDAObject::IsOnScreen() const {
+  math::Vec2 min, max;
+  GetBounds(min, max, false);
+  const math::Vec2 camera = glade ? glade->CameraPosition() : math::Vec2();
+  min -= camera;
+  max -= camera;
+  // Two screens each way keeps objects just past the right and bottom edges in the pass.
+  return max.x > 0.0f && min.x < 2.0f && max.y > 0.0f && min.y < 2.0f;
+}
+
+bool VDAObject::ContainsPoint(const math::Vec2& point) const {
+  math::Vec2 min, max;
+  GetBounds(min, max, false);
+  return point.x >= min.x && point.x <= max.x && point.y >= min.y && point.y <= max.y;
+}
+
+void VDAObject::RenderDebug(const math::Vec2& camera) {
+  if (!glade || g_screenWidth <= 0 || g_screenHeight <= 0) return;
+  const math::Vec2 s(5.0f / static_cast<float>(g_screenWidth), 5.0f / static_cast<float>(g_screenHeight));
+  dd::DebugDraw& draw = dd::DebugDraw::Instance();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const math::Vec2 p = glade->TileToWorld(tileX + x, tileY + y) + s - camera;
+      if (!(p.x > -s.x && p.x < 1.0f && p.y > -s.y && p.y < 1.0f)) continue;
+      if (placed)
+        draw.AddLine2D(p, p + s, 0xFF00FF00u, false);
+      else
+        draw.AddCircle2D(p + s * 0.5f, s.y * 0.5f, 0xFFFF0000u, false);
+    }
+  }
+}
+
+void VDAObject::RenderDebugText(const math::Vec2& camera) {
+  if (!glade) return;
+  const math::Vec2 corner = glade->TileToWorld(tileX, tileY) - camera;
+  FontManager::Instance().Print(corner, "%d", GetDepthKey());
+  const math::Vec2 ts = glade->TileSize();
+  dd::DebugDraw::Instance().AddLine2D(
+      corner, corner + math::Vec2(static_cast<float>(width) * ts.x, static_cast<float>(height) * ts.y), 0x80FFFFFFu,
+      false);
+}
+
+void SortDrawList(std::vector<VDAObject*>& objects) {
+  struct Entry {
+    DrawKey key;
+    VDAObject* object;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(objects.size());
+  int32_t cleaned = 0;
+  for (VDAObject* object : objects) {
+    bool replaced = false;
+    entries.push_back({object->MakeDrawKey(&replaced), object});
+    if (replaced) ++cleaned;
+  }
+  // The list is sorted most frames: the same broken objects are reported once, not each time.
+  static int32_t s_lastCleaned = 0;
+  if (cleaned != s_lastCleaned && cleaned > 0)
+    LOG_WARNING(cleaned << " map object(s) with bounds that are not numbers sorted by their footprint");
+  s_lastCleaned = cleaned;
+  // Stable: objects that tie keep last frame's order instead of swapping from frame to frame.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return KeyDrawsBefore(a.key, b.key); });
+  for (size_t i = 0; i < entries.size(); ++i) objects[i] = entries[i].object;
+}
+
+void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera) {
+  std::vector<VDAObject*> pending;
+  int32_t lowestRow = INT32_MIN;
+  for (VDAObject* object : objects) {
+    if (!object->IsOnScreen()) continue;
+    const int32_t bottomRow = object->GetTileY() + object->height - 1;
+    if (bottomRow > lowestRow) {
+      for (VDAObject* drawn : pending) drawn->RenderOverlay(camera);
+      pending.clear();
+      lowestRow = bottomRow;
+    }
+    object->Render(camera);
+    pending.push_back(object);
+  }
+  for (VDAObject* drawn : pending) drawn->RenderOverlay(camera);
+}

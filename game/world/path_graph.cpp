@@ -1,0 +1,282 @@
+#include "game/world/path_graph.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/app/debug_draw/debug_draw.h"
+#include "engine/render/graphics.h"
+#include "game/world/glade_view.h"
+#include "game/world/tile.h"
+
+const char* const kPathSpriteNames[kPathSpriteCount] = {
+    "Path_Horizontal", "Path_Vertical",  "arrow_left",     "arrow_right",       "arrow_up",
+    "arrow_down",      "Path_Top_Left",  "Path_Top_Right", "Path_Bottom_Left", "Path_Bottom_Right"};
+
+namespace {
+
+bool IsPassableKind(const VDATile& tile) {
+  switch (tile.kind) {
+    case kTileRoad:
+    case kTileWalkOnFootprint:
+    case kTileJetty:
+      return true;
+    case kTileWalk:
+      return tile.beach != 0;
+    default:
+      return false;
+  }
+}
+
+uint32_t DebugKindColour(int32_t kind) {
+  switch (kind) {
+    case kTileWalk: return 0xFF00FF00u;
+    case kTileBlocked: return 0xFFFF0000u;
+    case kTileWalkOnFootprint: return 0xFF000064u;
+    case kTileBuildingFootprint:
+    case kTileWaterFootprint: return 0xFF0000FFu;
+    case kTileUnnamed7: return 0xFFFF00FFu;
+    case kTileWater: return 0xFF00FFFFu;
+    default: return 0xFF646464u;
+  }
+}
+
+}  // namespace
+
+PathSprite ChoosePathSprite(const VDATile* prev, const VDATile& cur, const VDATile* next, bool first, bool last,
+                            bool showEndArrow) {
+  if (last) {
+    if (!showEndArrow || !prev) return kPathNoSprite;
+    if (cur.x > prev->x) return kPathArrowRight;
+    if (cur.x < prev->x) return kPathArrowLeft;
+    if (cur.y < prev->y) return kPathArrowUp;
+    if (cur.y > prev->y) return kPathArrowDown;
+    return kPathNoSprite;
+  }
+  if (first) {
+    if (next && next->x == cur.x) return kPathHorizontal;
+    if (next && next->y == cur.y) return kPathVertical;
+    return kPathNoSprite;
+  }
+  if (prev && next) {
+    // The sprite names are the wrong way round: "Horizontal" is the piece of a vertical run.
+    if (prev->x == cur.x && next->x == cur.x) return kPathHorizontal;
+    if (prev->y == cur.y && next->y == cur.y) return kPathVertical;
+    auto above = [&](const VDATile* t) { return t->x == cur.x && t->y == cur.y - 1; };
+    auto below = [&](const VDATile* t) { return t->x == cur.x && t->y == cur.y + 1; };
+    auto left = [&](const VDATile* t) { return t->y == cur.y && t->x == cur.x - 1; };
+    auto right = [&](const VDATile* t) { return t->y == cur.y && t->x == cur.x + 1; };
+    auto joins = [&](auto& a, auto& b) { return (a(next) && b(prev)) || (a(prev) && b(next)); };
+    if (joins(above, left)) return kPathTopLeft;
+    if (joins(above, right)) return kPathTopRight;
+    if (joins(below, left)) return kPathBottomLeft;
+    if (joins(below, right)) return kPathBottomRight;
+  }
+  if (next && next->x == cur.x) return kPathHorizontal;
+  if (next && next->y == cur.y) return kPathVertical;
+  return kPathNoSprite;
+}
+
+VDAGraph::VDAGraph(GladeView* glade) : glade_(glade), solver_(this, 0) {}
+
+VDAGraph::~VDAGraph() = default;
+
+VDAPath* VDAGraph::CreatePath() {
+  paths_.push_back(std::make_unique<VDAPath>(this));
+  return paths_.back().get();
+}
+
+void VDAGraph::DeletePath(VDAPath* path) {
+  auto it = std::find_if(paths_.begin(), paths_.end(), [&](const auto& p) { return p.get() == path; });
+  if (it != paths_.end()) paths_.erase(it);
+}
+
+void VDAGraph::ResolveAllPaths() {
+  for (const auto& path : paths_) {
+    solver_.Reset();
+    path->Resolve();
+  }
+}
+
+bool VDAGraph::BeginSolve() {
+  tiles_ = glade_ ? glade_->Tiles() : nullptr;
+  width_ = tiles_ ? std::max(glade_->GridWidth(), 0) : 0;
+  height_ = tiles_ ? std::max(glade_->GridHeight(), 0) : 0;
+  solver_.Reserve(width_ * height_);
+  return tiles_ != nullptr && width_ > 0 && height_ > 0;
+}
+
+float VDAGraph::LeastCostEstimate(int32_t from, int32_t to) {
+  if (width_ <= 0) return 0.0f;
+  const int32_t dx = from % width_ - to % width_;
+  const int32_t dy = from / width_ - to / width_;
+  return static_cast<float>(std::abs(dx) + std::abs(dy));
+}
+
+void VDAGraph::AdjacentCost(int32_t state, std::vector<pathing::StateCost>& out) {
+  if (!tiles_ || state < 0 || state >= width_ * height_) return;
+  const VDATile& here = tiles_[state];
+  const int32_t x = state % width_, y = state / width_;
+  static constexpr int32_t kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // up, right, down, left
+  const bool hasGoal = goalX >= 0 && goalY >= 0;
+  for (const auto& step : kSteps) {
+    const int32_t nx = x + step[0], ny = y + step[1];
+    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
+    const int32_t next = ny * width_ + nx;
+    const VDATile& tile = tiles_[next];
+    if (hasGoal && nx == goalX && ny == goalY) {
+      // A next-to goal closes the path, but not as the very first step from the start.
+      if (!(here.pathStart && tile.pathGoal)) out.push_back({next, 1.0f});
+      continue;
+    }
+    if (IsPassableKind(tile)) out.push_back({next, 1.0f});
+  }
+}
+
+ui::UISprite& VDAGraph::Sprite(PathSprite which) {
+  if (!spritesLoaded_) {
+    spritesLoaded_ = true;
+    for (int32_t i = 0; i < kPathSpriteCount; ++i)
+      sprites_[static_cast<size_t>(i)].Create(kPathSpriteNames[i], math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f),
+                                              false);
+  }
+  return sprites_[static_cast<size_t>(which)];
+}
+
+void VDAGraph::DrawDebug(const math::Vec2& camera, bool drawPaths, bool editorDots) {
+  if (!BeginSolve()) return;
+  dd::DebugDraw& draw = dd::DebugDraw::Instance();
+  const math::Vec2 ts = glade_->TileSize();
+  const math::Vec2 dot(g_screenWidth > 0 ? 5.0f / static_cast<float>(g_screenWidth) : 0.0f,
+                       g_screenHeight > 0 ? 5.0f / static_cast<float>(g_screenHeight) : 0.0f);
+  for (int32_t y = 0; y < height_; ++y) {
+    for (int32_t x = 0; x < width_; ++x) {
+      const math::Vec2 p = glade_->TileToWorld(x, y) - camera;
+      if (!(p.x > -ts.x && p.x < 1.0f && p.y > -ts.y && p.y < 1.0f)) continue;
+      const VDATile& tile = tiles_[y * width_ + x];
+      if (tile.kind > 0) draw.AddLine2D(p, p + ts, DebugKindColour(tile.kind), false);
+      if (editorDots) {
+        if (tile.edited)
+          draw.AddLine2D(p + dot, p + dot + dot, 0xFF00FF00u, false);
+        else
+          draw.AddCircle2D(p + dot + dot * 0.5f, dot.y * 0.5f, 0xFFFF0000u, false);
+      }
+      if (tile.prime) draw.AddCircle2D(p + ts * 0.5f, ts.y * 0.5f, 0xFFFFFF00u, false);
+      if (tile.eco) draw.AddLine2D(math::Vec2(p.x, p.y + ts.y), math::Vec2(p.x + ts.x, p.y), 0xFF00C800u, false);
+      if (tile.beach)
+        draw.AddLine2D(math::Vec2(p.x, p.y + ts.y * 0.5f), math::Vec2(p.x + ts.x, p.y + ts.y * 0.5f), 0xFF808000u,
+                       false);
+    }
+  }
+  const math::Vec2 middleRow = glade_->TileToWorld(0, height_ / 2) + math::Vec2(0.0f, ts.y * 0.5f) - camera;
+  draw.AddLine2D(middleRow, middleRow + math::Vec2(ts.x * static_cast<float>(width_), 0.0f), 0xFFFFFF00u, false);
+  const math::Vec2 middleColumn = glade_->TileToWorld(width_ / 2, 0) + math::Vec2(ts.x * 0.5f, 0.0f) - camera;
+  draw.AddLine2D(middleColumn, middleColumn + math::Vec2(0.0f, ts.y * static_cast<float>(height_)), 0xFFFFFF00u,
+                 false);
+  if (!drawPaths) return;
+  for (const auto& path : paths_) {
+    const std::vector<int32_t>& nodes = path->NodeIndexes();
+    for (size_t i = 1; i < nodes.size(); ++i) {
+      const VDATile* a = glade_->TileAt(nodes[i - 1]);
+      const VDATile* b = glade_->TileAt(nodes[i]);
+      if (!a || !b) continue;
+      draw.AddLine2D(glade_->TileToWorld(a->x, a->y) + ts * 0.5f - camera,
+                     glade_->TileToWorld(b->x, b->y) + ts * 0.5f - camera, 0xFF800000u, false);
+    }
+  }
+}
+
+VDAPath::VDAPath(VDAGraph* graph) : graph_(graph) {}
+
+VDATile* VDAPath::NodeAt(int64_t position) const {
+  if (position < 0 || position >= static_cast<int64_t>(nodes_.size())) return nullptr;
+  return graph_->Glade()->TileAt(nodes_[static_cast<size_t>(position)]);
+}
+
+VDATile* VDAPath::StartTile() const { return graph_->Glade()->TileAt(start_); }
+VDATile* VDAPath::GoalTile() const { return graph_->Glade()->TileAt(goal_); }
+
+int32_t VDAPath::IndexOf(const VDATile* tile) const {
+  if (!tile) return -1;
+  GladeView* glade = graph_->Glade();
+  // Only a tile of the island's current grid counts; one kept from an older grid does not.
+  if (glade->GetTile(tile->x, tile->y) != tile) return -1;
+  return tile->y * glade->GridWidth() + tile->x;
+}
+
+void VDAPath::Clear() {
+  index = 0;
+  cost = 0.0f;
+  nodes_.clear();
+  result_ = PathResult::kNone;
+}
+
+int32_t VDAPath::Solve(VDATile* start, VDATile* goal, bool nextTo) {
+  index = 0;
+  cost = 0.0f;
+  nodes_.clear();
+  const bool ready = graph_->BeginSolve();
+  const int32_t from = IndexOf(start), to = IndexOf(goal);
+  if (!ready || from < 0 || to < 0) {
+    result_ = PathResult::kMissing;
+    return 0;
+  }
+  graph_->goalX = nextTo ? goal->x : -1;
+  graph_->goalY = nextTo ? goal->y : -1;
+  start_ = from;
+  goal_ = to;
+  goal->pathGoal = 1;
+  start->pathStart = 1;
+
+  pathing::AStarSolver& solver = graph_->Solver();
+  float found = 0.0f;
+  int32_t closest = -1;
+  const pathing::SolveResult result = solver.Solve(from, to, nodes_, found, closest);
+  int32_t answer = 0;
+  if (result == pathing::SolveResult::kSolved) {
+    cost = found;
+    result_ = PathResult::kFound;
+  } else if (result == pathing::SolveResult::kStartEndSame) {
+    result_ = PathResult::kAtGoal;
+  } else if (closest == from) {
+    // Nothing nearer the goal than where the walker stands: it stays, and says so.
+    result_ = PathResult::kStuck;
+  } else if (closest >= 0 && solver.RouteTo(closest, nodes_, found)) {
+    cost = found;
+    result_ = PathResult::kNearest;
+  } else {
+    nodes_.clear();
+    result_ = PathResult::kNoPath;
+    answer = kNoPathCost;
+  }
+  goal->pathGoal = 0;
+  start->pathStart = 0;
+  if (answer == kNoPathCost) return answer;
+  return static_cast<int32_t>(cost);
+}
+
+int32_t VDAPath::FindPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool nextTo) {
+  GladeView* glade = graph_->Glade();
+  return Solve(glade->GetTile(x0, y0), glade->GetTile(x1, y1), nextTo);
+}
+
+int32_t VDAPath::Resolve() {
+  graph_->Solver().Reset();
+  return Solve(GetCurrentNode(), GoalTile(), false);
+}
+
+void VDAPath::Draw(const math::Vec2& camera, uint32_t colour, bool showEndArrow) {
+  GladeView* glade = graph_->Glade();
+  const math::Vec2 ts = glade->TileSize();
+  const int64_t last = static_cast<int64_t>(nodes_.size()) - 1;
+  for (int64_t i = static_cast<int64_t>(index) + 1; i <= last; ++i) {
+    const VDATile* cur = NodeAt(i);
+    if (!cur) continue;
+    const PathSprite which = ChoosePathSprite(i > 0 ? NodeAt(i - 1) : nullptr, *cur, NodeAt(i + 1), i == 0, i == last,
+                                              showEndArrow);
+    if (which == kPathNoSprite) continue;
+    ui::UISprite& sprite = graph_->Sprite(which);
+    sprite.position = glade->TileToWorld(cur->x, cur->y) + (ts - sprite.size) * 0.5f - camera;
+    sprite.colour = colour;
+    sprite.Render();
+  }
+}

@@ -1,0 +1,139 @@
+#include "game/world/text_fx.h"
+
+#include "engine/core/base/text/text_util.h"
+#include "engine/render/font/font.h"
+#include "engine/ui/widgets/ui_widget.h"
+#include "game/world/glade_view.h"
+
+namespace {
+
+constexpr uint32_t kMeasureWrap = 64;
+const math::Vec2 kMargin(0.15f, 0.06f);
+const math::Vec2 kMoneyBox(0.5f, 0.1f);
+
+float Byte(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f; }
+
+// The widget sized to the text measured with its own font; false when it has none.
+bool FitToText(ui::UIWidget& widget, std::u16string_view text, const math::Vec2& box) {
+  Font* font = widget.text.GetFont();
+  if (!font) return false;
+  math::Vec2 offset, size;
+  font->MeasureW(text, box, offset, size, kMeasureWrap);
+  widget.SetSize(size + kMargin);
+  return true;
+}
+
+std::unique_ptr<ui::UIWidget> MakeWidget(const char* name, const std::string& image, const std::string& font) {
+  auto widget = std::make_unique<ui::UIWidget>(nullptr, name);
+  widget->SetSkinImage(0, image);
+  widget->SetFont(font);
+  return widget;
+}
+
+}  // namespace
+
+std::string MoneyText(int32_t amount, bool withSign) {
+  std::string digits = FormatIntWithSeparator(amount, ',', 3);
+  if (!digits.empty() && digits[0] == '-') digits.erase(0, 1);
+  const char* prefix = amount < 0 ? "-$" : (withSign ? "+$" : "$");
+  return prefix + digits;
+}
+
+VDATextFX::VDATextFX(GladeView* glade, const std::string& image, const std::string& font, float displayTime,
+                     int32_t count, float rise, bool move, bool fit)
+    : riseSpeed(rise), moves(move), autoSize(fit), glade_(glade) {
+  if (count <= 0) return;
+  entries_.resize(static_cast<size_t>(count));
+  for (Entry& entry : entries_) {
+    entry.widget = MakeWidget("TestFX", image, font);
+    entry.timer = math::Counter(displayTime);
+  }
+}
+
+VDATextFX::~VDATextFX() = default;
+
+int32_t VDATextFX::Spawn(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
+                         bool centre) {
+  if (entries_.empty() || activeCount_ >= static_cast<int32_t>(entries_.size())) return activeCount_;
+  Entry* entry = nullptr;
+  for (Entry& candidate : entries_)
+    if (!candidate.active && candidate.widget) {
+      entry = &candidate;
+      break;
+    }
+  if (!entry) return activeCount_;
+  entry->active = true;
+  ui::UIWidget& widget = *entry->widget;
+  widget.SetPosition(position);
+  if (autoSize) {
+    if (FitToText(widget, text, box) && centre) widget.SetPosition(position - widget.GetSize() * 0.5f);
+  } else {
+    widget.SetSize(box);
+  }
+  widget.SetWideText(text);
+  entry->timer.remaining = entry->timer.duration;
+  entry->red = Byte(argb, 16);
+  entry->green = Byte(argb, 8);
+  entry->blue = Byte(argb, 0);
+  return ++activeCount_;
+}
+
+int32_t VDATextFX::Spawn(std::string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
+                         bool centre) {
+  return Spawn(std::u16string_view(Utf8ToWide(text)), position, box, argb, centre);
+}
+
+void VDATextFX::ShowMoneyAt(int32_t amount, const math::Vec2& position, uint32_t argb) {
+  Spawn(std::string_view(MoneyText(amount, true)), position, kMoneyBox, argb, true);
+}
+
+void VDATextFX::Update(float dt) {
+  for (Entry& entry : entries_) {
+    if (!entry.active || !entry.widget) continue;
+    ui::UIWidget& widget = *entry.widget;
+    widget.Tick(dt);
+    if (moves) widget.SetPosition(widget.GetPosition() + math::Vec2(0.0f, riseSpeed * dt));
+    entry.timer.Update(dt);
+    const float fade = 1.0f - entry.timer.GetProgress();
+    widget.SetColor(1.0f, 1.0f, 1.0f, fade);
+    widget.SetTextColor(entry.red, entry.green, entry.blue, fade);
+    if (entry.timer.remaining < 0.0f) {
+      entry.active = false;
+      --activeCount_;
+    }
+  }
+}
+
+void VDATextFX::Render() {
+  const math::Vec2 camera = glade_ ? glade_->CameraPosition() : math::Vec2();
+  for (Entry& entry : entries_) {
+    if (!entry.active || !entry.widget) continue;
+    ui::UIWidget& widget = *entry.widget;
+    const math::Vec2 kept = widget.GetPosition();
+    widget.SetPosition(kept - camera);
+    widget.Render(true);
+    widget.SetPosition(kept);
+  }
+}
+
+VDAStaticTextFX::VDAStaticTextFX(GladeView* glade, const std::string& image, const std::string& font)
+    : glade_(glade), widget_(MakeWidget("StaticTextFX", image, font)) {}
+
+VDAStaticTextFX::~VDAStaticTextFX() = default;
+
+void VDAStaticTextFX::SetPosition(const math::Vec2& position, const math::Vec2& box) {
+  position_ = position;
+  FitToText(*widget_, Utf8ToWide(text_), box);
+}
+
+void VDAStaticTextFX::ShowMoney(int32_t amount, bool withSign) {
+  text_ = MoneyText(amount, withSign);
+  widget_->SetText(text_);
+  SetPosition(position_, kMoneyBox);
+}
+
+void VDAStaticTextFX::Render(const math::Vec2& camera, uint32_t argb) {
+  widget_->SetPosition(position_ - camera - widget_->GetSize() * 0.5f);
+  widget_->SetTextColor(Byte(argb, 16), Byte(argb, 8), Byte(argb, 0), Byte(argb, 24));
+  widget_->Render(false);
+}
