@@ -44,8 +44,10 @@
 #include "engine/ui/sprites/ui_skin.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/statistics.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -180,6 +182,8 @@ class VelandraApp : public GameApp {
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
     audio::AudioManager::Instance().Update();
+    // A score request moves on once per frame; nothing waits for it.
+    GetHighscore().Update(util::FrameTimer::Instance().frameTime);
     if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
@@ -199,7 +203,10 @@ class VelandraApp : public GameApp {
       VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
       VDAResource::Register(L);
+      VDAStatistics::Register(L);
     }
+    SetUploadHighScore(GetConfigBool("UploadHighScore", false));
+    GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
     VDACursor::Instance();
     // The data tables load now, so a fault in them shows in the log at start-up.
     GetConstant();
@@ -274,6 +281,8 @@ class VelandraApp : public GameApp {
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyHighscore();
+    DestroyStatistics();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyBuildingSprites();
