@@ -58,6 +58,10 @@ void VDAStatistics::Changed() const {
 void VDAStatistics::AddCounter(int allSlot, int64_t amount) {
   const int counter = allSlot - kStatisticsFirstValue;
   if (amount == 0 || counter < 0 || counter >= kStatisticsCounters) return;
+  // Any amount beyond twice the counter's range lands on a limit anyway; cutting it first keeps the
+  // 64-bit sum itself from overflowing.
+  constexpr int64_t kReach = int64_t{1} << 33;
+  amount = std::clamp(amount, -kReach, kReach);
   GameRMS* store = GameRMS::GetScriptInstance();
   for (int bank : {kBankDay, kBankMap, kBankAll}) {
     if (store) {
