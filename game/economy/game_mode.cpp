@@ -6,12 +6,13 @@
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
-#include "engine/core/services/console/console.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_widget.h"
+#include "game/economy/economy_hooks.h"
 #include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
 #include "game/economy/statistics.h"
+#include "game/economy/table_util.h"
 #include "game/shell/constants.h"
 
 namespace {
@@ -37,13 +38,9 @@ VDAModeIsland& DefaultIsland() {
 
 }  // namespace
 
-std::string GameModeToString(int kind) { return kind >= 0 && kind <= 2 ? kModeNames[kind] : "invalid"; }
+std::string GameModeToString(int kind) { return econ::NameOf(kModeNames, kind); }
 
-int GameModeFromString(std::string_view name) {
-  for (int i = 0; i < 3; ++i)
-    if (EqualsIgnoreCase(name, kModeNames[i])) return i;
-  return -1;
-}
+int GameModeFromString(std::string_view name) { return econ::ValueOf(kModeNames, name, -1); }
 
 ui::UIWidget* VDAModeIsland::FindWidget(const std::string& panel, const std::string& name) const {
   ui::UIWidget* p = ui::GetUIMan().GetPanel(panel);
@@ -51,9 +48,7 @@ ui::UIWidget* VDAModeIsland::FindWidget(const std::string& panel, const std::str
   return name.empty() ? p : p->GetWidgetByName(name);
 }
 
-void VDAModeIsland::RunScript(const std::string& text) {
-  if (console::Console* console = console::Console::Active()) console->Do(text);
-}
+void VDAModeIsland::RunScript(const std::string& text) { econ::RunScript(text); }
 
 void VDAModeIsland::SubmitScore(int32_t score, int mode, int levelId) {
   GetHighscore().SubmitScore(score, mode, levelId);

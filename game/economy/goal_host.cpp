@@ -1,10 +1,9 @@
 // The defaults of the goals' host: an island with nothing on it, the building table for upgrade
-// chains, the live console for script text and the audio manager for sounds.
+// chains, and the economy's routes of script text and sounds.
 #include "game/economy/goal_host.h"
 
-#include "engine/audio/audio_manager.h"
-#include "engine/core/services/console/console.h"
 #include "game/buildings/data/building_data.h"
+#include "game/economy/economy_hooks.h"
 
 int VDAGoalHost::GetBuildingCount(const std::string&, const std::string&, bool, bool) const { return 0; }
 std::vector<int> VDAGoalHost::GetBuildingsByName(const std::string&, bool) const { return {}; }
@@ -27,11 +26,8 @@ void VDAGoalHost::ShowUnlocks(int, int, bool) {}
 void VDAGoalHost::FlushUnlocks() {}
 void VDAGoalHost::SetUILevel(int, bool) {}
 
-void VDAGoalHost::RunScript(const std::string& text) {
-  if (console::Console* console = console::Console::Active()) console->Do(text);
-}
-
-void VDAGoalHost::QueueSound(int index) { audio::AudioManager::Instance().QueueSound(index, false); }
+void VDAGoalHost::RunScript(const std::string& text) { econ::RunScript(text); }
+void VDAGoalHost::QueueSound(int index) { econ::QueueSound(index); }
 
 VDAGoalHost& VDAGoalHost::Default() {
   static VDAGoalHost host;

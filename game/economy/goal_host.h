@@ -60,8 +60,8 @@ class VDAGoalHost {
   // Widgets enabled by player level; `activate` runs the activation scripts of newly enabled ones.
   virtual void SetUILevel(int level, bool activate);
 
-  // Script text for the console and sound events of the catalogue by index: the live console and the
-  // audio manager by default.
+  // Script text for the console and sound events of the catalogue by index: the economy's routes
+  // (econ::RunScript, econ::QueueSound) by default.
   virtual void RunScript(const std::string& text);
   virtual void QueueSound(int index);
 

@@ -11,6 +11,7 @@
 #include "engine/script/table_readers.h"
 #include "game/economy/goals.h"
 #include "game/economy/level_data.h"
+#include "game/economy/table_util.h"
 #include "platform/lua/script_kit.h"
 
 namespace {
@@ -49,15 +50,8 @@ void VDAGoalManager::Clear() {
 
 void VDAGoalManager::LoadGoals(const std::string& file) {
   Load(file);
-  const luakit::Object table = GetGlobal("Goals");
-  if (!table.IsTable()) {
-    if (GetState()) LOG_WARNING("Goal file " << file << " has no table Goals");
-    return;
-  }
-  for (int i = 1; i <= table.GetCount(); ++i) {
-    const luakit::Object entry = table.GetByIndex(i);
-    if (entry.IsTable()) AddGoal(entry);
-  }
+  if (GetState() && !GetGlobal("Goals").IsTable()) LOG_WARNING("Goal file " << file << " has no table Goals");
+  econ::ForEachTableEntry(*this, "Goals", [this](const luakit::Object& entry) { AddGoal(entry); });
   LinkPrerequisites();
   CheckStageNumbers();
 }

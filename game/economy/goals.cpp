@@ -11,6 +11,7 @@
 #include "engine/core/base/util/crc32.h"
 #include "engine/script/table_readers.h"
 #include "game/economy/resources.h"
+#include "game/economy/table_util.h"
 #include "platform/lua/script_kit.h"
 
 namespace {
@@ -39,23 +40,13 @@ bool Same(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b
 
 }  // namespace
 
-std::string GoalTypeToString(int type) {
-  return type >= 0 && type < kGoalTypeCount ? kTypeNames[type] : "invalid";
-}
+std::string GoalTypeToString(int type) { return econ::NameOf(kTypeNames, type); }
 
-int GoalTypeLookup(std::string_view name) {
-  for (int i = 0; i < kGoalTypeCount; ++i)
-    if (Same(name, kTypeNames[i])) return i;
-  return -1;
-}
+int GoalTypeLookup(std::string_view name) { return econ::ValueOf(kTypeNames, name, -1); }
 
 int GoalTypeFromString(std::string_view name) { return std::max(0, GoalTypeLookup(name)); }
 
-int GoalStatKindFromString(std::string_view name) {
-  for (int i = 0; i < 12; ++i)
-    if (Same(name, kStatNames[i])) return i + 1;
-  return kStatNone;
-}
+int GoalStatKindFromString(std::string_view name) { return econ::ValueOf(kStatNames, name, -1) + 1; }
 
 int PercentOf(int32_t a, int32_t b) {
   if (a >= b) return 100;

@@ -11,6 +11,7 @@
 #include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/table_util.h"
 
 namespace {
 
@@ -36,15 +37,9 @@ int PeriodBank(int period) {
   }
 }
 
-std::string StatisticsPeriodToString(int period) {
-  return period >= 0 && period <= 2 ? kPeriodNames[period] : "invalid";
-}
+std::string StatisticsPeriodToString(int period) { return econ::NameOf(kPeriodNames, period); }
 
-int StatisticsPeriodFromString(std::string_view name) {
-  for (int i = 0; i < 3; ++i)
-    if (EqualsIgnoreCase(name, kPeriodNames[i])) return i;
-  return kPeriodUnknown;
-}
+int StatisticsPeriodFromString(std::string_view name) { return econ::ValueOf(kPeriodNames, name, kPeriodUnknown); }
 
 VDAStatistics::VDAStatistics() : sink_(DefaultSink) {}
 VDAStatistics::~VDAStatistics() = default;

@@ -44,10 +44,14 @@
 #include "engine/ui/sprites/ui_skin.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/economy/statistics.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -204,6 +208,8 @@ class VelandraApp : public GameApp {
       audio::AudioManager::RegisterLua(L);
       VDAResource::Register(L);
       VDAStatistics::Register(L);
+      VDABlueprints::Register(L);
+      VDAUpgrades::Register(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
@@ -215,6 +221,12 @@ class VelandraApp : public GameApp {
     GetLevelData();
     GetPopularityData();
     GetResource();
+    GetBlueprints();
+    GetUpgrades();
+    GetConsultantData();
+    GetTrophies();
+    // Every change of a statistics counter has the statistic trophies tested again.
+    GetStatistics().SetChangeListener([] { GetTrophies().SetDirty(); });
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -283,6 +295,10 @@ class VelandraApp : public GameApp {
     const bool done = GameApp::Shutdown();
     DestroyHighscore();
     DestroyStatistics();
+    DestroyTrophies();
+    DestroyConsultantData();
+    DestroyUpgrades();
+    DestroyBlueprints();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyBuildingSprites();
