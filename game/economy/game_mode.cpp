@@ -20,10 +20,7 @@ namespace {
 constexpr const char* kModeNames[] = {"normal", "timed", "timeless"};
 constexpr int kMaxStateValues = 1 + VDAGameModeTimed::kMaxDays;
 
-int32_t Saturate(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
+using econ::Saturate;
 
 void SetCaption(ui::UIWidget* w, const char* text) {
   if (!w) return;

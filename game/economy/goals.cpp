@@ -28,11 +28,7 @@ constexpr int kSoundGoalChecked = 5;
 constexpr int kSoundGoalUnchecked = 6;
 
 // Counts from scripts and the island can be anything: sums saturate instead of wrapping.
-int32_t Saturate(int64_t value) {
-  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(std::clamp(value, kMin, kMax));
-}
+using econ::Saturate;
 
 int32_t AddClampedAtZero(int32_t a, int64_t delta) { return Saturate(std::max<int64_t>(0, int64_t{a} + delta)); }
 

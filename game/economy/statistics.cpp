@@ -20,10 +20,7 @@ std::unique_ptr<VDAStatistics> g_statistics;
 constexpr const char* kPeriodNames[] = {"day", "map", "all"};
 constexpr int kWoodId = 30;
 
-int32_t Saturate(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
+using econ::Saturate;
 
 void DefaultSink(int32_t score, int mode, int levelId) { GetHighscore().SubmitScore(score, mode, levelId); }
 
