@@ -420,7 +420,7 @@ int32_t VDAGlade::GetBuildingCount(std::string_view name, std::string_view typeN
   for (const VDABuilding* b : buildingList_) {
     if (b->removed || (finishedOnly && (b->constructing || b->demolishing))) continue;
     if ((!name.empty() && SameText(b->name, name)) || (type >= 0 && b->type == type) ||
-        (includeUpgrades && !name.empty() && GetBuildingData().IsSameOrUpgradeOf(b->name, name)))
+        (includeUpgrades && !name.empty() && GetBuildingData().IsSameOrUpgradeOf(name, b->name)))
       ++count;
   }
   return count;
@@ -433,7 +433,7 @@ bool VDAGlade::GetBuildingsByName(std::string_view name, std::vector<VDABuilding
   const size_t before = out.size();
   for (VDABuilding* b : buildingList_) {
     if (b->removed || (workingOnly && !b->Works())) continue;
-    if (SameText(b->name, name) || (includeUpgrades && GetBuildingData().IsSameOrUpgradeOf(b->name, name)))
+    if (SameText(b->name, name) || (includeUpgrades && GetBuildingData().IsSameOrUpgradeOf(name, b->name)))
       out.push_back(b);
   }
   return out.size() > before;

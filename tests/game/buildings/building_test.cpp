@@ -1,0 +1,365 @@
+// Buildings: the factory and traits, construction with and without scaffolding, the frames,
+// paying, placement next to ways and staff coverage.
+#include <gtest/gtest.h>
+
+#include "game/buildings/building_kinds.h"
+#include "tests/game/world/island_fixture.h"
+
+namespace island_test {
+namespace {
+
+TEST_F(IslandTest, FactoryMakesEveryKindWithItsTraits) {
+  struct Case {
+    const char* type;
+    const char* staff;
+    const char* kind;
+    bool clickable, lookup, lodging, attractor, needsStaff, staffSource, needsRoad, scaffold, builders, incident,
+        instant;
+    int32_t bar;
+  };
+  const Case cases[] = {
+      {"hotel", "housekeeping", "VDABuildingHotel", true, true, true, false, false, true, true, true, true, true, false, 3},
+      {"workshop", "construction", "VDABuildingWorkshop", true, true, false, false, false, true, true, true, true, true, false, 3},
+      {"attraction", "service", "VDABuildingAttractor", true, true, false, true, true, false, true, true, true, true, false, 3},
+      {"eatery", "none", "VDABuildingAttractor", true, true, false, true, false, false, true, true, true, true, false, 3},
+      {"cabin", "housekeeping", "VDABuildingLodging", true, true, true, false, true, false, true, true, true, true, false, 3},
+      {"housekeeping", "kitchen", "VDABuildingHousekeeping", true, true, false, false, false, true, true, true, true, true, false, 3},
+      {"housekeeping", "security", "VDABuildingHousekeeping", true, true, false, false, false, true, true, true, true, false, false, 3},
+      {"blocker", "none", "VDABuildingBlocker", false, false, false, false, false, false, false, true, true, false, false, 3},
+      {"stall", "kitchen", "VDABuildingStall", true, true, false, false, true, false, true, true, true, true, false, 3},
+      {"airport", "none", "VDABuildingAirport", true, true, false, false, false, false, true, true, true, false, false, 3},
+      {"decor", "none", "VDABuildingDecor", true, true, false, false, false, false, true, true, true, true, false, 3},
+      {"ecosite", "none", "VDABuildingEcosite", false, false, false, false, false, false, false, true, true, false, false, 3},
+      {"ecostructure", "none", "VDABuildingEcostructure", true, true, false, false, false, false, true, true, true, true, false, 3},
+      {"bridge", "none", "VDABuildingBridge", false, true, false, false, false, false, true, true, true, false, false, 3},
+      {"removable", "none", "VDABuildingRemovable", true, false, false, false, false, false, false, true, true, false, false, 3},
+      {"trashcan", "none", "VDABuildingTrashCan", true, false, false, false, false, false, true, true, true, false, false, 3},
+      {"jungle", "none", "VDABuildingJungle", true, false, false, false, false, false, false, false, false, false, true, 1},
+      {"jungoal", "none", "VDABuildingJungle", true, false, false, false, false, false, false, false, false, false, true, 1},
+      {"tree", "none", "VDABuildingJungle", true, false, false, false, false, false, false, false, false, false, true, 1},
+      {"plant", "none", "VDABuildingJungle", true, false, false, false, false, false, false, false, false, false, true, 1},
+      {"beachobj", "service", "VDABuildingBeachObj", true, true, false, true, true, false, true, true, true, true, false, 3},
+      {"beach", "none", "VDABuildingBeach", true, true, false, true, false, false, true, true, true, true, false, 3},
+      {"atm", "none", "VDABuildingATM", true, true, false, false, false, false, true, true, true, true, false, 3},
+      {"nonsense", "none", "VDABuilding", true, true, false, false, false, false, true, true, true, true, false, 3},
+  };
+  for (const Case& c : cases) {
+    VDA_BUILDING_DATA record;
+    record.Name = "Probe";
+    record.Type = c.type;
+    record.StaffType = c.staff;
+    std::unique_ptr<VDABuilding> b = CreateBuildingOfType(BuildingTypeFromString(c.type), island.get());
+    b->InitFromData(record);
+    SCOPED_TRACE(std::string(c.type) + "/" + c.staff);
+    EXPECT_STREQ(b->KindName(), c.kind);
+    EXPECT_EQ(b->IsClickable(), c.clickable);
+    EXPECT_EQ(b->IsLookupTarget(), c.lookup);
+    EXPECT_EQ(b->IsLodging(), c.lodging);
+    EXPECT_EQ(b->IsAttractor(), c.attractor);
+    EXPECT_EQ(b->NeedsStaff(), c.needsStaff);
+    EXPECT_EQ(b->IsStaffSource(), c.staffSource);
+    EXPECT_EQ(b->NeedsRoadToOperate(), c.needsRoad);
+    EXPECT_EQ(b->UsesScaffolding(), c.scaffold);
+    EXPECT_EQ(b->NeedsBuilders(), c.builders);
+    EXPECT_EQ(b->CanHaveIncident(), c.incident);
+    EXPECT_EQ(b->IsRemovedInstantly(), c.instant);
+    EXPECT_EQ(b->HasRandomVariants(), c.instant);
+    EXPECT_EQ(b->GetProgressBarMode(), c.bar);
+    EXPECT_EQ(b->IsOnTop(), std::string(c.kind) == "VDABuildingRemovable" || std::string(c.kind) == "VDABuildingJungle");
+    EXPECT_EQ(b->UsesPixelHitTest(), std::string(c.kind) != "VDABuildingBeach");
+  }
+  EXPECT_EQ(CreateBuilding("Nowhere", island.get()), nullptr);
+  std::unique_ptr<VDABuilding> cafe = CreateBuilding("Cafe", island.get());
+  ASSERT_NE(cafe, nullptr);
+  EXPECT_EQ(cafe->width, 2);
+  EXPECT_EQ(cafe->constructFrames, 4);
+  std::unique_ptr<VDABuilding> stall = CreateBuilding("Quick", island.get());
+  EXPECT_EQ(stall->width, 1);  // no sprite record: one tile, no images
+  EXPECT_TRUE(stall->baseSpriteName.empty());
+}
+
+// Work steps of one second each until the job is done.
+int32_t StepsToFinish(VDABuilding& b, std::vector<int32_t>* stages, int32_t limit = 100) {
+  for (int32_t i = 1; i <= limit; ++i) {
+    if (stages) stages->push_back(b.GetScaffoldState());
+    if (!b.Interact(1.0f, nullptr)) return i;
+  }
+  return -1;
+}
+
+TEST_F(IslandTest, ConstructionScenarios) {
+  Paint({"==========", "..........", ".........."});
+  SetGold(10000);
+  struct Case {
+    const char* name;
+    int32_t steps;
+    std::vector<int32_t> stages;
+  };
+  const Case cases[] = {
+      // Build time 4 with scaffolding: one step raises it, four steps of work, the step that
+      // uses the work up takes it down, the next removes it and completes.
+      {"Cafe", 6, {1, 2, 2, 2, 2, 3}},
+      // Build time 0: the first step raises the scaffolding, uses the work up and takes it down.
+      {"Quick", 2, {1, 3}},
+      // No scaffolding: done on the step that uses the work up.
+      {"Palm", 6, {0, 0, 0, 0, 0, 0}},
+  };
+  int32_t x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VDABuilding* b = Place(c.name, x, 1);
+    x += 3;
+    ASSERT_TRUE(b->StartConstruction(true));
+    EXPECT_TRUE(b->constructing);
+    std::vector<int32_t> stages;
+    EXPECT_EQ(StepsToFinish(*b, &stages), c.steps);
+    EXPECT_EQ(stages, c.stages);
+    EXPECT_TRUE(b->IsComplete());
+    EXPECT_EQ(b->scaffolding, nullptr);
+    float fraction = -1.0f;
+    int32_t code = -1;
+    b->GetProgress(code, fraction);
+    EXPECT_EQ(code, VDABuilding::kComplete);
+  }
+}
+
+TEST_F(IslandTest, ConstructionAndDemolitionFrames) {
+  Paint({"=====", ".....", "....."});
+  SetGold(1000);
+  VDABuilding* b = Place("Cafe", 0, 1);
+  b->progress.duration = b->progress.remaining = 100.0f;
+  ASSERT_TRUE(b->StartConstruction(true));
+  b->progress.duration = b->progress.remaining = 100.0f;
+  EXPECT_EQ(b->currentSprite, "cafe_c_1");
+  b->Interact(0.0f, nullptr);  // the scaffolding goes up
+  struct Step {
+    float seconds;
+    const char* frame;
+  };
+  for (const Step& s : {Step{24.0f, ""}, Step{2.0f, "cafe_c_2"}, Step{25.0f, "cafe_c_3"}, Step{25.0f, "cafe_c_4"}}) {
+    b->pendingSprite.clear();
+    b->Interact(s.seconds, nullptr);
+    EXPECT_EQ(b->pendingSprite, s.frame) << s.seconds;
+  }
+  // One step across several thresholds shows the lowest one crossed.
+  b->SetProgressState(VDABuilding::kUnderConstruction, 0.1f);
+  b->RestoreScaffolding(2);
+  b->pendingSprite.clear();
+  b->Interact(60.0f, nullptr);
+  EXPECT_EQ(b->pendingSprite, "cafe_c_2");
+
+  // Restored progress: frames from the fraction, held to 0..1.
+  struct Restore {
+    int32_t code;
+    float fraction;
+    const char* frame;
+  };
+  for (const Restore& r : {Restore{0, 0.3f, "cafe_c_2"}, Restore{2, 0.3f, "cafe_c_3"}, Restore{0, 7.0f, "cafe_c_4"},
+                           Restore{0, std::nanf(""), "cafe_c_1"}, Restore{2, -1.0f, "cafe_c_4"}}) {
+    b->SetProgressState(r.code, r.fraction);
+    EXPECT_EQ(b->currentSprite, r.frame) << r.code << " " << r.fraction;
+    EXPECT_TRUE(std::isfinite(b->ProgressFraction()));
+  }
+  // No work to do at all counts as done, never as a division by nothing.
+  b->progress.duration = 0.0f;
+  b->progress.remaining = 0.0f;
+  EXPECT_EQ(b->ProgressFraction(), 1.0f);
+}
+
+TEST_F(IslandTest, PayingNeverGivesAnythingAway) {
+  Paint({"==========", "..........", ".........."});
+  struct Case {
+    const char* name;
+    int64_t gold;
+    bool starts;
+    int64_t left;
+  };
+  // "Twice" costs 60 and 50 Gold: both entries are checked together.
+  for (const Case& c : {Case{"Twice", 109, false, 109}, Case{"Twice", 110, true, 0}, Case{"Cafe", 39, false, 39},
+                        Case{"Cafe", 45, true, 5}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.gold));
+    SetGold(c.gold);
+    VDABuilding* b = Place(c.name, 0, 1);
+    EXPECT_EQ(b->StartConstruction(true), c.starts);
+    EXPECT_EQ(b->constructing, c.starts);
+    EXPECT_EQ(GetResource().GetResourceC("Gold"), c.left);
+    island->RemoveAllBuildings();
+  }
+  // A building already under construction cannot start again (nor be paid for twice).
+  SetGold(1000);
+  VDABuilding* b = Place("Cafe", 0, 1);
+  ASSERT_TRUE(b->StartConstruction(true));
+  EXPECT_FALSE(b->StartConstruction(true));
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 960);
+  // With the editor open nothing is paid and the building stands finished.
+  island->SetEditorOpen(true);
+  VDABuilding* free = Place("Cabin", 4, 1);
+  EXPECT_TRUE(free->StartConstruction(true));
+  EXPECT_TRUE(free->IsComplete());
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 960);
+  island->SetEditorOpen(false);
+}
+
+TEST_F(IslandTest, ARefusedUpgradeLeavesTheBuildingAsItWas) {
+  Paint({"=====", ".....", "....."});
+  VDABuilding* cafe = Place("Cafe", 0, 1);
+  SetGold(1000);  // Gold enough, but no Wood
+  EXPECT_FALSE(UpgradeBuilding(*cafe, "Cafe2"));
+  EXPECT_EQ(cafe->name, "Cafe");
+  EXPECT_FALSE(cafe->constructing);
+  EXPECT_FALSE(cafe->saveFlag);
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 1000);
+  EXPECT_FALSE(UpgradeBuilding(*cafe, "Cabin"));  // not an upgrade of it
+  GetResource().SetResourceC("Wood", 5);
+  EXPECT_TRUE(UpgradeBuilding(*cafe, "Cafe2"));
+  EXPECT_EQ(cafe->name, "Cafe2");
+  EXPECT_TRUE(cafe->constructing && cafe->upgrading);
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 930);
+  EXPECT_EQ(GetResource().GetResourceC("Wood"), 0);
+}
+
+TEST_F(IslandTest, WorkersAndDemolition) {
+  Paint({"=====", ".....", "....."});
+  VDABuilding* b = Place("Cabin", 0, 1);
+  util::HandlePool<VDAObject>& pool = island->ObjectHandles();
+  VDABuilding* other = Place("Cafe", 3, 1);
+  const util::Handle<VDAObject> car1 = pool.Add(other), car2 = pool.Add(b);
+  b->maxWorkers = 0;
+  EXPECT_FALSE(b->AddWorker(car1));  // complete with no crew wanted: refused
+  b->constructing = true;
+  EXPECT_TRUE(b->AddWorker(car1));
+  EXPECT_TRUE(b->AddWorker(car2));
+  EXPECT_TRUE(b->AddWorker(car1));
+  EXPECT_EQ(b->WorkerCount(), 2);
+  b->constructing = false;
+  ASSERT_TRUE(b->Destroy());
+  EXPECT_TRUE(b->demolishing);
+  EXPECT_TRUE(b->saveFlag);
+  EXPECT_EQ(b->currentSprite, "cabin_c");
+  EXPECT_EQ(StepsToFinish(*b, nullptr), 10);
+  EXPECT_TRUE(b->removed);
+  EXPECT_FALSE(b->Destroy());
+}
+
+TEST_F(IslandTest, ADemolitionOrderRunsOutOnlyWithoutAWay) {
+  Paint({".....", ".....", "....."});
+  VDABuilding* b = Place("Cabin", 0, 1);
+  b->demolishCost = 25;
+  SetGold(0);
+  b->SetDemolitionOrdered(true);
+  b->Update(59.0f);
+  EXPECT_TRUE(b->demolitionOrdered);
+  b->Update(2.0f);
+  EXPECT_FALSE(b->demolitionOrdered);
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 25);
+  b->SetDemolitionOrdered(true);
+  b->connectionCount = 1;
+  b->Update(100.0f);
+  EXPECT_TRUE(b->demolitionOrdered);
+}
+
+TEST_F(IslandTest, PlacementNeedsAWayAndTheWorkshops) {
+  Paint({"....................",
+         "..........bbb.......",
+         "....................",
+         "==========.........."});
+  Place("Workshop", 0, 4);  // below the road
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"Cabin", 2, 1, true},    // road below
+      {"Cabin", 2, 4, true},    // road above
+      {"Cabin", 12, 4, false},  // no way at all
+      {"Cabin", 11, 2, false},  // beach above counts as a way, but no workshop reaches it
+      {"Workshop", 11, 2, true},  // a workshop needs no other workshop
+      {"Cabin", 10, 3, true},   // road to the left of its top row
+      {"Palm", 15, 0, true},    // needs no road
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<VDABuilding> b = CreateBuilding(c.name, island.get());
+    EXPECT_EQ(b->CanPlaceAt(c.x, c.y, false), c.ok) << c.name << " at " << c.x << "," << c.y;
+    EXPECT_EQ(b->tileX, 0);
+  }
+  island->SetEditorOpen(true);
+  EXPECT_TRUE(CreateBuilding("Cabin", island.get())->CanPlaceAt(12, 4, false));
+}
+
+TEST_F(IslandTest, BorderTilesAndEntrances) {
+  Paint({"=...=",
+         ".....",
+         ".....",
+         "=...="});
+  VDABuilding* b = Place("Cabin", 1, 1);  // 2 x 2 at (1..2, 1..2): only diagonal roads
+  std::vector<TilePos> tiles;
+  EXPECT_FALSE(b->CollectBorderTiles(tiles));
+  Paint({"====",
+         "=..=",
+         "=..=",
+         "===="});
+  b->ApplyTileMarks();
+  ASSERT_TRUE(b->CollectBorderTiles(tiles));
+  const std::vector<TilePos> want = {{1, 3}, {2, 3}, {0, 2}, {3, 2}, {0, 1}, {3, 1}, {1, 0}, {2, 0}};
+  EXPECT_EQ(tiles, want);
+  int32_t x = -1, y = -1;
+  ASSERT_TRUE(b->FindEntrance(1, 5, x, y, false));  // two at distance 2 and 3 ... lower row first
+  EXPECT_EQ(TilePos({x, y}), TilePos({1, 3}));
+  ASSERT_TRUE(b->FindEntrance(4, 2, x, y, false));  // (3,2) and nothing closer
+  EXPECT_EQ(TilePos({x, y}), TilePos({3, 2}));
+}
+
+TEST_F(IslandTest, StaffCoverageByRoadDistance) {
+  Paint({"==============================",
+         "..............................",
+         ".............................."});
+  VDABuilding* kitchen = Place("Kitchen", 0, 1);  // staff area 4
+  VDABuilding* nearCafe = Place("Cafe", 3, 1);
+  VDABuilding* farCafe = Place("Cafe", 20, 1);
+  island->UpdateServiceCoverage(false);
+  EXPECT_TRUE(nearCafe->served);
+  EXPECT_EQ(nearCafe->serviceLevel, 3);
+  EXPECT_TRUE(farCafe->served);
+  EXPECT_EQ(farCafe->serviceLevel, 1);
+  // Nodes of the path between the nearest border tiles, plus one.
+  EXPECT_EQ(kitchen->PathDistanceTo(*nearCafe, true), 4);
+  EXPECT_EQ(kitchen->PathDistanceTo(*nearCafe, false), 2);
+  // Cut the road: the far cafe loses its staff.
+  island->GetTile(10, 0)->kind = kTileWater;
+  island->UpdateServiceCoverage(false);
+  EXPECT_FALSE(farCafe->served);
+  EXPECT_EQ(farCafe->serviceLevel, 0);
+  EXPECT_EQ(island->staffDemand[kJobKitchen], 0);
+  EXPECT_EQ(island->staffSupply[kJobKitchen], 6);
+  EXPECT_EQ(island->refreshmentTotal, 5);  // the far cafe, without staff, adds nothing
+}
+
+TEST_F(IslandTest, StatisticsAndTheirModifiers) {
+  Paint({"pp========", "pp........", ".........."});
+  VDABuilding* cafe = Place("Cafe", 0, 0);
+  cafe->CountPrimeLandTiles();
+  EXPECT_EQ(cafe->primeTiles, 4);
+  island->GetTile(1, 1)->atmValue = 0.1f;
+  cafe->serviceLevel = 1;
+  for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(cafe->GetStat(k, false), cafe->stats[static_cast<size_t>(k)]);
+  // No prime bonus in this table: (0 x 4 + 0.1 + 1) x 0.5 x 10.
+  EXPECT_FLOAT_EQ(cafe->GetStat(kStatRevenue, true), 5.5f);
+  cafe->hasIncident = true;
+  cafe->incidentEfficiency = 0.0f;
+  EXPECT_FLOAT_EQ(cafe->GetStat(kStatRevenue, true), 0.0f);
+  EXPECT_FLOAT_EQ(cafe->GetStat(kStatRefreshment, true), 0.0f);
+  EXPECT_FLOAT_EQ(cafe->GetStat(kStatStaffing, true), 0.0f);
+  EXPECT_EQ(cafe->GetStat(99, true), 0.0f);
+  // A cabin's pollution is lowered by decor nearby, never below zero.
+  VDABuilding* cabin = Place("Cabin", 4, 1);
+  island->GetTile(4, 1)->decorValue = 2;
+  island->GetTile(5, 1)->decorValue = 3;
+  EXPECT_FLOAT_EQ(cabin->GetStat(kStatEco, true), 0.0f);
+  EXPECT_EQ(ServiceFactor(2), 0.75f);
+  EXPECT_EQ(ServiceLevelFromDistance(5, 4), 1);
+  EXPECT_EQ(ServiceLevelFromDistance(4, 4), 3);
+}
+
+}  // namespace
+}  // namespace island_test
