@@ -8,6 +8,7 @@
 #include "game/buildings/building_kinds.h"
 #include "game/world/level_file.h"
 #include "game/world/road_shapes.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 
 namespace island_test {
@@ -267,6 +268,77 @@ TEST_F(IslandTest, RoadNetworkMatchesABreadthFirstFill) {
         ASSERT_EQ(island->RoadNetwork().IsConnected(x, y, true, false), want[static_cast<size_t>(y * w + x)] != 0)
             << "round " << round << " at " << x << "," << y;
   }
+}
+
+}  // namespace
+}  // namespace island_test
+
+namespace island_test {
+namespace {
+
+class CountingBook : public SavedIslandBook {
+ public:
+  void RecordChangedBuilding(const std::string& name, int32_t, int32_t) override { changed.push_back(name); }
+  void SaveLevelState() override { ++saves; }
+  std::vector<std::string> changed;
+  int saves = 0;
+};
+
+TEST_F(IslandTest, LeavingSavesOnlyAStartedLevel) {
+  CountingBook book;
+  for (bool started : {false, true}) {
+    auto level = std::make_unique<VDAGlade>();
+    level->Hooks().savedIsland = &book;
+    if (started) level->MarkStarted();
+    level.reset();
+  }
+  EXPECT_EQ(book.saves, 1);
+}
+
+class SampleLevelTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    island.reset();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
+                          "maps/environment.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    SetScreenGlobals(1024, 768);
+    island = std::make_unique<VDAGlade>();
+  }
+};
+
+TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  EXPECT_EQ(island->GridWidth(), 96);
+  EXPECT_EQ(island->GridHeight(), 73);
+  ASSERT_NE(island->LevelData(), nullptr);
+  EXPECT_EQ(island->RoadPrefix(), "level_1_");
+  ASSERT_EQ(island->Buildings().size(), 6u);
+  std::vector<std::string> types;
+  for (VDABuilding* b : island->Buildings()) {
+    SCOPED_TRACE(b->name);
+    EXPECT_TRUE(b->IsComplete());
+    EXPECT_GT(b->connectionCount, 0);
+    EXPECT_TRUE(island->IsBuildingConnected(*b, true, false));
+    types.push_back(b->TypeName());
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"airport", "hotel", "cabin", "workshop", "eatery", "trashcan"}));
+  // The hotel's housekeepers reach the cabin over the loop; the kitchen staff has no source.
+  VDABuilding* cabin = island->Buildings()[2];
+  EXPECT_TRUE(cabin->served);
+  EXPECT_EQ(cabin->serviceLevel, 3);
+  EXPECT_FALSE(island->Buildings()[4]->served);
+  EXPECT_EQ(island->GetBuildingCount("", "cabin", true, false), 1);
+  EXPECT_EQ(island->capacity, 10 + 4);
+  int32_t workers = 0;
+  island->CountWorkers(workers, nullptr, nullptr);
+  EXPECT_EQ(workers, 4);
+  EXPECT_EQ(log().Count("skipped"), 0);
+  // Ways on the loop have their pieces: a corner and a straight piece.
+  EXPECT_EQ(island->RoadShape(10, 10), 0);
+  EXPECT_EQ(island->RoadShape(10, 20), 10);
 }
 
 }  // namespace
