@@ -124,6 +124,12 @@ class VDAGlade : public GladeView, public BuildingCounter {
   VDARoadNetwork& RoadNetwork() { return *roadNetwork_; }
   void RebuildRoadNetwork(bool force);
   bool IsBuildingConnected(const VDABuilding& building, bool layerOne, bool layerTwo);
+  // Road steps from the nearest border tile of source to every tile (-1: not reached), over
+  // the same ways paths take; one search answers every building's distance to that source.
+  void DistanceField(const VDABuilding& source, std::vector<int32_t>& field);
+  // The road distance PathDistanceTo(source, true) gives, read from the source's field.
+  int32_t DistanceFromField(const VDABuilding& building, const VDABuilding& source,
+                            const std::vector<int32_t>& field) const;
   // Popularity from fun and refreshment.
   static int32_t PopularityOf(int32_t fun, int32_t refreshment);
 

@@ -31,10 +31,57 @@ int32_t VDAGlade::PopularityOf(int32_t fun, int32_t refreshment) {
   return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9));
 }
 
+void VDAGlade::DistanceField(const VDABuilding& source, std::vector<int32_t>& field) {
+  field.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
+  std::vector<TilePos> seeds;
+  source.CollectBorderTiles(seeds);
+  std::vector<int32_t> queue;
+  queue.reserve(field.size());
+  for (const TilePos& t : seeds) {
+    const int32_t i = t.y * width_ + t.x;
+    if (field[static_cast<size_t>(i)] < 0) {
+      field[static_cast<size_t>(i)] = 0;
+      queue.push_back(i);
+    }
+  }
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int32_t i = queue[head];
+    const int32_t x = i % width_, y = i / width_;
+    const int32_t next[4][2] = {{x, y - 1}, {x + 1, y}, {x, y + 1}, {x - 1, y}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[1] < 0 || n[0] >= width_ || n[1] >= height_) continue;
+      const int32_t j = n[1] * width_ + n[0];
+      if (field[static_cast<size_t>(j)] >= 0 || !roadNetwork_->IsPassable(n[0], n[1])) continue;
+      field[static_cast<size_t>(j)] = field[static_cast<size_t>(i)] + 1;
+      queue.push_back(j);
+    }
+  }
+}
+
+int32_t VDAGlade::DistanceFromField(const VDABuilding& building, const VDABuilding& source,
+                                    const std::vector<int32_t>& field) const {
+  if (building.connectionCount <= 0 || source.connectionCount <= 0) return -1;
+  std::vector<TilePos> tiles;
+  building.CollectBorderTiles(tiles);
+  int32_t best = -1;
+  for (const TilePos& t : tiles) {
+    const int32_t d = field[static_cast<size_t>(t.y * width_ + t.x)];
+    if (d >= 0 && (best < 0 || d < best)) best = d;
+  }
+  // A shared border tile is no distance at all; otherwise the path's tiles, both ends
+  // included, and one more, as a solved path counts them.
+  if (best <= 0) return best;
+  return best + 2;
+}
+
 void VDAGlade::UpdateServiceCoverage(bool notify) {
   std::vector<VDABuilding*> sources;
   for (VDABuilding* b : buildingList_)
     if (b->IsStaffSource() && b->Works()) sources.push_back(b);
+  // One search per source instead of a path per pair of border tiles: the ways are the same
+  // and every step costs one, so the distances are the same.
+  std::vector<std::vector<int32_t>> fields(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) DistanceField(*sources[i], fields[i]);
   for (VDABuilding* b : buildingList_) {
     if (!b->NeedsStaff() || b->IsStaffSource()) continue;
     if (b->staffKind == kJobNone) {
@@ -45,9 +92,10 @@ void VDAGlade::UpdateServiceCoverage(bool notify) {
     b->served = false;
     VDABuilding* chosen = nullptr;
     int32_t best = 0;
-    for (VDABuilding* s : sources) {
+    for (size_t i = 0; i < sources.size(); ++i) {
+      VDABuilding* s = sources[i];
       if (!s->CanStaff(*b)) continue;
-      const int32_t d = b->PathDistanceTo(*s, true);
+      const int32_t d = DistanceFromField(*b, *s, fields[i]);
       if (d < 0) continue;
       b->served = true;
       if (!chosen || d < best) {

@@ -343,3 +343,43 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
 
 }  // namespace
 }  // namespace island_test
+
+namespace island_test {
+namespace {
+
+// The distance fields the coverage reads give what a path between every pair of border tiles
+// gives, on random maps where many pairs tie.
+TEST_F(IslandTest, DistanceFieldsMatchPathsBetweenBorderTiles) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 6; ++round) {
+    island->RemoveAllBuildings();
+    const int32_t w = 30, h = 20;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        VDATile* t = island->GetTile(x, y);
+        const int r = static_cast<int>(rng() % 10);
+        t->kind = r < 5 ? kTileRoad : r < 6 ? kTileJetty : r < 8 ? kTileWalk : kTileWater;
+        t->beach = (rng() % 3) == 0;
+      }
+    std::vector<VDABuilding*> placed;
+    for (int k = 0; k < 8; ++k) {
+      const int32_t x = static_cast<int32_t>(rng() % 27) + 1, y = static_cast<int32_t>(rng() % 17) + 1;
+      VDABuilding* b = Place(k < 3 ? "Kitchen" : "Cafe", x, y);
+      placed.push_back(b);
+    }
+    for (VDABuilding* b : placed) b->RefreshConnectionCount();
+    std::vector<int32_t> field;
+    for (VDABuilding* source : placed) {
+      island->DistanceField(*source, field);
+      for (VDABuilding* b : placed) {
+        if (b == source) continue;
+        EXPECT_EQ(island->DistanceFromField(*b, *source, field), b->PathDistanceTo(*source, true))
+            << "round " << round << ": " << b->tileX << "," << b->tileY << " to " << source->tileX << ","
+            << source->tileY;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace island_test
