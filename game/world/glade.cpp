@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/app/profile/game_rms.h"
+#include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
@@ -36,6 +36,8 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 VDAGlade::VDAGlade() {
+  environmentScene_ = std::make_unique<background::BGScene>();
+  levelScene_ = std::make_unique<background::BGScene>();
   graph_ = std::make_unique<VDAGraph>(this);
   roadNetwork_ = std::make_unique<VDARoadNetwork>(this);
   MakeStats();
@@ -72,6 +74,16 @@ void VDAGlade::RemoveEverything() {
 
 // ---------------------------------------------------------------------------------------------
 // Grid
+
+void VDAGlade::SetupMapSize() {
+  const float w = static_cast<float>(g_screenWidth > 0 ? g_screenWidth : 1);
+  const float h = static_cast<float>(g_screenHeight > 0 ? g_screenHeight : 1);
+  const math::Vec2 cell(512.0f / w, 512.0f / h);
+  const int32_t columns = static_cast<int32_t>(std::ceil(kMapSize / cell.x));
+  const int32_t rows = static_cast<int32_t>(std::ceil(kMapSize / cell.y));
+  environmentScene_->Resize(columns, rows, cell);
+  levelScene_->Resize(columns, rows, cell);
+}
 
 void VDAGlade::GridSizeFor(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height) {
   const float tw = 32.0f / static_cast<float>(screenWidth > 0 ? screenWidth : 1);
@@ -206,6 +218,10 @@ bool VDAGlade::Load(const std::string& file) {
   }
   levelUid_ = data.uid;
   sceneText_ = data.sceneText;
+  environmentScene_->Load("maps/environment.lua");
+  levelScene_->Clear();
+  if (levelData_) levelScene_->Load("maps/" + levelData_->Name + ".lua");
+  SetupMapSize();
   InitGrid();
 
   for (const LevelTileEntry& e : data.tiles) {

@@ -16,6 +16,10 @@
 #include "game/world/island_hooks.h"
 #include "game/world/road_network.h"
 
+namespace background {
+class BGScene;
+}
+
 class VDABuilding;
 class VDAGraph;
 class VDAPath;
@@ -66,6 +70,12 @@ class VDAGlade : public GladeView, public BuildingCounter {
   int32_t GroundVariant(int32_t x, int32_t y) const;
   std::string RoadPrefix() const;
   bool WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) const;
+
+  // The backdrops below and above the island: the sea around every island and the level's own.
+  background::BGScene& EnvironmentScene() { return *environmentScene_; }
+  background::BGScene& LevelScene() { return *levelScene_; }
+  // Both backdrops' grids sized to cover the 3 x 3 screens of the map in cells of 512 pixels.
+  void SetupMapSize();
 
   // Level file.
   bool Load(const std::string& file);
@@ -211,6 +221,8 @@ class VDAGlade : public GladeView, public BuildingCounter {
   int32_t pendingTrophy_ = 0;
   std::vector<std::string> warnedSites_;  // sites logged as needing more workers than there are
 
+  std::unique_ptr<background::BGScene> environmentScene_;
+  std::unique_ptr<background::BGScene> levelScene_;
   std::unique_ptr<VDAGraph> graph_;
   std::unique_ptr<VDARoadNetwork> roadNetwork_;
   // Made and deleted in glade_stats.cpp.

@@ -8,6 +8,7 @@
 #include "game/buildings/building_kinds.h"
 #include "game/world/level_file.h"
 #include "game/world/road_shapes.h"
+#include "engine/anim/scenes/bg_scene.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 
@@ -315,6 +316,12 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
   EXPECT_EQ(island->GridHeight(), 73);
   ASSERT_NE(island->LevelData(), nullptr);
   EXPECT_EQ(island->RoadPrefix(), "level_1_");
+  // Both backdrops, 6 x 5 cells of 512 pixels over the 3 x 3 screens of the map.
+  for (background::BGScene* scene : {&island->EnvironmentScene(), &island->LevelScene()}) {
+    EXPECT_EQ(scene->Width, 6);
+    EXPECT_EQ(scene->Height, 5);
+    EXPECT_TRUE(scene->HasGrid());
+  }
   ASSERT_EQ(island->Buildings().size(), 6u);
   std::vector<std::string> types;
   for (VDABuilding* b : island->Buildings()) {
