@@ -363,3 +363,85 @@ TEST_F(IslandTest, StatisticsAndTheirModifiers) {
 
 }  // namespace
 }  // namespace island_test
+
+namespace island_test {
+namespace {
+
+class HalfPrice : public ConsultantEffects {
+ public:
+  float Multiplier(Effect effect, std::string_view, float value) const override {
+    return effect == kBuildCost ? value * 0.5f : value;
+  }
+};
+
+TEST_F(IslandTest, TheCostFactorScalesEveryEntry) {
+  Paint({"=====", ".....", "....."});
+  HalfPrice consultants;
+  island->Hooks().consultants = &consultants;
+  SetGold(55);
+  GetResource().SetResourceC("Wood", 2);
+  VDABuilding* twice = Place("Twice", 0, 1);  // 60 + 50 Gold, halved
+  EXPECT_TRUE(twice->StartConstruction(true));
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 0);
+  island->Hooks().consultants = nullptr;
+}
+
+// A building kind that, in its own frame, takes another building away and puts a new one up.
+class Meddler : public VDABuilding {
+ public:
+  using VDABuilding::VDABuilding;
+  void UpdateOperating(float) override {
+    if (victim) island_->RemoveBuilding(victim);
+    victim = nullptr;
+    if (!spawned) {
+      spawned = true;
+      std::unique_ptr<VDABuilding> b = CreateBuilding("Cabin", island_);
+      b->SetPosition(6, 1);
+      island_->AddBuilding(std::move(b));
+    }
+  }
+  VDABuilding* victim = nullptr;
+  bool spawned = false;
+};
+
+TEST_F(IslandTest, UpdatesMayAddAndRemoveBuildings) {
+  Paint({"==========", "..........", ".........."});
+  VDABuilding* first = Place("Cabin", 0, 1);
+  auto meddler = std::make_unique<Meddler>(island.get());
+  meddler->InitFromData(*GetBuildingData().Find("Cabin"));
+  meddler->SetPosition(3, 1);
+  meddler->victim = first;
+  island->AddBuilding(std::move(meddler));
+  island->UpdateObjects(0.1f);
+  // The removed one stays until its fade has run; the new one stands at once.
+  EXPECT_EQ(island->Buildings().size(), 3u);
+  EXPECT_TRUE(first->removed);
+  island->UpdateObjects(0.6f);
+  EXPECT_EQ(island->Buildings().size(), 2u);
+  EXPECT_FALSE(island->HasBuilding(first));
+}
+
+TEST_F(IslandTest, SitesThatNeedMoreWorkersThanThereAreAreLoggedOnce) {
+  Paint({"==========", "..........", ".........."});
+  Place("Workshop", 0, 1);  // 4 workers
+  SetGold(1000);
+  VDABuilding* cabin = Place("Cabin", 3, 1);
+  cabin->maxWorkers = 6;
+  ASSERT_TRUE(cabin->StartConstruction(true));
+  VDABuilding* quick = Place("Quick", 6, 1);  // asks for no workers: still a site for one car
+  ASSERT_TRUE(quick->StartConstruction(true));
+  std::vector<VDABuilding*> sites;
+  ASSERT_TRUE(island->GetBuildSites(sites));
+  EXPECT_EQ(sites.size(), 2u);
+  island->AssignWorkers();
+  island->AssignWorkers();
+  EXPECT_EQ(log().Count("needs 6 workers"), 1);
+  EXPECT_TRUE(island->CheckAvailableWorkers(4, true));
+  EXPECT_FALSE(island->CheckAvailableWorkers(5, false));
+  EXPECT_TRUE(island->CheckStaffingReq("none"));
+  EXPECT_TRUE(island->CheckStaffingReq("construction"));
+  EXPECT_FALSE(island->CheckStaffingReq("kitchen"));
+}
+
+}  // namespace
+}  // namespace island_test
