@@ -86,11 +86,126 @@ int EngineDofile(lua_State* L) {
   return 0;
 }
 
+// Marks the states made by CreateDataState in their registry.
+char g_dataStateKey;
+
+// A compiled chunk can break the virtual machine's invariants, which the
+// compiler alone guarantees: data states run only source text.
+bool IsBinaryChunk(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
+
+int RefuseBinary(lua_State* L) {
+  lua_pushnil(L);
+  lua_pushliteral(L, "binary chunks are not loaded here");
+  return 2;
+}
+
+// loadstring of source text only; otherwise as the base library's.
+int TextOnlyLoadString(lua_State* L) {
+  size_t size = 0;
+  const char* text = luaL_checklstring(L, 1, &size);
+  if (IsBinaryChunk(text, size)) return RefuseBinary(L);
+  const char* chunkName = luaL_optstring(L, 2, text);
+  if (luaL_loadbuffer(L, text, size, chunkName) == 0) return 1;
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+struct PieceReader {
+  bool first = true;
+  bool binary = false;
+};
+
+// The base library's reader for load(function), stopping at a binary first piece.
+const char* TextOnlyPieces(lua_State* L, void* user, size_t* size) {
+  auto* reader = static_cast<PieceReader*>(user);
+  luaL_checkstack(L, 2, "too many nested functions");
+  lua_pushvalue(L, 1);
+  lua_call(L, 0, 1);
+  if (lua_isnil(L, -1)) {
+    *size = 0;
+    return nullptr;
+  }
+  if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+  lua_replace(L, 3);
+  const char* piece = lua_tolstring(L, 3, size);
+  if (reader->first && *size > 0) {
+    reader->first = false;
+    if (IsBinaryChunk(piece, *size)) {
+      reader->binary = true;
+      *size = 0;
+      return nullptr;
+    }
+  }
+  return piece;
+}
+
+int TextOnlyLoad(lua_State* L) {
+  const char* chunkName = luaL_optstring(L, 2, "=(load)");
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  lua_settop(L, 3);
+  PieceReader reader;
+  const int status = lua_load(L, TextOnlyPieces, &reader, chunkName);
+  if (reader.binary) return RefuseBinary(L);
+  if (status == 0) return 1;
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+// The libraries a data file may use. The base library's file loaders go
+// (its dofile and loadfile read the disk directly), its chunk loaders take
+// source text only; os, io, package (require, module, loadlib) and debug are
+// never opened.
+int OpenDataLibraries(lua_State* L) {
+  const lua_CFunction openers[] = {luaopen_base, luaopen_string, luaopen_table, luaopen_math};
+  for (lua_CFunction open : openers) {
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+  }
+  for (const char* name : {"dofile", "loadfile"}) {
+    lua_pushnil(L);
+    lua_setglobal(L, name);
+  }
+  lua_pushcfunction(L, TextOnlyLoadString);
+  lua_setglobal(L, "loadstring");
+  lua_pushcfunction(L, TextOnlyLoad);
+  lua_setglobal(L, "load");
+  lua_pushlightuserdata(L, &g_dataStateKey);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+bool IsDataState(lua_State* L) {
+  lua_pushlightuserdata(L, &g_dataStateKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool marked = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return marked;
+}
+
 // Runs inside lua_cpcall, so a failure while opening luabind becomes a
 // result instead of an unprotected error.
-int OpenLuabind(lua_State* L) {
+int OpenEngineLibraries(lua_State* L) {
+  luaL_openlibs(L);
   luabind::open(L);
   return 0;
+}
+
+// A state on the engine's allocator and error hook, its libraries opened by
+// `open` under protection, with the log-writing print/LOG/_ALERT.
+StatePtr NewState(lua_CFunction open, const char* failure) {
+  lua_setlogerror(LanguageErrorHook);
+  luakit::SetAllocFunction(ScriptAlloc, nullptr);
+  StatePtr state = luakit::State::Create(false);
+  if (!state) return nullptr;
+  if (lua_cpcall(state->GetCState(), open, nullptr) != 0) {
+    LOG_ERROR(failure);
+    return nullptr;
+  }
+  for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
+  return state;
 }
 
 }  // namespace
@@ -107,18 +222,12 @@ void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
 }
 
 StatePtr CreateState() {
-  lua_setlogerror(LanguageErrorHook);
-  luakit::SetAllocFunction(ScriptAlloc, nullptr);
-  StatePtr state = luakit::State::Create(true);
-  if (!state) return nullptr;
-  if (lua_cpcall(state->GetCState(), OpenLuabind, nullptr) != 0) {
-    LOG_ERROR("Unable to open the class binding layer on a script state");
-    return nullptr;
-  }
-  for (const char* name : {"LOG", "_ALERT", "print"}) state->RegisterFunction(name, EnginePrint);
-  state->RegisterFunction("dofile", EngineDofile);
+  StatePtr state = NewState(OpenEngineLibraries, "Unable to open the class binding layer on a script state");
+  if (state) state->RegisterFunction("dofile", EngineDofile);
   return state;
 }
+
+StatePtr CreateDataState() { return NewState(OpenDataLibraries, "Unable to open the data libraries on a script state"); }
 
 bool LoadScriptFile(luakit::State* state, std::string_view path) {
   if (path.empty()) {
@@ -136,6 +245,10 @@ bool LoadScriptFile(luakit::State* state, std::string_view path) {
 bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
   std::string error;
   const auto* data = reinterpret_cast<const char*>(file.buffer);
+  if (state && IsDataState(state->GetCState()) && IsBinaryChunk(data, static_cast<size_t>(file.size))) {
+    LOG_SCRIPT("Refused the compiled script file " << file.name << ": data files are read as source text only");
+    return false;
+  }
   if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), nullptr, &error) != luakit::RunResult::Ok) {
     LOG_SCRIPT("Unable to parse script file " << file.name);
     return false;

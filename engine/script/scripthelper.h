@@ -23,6 +23,14 @@ void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 // the archive-aware dofile. Null when Lua cannot make a state.
 StatePtr CreateState();
 
+// A state for data files (levels, scenes, the editors' files): the base
+// library without dofile and loadfile, whose load and loadstring take source
+// text only; string, table and math; the log-writing print/LOG/_ALERT. No
+// os, io, package, debug or class bindings: a data file reaches nothing
+// beyond its own state. Its files must be source text. Null when Lua cannot
+// make a state.
+StatePtr CreateDataState();
+
 // Reads path through the virtual file system and runs it; true when it ran.
 bool LoadScriptFile(luakit::State* state, std::string_view path);
 

@@ -1,5 +1,5 @@
 // Fuzz target: one data file given to every game table (constants, buildings, building sprites,
-// levels, popularity, resources, recipes) and their look-ups; each must log and default, never crash or hang.
+// levels, popularity, resources, recipes, blueprints, upgrades, consultants, trophies) and their look-ups; each must log and default, never crash or hang.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,11 +11,19 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
+#include "game/economy/consultants.h"
+#include "game/economy/economy_hooks.h"
+#include "game/economy/economy_save.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/shell/constants.h"
 
 namespace {
@@ -54,6 +62,9 @@ bool EnterFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
     for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    // Nothing plays and no console runs here: requests go nowhere.
+    econ::SetSoundSink([](int) {});
+    econ::SetScriptSink([](const std::string&) {});
     return true;
   }();
   (void)quiet;
@@ -99,5 +110,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.ResetAll();
   recipes.ResetResources(store);
   store.RefreshCapacity();
+
+  VDABlueprints blueprints("info/table.lua");
+  for (const auto& b : blueprints.Records()) {
+    blueprints.SetResearching(b->Name);
+    (void)blueprints.IsOwned(b->Name, 3);
+  }
+  blueprints.UpdateResearch(0.5f, nullptr);
+  blueprints.UpdateResearch(1.0e30f, nullptr);
+  (void)econ::RestoreBlueprints(blueprints, econ::SaveBlueprints(blueprints));
+  blueprints.ResetFromLevel(2);
+
+  VDAUpgrades upgrades("info/table.lua");
+  const luakit::Object upgradeTable = upgrades.GetGlobal("Upgrades");
+  for (int i = 1; upgradeTable.IsTable() && i <= upgradeTable.GetCount() && i <= 64; ++i)
+    (void)upgrades.AddUpgrade(script::GetString(upgradeTable.GetByIndex(i), "Name", ""));
+
+  VDAConsultantData consultants("info/table.lua");
+  store.SetResourceC("Gold", 1000);
+  VDAConsultantManager manager(nullptr, &consultants, &store);
+  manager.PickOffered(false);
+  for (int slot = 0; slot < VDAConsultantManager::kSlotCount; ++slot) manager.OnHireButton(slot);
+  manager.Update(3.0f);
+  manager.PayUpkeep();
+  float factor = 1.0f;
+  for (int kind = 0; kind <= 10; ++kind) manager.GetMultiplier(kind, "all", factor);
+  (void)econ::RestoreConsultantSlots(manager, econ::SaveConsultantSlots(manager));
+
+  VDATrophies trophies("info/table.lua");
+  trophies.SetResourceStore(&store);
+  VDA_LEVEL_DATA level;
+  level.Name = "level_1";
+  (void)trophies.CheckLevelComplete(level);
+  (void)trophies.CheckGameScore(1000);
+  (void)trophies.CheckWinTrophies();
+  (void)trophies.GetPendingTrophy(true);
   return 0;
 }

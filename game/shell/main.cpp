@@ -1,6 +1,8 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/anim/bones/biped_animation.h"
 #include "engine/anim/bones/bones_lua.h"
@@ -19,12 +21,14 @@
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
+#include "engine/core/app/input_replay.h"
 #include "engine/core/app/game_script.h"
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/log/startup_trace.h"
+#include "engine/core/base/util/random.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/render/flash_movie.h"
 #include "engine/gameflow/flow_host.h"
@@ -40,8 +44,12 @@
 #include "engine/ui/sprites/ui_skin.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -61,11 +69,22 @@ const char* const kSpriteFiles[] = {"img/sprites.lua",     "tiles/sprites.lua", 
 // Loading units of a whole load; what the loaders count is shown against it.
 constexpr int kLoadingTotal = 1700;
 
+// The game's own area in pixels, whatever the window's size.
+constexpr int kGameWidth = 1024;
+constexpr int kGameHeight = 768;
+
 // Test and benchmark seams, read from the environment: the boot pages left out as if the player
-// had skipped them all, and a quit pushed after that many frames.
+// had skipped them all, a quit pushed after that many frames, one start seed for both random
+// generators, a fixed frame step instead of the clock, and an input file replayed by frame.
 struct RunSettings {
   bool skipBootPages = false;
   long quitAfterFrames = -1;
+  bool fixedSeed = false;
+  uint32_t seed = 0;
+  double frameTime = 0.0;  // 0: the real clock
+  std::string frameTimeText;
+  std::string inputFile;
+  std::vector<std::string> problems;  // logged once the log is open
 
   static RunSettings FromEnvironment() {
     RunSettings s;
@@ -76,7 +95,47 @@ struct RunSettings {
       const long n = std::strtol(frames, &end, 10);
       if (end != frames && *end == '\0' && n >= 0) s.quitAfterFrames = n;
     }
+    if (const char* seed = std::getenv("VELANDRA_SEED")) {
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(seed, &end, 10);
+      if (end != seed && *end == '\0' && *seed != '-' && n <= 0xFFFFFFFFull) {
+        s.fixedSeed = true;
+        s.seed = static_cast<uint32_t>(n);
+      } else {
+        s.problems.push_back(std::string("VELANDRA_SEED=") + seed +
+                             " is no number from 0 to 4294967295; the clock seeds the run");
+      }
+    }
+    if (const char* step = std::getenv("VELANDRA_FRAME_TIME")) {
+      char* end = nullptr;
+      const double seconds = std::strtod(step, &end);
+      // Above 0.1 s the frame timer cuts every step anyway.
+      if (end != step && *end == '\0' && seconds > 0.0 && seconds <= 0.1) {
+        s.frameTime = seconds;
+        s.frameTimeText = step;
+      } else
+        s.problems.push_back(std::string("VELANDRA_FRAME_TIME=") + step +
+                             " is no step above 0 and at most 0.1 seconds; the clock runs");
+    }
+    if (const char* input = std::getenv("VELANDRA_INPUT_FILE")) s.inputFile = input;
     return s;
+  }
+
+  // Once the log is open, before anything draws a random number or the first frame is timed.
+  void Apply() const {
+    for (const std::string& problem : problems) LOG_WARNING(problem);
+    if (fixedSeed) {
+      num::FixStartSeed(seed);
+      LOG_INIT("Start seed fixed at " << seed);
+    }
+    if (frameTime > 0.0) {
+      // Time is the frame count times the step: every frame lasts exactly one step.
+      util::FrameTimer& timer = util::FrameTimer::Instance();
+      const double step = frameTime;
+      util::FrameTimer::SetClock([step] { return util::FrameTimer::Instance().frameCount * step; });
+      timer.lastTime = util::FrameTimer::Now();
+      LOG_INIT("Frame time fixed at " << frameTimeText << " s");
+    }
   }
 };
 
@@ -85,7 +144,9 @@ struct RunSettings {
 class VelandraApp : public GameApp {
  public:
   VelandraApp(WindowHandler* handler, const std::string& script, const std::string& log, const RunSettings& run)
-      : GameApp(handler, script, log), run_(run) {}
+      : GameApp(handler, script, log), run_(run) {
+    run_.Apply();
+  }
 
   void InitFonts() override {
     FontManager& fonts = FontManager::Instance();
@@ -112,7 +173,13 @@ class VelandraApp : public GameApp {
     boot.Load("distro/distro.lua");
     boot.Run();
   }
+  bool Init() override {
+    if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
+    return GameApp::Init();
+  }
   bool Tick() override {
+    if (!replay_.Events().empty())
+      replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
     const bool running = GameApp::Tick();
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
@@ -136,6 +203,8 @@ class VelandraApp : public GameApp {
       VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
       VDAResource::Register(L);
+      VDABlueprints::Register(L);
+      VDAUpgrades::Register(L);
     }
     VDACursor::Instance();
     // The data tables load now, so a fault in them shows in the log at start-up.
@@ -145,6 +214,10 @@ class VelandraApp : public GameApp {
     GetLevelData();
     GetPopularityData();
     GetResource();
+    GetBlueprints();
+    GetUpgrades();
+    GetConsultantData();
+    GetTrophies();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -211,6 +284,10 @@ class VelandraApp : public GameApp {
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyTrophies();
+    DestroyConsultantData();
+    DestroyUpgrades();
+    DestroyBlueprints();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyBuildingSprites();
@@ -229,6 +306,7 @@ class VelandraApp : public GameApp {
 
  private:
   RunSettings run_;
+  InputReplay replay_;
   long frames_ = 0;
   bool firstFrameTraced_ = false;
   bool loaded_ = false;
@@ -253,7 +331,7 @@ int main() {
     const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
-    if (handler.Create("Velandra", "Velandra", 1024, 768)) {
+    if (handler.Create("Velandra", "Velandra", kGameWidth, kGameHeight)) {
       util::TraceStep("window created");
       // After a failed Init (its message already shown) no frame may run.
       if (app.Init()) {

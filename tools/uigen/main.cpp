@@ -303,6 +303,23 @@ Canvas Splash(int w, int h, float sunX, uint32_t sky, uint32_t sea, uint32_t san
   return c;
 }
 
+// A consultant's portrait: a head and shoulders in `shirt` over a plate of `back`.
+Canvas Portrait(int side, uint32_t back, uint32_t shirt, uint32_t skin, uint32_t hair) {
+  Canvas c = Plate(side, side, side * 0.12f, back, Mix(back, Argb(255, 0, 0, 0), 0.3f), Argb(255, 90, 70, 40));
+  const float cx = side * 0.5f, headY = side * 0.4f, headR = side * 0.18f;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      // Shoulders: the top half of an ellipse standing on the bottom edge, inside the plate's rim.
+      const float sx = (px - cx) / (side * 0.34f), sy = (py - side * 0.98f) / (side * 0.3f);
+      if (sx * sx + sy * sy <= 1.0f && py < side - 3) c.At(x, y) = shirt;
+      const float d = std::hypot(px - cx, py - headY);
+      if (d <= headR + 0.5f) c.At(x, y) = Mix(c.At(x, y), py < headY - headR * 0.35f ? hair : skin,
+                                              std::clamp(headR + 0.5f - d, 0.0f, 1.0f));
+    }
+  return c;
+}
+
 // A path piece on a 32-pixel tile: a stripe from the centre to each named side ('u', 'r',
 // 'd', 'l'), or, for an arrow, a triangle pointing to that side.
 Canvas PathPiece(const std::string& sides, bool arrow, uint32_t colour) {
@@ -533,5 +550,20 @@ int main(int argc, char** argv) {
   ok &= Save(out, "decals/foam.png", Foam(128, 32));
   ok &= Save(out, "decals/starfish.png", Star(48, Argb(255, 240, 120, 80)));
   ok &= Save(out, "decals/gull.png", Gull(4, 32));
+  // The sample consultants: a portrait for the hire panel and a small one for their notices.
+  const uint32_t shirts[5] = {Argb(255, 200, 70, 70), Argb(255, 60, 120, 200), Argb(255, 70, 160, 90),
+                              Argb(255, 150, 90, 180), Argb(255, 230, 160, 40)};
+  const uint32_t hair[5] = {Argb(255, 60, 40, 20), Argb(255, 20, 20, 20), Argb(255, 200, 150, 60),
+                            Argb(255, 90, 60, 40), Argb(255, 230, 220, 200)};
+  for (int i = 0; i < 5; ++i) {
+    const std::string n = std::to_string(i + 1);
+    ok &= Save(out, "ui_img/consultant_" + n + ".png", Portrait(64, sand, shirts[i], skin, hair[i]));
+    ok &= Save(out, "ui_img/consultant_icon_" + n + ".png", Portrait(24, sea, shirts[i], skin, hair[i]));
+  }
+  // The sample trophies: a star of its own colour each.
+  for (int i = 0; i < 9; ++i) {
+    const int shade = 40 + 20 * i;
+    ok &= Save(out, "trophies/trophy_" + std::to_string(i + 1) + ".png", Star(64, Argb(255, 255, 255 - shade / 2, shade)));
+  }
   return ok ? 0 : 1;
 }

@@ -26,3 +26,14 @@ function OnExitMenu()
   local p = ui:GetPanel('FlashSample')
   if p then ui:RemovePanel(p) end
 end
+
+-- The prompt box over any screen: the text of a string-table key, with an optional second text.
+function CreatePrompt(key, message)
+  return ShowPromptBox(key or '', message or '')
+end
+
+-- The Yes/No box with the question of a string-table key; the answer's script text runs as given
+-- when the player picks it (an empty one does nothing).
+function QueryYesNo(key, yesScript, noScript)
+  return ShowYesNoBox(key or '', yesScript or '', noScript or '')
+end

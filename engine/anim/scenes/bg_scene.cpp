@@ -530,7 +530,8 @@ bool BGScene::Save(const std::string& fileName) {
 }
 
 bool BGScene::Load(const std::string& fileName) {
-  script::StatePtr state = script::CreateState();
+  // A scene file is data, also when an editor wrote it or a player passed it on.
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), fileName)) {
     LOG_ERROR("Unable to load Background " << fileName << "!");
     return false;

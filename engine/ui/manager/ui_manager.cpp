@@ -42,6 +42,11 @@ UIManager::UIManager() {
   // The widget handle pool is made first, so it outlives the manager and the panels it frees.
   (void)LiveWidgetCount();
   g_manager = this;
+  // The console's key bindings wait while a field shown by the live manager takes typing.
+  console::Console::SetTextEntryQuery([] {
+    const UIManager* live = g_manager;
+    return live && live->shown && live->EditWidgetUsable();
+  });
   cursor_.uvMin = math::Vec2(0.0f, 0.0f);
   cursor_.uvMax = math::Vec2(1.0f, 1.0f);
 }

@@ -1,4 +1,4 @@
-// The virtual file system: mounted archives first, then the disk.
+// The virtual file system: mounted folders, then mounted archives, then the disk.
 #include "engine/core/base/vfs/file_system.h"
 
 #include <algorithm>
@@ -27,6 +27,25 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The name as a path below a folder, or empty when it would leave it.
+std::string PathBelowFolder(std::string_view name) {
+  const std::string path = ToForwardSlashes(name);
+  if (path.empty() || path[0] == '/') return std::string();
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (path.compare(start, slash - start, "..") == 0 && slash - start == 2) return std::string();
+    start = slash + 1;
+  }
+  return path;
+}
+
 }  // namespace
 
 FileSystem& FileSystem::Instance() {
@@ -44,6 +63,28 @@ Archive* FileSystem::MountArchive(const std::string& path) {
   return mounted_.back().get();
 }
 
+bool FileSystem::MountFolder(const std::string& path) {
+  if (path.empty() || !IsDirectory(path)) {
+    LOG_ERROR("Unable to mount folder " << path << ": no such folder");
+    return false;
+  }
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  folders_.push_back(std::move(folder));
+  return true;
+}
+
+std::string FileSystem::ResolveInFolders(std::string_view name) {
+  if (folders_.empty()) return std::string();
+  const std::string below = PathBelowFolder(name);
+  if (below.empty()) return std::string();
+  for (const std::string& folder : folders_) {
+    const std::string resolved = ResolveDiskPath(folder == "/" ? folder + below : folder + '/' + below);
+    if (!resolved.empty() && IsRegularFile(resolved)) return resolved;
+  }
+  return std::string();
+}
+
 std::string FileSystem::NormalizeName(std::string_view path) {
   size_t sep = LastPathSeparator(path);
   if (sep == std::string_view::npos) return std::string(path);
@@ -59,6 +100,12 @@ std::string FileSystem::NormalizeName(std::string_view path) {
 bool FileSystem::LoadFile(std::string_view name, util::FileData& out) {
   if (name.empty()) return false;
   const std::string n = NormalizeName(name);
+  const std::string saved = ResolveInFolders(name);
+  if (!saved.empty()) {
+    if (!ReadDiskFile(saved, name, out)) return false;
+    out.name = n;
+    return true;
+  }
   const uint32_t key = num::HashString(n, true);
   for (auto& archive : mounted_) {
     if (archive->Entries().FindKey(key) && archive->CopyOut(key, out)) {
@@ -73,8 +120,16 @@ bool FileSystem::LoadFile(std::string_view name, util::FileData& out) {
 
 bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out) {
   const std::string resolved = ResolveDiskPath(path);
+  if (resolved.empty()) {
+    LOG_ERROR("Unable to load file " << path);
+    return false;
+  }
+  return ReadDiskFile(resolved, path, out);
+}
+
+bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path, util::FileData& out) {
   util::FileIO file;
-  if (resolved.empty() || !file.Open(resolved, util::kFileRead | util::kFileBinary | util::kFileContentHints)) {
+  if (!file.Open(resolved, util::kFileRead | util::kFileBinary | util::kFileContentHints)) {
     LOG_ERROR("Unable to load file " << path);
     return false;
   }
@@ -94,6 +149,7 @@ bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out) {
 }
 
 bool FileSystem::FileExists(std::string_view name) {
+  if (!ResolveInFolders(name).empty()) return true;
   const std::string n = NormalizeName(name);
   for (auto& archive : mounted_) {
     const auto& entries = archive->Entries();

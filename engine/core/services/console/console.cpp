@@ -20,6 +20,16 @@ Console* g_active = nullptr;
 // Set while a console's hook is installed; a hook call after its console is gone finds null.
 Console* g_hooked = nullptr;
 
+std::function<bool()>& TextEntryQuery() {
+  static std::function<bool()> query;
+  return query;
+}
+
+bool SomeoneTyping() {
+  const std::function<bool()>& query = TextEntryQuery();
+  return query && query();
+}
+
 bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(Console::kKeyShift) || input::IsShiftDown(); }
 
 }  // namespace
@@ -30,6 +40,8 @@ Console& Console::Instance() {
 }
 
 Console* Console::Active() { return g_active; }
+
+void Console::SetTextEntryQuery(std::function<bool()> query) { TextEntryQuery() = std::move(query); }
 
 Console::Console() {
   previousActive_ = g_active;
@@ -107,7 +119,7 @@ void Console::BindKey(int32_t keyCode, const std::string& command) {
 
 void Console::OnKeyDown(const input::KeyInfo& key) {
   // A bound command may bind keys itself: walk a copy.
-  const std::vector<Binding> bindings = bindings_;
+  const std::vector<Binding> bindings = SomeoneTyping() ? std::vector<Binding>() : bindings_;
   for (const Binding& b : bindings) {
     if (b.key != key.code || !state_ || b.command.empty()) continue;
     RunChunk(b.command);

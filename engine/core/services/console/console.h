@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ class Console : public input::KeyboardListener, public ConsoleService {
   void BindKey(int32_t keyCode, const std::string& command);
   void SetHidden(bool flag) { hidden_ = flag; }
   void Render();
+
+  // The UI above this layer answers whether a text field has the keyboard;
+  // while it does, key bindings stay silent so that typing Enter or Escape
+  // into a field runs no bound command. Without an answer nobody is typing.
+  static void SetTextEntryQuery(std::function<bool()> query);
 
   void OnKeyDown(const input::KeyInfo& key) override;
   void OnChar(uint32_t code) override;

@@ -170,6 +170,57 @@ TEST_F(SceneFileTest, DefaultsOfFreshAndPartialFiles) {
   EXPECT_TRUE(log().Contains("Unable to load Background absent.lua!"));
 }
 
+TEST_F(SceneFileTest, FilesReachNothingBeyondTheirOwnData) {
+  // The scene table is set first: a file that fails later loads nothing of itself.
+  struct Case {
+    const char* call;
+    const char* logged;  // the one line naming what the file reached for
+  } cases[] = {
+      {"os.execute('touch ran')", "global 'os'"},
+      {"io.open('ran', 'w')", "global 'io'"},
+      {"require('socket')", "global 'require'"},
+      {"module('x')", "global 'module'"},
+      {"package.loadlib('libc.so.6', 'system')", "global 'package'"},
+      {"debug.getinfo(1)", "global 'debug'"},
+      {"dofile('other.lua')", "global 'dofile'"},
+      {"loadfile('other.lua')()", "global 'loadfile'"},
+      {"local f, why = loadstring(string.dump(function() end)) print(why) f()", "binary chunks are not loaded here"},
+      {"local s = string.dump(function() end) "
+       "local f, why = load(function() local p = s; s = nil; return p end) print(why) f()",
+       "binary chunks are not loaded here"},
+  };
+  WriteFile("other.lua", "BGScene = { Info = { Width = 3, Height = 3 } }");
+  for (const Case& c : cases) {
+    auto scene = std::make_unique<BGScene>();
+    scene->AddWaypoint(math::Vec2(0.5f, 0.5f), 3);
+    WriteFile("hostile.lua", std::string("BGScene = { Info = { Width = 2, Height = 2 } }\n") + c.call + "\n");
+    log().Clear();
+    EXPECT_FALSE(scene->Load("hostile.lua")) << c.call;
+    EXPECT_EQ(log().Count(c.logged), 1) << c.call << "\n" << log().All();
+    EXPECT_EQ(log().Count("Unable to load Background hostile.lua!"), 1) << c.call;
+    EXPECT_EQ(scene->Width, 9) << c.call;
+    EXPECT_EQ(scene->Waypoints.size(), 1u) << c.call;
+    EXPECT_FALSE(fs::exists("ran")) << c.call;
+  }
+
+  // Source text still loads through the chunk loaders, and a normal scene still loads.
+  WriteFile("fine.lua",
+            "local f = assert(loadstring('return 4'))\n"
+            "BGScene = { Info = { Width = f(), Height = math.floor(2.5) + string.len('a') } }\n");
+  BGScene scene;
+  log().Clear();
+  ASSERT_TRUE(scene.Load("fine.lua")) << log().All();
+  EXPECT_EQ(scene.Width, 4);
+  EXPECT_EQ(scene.Height, 3);
+
+  // A compiled file is refused whole, with one line.
+  WriteFile("compiled.lua", std::string("\x1bLua\x51\x00", 6) + "junk");
+  log().Clear();
+  EXPECT_FALSE(scene.Load("compiled.lua"));
+  EXPECT_EQ(log().Count("Refused the compiled script file"), 1) << log().All();
+  EXPECT_EQ(scene.Width, 4);
+}
+
 TEST_F(SceneFileTest, BadValuesAreRefusedWithALogLine) {
   struct Case {
     const char* info;

@@ -15,6 +15,7 @@
 #include "engine/core/app/app_flow_host.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/camera/camera.h"
+#include "engine/core/app/game_script.h"
 #include "engine/core/services/console/console.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/strings/str_man.h"
@@ -29,6 +30,7 @@
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_slider.h"
 #include "tests/support/content_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/synthetic_input.h"
 
 namespace {
@@ -289,6 +291,99 @@ TEST_F(SetupUITest, TheNewProfilePopupRefusesAShortName) {
   ClickIn("CreateProfile", "OKWidget");
   Settle("CreateProfile");
   EXPECT_FALSE(Shown("CreateProfile"));
+}
+
+// Enter and Escape typed into the profile name run no console binding; once the field is gone
+// they do again.
+TEST_F(SetupUITest, ConsoleBindingsWaitWhileTheProfileNameIsTyped) {
+  console::Console& console = console::Console::Instance();
+  console.LoadSettings("scripts/console.lua");
+  console.BindKey(13, "enters = (enters or 0) + 1");
+  console.BindKey(27, "escapes = (escapes or 0) + 1");
+  auto count = [&console](const char* name) { return console.GetState()->GetGlobal(name).GetNumber(); };
+  EnterMainMenu();
+  ClickMenu("CHANGE_USER");
+  ClickIn("CreateProfile", "Name");
+  ASSERT_NE(ui::GetUIMan().GetEditWidget(), nullptr);
+  testing_support::TypeText("Ada");
+  testing_support::PressKey(13);
+  testing_support::PressKey(27);
+  EXPECT_EQ(count("enters"), 0.0);
+  EXPECT_EQ(count("escapes"), 0.0);
+  EXPECT_EQ(WideToUtf8(PopupPanel("CreateProfile")->GetWidgetByName("Name")->text.sourceText), "Ada");
+  ClickIn("CreateProfile", "OKWidget");
+  Settle("CreateProfile");
+  ASSERT_FALSE(Shown("CreateProfile"));
+  testing_support::PressKey(13);
+  testing_support::PressKey(27);
+  EXPECT_EQ(count("enters"), 1.0);
+  EXPECT_EQ(count("escapes"), 1.0);
+}
+
+// The content's CreatePrompt and QueryYesNo over the script boxes: the key's box opens, the
+// answer's script text runs as it was given, and a missing key or box costs one line.
+TEST_F(SetupUITest, ScriptOpensThePromptAndTheYesNoBox) {
+  console::Console& console = console::Console::Instance();
+  console.LoadSettings("scripts/console.lua");
+  GameScript::RegisterScript(console.GetState());
+  console.Do(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/scripts/startup.lua")));
+#ifdef VELANDRA_STRINGS_DIR
+  ASSERT_TRUE(lang::StrMan::Instance().LoadLanguageData(
+      ReadSource(fs::path(VELANDRA_STRINGS_DIR) / "english.bin"), "english"));
+#else
+  GTEST_SKIP() << "the string tables are not built";
+#endif
+  auto answer = [&console] { return console.GetState()->GetGlobal("answer").GetString(); };
+  EnterMainMenu();
+  testing_support::LogCapture log;
+
+  console.Do("CreatePrompt('NAME_TOO_SHORT','')");
+  ASSERT_TRUE(Shown("Prompt"));
+  EXPECT_EQ(WideToUtf8(PopupPanel("Prompt")->GetWidgetByName("namebox")->text.sourceText), "NAME_TOO_SHORT");
+  ClickIn("Prompt", "btn_ok");
+  Settle("Prompt");
+  EXPECT_FALSE(Shown("Prompt"));
+
+  // Script texts with both kinds of quotes and a line break run exactly as given.
+  struct Case {
+    const char* button;
+    const char* expected;
+  } cases[] = {{"YesWidget", "y'es\"\n"}, {"NoWidget", "n\"o') answer = ('x"}};
+  for (const Case& c : cases) {
+    console.Do("answer = nil");
+    console.Do(R"(QueryYesNo('QUIT_YESNO', [[answer = "y'es\"\n"]], [==[answer = [[n"o') answer = ('x]]]==]))");
+    ASSERT_TRUE(Shown("YesNo")) << c.button;
+    EXPECT_EQ(WideToUtf8(PopupPanel("YesNo")->GetWidgetByName("YesNoText")->text.sourceText), "QUIT_YESNO");
+    ClickIn("YesNo", c.button);
+    EXPECT_EQ(answer(), c.expected) << c.button;
+    Settle("YesNo");
+    EXPECT_FALSE(Shown("YesNo")) << c.button;
+  }
+  EXPECT_EQ(log.Count(" box "), 0) << log.All();
+
+  // A missing key: one line, no box. An unknown key: one line, the box shows the key itself.
+  console.Do("CreatePrompt()");
+  console.Do("QueryYesNo(nil, 'answer = 1', '')");
+  EXPECT_EQ(log.Count("Prompt box asked for without a text key"), 1) << log.All();
+  EXPECT_EQ(log.Count("Yes/No box asked for without a text key"), 1) << log.All();
+  EXPECT_FALSE(Shown("Prompt"));
+  EXPECT_FALSE(Shown("YesNo"));
+  log.Clear();
+  console.Do("CreatePrompt('NO_SUCH_KEY','')");
+  EXPECT_EQ(log.Count("NO_SUCH_KEY is not in the string table"), 1) << log.All();
+  EXPECT_EQ(log.Count(" box "), 1) << log.All();
+  EXPECT_TRUE(Shown("Prompt"));
+
+  // Without the boxes registered: one line each.
+  {
+    gameflow::UIPopupManager none;
+    log.Clear();
+    console.Do("QueryYesNo('QUIT_YESNO', 'answer = 1', '')");
+    console.Do("CreatePrompt('NAME_TOO_SHORT', '')");
+    EXPECT_EQ(log.Count("No valid yes/no box created!"), 1) << log.All();
+    EXPECT_EQ(log.Count("No valid prompt box created!"), 1) << log.All();
+    EXPECT_EQ(log.Count(" box "), 2) << log.All();
+  }
 }
 
 // The application's camera as a screen's camera: it brackets frames while the camera exists and

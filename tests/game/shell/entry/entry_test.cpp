@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <regex>
+#include <string>
 #include <vector>
 #include <signal.h>
 #include <stdlib.h>
@@ -159,6 +162,92 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
   store.Load();
   EXPECT_TRUE(store.IsLoaded());
   EXPECT_EQ(store.GetLanguage(), "english");
+}
+
+// The log of a run with what differs between two identical runs taken out: the session's date
+// and time, wall-clock durations, pointers, and the run's own folder.
+std::vector<std::string> ComparableLines(const std::string& log, const std::string& folder) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(" Date : ") != std::string::npos) continue;
+    for (size_t at = line.find(folder); at != std::string::npos; at = line.find(folder, at))
+      line.replace(at, folder.size(), "<run>");
+    static const std::regex kDuration(R"([0-9]+(\.[0-9]+)? ms)");
+    line = std::regex_replace(line, kDuration, "? ms");
+    for (size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 1)) {
+      size_t end = at + 2;
+      while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+      line.replace(at, end - at, "0x?");
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A recorded click sequence (Play, then Options and back to the main menu), replayed through the
+// window's event queue with a fixed seed and frame time, takes the real click path and gives the
+// same log on a second run.
+TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  std::vector<std::vector<std::string>> logs;
+  for (const char* run : {"run1", "run2"}) {
+    const fs::path folder = root / run;
+    fs::create_directories(folder / "base");
+    fs::copy_file(archive, folder / "base/velandra.arc");
+    fs::copy_file(root / "base/config.ini", folder / "base/config.ini");
+    std::ofstream(folder / "base/clicks.txt") << "# Play, Options, then Back on the Options screen\n"
+                                                 "5 move 512 238\n"
+                                                 "8 click 512 238\n"
+                                                 "12 move 512 346\n"
+                                                 "14 click 512 346\n"
+                                                 "80 move 512 292\n"
+                                                 "82 click 512 292\n"
+                                                 "90 bogus line\n";
+    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "160"},
+                             {"VELANDRA_SEED", "1234"},
+                             {"VELANDRA_FRAME_TIME", "0.02"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"LC_ALL", "C"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), 0) << run;
+    const std::string log = Read(folder / "base/velandra.log");
+    size_t at = 0;
+    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 8 skipped",
+                             "Input file clicks.txt: 9 events, 1 lines skipped", "Game loaded",
+                             "Entering game state MainMenu", "Play pressed", "Exiting game state MainMenu",
+                             "Entering game state Options", "Exiting game state Options",
+                             "Entering game state MainMenu", "Shutting down"}) {
+      const size_t next = log.find(line, at);
+      ASSERT_NE(next, std::string::npos) << run << ": missing or out of order: " << line << "\n" << log;
+      at = next;
+    }
+    logs.push_back(ComparableLines(log, folder.string()));
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Seam values that do not read cost a line each and leave the run as it would be without them.
+TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "2"},
+                           {"VELANDRA_SEED", "-5"},
+                           {"VELANDRA_FRAME_TIME", "5"},
+                           {"VELANDRA_INPUT_FILE", "absent.txt"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "base/velandra.log");
+  for (const char* line : {"VELANDRA_SEED=-5 is no number", "VELANDRA_FRAME_TIME=5 is no step",
+                           "Unable to read the input file absent.txt; nothing is replayed", "Shutting down"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("Start seed fixed"), std::string::npos);
+  EXPECT_EQ(log.find("Frame time fixed"), std::string::npos);
 }
 
 // The second copy, started from the same game folder, is turned away before

@@ -1,7 +1,8 @@
-// Archive-then-disk look-ups, case-insensitive disk names, plain files and path helpers.
+// Folder-then-archive-then-disk look-ups, case-insensitive disk names, plain files and path helpers.
 #include "engine/core/base/vfs/file_system.h"
 
 #include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/vfs/atomic_file.h"
 #include "engine/core/base/vfs/file_io.h"
 #include "tests/engine/core/base/vfs/vfs_fixture.h"
 
@@ -56,6 +57,70 @@ TEST_F(FileSystemTest, ArchivesInMountOrderThenDisk) {
   EXPECT_EQ(data.name, "Buttons/OK.png");  // the archive form of the name
   ASSERT_TRUE(fsys.LoadFile(base + "\\IMAGES\\buttons\\CANCEL.png", data));
   EXPECT_EQ(data.name, base + "\\IMAGES\\buttons\\CANCEL.png");  // the name as given
+}
+
+TEST_F(FileSystemTest, SavedFileInAMountedFolderWinsOverThePackedOneAfterARestart) {
+  const std::string archive =
+      MakeArchive("game.arc", {{"buildings/hut.png", "packed hut"}, {"levels/level1.lua", "packed level"}});
+  const fs::path saves = dir / "Saves";
+  fs::create_directories(saves / "levels");
+  fs::create_directories(saves / "Buildings");
+  {
+    vfs::FileSystem fsys;
+    ASSERT_TRUE(fsys.MountFolder(saves.string()));
+    ASSERT_NE(fsys.MountArchive(archive), nullptr);
+    EXPECT_EQ(Load(fsys, "levels/level1.lua"), "packed level");
+    // The game saves over packed content the way it writes every file of its own.
+    ASSERT_TRUE(vfs::WriteFileAtomically((saves / "levels" / "level1.lua").string(), "saved level"));
+    ASSERT_TRUE(vfs::WriteFileAtomically((saves / "Buildings" / "Hut.PNG").string(), "saved hut"));
+  }
+  // The next start: a fresh file system, mounted the same way.
+  vfs::FileSystem fsys;
+  ASSERT_TRUE(fsys.MountFolder(saves.string() + "/"));
+  ASSERT_NE(fsys.MountArchive(archive), nullptr);
+  struct Case {
+    std::string name, content;
+  };
+  const Case cases[] = {
+      {"levels/level1.lua", "saved level"},
+      {"LEVELS\\Level1.lua", "saved level"},  // the disk's rules: '\' and any letter case
+      {"buildings/hut.png", "saved hut"},
+      {"./buildings/hut.png", "saved hut"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(fsys, c.name), c.content) << c.name;
+  EXPECT_TRUE(fsys.FileExists("Levels/level1.lua"));
+  util::FileData data;
+  ASSERT_TRUE(fsys.LoadFile("levels/level1.lua", data));
+  EXPECT_EQ(data.name, "levels/level1.lua");  // named as the archive would name it
+
+  // Names that would leave the folder are not looked up in it: the archive answers.
+  WriteBytes(dir / "buildings" / "hut.png", Text("outside the folder"));
+  for (const std::string& name : {std::string("../buildings/hut.png"), std::string("levels/..\\../buildings/hut.png"),
+                                  (dir / "buildings" / "hut.png").string()}) {
+    EXPECT_EQ(fsys.ResolveInFolders(name), "") << name;
+  }
+  EXPECT_EQ(Load(fsys, "../buildings/hut.png"), "packed hut");
+}
+
+TEST_F(FileSystemTest, FolderMountsInOrderAndRefusesWhatIsNoFolder) {
+  vfs::FileSystem fsys;
+  WriteBytes(dir / "first" / "ui" / "a.lua", Text("first a"));
+  WriteBytes(dir / "second" / "ui" / "a.lua", Text("second a"));
+  WriteBytes(dir / "second" / "ui" / "b.lua", Text("second b"));
+  WriteBytes(dir / "plain.txt", Text("x"));
+  EXPECT_FALSE(fsys.MountFolder((dir / "absent").string()));
+  EXPECT_FALSE(fsys.MountFolder((dir / "plain.txt").string()));
+  EXPECT_FALSE(fsys.MountFolder(""));
+  EXPECT_TRUE(Logged("Unable to mount folder"));
+  EXPECT_TRUE(fsys.MountedFolders().empty());
+  ASSERT_TRUE(fsys.MountFolder((dir / "first").string()));
+  ASSERT_TRUE(fsys.MountFolder((dir / "second").string()));
+  EXPECT_EQ(Load(fsys, "ui/a.lua"), "first a");
+  EXPECT_EQ(Load(fsys, "ui/b.lua"), "second b");
+  // A miss in every folder is no error of its own: only the later loaders log.
+  Lines().clear();
+  Load(fsys, "ui/none.lua", false);
+  EXPECT_EQ(Lines().size(), 2u);
 }
 
 TEST_F(FileSystemTest, MissLogsBothLoadersAndFails) {

@@ -229,6 +229,33 @@ TEST_F(ConsoleTest, BoundKeysRunWhetherOpenClosedOrHidden) {
   EXPECT_EQ(console->Lines().size(), lines);
 }
 
+TEST_F(ConsoleTest, BoundKeysWaitWhileATextFieldTakesTyping) {
+  Load();
+  console->BindKey(13, "enters = (enters or 0) + 1");
+  console->BindKey(27, "escapes = (escapes or 0) + 1");
+  bool typing = true;
+  console::Console::SetTextEntryQuery([&typing] { return typing; });
+  struct Restore {
+    ~Restore() { console::Console::SetTextEntryQuery(nullptr); }
+  } restore;
+  PressKey(13);
+  PressKey(27);
+  EXPECT_EQ(Global(*console, "enters"), 0.0);
+  EXPECT_EQ(Global(*console, "escapes"), 0.0);
+  // The console's own keys still work: F11 is no binding.
+  PressKey(console::Console::kKeyToggle);
+  EXPECT_TRUE(console->IsOpen());
+  PressKey(console::Console::kKeyToggle);
+  typing = false;
+  PressKey(13);
+  PressKey(27);
+  EXPECT_EQ(Global(*console, "enters"), 1.0);
+  EXPECT_EQ(Global(*console, "escapes"), 1.0);
+  console::Console::SetTextEntryQuery(nullptr);
+  PressKey(13);
+  EXPECT_EQ(Global(*console, "enters"), 2.0);
+}
+
 TEST_F(ConsoleTest, ShiftInsertAppendsTheClipboard) {
   testing_support::TestWindow window;
   std::string error;

@@ -1,0 +1,41 @@
+// Small pieces the economy's tables share: enumeration names both ways, and a walk over the table
+// entries of a data file's global array.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/core/base/text/text_util.h"
+#include "engine/script/state_holder.h"
+
+namespace econ {
+
+// names[value], or "invalid" outside 0..count-1.
+template <size_t N>
+std::string NameOf(const char* const (&names)[N], int value) {
+  return value >= 0 && static_cast<size_t>(value) < N ? names[value] : "invalid";
+}
+
+// The first value whose name matches ignoring case; invalid when none does.
+template <size_t N>
+int ValueOf(const char* const (&names)[N], std::string_view name, int invalid) {
+  for (size_t i = 0; i < N; ++i)
+    if (EqualsIgnoreCase(name, names[i])) return static_cast<int>(i);
+  return invalid;
+}
+
+// Calls read(entry) for each entry 1..n of the global array that is a table; nothing when the
+// global is no table. Other entries are skipped without a word.
+template <typename Read>
+void ForEachTableEntry(const script::StateHolder& holder, std::string_view global, Read&& read) {
+  const luakit::Object table = holder.GetGlobal(global);
+  if (!table.IsTable()) return;
+  const int count = table.GetCount();
+  for (int i = 1; i <= count; ++i) {
+    const luakit::Object entry = table.GetByIndex(i);
+    if (entry.IsTable()) read(entry);
+  }
+}
+
+}  // namespace econ
