@@ -14,9 +14,6 @@ namespace {
 
 constexpr int32_t kMaxSceneDepth = 32;
 
-// Lua's mark at the start of a compiled chunk.
-constexpr char kCompiledChunkMark = '\x1b';
-
 bool IsTrue(const luakit::Object& table, std::string_view key) {
   const luakit::Object v = script::GetField(table, key);
   if (v.IsBoolean()) return v.GetBoolean();
@@ -26,16 +23,7 @@ bool IsTrue(const luakit::Object& table, std::string_view key) {
 
 }  // namespace
 
-script::StatePtr CreateLevelState() {
-  script::StatePtr state = script::CreateState();
-  if (!state) return state;
-  // Until the engine makes data-only states itself: take away every library that reaches
-  // outside the state, and the loaders that could bring in compiled chunks.
-  for (const char* name : {"os", "io", "package", "debug", "require", "dofile", "loadfile", "load", "loadstring",
-                           "module", "collectgarbage", "newproxy", "setfenv", "getfenv"})
-    state->GetGlobals().SetNil(name);
-  return state;
-}
+script::StatePtr CreateLevelState() { return script::CreateDataState(); }
 
 void ReadLevelTables(luakit::State* state, LevelFileData& out) {
   out = LevelFileData();
@@ -80,10 +68,6 @@ void ReadLevelTables(luakit::State* state, LevelFileData& out) {
 bool ReadLevelFile(const std::string& path, LevelFileData& out) {
   util::FileData file;
   if (!vfs::FileSystem::Instance().LoadFile(path, file)) return false;
-  if (file.size > 0 && file.buffer && reinterpret_cast<const char*>(file.buffer)[0] == kCompiledChunkMark) {
-    LOG_ERROR("Level " << path << " is a compiled chunk; levels are read as source text only");
-    return false;
-  }
   script::StatePtr state = CreateLevelState();
   if (!state || !script::RunScriptBuffer(state.get(), file)) return false;
   ReadLevelTables(state.get(), out);
