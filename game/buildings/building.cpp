@@ -200,7 +200,7 @@ void VDABuilding::OnSelect() {
 
 float VDABuilding::CostFactor() const {
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  return c ? c->Multiplier(ConsultantEffects::kBuildCost, TypeName(), 1.0f) : 1.0f;
+  return c ? c->Multiplier(kEffectBuildCost, TypeName(), 1.0f) : 1.0f;
 }
 
 bool VDABuilding::CanAfford(const std::array<CostEntry, 2>& entries) const {
@@ -306,7 +306,7 @@ bool VDABuilding::Interact(float dt, VDAObject* /*worker*/) {
   if (demolishing) {
     rate = 1.0f + GetConstant().Float(kDestroySpeed);
   } else if (const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr) {
-    rate = c->Multiplier(ConsultantEffects::kBuildTime, TypeName(), 1.0f);
+    rate = c->Multiplier(kEffectBuildTime, TypeName(), 1.0f);
   }
   if (AdvanceProgress(dt, rate)) {
     if (constructing)
@@ -523,7 +523,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   const float base = stats[static_cast<size_t>(kind)];
   if (!applyModifiers) return base;
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  const float m = c ? c->Multiplier(ConsultantEffects::kStatistic, BuildingStatToString(kind), 1.0f) : 1.0f;
+  const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatToString(kind), 1.0f) : 1.0f;
   const float e = hasIncident ? incidentEfficiency : 1.0f;
   const float s = NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f;
   const int32_t level = island_ ? island_->PlayerLevel() : 0;
@@ -540,7 +540,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
     case kStatEco: {
       if (decorRadius > 0) {
         const float f = ecoTiles > 0 && level >= GetConstant().Int(kEcoLandMinLevel) ? 2.0f : 1.0f;
-        const float eco = c ? c->Multiplier(ConsultantEffects::kEco, "", 1.0f) : 1.0f;
+        const float eco = c ? c->Multiplier(kEffectEco, "", 1.0f) : 1.0f;
         return e * f * base * eco * m;
       }
       float sum = 0.0f;
@@ -548,11 +548,11 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
         for (int32_t y = tileY; y < tileY + height; ++y)
           for (int32_t x = tileX; x < tileX + width; ++x)
             if (const VDATile* t = glade->GetTile(x, y)) sum += static_cast<float>(t->decorValue);
-      const float p = c ? c->Multiplier(ConsultantEffects::kPollution, "", 1.0f) : 1.0f;
+      const float p = c ? c->Multiplier(kEffectPollution, "", 1.0f) : 1.0f;
       return std::max(0.0f, p * base * m - sum);
     }
     case kStatRevenue: {
-      const float r = c ? c->Multiplier(ConsultantEffects::kRevenue, TypeName(), 1.0f) : 1.0f;
+      const float r = c ? c->Multiplier(kEffectRevenue, TypeName(), 1.0f) : 1.0f;
       const float prime = GetPopularityData().GetPrimeBonus(level);
       return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s * e * base * m;
     }
@@ -561,21 +561,23 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   }
 }
 
-void VDABuilding::CountPrimeLandTiles() {
-  primeTiles = 0;
-  if (!IsOperational()) return;
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (const VDATile* t = glade->GetTile(x, y)) primeTiles += t->prime ? 1 : 0;
+namespace {
+
+// Footprint tiles carrying a flag; none while the building is not operational.
+int32_t CountFootprintFlag(const VDABuilding& b, uint8_t VDATile::*flag) {
+  if (!b.IsOperational()) return 0;
+  int32_t n = 0;
+  for (int32_t y = b.tileY; y < b.tileY + b.height; ++y)
+    for (int32_t x = b.tileX; x < b.tileX + b.width; ++x)
+      if (const VDATile* t = b.glade->GetTile(x, y)) n += (t->*flag) ? 1 : 0;
+  return n;
 }
 
-void VDABuilding::CountEcoLandTiles() {
-  ecoTiles = 0;
-  if (!IsOperational()) return;
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (const VDATile* t = glade->GetTile(x, y)) ecoTiles += t->eco ? 1 : 0;
-}
+}  // namespace
+
+void VDABuilding::CountPrimeLandTiles() { primeTiles = CountFootprintFlag(*this, &VDATile::prime); }
+
+void VDABuilding::CountEcoLandTiles() { ecoTiles = CountFootprintFlag(*this, &VDATile::eco); }
 
 float VDABuilding::MaxCashMachineValue() const {
   float best = 0.0f;
@@ -805,7 +807,7 @@ bool UpgradeBuilding(VDABuilding& building, const std::string& upgradeName) {
   if (!island->IsEditorOpen() && !island->IsLoading()) {
     if (!building.IsOperational() || building.hasIncident) return false;
     const ConsultantEffects* c = island->Hooks().consultants;
-    const float factor = c ? c->Multiplier(ConsultantEffects::kBuildCost, BuildingTypeToString(BuildingTypeFromString(record->Type)), 1.0f) : 1.0f;
+    const float factor = c ? c->Multiplier(kEffectBuildCost, BuildingTypeToString(BuildingTypeFromString(record->Type)), 1.0f) : 1.0f;
     const std::array<CostEntry, 2> entries{CostEntry{record->BuildCount1, record->BuildRes1},
                                            CostEntry{record->BuildCount2, record->BuildRes2}};
     for (const auto& [resource, amount] : CostTotals(entries, factor))

@@ -9,6 +9,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
+#include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
@@ -33,6 +34,19 @@ std::string BaseName(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// The hired consultants' effects as the buildings ask for them.
+class ManagerEffects : public ConsultantEffects {
+ public:
+  explicit ManagerEffects(const VDAConsultantManager* manager) : manager_(manager) {}
+  float Multiplier(Effect effect, std::string_view name, float value) const override {
+    manager_->GetMultiplier(effect, name, value);
+    return value;
+  }
+
+ private:
+  const VDAConsultantManager* manager_;
+};
+
 }  // namespace
 
 VDAGlade::VDAGlade() {
@@ -40,6 +54,9 @@ VDAGlade::VDAGlade() {
   levelScene_ = std::make_unique<background::BGScene>();
   graph_ = std::make_unique<VDAGraph>(this);
   roadNetwork_ = std::make_unique<VDARoadNetwork>(this);
+  consultants_ = std::make_unique<VDAConsultantManager>(this);
+  consultantEffects_ = std::make_unique<ManagerEffects>(consultants_.get());
+  hooks_.consultants = consultantEffects_.get();
   MakeStats();
   InitGrid();
 }
@@ -519,7 +536,23 @@ VDAResource& VDAGlade::Resources() const { return resources_ ? *resources_ : Get
 
 int32_t VDAGlade::GoldCount() const { return Resources().GetResourceC("Gold"); }
 
-int32_t VDAGlade::PlayerLevel() const { return shell::PlayerLevel(); }
+int VDAGlade::PlayerLevel() const { return shell::PlayerLevel(); }
+
+void VDAGlade::AddEventLocalized(const std::string& kind, const std::string& clickScript, const std::string& textKey,
+                                 const std::string& paramKey, const std::string& icon) {
+  if (hooks_.notices) hooks_.notices->PostNotice(kind, textKey, paramKey, icon, clickScript);
+}
+
+void VDAGlade::AddEvent(const std::string& kind, const std::string& clickScript, const std::string& text,
+                        const std::string& icon) {
+  if (hooks_.notices) hooks_.notices->PostNotice(kind, text, "", icon, clickScript);
+}
+
+// Research and consultant events feed the display and the goals, which the island reaches only
+// once they exist.
+void VDAGlade::OnResearchProgress(const BLUEPRINT_DATA& /*blueprint*/, float /*fraction*/) {}
+void VDAGlade::OnResearchComplete(const BLUEPRINT_DATA& /*blueprint*/) {}
+void VDAGlade::OnConsultant(const CONSULTANT_DATA& /*consultant*/, bool /*hired*/) {}
 
 void VDAGlade::SelectObject(VDAObject* object) {
   if (!object || std::find(selection_.begin(), selection_.end(), object) != selection_.end()) return;

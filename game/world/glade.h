@@ -12,6 +12,7 @@
 #include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "game/buildings/data/building_data.h"
+#include "game/economy/economy_hooks.h"
 #include "game/world/glade_view.h"
 #include "game/world/island_hooks.h"
 #include "game/world/road_network.h"
@@ -24,13 +25,14 @@ class VDABuilding;
 class VDAGraph;
 class VDAPath;
 class VDAResource;
+class VDAConsultantManager;
 class VDAGameStats;
 class StatsSource;
 struct VDA_LEVEL_DATA;
 
 // The statistics book reads the island through a small adapter (glade_stats.cpp): the book's
 // counter names and the buildings' statistic names cannot share one translation unit.
-class VDAGlade : public GladeView, public BuildingCounter {
+class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks {
  public:
   static constexpr float kMapSize = 3.0f;
   static constexpr int32_t kJobKinds = 6;
@@ -52,6 +54,18 @@ class VDAGlade : public GladeView, public BuildingCounter {
   // What the statistics book reads.
   StatsSource& AsStatsSource() { return *statsSource_; }
   int32_t GoldCount() const;
+
+  // What the economy's stores tell the island.
+  void AddEventLocalized(const std::string& kind, const std::string& clickScript, const std::string& textKey,
+                         const std::string& paramKey, const std::string& icon) override;
+  void AddEvent(const std::string& kind, const std::string& clickScript, const std::string& text,
+                const std::string& icon) override;
+  void OnResearchProgress(const BLUEPRINT_DATA& blueprint, float fraction) override;
+  void OnResearchComplete(const BLUEPRINT_DATA& blueprint) override;
+  void OnConsultant(const CONSULTANT_DATA& consultant, bool hired) override;
+  void UpdateServiceCoverage() override { UpdateServiceCoverage(true); }
+  void AddConsultantCost(int32_t gold) override;
+  VDAConsultantManager& Consultants() { return *consultants_; }
 
   // BuildingCounter.
   int CountStanding(std::string_view name) const override;
@@ -158,7 +172,7 @@ class VDAGlade : public GladeView, public BuildingCounter {
   void AddBuildingExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   void RefreshStats();
-  int32_t PlayerLevel() const;
+  int PlayerLevel() const override;
   void SelectObject(VDAObject* object);
   void ClearSelection();
   // Runs a console line (the interface scripts' building panel); logged until a console is bound.
@@ -224,6 +238,8 @@ class VDAGlade : public GladeView, public BuildingCounter {
   std::unique_ptr<background::BGScene> environmentScene_;
   std::unique_ptr<background::BGScene> levelScene_;
   std::unique_ptr<VDAGraph> graph_;
+  std::unique_ptr<VDAConsultantManager> consultants_;
+  std::unique_ptr<ConsultantEffects> consultantEffects_;
   std::unique_ptr<VDARoadNetwork> roadNetwork_;
   // Made and deleted in glade_stats.cpp.
   void MakeStats();

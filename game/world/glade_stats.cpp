@@ -43,4 +43,6 @@ void VDAGlade::DropStats() {
 
 void VDAGlade::AddBuildingExpense(int32_t gold) { stats_->Add(kStatBuildingExpense, gold); }
 
+void VDAGlade::AddConsultantCost(int32_t gold) { stats_->Add(kStatConsultantExpense, gold); }
+
 void VDAGlade::RefreshStats() { stats_->Refresh(); }

@@ -7,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "game/economy/consultant_data.h"
+
 // The hired consultants' effects.
 class ConsultantEffects {
  public:
-  enum Effect : int32_t {
-    kBuildTime = 0,
-    kBuildCost = 1,
-    kEvent = 2,
-    kRevenue = 3,
-    kStatistic = 4,
-    kEventChance = 5,
-    kTourist = 6,
-    kEco = 7,
-    kPollution = 8,
-  };
+  using Effect = ConsultantEffect;
+
   virtual ~ConsultantEffects() = default;
   // value times every matching effect's value; value unchanged when none matches.
   virtual float Multiplier(Effect effect, std::string_view name, float value) const = 0;

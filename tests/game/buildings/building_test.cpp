@@ -370,7 +370,7 @@ namespace {
 class HalfPrice : public ConsultantEffects {
  public:
   float Multiplier(Effect effect, std::string_view, float value) const override {
-    return effect == kBuildCost ? value * 0.5f : value;
+    return effect == kEffectBuildCost ? value * 0.5f : value;
   }
 };
 
