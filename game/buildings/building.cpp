@@ -9,13 +9,23 @@
 #include "engine/core/base/text/script_quote.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
+#include "game/world/text_fx.h"
 
 namespace {
+
+// Sound events of the catalogue.
+constexpr int kSoundSelectBuilding = 7;
+constexpr int kSoundConstruction = 8;
+constexpr int kSoundEcoBuilt = 9;
+constexpr int kSoundUpgrade = 12;
+constexpr int kSoundDemolish = 13;
+constexpr int kSoundMoneyEarned = 31;
 
 // (int)(amount x factor), with a factor that is not a number counted as 1 and the product held
 // inside the integer range.
@@ -140,6 +150,15 @@ int32_t VDABuilding::GetCost(const std::string& resource) const {
   return 0;
 }
 
+void VDABuilding::EarnGold(int32_t amount) {
+  if (!island_) return;
+  island_->Resources().IncreaseResource("Gold", amount);
+  math::Vec2 min, max;
+  GetBounds(min, max, false);
+  island_->TextFx().ShowMoneyAt(amount, math::Vec2((min.x + max.x) * 0.5f, min.y), 0xff00ff00u);
+  econ::QueueSound(kSoundMoneyEarned);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Frame
 
@@ -193,6 +212,12 @@ void VDABuilding::OnClick() {
 
 void VDABuilding::OnSelect() {
   if (NeedsStaff() && !IsStaffSource()) UpdateStaffPath(false);
+  int sound = kSoundSelectBuilding;
+  if (demolishing || removed)
+    sound = kSoundDemolish;
+  else if (constructing)
+    sound = upgrading ? kSoundUpgrade : (decorRadius > 0 ? kSoundEcoBuilt : kSoundConstruction);
+  econ::QueueSound(sound);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,6 +89,8 @@ class VDABuilding : public VDAObject {
   // Does not need a road, or has at least one way touching it.
   bool IsConnected() const { return !NeedsRoadToOperate() || connectionCount > 0; }
   int32_t GetCost(const std::string& resource) const;
+  // Pays the building's takings in Gold, shown over it in green with the money sound.
+  void EarnGold(int32_t amount);
   std::string TypeName() const { return BuildingTypeToString(type); }
 
   // Life cycle.

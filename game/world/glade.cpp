@@ -16,6 +16,7 @@
 #include "game/world/level_file.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
+#include "game/world/text_fx.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ VDAGlade::VDAGlade() {
   consultantEffects_ = std::make_unique<ManagerEffects>(consultants_.get());
   hooks_.consultants = consultantEffects_.get();
   MakeStats();
+  textFx_ = std::make_unique<VDATextFX>(this, "", "SmallFont", 2.0f, 50, -0.025f, true, true);
   InitGrid();
 }
 
@@ -566,4 +568,4 @@ void VDAGlade::ClearSelection() {
   selection_.clear();
 }
 
-void VDAGlade::RunConsole(const std::string& line) { LOG_COMMENT("Island script: " << line); }
+void VDAGlade::RunConsole(const std::string& line) { econ::RunScript(line); }

@@ -23,6 +23,7 @@ class BGScene;
 
 class VDABuilding;
 class VDAGraph;
+class VDATextFX;
 class VDAPath;
 class VDAResource;
 class VDAConsultantManager;
@@ -171,11 +172,12 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Counts Gold spent on buildings in the running statistics period.
   void AddBuildingExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
+  VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;
   void SelectObject(VDAObject* object);
   void ClearSelection();
-  // Runs a console line (the interface scripts' building panel); logged until a console is bound.
+  // Runs a console line (the interface scripts' building panel).
   void RunConsole(const std::string& line);
   int32_t PendingTrophy() const { return pendingTrophy_; }
   void SetPendingTrophy(int32_t id) { pendingTrophy_ = id; }
@@ -239,6 +241,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::unique_ptr<background::BGScene> levelScene_;
   std::unique_ptr<VDAGraph> graph_;
   std::unique_ptr<VDAConsultantManager> consultants_;
+  std::unique_ptr<VDATextFX> textFx_;
   std::unique_ptr<ConsultantEffects> consultantEffects_;
   std::unique_ptr<VDARoadNetwork> roadNetwork_;
   // Made and deleted in glade_stats.cpp.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/buildings/building_kinds.h"
+#include "game/economy/economy_hooks.h"
+#include "game/world/text_fx.h"
 #include "tests/game/world/island_fixture.h"
 
 namespace island_test {
@@ -73,6 +75,13 @@ TEST_F(IslandTest, FactoryMakesEveryKindWithItsTraits) {
   ASSERT_NE(cafe, nullptr);
   EXPECT_EQ(cafe->width, 2);
   EXPECT_EQ(cafe->constructFrames, 4);
+  // Offsets are pixels of the game area: the image is drawn that far from the footprint's corner.
+  std::unique_ptr<VDABuilding> workshop = CreateBuilding("Workshop", island.get());
+  EXPECT_FLOAT_EQ(workshop->drawOffset.x, -16.0f / 800.0f);
+  EXPECT_FLOAT_EQ(workshop->drawOffset.y, 24.0f / 600.0f);
+  EXPECT_EQ(workshop->cost[0].amount, 100);
+  EXPECT_EQ(workshop->progress.duration, 10.0f);
+  EXPECT_EQ(workshop->stats[kStatStaffing], 4.0f);
   std::unique_ptr<VDABuilding> stall = CreateBuilding("Quick", island.get());
   EXPECT_EQ(stall->width, 1);  // no sprite record: one tile, no images
   EXPECT_TRUE(stall->baseSpriteName.empty());
@@ -441,6 +450,41 @@ TEST_F(IslandTest, SitesThatNeedMoreWorkersThanThereAreAreLoggedOnce) {
   EXPECT_TRUE(island->CheckStaffingReq("none"));
   EXPECT_TRUE(island->CheckStaffingReq("construction"));
   EXPECT_FALSE(island->CheckStaffingReq("kitchen"));
+}
+
+}  // namespace
+}  // namespace island_test
+
+namespace island_test {
+namespace {
+
+std::vector<int>* g_sounds = nullptr;
+void RecordSound(int index) {
+  if (g_sounds) g_sounds->push_back(index);
+}
+
+TEST_F(IslandTest, SelectionSoundsAndTakings) {
+  Paint({"==========", "..........", ".........."});
+  std::vector<int> sounds;
+  g_sounds = &sounds;
+  econ::SetSoundSink(RecordSound);
+  SetGold(1000);
+  VDABuilding* cabin = Place("Cabin", 0, 1);
+  VDABuilding* statue = Place("Statue", 3, 1);
+  VDABuilding* cafe = Place("Cafe", 5, 1);
+  cabin->OnSelect();
+  ASSERT_TRUE(statue->StartConstruction(true));
+  statue->OnSelect();
+  cafe->constructing = cafe->upgrading = true;
+  cafe->OnSelect();
+  cabin->Destroy();
+  cabin->OnSelect();
+  cabin->EarnGold(12);
+  EXPECT_EQ(sounds, (std::vector<int>{7, 9, 12, 13, 31}));
+  EXPECT_EQ(island->TextFx().ActiveCount(), 1);
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 1000 - 5 + 12);
+  econ::SetSoundSink(nullptr);
+  g_sounds = nullptr;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ inline const char* kBuildings = R"(Buildings = {
 })";
 
 inline const char* kSprites = R"(BuildingSprites = {
-  { Name = "Workshop", BaseSprite = "workshop", Width = 2, Height = 2 },
+  { Name = "Workshop", BaseSprite = "workshop", Offset = { 16, -24 }, Width = 2, Height = 2 },
   { Name = "Kitchen", BaseSprite = "kitchen", Width = 2, Height = 2 },
   { Name = "Cafe", BaseSprite = "cafe", ConstructSprite = "cafe_c", ConstructCount = 4, Width = 2, Height = 2 },
   { Name = "Cafe2", BaseSprite = "cafe2", ConstructSprite = "cafe_c", ConstructCount = 4, Width = 2, Height = 2 },
