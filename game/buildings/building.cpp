@@ -5,7 +5,9 @@
 #include <limits>
 #include <map>
 
+#include "engine/anim/particles/part2d.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
 #include "engine/core/base/text/script_quote.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/data/building_sprites.h"
@@ -172,9 +174,11 @@ void VDABuilding::Update(float dt) {
   if (scaffolding) scaffolding->Animate(dt);
   burstShown = false;
   if (refreshRequested) {
+    EmitBurst();
     refreshRequested = false;
     burstShown = true;
   }
+  if (effect) effect->Update(dt);
   if (constructing || demolishing) progressBar->SetFraction(ProgressFraction());
   if (removed) {
     fading = true;
@@ -192,6 +196,19 @@ void VDABuilding::Update(float dt) {
   } else {
     demolitionTimer.remaining = demolitionTimer.duration;
   }
+}
+
+void VDABuilding::EmitBurst() {
+  constexpr int kBurstParticles = 30;
+  if (!effectLoaded) {
+    effectLoaded = true;
+    effect = std::make_unique<part2d::Part2D>();
+    if (!effect->Load(GetEffectFile())) effect.reset();
+  }
+  if (!effect) return;
+  math::Vec2 min, max;
+  GetBounds(min, max, false);
+  for (int i = 0; i < kBurstParticles; ++i) effect->EmitAt(num::Random::Instance().Vec2(min, max));
 }
 
 void VDABuilding::Render(const math::Vec2& /*camera*/) {

@@ -19,6 +19,10 @@
 class VDAGlade;
 class VDAPath;
 
+namespace part2d {
+class Part2D;
+}
+
 struct CostEntry {
   int32_t amount = 0;
   std::string resource;
@@ -196,6 +200,9 @@ class VDABuilding : public VDAObject {
   std::unique_ptr<VDAScaffolding> scaffolding;
   std::unique_ptr<VDAProgressBar> progressBar;
   std::vector<util::Handle<VDAObject>> workers;
+  // The burst of dust, loaded on its first use.
+  std::unique_ptr<part2d::Part2D> effect;
+  bool effectLoaded = false;
   VDAPath* workPath = nullptr;
   VDAPath* staffPath = nullptr;
 
@@ -204,6 +211,7 @@ class VDABuilding : public VDAObject {
   void RefreshCoverage();
   void RefreshSurroundingTiles();
   void ReplaceScaffolding();
+  void EmitBurst();
 
   VDAGlade* island_;
 };

@@ -481,6 +481,11 @@ bool VDAGlade::GetBuildingsOfType(int32_t type, std::vector<VDABuilding*>& out, 
   return out.size() > before;
 }
 
+bool VDAGlade::GetBuildingsOfTypeName(std::string_view typeName, std::vector<VDABuilding*>& out,
+                                      bool workingOnly) const {
+  return GetBuildingsOfType(BuildingTypeFromString(typeName), out, workingOnly);
+}
+
 bool VDAGlade::GetBuildingsByJob(std::string_view jobName, std::vector<VDABuilding*>& out) const {
   const size_t before = out.size();
   const int32_t job = JobKindFromString(jobName);

@@ -127,6 +127,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool GetBuildingsByName(std::string_view name, std::vector<VDABuilding*>& out, bool workingOnly,
                           bool includeUpgrades) const;
   bool GetBuildingsOfType(int32_t type, std::vector<VDABuilding*>& out, bool workingOnly) const;
+  bool GetBuildingsOfTypeName(std::string_view typeName, std::vector<VDABuilding*>& out, bool workingOnly) const;
   bool GetBuildingsByJob(std::string_view jobName, std::vector<VDABuilding*>& out) const;
   bool GetBuildingsInRect(std::vector<VDABuilding*>& out, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                           bool lookupFilter, bool clickableFilter) const;

@@ -2,9 +2,11 @@
 // paying, placement next to ways and staff coverage.
 #include <gtest/gtest.h>
 
+#include "engine/anim/particles/part2d.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/text_fx.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 
 namespace island_test {
@@ -485,6 +487,36 @@ TEST_F(IslandTest, SelectionSoundsAndTakings) {
   EXPECT_EQ(GetResource().GetResourceC("Gold"), 1000 - 5 + 12);
   econ::SetSoundSink(nullptr);
   g_sounds = nullptr;
+}
+
+}  // namespace
+}  // namespace island_test
+
+namespace island_test {
+namespace {
+
+TEST_F(IslandTest, ABurstShowsForOneFrameAndLoadsItsEffectOnce) {
+  WriteFile("effects/building.p2d", testing_support::SampleFile("effects/building.p2d"));
+  Paint({"=====", ".....", "....."});
+  VDABuilding* b = Place("Cabin", 0, 1);
+  b->refreshRequested = true;
+  b->Update(0.1f);
+  EXPECT_TRUE(b->burstShown);
+  ASSERT_NE(b->effect, nullptr);
+  const part2d::Part2D* loaded = b->effect.get();
+  b->Update(0.1f);
+  EXPECT_FALSE(b->burstShown);
+  b->refreshRequested = true;
+  b->Update(0.1f);
+  EXPECT_EQ(b->effect.get(), loaded);
+  // Without the file there is no effect, and nothing else changes.
+  VDABuilding* other = Place("Cafe", 2, 1);
+  std::filesystem::remove("effects/building.p2d");
+  vfs::FileSystem::Instance().ForgetDiskListings();
+  other->refreshRequested = true;
+  other->Update(0.1f);
+  EXPECT_TRUE(other->burstShown);
+  EXPECT_EQ(other->effect, nullptr);
 }
 
 }  // namespace

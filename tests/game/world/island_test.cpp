@@ -217,6 +217,13 @@ TEST_F(IslandTest, LookUps) {
   std::vector<VDABuilding*> found;
   EXPECT_TRUE(island->GetBuildingsByJob("kitchen", found));
   EXPECT_EQ(found.size(), 1u);
+  found.clear();
+  EXPECT_TRUE(island->GetBuildingsOfTypeName("Eatery", found, true));
+  EXPECT_FALSE(island->GetBuildingsOfTypeName("hotel", found, false));
+  found.clear();
+  EXPECT_TRUE(island->GetBuildingsInRect(found, 2, 0, 5, 1, false, false));
+  ASSERT_EQ(found.size(), 1u);  // the cabin reaches column 2, the cafe ends at column 1
+  EXPECT_EQ(found[0]->name, "Cabin");
 }
 
 TEST_F(IslandTest, PopularityNeverDividesByNothing) {
