@@ -86,7 +86,8 @@ void VDAGlade::RemoveEverything() {
   buildingList_.clear();
   drawList_.clear();
   occupancy_.clear();
-  // Paths of the old buildings go with them; the graph keeps only its own.
+  // Deleted at the next safe point, not under a frame that may still be walking them.
+  for (std::unique_ptr<VDABuilding>& b : owned_) deleter_.DeleteLater(std::move(b));
   owned_.clear();
   loading_ = wasLoading;
 }
@@ -226,7 +227,7 @@ bool VDAGlade::Load(const std::string& file) {
   // A second load (the editor's undo) starts from an empty island: nothing of the old level may
   // keep pointing into the grid that is about to be rebuilt.
   RemoveEverything();
-  deleter_.Flush();
+  if (!updating_) deleter_.Flush();
   levelName_ = file;
   loading_ = true;
   VDAObject::ResetIdCounter();

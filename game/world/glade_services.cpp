@@ -138,8 +138,8 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     } else {
       pollutionTotal += Trunc(b->GetStat(kStatEco, true));
     }
-    if (b->IsLodging()) {
-      auto* lodging = static_cast<VDABuildingLodging*>(b);
+    // By class, not by type: an upgrade in place may carry a record of another type.
+    if (auto* lodging = dynamic_cast<VDABuildingLodging*>(b)) {
       population += lodging->residents;
       const int32_t beds = Trunc(b->GetStat(kStatOccupancy, true));
       if (b->Works() && (!b->NeedsStaff() || b->served)) capacity += beds;
@@ -173,7 +173,8 @@ void VDAGlade::CountWorkers(int32_t& total, int32_t* free, std::vector<VDABuildi
     if (b->type != kBuildingWorkshop || !b->IsOperational()) continue;
     const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
     total += staffing;
-    freeCount += staffing - static_cast<VDABuildingWorkshop*>(b)->carsOut;
+    const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(b);
+    freeCount += staffing - (workshop ? workshop->carsOut : 0);
     if (workshops) workshops->push_back(b);
   }
   if (free) *free = freeCount;
@@ -256,7 +257,8 @@ void VDAGlade::AssignWorkers() {
       for (const auto& [d, w] : byDistance) {
         if (n < 1) break;
         if (w != site && !w->IsConnectedTo(*site)) continue;
-        int32_t wFree = Trunc(w->GetStat(kStatStaffing, true)) - static_cast<VDABuildingWorkshop*>(w)->carsOut;
+        const auto* shop = dynamic_cast<const VDABuildingWorkshop*>(w);
+        int32_t wFree = Trunc(w->GetStat(kStatStaffing, true)) - (shop ? shop->carsOut : 0);
         while (wFree > 0 && n > 0) {
           const int32_t g = w->DispatchWorkers(site, n);
           if (g < 1) break;

@@ -227,6 +227,17 @@ TEST_F(IslandTest, ARefusedUpgradeLeavesTheBuildingAsItWas) {
   EXPECT_TRUE(cafe->constructing && cafe->upgrading);
   EXPECT_EQ(GetResource().GetResourceC("Gold"), 930);
   EXPECT_EQ(GetResource().GetResourceC("Wood"), 0);
+  // An upgrade whose record is of another type keeps the building's kind: the island's counts
+  // go by the kind, not by the record's type.
+  VDABuilding* other = Place("Cafe", 3, 1);
+  ASSERT_TRUE(UpgradeBuilding(*other, "CafeShop"));
+  StepsToFinish(*other, nullptr);
+  EXPECT_EQ(other->type, kBuildingWorkshop);
+  int32_t workers = 0, free = 0;
+  island->CountWorkers(workers, &free, nullptr);
+  EXPECT_EQ(workers, 2);
+  EXPECT_EQ(free, 2);
+  island->AssignWorkers();
 }
 
 TEST_F(IslandTest, WorkersAndDemolition) {

@@ -41,6 +41,7 @@ inline const char* kBuildings = R"(Buildings = {
   { Name = "Airport", Desc = "AIRPORT", Type = "airport", BuildTime = -1, DemolishCost = -1 },
   { Name = "Palm", Desc = "PALM", Type = "tree", BuildTime = 5, MaxWorkers = 1 },
   { Name = "Pier", Desc = "PIER", Type = "bridge", WalkOn = true, BuildOnWater = true, BuildTime = 2 },
+  { Name = "CafeShop", Desc = "CAFESHOP", Type = "workshop", BuildReq = "Cafe", Staffing = 2, BuildTime = 1 },
 })";
 
 inline const char* kSprites = R"(BuildingSprites = {
