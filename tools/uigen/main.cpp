@@ -383,7 +383,13 @@ Canvas WayPiece(const std::string& arms, bool jetty, int variant) {
 // A building of w x h tiles seen from the front: walls, a roof of its colour and a door; a
 // construction frame k of n shows the walls rising to k / n of their height inside a frame.
 Canvas BuildingPicture(int w, int h, uint32_t roof, int frame, int frames) {
-  const int pw = w * 32, ph = h * 32 + 24;
+  // Power-of-two sides, as every texture here.
+  auto pow2 = [](int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+  };
+  const int pw = pow2(w * 32), ph = pow2(h * 32 + 24);
   Canvas c(pw, ph);
   const uint32_t wall = Argb(255, 240, 228, 200), dark = Argb(255, 90, 70, 50), wood = Argb(255, 170, 120, 70);
   const int built = frames > 0 ? ph - (ph - 8) * frame / frames : 0;
@@ -488,14 +494,15 @@ int main(int argc, char** argv) {
                                    {"Path_Bottom_Left", "dl", ""}, {"Path_Bottom_Right", "dr", ""}};
   for (const auto& piece : pathPieces)
     ok &= Save(out, std::string("img/path/") + piece[0] + ".png", PathPiece(piece[1], piece[2][0] == 'a', white));
-  // The building's progress bar and the scaffolding's yellow outline.
-  ok &= Save(out, "img/progress_empty.png", Plate(48, 8, 3.0f, Argb(200, 40, 40, 40), Argb(200, 20, 20, 20), rim));
+  // The building's progress bar and the scaffolding's yellow outline; power-of-two sizes like
+  // every texture here, which the renderer requires of its textures.
+  ok &= Save(out, "img/progress_empty.png", Plate(64, 8, 3.0f, Argb(200, 40, 40, 40), Argb(200, 20, 20, 20), rim));
   ok &= Save(out, "img/progress_full.png",
-             Plate(48, 8, 3.0f, Argb(255, 120, 220, 90), Argb(255, 60, 160, 50), Argb(255, 40, 100, 30)));
+             Plate(64, 8, 3.0f, Argb(255, 120, 220, 90), Argb(255, 60, 160, 50), Argb(255, 40, 100, 30)));
   const uint32_t yellow = Argb(255, 250, 210, 40);
   ok &= Save(out, "img/yellowline_front.png", Solid(32, 4, yellow));
-  ok &= Save(out, "img/yellowline_left.png", Solid(4, 40, yellow));
-  ok &= Save(out, "img/yellowline_right.png", Solid(4, 40, yellow));
+  ok &= Save(out, "img/yellowline_left.png", Solid(4, 32, yellow));
+  ok &= Save(out, "img/yellowline_right.png", Solid(4, 32, yellow));
 
   // The island's ways: 23 road pieces of the first level (the straight ones in five ground
   // variants) and 15 jetty pieces, in shape order.
@@ -524,9 +531,9 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/prime_tile.png", TileMark(Argb(90, 250, 210, 60), Argb(180, 250, 210, 60)));
   ok &= Save(out, "img/island/eco_tile.png", TileMark(Argb(90, 80, 200, 90), Argb(180, 80, 200, 90)));
   ok &= Save(out, "img/island/decor_tile.png", TileMark(Argb(90, 120, 160, 240), Argb(180, 120, 160, 240)));
-  ok &= Save(out, "img/island/work_icon.png", Plate(24, 24, 12.0f, Argb(255, 250, 200, 60), Argb(255, 220, 150, 30), rim));
-  ok &= Save(out, "img/island/till_icon.png", Plate(24, 24, 12.0f, Argb(255, 150, 110, 70), Argb(255, 110, 80, 50), rim));
-  ok &= Save(out, "img/island/harvest_icon.png", Plate(24, 24, 12.0f, Argb(255, 120, 200, 90), palm, rim));
+  ok &= Save(out, "img/island/work_icon.png", Plate(32, 32, 16.0f, Argb(255, 250, 200, 60), Argb(255, 220, 150, 30), rim));
+  ok &= Save(out, "img/island/till_icon.png", Plate(32, 32, 16.0f, Argb(255, 150, 110, 70), Argb(255, 110, 80, 50), rim));
+  ok &= Save(out, "img/island/harvest_icon.png", Plate(32, 32, 16.0f, Argb(255, 120, 200, 90), palm, rim));
   // The sample level's buildings, and the cabin's four construction frames.
   struct Look {
     const char* name;

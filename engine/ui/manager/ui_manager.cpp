@@ -570,10 +570,10 @@ void UIManager::OnMove(const math::Vec2& from, const math::Vec2& to) {
     if (tip == previousTip) {
       HideTipsExcept(tip);
     } else {
-      LOG_COMMENT("TIP: new tip set. Name = " << tip->GetName());
-      LOG_COMMENT("TIP: m_CurTipID = " << tipName);
-      LOG_COMMENT("TIP: tips panel children count = " << tipsPanel_->ChildCount());
-      LOG_COMMENT("TIP: tips panel name = " << tipsPanel_->GetName());
+      // One line per new tip: four lines each time the pointer crosses a widget buried the log.
+      LOG_COMMENT("TIP: new tip set. Name = " << tip->GetName() << "; TIP: m_CurTipID = " << tipName
+                                               << "; TIP: tips panel children count = " << tipsPanel_->ChildCount()
+                                               << "; TIP: tips panel name = " << tipsPanel_->GetName());
     }
   }
   if (previousTip && previousTip != tip) previousTip->SetIsVisible(false);
