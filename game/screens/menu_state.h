@@ -1,0 +1,22 @@
+// VDAMenuState: the game's panel screens (main menu, map, help): a UI screen that also sets the
+// build version, limits the profile name to plain characters and shows the review watermark.
+#pragma once
+
+#include <string>
+
+#include "engine/gameflow/ui_state.h"
+
+// Letters a..z and A..Z, digits, '_' and the space: what a profile name may hold.
+bool IsNameChar(char16_t character);
+
+class VDAMenuState : public gameflow::UIState {
+ public:
+  VDAMenuState(gameflow::ScreenCamera* camera, const std::string& panelFile, const std::string& enterScript,
+               const std::string& exitScript)
+      : gameflow::UIState(camera, panelFile, enterScript, exitScript) {}
+
+  bool Enter() override;
+  bool Update(float dt) override;
+  // Input to the UI stays off until the transition is over.
+  bool UpdateDuringTransition(float dt) override;
+};
