@@ -104,6 +104,12 @@ void VDAGameState::ShutdownLevel() {
   DeleteIsland();
 }
 
+void VDAGameState::DropLevel() {
+  requests_.clear();
+  freshLevel_ = false;
+  DeleteIsland();
+}
+
 void VDAGameState::RequestLoadLevel(const std::string& name) { requests_.push_back(Request{true, name}); }
 void VDAGameState::RequestShutdownLevel() { requests_.push_back(Request{false, std::string()}); }
 

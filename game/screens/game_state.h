@@ -45,6 +45,8 @@ class VDAGameState : public gameflow::GameState, public input::KeyboardListener,
   void RequestLoadLevel(const std::string& name);
   void RequestShutdownLevel();
   bool HasPendingRequests() const { return !requests_.empty(); }
+  // Deletes the island whatever was asked, for the application's shutdown.
+  void DropLevel();
 
   void AddVisiblePanel(const std::string& name, const std::string& command, bool modal);
   void RemoveVisiblePanel(const std::string& name);

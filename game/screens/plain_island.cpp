@@ -52,6 +52,13 @@ bool PlainIsland::Load(const std::string& levelName) {
   days_ = 0;
   timeOfDay_ = 0.0f;
   RefreshHud();
+  if (hud_) {
+    ui::UIWidget* screen = hud_->GameScreen();
+    ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;
+    ui::UIWidget* gold = hud_->Bound(VDAUI::kGoldAmount);
+    LOG_COMMENT("Level " << levelName << " loaded; the HUD shows " << (name ? name->GetText() : std::string("no name"))
+                         << " with " << (gold ? gold->GetText() : std::string("no")) << " gold");
+  }
   return true;
 }
 
