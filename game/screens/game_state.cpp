@@ -113,16 +113,19 @@ void VDAGameState::DropLevel() {
 void VDAGameState::RequestLoadLevel(const std::string& name) { requests_.push_back(Request{true, name}); }
 void VDAGameState::RequestShutdownLevel() { requests_.push_back(Request{false, std::string()}); }
 
-void VDAGameState::RunRequests() {
+bool VDAGameState::RunRequests() {
   // A request made by a script that one of these runs waits for the next round.
   std::vector<Request> now;
   now.swap(requests_);
+  bool loaded = false;
   for (const Request& request : now) {
     if (request.load)
       LoadLevel(request.name);
     else
       ShutdownLevel();
+    loaded = request.load ? true : loaded;
   }
+  return loaded && island_;
 }
 
 bool VDAGameState::Enter() {
@@ -156,12 +159,14 @@ bool VDAGameState::Exit() {
 }
 
 bool VDAGameState::Update(float dt) {
-  RunRequests();
+  // A level loaded here stays fresh through this frame: the script that asked for it usually
+  // switches to this screen again, and the switch at the end of the frame must keep the island.
+  const bool loadedNow = RunRequests();
   ui::GetUIMan().EnableInput(!TransitionRunning());
   gameflow::GameState::Update(dt);
   if (camera_) camera_->Update(dt);
   GetHelp().Update(dt);
-  if (island_ && !IsInactive() && mode_ == kRunning) {
+  if (island_ && !loadedNow && !IsInactive() && mode_ == kRunning) {
     island_->Update(dt);
     freshLevel_ = false;
   }

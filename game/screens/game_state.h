@@ -76,7 +76,8 @@ class VDAGameState : public gameflow::GameState, public input::KeyboardListener,
     bool load = false;
     std::string name;
   };
-  void RunRequests();
+  // True when a level was loaded and is there.
+  bool RunRequests();
   bool IsInactive() const;
   // The island may take input: it exists, this screen is current, the game runs.
   bool IslandTakesInput() const;
