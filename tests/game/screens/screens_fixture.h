@@ -80,6 +80,7 @@ class ScreensTest : public gameflow_test::FlowTest {
     FlowTest::SetUp();
     RegisterGameScript(console->GetState()->GetCState());
     store_ = std::make_unique<GameRMS>("profiles.rms");
+    store_->Load();
     store_->AddProfile("Ann", "english", "Harbour");
     store_->SetProfile(0);
     GameRMS::SetScriptInstance(store_.get());
