@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/ui/help/ui_enabler.h"
 #include "engine/ui/widgets/ui_progress.h"
@@ -212,6 +214,33 @@ TEST_F(HudTest, BoundWidgetsOfTheWrongKindOrNamedTwiceAreLoggedAndAReloadLeavesN
   hud->SetScrollArrows(true, true, true, true);
   hud->Update(0.1f);
   hud->Hide();
+}
+
+// The panel fuzz corpus's game panels: what fits binds, each misfit is logged once and left out.
+TEST_F(HudTest, CorpusPanelsBindWhatFitsAndLogEachMisfitOnce) {
+  const auto corpus = [](const char* name) {
+    std::ifstream in(std::string(VELANDRA_SOURCE_DIR "/fuzz/ui_panel/corpus/") + name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string kinds = corpus("game_screen_bad_kinds");
+  ASSERT_FALSE(kinds.empty());
+  LoadHud(kinds.c_str());
+  for (const char* name : {"daygoal_box is a", "store_cap_progress1 is a", "store_cap_progress2 is a"})
+    EXPECT_EQ(log->Count(name), 1) << name;
+  EXPECT_NE(hud->Bound(VDAUI::kGoldAmount), nullptr) << "a text box may be of any kind";
+  hud->SetFunds(5, true);
+  island.capacity = 4;
+  hud->Update(0.1f);
+
+  hud.reset();
+  ui::GetUIMan().Clear();
+  log->Clear();
+  const std::string duplicates = corpus("game_screen_duplicates");
+  LoadHud(duplicates.c_str());
+  EXPECT_EQ(log->Count("widgets named gold_amount"), 1);
+  EXPECT_EQ(log->Count("widgets named DAY_DIAL"), 1);
+  hud->Update(0.1f);
+  EXPECT_EQ(Text(VDAUI::kGoldAmount), "0");
 }
 
 TEST_F(HudTest, TheEnablerTableIsLoadedOnceWithThePanel) {

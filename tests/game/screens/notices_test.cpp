@@ -2,6 +2,9 @@
 // notices or load a level from their script, texts with a parameter, and a panel that is missing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "game/screens/notices.h"
@@ -181,6 +184,19 @@ TEST_F(NoticesTest, WithoutThePanelNoticesWaitUntilCleared) {
   EXPECT_FALSE(notices->Click(math::Vec2(0.5f, 0.75f)));
   notices->Clear();
   EXPECT_EQ(notices->NoticeCount(), 0u);
+}
+
+TEST_F(NoticesTest, NoticeWidgetsWithMissingOrOddChildrenShowWhatTheyHave) {
+  notices.reset();
+  ui::GetUIMan().Clear();
+  std::ifstream in(VELANDRA_SOURCE_DIR "/fuzz/ui_panel/corpus/events_missing_children");
+  Panel("events.ui", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  notices = std::make_unique<VDAEventManager>(&host);
+  EXPECT_EQ(notices->FreeWidgetCount(), 4u) << "event_3 is missing";
+  for (int i = 0; i < 5; ++i) notices->AddNotice(kNoticeInfo, "", "NEW_DAY_P%3", "icon", "lock");
+  EXPECT_EQ(Shown(), 4u);
+  for (int i = 0; i < 10; ++i) notices->Update(0.1f);
+  EXPECT_TRUE(notices->Click(notices->WidgetOf(0)->GetPosition() + math::Vec2(0.01f, 0.01f)));
 }
 
 }  // namespace
