@@ -112,7 +112,13 @@ bool UIState::Exit() {
   return true;
 }
 
+bool UIState::UpdateDuringTransition(float dt) {
+  ui::GetUIMan().EnableInput(false);
+  return GameState::UpdateDuringTransition(dt);
+}
+
 bool UIState::Update(float dt) {
+  ui::GetUIMan().EnableInput(true);
   ++updateCount;
   scene.Update(dt);
   if (scene.Editor) scene.ScrollAtEdge(input::MouseManager::Instance().position, dt);

@@ -30,7 +30,10 @@ class UIState : public GameState, public input::MouseListener, public input::Key
 
   bool Enter() override;
   bool Exit() override;
+  // The UI takes input again once no transition plays.
   bool Update(float dt) override;
+  // While a transition covers or uncovers the screen no click reaches a widget of either screen.
+  bool UpdateDuringTransition(float dt) override;
   bool Render() override;
   std::string GetType() const override { return "ui_state"; }
   // After the scene's lower layers are drawn.

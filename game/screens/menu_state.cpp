@@ -2,7 +2,6 @@
 #include "game/screens/menu_state.h"
 
 #include "engine/core/services/console/console.h"
-#include "engine/gameflow/game_flow_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 
 bool IsNameChar(char16_t c) {
@@ -18,16 +17,4 @@ bool VDAMenuState::Enter() {
   if (ui::UIWidget* watermark = manager.GetPanel("reviewwatermark")) watermark->SetIsVisible(true);
   Update(0.0f);
   return entered;
-}
-
-bool VDAMenuState::Update(float dt) {
-  // During a screen transition no click may reach a widget of either screen.
-  gameflow::GameFlowManager* flow = gameflow::GameFlowManager::Active();
-  ui::GetUIMan().EnableInput(!(flow && flow->transitions.IsActive()));
-  return gameflow::UIState::Update(dt);
-}
-
-bool VDAMenuState::UpdateDuringTransition(float dt) {
-  ui::GetUIMan().EnableInput(false);
-  return gameflow::UIState::UpdateDuringTransition(dt);
 }

@@ -15,8 +15,6 @@ class VDAMenuState : public gameflow::UIState {
                const std::string& exitScript)
       : gameflow::UIState(camera, panelFile, enterScript, exitScript) {}
 
+  // The UI's input is off while a screen transition plays, as on every UI screen (UIState).
   bool Enter() override;
-  bool Update(float dt) override;
-  // Input to the UI stays off until the transition is over.
-  bool UpdateDuringTransition(float dt) override;
 };
