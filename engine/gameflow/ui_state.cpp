@@ -113,7 +113,9 @@ bool UIState::Exit() {
 }
 
 bool UIState::UpdateDuringTransition(float dt) {
-  ui::GetUIMan().EnableInput(false);
+  // The flow has advanced the transition already: the frame that ends it gives input back.
+  GameFlowManager* flow = GameFlowManager::Active();
+  ui::GetUIMan().EnableInput(!(flow && flow->transitions.IsActive()));
   return GameState::UpdateDuringTransition(dt);
 }
 

@@ -15,7 +15,6 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "game/screens/help.h"
 #include "game/shell/constants.h"
-#include "lua.hpp"
 
 namespace {
 
@@ -38,9 +37,6 @@ bool TransitionRunning() {
 }
 
 }  // namespace
-
-void IslandView::PushScriptObject(lua_State* L) { lua_pushnil(L); }
-void IslandView::PushGoals(lua_State* L) { lua_pushnil(L); }
 
 VDAGameState* CurrentGameState() {
   gameflow::GameFlowManager* flow = gameflow::GameFlowManager::Active();
@@ -175,7 +171,7 @@ bool VDAGameState::Update(float dt) {
 }
 
 bool VDAGameState::UpdateDuringTransition(float dt) {
-  ui::GetUIMan().EnableInput(false);
+  ui::GetUIMan().EnableInput(!TransitionRunning());
   if (island_) island_->UpdateBackground(dt);
   return true;
 }

@@ -101,6 +101,9 @@ bool Registered(lua_State* L, const char* name) { return luabind::type(luabind::
 
 }  // namespace
 
+void IslandView::PushScriptObject(lua_State* L) { lua_pushnil(L); }
+void IslandView::PushGoals(lua_State* L) { lua_pushnil(L); }
+
 void RegisterGameScript(lua_State* L) {
   if (!L) return;
   // The island, its buildings, the goal manager and the statistics register their own classes.
