@@ -59,6 +59,7 @@ velandra_layer(velandra-cursorgen FOLDERS tools/cursorgen)
 velandra_layer(velandra-swfgen   FOLDERS tools/swfgen)
 velandra_layer(velandra-uigen    FOLDERS tools/uigen)
 velandra_layer(velandra-videogen FOLDERS tools/videogen USES platform_video)
+velandra_layer(velandra-animconv FOLDERS tools/animconv USES dravelin_anim)
 
 # velandra_layer_of(PATH OUT): the library whose code PATH (relative to the
 # source root) is, by the most specific folder; empty when none.

@@ -44,15 +44,16 @@ bool AVI::Load(const std::string& fileName) {
   ReleaseTexture();
   frameIndex = 0;
   paused = false;
-  LOG_WARNING("Loading AVI file " << fileName);
+  // The steps of a load that goes well are load lines; only what fails is a warning or an error.
+  LOG_LOAD("Loading AVI file " << fileName);
   vfs::FileSystem& files = vfs::FileSystem::Instance();
   if (vfs::FileSystem::NormalizeName(fileName).empty()) {
     LOG_WARNING("Unable to find AVI " << fileName);
     return false;
   }
-  LOG_WARNING("\tFile Loaded into memory");
-  LOG_WARNING("\tDevice Independent Bitmap open");
-  LOG_WARNING("\tAVI files initialized");
+  LOG_LOAD("\tFile Loaded into memory");
+  LOG_LOAD("\tDevice Independent Bitmap open");
+  LOG_LOAD("\tAVI files initialized");
 
   // Videos are read from disk only: the archive is not consulted.
   const std::string path = files.ResolveDiskPath(fileName);
@@ -62,9 +63,9 @@ bool AVI::Load(const std::string& fileName) {
     LOG_ERROR("Unable to load Video " << fileName << " : " << error);
     return false;
   }
-  LOG_WARNING("\tAVI stream open from " << path);
+  LOG_LOAD("\tAVI stream open from " << path);
   const platform::video::StreamInfo& info = stream->Info();
-  LOG_WARNING("\tAVI : [" << info.width << " x " << info.height << "] Frames : " << info.frameCount);
+  LOG_LOAD("\tAVI : [" << info.width << " x " << info.height << "] Frames : " << info.frameCount);
   // A count of 0 would divide by zero, and frames shorter than a millisecond would make the
   // frame step below add nothing: neither plays.
   if (info.frameCount <= 0 || info.frameCount > std::numeric_limits<int32_t>::max()) {
@@ -81,8 +82,8 @@ bool AVI::Load(const std::string& fileName) {
   width = info.width;
   height = info.height;
   bitmap_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  LOG_WARNING("\tBitmap created");
-  LOG_WARNING("\tBitmap selected as drawing context");
+  LOG_LOAD("\tBitmap created");
+  LOG_LOAD("\tBitmap selected as drawing context");
 
   // The first frame goes into the bitmap now, so that it is what the first blit shows.
   stream_ = std::move(stream);
@@ -91,14 +92,14 @@ bool AVI::Load(const std::string& fileName) {
     CloseVideo();
     return false;
   }
-  LOG_WARNING("\tFile stream open. Frame acquired");
+  LOG_LOAD("\tFile stream open. Frame acquired");
   timeToNextFrame_ = static_cast<float>(frameDuration_) * 0.001f;
-  LOG_WARNING("\tAttempting to intialize texture");
+  LOG_LOAD("\tAttempting to intialize texture");
   if (!CreateTexture()) return false;
-  LOG_WARNING("\tTexture successfully initialized");
+  LOG_LOAD("\tTexture successfully initialized");
   textureReady_ = true;
   CopyFrame();
-  LOG_WARNING("\tFinished initial blit to set up texture");
+  LOG_LOAD("\tFinished initial blit to set up texture");
   name = fileName;
   return true;
 }

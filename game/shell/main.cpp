@@ -233,10 +233,10 @@ class VelandraApp : public GameApp {
     util::TraceStep("skins");
     if (IsQuitting()) return;
     // Particles, bones and scenes draw their debug shapes into the debug-draw queue. The
-    // animation library's first use loads it and this loads it again, writing each one back
-    // as ".bpp" beside the game.
+    // animation library's first use loads it; a second load would only report every binary
+    // animation as already there.
     InstallAnimationDebugHooks();
-    bones::GetBipedAnimations().LoadAll();
+    bones::GetBipedAnimations();
     util::TraceStep("animations");
     if (IsQuitting()) return;
     ui::UIManager& ui = ui::GetUIMan();
@@ -329,7 +329,9 @@ class VelandraApp : public GameApp {
 }  // namespace
 
 int main() {
-  // The base folder is the working folder: the game folder with the archive, config.ini and the log.
+  // The game folder (the working folder, with the archive and config.ini) may be read-only; the
+  // log and the start script lie in the user's application-data folder, which the handler makes.
+  // Without one (neither XDG_DATA_HOME nor HOME) they fall back to the working folder.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
   util::TraceStep("main entered");
@@ -337,7 +339,8 @@ int main() {
   RenderService renderer;
   int result = 1;
   {
-    VelandraApp app(&handler, "velandra.lua", "velandra.log", RunSettings::FromEnvironment());
+    const std::string base = handler.GetAppDataFolder();
+    VelandraApp app(&handler, base + "velandra.lua", base + "velandra.log", RunSettings::FromEnvironment());
     const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());

@@ -1,13 +1,17 @@
 // velandra-fontgen: rasterises a TrueType face into a glyph sheet (TGA) and the bitmap font file that describes it.
 //
-//   velandra-fontgen FACE.ttf HEIGHT OUTDIR NAME
+//   velandra-fontgen FACE.ttf HEIGHT OUTDIR NAME [TEXTFILE...]
 //
 // writes OUTDIR/NAME.tga and OUTDIR/NAME.lua; the description names its image
-// "fonts/NAME.tga", the folder the game reads bitmap fonts from.
+// "fonts/NAME.tga", the folder the game reads bitmap fonts from. Every character
+// of the UTF-8 text files (a language's string table, say) joins the sheet, and
+// the face must draw each one: a character it lacks fails the run, so a string
+// table that outgrows its face is caught when the content is built.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,24 @@ std::vector<uint32_t> Characters() {
   for (uint32_t c = 0xA1; c <= 0xFF; ++c)
     if (c != 0xA3 && c != 0xB7 && c != 0xAD) codes.push_back(c);
   return codes;
+}
+
+// The code points of a UTF-8 text; false at the first malformed sequence.
+bool DecodeUtf8(const std::string& text, std::vector<uint32_t>& out) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return false;
+    uint32_t code = extra == 0 ? b : static_cast<uint32_t>(b & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    out.push_back(code);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
 }
 
 bool WriteTga(const std::string& path, int width, int height, const std::vector<uint8_t>& coverage) {
@@ -62,8 +84,8 @@ std::string LuaString(uint32_t code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: velandra-fontgen FACE.ttf HEIGHT OUTDIR NAME\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: velandra-fontgen FACE.ttf HEIGHT OUTDIR NAME [TEXTFILE...]\n");
     return 2;
   }
   const std::string facePath = argv[1];
@@ -83,6 +105,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velandra-fontgen: %s\n", error.c_str());
     return 1;
   }
+  std::vector<uint32_t> codes = Characters();
+  std::vector<uint32_t> missing;
+  for (int i = 5; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint32_t> used;
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "velandra-fontgen: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    if (!DecodeUtf8(text, used)) {
+      std::fprintf(stderr, "velandra-fontgen: %s is not UTF-8 text\n", argv[i]);
+      return 1;
+    }
+    for (uint32_t code : used) {
+      // Line ends and tabs are layout, not glyphs. Texts are drawn in UTF-16 units, so a
+      // character past U+FFFF has no single glyph to look up: it counts as missing.
+      if (code < 32 || code == 0xFEFF) continue;
+      if (std::find(codes.begin(), codes.end(), code) != codes.end()) continue;
+      codes.push_back(code);
+      if (code > 0xFFFF || !face->Covers(code)) missing.push_back(code);
+    }
+  }
+  if (!missing.empty()) {
+    std::fprintf(stderr, "velandra-fontgen: %s lacks %zu character(s) the texts use:", facePath.c_str(),
+                 missing.size());
+    for (uint32_t code : missing) std::fprintf(stderr, " U+%04X", code);
+    std::fprintf(stderr, "\n");
+    return 1;
+  }
   const int cell = face->Metrics().height;
   // A sheet the image format cannot describe would be written with a wrong
   // header: such sizes are refused before anything is written.
@@ -100,7 +152,7 @@ int main(int argc, char** argv) {
   std::vector<Glyph> glyphs;
   int x = kGap, y = kGap;
   platform::font::CoverageBitmap probe(std::min(cell * 4, kSheetWidth), cell);
-  for (uint32_t code : Characters()) {
+  for (uint32_t code : codes) {
     if (code != 32 && !face->Covers(code)) continue;
     int cx = 0, cy = 0;
     face->CharExtent(code, cx, cy);

@@ -431,14 +431,15 @@ int main(int argc, char** argv) {
                                    {"Path_Bottom_Left", "dl", ""}, {"Path_Bottom_Right", "dr", ""}};
   for (const auto& piece : pathPieces)
     ok &= Save(out, std::string("img/path/") + piece[0] + ".png", PathPiece(piece[1], piece[2][0] == 'a', white));
-  // The building's progress bar and the scaffolding's yellow outline.
-  ok &= Save(out, "img/progress_empty.png", Plate(48, 8, 3.0f, Argb(200, 40, 40, 40), Argb(200, 20, 20, 20), rim));
+  // The building's progress bar and the scaffolding's yellow outline; power-of-two sizes like
+  // every texture here, which the renderer requires of its textures.
+  ok &= Save(out, "img/progress_empty.png", Plate(64, 8, 3.0f, Argb(200, 40, 40, 40), Argb(200, 20, 20, 20), rim));
   ok &= Save(out, "img/progress_full.png",
-             Plate(48, 8, 3.0f, Argb(255, 120, 220, 90), Argb(255, 60, 160, 50), Argb(255, 40, 100, 30)));
+             Plate(64, 8, 3.0f, Argb(255, 120, 220, 90), Argb(255, 60, 160, 50), Argb(255, 40, 100, 30)));
   const uint32_t yellow = Argb(255, 250, 210, 40);
   ok &= Save(out, "img/yellowline_front.png", Solid(32, 4, yellow));
-  ok &= Save(out, "img/yellowline_left.png", Solid(4, 40, yellow));
-  ok &= Save(out, "img/yellowline_right.png", Solid(4, 40, yellow));
+  ok &= Save(out, "img/yellowline_left.png", Solid(4, 32, yellow));
+  ok &= Save(out, "img/yellowline_right.png", Solid(4, 32, yellow));
   // Background scene art: ground tiles and decals.
   ok &= Save(out, "tiles/sand.png", GroundTile(128, sand, Argb(255, 222, 196, 138), 3));
   ok &= Save(out, "tiles/water.png", GroundTile(128, sea, Argb(255, 70, 150, 200), 2));

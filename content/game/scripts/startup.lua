@@ -2,8 +2,10 @@
 function OnStartUp()
 end
 
--- Called with the chosen language's name after OnStartUp.
+-- Called with the chosen language's name after OnStartUp: the panels draw with that language's
+-- fonts.
 function SetupLanguage(language)
+  ResetFonts('fonts/fonts.lua', language)
 end
 
 -- Called once the engine has started, before the game loads.

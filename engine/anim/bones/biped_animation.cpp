@@ -325,7 +325,8 @@ void BipedAnimationSet::LoadAll() {
         LoadScript(file);
     }
   }
-  SaveAllBinary();
+  // Nothing is written back: the binary forms are made when the content is built (or by
+  // ConvertAnimations), and a game folder may well be read-only.
 }
 
 BipedAnimationSet& GetBipedAnimations() {

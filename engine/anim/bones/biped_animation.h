@@ -77,8 +77,8 @@ class BipedAnimationSet : public num::NamedSet<BipedAnimation> {
  public:
   BipedAnimationSet() : num::NamedSet<BipedAnimation>(true, true) {}
 
-  // Every animation of "anim" and "bganim": binary files, then script files, then every
-  // animation held written back in the binary form.
+  // Every animation of "anim" and "bganim": binary files, then script files whose names are
+  // not held yet.
   void LoadAll();
   void LoadBinary(const std::string& path);
   void LoadScript(const std::string& path);

@@ -232,13 +232,14 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
     }
     case EventType::Quit: Quit(); break;
     case EventType::FocusGained:
-      LOG_WARNING("GAINED FOCUS");
+      // Focus comes and goes in normal play: a comment, not a warning.
+      LOG_COMMENT("GAINED FOCUS");
       OnFocusGained();
       if (GameFlowService* flow = GameFlow()) flow->SetActivationTime(util::FrameTimer::Instance().totalTime);
       active = true;
       break;
     case EventType::FocusLost:
-      LOG_WARNING("LOST FOCUS");
+      LOG_COMMENT("LOST FOCUS");
       OnFocusLost();
       active = false;
       break;

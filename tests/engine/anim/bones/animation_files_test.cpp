@@ -236,7 +236,7 @@ TEST_F(BonesTest, ReadsABinaryFileMadeElsewhere) {
   EXPECT_EQ(binary::Write(*a), bytes);
 }
 
-TEST_F(BonesTest, LoadAllPrefersBinaryAndWritesEverythingBack) {
+TEST_F(BonesTest, LoadAllPrefersBinaryAndWritesNothing) {
   // walk.bpp holds one bone; walk.sbp would give two: the binary one wins and the script never runs.
   BipedAnimationSet maker;
   WriteFile("make/walk.sbp", "AnimationData = { { Name = 'body', Frames = { { Rot = 5 } } } }");
@@ -259,18 +259,19 @@ TEST_F(BonesTest, LoadAllPrefersBinaryAndWritesEverythingBack) {
   EXPECT_NE(set.Find("fish"), nullptr);
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(ReadFile("anim/walk.bpp"), walkBytes);
-  EXPECT_TRUE(Exists("bganim/bird.bpp"));  // lower-cased beside its script
+  EXPECT_FALSE(Exists("bganim/bird.bpp")) << "a load writes nothing beside the game";
 
-  // A second run: one "already exists" per binary file (bird's now among them), nothing changes.
+  // A second run: one "already exists" per binary file, nothing changes.
   const BipedAnimation* walk = set.Find("walk");
   log().Clear();
   set.LoadAll();
-  EXPECT_EQ(log().Count("already exists!"), 3);
+  EXPECT_EQ(log().Count("already exists!"), 2);
   EXPECT_EQ(log().Count("+Animation walk already exists!"), 1);
   EXPECT_EQ(set.Find("walk"), walk);
   EXPECT_EQ(set.Count(), 3u);
 
-  // The next start reads bird from its binary file.
+  // Once converted, the next start reads bird from its binary file.
+  set.ExportAllToBinary();
   BipedAnimationSet next;
   next.LoadAll();
   ASSERT_NE(next.Find("bird"), nullptr);

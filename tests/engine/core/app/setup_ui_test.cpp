@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +24,8 @@
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/app/window/window_handler.h"
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
 #include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "engine/gameflow/ui_popup.h"
@@ -276,6 +281,52 @@ TEST_F(SetupUITest, TheSettingsPopupStoresTheSettingsAndLeadsToTheCreditsAndBack
   EXPECT_FALSE(Shown("Settings"));
 }
 
+// From a fresh start, Settings -> Credits -> Back, over and over: the settings popup comes back
+// whole each time, drawn the same (its panel behind its widgets) and taking the clicks.
+TEST_F(SetupUITest, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
+  gfx().AddImageFile("ui_img/panel_bg.png", 64, 64);
+  gfx().AddImageFile("ui_img/button_off.png", 32, 16);
+  EnterMainMenu();
+  ClickMenu("SETTINGS");
+  Settle("Settings");
+  // What the screen draws with the popup settled: every draw's texture and corners.
+  auto frameDraws = [&] {
+    gfx().ClearRecords();
+    ui::GetUIMan().Render();
+    std::vector<std::string> out;
+    for (const auto& d : gfx().draws) {
+      float l = 0, t = 0, r = 0, b = 0;
+      d.Bounds(l, t, r, b);
+      out.push_back(std::to_string(reinterpret_cast<uintptr_t>(d.texture)) + " " + std::to_string(static_cast<int>(l)) +
+                    "," + std::to_string(static_cast<int>(t)) + "-" + std::to_string(static_cast<int>(r)) + "," +
+                    std::to_string(static_cast<int>(b)));
+    }
+    return out;
+  };
+  const std::vector<std::string> first = frameDraws();
+  ASSERT_FALSE(first.empty());
+  for (int trip = 1; trip <= 10; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip));
+    ClickIn("Settings", "Credits");
+    ASSERT_TRUE(RunUntil("credits", 60));
+    Settle("Settings");
+    ASSERT_FALSE(Shown("Settings"));
+    auto* credits = static_cast<gameflow::CreditState*>(flow->GetCurrentState());
+    ui::UIWidget* back = credits->GetWidget("ReturnWidget");
+    ASSERT_NE(back, nullptr);
+    testing_support::Click(Centre(back));
+    ASSERT_TRUE(RunUntil("MainMenu", 60));
+    Settle("Settings");
+    ASSERT_TRUE(Shown("Settings"));
+    ui::UIWidget* panel = PopupPanel("Settings");
+    EXPECT_TRUE(panel->GetIsVisible());
+    EXPECT_EQ(frameDraws(), first);
+  }
+  ClickIn("Settings", "Resume");
+  Settle("Settings");
+  EXPECT_FALSE(Shown("Settings"));
+}
+
 // The new-profile popup's OK refuses a short name with the prompt and closes on a good one.
 TEST_F(SetupUITest, TheNewProfilePopupRefusesAShortName) {
   EnterMainMenu();
@@ -439,5 +490,113 @@ TEST(SampleTexts, EveryKeyThePanelsUseIsInBothTables) {
     for (const std::string& key : keys) EXPECT_FALSE(table.GetText(key).empty()) << key;
   }
 }
+
+#ifdef VELANDRA_BITMAP_FONT_DIR
+// One bitmap font as the content build wrote it: each character's box on the sheet, and the
+// sheet's coverage (alpha) read from its TGA.
+struct SheetFont {
+  std::map<uint32_t, std::array<int, 4>> boxes;
+  int width = 0, height = 0;
+  std::vector<uint8_t> alpha;
+
+  bool Load(const std::string& name, std::string& why) {
+    const fs::path dir = VELANDRA_BITMAP_FONT_DIR;
+    script::StatePtr state = script::CreateState();
+    std::string error;
+    if (state->RunString(ReadSource(dir / (name + ".lua")), &error) != luakit::RunResult::Ok) {
+      why = name + ": " + error;
+      return false;
+    }
+    const luakit::Object glyphs = script::GetGlobal(state.get(), "Font");
+    for (int i = 1; i <= glyphs.GetCount(); ++i) {
+      const luakit::Object g = glyphs.GetByIndex(i);
+      const std::string ch = script::GetString(g, "Glyph", "");
+      const uint32_t code = ch.empty() ? static_cast<uint32_t>(script::GetInt(g, "GlyphID", 0))
+                                       : static_cast<uint8_t>(ch[0]);
+      boxes[code] = {script::GetInt(g, "x", 0), script::GetInt(g, "y", 0), script::GetInt(g, "w", 0),
+                     script::GetInt(g, "h", 0)};
+    }
+    const std::string tga = ReadSource(dir / (name + ".tga"));
+    if (tga.size() < 18) {
+      why = name + ".tga is missing";
+      return false;
+    }
+    width = static_cast<uint8_t>(tga[12]) | static_cast<uint8_t>(tga[13]) << 8;
+    height = static_cast<uint8_t>(tga[14]) | static_cast<uint8_t>(tga[15]) << 8;
+    if (tga.size() < 18 + static_cast<size_t>(width) * height * 4) {
+      why = name + ".tga is short";
+      return false;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) alpha.push_back(static_cast<uint8_t>(tga[18 + i * 4 + 3]));
+    return !boxes.empty();
+  }
+  // The character has a box on the sheet and some ink in it.
+  bool Draws(uint32_t code) const {
+    const auto it = boxes.find(code);
+    if (it == boxes.end()) return false;
+    const auto [x, y, w, h] = it->second;
+    for (int py = y; py < y + h && py < height; ++py)
+      for (int px = x; px < x + w && px < width; ++px)
+        if (px >= 0 && py >= 0 && alpha[static_cast<size_t>(py) * width + px]) return true;
+    return false;
+  }
+};
+
+// After a language switch the panels draw with that language's fonts (the font definition file
+// names them): every character of every text key of every sample panel has an inked glyph in the
+// font its widget draws with, in English and in Japanese.
+TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
+  // The font definition file: per language, each font name's bitmap file.
+  script::StatePtr defs = script::CreateState();
+  std::string error;
+  ASSERT_EQ(defs->RunString(ReadSource(VELANDRA_SOURCE_DIR "/content/game/fonts/fonts.lua"), &error),
+            luakit::RunResult::Ok)
+      << error;
+  const luakit::Object fontsTable = script::GetGlobal(defs.get(), "FONTS");
+  auto fontFileFor = [&](std::string language, const std::string& font) {
+    luakit::Object set = script::GetField(fontsTable, language);
+    const std::string mapTo = script::GetString(set, "MapTo", "");
+    if (!mapTo.empty()) set = script::GetField(fontsTable, mapTo);
+    for (int i = 1; i <= set.GetCount(); ++i) {
+      const luakit::Object e = set.GetByIndex(i);
+      if (script::GetString(e, "Name", "") == font)
+        return fs::path(script::GetString(e, "Bitmap", "")).stem().string();
+    }
+    return std::string();
+  };
+  // The panels' text keys with the font each is drawn in ("smallfont" when the entry names none).
+  // The sample panels give an entry's font on the line of its text.
+  const std::regex entry("Text = \"([A-Z][A-Z0-9_]+)\"([^\n]*Font = \"([A-Za-z]+)\")?");
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& file : fs::directory_iterator(VELANDRA_SOURCE_DIR "/content/game/ui")) {
+    if (file.path().extension() != ".ui") continue;
+    const std::string source = ReadSource(file.path());
+    for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it)
+      texts.emplace_back((*it)[1].str(), (*it)[3].matched ? (*it)[3].str() : "smallfont");
+  }
+  ASSERT_GT(texts.size(), 20u) << "the sample panels were read";
+  std::map<std::string, SheetFont> sheets;
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    const std::string bytes = ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin"));
+    lang::StrMan table;
+    ASSERT_TRUE(table.LoadLanguageData(bytes, language));
+    for (const auto& [key, font] : texts) {
+      const std::string file = fontFileFor(language, font);
+      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
+      if (!sheets.count(file)) {
+        std::string why;
+        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
+      }
+      const std::u16string text = table.GetText(key);
+      ASSERT_FALSE(text.empty()) << key;
+      for (char16_t c : text) {
+        if (c <= u' ') continue;
+        EXPECT_TRUE(sheets[file].Draws(c)) << key << " in " << file << ": U+" << std::hex << static_cast<int>(c);
+      }
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -101,34 +101,86 @@ class Entry : public ::testing::Test {
 TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
   const pid_t pid = Start(root / "base", root / "data");
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
   kill(pid, SIGTERM);  // the system asks the program to end
   EXPECT_EQ(Wait(pid), 0);
-  const std::string log = Read(root / "base/velandra.log");
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
   EXPECT_NE(log.find("Logfile created"), std::string::npos);
   EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
   EXPECT_NE(log.find("Server connection shutdown"), std::string::npos);
   EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
 }
 
-// With the game's archive the bone animations load at start-up, a second time over the
-// binary copies that the first load wrote beside the game, and the game still ends cleanly.
-TEST_F(Entry, LoadsTheBoneAnimationsTwiceAndWritesThemBesideTheGame) {
-  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
-  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
-  fs::copy_file(archive, root / "base/velandra.arc");
-  const pid_t pid = Start(root / "base", root / "data");
+// The whole game folder as the build makes it (archive, clip, movies, faces, string tables, cursors),
+// copied so that a test may take away its write permission.
+void CopyGameFolder(const fs::path& to) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  for (const char* item : {"velandra.arc", "config.ini", "videos", "swf", "fonts", "localization", "cursors"})
+    fs::copy(game / item, to / item, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> ErrorsAndWarnings(const std::string& log) {
+  std::vector<std::string> found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("[MSG_ERROR]") != std::string::npos || line.find("[MSG_WARNING]") != std::string::npos ||
+        line.find("[MSG_FATAL]") != std::string::npos || line.find("Unable to load") != std::string::npos)
+      found.push_back(line);
+  return found;
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A normal start on the built sample content, boot pages (with the intro clip) included, up to
+// the main menu with its movie panel: not one error or warning, nothing that failed to load, and
+// the bone animations read once from their built binary form.
+TEST_F(Entry, ACleanStartLogsNoErrorAndNoWarning) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(), {{"VELANDRA_QUIT_AFTER_FRAMES", "30"}});
   ASSERT_GT(pid, 0);
-  // The animations load after the boot pages, which play for several seconds.
-  const bool loaded = WaitFor(root / "base/velandra.log", "+Animation islander_walk already exists!", 1200);
-  kill(pid, SIGTERM);
-  EXPECT_EQ(Wait(pid), 0);
-  ASSERT_TRUE(loaded);
-  const std::string log = Read(root / "base/velandra.log");
-  for (const char* name : {"islander_idle", "islander_walk"}) {
-    EXPECT_TRUE(fs::exists(root / "base/anim" / (std::string(name) + ".bpp"))) << name;
-    EXPECT_NE(log.find(std::string("+Animation ") + name + " already exists!"), std::string::npos) << log;
-  }
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
+  EXPECT_NE(log.find("Loading AVI file videos/island_intro.avi"), std::string::npos) << "the intro clip played";
+  EXPECT_NE(log.find("UI panel FlashSample loaded"), std::string::npos);
+  const std::vector<std::string> bad = ErrorsAndWarnings(log);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " lines, the first: " << (bad.empty() ? "" : bad.front());
+  EXPECT_FALSE(fs::exists(root / "base/anim")) << "nothing is written beside the game";
+  EXPECT_FALSE(fs::exists(root / "base/velandra.log")) << "the log lies in the application-data folder";
+}
+
+// Installed for everyone, the game folder cannot be written: the game starts all the same without
+// an error and leaves the folder as it was (root ignores the modes, so the listing is compared too).
+TEST_F(Entry, AReadOnlyGameFolderIsNoError) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  fs::remove(root / "base/config.ini");
+  std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  const std::vector<std::string> before = Listing(root / "base");
+  for (const auto& entry : fs::recursive_directory_iterator(root / "base"))
+    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  fs::permissions(root / "base", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "5"}});
+  ASSERT_GT(pid, 0);
+  const int status = Wait(pid);
+  fs::permissions(root / "base", fs::perms::owner_all, fs::perm_options::add);
+  for (const auto& entry : fs::recursive_directory_iterator(root / "base"))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(status, 0);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
+  const std::vector<std::string> bad = ErrorsAndWarnings(log);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " lines, the first: " << (bad.empty() ? "" : bad.front());
+  EXPECT_EQ(Listing(root / "base"), before);
 }
 
 // A headless run on the sample content with the boot pages skipped: the engine starts in order,
@@ -142,7 +194,7 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}, {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), 0);
-  const std::string log = Read(root / "base/velandra.log");
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
   for (const char* line :
        {"Logfile created", "Language: ", "Mounted velandra.arc", "Graphics initialized ok!", "Input initializes",
@@ -217,7 +269,7 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
                              {"LC_ALL", "C"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), 0) << run;
-    const std::string log = Read(folder / "base/velandra.log");
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
     for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
                              "Input file clicks.txt: 12 events, 1 lines skipped", "Game loaded",
@@ -287,7 +339,7 @@ TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), 0);
-  const std::string log = Read(root / "base/velandra.log");
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
   for (const char* line : {"VELANDRA_SEED=-5 is no number", "VELANDRA_FRAME_TIME=5 is no step",
                            "Unable to read the input file absent.txt; nothing is replayed", "Shutting down"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
@@ -299,14 +351,14 @@ TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
 // it opens (and so truncates) the log the first copy is writing.
 TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
   const pid_t first = Start(root / "base", root / "data");
-  ASSERT_TRUE(WaitFor(root / "base/velandra.log", "Input initializes"));
-  const std::string before = Read(root / "base/velandra.log");
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
+  const std::string before = Read(root / "data/Tamblex/velandra.log");
   const pid_t second = Start(root / "base", root / "data", root / "second.err");
   EXPECT_EQ(Wait(second), 1);
   const std::string err = Read(root / "second.err");
   EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
   EXPECT_EQ(err.find("Input initializes"), std::string::npos) << err;
-  const std::string after = Read(root / "base/velandra.log");
+  const std::string after = Read(root / "data/Tamblex/velandra.log");
   EXPECT_EQ(after.substr(0, before.size()), before);
   EXPECT_EQ(after.find("Already one instance"), std::string::npos);
   EXPECT_EQ(after.find("SESSION STARTING", after.find("SESSION STARTING") + 1), std::string::npos)
