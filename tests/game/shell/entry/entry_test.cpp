@@ -315,7 +315,7 @@ TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), 0);
-  const std::string log = Read(base / "velandra.log");
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
   for (const char* line : {"Entering game state MainMenu", "Entering game state map",
                            "Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold",
