@@ -20,6 +20,9 @@ class ScreenCamera;
 // ".lua"; empty when the file name has no extension.
 std::string SceneFileOf(const std::string& panelFile);
 
+// The end of a screen's frame: the queued debug shapes, then the running transition over all.
+void RenderDebugShapesAndTransition();
+
 // The panels belong to the UI manager: the screen keeps handles and their names, so a panel the
 // manager reloads is found again by name and one it deletes is simply missing.
 class UIState : public GameState, public input::MouseListener, public input::KeyboardListener {

@@ -10,6 +10,7 @@
 #include "engine/core/services/console/console.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_state.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -190,15 +191,7 @@ bool VDAGameState::Render() {
   if (showFps) FontManager::Instance().Print(math::Vec2(0.01f, 0.9f), "FPS : %.1f", util::FrameTimer::Instance().fps);
   FontManager::Instance().DrawPrints();
   g_pixelSnap = snapping;
-  gameflow::GameFlowManager* flow = gameflow::GameFlowManager::Active();
-  if (flow && flow->host) flow->host->DrawDebugShapes();
-  if (flow && flow->transitions.IsActive()) {
-    if (g) g->SetDefaultStates();
-    if (gameflow::GameTransition* out = flow->transitions.Out())
-      out->Render();
-    else if (gameflow::GameTransition* in = flow->transitions.In())
-      in->Render();
-  }
+  gameflow::RenderDebugShapesAndTransition();
   camera_->End();
   return camera_->Present();
 }

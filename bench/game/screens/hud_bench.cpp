@@ -10,23 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/counting_graphics.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
 #include "game/screens/hud.h"
 #include "tests/support/fixed_font.h"
-#include "tests/support/recording_graphics.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class CountingGraphics : public testing_support::RecordingGraphics {
- public:
-  CountingGraphics() : RecordingGraphics(1024, 768) {}
-  void DrawArray(const ScreenVertex*, int32_t, int32_t) override { ++drawCalls; }
-  int64_t drawCalls = 0;
-};
 
 class BenchIsland : public HudSource {
  public:
@@ -41,7 +34,7 @@ class BenchIsland : public HudSource {
 };
 
 struct Scene {
-  CountingGraphics graphics;
+  bench_support::CountingGraphics graphics;
   testing_support::FixedFont* font = nullptr;
   fs::path old, dir;
   ui::UIWidget* panel = nullptr;

@@ -91,6 +91,25 @@ TEST_F(GameStateTest, ScriptLoadsInsideTheIslandsFrameWaitForTheNextUpdate) {
   EXPECT_FALSE(game->IsFreshLevel());
 }
 
+TEST_F(GameStateTest, AHudButtonThatLoadsAnotherLevelReplacesTheIslandBetweenFrames) {
+  gfx->AddImageFile("button.png", 8, 8);
+  Panel("bar.ui",
+        "Panel = { Name = 'bar', Pos = {0,0}, Size = {1,0.1}, Children = { { Name = 'Next', Pos = {0,0}, "
+        "Size = {0.2,0.1}, MouseOff = 'button.png', lmb_release = \"GetGame():LoadLevel('level_2') GoState('game', 0)\" } } }");
+  ui::GetUIMan().GetPanel("bar")->SetIsVisible(true);
+  game->LoadLevel("level_1");
+  Go("game");
+  Take();
+  testing_support::Click(math::Vec2(0.1f, 0.05f));
+  EXPECT_EQ(islands.size(), 1u) << "the click only asks";
+  flow->Update(0.02f);
+  ASSERT_EQ(islands.size(), 2u);
+  EXPECT_NE(game->Island(), nullptr) << "the new island survives the switch back to the screen";
+  // The press over the button was the UI's: the old island only saw its mouse state reset.
+  EXPECT_EQ(Take(), (Journal{"#1 MouseMove", "#1 ResetMouseState", "#1 DestroyHud", "#1 deleted", "#2 CreateHud",
+                             "#2 Load level_2", "#2 ClearVisiblePanels quiet", "#2 CreateHud", "#2 Update"}));
+}
+
 TEST_F(GameStateTest, ALoadKeepsTheLevelEditorOpenOnTheNewIsland) {
   game->LoadLevel("a");
   islands[0]->editorOpen = true;
