@@ -49,6 +49,19 @@ IslandView* CurrentIsland() {
   return game ? game->Island() : nullptr;
 }
 
+IslandScriptRef CurrentIslandRef() {
+  VDAGameState* game = CurrentGameState();
+  return IslandScriptRef{game && game->Island() ? game->IslandSerial() : 0};
+}
+
+IslandView* ResolveIsland(const IslandScriptRef& ref, const char* call) {
+  VDAGameState* game = CurrentGameState();
+  IslandView* island = game ? game->Island() : nullptr;
+  if (island && ref.serial != 0 && ref.serial == game->IslandSerial()) return island;
+  LOG_WARNING(call << ": the level this script object belonged to has ended; ignored");
+  return nullptr;
+}
+
 VDAGameState::VDAGameState(gameflow::ScreenCamera* camera, IslandFactory factory)
     : camera_(camera), factory_(std::move(factory)) {}
 
@@ -86,7 +99,9 @@ void VDAGameState::LoadLevel(const std::string& name) {
   }
   island_ = factory_();
   if (!island_) return;
-  ++islandSerial_;
+  // Numbered across all game states, so no two islands of a run ever share one.
+  static uint64_t lastSerial = 0;
+  islandSerial_ = ++lastSerial;
   island_->CreateHud();
   if (wasEditing) island_->StartEditor();
   if (!island_->Load(name)) LOG_ERROR("LoadLevel: level " << name << " could not be read");

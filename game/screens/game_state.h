@@ -97,3 +97,14 @@ class VDAGameState : public gameflow::GameState, public input::KeyboardListener,
 VDAGameState* CurrentGameState();
 // Its island, or null.
 IslandView* CurrentIsland();
+
+// What a script object of the island, or of something the island owns (its goals), keeps instead
+// of a pointer: the serial number of the island it was made for.
+struct IslandScriptRef {
+  uint64_t serial = 0;
+};
+// A reference to the running island; serial 0 (resolving to nothing) when there is none.
+IslandScriptRef CurrentIslandRef();
+// The island the reference was made for while it is still the running one; otherwise null with
+// one log line naming the call, so a script object kept past a level change does nothing.
+IslandView* ResolveIsland(const IslandScriptRef& ref, const char* call);

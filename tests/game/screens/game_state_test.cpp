@@ -2,6 +2,7 @@
 // scripts running inside the island's own frame, input routing between the UI and the island, and
 // the scripts' globals.
 #include <gtest/gtest.h>
+#include <luabind/luabind.hpp>
 
 #include "game/screens/game_state.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -161,6 +162,36 @@ TEST_F(GameStateTest, EscapeQuitsEverywhereButInALevel) {
   EXPECT_EQ(binding(), "");
   Go("menu");
   EXPECT_EQ(binding(), "QuitGame()");
+}
+
+// A script object of the island's own kind: it keeps a reference and looks its island up at
+// each call, as the island's and the goal manager's objects do.
+struct Poker {
+  IslandScriptRef ref;
+};
+int g_pokes = 0;
+void Poke(const Poker& p) {
+  if (ResolveIsland(p.ref, "Poke")) ++g_pokes;
+}
+Poker MakePoker() { return Poker{CurrentIslandRef()}; }
+
+TEST_F(GameStateTest, AnIslandObjectKeptPastALevelChangeDoesNothing) {
+  lua_State* L = console->GetState()->GetCState();
+  luabind::module(L)[luabind::class_<Poker>("Poker").def("Poke", &Poke), luabind::def("MakePoker", &MakePoker)];
+  g_pokes = 0;
+  game->LoadLevel("a");
+  Run("kept = MakePoker() kept:Poke()");
+  EXPECT_EQ(g_pokes, 1);
+  game->LoadLevel("b");
+  Run("kept:Poke()");
+  EXPECT_EQ(g_pokes, 1) << "island a is gone";
+  EXPECT_TRUE(log->Contains("Poke: the level this script object belonged to has ended"));
+  Run("MakePoker():Poke()");
+  EXPECT_EQ(g_pokes, 2);
+  game->ShutdownLevel();
+  game->ShutdownLevel();
+  Run("MakePoker():Poke()");
+  EXPECT_EQ(g_pokes, 2) << "no level, no island";
 }
 
 TEST_F(GameStateTest, TheGlobalsAnswerNilWithoutALevelAndGameStateObjectsOutliveTheState) {
