@@ -471,7 +471,7 @@ void VDAUI::PushPopup(std::unique_ptr<VDAUIPopup> popup) {
   VDAUIPopup* raw = popup.get();
   popups_.push_back(std::move(popup));
   raw->Open();
-  // Open may have closed the stack's owner's level down to nothing: look the popup up again.
+  // Open runs the popup's own code, which may push or finish popups: look it up again.
   if (std::none_of(popups_.begin(), popups_.end(), [raw](const auto& p) { return p.get() == raw; })) return;
   if (!raw->LetsIslandInput()) {
     islandInput_ = false;
