@@ -12,6 +12,7 @@
 #include "engine/gameflow/game_flow_manager.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/resources.h"
+#include "game/economy/statistics.h"
 #include "game/economy/upgrades.h"
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
@@ -106,10 +107,11 @@ void IslandView::PushGoals(lua_State* L) { lua_pushnil(L); }
 
 void RegisterGameScript(lua_State* L) {
   if (!L) return;
-  // The island, its buildings, the goal manager and the statistics register their own classes.
+  // The island, its buildings and the goal manager have no script classes of their own yet.
   VDAResource::Register(L);
   VDAUpgrades::Register(L);
   VDAConstants::Register(L);
+  VDAStatistics::Register(L);
   RegisterHelp(L);
   VDABlueprints::Register(L);
   if (!Registered(L, "GameState")) {

@@ -46,8 +46,10 @@
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultant_data.h"
+#include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/economy/upgrades.h"
 #include "game/screens/game_script.h"
@@ -60,6 +62,7 @@
 #include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
+#include "tools/editors/editor_setup.h"
 
 namespace {
 
@@ -189,6 +192,8 @@ class VelandraApp : public GameApp {
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
     audio::AudioManager::Instance().Update();
+    // A score request moves on once per frame; nothing waits for it.
+    GetHighscore().Update(util::FrameTimer::Instance().frameTime);
     if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
@@ -208,6 +213,8 @@ class VelandraApp : public GameApp {
       audio::AudioManager::RegisterLua(L);
       RegisterGameScript(L);
     }
+    SetUploadHighScore(GetConfigBool("UploadHighScore", false));
+    GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
     VDACursor::Instance();
     // The data tables load now, so a fault in them shows in the log at start-up.
     GetConstant();
@@ -220,6 +227,8 @@ class VelandraApp : public GameApp {
     GetUpgrades();
     GetConsultantData();
     GetTrophies();
+    // Every change of a statistics counter has the statistic trophies tested again.
+    GetStatistics().SetChangeListener([] { GetTrophies().SetDirty(); });
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -285,6 +294,8 @@ class VelandraApp : public GameApp {
     } else {
       LOG_WARNING("velandra.arc not mounted, reading content from disk only");
     }
+    // A developer's "dev.lua" (read from the archive or the disk) may turn the scene editor on.
+    if (WindowHandler* handler = GetHandler()) editor::EnableBackgroundEditor(handler->GetAppDataFolder());
   }
   bool Shutdown() override {
     // The level's HUD and the tip box hold widgets, images and text of the UI and the renderer:
@@ -294,6 +305,8 @@ class VelandraApp : public GameApp {
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyHighscore();
+    DestroyStatistics();
     DestroyTrophies();
     DestroyConsultantData();
     DestroyUpgrades();
