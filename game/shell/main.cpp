@@ -56,7 +56,7 @@
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
 #include "game/screens/menu_state.h"
-#include "game/screens/plain_island.h"
+#include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -284,7 +284,7 @@ class VelandraApp : public GameApp {
     gameflow::ScreenCamera* camera = GetScreenCamera();
     flow.AddState("map", std::make_unique<VDAMenuState>(camera, "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"));
     flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
-    flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<PlainIsland>(); }));
+    flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<GladeIsland>(); }));
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {
