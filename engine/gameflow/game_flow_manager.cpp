@@ -81,10 +81,7 @@ void GameFlowManager::Update(float dt) {
   Step(dt);
   inFrame_ = false;
   transitions.FlushRetired();
-  if (shutdownRequested_) {
-    shutdownRequested_ = false;
-    ClearStates();
-  }
+  afterFrame_.Flush();
 }
 
 void GameFlowManager::Step(float dt) {
@@ -156,7 +153,7 @@ std::string GameFlowManager::GetLastStateName() const { return last_ ? last_->na
 
 void GameFlowManager::Shutdown() {
   if (inFrame_) {
-    shutdownRequested_ = true;
+    afterFrame_.CallLater([this] { ClearStates(); });
     return;
   }
   ClearStates();

@@ -9,6 +9,7 @@
 
 #include "engine/core/base/named_set/named_set.h"
 #include "engine/core/base/frame/frame_services.h"
+#include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/gameflow/game_state.h"
 #include "engine/gameflow/transition.h"
 
@@ -89,7 +90,8 @@ class GameFlowManager : public num::NamedSet<GameState> {
   float pendingDelay_ = 0.0f;
   std::deque<DelayedScript> delayed_;
   bool inFrame_ = false;
-  bool shutdownRequested_ = false;
+  // What a frame asks to end (the states, on Shutdown) ends here once the frame's code is off the stack.
+  util::DeferredDeleter afterFrame_;
   GameFlowManager* previousActive_ = nullptr;
 };
 

@@ -146,11 +146,11 @@ bool TransitionManager::AddCreator(const std::string& name, Creator create) {
 }
 
 void TransitionManager::Retire(std::unique_ptr<GameTransition> transition) {
-  if (transition) retired_.push_back(std::move(transition));
+  retired_.DeleteLater(std::move(transition));
 }
 
 void TransitionManager::FlushRetired() {
-  if (updating_ == 0) retired_.clear();
+  if (updating_ == 0) retired_.Flush();
 }
 
 void TransitionManager::Start(const std::string& effect, const std::string& nextState, const std::string& script,

@@ -11,6 +11,7 @@
 
 #include "engine/core/base/math/math_counter.h"
 #include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 struct ScreenVertex;
@@ -161,7 +162,8 @@ class TransitionManager {
   std::unique_ptr<GameTransition> in_;
   std::string nextState_;
   std::vector<std::unique_ptr<WidgetTransition>> widgets_;
-  std::vector<std::unique_ptr<GameTransition>> retired_;
+  // Replaced transitions wait here: the one replaced may be the one whose update is running.
+  util::DeferredDeleter retired_;
   int32_t updating_ = 0;
   // Widgets' handlers hold a weak reference: a manager that has gone is not called.
   std::shared_ptr<TransitionManager*> self_;

@@ -14,6 +14,9 @@ struct AlphaMap {
   std::vector<uint8_t> bytes;
 };
 
+// The image file types a renderer registers its surface kind for with the resource manager.
+inline constexpr const char* kSurfaceExtensions[] = {"jpg", "tga", "bmp", "dds", "png"};
+
 class Surface : public res::ResourceFile {
  public:
   void EnsureLoaded() override;

@@ -8,38 +8,12 @@
 
 namespace testing_support {
 
-FakeSurface::FakeSurface(int32_t w, int32_t h) {
-  width = w;
-  height = h;
-  state = kLoaded;
-}
-
-std::unique_ptr<AlphaMap> FakeSurface::GetAlphaMap() {
-  if (!hasAlpha_) return nullptr;
-  auto map = std::make_unique<AlphaMap>();
-  map->width = width;
-  map->height = height;
-  map->bytes = alpha_;
-  return map;
-}
-
-uint32_t FakeSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) {
-  total = compressed = uncompressed = other = 0;
-  return 0;
-}
-
-void FakeSurface::SetAlpha(std::vector<uint8_t> alpha) {
-  alpha_ = std::move(alpha);
-  alpha_.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  hasAlpha_ = true;
-}
-
 std::unique_ptr<Image> MakeFakeImage(int32_t w, int32_t h, const std::string& name) {
   auto image = std::make_unique<Image>();
   image->name = name;
   image->width = w;
   image->height = h;
-  image->AdoptSurface(std::make_unique<FakeSurface>(w, h));
+  image->AdoptSurface(std::make_unique<NullSurface>(w, h));
   return image;
 }
 
@@ -54,10 +28,9 @@ void RecordedDraw::Bounds(float& left, float& top, float& right, float& bottom) 
   }
 }
 
-RecordingGraphics::RecordingGraphics(int32_t width, int32_t height) {
+RecordingGraphics::RecordingGraphics(int32_t width, int32_t height) : NullGraphics(width, height) {
   previous_ = g_graphics;
   g_graphics = this;
-  SetScreenSize(width, height);
   g_letterboxX = g_letterboxY = 0;
   filtering_ = true;  // as the renderer's 2D defaults leave it
   std::fill(std::begin(renderStates), std::end(renderStates), -1);
@@ -68,9 +41,9 @@ RecordingGraphics::~RecordingGraphics() {
   if (g_graphics == this) g_graphics = previous_;
 }
 
-FakeSurface& RecordingGraphics::AddImageFile(const std::string& name, int32_t w, int32_t h) {
+NullSurface& RecordingGraphics::AddImageFile(const std::string& name, int32_t w, int32_t h) {
   auto& slot = files_[ToLowerAscii(name)];
-  slot = std::make_unique<FakeSurface>(w, h);
+  slot = std::make_unique<NullSurface>(w, h);
   slot->name = ToLowerAscii(name);
   return *slot;
 }

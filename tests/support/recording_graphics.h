@@ -1,4 +1,4 @@
-// Test helper: a Graphics that draws nothing and records what it was asked to draw (texture,
+// Test helper: the null renderer, recording what it was asked to draw (texture,
 // blend states, vertices), with image files of settable size and alpha plane.
 #pragma once
 
@@ -10,35 +10,12 @@
 
 #include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
-#include "engine/render/image_cache.h"
 #include "engine/render/image.h"
-#include "engine/render/surface.h"
+#include "engine/render/null_graphics.h"
 
 namespace testing_support {
 
-// A surface made in memory: a size and, when given, an alpha plane for hit masks.
-class FakeSurface : public Surface {
- public:
-  FakeSurface(int32_t w, int32_t h);
-  bool Bind(int32_t) override { return true; }
-  // A copy of the alpha plane; null when none was given (as for a format without alpha).
-  std::unique_ptr<AlphaMap> GetAlphaMap() override;
-  std::unique_ptr<uint32_t[]> GetPixels32() override { return nullptr; }
-  std::unique_ptr<float[]> GetPixelsFloat() override { return nullptr; }
-  uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) override;
-  void LoadFromMemory() override {}
-  // Row-major, width * height bytes.
-  void SetAlpha(std::vector<uint8_t> alpha);
-
- protected:
-  void ReleaseTexture() override {}
-
- private:
-  bool hasAlpha_ = false;
-  std::vector<uint8_t> alpha_;
-};
-
-// An image owning a fresh fake surface of that size.
+// An image owning a fresh null surface of that size.
 std::unique_ptr<Image> MakeFakeImage(int32_t w, int32_t h, const std::string& name = "FAKE");
 
 struct RecordedDraw {
@@ -57,13 +34,13 @@ struct RecordedDraw {
 };
 
 // Installs itself as the current Graphics (g_graphics) for its lifetime.
-class RecordingGraphics : public Graphics {
+class RecordingGraphics : public NullGraphics {
  public:
   explicit RecordingGraphics(int32_t width = 800, int32_t height = 600);
   ~RecordingGraphics() override;
 
   // A file that LoadImage finds (names ignore case); images of one file share its surface.
-  FakeSurface& AddImageFile(const std::string& name, int32_t w, int32_t h);
+  NullSurface& AddImageFile(const std::string& name, int32_t w, int32_t h);
   void RemoveImageFile(const std::string& name);
   void ClearRecords();
 
@@ -74,46 +51,26 @@ class RecordingGraphics : public Graphics {
   int32_t renderStates[kRenderStateCount];
   int32_t stageStates[2][kTextureStageKindCount];
 
-  bool Init() override { return true; }
-  bool CreateDevice(int32_t, int32_t, bool, bool) override { return true; }
+  // Image files come from the table above, never from the resource manager.
   void RegisterSurfaceFormats() override {}
-  FlashRenderHandler* CreateFlashRenderHandler() override { return nullptr; }
-  void FindWidescreenRes(int32_t&, int32_t&, bool) override {}
-  bool Shutdown() override { return true; }
-  bool ReleaseDevice() override { return true; }
-  bool ResetDevice(int32_t, int32_t, bool) override { return true; }
-  bool BeginFrame() override { return true; }
-  void EndFrame() override {}
-  void Clear(uint32_t, float, uint32_t, uint32_t) override {}
-  bool Present() override { return true; }
   void SetDefaultStates() override;
-  void ResetTextureStages() override {}
   void SetTextureStageOp(int32_t stage, int32_t kind, int32_t value) override;
   void SetRenderState(int32_t kind, int32_t value) override;
   bool SetTexture(int32_t stage, Image* image) override;
-  void SetTransform(int32_t, const float[16]) override {}
-  void SetViewport(const Viewport&) override {}
   void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) override;
-  void DrawIndexedArray(const ScreenVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  void DrawIndexedArrayMultiTex(const ScreenVertex2*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  void DrawArray3D(const WorldVertex*, int32_t, int32_t) override {}
-  void DrawIndexedArray3D(const WorldVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
   std::unique_ptr<Image> LoadImage(const std::string& fileName) override;
+  // No render targets, in-memory or composed images: tests of the fallbacks for a renderer
+  // without them use it as it is; tests that need them derive their own.
   std::unique_ptr<Image> CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
-  DynamicImage* CreateDynamicImage(int32_t, int32_t, int32_t) override { return nullptr; }
-  std::unique_ptr<Font> CreateFont(const std::string&) override { return nullptr; }
-  AVI* CreateAVI(const std::string&) override { return nullptr; }
-  void DestroyAVI(AVI*) override {}
   std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
   std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
-  void DrawLetterboxBars() override {}
   void SetFiltering(bool on) override;
 
   std::vector<bool> filteringChanges;  // every SetFiltering value, in order
 
  private:
   Graphics* previous_ = nullptr;
-  std::map<std::string, std::unique_ptr<FakeSurface>> files_;  // lower-cased names
+  std::map<std::string, std::unique_ptr<NullSurface>> files_;  // lower-cased names
 };
 
 }  // namespace testing_support

@@ -7,8 +7,8 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/app/window/window_handler.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "platform/sdl/keymap.h"
 #include "platform/sdl/system.h"
 
 bool AppFlowHost::IsInactive() const { return app_.GetHandler() && app_.GetHandler()->inactive; }
@@ -17,7 +17,9 @@ bool AppFlowHost::IsFullscreen() const { return app_.GetHandler() && app_.GetHan
 
 bool AppFlowHost::IsActiveWindow() const { return app_.GetHandler() && app_.GetHandler()->active; }
 
-bool AppFlowHost::IsAltDown() const { return input::IsKeyDown(platform::vk::LMenu) || input::IsKeyDown(platform::vk::RMenu); }
+bool AppFlowHost::IsAltDown() const {
+  return input::IsKeyDown(input::key::LMenu) || input::IsKeyDown(input::key::RMenu);
+}
 
 void AppFlowHost::ResetDevice() { app_.ResetDevice(); }
 

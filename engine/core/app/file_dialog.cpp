@@ -8,6 +8,7 @@
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/app/window/window_handler.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/script/file_list.h"
 
@@ -55,13 +56,13 @@ std::string FileChooser::Result() const { return open_ ? std::string() : result_
 void FileChooser::OnKeyDown(const input::KeyInfo& key) {
   if (!open_) return;
   switch (key.code) {
-    case kKeyUp: Select(selection_ < 0 ? 0 : selection_ - 1); break;
-    case kKeyDown: Select(selection_ + 1); break;
-    case kKeyBackspace:
+    case input::key::Up: Select(selection_ < 0 ? 0 : selection_ - 1); break;
+    case input::key::Down: Select(selection_ + 1); break;
+    case input::key::Back:
       if (!typed_.empty()) typed_.pop_back();
       break;
-    case kKeyEnter: Accept(); break;
-    case kKeyEscape:
+    case input::key::Return: Accept(); break;
+    case input::key::Escape:
       result_.clear();
       open_ = false;
       break;

@@ -20,11 +20,6 @@ struct FileDialogRequest {
 
 class FileChooser : public input::KeyboardListener {
  public:
-  static constexpr int kKeyBackspace = 8;
-  static constexpr int kKeyEnter = 13;
-  static constexpr int kKeyEscape = 27;
-  static constexpr int kKeyUp = 38;
-  static constexpr int kKeyDown = 40;
   static constexpr size_t kMaxNameLength = 255;
 
   explicit FileChooser(const FileDialogRequest& request);

@@ -22,8 +22,6 @@ namespace gl = platform::gl;
 namespace {
 constexpr int32_t kUnknownState = -1;
 constexpr int32_t kUnknownStage = 12;  // a value no caller uses: the next set reaches GL
-constexpr const char* kSurfaceExtensions[] = {"jpg", "tga", "bmp", "dds", "png"};
-
 gl::Primitive ToPrimitive(int32_t kind) { return static_cast<gl::Primitive>(D3DPrimitiveType(kind)); }
 
 gl::StageState ToStageState(int32_t kind) {

@@ -10,6 +10,7 @@
 #include "engine/core/base/frame/load_progress.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/base/timer/profiler.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/flash_movie.h"
 #include "engine/render/flash_render_handler.h"  // the driver's members, for making one
 #include "engine/render/font/font_manager.h"
@@ -141,7 +142,7 @@ void UIManager::Clear() {
   while (!panels_.empty()) RemovePanel(panels_.back().get());
   if (tipsPanel_) DeleteLater(std::move(tipsPanel_));
   tipName.clear();
-  editText_ = nullptr;
+  editText_ = TextHandle();
   FlushDeleted();
   DestroyFlashDriver();
 }
@@ -233,7 +234,7 @@ void UIManager::RefreshActive() {
 void UIManager::SetFocus(UIWidget* widget) {
   if (widget == GetFocus()) return;
   editWidget_ = WidgetHandle();
-  editText_ = nullptr;
+  editText_ = TextHandle();
   focus_ = widget ? widget->GetHandle() : WidgetHandle();
 }
 
@@ -248,7 +249,7 @@ void UIManager::SetDragTarget(UIWidget* widget, const math::Vec2& start) {
 
 void UIManager::SetEditWidget(UIWidget* widget) {
   drag_ = WidgetHandle();
-  editText_ = nullptr;
+  editText_ = TextHandle();
   if (widget && widget->text.editable) {
     focus_ = widget->GetHandle();
     editWidget_ = widget->GetHandle();
@@ -263,12 +264,12 @@ void UIManager::ClearEditWidget() {
   focus_ = WidgetHandle();
   drag_ = WidgetHandle();
   editWidget_ = WidgetHandle();
-  editText_ = nullptr;
+  editText_ = TextHandle();
 }
 
 void UIManager::SetEditTextElement(UIText* text) {
   editWidget_ = WidgetHandle();
-  editText_ = text;
+  editText_ = text ? text->GetHandle() : TextHandle();
 }
 
 UIText* UIManager::GetEditText() const {
@@ -276,7 +277,7 @@ UIText* UIManager::GetEditText() const {
     UIWidget* widget = ResolveWidget(editWidget_);
     return widget ? &widget->text : nullptr;
   }
-  return editText_;
+  return ResolveText(editText_);
 }
 
 bool UIManager::EditWidgetUsable() const {
@@ -317,12 +318,7 @@ void UIManager::OnWidgetGoing(UIWidget* widget) {
   const WidgetHandle h = widget->GetHandle();
   for (WidgetHandle* ref : {&focus_, &active_, &captured_, &drag_, &tipWidget_, &editWidget_})
     if (*ref == h) *ref = WidgetHandle();
-  if (editText_ == &widget->text) editText_ = nullptr;
-}
-
-void UIManager::OnTextGoing(UIText* text) {
-  if (editText_ == text) editText_ = nullptr;
-  UnregisterTextElement(text);
+  if (editText_ == widget->text.GetHandle()) editText_ = TextHandle();
 }
 
 // ---- frame ----
@@ -609,9 +605,9 @@ void UIManager::OnKeyUp(const input::KeyInfo& key) {
   if (!shown) return;
   int32_t event = -1;
   switch (key.code) {
-    case kKeyTab: event = kEventTabKey; break;
-    case kKeyUp: event = kEventUpKey; break;
-    case kKeyDown: event = kEventDownKey; break;
+    case input::key::Tab: event = kEventTabKey; break;
+    case input::key::Up: event = kEventUpKey; break;
+    case input::key::Down: event = kEventDownKey; break;
     default: return;
   }
   if (!EditWidgetUsable()) return;
@@ -654,23 +650,34 @@ void UIManager::PlaySound(const std::string& name) {
 
 void UIManager::RefreshTexts() {
   for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->RefreshText();
-  for (UIText* text : textElements_) text->Refresh();
+  for (TextHandle h : TextElements())
+    if (UIText* text = ResolveText(h)) text->Refresh();
   if (tipsPanel_) tipsPanel_->RefreshText();
 }
 
 void UIManager::RefreshFonts() {
   for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->RefreshFont();
-  for (UIText* text : textElements_) text->SetFont(text->fontName);
+  for (TextHandle h : TextElements())
+    if (UIText* text = ResolveText(h)) text->SetFont(text->fontName);
   if (tipsPanel_) tipsPanel_->RefreshFont();
 }
 
 void UIManager::RegisterTextElement(UIText* text) {
-  if (text && std::find(textElements_.begin(), textElements_.end(), text) == textElements_.end())
-    textElements_.push_back(text);
+  if (!text) return;
+  const TextHandle h = text->GetHandle();
+  if (std::find(textElements_.begin(), textElements_.end(), h) == textElements_.end()) textElements_.push_back(h);
 }
 
 void UIManager::UnregisterTextElement(UIText* text) {
-  textElements_.erase(std::remove(textElements_.begin(), textElements_.end(), text), textElements_.end());
+  if (!text) return;
+  textElements_.erase(std::remove(textElements_.begin(), textElements_.end(), text->GetHandle()), textElements_.end());
+}
+
+std::vector<TextHandle> UIManager::TextElements() {
+  textElements_.erase(std::remove_if(textElements_.begin(), textElements_.end(),
+                                     [](TextHandle h) { return ResolveText(h) == nullptr; }),
+                      textElements_.end());
+  return textElements_;
 }
 
 void UIManager::AddReplaceWord(const std::string& name, const std::string& value) {

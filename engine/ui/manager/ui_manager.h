@@ -32,9 +32,6 @@ class UIText;
 // freed by FlushDeleted, which Tick runs when no routing or tick is on the stack.
 class UIManager : public input::KeyboardListener, public input::MouseListener {
  public:
-  static constexpr int32_t kKeyTab = 9;
-  static constexpr int32_t kKeyUp = 38;
-  static constexpr int32_t kKeyDown = 40;
   static constexpr const char* kTipsPanelName = "_TipsPanel";
 
   static UIManager& Instance();
@@ -136,8 +133,6 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
 
   // A widget leaving its tree: references to it end at once.
   void OnWidgetGoing(UIWidget* widget);
-  // A text element going away.
-  void OnTextGoing(UIText* text);
 
   // Plain members other parts read or write.
   bool shown = true;
@@ -179,6 +174,8 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   void PlaceTip(UIWidget& tipWidget);
   ptrdiff_t PanelIndex(const UIWidget* panel) const;
   void ReplaceTipsPanel(std::unique_ptr<UIWidget> panel);
+  // The registered texts still alive, as a copy: refreshing one may register or delete others.
+  std::vector<TextHandle> TextElements();
 
   std::vector<std::unique_ptr<UIWidget>> panels_;
   std::unique_ptr<UIWidget> tipsPanel_;
@@ -188,8 +185,8 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   WidgetHandle drag_;
   WidgetHandle tipWidget_;
   WidgetHandle editWidget_;
-  UIText* editText_ = nullptr;
-  std::vector<UIText*> textElements_;
+  TextHandle editText_;
+  std::vector<TextHandle> textElements_;
   UISprite cursor_;
   bool cursorLoaded_ = false;
   audio::Audio* audio_ = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
@@ -21,21 +22,10 @@
 namespace ui {
 namespace {
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyShift = 16;
-constexpr int32_t kKeyCtrl = 17;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyInsert = 45;
-constexpr int32_t kKeyDelete = 46;
-
 audio::Audio* g_audio = nullptr;
 
-bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(kKeyShift) || input::IsShiftDown(); }
-bool CtrlHeld() { return input::KeyboardManager::Instance().IsDown(kKeyCtrl) || input::IsCtrlDown(); }
+bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(input::key::Shift) || input::IsShiftDown(); }
+bool CtrlHeld() { return input::KeyboardManager::Instance().IsDown(input::key::Control) || input::IsCtrlDown(); }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -55,16 +45,20 @@ bool CanMeasure(const Font* font) {
   return font && g_graphics && g_graphics->ScreenWidth() > 0 && g_graphics->ScreenHeight() > 0;
 }
 
-}  // namespace
-
-UIText::UIText() : alive_(std::make_shared<bool>(true)) {}
-
-UIText::~UIText() {
-  *alive_ = false;
-  if (UIManager* manager = UIManager::Existing()) manager->OnTextGoing(this);
+util::HandlePool<UIText>& Pool() {
+  static util::HandlePool<UIText> pool;
+  return pool;
 }
 
-UIText::UIText(const UIText& other) : alive_(std::make_shared<bool>(true)) { CopyFrom(other); }
+}  // namespace
+
+UIText* ResolveText(TextHandle handle) { return Pool().Resolve(handle); }
+
+UIText::UIText() : handle_(Pool().Add(this)) {}
+
+UIText::~UIText() { Pool().Release(handle_); }
+
+UIText::UIText(const UIText& other) : handle_(Pool().Add(this)) { CopyFrom(other); }
 
 UIText& UIText::operator=(const UIText& other) {
   if (this != &other) CopyFrom(other);
@@ -449,38 +443,40 @@ void UIText::Paste() {
 void UIText::OnKey(int32_t keyCode) {
   if (console::Console* c = console::Console::Active(); c && c->IsOpen()) return;
   ClampSelection();
-  if (keyCode != kKeyShift && keyCode != kKeyCtrl && g_audio) g_audio->PlaySoundEvent("textbox_new_text", 0.0f);
+  if (keyCode != input::key::Shift && keyCode != input::key::Control && g_audio)
+    g_audio->PlaySoundEvent("textbox_new_text", 0.0f);
   const int32_t n = static_cast<int32_t>(shownText.size());
   const int32_t s = selStart, e = selEnd;
   switch (keyCode) {
-    case kKeyBackspace:
+    case input::key::Back:
       if (s < e)
         EditText(shownText.substr(0, static_cast<size_t>(s)) + shownText.substr(static_cast<size_t>(e)), s);
       else if (s > 0)
         EditText(shownText.substr(0, static_cast<size_t>(s - 1)) + shownText.substr(static_cast<size_t>(s)), s - 1);
       break;
-    case kKeyEnter:
+    case input::key::Return:
       if (owner_ && !owner_->HasMovers()) {
-        const std::shared_ptr<bool> alive = alive_;
+        // The owner's event may delete this text.
+        const TextHandle self = handle_;
         owner_->FireEvent(kEventTextEnter);
-        if (!*alive) return;
+        if (!ResolveText(self)) return;
       }
       break;
-    case kKeyEnd: SetCaret(n); break;
-    case kKeyHome: SetCaret(0); break;
-    case kKeyLeft:
+    case input::key::End: SetCaret(n); break;
+    case input::key::Home: SetCaret(0); break;
+    case input::key::Left:
       if (s < e)
         SetCaret(s);
       else if (s > 0)
         SetCaret(s - 1);
       break;
-    case kKeyRight:
+    case input::key::Right:
       if (s < e)
         SetCaret(e);
       else if (s < n)
         SetCaret(s + 1);
       break;
-    case kKeyInsert:
+    case input::key::Insert:
       if (ShiftHeld()) {
         Paste();
       } else if (CtrlHeld()) {
@@ -488,7 +484,7 @@ void UIText::OnKey(int32_t keyCode) {
                                       : shownText);
       }
       break;
-    case kKeyDelete:
+    case input::key::Delete:
       if (s < e)
         EditText(shownText.substr(0, static_cast<size_t>(s)) + shownText.substr(static_cast<size_t>(e)), s);
       else if (s < n)

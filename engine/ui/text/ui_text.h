@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/base/math/math_vector.h"
+#include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/ui/sprites/ui_sprite.h"
 
 class Font;
@@ -35,6 +36,13 @@ class UITextOwner {
   virtual bool FireEvent(int32_t event) = 0;
 };
 
+class UIText;
+// What the UI keeps for a text it does not own (the edit text, registered text elements): it
+// resolves to null once the text has gone, so no text tells anyone of its going.
+using TextHandle = util::Handle<UIText>;
+// The text, or null when it has gone (or the handle is empty).
+UIText* ResolveText(TextHandle handle);
+
 class UIText {
  public:
   // Font alignment flags: the base, and what measuring for layout uses.
@@ -46,7 +54,8 @@ class UIText {
 
   UIText();
   ~UIText();
-  // Copies take every field but the caret image (loaded again on first draw) and the owner.
+  // Copies take every field but the caret image (loaded again on first draw), the owner and
+  // the handle: a copy is a text of its own.
   UIText(const UIText& other);
   UIText& operator=(const UIText& other);
 
@@ -55,6 +64,7 @@ class UIText {
   // Where the key sound goes; null plays nothing.
   static void SetAudio(audio::Audio* player);
 
+  TextHandle GetHandle() const { return handle_; }
   void SetOwner(UITextOwner* owner) { owner_ = owner; }
   UITextOwner* GetOwner() const { return owner_; }
 
@@ -130,8 +140,7 @@ class UIText {
 
   UISprite caret_;
   UITextOwner* owner_ = nullptr;
-  // Cleared by the destructor: an owner's event may delete the text that fired it.
-  std::shared_ptr<bool> alive_;
+  TextHandle handle_;
   bool warnedCut_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/base/text/script_quote.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -13,11 +14,6 @@
 
 namespace ui {
 namespace {
-
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
 
 bool Inside(const math::Vec2& p, const math::Vec2& at, const math::Vec2& size) {
   return p.x >= at.x && p.x <= at.x + size.x && p.y >= at.y && p.y <= at.y + size.y;
@@ -158,10 +154,10 @@ bool UIDropDown::OnKey(int32_t keyCode) {
   if (!active || !visible) return false;
   const int32_t last = static_cast<int32_t>(options_.size()) - 1;
   switch (keyCode) {
-    case kKeyUp:
-    case kKeyDown: {
+    case input::key::Up:
+    case input::key::Down: {
       if (last < 0) return true;
-      const int32_t step = keyCode == kKeyUp ? -1 : 1;
+      const int32_t step = keyCode == input::key::Up ? -1 : 1;
       const int32_t from = selected < 0 || selected > last ? (step > 0 ? -1 : last + 1) : selected;
       const int32_t to = std::clamp(from + step, 0, last);
       // Choosing releases the capture; an open list keeps taking keys until it closes.
@@ -169,8 +165,8 @@ bool UIDropDown::OnKey(int32_t keyCode) {
       if (open) GetUIMan().SetCaptured(this);
       return true;
     }
-    case kKeyReturn: Toggle(); return true;
-    case kKeyEscape:
+    case input::key::Return: Toggle(); return true;
+    case input::key::Escape:
       if (!open) return false;
       Close();
       return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/base/timer/profiler.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -13,13 +14,6 @@
 
 namespace ui {
 namespace {
-
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
 
 bool Inside(const math::Vec2& p, float left, float top, float w, float h) {
   return p.x >= left && p.x <= left + w && p.y >= top && p.y <= top + h;
@@ -49,8 +43,8 @@ void UIListWidget::MeasureCell(ListCell& cell, Column& record, float& height) {
   }
   if (!cell.text.empty() && (IsTable() || !Has(kDisableText))) {
     UIText& t = cell.textElement;
-    t.SetLayoutRect(math::Vec2(0.0f, 0.0f), math::Vec2(fixedColumn ? record.width : GetSize().x,
-                                                       fixedRow ? height : GetSize().y));
+    t.SetLayoutRect(math::Vec2(0.0f, 0.0f),
+                    math::Vec2(fixedColumn ? record.width : GetSize().x, fixedRow ? height : GetSize().y));
     t.Refresh();
     w = std::max(w, t.textSize.x + 2.0f * t.border.x);
     const float line = t.GetFont() ? t.GetFont()->GetLineHeight() : 0.0f;
@@ -333,8 +327,8 @@ bool UIListWidget::Render(bool force) {
     }
     return true;
   }
-  const int32_t last = HasHeaderRow() && firstRow > 0 ? static_cast<int32_t>(rows_.size())
-                                                        : static_cast<int32_t>(rows_.size()) - 1;
+  const int32_t last =
+      HasHeaderRow() && firstRow > 0 ? static_cast<int32_t>(rows_.size()) : static_cast<int32_t>(rows_.size()) - 1;
   for (int32_t i = firstRow; i <= last; ++i) {
     ListRow* row = EntryRow(firstRow, i);
     if (!row) break;
@@ -353,8 +347,7 @@ bool UIListWidget::Render(bool force) {
         cellX += columnSpacing + previous.width;
         if (right - cell.width < cellX) break;
       }
-      const Column record =
-          c < static_cast<int32_t>(columns.size()) ? columns[static_cast<size_t>(c)] : Column();
+      const Column record = c < static_cast<int32_t>(columns.size()) ? columns[static_cast<size_t>(c)] : Column();
       DrawCell(record, cell, math::Vec2(cellX, pen.y), math::Vec2(cell.width, height));
     }
     const math::Vec2 left(x, pen.y), corner(right, pen.y + height);
@@ -459,12 +452,12 @@ bool UIListWidget::OnKey(int32_t keyCode) {
   const int32_t page = std::max(GetMaxVisibleRows(firstRow) - (IsTable() && HasHeaderRow() ? 1 : 0), 1);
   const int32_t step = StepOfFirstRow();
   switch (keyCode) {
-    case kKeyUp: ScrollToStep(step - 1); break;
-    case kKeyDown: ScrollToStep(step + 1); break;
-    case kKeyPageUp: ScrollToStep(step - page); break;
-    case kKeyPageDown: ScrollToStep(step + page); break;
-    case kKeyHome: ScrollToStep(0); break;
-    case kKeyEnd: ScrollToStep(VerticalSteps()); break;
+    case input::key::Up: ScrollToStep(step - 1); break;
+    case input::key::Down: ScrollToStep(step + 1); break;
+    case input::key::Prior: ScrollToStep(step - page); break;
+    case input::key::Next: ScrollToStep(step + page); break;
+    case input::key::Home: ScrollToStep(0); break;
+    case input::key::End: ScrollToStep(VerticalSteps()); break;
     default: return false;
   }
   lastVScroll = -1.0f;

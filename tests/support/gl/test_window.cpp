@@ -7,6 +7,8 @@
 
 namespace testing_support {
 
+bool VideoOrGlStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_GL_GetCurrentContext() != nullptr; }
+
 TestWindow::~TestWindow() { Close(); }
 
 bool TestWindow::Open(int width, int height, std::string& error) {

@@ -5,6 +5,10 @@
 
 namespace testing_support {
 
+// True when SDL's video is started or a GL context is current on this thread: what a test that
+// claims to run without a window checks at its end.
+bool VideoOrGlStarted();
+
 class TestWindow {
  public:
   TestWindow() = default;

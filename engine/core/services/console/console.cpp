@@ -5,6 +5,7 @@
 
 #include "engine/core/services/console/console_lua.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
@@ -30,7 +31,7 @@ bool SomeoneTyping() {
   return query && query();
 }
 
-bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(Console::kKeyShift) || input::IsShiftDown(); }
+bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(input::key::Shift) || input::IsShiftDown(); }
 
 }  // namespace
 
@@ -131,10 +132,10 @@ void Console::OnKeyDown(const input::KeyInfo& key) {
     return;
   }
   switch (key.code) {
-    case kKeyBackspace:
+    case input::key::Back:
       if (!input_.empty()) input_.pop_back();
       break;
-    case kKeyEnter: {
+    case input::key::Return: {
       const std::string command = input_;
       AddLine(command);
       Do(command);
@@ -143,19 +144,19 @@ void Console::OnKeyDown(const input::KeyInfo& key) {
       input_.clear();
       break;
     }
-    case kKeyUp:
+    case input::key::Up:
       if (historyIndex_ > 0) {
         --historyIndex_;
         input_ = history_[static_cast<size_t>(historyIndex_)];
       }
       break;
-    case kKeyDown:
+    case input::key::Down:
       if (historyIndex_ >= 0 && static_cast<size_t>(historyIndex_) + 1 < history_.size()) {
         ++historyIndex_;
         input_ = history_[static_cast<size_t>(historyIndex_)];
       }
       break;
-    case kKeyInsert:
+    case input::key::Insert:
       if (ShiftHeld()) {
         std::string pasted;
         if (input::GetClipboardText(pasted)) input_ += pasted;

@@ -12,6 +12,7 @@
 
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/frame/frame_services.h"
+#include "engine/core/services/input/key_codes.h"
 
 class Image;
 
@@ -29,13 +30,7 @@ class Console : public input::KeyboardListener, public ConsoleService {
   };
 
   static constexpr size_t kMaxLines = 50;
-  static constexpr int kKeyBackspace = 8;
-  static constexpr int kKeyEnter = 13;
-  static constexpr int kKeyShift = 16;
-  static constexpr int kKeyUp = 38;
-  static constexpr int kKeyDown = 40;
-  static constexpr int kKeyInsert = 45;
-  static constexpr int kKeyToggle = 122;  // F11
+  static constexpr int kKeyToggle = input::key::F11;
 
   // The engine's console, built on first use and alive until program exit.
   static Console& Instance();

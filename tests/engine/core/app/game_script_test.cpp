@@ -2,6 +2,7 @@
 // console script that calls every group of the engine's script interface.
 #include "engine/core/app/game_script.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/services/input/key_codes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -211,9 +212,9 @@ TEST_F(GameScriptTest, TheChooserGivesOnlyPathsInItsFolder) {
     FileChooser open(FileDialogRequest{false, "lua", "Load Level", folder + "/"});
     EXPECT_EQ(open.Names(), (std::vector<std::string>{"beach.lua", "cove.lua"}));
     EXPECT_EQ(open.TypedName(), "beach.lua");
-    testing_support::PressKey(FileChooser::kKeyDown);
-    testing_support::PressKey(FileChooser::kKeyDown);  // stays on the last
-    testing_support::PressKey(FileChooser::kKeyEnter);
+    testing_support::PressKey(input::key::Down);
+    testing_support::PressKey(input::key::Down);  // stays on the last
+    testing_support::PressKey(input::key::Return);
     EXPECT_FALSE(open.IsOpen());
     EXPECT_EQ(open.Result(), folder + "/cove.lua");
   }
@@ -233,7 +234,7 @@ TEST_F(GameScriptTest, TheChooserGivesOnlyPathsInItsFolder) {
     FileChooser save(FileDialogRequest{true, "lua", "Save Level", folder});
     EXPECT_EQ(save.Selection(), -1);
     testing_support::TypeText(c.typed);
-    testing_support::PressKey(FileChooser::kKeyEnter);
+    testing_support::PressKey(input::key::Return);
     EXPECT_EQ(save.IsOpen(), c.result == nullptr);
     if (c.result) {
       EXPECT_EQ(save.Result(), folder + c.result);
@@ -241,9 +242,9 @@ TEST_F(GameScriptTest, TheChooserGivesOnlyPathsInItsFolder) {
   }
   FileChooser cancelled(FileDialogRequest{true, "lua", "Save Level", folder});
   testing_support::TypeText("x");
-  testing_support::PressKey(FileChooser::kKeyBackspace);
+  testing_support::PressKey(input::key::Back);
   EXPECT_EQ(cancelled.TypedName(), "");
-  testing_support::PressKey(FileChooser::kKeyEscape);
+  testing_support::PressKey(input::key::Escape);
   EXPECT_FALSE(cancelled.IsOpen());
   EXPECT_EQ(cancelled.Result(), "");
   // Without a window there is nothing to choose in.

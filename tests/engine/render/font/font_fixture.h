@@ -16,6 +16,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
 #include "engine/render/image_cache.h"
+#include "engine/render/null_graphics.h"
 #include "engine/render/res_man.h"
 #include "tests/engine/render/render_fixture.h"
 
@@ -30,7 +31,7 @@ inline int LoggedCount(const std::string& text) {
 }
 
 // Records draws and texture binds; images come from a table of names and sizes.
-class RecordingGraphics : public Graphics {
+class RecordingGraphics : public NullGraphics {
  public:
   struct DrawCall {
     std::vector<ScreenVertex> vertices;
@@ -43,35 +44,13 @@ class RecordingGraphics : public Graphics {
   std::vector<std::string> loadedImages;
   int fontsCreated = 0;
 
-  bool Init() override { return true; }
-  bool CreateDevice(int32_t, int32_t, bool, bool) override { return true; }
-  void RegisterSurfaceFormats() override {}
-  FlashRenderHandler* CreateFlashRenderHandler() override { return nullptr; }
-  void FindWidescreenRes(int32_t&, int32_t&, bool) override {}
-  bool Shutdown() override { return true; }
-  bool ReleaseDevice() override { return true; }
-  bool ResetDevice(int32_t, int32_t, bool) override { return true; }
-  bool BeginFrame() override { return true; }
-  void EndFrame() override {}
-  void Clear(uint32_t, float, uint32_t, uint32_t) override {}
-  bool Present() override { return true; }
-  void SetDefaultStates() override {}
-  void ResetTextureStages() override {}
-  void SetTextureStageOp(int32_t, int32_t, int32_t) override {}
-  void SetRenderState(int32_t, int32_t) override {}
   bool SetTexture(int32_t stage, Image* image) override {
     if (stage == 0 || stage == 1) bound[stage] = image;
     return true;
   }
-  void SetTransform(int32_t, const float*) override {}
-  void SetViewport(const Viewport&) override {}
   void DrawArray(const ScreenVertex* v, int32_t count, int32_t kind) override {
     draws.push_back({std::vector<ScreenVertex>(v, v + count), kind, bound[0]});
   }
-  void DrawIndexedArray(const ScreenVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  void DrawIndexedArrayMultiTex(const ScreenVertex2*, int32_t, const uint16_t*, int32_t, int32_t) override {}
-  void DrawArray3D(const WorldVertex*, int32_t, int32_t) override {}
-  void DrawIndexedArray3D(const WorldVertex*, int32_t, const uint16_t*, int32_t, int32_t) override {}
   std::unique_ptr<Image> LoadImage(const std::string& name) override {
     loadedImages.push_back(name);
     auto it = images.find(name);
@@ -82,14 +61,7 @@ class RecordingGraphics : public Graphics {
     image->height = it->second.second;
     return image;
   }
-  std::unique_ptr<Image> CreateImage(const uint8_t*, uint32_t) override { return nullptr; }
-  DynamicImage* CreateDynamicImage(int32_t, int32_t, int32_t) override { return nullptr; }
   std::unique_ptr<Font> CreateFont(const std::string& name) override;
-  AVI* CreateAVI(const std::string&) override { return nullptr; }
-  void DestroyAVI(AVI*) override {}
-  std::unique_ptr<ImageCache> CreateImageCache(int32_t, int32_t, int32_t) override { return nullptr; }
-  std::unique_ptr<Image> ComposeImage(int32_t, int32_t, const std::vector<ComposePart>&) override { return nullptr; }
-  void DrawLetterboxBars() override {}
 };
 
 // Every glyph of the test font: printable ASCII 10 wide (space 5, 'W' 14), 20 high.

@@ -1,5 +1,6 @@
 // The drop-down: opening, choosing by pointer and keys, closing with its capture released, the
 // "selected" event, the box text, and options that survive a save and load whatever they hold.
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/widgets/ui_dropdown.h"
 #include "tests/engine/ui/lists/lists_fixture.h"
 #include "tests/support/synthetic_input.h"
@@ -11,8 +12,6 @@ using testing_support::Click;
 using testing_support::PressKey;
 using ui::UIDropDown;
 using ui_test::ListsTest;
-
-constexpr int kKeyReturn = 13, kKeyEscape = 27, kKeyUp = 38, kKeyDown = 40;
 
 class DropDownTest : public ListsTest {
  protected:
@@ -32,7 +31,9 @@ Panel = { Name = 'P', Size = { 1, 1 }, Children = {
     ASSERT_NE(drop, nullptr);
   }
   // The centre of option i's row below the box.
-  static Vec2 Option(int i, float within = 0.5f) { return Vec2(0.3f, 0.1f + 0.05f * (static_cast<float>(i) + 1 + within)); }
+  static Vec2 Option(int i, float within = 0.5f) {
+    return Vec2(0.3f, 0.1f + 0.05f * (static_cast<float>(i) + 1 + within));
+  }
 
   ui::UIWidget* panel = nullptr;
   UIDropDown* drop = nullptr;
@@ -44,7 +45,7 @@ TEST_F(DropDownTest, OpensChoosesAndClosesThroughTheUIManager) {
   EXPECT_EQ(drop->GetSelected(), 0);
   EXPECT_EQ(drop->GetText(), "Easy");
   EXPECT_FLOAT_EQ(drop->buttonPosition.x, 0.45f);  // a square of the box's height at its right end
-  Click(Vec2(0.3f, 0.12f));  // the box outside the button does nothing
+  Click(Vec2(0.3f, 0.12f));                        // the box outside the button does nothing
   EXPECT_FALSE(drop->IsOpen());
   Click(Vec2(0.47f, 0.12f));
   ASSERT_TRUE(drop->IsOpen());
@@ -84,23 +85,23 @@ TEST_F(DropDownTest, EachOptionTakesItsWholeRow) {
 TEST_F(DropDownTest, KeysChooseOpenAndClose) {
   Click(Vec2(0.47f, 0.12f));
   ASSERT_TRUE(drop->IsOpen());
-  PressKey(kKeyDown);
+  PressKey(input::key::Down);
   EXPECT_EQ(drop->GetSelected(), 1);
   EXPECT_TRUE(drop->IsOpen());
-  PressKey(kKeyDown);
-  PressKey(kKeyDown);  // stays on the last
+  PressKey(input::key::Down);
+  PressKey(input::key::Down);  // stays on the last
   EXPECT_EQ(drop->GetSelected(), 2);
   EXPECT_EQ(Number("chosen"), 2);
-  PressKey(kKeyEscape);
+  PressKey(input::key::Escape);
   EXPECT_FALSE(drop->IsOpen());
   EXPECT_EQ(ui::GetUIMan().GetCaptured(), nullptr);
   // Closed, it still has the focus: Up chooses, Return opens.
-  PressKey(kKeyUp);
+  PressKey(input::key::Up);
   EXPECT_EQ(drop->GetSelected(), 1);
   EXPECT_EQ(drop->GetText(), "Normal");
-  PressKey(kKeyReturn);
+  PressKey(input::key::Return);
   EXPECT_TRUE(drop->IsOpen());
-  PressKey(kKeyReturn);
+  PressKey(input::key::Return);
   EXPECT_FALSE(drop->IsOpen());
 }
 

@@ -3,6 +3,7 @@
 // only whole rows and cells are drawn, and the drawing cost follows the rows in view.
 #include <cmath>
 
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/widgets/ui_list.h"
 #include "engine/ui/widgets/ui_slider.h"
 #include "engine/ui/widgets/ui_verslider.h"
@@ -17,7 +18,6 @@ using ui_test::DrawnRow;
 using ui_test::ListsTest;
 
 constexpr uint32_t kFixed = UIListWidget::kCanScrollVert | UIListWidget::kCanSort | UIListWidget::kFixedRowHeight;
-constexpr int kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36, kKeyUp = 38, kKeyDown = 40;
 
 class ListLayoutTest : public ListsTest {
  protected:
@@ -90,8 +90,12 @@ TEST_F(ListLayoutTest, ClicksMapToTheCellDrawnUnderThem) {
     bool headers;
     int32_t scroll;
   } cases[] = {
-      {"table", false, false, 0},       {"table scrolled", false, false, 3}, {"table with header", false, true, 0},
-      {"header pinned", false, true, 4}, {"grid", true, false, 0},            {"grid scrolled a line", true, false, 5},
+      {"table", false, false, 0},
+      {"table scrolled", false, false, 3},
+      {"table with header", false, true, 0},
+      {"header pinned", false, true, 4},
+      {"grid", true, false, 0},
+      {"grid scrolled a line", true, false, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,9 +215,11 @@ TEST_F(ListLayoutTest, TheWheelAndKeysScrollWithinTheRows) {
     int32_t first;
   };
   const Step steps[] = {
-      {"wheel towards the user", -1, 0, 1}, {"two more", -2, 0, 3},   {"down key", 0, kKeyDown, 4},
-      {"page down", 0, kKeyPageDown, 9},    {"past the end", -9, 0, 15}, {"up key", 0, kKeyUp, 14},
-      {"home", 0, kKeyHome, 0},             {"wheel away at the top", 1, 0, 0}, {"end", 0, kKeyEnd, 15},
+      {"wheel towards the user", -1, 0, 1}, {"two more", -2, 0, 3},
+      {"down key", 0, input::key::Down, 4}, {"page down", 0, input::key::Next, 9},
+      {"past the end", -9, 0, 15},          {"up key", 0, input::key::Up, 14},
+      {"home", 0, input::key::Home, 0},     {"wheel away at the top", 1, 0, 0},
+      {"end", 0, input::key::End, 15},
   };
   UIListWidget* list = Rows(20);
   ui::UIManager& m = ui::GetUIMan();

@@ -6,6 +6,7 @@
 
 #include "engine/core/services/console/console.h"
 #include "engine/core/services/filter/word_filter.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/ui/text/ui_text.h"
 #include "tests/support/gl/test_window.h"
 #include "tests/engine/ui/text/text_fixture.h"
@@ -19,8 +20,9 @@ using testing_support::PressKeyWith;
 using testing_support::TypeText;
 using ui_text_test::TextTest;
 
-constexpr int kBackspace = 8, kEnter = 13, kShift = 16, kCtrl = 17, kEnd = 35, kHome = 36, kLeft = 37, kRight = 39,
-              kInsert = 45, kDelete = 46;
+namespace key = input::key;
+constexpr int kBackspace = key::Back, kEnter = key::Return, kShift = key::Shift, kCtrl = key::Control, kEnd = key::End,
+              kHome = key::Home, kLeft = key::Left, kRight = key::Right, kInsert = key::Insert, kDelete = key::Delete;
 
 // Steps: "#n" presses key n, "@s-e" sets the selection, anything else is typed.
 struct EditCase {
@@ -141,6 +143,41 @@ TEST_F(TextTest, AnEnterHandlerMayDeleteTheText) {
   EXPECT_EQ(doomed, nullptr);
   EXPECT_EQ(ui::UIText::GetEditText(), nullptr);
   EXPECT_EQ(owner.events, std::vector<int32_t>{ui::kEventTextEnter});
+}
+
+// Texts the UI keeps without owning them (the edit text, registered text elements) may go at any
+// time; what the UI kept must then resolve to nothing. Meant to run under ASan.
+TEST_F(TextTest, KeptTextsThatGoAreForgotten) {
+  ui::UIManager& m = ui::GetUIMan();
+  struct Case {
+    const char* name;
+    bool edit;       // made the edit text
+    bool register_;  // registered as a text element
+  };
+  for (const Case& c : {Case{"edit text", true, false}, Case{"text element", false, true}, Case{"both", true, true}}) {
+    SCOPED_TRACE(c.name);
+    auto kept = std::make_unique<ui::UIText>();
+    Setup(*kept, true);
+    kept->SetText(u"kept");
+    ui::UIText survivor(*kept);  // a copy is a text of its own and outlives the original
+    if (c.edit) m.SetEditTextElement(kept.get());
+    if (c.register_) {
+      m.RegisterTextElement(kept.get());
+      m.RegisterTextElement(&survivor);
+    }
+    const ui::TextHandle handle = kept->GetHandle();
+    ASSERT_EQ(ui::ResolveText(handle), kept.get());
+    EXPECT_NE(handle, survivor.GetHandle());
+    kept.reset();
+    EXPECT_EQ(ui::ResolveText(handle), nullptr);
+    EXPECT_EQ(m.GetEditText(), nullptr);
+    PressKey(kEnd);
+    testing_support::TypeText("x");
+    m.RefreshTexts();
+    m.RefreshFonts();
+    EXPECT_EQ(survivor.shownText, u"kept");
+    m.UnregisterTextElement(&survivor);
+  }
 }
 
 TEST_F(TextTest, KeysAreIgnoredWhileTheConsoleIsOpen) {

@@ -1,4 +1,5 @@
 // Widget events: handler then script, what each pointer operation takes, navigation keys and sounds.
+#include "engine/core/services/input/key_codes.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -150,7 +151,7 @@ Panel = { Name = "Form", Children = {
   Click(Vec2(0.2f, 0.12f));
   ASSERT_EQ(m.GetEditWidget(), first);
   EXPECT_EQ(m.GetFocus(), first);
-  testing_support::PressKey(ui::UIManager::kKeyTab);
+  testing_support::PressKey(input::key::Tab);
   EXPECT_EQ(m.GetEditWidget(), second);
   EXPECT_EQ(m.GetEditText(), &second->text);
   EXPECT_EQ(m.GetActiveWidget(), second);
@@ -158,12 +159,12 @@ Panel = { Name = "Form", Children = {
   EXPECT_EQ(second->text.selEnd, 3);
 
   // Next names nobody: nothing changes, and the tab_key script never runs.
-  testing_support::PressKey(ui::UIManager::kKeyTab);
+  testing_support::PressKey(input::key::Tab);
   EXPECT_EQ(m.GetEditWidget(), second);
   EXPECT_TRUE(IsNil("tabScript"));
 
   // Up and Down releases run the edit widget's scripts; other releases do nothing.
-  testing_support::PressKey(ui::UIManager::kKeyUp);
+  testing_support::PressKey(input::key::Up);
   testing_support::PressKey(39);
   EXPECT_EQ(Number("ups"), 1);
 
@@ -174,7 +175,7 @@ Panel = { Name = "Form", Children = {
   EXPECT_TRUE(IsNil("leftScript"));
   EXPECT_TRUE(first->FireEvent(ui::kEventLeftKey));  // no previous: taken, nothing changes
   EXPECT_EQ(m.GetEditWidget(), first);
-  testing_support::PressKey(ui::UIManager::kKeyTab);
+  testing_support::PressKey(input::key::Tab);
   ASSERT_EQ(m.GetEditWidget(), second);
 
   // Typing goes to the edit widget while its panel shows, and nowhere while it is hidden.

@@ -1,5 +1,6 @@
 // Widgets deleted from their own code: detached at once, freed at the tick's safe point, and every
 // reference to them (the manager's and the scripts') empty from then on. Meant to run under ASan.
+#include "engine/core/services/input/key_codes.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -36,7 +37,7 @@ TEST_F(UITest, AButtonWhoseReleaseScriptDeletesItsOwnPanel) {
   EXPECT_EQ(m.GetEditText(), nullptr);
   EXPECT_EQ(m.GetActiveWidget(), nullptr);
   testing_support::TypeText("ignored");
-  testing_support::PressKey(ui::UIManager::kKeyTab);
+  testing_support::PressKey(input::key::Tab);
   EXPECT_GT(m.PendingDeletes(), 0u);
   m.Tick(0.01f);
   EXPECT_EQ(m.PendingDeletes(), 0u);
@@ -180,6 +181,28 @@ TEST_F(UITest, ClearAndReplacedPanelsLeaveNoReferenceBehind) {
   Click(Vec2(0.2f, 0.15f));
   testing_support::TypeText("x");
   m.Tick(0.01f);
+  m.Render();
+}
+
+// A widget's text kept as the edit text element and as a registered text: once the widget is
+// freed, neither the keys, the refreshes nor the edit-text query reach it.
+TEST_F(UITest, AWidgetWhoseTextIsKeptGoesWithoutTellingTheManager) {
+  ui::UIManager& m = ui::GetUIMan();
+  ui::UIWidget* menu = Panel("menu.ui", kMenu);
+  ui::UIWidget* drop = menu->GetWidgetByName("Drop");
+  const ui::TextHandle text = drop->text.GetHandle();
+  drop->text.editable = true;
+  m.SetEditTextElement(&drop->text);
+  m.RegisterTextElement(&drop->text);
+  ASSERT_EQ(m.GetEditText(), &drop->text);
+  ASSERT_TRUE(menu->DeleteChild(drop));
+  m.Tick(0.01f);
+  EXPECT_EQ(ui::ResolveText(text), nullptr);
+  EXPECT_EQ(m.GetEditText(), nullptr);
+  testing_support::TypeText("x");
+  testing_support::PressKey(input::key::Return);
+  m.RefreshTexts();
+  m.RefreshFonts();
   m.Render();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/base/log/log.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font_manager.h"
 #include "tests/support/gl/test_window.h"
 #include "platform/lua/script_kit.h"
@@ -153,8 +154,8 @@ TEST_F(ConsoleTest, F11OpensAndClosesAndTypingOnlyCountsWhileOpen) {
       "c");  // code 200 is not taken
   console->OnChar(127);
   EXPECT_EQ(console->Input(), "abc\x7F");
-  PressKey(console::Console::kKeyBackspace);
-  PressKey(console::Console::kKeyBackspace);
+  PressKey(input::key::Back);
+  PressKey(input::key::Back);
   EXPECT_EQ(console->Input(), "ab");
   PressKey(console::Console::kKeyToggle);
   EXPECT_FALSE(console->IsOpen());
@@ -173,7 +174,7 @@ TEST_F(ConsoleTest, EnterRunsTheInputAndKeepsItInTheHistory) {
   Load();
   PressKey(console::Console::kKeyToggle);
   TypeText("y = 3");
-  PressKey(console::Console::kKeyEnter);
+  PressKey(input::key::Return);
   EXPECT_EQ(Global(*console, "y"), 3.0);
   EXPECT_EQ(console->Input(), "");
   EXPECT_EQ(console->History(), std::vector<std::string>{"y = 3"});
@@ -181,25 +182,23 @@ TEST_F(ConsoleTest, EnterRunsTheInputAndKeepsItInTheHistory) {
 
   console->echo = false;
   TypeText("y = 4");
-  PressKey(console::Console::kKeyEnter);
+  PressKey(input::key::Return);
   EXPECT_EQ(CountLines("y = 4"), 1);
 }
 
 TEST_F(ConsoleTest, UpAndDownWalkTheHistory) {
   Load();
   PressKey(console::Console::kKeyToggle);
-  PressKey(console::Console::kKeyUp);  // empty history
+  PressKey(input::key::Up);  // empty history
   EXPECT_EQ(console->Input(), "");
   for (const char* command : {"a = 1", "b = 2", "c = 3"}) {
     TypeText(command);
-    PressKey(console::Console::kKeyEnter);
+    PressKey(input::key::Return);
   }
   // Each step: key, then the input it leaves.
   const std::pair<int, const char*> steps[] = {
-      {console::Console::kKeyDown, ""},      {console::Console::kKeyUp, "c = 3"},
-      {console::Console::kKeyUp, "b = 2"},   {console::Console::kKeyUp, "a = 1"},
-      {console::Console::kKeyUp, "a = 1"},   {console::Console::kKeyDown, "b = 2"},
-      {console::Console::kKeyDown, "c = 3"}, {console::Console::kKeyDown, "c = 3"},
+      {input::key::Down, ""},    {input::key::Up, "c = 3"},   {input::key::Up, "b = 2"},   {input::key::Up, "a = 1"},
+      {input::key::Up, "a = 1"}, {input::key::Down, "b = 2"}, {input::key::Down, "c = 3"}, {input::key::Down, "c = 3"},
   };
   int step = 0;
   for (const auto& [key, input] : steps) {
@@ -263,9 +262,9 @@ TEST_F(ConsoleTest, ShiftInsertAppendsTheClipboard) {
   input::SetClipboardText(u"print('pasted')");
   PressKey(console::Console::kKeyToggle);
   TypeText("x = 1; ");
-  PressKey(console::Console::kKeyInsert);  // without Shift: nothing
+  PressKey(input::key::Insert);  // without Shift: nothing
   EXPECT_EQ(console->Input(), "x = 1; ");
-  PressKeyWith(console::Console::kKeyShift, console::Console::kKeyInsert);
+  PressKeyWith(input::key::Shift, input::key::Insert);
   EXPECT_EQ(console->Input(), "x = 1; print('pasted')");
   input::SetClipboardText(u"");
 }
