@@ -78,11 +78,14 @@ function(velandra_tests name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan GTest::gtest GTest::gtest_main
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home GTest::gtest GTest::gtest_main
                         GTest::gmock dep::threads)
   target_compile_definitions(${name} PRIVATE
     VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # The programs set a folder of their own per process (velandra_test_home);
+  # this keeps anything else a test starts off the real home as well.
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;HOME=${VELANDRA_TEST_HOME_ROOT}"
+          "XDG_DATA_HOME=${VELANDRA_TEST_HOME_ROOT}/.local/share")
   if(VELANDRA_SANITIZE)
     # Also reaches the programs a test starts (the game), which carry no suppressions.
     list(APPEND env "LSAN_OPTIONS=suppressions=${VELANDRA_LSAN_SUPPRESSIONS}")
@@ -104,7 +107,7 @@ function(velandra_bench name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan benchmark::benchmark
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home benchmark::benchmark
                         benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE
     VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -116,7 +119,7 @@ endfunction()
 function(velandra_fuzz name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(replay_${name} ${source} "${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp")
-  target_link_libraries(replay_${name} PRIVATE ${ARG_DEPS} velandra_test_lsan)
+  target_link_libraries(replay_${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home)
   add_test(NAME fuzz_replay.${name}
            COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus")
   if(VELANDRA_FUZZ)

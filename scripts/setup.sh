@@ -17,7 +17,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libcurl4-openssl-dev libfreetype-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglu1-mesa-dev
-  fonts-dejavu-core fonts-vlgothic
+  fonts-dejavu-core fonts-vlgothic locales
   lua5.1
   xvfb xclip libx11-dev
 )
@@ -55,6 +55,12 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale whose decimal mark is a comma, so the tests of number writing
+# check a locale that would break them, not only the C locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # Third-party sources, verified by checksum, reused when already unpacked.

@@ -15,6 +15,10 @@
 namespace script {
 namespace {
 
+// Messages then start with the file's own name ("panels/x.lua:3: ..."), so
+// an error in a content callback points at the file it came from.
+std::string ChunkName(const std::string& fileName) { return "@" + fileName; }
+
 // Called by Lua itself, in the middle of raising an error: must not throw.
 void LanguageErrorHook(const char* message) noexcept {
   try {
@@ -78,7 +82,8 @@ int EngineDofile(lua_State* L) {
     }
     std::string error;
     const auto* data = reinterpret_cast<const char*>(file.buffer);
-    if (luakit::RunBuffer(L, data, static_cast<size_t>(file.size), nullptr, &error) != luakit::RunResult::Ok) {
+    const std::string chunk = ChunkName(name);
+    if (luakit::RunBuffer(L, data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
       LOG_SCRIPT("Error executing block from " << name);
     }
   } catch (...) {
@@ -221,13 +226,24 @@ void* ScriptAlloc(void*, void* block, size_t, size_t newSize) {
   return std::realloc(block, newSize);
 }
 
+namespace {
+NewStateHook g_newStateHook = nullptr;
+}  // namespace
+
+void SetNewStateHook(NewStateHook hook) { g_newStateHook = hook; }
+
 StatePtr CreateState() {
   StatePtr state = NewState(OpenEngineLibraries, "Unable to open the class binding layer on a script state");
   if (state) state->RegisterFunction("dofile", EngineDofile);
+  if (state && g_newStateHook) g_newStateHook(state->GetCState());
   return state;
 }
 
-StatePtr CreateDataState() { return NewState(OpenDataLibraries, "Unable to open the data libraries on a script state"); }
+StatePtr CreateDataState() {
+  StatePtr state = NewState(OpenDataLibraries, "Unable to open the data libraries on a script state");
+  if (state && g_newStateHook) g_newStateHook(state->GetCState());
+  return state;
+}
 
 bool LoadScriptFile(luakit::State* state, std::string_view path) {
   if (path.empty()) {
@@ -249,7 +265,8 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
     LOG_SCRIPT("Refused the compiled script file " << file.name << ": data files are read as source text only");
     return false;
   }
-  if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), nullptr, &error) != luakit::RunResult::Ok) {
+  const std::string chunk = ChunkName(file.name);
+  if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
     LOG_SCRIPT("Unable to parse script file " << file.name);
     return false;
   }

@@ -31,10 +31,17 @@ StatePtr CreateState();
 // make a state.
 StatePtr CreateDataState();
 
+// Called with every state CreateState and CreateDataState make, last; null (the default) for
+// none. Fuzz targets limit and sandbox through it the states that the readers they drive make
+// for themselves.
+using NewStateHook = void (*)(lua_State* L);
+void SetNewStateHook(NewStateHook hook);
+
 // Reads path through the virtual file system and runs it; true when it ran.
 bool LoadScriptFile(luakit::State* state, std::string_view path);
 
-// Compiles and runs a loaded file (chunk name "?"); true on success.
+// Compiles and runs a loaded file, named after it in error messages; true on
+// success. Precompiled chunks are refused.
 bool RunScriptBuffer(luakit::State* state, const util::FileData& file);
 
 // One script-level log line; null writes nothing. Errors of the script

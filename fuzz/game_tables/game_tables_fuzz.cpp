@@ -1,7 +1,6 @@
 // Fuzz target: one data file given to every game table (constants, buildings, building sprites,
-// levels, popularity, resources, recipes, blueprints, upgrades, consultants, trophies) and their look-ups; each must log and default, never crash or hang.
-#include <unistd.h>
-
+// levels, popularity, resources, recipes, goals, blueprints, upgrades, consultants, trophies) and their
+// look-ups; each must log and default, never crash or hang.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/sandbox.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -20,6 +20,7 @@
 #include "game/economy/consultants.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/economy_save.h"
+#include "game/economy/goals.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/economy/trophies.h"
@@ -27,6 +28,16 @@
 #include "game/shell/constants.h"
 
 namespace {
+
+// Goals that complete run scripts and queue sounds: here they go nowhere.
+class QuietHost : public VDAGoalHost {
+ public:
+  bool IsSameOrUpgradeOf(const std::string& name, const std::string& building) const override {
+    return name == building;
+  }
+  void RunScript(const std::string&) override {}
+  void QueueSound(int) override {}
+};
 
 // The tables run their files without a step limit, so input that would not
 // finish (or that reaches outside) within a capped state is not handed on.
@@ -42,14 +53,14 @@ bool FinishesWhenCapped(const uint8_t* data, size_t size) {
   return ok;
 }
 
-// A folder of its own for this process, made the working folder once.
+// The scratch folder of this process (removed at exit), made the working folder once: the
+// tables read and write relative names such as "info/building_sprites.lua".
 bool EnterFolder() {
   static const bool entered = [] {
+    const std::string& dir = fuzz_support::ScratchFolder();
+    if (dir.empty()) return false;
     std::error_code error;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path(error) / ("velandra_fuzz_tables_" + std::to_string(getpid()));
-    if (error) return false;
-    std::filesystem::create_directories(dir / "info", error);
+    std::filesystem::create_directories(std::filesystem::path(dir) / "info", error);
     if (error) return false;
     std::filesystem::current_path(dir, error);
     return !error;
@@ -97,6 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VDAPopularityData popularity("info/table.lua");
   popularity.Select(50);
   (void)popularity.GetPrimeBonus(5);
+
+  QuietHost host;
+  VDAGoalManager goals(&host, "info/table.lua");
+  for (const std::string group : {"level_1", "level_2"}) {
+    goals.SetGroup(group, -1);
+    goals.OnAddBuilding("hut", "lodging");
+    goals.OnRemoveBuilding("hut", "lodging");
+    goals.OnConnectionsChanged();
+    goals.OnItemSale("Pie", 3);
+    goals.OnConsultant("Chef", true);
+    for (int frame = 0; frame < 3; ++frame) goals.Poll(0.1f);
+    goals.StartNewGoals(0);
+  }
+  goals.RestoreProgress(goals.SaveProgress());
 
   const VDARecipes recipes("info/table.lua");
   VDAResource store(&recipes, "info/table.lua");

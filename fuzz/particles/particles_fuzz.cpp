@@ -14,6 +14,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/no_fsync.h"
 #include "lua.hpp"
 #include "tests/support/recording_graphics.h"
 
@@ -29,9 +30,9 @@ std::string TempPath() {
   return path;
 }
 
-void Exercise(part2d::Part2D& system) {
+void Exercise(part2d::Part2D& system, int frames) {
   system.SetPosition(math::Vec2(0.5f, 0.5f));
-  for (int frame = 0; frame < 8; ++frame) {
+  for (int frame = 0; frame < frames; ++frame) {
     system.Generate(0.05f, math::Vec2(0.4f, 0.4f), math::Vec2(0.2f, 0.2f));
     system.EmitAt(math::Vec2(0.5f, 0.5f));
     system.EmitWithDirection(math::Vec2(0.5f, 0.5f), math::Vec2(0.1f, -0.2f));
@@ -49,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g->AddImageFile("dot.png", 8, 8);
     return g;
   }();
-  graphics->ClearRecords();
   script::StatePtr state = script::CreateState();
   if (!state) return 0;
   lua_State* L = state->GetCState();
@@ -62,15 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   part2d::Part2D system;
   system.LoadTable(script::GetGlobal(state.get(), "Part2D"));
   state.reset();
-  Exercise(system);
+  Exercise(system, 8);
   std::unique_ptr<part2d::Part2D> copy = system.Clone();
-  Exercise(*copy);
+  // The copies only have to run: a few frames tell whether they do.
+  Exercise(*copy, 2);
   // What is written reads back as the same number of groups.
   if (!TempPath().empty() && system.Save(TempPath())) {
     part2d::Part2D back;
     if (!back.Load(TempPath()) || back.GroupC() != system.GroupC()) std::abort();
-    Exercise(back);
+    Exercise(back, 2);
   }
   if (!TempPath().empty()) std::remove(TempPath().c_str());
+  // Nothing of a run outlives it: memory kept from one run to the next makes libFuzzer look
+  // for a leak after every run.
+  graphics->ClearRecords();
   return 0;
 }

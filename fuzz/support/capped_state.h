@@ -20,7 +20,8 @@ inline int g_stepLimit = 0;
 inline void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
   if (newSize > oldSize && g_inUse + (newSize - oldSize) > kMemoryCap) return nullptr;
   void* result = script::ScriptAlloc(ud, block, oldSize, newSize);
-  if (newSize == 0 || result) g_inUse = g_inUse - (block ? oldSize : 0) + newSize;
+  // Several capped states may be alive at once: the count never drops below zero.
+  if (newSize == 0 || result) g_inUse = (block ? (g_inUse > oldSize ? g_inUse - oldSize : 0) : g_inUse) + newSize;
   return result;
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/widget_factory.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/no_fsync.h"
 #include "lua.hpp"
 
 namespace {
@@ -80,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     script::StatePtr again = script::CreateState();
-    if (!again || !script::LoadScriptFile(again.get(), TempPath())) std::abort();
+    const bool loaded = again && script::LoadScriptFile(again.get(), TempPath());
+    std::remove(TempPath().c_str());
+    if (!loaded) std::abort();
     std::unique_ptr<ui::UIWidget> copy = ui::CreateWidgetFromTable(again->GetGlobal("Panel"), nullptr);
     if (!copy || CountTree(*copy) != count) std::abort();
   }

@@ -1,8 +1,11 @@
-// Small pieces the economy's tables share: enumeration names both ways, and a walk over the table
-// entries of a data file's global array.
+// Small pieces the economy's tables share: enumeration names both ways, a walk over the table
+// entries of a data file's global array, and sums that stop at the 32-bit limits.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -36,6 +39,12 @@ void ForEachTableEntry(const script::StateHolder& holder, std::string_view globa
     const luakit::Object entry = table.GetByIndex(i);
     if (entry.IsTable()) read(entry);
   }
+}
+
+// A 64-bit sum brought back to 32 bits at the nearer limit: counts and money never wrap.
+inline int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace econ

@@ -46,8 +46,10 @@
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultant_data.h"
+#include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/economy/upgrades.h"
 #include "game/shell/constants.h"
@@ -55,6 +57,7 @@
 #include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
+#include "tools/editors/editor_setup.h"
 
 namespace {
 
@@ -184,6 +187,8 @@ class VelandraApp : public GameApp {
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
     audio::AudioManager::Instance().Update();
+    // A score request moves on once per frame; nothing waits for it.
+    GetHighscore().Update(util::FrameTimer::Instance().frameTime);
     if (loaded_) VDACursor::Instance().Update();
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
     return running;
@@ -203,9 +208,12 @@ class VelandraApp : public GameApp {
       VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
       VDAResource::Register(L);
+      VDAStatistics::Register(L);
       VDABlueprints::Register(L);
       VDAUpgrades::Register(L);
     }
+    SetUploadHighScore(GetConfigBool("UploadHighScore", false));
+    GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
     VDACursor::Instance();
     // The data tables load now, so a fault in them shows in the log at start-up.
     GetConstant();
@@ -218,6 +226,8 @@ class VelandraApp : public GameApp {
     GetUpgrades();
     GetConsultantData();
     GetTrophies();
+    // Every change of a statistics counter has the statistic trophies tested again.
+    GetStatistics().SetChangeListener([] { GetTrophies().SetDirty(); });
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -279,11 +289,15 @@ class VelandraApp : public GameApp {
     } else {
       LOG_WARNING("velandra.arc not mounted, reading content from disk only");
     }
+    // A developer's "dev.lua" (read from the archive or the disk) may turn the scene editor on.
+    if (WindowHandler* handler = GetHandler()) editor::EnableBackgroundEditor(handler->GetAppDataFolder());
   }
   bool Shutdown() override {
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     const bool done = GameApp::Shutdown();
+    DestroyHighscore();
+    DestroyStatistics();
     DestroyTrophies();
     DestroyConsultantData();
     DestroyUpgrades();

@@ -26,7 +26,7 @@ struct VDATile {
   VDAObject* object = nullptr;  // the plant on a tilled field
   VDAObject* trash = nullptr;
   float growthDelay = 0.0f;
-  int32_t atmValue = 0;
+  float atmValue = 0.0f;  // revenue bonus stamped by cash machines
   int32_t decorValue = 0;
   uint8_t edited = 0;
   uint8_t marked = 0;

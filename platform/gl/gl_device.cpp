@@ -22,6 +22,9 @@ struct GlFunctions {
 };
 GlFunctions g_fn;
 
+// Long triangle lists are drawn in pieces of this many vertices (1,024 triangles); see DrawRange.
+constexpr int kTrianglesChunk = 3072;
+
 template <typename T>
 bool Load(T& fn, const char* name, const char* fallback = nullptr) {
   fn = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
@@ -651,6 +654,12 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
   }
   if (indices) {
     glDrawElements(PrimitiveToGl(kind), indexCount, GL_UNSIGNED_SHORT, indices);
+  } else if (kind == Primitive::Triangles) {
+    // The software rasteriser spends about twice as much time per vertex on a triangle list of
+    // more than about 4,000 vertices as on a shorter one (measured with the sprite batch
+    // benchmark); pieces of whole triangles, drawn in order, put down the same pixels.
+    for (int done = 0; done < vertexCount; done += kTrianglesChunk)
+      glDrawArrays(GL_TRIANGLES, first + done, std::min(kTrianglesChunk, vertexCount - done));
   } else {
     glDrawArrays(PrimitiveToGl(kind), first, vertexCount);
   }

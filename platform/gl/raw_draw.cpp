@@ -1,6 +1,7 @@
 // A minimal direct GL loop over pre-transformed vertices: the baseline for renderer benchmarks.
 #include "platform/gl/raw_draw.h"
 
+#include <SDL.h>
 #include <SDL_opengl.h>
 
 namespace platform::gl {
@@ -13,6 +14,25 @@ void RawDrawQuads(const void* vertices, int quadCount, const uint32_t* textures,
   glOrtho(-0.5, width - 0.5, height - 0.5, -0.5, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // A device sharing the context leaves whichever unit it touched last active, and may leave a
+  // second unit enabled; texturing through that unit (with no coordinates of its own) would
+  // sample one constant texel, and a see-through one makes the alpha test drop every pixel.
+  // So the loop textures through unit 0 alone, as the engine's 2D draws do.
+  const auto activeTexture = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(SDL_GL_GetProcAddress("glActiveTexture"));
+  const auto clientActiveTexture =
+      reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(SDL_GL_GetProcAddress("glClientActiveTexture"));
+  if (activeTexture && clientActiveTexture) {
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint u = units - 1; u > 0; --u) {
+      activeTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+      glDisable(GL_TEXTURE_2D);
+      clientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    activeTexture(GL_TEXTURE0);
+    clientActiveTexture(GL_TEXTURE0);
+  }
   // The engine's 2D defaults, so both paths put the same pixels on screen the same way.
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 
 #include "platform/swf/movie_data.h"
 #include "platform/swf/reader.h"
@@ -19,6 +20,24 @@ constexpr int kTagEnd = 0, kTagShowFrame = 1, kTagDefineShape = 2, kTagPlaceObje
               kTagRemoveObject2 = 28, kTagDefineShape3 = 32, kTagDefineBitsJpeg3 = 35, kTagDefineBitsLossless2 = 36,
               kTagDefineSprite = 39, kTagFrameLabel = 43, kTagSoundStreamHead2 = 45, kTagPlaceObject3 = 70,
               kTagDefineShape4 = 83;
+// Definitions of characters a movie may place that this player does not draw.
+constexpr int kTagDefineButton = 7, kTagDefineText = 11, kTagDefineText2 = 33, kTagDefineButton2 = 34,
+              kTagDefineEditText = 37, kTagDefineMorphShape = 46, kTagDefineVideoStream = 60,
+              kTagDefineMorphShape2 = 84;
+
+const char* UndrawnKind(int code) {
+  switch (code) {
+    case kTagDefineButton:
+    case kTagDefineButton2: return "button";
+    case kTagDefineText:
+    case kTagDefineText2: return "text";
+    case kTagDefineEditText: return "text field";
+    case kTagDefineMorphShape:
+    case kTagDefineMorphShape2: return "morph shape";
+    case kTagDefineVideoStream: return "video stream";
+    default: return nullptr;
+  }
+}
 
 constexpr size_t kMaxSoundBytes = size_t{32} << 20;
 
@@ -116,6 +135,17 @@ class Parser {
   // (some writers reuse one id for the picture of every frame).
   bool Define(int id, std::shared_ptr<CharacterDef> def) {
     movie_.dictionary[id] = std::move(def);
+    undrawn_.erase(id);
+    return true;
+  }
+
+  // Remembered so that placing one skips that placement alone instead of refusing the movie.
+  bool DefineUndrawn(int code, const uint8_t* body, size_t length) {
+    Reader r(body, length);
+    const int id = r.U16();
+    if (r.Failed()) return true;
+    movie_.dictionary.erase(id);
+    undrawn_[id] = UndrawnKind(code);
     return true;
   }
 
@@ -151,6 +181,16 @@ class Parser {
     if (r.Failed()) return Fail("place tag runs past its length");
     if (characterId >= 0) {
       t.character = Find(characterId);
+      if (auto undrawn = undrawn_.find(characterId); !t.character && undrawn != undrawn_.end()) {
+        LogMessage("swf: " + name_ + ": character " + std::to_string(characterId) + " is a " + undrawn->second +
+                   ", which is not drawn; its placement at depth " + std::to_string(t.depth) + " is skipped");
+        // What it replaces at that depth still goes.
+        ControlTag remove;
+        remove.kind = ControlTag::Kind::Remove;
+        remove.depth = t.depth;
+        frame.push_back(std::move(remove));
+        return true;
+      }
       if (!t.character) return Fail("character " + std::to_string(characterId) + " is placed before it is defined");
       if (t.character->kind == CharacterDef::Kind::Sprite)
         nesting = std::max(nesting, static_cast<SpriteDef&>(*t.character).nesting + 1);
@@ -301,6 +341,14 @@ class Parser {
         return Define(id, bitmap);
       }
       case kTagDefineSound: return DefineSound(body, length);
+      case kTagDefineButton:
+      case kTagDefineButton2:
+      case kTagDefineText:
+      case kTagDefineText2:
+      case kTagDefineEditText:
+      case kTagDefineMorphShape:
+      case kTagDefineMorphShape2:
+      case kTagDefineVideoStream: return DefineUndrawn(code, body, length);
       case kTagDefineSprite: {
         const int id = r.U16();
         r.U16();  // frame count: the sprite's ShowFrame tags decide
@@ -317,6 +365,7 @@ class Parser {
   MovieData& movie_;
   std::string name_;
   std::string error_;
+  std::map<int, const char*> undrawn_;  // id -> what it is
 };
 
 }  // namespace

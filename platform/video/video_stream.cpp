@@ -62,6 +62,12 @@ struct VideoStream::State {
   int streamIndex = -1;
   StreamInfo info;
   int64_t current = -1;
+  // A decoded frame that lies beyond the next index (frames between were dropped from the file):
+  // it waits in `scratch` while the current picture is held for the missing ones.
+  int64_t pendingIndex = -1;
+  // Frames come out of a reordering decoder (B-frames) in presentation order but with timestamps
+  // of the packets that pushed them out; such streams count the frames they give instead.
+  bool countFrames = false;
   bool demuxEnded = false;  // every packet read; the decoder was told so
   bool decoderEnded = false;
 
@@ -271,6 +277,8 @@ bool VideoStream::OpenDecoder(std::string& error) {
     error = "cannot open decoder " + s.info.codec + " (" + AvError(r) + ")";
     return false;
   }
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
+  s.countFrames = descriptor && (descriptor->props & AV_CODEC_PROP_REORDER);
   return true;
 }
 
@@ -280,6 +288,17 @@ bool VideoStream::DecodeNext(std::string& error) {
     return false;
   }
   State& s = *s_;
+  if (s.pendingIndex >= 0) {
+    if (s.current + 1 >= s.pendingIndex) {
+      av_frame_unref(s.frame);
+      av_frame_move_ref(s.frame, s.scratch);
+      s.current = s.pendingIndex;
+      s.pendingIndex = -1;
+    } else {
+      ++s.current;
+    }
+    return true;
+  }
   int stuck = 0;
   for (;;) {
     if (s.decoderEnded) {
@@ -288,13 +307,21 @@ bool VideoStream::DecodeNext(std::string& error) {
     }
     int r = avcodec_receive_frame(s.codec, s.scratch);
     if (r == 0) {
+      int64_t index = s.current + 1;
+      if (!s.countFrames) {
+        // AVI timestamps count frames of the stream's time base; one that does not move forward
+        // is taken as the frame after the current.
+        const int64_t pts = s.scratch->best_effort_timestamp;
+        if (pts != AV_NOPTS_VALUE && pts > s.current) index = pts;
+      }
+      if (index > s.current + 1 && s.frame->data[0]) {
+        // Frames dropped from the file (empty chunks) show the picture before them.
+        s.pendingIndex = index;
+        ++s.current;
+        return true;
+      }
       av_frame_unref(s.frame);
       av_frame_move_ref(s.frame, s.scratch);
-      const int64_t pts = s.frame->best_effort_timestamp;
-      // AVI timestamps count frames of the stream's time base; without one, or when it does
-      // not move forward, the frame is the one after the current.
-      int64_t index = pts != AV_NOPTS_VALUE ? pts : s.current + 1;
-      if (index <= s.current) index = s.current + 1;
       s.current = index;
       return true;
     }
@@ -323,11 +350,39 @@ bool VideoStream::DecodeNext(std::string& error) {
     }
     stuck = 0;
     if (s.packet->stream_index == s.streamIndex) {
+      if (s.packet->size == 0) {
+        // An empty chunk is a dropped frame, never the decoder's end-of-stream signal.
+        av_packet_unref(s.packet);
+        if (s.countFrames) {
+          ++s.current;
+          return true;
+        }
+        continue;
+      }
       r = avcodec_send_packet(s.codec, s.packet);
       if (r < 0 && r != AVERROR(EAGAIN)) ++stuck;
     }
     av_packet_unref(s.packet);
   }
+}
+
+bool VideoStream::Rewind(int64_t target, std::string& error) {
+  State& s = *s_;
+  // Back to the key frame at or before the target (the start when the file has no index).
+  if (av_seek_frame(s.format, s.streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+      av_seek_frame(s.format, s.streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+      av_seek_frame(s.format, s.streamIndex, 0, AVSEEK_FLAG_BYTE | AVSEEK_FLAG_BACKWARD) < 0) {
+    error = "cannot rewind the stream";
+    return false;
+  }
+  avcodec_flush_buffers(s.codec);
+  av_frame_unref(s.frame);
+  av_frame_unref(s.scratch);
+  s.current = -1;
+  s.pendingIndex = -1;
+  s.demuxEnded = false;
+  s.decoderEnded = false;
+  return true;
 }
 
 bool VideoStream::DecodeFrame(int64_t index, std::string& error) {
@@ -342,18 +397,13 @@ bool VideoStream::DecodeFrame(int64_t index, std::string& error) {
   }
   if (index == s.current) return true;
   if (index < s.current || s.decoderEnded) {
-    // Back to the key frame at or before the index (the start when the file has no index).
-    if (av_seek_frame(s.format, s.streamIndex, index, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(s.format, s.streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(s.format, s.streamIndex, 0, AVSEEK_FLAG_BYTE | AVSEEK_FLAG_BACKWARD) < 0) {
-      error = "cannot rewind the stream";
-      return false;
-    }
-    avcodec_flush_buffers(s.codec);
-    av_frame_unref(s.frame);
-    s.current = -1;
-    s.demuxEnded = false;
-    s.decoderEnded = false;
+    // A reordering stream goes back to its start: which frame a key frame in its middle shows
+    // first is not known from the file.
+    if (!Rewind(s.countFrames ? 0 : index, error)) return false;
+    if (!DecodeNext(error)) return false;
+    // Landed past the index (on an empty chunk's key frame entry, say): no picture to hold for
+    // the frames before, so decoding starts over from the beginning.
+    if (s.current > index && (!Rewind(0, error) || !DecodeNext(error))) return false;
   }
   while (s.current < index)
     if (!DecodeNext(error)) return false;

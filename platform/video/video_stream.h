@@ -43,7 +43,8 @@ class VideoStream {
 
   // Makes the frame at `index` (0-based, presentation order) the current frame. Frames before
   // it are decoded and dropped without conversion; an index behind the current one rewinds.
-  // A frame missing from the file gives the next one that decodes. False when none does.
+  // A frame missing from the file (an empty chunk) holds the picture before it. False when no
+  // frame at or after the index decodes.
   bool DecodeFrame(int64_t index, std::string& error);
   // Decodes the frame after the current one (no conversion); false at the end or on error.
   bool DecodeNext(std::string& error);
@@ -58,6 +59,7 @@ class VideoStream {
  private:
   struct State;
   bool Open(std::unique_ptr<State> state, std::string& error);
+  bool Rewind(int64_t target, std::string& error);
   std::unique_ptr<State> s_;
 };
 

@@ -327,6 +327,9 @@ int main(int argc, char** argv) {
       {"whoosh.wav", [](const std::string& p) { return WriteWav(p, Whoosh(0.35, 0.8)); }},
       {"construction_loop.wav", [](const std::string& p) { return WriteWav(p, Hammering(0.6, 3, 0.7)); }},
       {"score_tick.wav", [](const std::string& p) { return WriteWav(p, Click(0.1, 1600, 0.4)); }},
+      // A goal ticked rises, a goal lost falls: the player hears which without looking.
+      {"goal_checked.wav", [](const std::string& p) { return WriteWav(p, Chirp(0.22, 660, 1320, 0.6)); }},
+      {"goal_unchecked.wav", [](const std::string& p) { return WriteWav(p, Chirp(0.22, 990, 440, 0.5)); }},
       {"theme_main.ogg", [](const std::string& p) { return WriteOgg(p, Theme()); }},
       {"sting_levelcomplete.ogg", [](const std::string& p) { return WriteOgg(p, Sting()); }},
       {"island_groove.mod", [](const std::string& p) { return WriteMod(p); }},

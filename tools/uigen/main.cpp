@@ -348,6 +348,69 @@ Canvas PathPiece(const std::string& sides, bool arrow, uint32_t colour) {
   return c;
 }
 
+
+// A 32 x 32 way piece: a centre square and an arm to each side the piece joins ("u", "d", "l",
+// "r"). Roads are grey on sand with a few grains set by the ground variant; jetties are planks
+// over nothing.
+Canvas WayPiece(const std::string& arms, bool jetty, int variant) {
+  const uint32_t ground = Argb(255, 226, 204, 150), road = Argb(255, 120, 118, 112);
+  const uint32_t edge = Argb(255, 86, 84, 80), plank = Argb(255, 150, 104, 60), seam = Argb(255, 96, 64, 36);
+  Canvas c(32, 32);
+  auto inWay = [&](int x, int y) {
+    const bool centre = x >= 8 && x < 24 && y >= 8 && y < 24;
+    const bool up = arms.find('u') != std::string::npos && x >= 8 && x < 24 && y < 8;
+    const bool down = arms.find('d') != std::string::npos && x >= 8 && x < 24 && y >= 24;
+    const bool left = arms.find('l') != std::string::npos && y >= 8 && y < 24 && x < 8;
+    const bool right = arms.find('r') != std::string::npos && y >= 8 && y < 24 && x >= 24;
+    return centre || up || down || left || right;
+  };
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      if (inWay(x, y)) {
+        const bool rim = !inWay(x - 1, y) || !inWay(x + 1, y) || !inWay(x, y - 1) || !inWay(x, y + 1);
+        if (jetty)
+          c.At(x, y) = rim || (x + y) % 6 == 0 ? seam : plank;
+        else
+          c.At(x, y) = rim ? edge : road;
+      } else {
+        const bool grain = ((x * 7 + y * 13 + variant * 5) % 23) == 0;
+        c.At(x, y) = jetty ? 0 : (grain ? Argb(255, 196, 170, 112) : ground);
+      }
+    }
+  return c;
+}
+
+// A building of w x h tiles seen from the front: walls, a roof of its colour and a door; a
+// construction frame k of n shows the walls rising to k / n of their height inside a frame.
+Canvas BuildingPicture(int w, int h, uint32_t roof, int frame, int frames) {
+  // Power-of-two sides, as every texture here.
+  auto pow2 = [](int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+  };
+  const int pw = pow2(w * 32), ph = pow2(h * 32 + 24);
+  Canvas c(pw, ph);
+  const uint32_t wall = Argb(255, 240, 228, 200), dark = Argb(255, 90, 70, 50), wood = Argb(255, 170, 120, 70);
+  const int built = frames > 0 ? ph - (ph - 8) * frame / frames : 0;
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      uint32_t colour = 0;
+      if (y >= ph / 3) colour = (x < 2 || x >= pw - 2 || y >= ph - 2) ? dark : wall;
+      if (y < ph / 3 && std::abs(x - pw / 2) < (y + 1) * pw / (ph * 2 / 3) + 2) colour = roof;
+      if (y >= ph - 20 && std::abs(x - pw / 2) < 6) colour = dark;
+      if (frames > 0) {
+        if (y < built) colour = 0;
+        if ((x % 16 == 0 || y % 16 == 0) && y >= 8) colour = wood;
+      }
+      c.At(x, y) = colour;
+    }
+  return c;
+}
+
+// A flat 32 x 32 tile mark: a tint over the whole tile with a brighter rim.
+Canvas TileMark(uint32_t fill, uint32_t rim) { return Plate(32, 32, 4.0f, fill, fill, rim); }
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -440,7 +503,55 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/yellowline_front.png", Solid(32, 4, yellow));
   ok &= Save(out, "img/yellowline_left.png", Solid(4, 32, yellow));
   ok &= Save(out, "img/yellowline_right.png", Solid(4, 32, yellow));
+
+  // The island's ways: 23 road pieces of the first level (the straight ones in five ground
+  // variants) and 15 jetty pieces, in shape order.
+  const char* shapes[15][2] = {{"tl", "dr"}, {"t", "dlr"}, {"tr", "dl"}, {"l", "udr"}, {"c", "udlr"},
+                               {"r", "udl"}, {"bl", "ur"}, {"b", "ulr"}, {"br", "ul"}, {"h", "lr"},
+                               {"v", "ud"},  {"lx", "r"},  {"rx", "l"},  {"tx", "d"},  {"bx", "u"}};
+  for (const auto& shape : shapes) {
+    const std::string suffix = shape[0];
+    if (suffix == "h" || suffix == "v") {
+      for (int v = 1; v <= 5; ++v)
+        ok &= Save(out, "img/island/level_1_road_" + suffix + "_" + std::to_string(v) + ".png",
+                   WayPiece(shape[1], false, v));
+    } else {
+      ok &= Save(out, "img/island/level_1_road_" + suffix + ".png", WayPiece(shape[1], false, 0));
+    }
+    ok &= Save(out, "img/island/jetty_" + suffix + ".png", WayPiece(shape[1], true, 0));
+  }
+  // Single tile sprites and the action icons.
+  ok &= Save(out, "img/island/tilledground.png", TileMark(Argb(255, 130, 90, 50), Argb(255, 100, 66, 36)));
+  ok &= Save(out, "img/island/untilledground.png", TileMark(Argb(160, 150, 110, 70), Argb(200, 110, 80, 50)));
+  ok &= Save(out, "img/island/Icon_Action_Uproot.png", Plate(32, 32, 16.0f, Argb(255, 200, 80, 60), Argb(255, 150, 50, 40), rim));
+  ok &= Save(out, "img/island/ground_border_left.png", Solid(8, 32, Argb(255, 200, 176, 120)));
+  ok &= Save(out, "img/island/ground_border_right.png", Solid(8, 32, Argb(255, 200, 176, 120)));
+  ok &= Save(out, "img/island/TilledGround_single.png", TileMark(Argb(255, 120, 84, 46), Argb(255, 90, 60, 30)));
+  ok &= Save(out, "img/island/invalid_tile.png", TileMark(Argb(120, 220, 40, 40), Argb(200, 255, 60, 60)));
+  ok &= Save(out, "img/island/prime_tile.png", TileMark(Argb(90, 250, 210, 60), Argb(180, 250, 210, 60)));
+  ok &= Save(out, "img/island/eco_tile.png", TileMark(Argb(90, 80, 200, 90), Argb(180, 80, 200, 90)));
+  ok &= Save(out, "img/island/decor_tile.png", TileMark(Argb(90, 120, 160, 240), Argb(180, 120, 160, 240)));
+  ok &= Save(out, "img/island/work_icon.png", Plate(32, 32, 16.0f, Argb(255, 250, 200, 60), Argb(255, 220, 150, 30), rim));
+  ok &= Save(out, "img/island/till_icon.png", Plate(32, 32, 16.0f, Argb(255, 150, 110, 70), Argb(255, 110, 80, 50), rim));
+  ok &= Save(out, "img/island/harvest_icon.png", Plate(32, 32, 16.0f, Argb(255, 120, 200, 90), palm, rim));
+  // The sample level's buildings, and the cabin's four construction frames.
+  struct Look {
+    const char* name;
+    int w, h;
+    uint32_t roof;
+  };
+  const Look looks[] = {{"airport", 4, 3, Argb(255, 90, 130, 200)}, {"workshop", 2, 2, Argb(255, 150, 110, 70)},
+                        {"cabin", 2, 2, Argb(255, 190, 80, 60)},    {"hotel", 3, 3, Argb(255, 200, 60, 90)},
+                        {"cafe", 2, 2, Argb(255, 230, 170, 60)},    {"bin", 1, 1, Argb(255, 80, 140, 80)}};
+  for (const Look& look : looks)
+    ok &= Save(out, std::string("img/buildings/") + look.name + ".png", BuildingPicture(look.w, look.h, look.roof, 0, 0));
+  for (int k = 1; k <= 4; ++k)
+    ok &= Save(out, "img/buildings/cabin_c_" + std::to_string(k) + ".png",
+               BuildingPicture(2, 2, Argb(255, 190, 80, 60), k, 4));
   // Background scene art: ground tiles and decals.
+  // Whole-screen backdrops for the scene editor's background picker.
+  ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));
+  ok &= Save(out, "backgrounds/dusk.png", Splash(256, 192, 0.7f, Argb(255, 235, 160, 120), deep, sand));
   ok &= Save(out, "tiles/sand.png", GroundTile(128, sand, Argb(255, 222, 196, 138), 3));
   ok &= Save(out, "tiles/water.png", GroundTile(128, sea, Argb(255, 70, 150, 200), 2));
   ok &= Save(out, "decals/palm.png", Palm(128, 160, Argb(255, 120, 84, 50), palm));

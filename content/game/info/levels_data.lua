@@ -4,4 +4,11 @@ Levels =
 	{ Name = "level_1", Desc = "LEVEL_1_NAME", IntroText = "LEVEL_1_INTRO", WinText = "LEVEL_1_WIN",
 	  Music = "theme_level1", Res1 = "Gold", Count1 = 1000, BaseLevel = 0, MaxGoalLevel = 5,
 	  TimeBonus1 = 10, TimeBonus2 = 20, PollutionLow = 10, PollutionMax = 99, EventChance = 0.1, NeedsMod = 1.0 },
+	{ Name = "level_2", Desc = "LEVEL_2_NAME", IntroText = "LEVEL_2_INTRO", WinText = "LEVEL_2_WIN",
+	  Music = "theme_level2", Res1 = "Gold", Count1 = 1500, BaseLevel = 5, MaxGoalLevel = 8,
+	  TimeBonus1 = 15, TimeBonus2 = 30, PollutionLow = 10, PollutionMax = 60, EventChance = 0.15, NeedsMod = 1.2 },
+	-- Played in the timed mode ("TimedModeDuration" days, then its summary); its goals are none.
+	{ Name = "level_3", Desc = "LEVEL_TIMED_NAME", IntroText = "LEVEL_TIMED_INTRO", WinText = "LEVEL_TIMED_WIN",
+	  Music = "theme_level3", Res1 = "Gold", Count1 = 2000, BaseLevel = 5, MaxGoalLevel = 8,
+	  TimeBonus1 = 15, TimeBonus2 = 30, PollutionLow = 10, PollutionMax = 99, EventChance = 0.1, NeedsMod = 1.0 },
 }

@@ -7,3 +7,4 @@ Console = {
 }
 
 dofile("scripts/startup.lua")
+dofile("scripts/progress.lua")

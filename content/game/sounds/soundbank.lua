@@ -25,8 +25,8 @@ SoundBank =
 	-- the rest of the catalogue's sound events
 	{ Name = "goal_advisor_open", Filename = "sounds/hint_chime.wav", SoundBias = 0.8 },
 	{ Name = "goal_advisor_close", Filename = "sounds/popup_close.wav", SoundBias = 0.8 },
-	{ Name = "goal_checked", Filename = "sounds/hint_chime.wav", SoundBias = 0.8 },
-	{ Name = "goal_unchecked", Filename = "sounds/text_tick.wav", SoundBias = 0.8 },
+	{ Name = "goal_checked", Filename = "sounds/goal_checked.wav", SoundBias = 0.8 },
+	{ Name = "goal_unchecked", Filename = "sounds/goal_unchecked.wav", SoundBias = 0.8 },
 	{ Name = "action_construction", Filename = "sounds/construction_loop.wav", SoundBias = 0.8 },
 	{ Name = "action_eco_built", Filename = "sounds/hint_chime.wav", SoundBias = 0.8 },
 	{ Name = "action_road_placed", Filename = "sounds/button_press_b.wav", SoundBias = 0.8 },

@@ -21,6 +21,7 @@
 #include "engine/ui/sprites/image_loader.h"
 #include "engine/ui/text/text_variables.h"
 #include "engine/ui/text/ui_text.h"
+#include "engine/ui/widgets/ui_dropdown.h"
 #include "engine/ui/widgets/widget_factory.h"
 
 namespace ui {
@@ -196,8 +197,22 @@ UIWidget* UIManager::AddPanel(const std::string& file) {
     return nullptr;
   }
   if (UIWidget* loaded = GetPanel(name)) return loaded;
+  if (std::find(loadingFiles_.begin(), loadingFiles_.end(), file) != loadingFiles_.end()) {
+    LOG_WARNING("UI panel file " << file << " not loaded again while it is being loaded");
+    return nullptr;
+  }
+  loadingFiles_.push_back(file);
   std::unique_ptr<UIWidget> panel = CreateWidgetFromTable(table, nullptr);
+  loadingFiles_.erase(std::find(loadingFiles_.begin(), loadingFiles_.end(), file));
   if (!panel) return nullptr;
+  // The panel's own scripts ran while it was built and may have loaded a
+  // panel of the same name from another file: the one loaded first stays.
+  if (UIWidget* loaded = GetPanel(name)) {
+    LOG_WARNING("UI panel " << name << " from file " << file << " dropped: a panel of that name was loaded meanwhile");
+    panel->MarkDying();
+    DeleteLater(std::move(panel));
+    return loaded;
+  }
   UIWidget* raw = panel.get();
   if (!AddPanelToList(std::move(panel))) return nullptr;
   raw->LinkTabOrder();
@@ -415,9 +430,17 @@ void UIManager::OnButtonDown(const input::MouseButton& button, const math::Vec2&
   if (!shown) return;
   Busy busy(*this);
   const bool right = button.button == 1;
+  pressClosedList_ = false;
   if (UIWidget* captured = LiveCaptured()) {
     if (captured->HitTest(point)) {
       captured->OnButtonDown(point, right);
+      return;
+    }
+    // A press outside an open list only closes it: the widget behind never sees the press.
+    if (auto* list = dynamic_cast<UIDropDown*>(captured); list && list->IsOpen()) {
+      list->Close();
+      SetCaptured(nullptr);
+      pressClosedList_ = true;
       return;
     }
   }
@@ -444,6 +467,10 @@ void UIManager::OnDoubleClick(const input::MouseButton& button, const math::Vec2
 
 void UIManager::OnButtonUp(const input::MouseButton& button, const math::Vec2& point) {
   if (!shown) return;
+  if (pressClosedList_) {
+    pressClosedList_ = false;
+    return;
+  }
   Busy busy(*this);
   const bool right = button.button == 1;
   if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
@@ -459,6 +486,7 @@ void UIManager::OnButtonHeld(const input::MouseButton& button, const math::Vec2&
   if (UIWidget* tip = GetTipWidget()) tip->SetIsVisible(false);
   tipWidget_ = WidgetHandle();
   tipName.clear();
+  if (pressClosedList_) return;
   if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(point)) {
     captured->OnButtonHeld(point, right);
     return;
@@ -586,7 +614,9 @@ void UIManager::HideTipsExcept(const UIWidget* keep) {
 void UIManager::OnKeyDown(const input::KeyInfo& key) {
   if (!shown) return;
   Busy busy(*this);
-  // An open drop-down holds the capture and takes its keys before any edit text.
+  // Beyond the edit text, keys also go to the captured widget first (an open drop-down takes its
+  // keys before any edit text) and last to the focus widget: an addition of ours, so a widget
+  // offered a key here must leave alone keys a screen may use for itself.
   if (UIWidget* captured = LiveCaptured(); captured && captured->OnKey(key.code)) return;
   if (EditWidgetUsable()) {
     GetEditText()->OnKey(key.code);

@@ -178,10 +178,15 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   std::vector<TextHandle> TextElements();
 
   std::vector<std::unique_ptr<UIWidget>> panels_;
+  // Panel files being built now: a panel's scripts that load its own file
+  // again (on_load, say) would otherwise build it again and again.
+  std::vector<std::string> loadingFiles_;
   std::unique_ptr<UIWidget> tipsPanel_;
   WidgetHandle focus_;
   WidgetHandle active_;
   WidgetHandle captured_;
+  // A press that closed an open drop-down: its hold and release reach nothing either.
+  bool pressClosedList_ = false;
   WidgetHandle drag_;
   WidgetHandle tipWidget_;
   WidgetHandle editWidget_;

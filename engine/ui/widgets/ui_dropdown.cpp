@@ -156,6 +156,9 @@ bool UIDropDown::OnKey(int32_t keyCode) {
   switch (keyCode) {
     case input::key::Up:
     case input::key::Down: {
+      // Only an open list takes the arrows: a closed box that merely kept the focus must not
+      // change its choice while a screen uses the arrows for itself.
+      if (!open) return false;
       if (last < 0) return true;
       const int32_t step = keyCode == input::key::Up ? -1 : 1;
       const int32_t from = selected < 0 || selected > last ? (step > 0 ? -1 : last + 1) : selected;

@@ -60,9 +60,11 @@ class UIDropDown : public UIWidget {
   math::Vec2 buttonSize{0.0f, 0.0f};
   bool coversCompletely = false;
 
+  // Closes the list and releases the capture it holds.
+  void Close();
+
  private:
   void Toggle();
-  void Close();
   // The button rectangle from the drop button image: a square at the right end, else the box.
   void PlaceButton();
 

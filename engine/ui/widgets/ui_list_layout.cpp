@@ -15,6 +15,10 @@
 namespace ui {
 namespace {
 
+// Part of a row, and a height, by which float rounding may miss a whole row.
+constexpr float kRowSlack = 1e-3f;
+constexpr float kHeightSlack = 1e-6f;
+
 bool Inside(const math::Vec2& p, float left, float top, float w, float h) {
   return p.x >= left && p.x <= left + w && p.y >= top && p.y <= top + h;
 }
@@ -143,7 +147,9 @@ int32_t UIListWidget::GetMaxVisibleRows(int32_t from) {
   Layout(false);
   if (!Has(kVariableHeight)) {
     const float pitch = rowHeight + rowSpacing;
-    return rowHeight > 0.0f && pitch > 0.0f ? static_cast<int32_t>(std::min(GetSize().y / pitch, 1e6f)) : 0;
+    // A height of a whole number of rows must count all of them although the quotient of two
+    // floats may land a hair below that number; drawing and hit testing take this count too.
+    return rowHeight > 0.0f && pitch > 0.0f ? static_cast<int32_t>(std::min(GetSize().y / pitch + kRowSlack, 1e6f)) : 0;
   }
   float rem = GetSize().y;
   int32_t count = 0;
@@ -151,7 +157,7 @@ int32_t UIListWidget::GetMaxVisibleRows(int32_t from) {
     const ListRow* row = EntryRow(from, i);
     if (!row) break;
     rem -= row->height + rowSpacing;
-    if (rem < 0.0f) break;
+    if (rem < -kHeightSlack) break;
     ++count;
   }
   return count;
@@ -301,17 +307,20 @@ bool UIListWidget::Render(bool force) {
   if (!UIWidget::Render(force)) return false;
   const math::Vec2 origin = GetPosition();
   const float x = origin.x, y = origin.y;
-  const float right = x + GetSize().x, bottom = y + GetSize().y;
+  const float right = x + GetSize().x;
   if (dirty) Layout(true);
   firstRow = std::clamp(firstRow, 0, static_cast<int32_t>(rows_.size()));
   math::Vec2 pen(x, y);
+  // Only whole rows are drawn: as many as GetMaxVisibleRows counts, never a sum of floats that may
+  // fall one short of it.
+  const int32_t inView = GetMaxVisibleRows(firstRow);
   if (!IsTable()) {
     const Column record = columns.empty() ? Column() : columns[0];
-    int32_t onLine = 0;
+    int32_t onLine = 0, line = 0;
     for (size_t i = static_cast<size_t>(firstRow); i < rows_.size(); ++i) {
       ListRow& row = *rows_[i];
       const math::Vec2 extent(row.width, rowHeight);
-      if (bottom - extent.y < pen.y) break;
+      if (line >= inView) break;
       if (onDrawRowBefore) onDrawRowBefore(&row, pen, extent, this, onDrawRowBeforeUser);
       if (beforeRowHandler) beforeRowHandler(&row, pen, extent, this);
       DrawCell(record, row, pen, extent);
@@ -321,6 +330,7 @@ bool UIListWidget::Render(bool force) {
       pen.x += columnSpacing + extent.x;
       if (++onLine >= columnCount) {
         onLine = 0;
+        ++line;
         pen.x = x;
         pen.y += rowSpacing + extent.y;
       }
@@ -329,11 +339,10 @@ bool UIListWidget::Render(bool force) {
   }
   const int32_t last =
       HasHeaderRow() && firstRow > 0 ? static_cast<int32_t>(rows_.size()) : static_cast<int32_t>(rows_.size()) - 1;
-  for (int32_t i = firstRow; i <= last; ++i) {
+  for (int32_t i = firstRow; i <= last && i - firstRow < inView; ++i) {
     ListRow* row = EntryRow(firstRow, i);
     if (!row) break;
     const float height = EntryHeight(*row);
-    if (bottom - height < pen.y) break;
     firstColumn = std::clamp(firstColumn, 0, static_cast<int32_t>(row->cells.size()));
     const math::Vec2 third(right, pen.y + height);
     if (onDrawRowBefore) onDrawRowBefore(row, pen, third, this, onDrawRowBeforeUser);
@@ -364,24 +373,24 @@ ListRow* UIListWidget::RowAt(const math::Vec2& point, bool includeHeader) {
   const math::Vec2 origin = GetPosition(), size = GetSize();
   if (!Inside(point, origin.x, origin.y, size.x, size.y)) return nullptr;
   Layout(false);
-  const float bottom = origin.y + size.y;
+  // Only whole rows are drawn, so only they take clicks.
   if (IsTable()) {
     const int32_t from = std::clamp(firstRow, 0, static_cast<int32_t>(rows_.size()));
+    const int32_t inView = GetMaxVisibleRows(from);
     float t = origin.y;
-    for (int32_t i = from;; ++i) {
+    for (int32_t i = from; i - from < inView; ++i) {
       ListRow* row = EntryRow(from, i);
       if (!row) return nullptr;
       const float e = EntryHeight(*row);
-      // Only whole rows are drawn, so only they take clicks.
-      if (t + e > bottom) return nullptr;
       if (point.y >= t && point.y <= t + e) return row->header && !includeHeader ? nullptr : row;
       t += e + rowSpacing;
     }
+    return nullptr;
   }
   const float cell = rows_.empty() ? 0.0f : rows_.front()->width;
-  for (int32_t line = 0; line < rowCount; ++line) {
+  const int32_t lines = std::min(rowCount, GetMaxVisibleRows(firstRow));
+  for (int32_t line = 0; line < lines; ++line) {
     const float top = origin.y + (rowHeight + rowSpacing) * static_cast<float>(line);
-    if (top + rowHeight > bottom) return nullptr;
     for (int32_t j = 0; j < columnCount; ++j) {
       const int64_t index = static_cast<int64_t>(firstRow) + static_cast<int64_t>(line) * columnCount + j;
       if (index >= static_cast<int64_t>(rows_.size())) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/core/base/strings/str_man.h"
 #include "engine/render/graphics.h"
+#include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
 
 namespace ui {
@@ -92,7 +93,9 @@ void UIMultiLine::LayoutAll(Font& font, float wrapWidth, float heightPixels) {
 int32_t UIMultiLine::VisibleLines() const {
   if (scrollLineHeight <= 0.0f) return lineCount;
   const float fit = std::trunc(GetSize().y / scrollLineHeight);
-  return std::max(1, static_cast<int32_t>(std::min(fit, 1e6f)));
+  // A panel or a script can give a NaN or infinite height: those go through
+  // the range-checked conversion (NaN gives 0, so one line) like any script number.
+  return std::max(1, script::NumberToInt32(std::min(fit, 1e6f)));
 }
 
 void UIMultiLine::ScrollUp() {

@@ -29,6 +29,9 @@ util::HandlePool<UIWidget>& Pool() {
 
 int32_t g_cloneCounter = 0;
 
+// Widget names compare ignoring ASCII case: the index keys them folded.
+std::string FoldedName(std::string_view name) { return ToUpperAscii(name); }
+
 }  // namespace
 
 UIWidget* ResolveWidget(WidgetHandle handle) { return Pool().Resolve(handle); }
@@ -45,6 +48,7 @@ UIWidget::~UIWidget() {
   DeleteMovers();
   retiredMovers_.clear();
   // Children go first, while this widget is still whole for anything they ask of it.
+  childNames_.clear();
   while (!children_.empty()) children_.pop_back();
 }
 
@@ -62,7 +66,9 @@ bool UIWidget::Create(const std::string& name, const math::Vec2& position, const
   uv2 = math::Vec2(1.0f, 1.0f);
   SetColor(1.0f, 1.0f, 1.0f, 1.0f);
   rotation = 0.0f;
+  const std::string oldName = name_;
   name_ = name;
+  ReindexName(oldName);
   text.SetFont(GetUIMan().defaultFontName);
   SetWideText(u"");
   active = true;
@@ -111,6 +117,7 @@ bool UIWidget::LinkChild(std::unique_ptr<UIWidget> child, size_t at) {
   child->parent_ = this;
   child->linked_ = true;
   if (at > children_.size()) at = children_.size();
+  childNames_.emplace(FoldedName(child->name_), child.get());
   children_.insert(children_.begin() + static_cast<ptrdiff_t>(at), std::move(child));
   return true;
 }
@@ -142,6 +149,8 @@ std::unique_ptr<UIWidget> UIWidget::TakeChild(UIWidget* child) {
   if (i < 0) return nullptr;
   std::unique_ptr<UIWidget> taken = std::move(children_[static_cast<size_t>(i)]);
   children_.erase(children_.begin() + i);
+  const auto entry = childNames_.find(FoldedName(taken->name_));
+  if (entry != childNames_.end() && entry->second == taken.get()) childNames_.erase(entry);
   taken->linked_ = false;
   return taken;
 }
@@ -187,9 +196,16 @@ void UIWidget::CollectChildren(std::vector<UIWidget*>& out) const {
 }
 
 UIWidget* UIWidget::GetChild(std::string_view name) const {
-  for (const auto& child : children_)
-    if (EqualsIgnoreCase(child->name_, name)) return child.get();
-  return nullptr;
+  const auto entry = childNames_.find(FoldedName(name));
+  return entry == childNames_.end() ? nullptr : entry->second;
+}
+
+void UIWidget::ReindexName(const std::string& oldName) {
+  if (!parent_ || !linked_ || FoldedName(oldName) == FoldedName(name_)) return;
+  auto& names = parent_->childNames_;
+  const auto entry = names.find(FoldedName(oldName));
+  if (entry != names.end() && entry->second == this) names.erase(entry);
+  names.emplace(FoldedName(name_), this);
 }
 
 UIWidget* UIWidget::GetWidgetByName(std::string_view name) {

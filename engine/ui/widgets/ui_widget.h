@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/base/lifetime/handle_pool.h"
@@ -309,8 +310,14 @@ class UIWidget : public UITextOwner {
   const char* RefuseChild(const UIWidget* child) const;
   bool LinkChild(std::unique_ptr<UIWidget> child, size_t at);
   ptrdiff_t IndexOf(const UIWidget* child) const;
+  // Keeps the name index right after this widget's own name changed while linked.
+  void ReindexName(const std::string& oldName);
 
   std::vector<std::unique_ptr<UIWidget>> children_;
+  // The children by name folded to one case, so finding a sibling by name
+  // (every link checks one) does not walk all of them: a panel of many
+  // children loads in time linear in their number.
+  std::unordered_map<std::string, UIWidget*> childNames_;
   UIWidget* parent_ = nullptr;
   std::string scripts_[kEventCount];
   EventHandler handlers_[kEventCount];

@@ -124,12 +124,14 @@ bool UIWidget::OnDrag(const math::Vec2& start, const math::Vec2& point) {
   UIManager& manager = GetUIMan();
   const bool isDragged = manager.GetDragTarget() == this;
   if ((HitTest(start) || isDragged) && canDrag) {
+    // Taken before the move: a drop nothing takes sends the widget back here.
+    const math::Vec2 home = position_;
     math::Vec2 corner(point.x - 0.1f * size_.x, point.y - 0.1f * size_.y);
     if (parent_) corner = math::Vec2(corner.x - parent_->position_.x, corner.y - parent_->position_.y);
     SetPosition(corner);
     manager.SetFocus(this);
     if (isDragged) return true;
-    manager.SetDragTarget(this, position_);
+    manager.SetDragTarget(this, home);
     return true;
   }
   if (!manager.GetDragTarget()) manager.SetFocus(this);

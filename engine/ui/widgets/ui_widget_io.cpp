@@ -80,12 +80,14 @@ bool UIWidget::Load(const luakit::Object& table) {
     size = images[0].HasImage() ? images[0].GetSize(1.0f) : math::Vec2(0.3f, 0.3f);
   SetSize(size);
 
+  const std::string oldName = name_;
   name_ = GetString(table, "Name", "");
   if (name_.empty()) {
     char buffer[40];
     std::snprintf(buffer, sizeof(buffer), "Noname_widget%i", g_nonameCounter++);
     name_ = buffer;
   }
+  ReindexName(oldName);
 
   text.SetFont(GetString(table, "Font", GetUIMan().defaultFontName));
   text.border = GetVec2(table, "BorderSize", math::Vec2(0.005f, 0.005f));

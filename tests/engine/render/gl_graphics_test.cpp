@@ -250,6 +250,27 @@ TEST_F(GraphicsTest, OversizedAndBadDrawsDrawNothing) {
   EXPECT_EQ(g->DrawCallsThisFrame(), 2);
 }
 
+// A list far longer than a few thousand vertices, one pixel quad per screen pixel plus a last
+// quad over the first pixel: every triangle lands, in order, from either pool buffer.
+TEST_F(GraphicsTest, LongTriangleListsDrawEveryTriangleInOrder) {
+  constexpr int kPixels = 64 * 48;
+  std::vector<ScreenVertex> v(static_cast<size_t>(kPixels + 1) * 6);
+  std::vector<uint32_t> expected(kPixels);
+  for (uint32_t round = 0; round < 2; ++round) {
+    for (int i = 0; i < kPixels; ++i) {
+      expected[static_cast<size_t>(i)] = 0xFF000000u | (static_cast<uint32_t>(i) * 0x010305u + round * 0x404040u);
+      BuildQuad(Px(static_cast<float>(i % 64), static_cast<float>(i / 64)), Px(1, 1), {0, 0}, {1, 1},
+                expected[static_cast<size_t>(i)], &v[static_cast<size_t>(i) * 6]);
+    }
+    expected[0] = 0xFFFFFFFFu;
+    BuildQuad(Px(0, 0), Px(1, 1), {0, 0}, {1, 1}, expected[0], &v[static_cast<size_t>(kPixels) * 6]);
+    const uint64_t calls = g->Device().drawCalls;
+    g->DrawArray(v.data(), static_cast<int32_t>(v.size()), kPrimTriangleList);
+    EXPECT_EQ(g->Device().drawCalls, calls + 1);
+    EXPECT_EQ(Read(0, 0, 64, 48), expected) << "round " << round;
+  }
+}
+
 TEST_F(GraphicsTest, IndexedAndWorldDraws) {
   const ScreenVertex quad[4] = {{9.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0},
                                 {13.5f, 9.5f, 0, 1, 0xFF00FF00, 0, 0},

@@ -329,6 +329,63 @@ TEST_F(PlayerTest, UnknownTagsAreSkippedByTheirLength) {
   EXPECT_EQ(Show(*root).size(), 1u);
 }
 
+// Characters the player does not draw are skipped where placed, each with a line in the log; the
+// rest of the movie plays. One still never defined refuses the movie.
+TEST_F(PlayerTest, PlacedCharactersThatAreNotDrawnAreSkipped) {
+  struct Undrawn {
+    int code;
+    const char* kind;
+  };
+  const Undrawn undrawn[] = {{37, "text field"},  {7, "button"},        {34, "button"}, {46, "morph shape"},
+                             {84, "morph shape"}, {60, "video stream"}, {11, "text"},   {33, "text"}};
+  Bytes tags = RectShape(1, 400, 400, {9, 9, 9, 255});
+  Add(tags, RectShape(2, 200, 200, {200, 9, 9, 255}));
+  for (size_t i = 0; i < std::size(undrawn); ++i) {
+    const int id = 10 + static_cast<int>(i);
+    Add(tags, Tag(undrawn[i].code, Bytes{static_cast<uint8_t>(id), 0, 1, 2, 3, 4}));
+    Add(tags, PlaceTag(10 + static_cast<int>(i), id));
+  }
+  Add(tags, PlaceTag(1, 1));
+  Add(tags, PlaceTag(2, 2));
+  Add(tags, ShowFrame());
+  // A skipped character put in place of a drawn one still takes that one away.
+  Place replace;
+  replace.depth = 2;
+  replace.characterId = 10;
+  replace.move = true;
+  Add(tags, PlaceObject2(replace));
+  Place moveSkipped;
+  moveSkipped.depth = 11;
+  moveSkipped.move = true;
+  Add(tags, PlaceObject2(moveSkipped));
+  Add(tags, RemoveObject2(12));
+  Add(tags, ShowFrame());
+  auto root = Load(Movie(2000, 2000, 12, 2, tags, false));
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(messages.size(), std::size(undrawn) + 1);
+  for (size_t i = 0; i < std::size(undrawn); ++i) {
+    EXPECT_NE(messages[i].find("character " + std::to_string(10 + i) + " is a " + undrawn[i].kind + ","),
+              std::string::npos)
+        << messages[i];
+  }
+  EXPECT_EQ(Show(*root).size(), 2u);
+  render.draws.clear();
+  root->Advance(0.1f);
+  ASSERT_EQ(root->GetCurrentFrame(), 1);
+  const auto draws = Show(*root);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_TRUE(Same(draws[0].color, {9, 9, 9, 255}));
+
+  errors.clear();
+  Bytes never = RectShape(1, 400, 400, {9, 9, 9, 255});
+  Add(never, PlaceTag(1, 99));
+  Add(never, ShowFrame());
+  EXPECT_FALSE(Load(Movie(2000, 2000, 12, 1, never, false)));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("character 99 is placed before it is defined"), std::string::npos);
+}
+
 TEST_F(PlayerTest, MissingFileGivesALogLine) {
   EXPECT_FALSE(player.LoadFile("/nonexistent/movie.swf"));
   ASSERT_EQ(errors.size(), 1u);

@@ -97,6 +97,15 @@ const std::vector<FixtureCase>& FixtureCases() {
        [](int x, int y, int n) {
          return Rgb{x * 4, y * 5, n * 25};
        }},
+      // B-frames: stored out of presentation order, with timestamps one or two ahead.
+      {"ffmpeg_mpeg4_bframes.avi", 32, 32, 12, 1200, "mpeg4", 12,
+       [](int, int, int n) {
+         return Rgb{n * 20, 240 - n * 20, 128};
+       }},
+      {"ffmpeg_h264_bframes.avi", 32, 32, 12, 1200, "h264", 12,
+       [](int, int, int n) {
+         return Rgb{n * 20, 240 - n * 20, 128};
+       }},
   };
   return cases;
 }
@@ -142,6 +151,43 @@ TEST(VideoStream, RandomAccessRewindsAndBottomUpReversesRows) {
   const Frame up = Convert(s, true);
   EXPECT_EQ(MaxError(up, [&](int x, int y) { return c.pixel(x, c.height - 1 - y, 5); }), 0);
   EXPECT_FALSE(s.DecodeFrame(-1, error));
+}
+
+TEST(VideoStream, ReorderedClipsSeekToTheFrameAsked) {
+  for (const FixtureCase& c : FixtureCases()) {
+    if (c.frames != 12) continue;  // the B-frame clips
+    SCOPED_TRACE(c.file);
+    VideoStream s;
+    std::string error;
+    ASSERT_TRUE(s.OpenFile(Fixture(c.file), error)) << error;
+    ASSERT_TRUE(s.OpenDecoder(error)) << error;
+    for (int n : {11, 7, 2, 6, 0, 0, 5, 11, 9}) {
+      ASSERT_TRUE(s.DecodeFrame(n, error)) << n << ": " << error;
+      EXPECT_EQ(s.CurrentIndex(), n);
+      EXPECT_LE(MaxError(Convert(s), [&](int x, int y) { return c.pixel(x, y, n); }), c.tolerance) << n;
+    }
+  }
+}
+
+// An empty chunk is a frame the recorder dropped: it shows the picture before it, and the
+// frames after it keep their places.
+TEST(VideoStream, AnEmptyChunkHoldsThePreviousPicture) {
+  VideoStream s;
+  std::string error;
+  ASSERT_TRUE(s.OpenFile(Fixture("ffmpeg_mjpeg_dropped.avi"), error)) << error;
+  ASSERT_EQ(s.Info().frameCount, 8);
+  ASSERT_TRUE(s.OpenDecoder(error)) << error;
+  const auto shown = [](int n) { return n == 3 ? 2 : n; };
+  const auto colour = [](int n) { return Rgb{n * 25, 200 - n * 25, 64}; };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "in order" : "after a rewind");
+    for (int n = pass == 0 ? 0 : 3; n < 8; ++n) {
+      ASSERT_TRUE(s.DecodeFrame(n, error)) << n << ": " << error;
+      EXPECT_EQ(s.CurrentIndex(), n);
+      EXPECT_LE(MaxError(Convert(s), [&](int, int) { return colour(shown(n)); }), 12) << "frame " << n;
+    }
+  }
+  EXPECT_FALSE(s.DecodeNext(error));
 }
 
 TEST(VideoStream, OwnWriterRoundTrip) {

@@ -128,6 +128,22 @@ void DirectFrame(Scene& s, int textureCount) {
                              kWidth, kHeight);
 }
 
+// A direct frame that drew other pixels (state left over from the engine, say) would time
+// different work; the unsorted batch draws the direct loop's quads in the same order, so the
+// two frames must match pixel for pixel.
+bool SamePixels(Scene& s, int textureCount) {
+  std::vector<uint32_t> batch, direct;
+  int w = 0, h = 0;
+  BatchFrame(s, textureCount, false);
+  if (!s.g->Device().ReadBackBuffer(batch, w, h)) return false;
+  s.g->Device().InvalidateState();
+  DirectFrame(s, textureCount);
+  const bool read = s.g->Device().ReadBackBuffer(direct, w, h);
+  s.g->Device().InvalidateState();
+  s.g->SetDefaultStates();
+  return read && batch == direct;
+}
+
 // One engine frame and one direct frame per iteration; counters give each per frame and
 // their ratio.
 void Compare(benchmark::State& state, bool completed) {
@@ -135,6 +151,7 @@ void Compare(benchmark::State& state, bool completed) {
   if (!s.ok) return state.SkipWithError("no GL device");
   const int textureCount = static_cast<int>(state.range(0));
   const bool sort = state.range(1) != 0;
+  if (!SamePixels(s, textureCount)) return state.SkipWithError("the batch and the direct loop drew different pixels");
   auto clock = completed ? WallSeconds : ThreadSeconds;
   double batch = 0.0, direct = 0.0;
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 // A 200-widget panel (nested three deep, with texts and images) through the UI manager: the CPU
-// of one frame's tick and render, the draw calls it makes, pointer moves, and loading the file.
+// of one frame's tick and render, the draw calls it makes, pointer moves, and loading the file;
+// and a flat panel of up to 100,000 children loading.
 // Drawing goes to a Graphics that only counts, so the figures are the UI's own work.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -129,6 +130,27 @@ void BM_Load200WidgetPanel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load200WidgetPanel);
+
+// One panel of n children side by side: each child's name is checked against
+// its siblings as it is linked, so this shows whether loading stays linear.
+void BM_LoadFlatPanel(benchmark::State& state) {
+  Scene scene;
+  const int64_t n = state.range(0);
+  std::string text = "Panel = { Name = 'Flat', Children = {\n";
+  for (int64_t i = 0; i < n; ++i) text += "{ Name = 'C" + std::to_string(i) + "' },\n";
+  text += "} }\n";
+  std::ofstream(scene.dir / "ui" / "flat.ui") << text;
+  ui::UIManager& m = ui::GetUIMan();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m.AddPanel("ui/flat.ui"));
+    state.PauseTiming();
+    m.RemovePanel(m.GetPanel("Flat"));
+    m.FlushDeleted();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadFlatPanel)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -80,7 +80,7 @@ class GameRMS {
   // file that cannot be read whole and checked is moved aside to
   // path + ".bad", logged, and replaced by a fresh saved store.
   void Load();
-  // Writes path + ".tmp", flushes it to disk and renames it over the file,
+  // Writes a temporary file beside it, flushes it to disk and renames it over the file,
   // so a crash leaves either the old or the new store. False (logged) on
   // any failure, with the old file untouched.
   bool Save();

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "engine/core/base/log/log.h"
 
@@ -15,6 +17,10 @@ namespace {
 
 // Many small appends (a data file line by line) become few system calls.
 constexpr size_t kBufferSize = 64 * 1024;
+
+// Taken names skipped before giving up: only stale files of an earlier
+// process with the same id stand in the way.
+constexpr int kNameAttempts = 100;
 
 std::string Reason(const char* what, const std::string& file) {
   return std::string(what) + " " + file + ": " + std::strerror(errno);
@@ -37,17 +43,28 @@ bool AtomicFile::Open(const std::string& path) {
     return false;
   }
   path_ = path;
-  temp_ = path + ".tmp";
+  temp_.clear();
   error_.clear();
   buffer_.clear();
   flushed_ = 0;
   if (path.empty()) return Fail("no file name given");
-  // A temporary file left by a crash is replaced; anything else in its place
-  // (a folder, say) makes the exclusive create below fail.
-  ::unlink(temp_.c_str());
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) return Fail(Reason("cannot create", temp_));
-  return true;
+  // Each writer makes a temporary name of its own and touches no other: two
+  // writers of one target (two game instances when the instance lock could
+  // not be taken) must never remove or rename each other's half-written file.
+  // The process id keeps processes apart, the counter the writers of one
+  // process; a name still taken (left by a crash, or anything else standing
+  // there) is skipped, never removed or followed.
+  static std::atomic<unsigned> serial{0};
+  const std::string stem = path + ".tmp." + std::to_string(::getpid()) + ".";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp_ = stem + std::to_string(serial.fetch_add(1));
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return true;
+    if (errno != EEXIST) break;
+  }
+  const std::string why = Reason("cannot create", temp_);
+  temp_.clear();
+  return Fail(why);
 }
 
 bool AtomicFile::Write(const void* data, size_t size) {

@@ -9,7 +9,8 @@
 
 namespace vfs {
 
-// Writes go to path + ".tmp" in the target's folder; Commit forces that file
+// Writes go to a temporary file of this writer's own in the target's folder
+// (path + ".tmp." + a name no other writer uses); Commit forces that file
 // to disk, renames it over the target and syncs the folder, so the rename
 // survives a power cut too. The first failure is logged and kept in Error();
 // from then on the writer only refuses, and the temporary file is removed.
@@ -22,8 +23,8 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file (a stale one from an earlier crash is
-  // replaced). False when already open or when it cannot be created.
+  // Creates the temporary file; files left by other writers or by a crash
+  // stay as they are. False when already open or when it cannot be created.
   bool Open(const std::string& path);
   // Appends bytes.
   bool Write(const void* data, size_t size);

@@ -9,6 +9,7 @@
 #include "engine/anim/bones/bones_lua.h"
 #include "engine/script/scripthelper.h"
 #include "tests/engine/anim/bones/bones_fixture.h"
+#include "tests/support/read_only_folder.h"
 
 namespace bones_test {
 namespace {
@@ -282,12 +283,14 @@ TEST_F(BonesTest, LoadAllPrefersBinaryAndWritesNothing) {
 TEST_F(BonesTest, FailedWriteIsLoggedAndLeavesTheOldFile) {
   WriteFile("anim/walk.sbp", "AnimationData = { { Name = 'body', Frames = { {} } } }");
   WriteFile("anim/walk.bpp", "old bytes");
-  // The writer's temporary file cannot be made where a folder stands (root ignores modes).
-  fs::create_directories(dir() / "anim/walk.bpp.tmp");
   BipedAnimationSet set;
   set.LoadScript("anim/walk.sbp");
   ASSERT_NE(set.Find("walk"), nullptr);
-  EXPECT_FALSE(set.SaveBinary(*set.Find("walk")));
+  {
+    testing_support::ReadOnlyFolder readOnly((dir() / "anim").string());
+    ASSERT_TRUE(readOnly.Holds());
+    EXPECT_FALSE(set.SaveBinary(*set.Find("walk")));
+  }
   EXPECT_TRUE(log().Contains("Unable to open file anim/walk.bpp for exporting animation walk"));
   EXPECT_EQ(ReadFile("anim/walk.bpp"), "old bytes");
 }

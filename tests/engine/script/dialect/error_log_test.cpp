@@ -105,6 +105,36 @@ TEST_F(ErrorLogTest, ArgumentTypeErrorsAreLoggedButOtherLibraryErrorsAreNot) {
   }
 }
 
+// The binary loader trusts sizes and code it reads, so no loader takes a
+// precompiled chunk: not the engine's buffers, loadstring, load or loadfile.
+TEST_F(ErrorLogTest, PrecompiledChunksAreRefusedByEveryLoader) {
+  TestState s;
+  // A header and then a 160 GiB string length: once made the reader allocate it.
+  const std::string crafted("\x1bLuaQ\x00\x01\x04\x08\x04\x08\x00\x00\x00\x00\x28\x00\x00\x00", 20);
+  lua_pushlstring(s.L(), crafted.data(), crafted.size());
+  lua_setglobal(s.L(), "crafted");
+  ASSERT_EQ(s.CompileError(crafted, "=panels/hostile.lua"), "panels/hostile.lua: precompiled chunks are not accepted");
+  EXPECT_EQ(g_logged, std::vector<std::string>{"panels/hostile.lua: precompiled chunks are not accepted"});
+
+  std::ofstream("dialect_binary.luac", std::ios::binary) << crafted;
+  const char* const loads[] = {
+      "return loadstring(crafted)",
+      "return loadstring(string.dump(function() return 1 end), '=dumped')",
+      "local parts = { string.dump(function() return 1 end) } "
+      "return load(function() return table.remove(parts) end, '=reader')",
+      "return loadfile('dialect_binary.luac')",
+  };
+  for (const char* code : loads) {
+    g_logged.clear();
+    const std::string results = s.Results(code);
+    EXPECT_EQ(results.rfind("nil,", 0), 0u) << code << ": " << results;
+    EXPECT_NE(results.find(": precompiled chunks are not accepted"), std::string::npos) << code << ": " << results;
+    EXPECT_EQ(g_logged.size(), 1u) << code;
+  }
+  std::remove("dialect_binary.luac");
+  EXPECT_EQ(s.Results("return loadstring('return 7')()"), "7") << "source text still loads";
+}
+
 TEST_F(ErrorLogTest, ErrorsCaughtByPcallAreStillLogged) {
   TestState s;
   EXPECT_EQ(s.Results("return pcall(function() return #nil end)"),

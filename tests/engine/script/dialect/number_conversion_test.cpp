@@ -56,6 +56,8 @@ TEST(DialectNumberConversion, IntegerArgumentsOutOfRangeConvertToZero) {
       {"return string.format('%x', 255), string.format('%X', 1/0), string.format('%x', -1)", "ff,0,ffffffffffffffff"},
       {"return string.format('%c', 65), #string.format('%c', 1e40)", "A,0"},
       {"return string.rep('ab', 1e40), string.rep('ab', 0/0), string.rep('ab', 2)", ",,abab"},
+      // counts at the ends of the int range, and an empty string repeated without end
+      {"return string.rep('', 2^31), string.rep('ab', -2^31), string.rep('', 2^31 - 1), string.rep('', 1e300)", ",,,"},
       {"return string.sub('abcdef', 2, 1e40), string.sub('abcdef', -1e40, 3), string.byte('abc', 1/0)", ",abc"},
       {"return select('#', unpack({1, 2, 3}, 1, 0/0)), table.concat({'a', 'b'}, ',', 1, -1/0)", "0,"},
       {"return math.floor(1e40) == 1e40, tostring(1e40), tostring(-2^63)", "true,1e+40,-9.2233720368548e+18"},

@@ -102,7 +102,7 @@ TEST(ScriptStates, LoadScriptFileLogsWhatHappened) {
     const char* firstLine;  // what the first log line must contain
   } cases[] = {
       {"ok.lua", true, "LUA Script loaded from "},
-      {"syntax.lua", false, "[string \"?\"]:2:"},
+      {"syntax.lua", false, "fixtures/syntax.lua:2:"},
       {"fails_late.lua", false, "attempt to perform arithmetic on"},
       {"raises.lua", false, "Unable to parse script file "},
   };
@@ -127,7 +127,7 @@ TEST(ScriptStates, LanguageErrorLinesHaveNoPositionOrToken) {
   LogCapture log;
   script::LoadScriptFile(state.get(), Fixture("syntax.lua"));
   ASSERT_EQ(log.lines().size(), 2u) << log.All();
-  EXPECT_EQ(log.lines()[0].rfind("[string \"?\"]:2:", 0), 0u);
+  EXPECT_NE(log.lines()[0].find("fixtures/syntax.lua:2:"), std::string::npos) << log.lines()[0];
   EXPECT_EQ(log.lines()[0].find("near"), std::string::npos);
 
   log.Clear();
@@ -138,6 +138,38 @@ TEST(ScriptStates, LanguageErrorLinesHaveNoPositionOrToken) {
   log.Clear();
   script::LoadScriptFile(state.get(), Fixture("raises.lua"));
   EXPECT_FALSE(log.Contains("custom failure")) << "errors raised by scripts are not logged";
+}
+
+// Errors of a loaded file's code, also of functions it left behind that run
+// later (content callbacks), name the file they come from.
+TEST(ScriptStates, ErrorsNameTheFileTheCodeCameFrom) {
+  auto state = script::CreateState();
+  LogCapture log;
+  ASSERT_TRUE(script::LoadScriptFile(state.get(), Fixture("callback.lua")));
+  std::string error;
+  EXPECT_FALSE(script::GetGlobal(state.get(), "OnClick").Call({}, nullptr, &error));
+  EXPECT_NE(error.find("callback.lua:3: attempt to perform arithmetic on"), std::string::npos) << error;
+
+  const std::string viaDofile = "dofile('" + Fixture("callback.lua") + "')";
+  ASSERT_TRUE(RunCode(state.get(), viaDofile));
+  EXPECT_FALSE(script::GetGlobal(state.get(), "OnClick").Call({}, nullptr, &error));
+  EXPECT_NE(error.find("callback.lua:3:"), std::string::npos) << error;
+  EXPECT_EQ(error.find("[string"), std::string::npos) << error;
+}
+
+// A precompiled chunk is refused, with a line naming the file, by both ways a
+// file's text is run.
+TEST(ScriptStates, PrecompiledFilesAreRefusedWithTheirName) {
+  auto state = script::CreateState();
+  LogCapture log;
+  EXPECT_FALSE(script::LoadScriptFile(state.get(), Fixture("precompiled.lua")));
+  EXPECT_TRUE(log.Contains("precompiled.lua: precompiled chunks are not accepted")) << log.All();
+  EXPECT_TRUE(log.Contains("Unable to parse script file " + Fixture("precompiled.lua"))) << log.All();
+
+  log.Clear();
+  ASSERT_TRUE(RunCode(state.get(), "dofile('" + Fixture("precompiled.lua") + "')"));
+  EXPECT_TRUE(log.Contains("precompiled.lua: precompiled chunks are not accepted")) << log.All();
+  EXPECT_TRUE(log.Contains("Error executing block from ")) << log.All();
 }
 
 TEST(ScriptStates, ArgumentTypeErrorsAreLogged) {

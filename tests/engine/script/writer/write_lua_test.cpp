@@ -14,6 +14,7 @@
 #include "engine/script/write_lua.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temporaries.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST_F(WriteLuaTest, TheOldFileStaysUntilANewOneIsWrittenWhole) {
   }
   EXPECT_TRUE(log.Contains("Unable to write WriteLua file at " + path_)) << log.All();
   EXPECT_EQ(Contents(), old);
-  EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+  EXPECT_TRUE(testing_support::TemporariesBeside(path_).empty());
 
   {
     WriteLua w;  // written through its destructor, as callers that never Close rely on
@@ -317,22 +318,24 @@ TEST_F(WriteLuaTest, TheOldFileStaysUntilANewOneIsWrittenWhole) {
     w.WriteInt("version", 3);
   }
   EXPECT_EQ(Contents(), "version = 3,\n");
-  EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+  EXPECT_TRUE(testing_support::TemporariesBeside(path_).empty());
 }
 
 TEST_F(WriteLuaTest, NumbersUseAPointWhateverTheLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  bool switched = false;
+  bool comma = false;
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name)) {
-      switched = true;
+    if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+      comma = true;
       break;
     }
-  EXPECT_EQ(WriteLua::FormatNumber(0.5), "0.500000");
-  EXPECT_EQ(WriteLua::FormatNumber(-1234.0625), "-1234.062500");
+  const std::string half = WriteLua::FormatNumber(0.5);
+  const std::string negative = WriteLua::FormatNumber(-1234.0625);
   std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed; checked under C only";
+  ASSERT_TRUE(comma) << "no locale with a decimal comma installed (scripts/setup.sh generates de_DE.UTF-8)";
+  EXPECT_EQ(half, "0.500000");
+  EXPECT_EQ(negative, "-1234.062500");
 }
 
 }  // namespace

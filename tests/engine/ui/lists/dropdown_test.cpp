@@ -95,14 +95,39 @@ TEST_F(DropDownTest, KeysChooseOpenAndClose) {
   PressKey(input::key::Escape);
   EXPECT_FALSE(drop->IsOpen());
   EXPECT_EQ(ui::GetUIMan().GetCaptured(), nullptr);
-  // Closed, it still has the focus: Up chooses, Return opens.
+  // Closed, it still has the focus, yet the arrows are left to the screen: a screen that scrolls
+  // with them must not change the choice. Return opens.
+  ASSERT_EQ(ui::GetUIMan().GetFocus(), drop);
   PressKey(input::key::Up);
-  EXPECT_EQ(drop->GetSelected(), 1);
-  EXPECT_EQ(drop->GetText(), "Normal");
+  PressKey(input::key::Down);
+  EXPECT_EQ(drop->GetSelected(), 2);
+  EXPECT_EQ(drop->GetText(), "Hard");
+  EXPECT_EQ(Number("chosen"), 2);
   PressKey(input::key::Return);
   EXPECT_TRUE(drop->IsOpen());
   PressKey(input::key::Return);
   EXPECT_FALSE(drop->IsOpen());
+}
+
+TEST_F(DropDownTest, APressOutsideAnOpenListOnlyClosesIt) {
+  ui::UIWidget* front = Panel("behind.ui", R"(
+Panel = { Name = 'B', Pos = { 0.6, 0.5 }, Size = { 0.3, 0.3 },
+  lmb_click = "pressed = (pressed or 0) + 1", lmb_release = "released = (released or 0) + 1" }
+)");
+  ASSERT_NE(front, nullptr);
+  ui::UIManager& m = ui::GetUIMan();
+  Click(Vec2(0.47f, 0.12f));
+  ASSERT_TRUE(drop->IsOpen());
+  Click(Vec2(0.7f, 0.6f));
+  EXPECT_FALSE(drop->IsOpen());
+  EXPECT_EQ(m.GetCaptured(), nullptr);
+  EXPECT_TRUE(IsNil("pressed"));
+  EXPECT_TRUE(IsNil("released"));
+  EXPECT_EQ(drop->GetSelected(), 0);
+  // The next press is an ordinary one again.
+  Click(Vec2(0.7f, 0.6f));
+  EXPECT_EQ(Number("pressed"), 1);
+  EXPECT_EQ(Number("released"), 1);
 }
 
 TEST_F(DropDownTest, ScriptsChooseWithoutEventsOrOpening) {

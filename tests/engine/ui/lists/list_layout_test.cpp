@@ -150,6 +150,40 @@ TEST_F(ListLayoutTest, DrawingFollowsTheRowsInViewNotTheRowCount) {
   }
 }
 
+// Rows summed in floats used to stop one short of the rows counted in view, so the last of a long
+// list could be selected by the keys but was never drawn.
+TEST_F(ListLayoutTest, AHeightOfWholeRowsDrawsEveryRowItCounts) {
+  struct Case {
+    float top, height, row, spacing;
+    int32_t inView;
+  };
+  const Case cases[] = {
+      {0.1f, 0.5f, 0.1f, 0.0f, 5},    {0.13f, 0.3f, 0.1f, 0.0f, 3},   {0.2f, 0.7f, 0.1f, 0.0f, 7},
+      {0.05f, 0.45f, 0.05f, 0.0f, 9}, {0.3f, 0.6f, 0.1f, 0.02f, 5},   {0.07f, 0.9f, 0.03f, 0.0f, 30},
+      {0.0f, 0.36f, 0.12f, 0.0f, 3},  {0.25f, 0.7f, 0.07f, 0.0f, 10},
+  };
+  constexpr int kCount = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "top " << c.top << ", height " << c.height << ", row " << c.row);
+    UIListWidget* list = MakeList(UIListWidget::kTable, kFixed | UIListWidget::kFixedColumnWidth, Vec2(0.1f, c.top),
+                                  Vec2(0.6f, c.height));
+    list->rowHeight = c.row;
+    list->rowSpacing = c.spacing;
+    list->SetColumnWidth(0.6f, 0);
+    for (int i = 0; i < kCount; ++i) list->InsertItemText("row" + std::to_string(i), i);
+    EXPECT_EQ(list->GetMaxVisibleRows(0), c.inView);
+    std::vector<DrawnRow> drawn = DrawList(list);
+    EXPECT_EQ(static_cast<int32_t>(drawn.size()), c.inView);
+    ExpectClicksHitWhatWasDrawn(list, drawn);
+    // The last page ends with the last row.
+    list->SetVScroll(kCount - c.inView, true);
+    drawn = DrawList(list);
+    ASSERT_EQ(static_cast<int32_t>(drawn.size()), c.inView);
+    EXPECT_EQ(drawn.back().row, list->RowAtIndex(kCount - 1));
+    ui::GetUIMan().RemovePanel(list->GetParent());
+  }
+}
+
 TEST_F(ListLayoutTest, TheScrollBarsMoveTheListAndFollowIt) {
   ui::UIWidget* panel = Panel("scroll.ui", R"(
 Panel = { Name = 'P', Size = { 1, 1 }, Children = {

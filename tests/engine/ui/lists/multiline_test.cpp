@@ -1,6 +1,7 @@
 // The multi-line text widget: localised or plain text, wrapping within its box by the language's
 // line-break rule (Japanese included), texts longer than one font layout, scrolling a window of
 // lines, the widget colour, clones, and typed input going to its text element.
+#include <cmath>
 #include <string>
 
 #include "engine/core/base/strings/line_break.h"
@@ -147,6 +148,37 @@ TEST_F(MultiLineTest, ScrollsAWindowOfLinesUpAndDown) {
   EXPECT_EQ(GlyphsDrawn(graphics), 6u * 8u);
   Run("m:ScrollUp()");
   EXPECT_EQ(text->scroll, 5);
+}
+
+// Heights that no box has, from a panel file or a script, still give a
+// window of lines: at least one, at most a million.
+TEST_F(MultiLineTest, AHeightThatIsNoNumberStillGivesAWindowOfLines) {
+  text->SetText("one\ntwo\nthree");
+  const struct {
+    float height;
+    int32_t lines;
+  } cases[] = {
+      {std::nanf(""), 1}, {INFINITY, 1000000}, {-INFINITY, 1}, {-0.5f, 1}, {1e30f, 1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    text->SetSize(Vec2(0.25f, c.height));
+    EXPECT_EQ(text->VisibleLines(), c.lines);
+    text->ScrollDown();
+    text->ScrollUp();
+    EXPECT_EQ(text->scroll, 0);
+  }
+  ui::UIWidget* loaded = Panel("nan.ui", R"(
+Panel = { Name = 'N', Size = { 1, 1 }, Children = {
+  { Name = 'M', Type = 'multiline', Pos = { 0.1, 0.1 }, Size = { 0.25, 0/0 }, Text = 'a\nb' },
+} }
+)");
+  ASSERT_NE(loaded, nullptr);
+  auto* nan = dynamic_cast<UIMultiLine*>(loaded->GetWidgetByName("M"));
+  ASSERT_NE(nan, nullptr);
+  EXPECT_EQ(nan->VisibleLines(), 1);
+  graphics.ClearRecords();
+  nan->Render(false);
 }
 
 TEST_F(MultiLineTest, WithoutAFontNothingIsLaidOutOrDrawn) {

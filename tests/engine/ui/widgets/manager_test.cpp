@@ -147,19 +147,22 @@ TEST_F(UITest, ADropThatNobodyTakesPutsTheWidgetBack) {
   m.OnDrag(Vec2(0.25f, 0.25f), Vec2(0.5f, 0.5f));
   EXPECT_EQ(m.GetDragTarget(), item);
   EXPECT_NEAR(item->GetPosition().x, 0.49f, 1e-5f);
-  EXPECT_NEAR(m.dragStart.x, 0.49f, 1e-5f);
+  // The start is where the widget was before the first move, not after it.
+  EXPECT_NEAR(m.dragStart.x, 0.2f, 1e-5f);
+  EXPECT_NEAR(m.dragStart.y, 0.2f, 1e-5f);
   m.OnDrag(Vec2(0.25f, 0.25f), Vec2(0.6f, 0.7f));
   EXPECT_NEAR(item->GetPosition().y, 0.69f, 1e-5f);
-  EXPECT_NEAR(m.dragStart.x, 0.49f, 1e-5f);
+  EXPECT_NEAR(m.dragStart.x, 0.2f, 1e-5f);
   m.OnDrop(Vec2(0.25f, 0.25f), Vec2(0.6f, 0.7f));
   EXPECT_EQ(m.GetDragTarget(), nullptr);
-  EXPECT_NEAR(item->GetPosition().x, 0.49f, 1e-5f);  // back where the drag began
-  EXPECT_NEAR(item->GetPosition().y, 0.49f, 1e-5f);
+  EXPECT_NEAR(item->GetPosition().x, 0.2f, 1e-5f);  // back where the drag began
+  EXPECT_NEAR(item->GetPosition().y, 0.2f, 1e-5f);
+  EXPECT_NEAR(item->GetRelativePosition().x, 0.1f, 1e-5f);
 
   // With a drop script the widget stays where it was dropped.
   item->SetEventScript(ui::kEventDrop, "dropped = 1");
-  m.OnDrag(Vec2(0.5f, 0.5f), Vec2(0.3f, 0.3f));
-  m.OnDrop(Vec2(0.5f, 0.5f), Vec2(0.3f, 0.3f));
+  m.OnDrag(Vec2(0.25f, 0.25f), Vec2(0.3f, 0.3f));
+  m.OnDrop(Vec2(0.25f, 0.25f), Vec2(0.3f, 0.3f));
   EXPECT_EQ(Number("dropped"), 1);
   EXPECT_NEAR(item->GetPosition().x, 0.29f, 1e-5f);
 }

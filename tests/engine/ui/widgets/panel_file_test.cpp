@@ -115,6 +115,56 @@ TEST_F(UITest, LoaderErrorsAndSpecialPanels) {
   EXPECT_EQ(m.PanelCount(), 2u);
 }
 
+// A panel's own scripts run while it is built; one that loads its own file,
+// or another file of its name, still leaves one panel of that name.
+TEST_F(UITest, APanelLoadedAgainFromItsOwnScriptsEndsAsOnePanel) {
+  ui::UIManager& m = ui::GetUIMan();
+  ui::UIWidget* self = Panel("self.ui", R"lua(
+Panel = { Name = 'Self', on_load = "selfLoads = (selfLoads or 0) + 1; GetUIMan():AddPanel('ui/self.ui')" }
+)lua");
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(m.PanelCount(), 1u);
+  EXPECT_EQ(Number("selfLoads"), 1);
+  EXPECT_TRUE(log->Contains("UI panel file ui/self.ui not loaded again while it is being loaded")) << log->All();
+
+  WriteFile("ui/twin.ui", "Panel = { Name = 'Twin', Text = 'inner' }");
+  ui::UIWidget* outer = Panel("outer.ui", R"lua(
+Panel = { Name = 'TWIN', Text = 'outer', on_load = "GetUIMan():AddPanel('ui/twin.ui')" }
+)lua");
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer, m.GetPanel("Twin")) << "the panel loaded first stays";
+  EXPECT_EQ(m.PanelCount(), 2u);
+  EXPECT_TRUE(log->Contains("UI panel TWIN from file ui/outer.ui dropped")) << log->All();
+  EXPECT_EQ(Panel("outer.ui", "Panel = { Name = 'Other' }")->GetName(), "Other") << "the file loads again afterwards";
+  m.Tick(0.0f);
+  EXPECT_EQ(ui::LiveWidgetCount(), baseline + 3);
+}
+
+// Sibling names are looked up through an index: renames, removals and case
+// must all reach it.
+TEST_F(UITest, SiblingNamesStayUniqueThroughRenamesAndRemovals) {
+  ui::UIWidget* p = Panel("names.ui", R"(
+Panel = { Name = "Names", Children = { { Name = "Alpha" }, { Name = "Beta" }, { Name = "alpha" } } }
+)");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ChildCount(), 2u);
+  EXPECT_EQ(p->GetChild("ALPHA"), p->ChildAt(0));
+  ui::UIWidget* beta = p->GetChild("beta");
+  ASSERT_NE(beta, nullptr);
+  EXPECT_FALSE(beta->RenameWidget("Alpha")) << "a sibling has that name";
+  EXPECT_EQ(p->GetChild("Beta"), beta);
+  ASSERT_TRUE(beta->RenameWidget("Gamma"));
+  EXPECT_EQ(p->GetChild("beta"), nullptr);
+  EXPECT_EQ(p->GetChild("GAMMA"), beta);
+  Add(p, "Beta", math::Vec2(0, 0), math::Vec2(0.1f, 0.1f));
+  EXPECT_TRUE(p->DeleteChild(p->GetChild("alpha")));
+  EXPECT_EQ(p->GetChild("Alpha"), nullptr);
+  auto again = std::make_unique<ui::UIWidget>(p, "ALPHA");
+  again->Create("ALPHA", math::Vec2(0, 0), math::Vec2(0.1f, 0.1f));
+  EXPECT_TRUE(p->AddChild(std::move(again))) << "a removed child's name is free again";
+  EXPECT_EQ(p->ChildCount(), 3u);
+}
+
 TEST_F(UITest, CyclicAndDeepTablesAreRefusedWithoutOverflow) {
   EXPECT_EQ(Panel("cycle.ui", "Panel = { Name = 'Loop' }\nPanel.Children = { Panel }\n")->ChildCount(), 0u);
   EXPECT_TRUE(log->Contains("contains itself"));

@@ -7,6 +7,8 @@
 
 #include "engine/core/base/strings/line_break.h"
 #include "tests/engine/core/app/profile/rms_test_util.h"
+#include "tests/support/read_only_folder.h"
+#include "tests/support/temporaries.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST(GameRMSFile, FirstRunWritesTheResetStoreByteForByte) {
   EXPECT_EQ(rmstest::F32At(bytes, 14), 100.0f);
   EXPECT_EQ(rmstest::F32At(bytes, 18), 100.0f);
   EXPECT_FALSE(Exists(dir.File("tamblex.bad")));
-  EXPECT_FALSE(Exists(dir.File("tamblex.tmp")));
+  EXPECT_TRUE(testing_support::TemporariesBeside(dir.File("tamblex")).empty());
 }
 
 TEST(GameRMSFile, EveryFieldSurvivesSaveAndLoadAtItsOffset) {
@@ -241,11 +243,13 @@ TEST(GameRMSFile, AFailedSaveIsReportedAndLeavesTheOldFile) {
   ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
   ASSERT_TRUE(store.Save());
   const std::string before = ReadFile(path);
-  // A folder where the temporary file must go makes the write fail.
-  ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0755), 0);
   ASSERT_TRUE(store.AddProfile("Bob", "english", "Away"));
   rmstest::LogCapture log;
-  EXPECT_FALSE(store.Save());
+  {
+    testing_support::ReadOnlyFolder readOnly(dir.path());
+    ASSERT_TRUE(readOnly.Holds());
+    EXPECT_FALSE(store.Save());
+  }
   EXPECT_TRUE(log.Contains("Unable to save profile store"));
   EXPECT_TRUE(ReadFile(path) == before);
 }

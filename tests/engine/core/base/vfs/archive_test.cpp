@@ -8,6 +8,7 @@
 #include "engine/core/base/named_set/named_set.h"
 #include "tests/engine/core/base/vfs/vfs_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/temporaries.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(ArchiveTest, SavedFileFollowsTheFormatAndReadsBack) {
   Add(archive, files);
   const fs::path path = dir / "out.arc";
   ASSERT_TRUE(archive.SaveArchive(path.string()));
-  EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+  EXPECT_TRUE(testing_support::TemporariesBeside(path).empty());
 
   const Bytes file = ReadBytes(path);
   ASSERT_GE(file.size(), 36u);
@@ -161,7 +162,7 @@ TEST_F(ArchiveTest, SavingOverItsOwnFileKeepsEveryEntry) {
   ASSERT_TRUE(editor.LoadArchive(path));
   Add(editor, {{"m/new.txt", Text("new")}});
   ASSERT_TRUE(editor.SaveArchive(path));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(testing_support::TemporariesBeside(path).empty());
 
   EXPECT_EQ(Copy(editor, "m/big.bin"), Noise(40000, 9));
   EXPECT_EQ(Copy(editor, "m/text.txt"), Repeated("t", 30000));
@@ -219,7 +220,7 @@ TEST_F(ArchiveTest, AFailedSaveLeavesTheOldArchive) {
   }
   EXPECT_TRUE(Logged("Unable to save archive " + path));
   EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(testing_support::TemporariesBeside(path).empty());
   EXPECT_EQ(Copy(editor, "m/old.txt"), Text("old"));  // still reads the file it came from
 }
 

@@ -3,12 +3,17 @@
 #include "engine/core/base/vfs/atomic_file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/engine/core/base/vfs/vfs_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_folder.h"
 
 namespace {
 
@@ -20,6 +25,13 @@ class AtomicFileTest : public VfsTest {
  protected:
   std::string Target() const { return (dir / "data.bin").string(); }
   std::string Temp() const { return Target() + ".tmp"; }
+  // Every name in the folder but the target's: temporaries left behind.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path() != Target()) names.push_back(entry.path().filename().string());
+    return names;
+  }
 };
 
 TEST_F(AtomicFileTest, ReplacesTheContentWhole) {
@@ -32,7 +44,7 @@ TEST_F(AtomicFileTest, ReplacesTheContentWhole) {
     ASSERT_TRUE(vfs::WriteFileAtomically(path, content, &why)) << why;
     EXPECT_EQ(why, "untouched");
     EXPECT_TRUE(AsString(ReadBytes(path)) == content) << content.size() << " bytes";
-    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_TRUE(Others().empty());
   }
   EXPECT_TRUE(Lines().empty());
 }
@@ -40,7 +52,8 @@ TEST_F(AtomicFileTest, ReplacesTheContentWhole) {
 TEST_F(AtomicFileTest, PiecesAndALateHeaderArriveInOrder) {
   vfs::AtomicFile file;
   ASSERT_TRUE(file.Open(Target()));
-  EXPECT_TRUE(fs::exists(Temp()));
+  EXPECT_TRUE(fs::exists(file.TempPath()));
+  EXPECT_EQ(fs::path(file.TempPath()).parent_path(), dir) << "renamed within one folder";
   ASSERT_TRUE(file.Write("????"));
   const Bytes body = Noise(100000, 3);  // crosses the buffer, so the header is already on disk
   ASSERT_TRUE(file.Write(body.data(), body.size()));
@@ -49,23 +62,66 @@ TEST_F(AtomicFileTest, PiecesAndALateHeaderArriveInOrder) {
   EXPECT_FALSE(fs::exists(Target())) << "nothing is in place before the commit";
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(AsString(ReadBytes(Target())), "HEAD" + AsString(body) + "tail");
-  EXPECT_FALSE(fs::exists(Temp()));
+  EXPECT_TRUE(Others().empty());
 }
 
-TEST_F(AtomicFileTest, AStaleTemporaryFileIsReplacedNotFollowed) {
+TEST_F(AtomicFileTest, FilesLeftByOthersAreNeitherRemovedNorFollowed) {
+  // A crash's leftover, a folder and a link where older writers put their
+  // temporary file: a writer touches none of them.
   WriteBytes(Temp(), Text("left by a crash"));
-  ASSERT_TRUE(vfs::WriteFileAtomically(Target(), "fresh"));
-  EXPECT_EQ(AsString(ReadBytes(Target())), "fresh");
-  EXPECT_FALSE(fs::exists(Temp()));
-
-  // A link in the temporary file's place must not redirect the write.
   const fs::path other = dir / "other.txt";
   WriteBytes(other, Text("someone else's"));
-  fs::create_symlink(other, Temp());
-  ASSERT_TRUE(vfs::WriteFileAtomically(Target(), "again"));
-  EXPECT_EQ(AsString(ReadBytes(Target())), "again");
+  fs::create_directory(Temp() + "." + std::to_string(::getpid()) + ".0");
+  for (int i = 1; i < 4; ++i) fs::create_symlink(other, Temp() + "." + std::to_string(::getpid()) + "." + std::to_string(i));
+  for (const char* content : {"fresh", "again", "and again"}) {
+    ASSERT_TRUE(vfs::WriteFileAtomically(Target(), content));
+    EXPECT_EQ(AsString(ReadBytes(Target())), content);
+  }
+  EXPECT_EQ(AsString(ReadBytes(Temp())), "left by a crash");
   EXPECT_EQ(AsString(ReadBytes(other)), "someone else's");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Temp())));
+  EXPECT_EQ(Others().size(), 6u) << "only the writers' own temporaries are gone";
+}
+
+// Two writers of one file at once (two game instances without the instance
+// lock): whichever renames last wins, but the file is always one writer's
+// whole content, never the other's half-written one.
+TEST_F(AtomicFileTest, TwoWritersOfOneFileNeverTearIt) {
+  const std::string a(200000, 'a');
+  const std::string b(300000, 'b');
+  for (int round = 0; round < 3; ++round) {
+    vfs::AtomicFile first;
+    vfs::AtomicFile second;
+    ASSERT_TRUE(first.Open(Target()));
+    ASSERT_TRUE(first.Write(a.substr(0, 1000)));
+    ASSERT_TRUE(second.Open(Target())) << "the second writer leaves the first one's file alone";
+    ASSERT_NE(first.TempPath(), second.TempPath());
+    ASSERT_TRUE(first.Write(a.substr(1000)));
+    ASSERT_TRUE(first.Commit());
+    EXPECT_TRUE(AsString(ReadBytes(Target())) == a);
+    ASSERT_TRUE(second.Write(b));
+    ASSERT_TRUE(second.Commit());
+    EXPECT_TRUE(AsString(ReadBytes(Target())) == b);
+    EXPECT_TRUE(Others().empty());
+  }
+
+  // The same between processes, each killed at a random point of its write.
+  for (int round = 0; round < 10; ++round) {
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+      writers[w] = ::fork();
+      ASSERT_GE(writers[w], 0);
+      if (writers[w] == 0) {
+        for (;;) vfs::WriteFileAtomically(Target(), w == 0 ? a : b);
+      }
+    }
+    ::usleep(2000 + 500 * round);
+    for (pid_t pid : writers) ::kill(pid, SIGKILL);
+    for (pid_t pid : writers) ::waitpid(pid, nullptr, 0);
+    if (!fs::exists(Target())) continue;
+    const std::string content = AsString(ReadBytes(Target()));
+    EXPECT_TRUE(content == a || content == b) << "round " << round << ": a torn file of " << content.size()
+                                              << " bytes";
+  }
 }
 
 TEST_F(AtomicFileTest, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
@@ -79,12 +135,6 @@ TEST_F(AtomicFileTest, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
   auto writeBig = [&](vfs::AtomicFile& f) { return f.Write(big.data(), big.size()) && f.Commit(); };
   const Case cases[] = {
       {"missing folder", [&](const std::string&) { return (dir / "no" / "such" / "x.bin").string(); }, writeBig},
-      {"temporary name taken by a folder",
-       [&](const std::string& target) {
-         fs::create_directory(target + ".tmp");
-         return target;
-       },
-       writeBig},
       {"rename onto a folder",
        [&](const std::string&) {
          WriteBytes(dir / "folder" / "inside.bin", old);
@@ -126,25 +176,27 @@ TEST_F(AtomicFileTest, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
       EXPECT_EQ(ReadBytes(fs::path(path) / "inside.bin"), old);
       EXPECT_EQ(fs::last_write_time(path), before);
     }
-    if (fs::is_directory(path + ".tmp")) {
-      EXPECT_TRUE(fs::is_empty(path + ".tmp")) << "the folder in the way stays as it was";
-    } else {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
-    }
+    const std::vector<std::string> left = fs::is_directory(path) ? std::vector<std::string>{"folder"}
+                                                                 : std::vector<std::string>{};
+    EXPECT_EQ(Others(), left) << "no temporary file stays behind";
   }
 }
 
-TEST_F(AtomicFileTest, AReadOnlyFolderFailsCleanly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; covered by the other failures";
+TEST_F(AtomicFileTest, AReadOnlyFolderFailsCleanlyWithTheRealReason) {
   WriteBytes(Target(), Text("old"));
-  ::chmod(dir.c_str(), 0555);
+  WriteBytes(Temp(), Text("stale"));  // an older version's leftover
   std::string why;
-  const bool ok = vfs::WriteFileAtomically(Target(), "new", &why);
-  ::chmod(dir.c_str(), 0755);
+  bool ok = true;
+  {
+    testing_support::ReadOnlyFolder readOnly(dir.string());
+    ASSERT_TRUE(readOnly.Holds()) << "the folder must refuse writes, also to root";
+    ok = vfs::WriteFileAtomically(Target(), "new", &why);
+  }
   EXPECT_FALSE(ok);
   EXPECT_NE(why.find("cannot create"), std::string::npos) << why;
+  EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
   EXPECT_EQ(AsString(ReadBytes(Target())), "old");
-  EXPECT_FALSE(fs::exists(Temp()));
+  EXPECT_EQ(Others(), std::vector<std::string>{"data.bin.tmp"});
 }
 
 TEST_F(AtomicFileTest, AnAbandonedFileChangesNothing) {
@@ -156,7 +208,7 @@ TEST_F(AtomicFileTest, AnAbandonedFileChangesNothing) {
     EXPECT_FALSE(file.Open(Target())) << "one file at a time";
   }  // destroyed without a commit, as when the writer gives up half-way
   EXPECT_EQ(AsString(ReadBytes(Target())), "old");
-  EXPECT_FALSE(fs::exists(Temp()));
+  EXPECT_TRUE(Others().empty());
 
   Lines().clear();
   vfs::AtomicFile file;
@@ -165,7 +217,7 @@ TEST_F(AtomicFileTest, AnAbandonedFileChangesNothing) {
   EXPECT_FALSE(file.Commit());
   EXPECT_FALSE(file.Write("late"));
   EXPECT_EQ(AsString(ReadBytes(Target())), "old");
-  EXPECT_FALSE(fs::exists(Temp()));
+  EXPECT_TRUE(Others().empty());
   EXPECT_FALSE(Logged("Unable to write")) << "giving up is no failure";
 }
 

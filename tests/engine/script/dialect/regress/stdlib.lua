@@ -64,5 +64,8 @@ assert(next({}) == nil)
 assert(collectgarbage("count") > 0)
 assert(type(package.loaded.string) == "table" and package.loaded._G == _G)
 assert(string.len(string.dump(function() return 1 end)) > 0)
-assert(loadstring(string.dump(function() return 7 end))() == 7)
+-- Stock Lua 5.1 runs a dumped function again; our dialect refuses any precompiled chunk.
+local dumped, refusal = loadstring(string.dump(function() return 7 end))
+assert((dumped and dumped() == 7) or
+       (not dumped and refusal:find("precompiled chunks are not accepted", 1, true)))
 print("stdlib ok")

@@ -1,0 +1,29 @@
+-- Goals of the sample game. GroupID names the level a goal belongs to; StageID numbers its stages
+-- from 0 without gaps; a Prerequisite is a goal of the same level and stage. Level is the player
+-- level the goal stands for: the lowest unfinished goal's Level is the player's level.
+Goals =
+{
+	-- level_1, stage 0: a first roof and a first road
+	{ Name = "L1_CABINS", Type = "building_name", Desc = "GOAL_L1_CABINS", Script = "_default",
+	  Count1 = 2, Condition1 = "Cabin", GroupID = "level_1", StageID = 0, Level = 1 },
+	{ Name = "L1_WORKSHOP", Type = "building_type", Desc = "GOAL_L1_WORKSHOP",
+	  Count1 = 1, Condition1 = "workshop", GroupID = "level_1", StageID = 0, Level = 1 },
+	{ Name = "L1_CONNECT", Type = "connection", Desc = "GOAL_L1_CONNECT", Prerequisite = "L1_CABINS",
+	  Count1 = 1, Condition1 = "Cabin", Count2 = 1, Condition2 = "Workshop", GroupID = "level_1", StageID = 0, Level = 2 },
+
+	-- level_1, stage 1: guests and their fun
+	{ Name = "L1_BUILDNEW", Type = "buildnew_type", Desc = "GOAL_L1_BUILDNEW",
+	  Count1 = 2, Condition1 = "stall", GroupID = "level_1", StageID = 1, Level = 3 },
+	{ Name = "L1_FUN", Type = "statistics", Desc = "GOAL_L1_FUN",
+	  Count1 = 10, Condition1 = "fun", GroupID = "level_1", StageID = 1, Level = 3 },
+	{ Name = "L1_TOURISTS", Type = "tourists", Desc = "GOAL_L1_TOURISTS", Script = "_default",
+	  Count1 = 20, GroupID = "level_1", StageID = 1, Level = 4 },
+
+	-- level_2: a hotel, clean air and money in the bank
+	{ Name = "L2_HOTEL", Type = "building_name", Desc = "GOAL_L2_HOTEL",
+	  Count1 = 1, Condition1 = "Hotel", GroupID = "level_2", StageID = 0, Level = 5 },
+	{ Name = "L2_POLLUTION", Type = "statistics", Desc = "GOAL_L2_POLLUTION",
+	  Count1 = 30, Condition1 = "pollution", GroupID = "level_2", StageID = 0, Level = 5 },
+	{ Name = "L2_GOLD", Type = "resource", Desc = "GOAL_L2_GOLD", Script = "_default",
+	  Count1 = 3000, Condition1 = "Gold", GroupID = "level_2", StageID = 0, Level = 6 },
+}

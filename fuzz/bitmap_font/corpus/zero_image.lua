@@ -1,0 +1,1 @@
+Img = 'fonts/zero.tga' Font = { { GlyphID = 65, w = 4, h = 4 } }

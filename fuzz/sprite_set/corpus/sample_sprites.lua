@@ -1,0 +1,3 @@
+-- Sprites of the sprites folder; none yet.
+Sprites = {
+}

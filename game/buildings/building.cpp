@@ -1,0 +1,862 @@
+#include "game/buildings/building.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "engine/anim/particles/part2d.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/util/random.h"
+#include "engine/core/base/text/script_quote.h"
+#include "engine/render/graphics.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/economy_hooks.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+#include "game/world/glade.h"
+#include "game/world/path_graph.h"
+#include "game/world/text_fx.h"
+
+namespace {
+
+// Sound events of the catalogue.
+constexpr int kSoundSelectBuilding = 7;
+constexpr int kSoundConstruction = 8;
+constexpr int kSoundEcoBuilt = 9;
+constexpr int kSoundUpgrade = 12;
+constexpr int kSoundDemolish = 13;
+constexpr int kSoundMoneyEarned = 31;
+
+// (int)(amount x factor), with a factor that is not a number counted as 1 and the product held
+// inside the integer range.
+int32_t Scaled(int32_t amount, float factor) {
+  if (!std::isfinite(factor)) factor = 1.0f;
+  const double v = static_cast<double>(amount) * static_cast<double>(factor);
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+// Entries on the same resource summed (names compared without case), scaled and positive only.
+std::map<std::string, int64_t> CostTotals(const std::array<CostEntry, 2>& entries, float factor) {
+  std::map<std::string, int64_t> totals;
+  for (const CostEntry& e : entries) {
+    if (e.resource.empty()) continue;
+    const int32_t n = Scaled(e.amount, factor);
+    if (n > 0) totals[Lower(e.resource)] += n;
+  }
+  return totals;
+}
+
+int32_t TruncStat(float v) {
+  if (!std::isfinite(v)) return 0;
+  if (v >= 2.0e9f) return 2000000000;
+  if (v <= -2.0e9f) return -2000000000;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+float ServiceFactor(int32_t level) {
+  if (level <= 0) return 0.0f;
+  if (level == 1) return 0.5f;
+  if (level == 2) return 0.75f;
+  return 1.0f;
+}
+
+int32_t ServiceLevelFromDistance(int32_t distance, int32_t staffArea) { return staffArea < distance ? 1 : 3; }
+
+VDABuilding::VDABuilding(VDAGlade* island) : VDAObject(island), island_(island) {
+  kind = kObjectBuilding;
+  progressBar = std::make_unique<VDAProgressBar>("progress_full", "progress_empty");
+  if (island_) {
+    workPath = island_->Graph().CreatePath();
+    staffPath = island_->Graph().CreatePath();
+  }
+}
+
+VDABuilding::~VDABuilding() {
+  scaffolding.reset();
+  if (island_) {
+    island_->Graph().DeletePath(workPath);
+    island_->Graph().DeletePath(staffPath);
+  }
+}
+
+void VDABuilding::InitFromData(const VDA_BUILDING_DATA& record) {
+  name = record.Name;
+  descKey = record.Desc;
+  tooltipKey = "TOOLTIP_" + record.Desc;
+  type = BuildingTypeFromString(record.Type);
+  staffKind = JobKindFromString(record.StaffType);
+  if (const VDABuildingSprites::BUILDING_SPRITES* look = GetBuildingSprites().Find(record.Name)) {
+    baseSpriteName = look->BaseSprite;
+    workSpriteName = look->WorkSprite;
+    constructSpriteName = look->ConstructSprite;
+    iconName = look->Icon;
+    const float w = g_screenWidth > 0 ? static_cast<float>(g_screenWidth) : 1.0f;
+    const float h = g_screenHeight > 0 ? static_cast<float>(g_screenHeight) : 1.0f;
+    drawOffset = math::Vec2(-look->Offset.x / w, -look->Offset.y / h);
+    constructFrames = std::max(1, look->ConstructCount);
+    width = std::max(1, look->Width);
+    height = std::max(1, look->Height);
+  }
+  currentSprite = baseSpriteName;
+  cost[0] = CostEntry{record.BuildCount1, record.BuildRes1};
+  cost[1] = CostEntry{record.BuildCount2, record.BuildRes2};
+  buildTime = record.BuildTime;
+  progress.duration = progress.remaining = static_cast<float>(std::max(record.BuildTime, 0));
+  upgradeSource = record.BuildReq;
+  demolishCost = record.DemolishCost;
+  walkOn = record.WalkOn;
+  onWater = record.BuildOnWater;
+  onBeach = record.BuildOnBeach;
+  maxWorkers = record.MaxWorkers;
+  minLevel = record.MinLevel;
+  stats = {static_cast<float>(record.Occupancy), static_cast<float>(record.Fun),
+           static_cast<float>(record.Refreshment), static_cast<float>(record.Eco),
+           static_cast<float>(record.Staffing), static_cast<float>(record.Revenue),
+           static_cast<float>(record.VisitTime)};
+  staffArea = record.StaffArea;
+  decorRadius = record.IsDecor;
+  upgradeDepth = GetBuildingData().GetUpgradeDepth(name);
+}
+
+bool VDABuilding::IsPlayerBuildable() const {
+  if (demolishCost == -1) return false;
+  if (upgradeDepth > 0) return GetBuildingData().IsRootBuildable(name, island_ ? island_->PlayerLevel() : 0);
+  if (minLevel > 0 && (island_ ? island_->PlayerLevel() : 0) < minLevel) return false;
+  return buildTime > 0;
+}
+
+bool VDABuilding::CanStaff(const VDABuilding& other) const {
+  return IsStaffSource() && other.NeedsStaff() && staffKind == other.staffKind && staffKind != kJobNone;
+}
+
+void VDABuilding::SetOccupancyState(int32_t count, int32_t capacity) {
+  occupancyState = (count <= 0 || capacity <= 0) ? 0 : (count < capacity ? 1 : 2);
+}
+
+int32_t VDABuilding::GetCost(const std::string& resource) const {
+  for (const CostEntry& e : cost)
+    if (SameName(e.resource, resource)) return std::max(0, e.amount);
+  return 0;
+}
+
+void VDABuilding::EarnGold(int32_t amount) {
+  if (!island_) return;
+  island_->Resources().IncreaseResource("Gold", amount);
+  math::Vec2 min, max;
+  GetBounds(min, max, false);
+  island_->TextFx().ShowMoneyAt(amount, math::Vec2((min.x + max.x) * 0.5f, min.y), 0xff00ff00u);
+  econ::QueueSound(kSoundMoneyEarned);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void VDABuilding::Update(float dt) {
+  if (!pendingSprite.empty()) {
+    currentSprite = pendingSprite;
+    pendingSprite.clear();
+  }
+  OnSpriteAnimationDone(dt);
+  if (island_ && island_->IsLevelComplete()) return;
+  if (scaffolding) scaffolding->Animate(dt);
+  burstShown = false;
+  if (refreshRequested) {
+    EmitBurst();
+    refreshRequested = false;
+    burstShown = true;
+  }
+  if (effect) effect->Update(dt);
+  if (constructing || demolishing) progressBar->SetFraction(ProgressFraction());
+  if (removed) {
+    fading = true;
+    fadeValue = std::max(0.0f, fadeValue - 2.0f * dt);
+  }
+  if (IsOperational()) UpdateOperating(dt);
+  // A demolition order runs out only after a minute without any way to the building.
+  if (demolitionOrdered && connectionCount < 1) {
+    demolitionTimer.Update(dt);
+    if (demolitionTimer.remaining < 0.0f) {
+      demolitionTimer.remaining = demolitionTimer.duration;
+      SetDemolitionOrdered(false);
+      if (demolishCost > 0 && island_) island_->Resources().IncreaseResource("Gold", demolishCost);
+    }
+  } else {
+    demolitionTimer.remaining = demolitionTimer.duration;
+  }
+}
+
+void VDABuilding::EmitBurst() {
+  constexpr int kBurstParticles = 30;
+  if (!effectLoaded) {
+    effectLoaded = true;
+    effect = std::make_unique<part2d::Part2D>();
+    if (!effect->Load(GetEffectFile())) effect.reset();
+  }
+  if (!effect) return;
+  math::Vec2 min, max;
+  GetBounds(min, max, false);
+  for (int i = 0; i < kBurstParticles; ++i) effect->EmitAt(num::Random::Instance().Vec2(min, max));
+}
+
+void VDABuilding::Render(const math::Vec2& /*camera*/) {
+  // The look (image, attachments, icons and bar) is drawn by the building drawing code, which
+  // reads currentSprite, fadeValue and the progress bar.
+}
+
+void VDABuilding::GetBounds(math::Vec2& min, math::Vec2& max, bool /*clipToFootprint*/) const {
+  min = glade->TileToWorld(tileX, tileY);
+  max = glade->TileToWorld(tileX + width, tileY + height);
+}
+
+void VDABuilding::OnClick() {
+  if (!island_ || island_->IsEditorOpen() || !IsClickable()) return;
+  island_->RunConsole("ShowBuildingInfo(" + util::QuoteForScript(name) + ")");
+  if (IslandHud* hud = island_->Hooks().hud) hud->ShowBuildingInfo(name);
+}
+
+void VDABuilding::OnSelect() {
+  if (NeedsStaff() && !IsStaffSource()) UpdateStaffPath(false);
+  int sound = kSoundSelectBuilding;
+  if (demolishing || removed)
+    sound = kSoundDemolish;
+  else if (constructing)
+    sound = upgrading ? kSoundUpgrade : (decorRadius > 0 ? kSoundEcoBuilt : kSoundConstruction);
+  econ::QueueSound(sound);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paying
+
+float VDABuilding::CostFactor() const {
+  const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
+  return c ? c->Multiplier(kEffectBuildCost, TypeName(), 1.0f) : 1.0f;
+}
+
+bool VDABuilding::CanAfford(const std::array<CostEntry, 2>& entries) const {
+  if (!island_) return false;
+  for (const auto& [resource, amount] : CostTotals(entries, CostFactor()))
+    if (island_->Resources().GetResourceC(resource) < amount) return false;
+  return true;
+}
+
+bool VDABuilding::PayCost(const std::array<CostEntry, 2>& entries) {
+  if (!CanAfford(entries)) return false;
+  for (const auto& [resource, amount] : CostTotals(entries, CostFactor()))
+    island_->Resources().DecreaseResource(resource, amount);
+  return true;
+}
+
+bool VDABuilding::CanAffordBuild() const { return (island_ && island_->IsEditorOpen()) || CanAfford(cost); }
+
+void VDABuilding::RecordPurchase() {
+  if (!island_ || island_->IsEditorOpen() || island_->IsLoading()) return;
+  int32_t gold = 0;
+  for (const CostEntry& e : cost)
+    if (SameName(e.resource, "Gold")) {
+      gold = Scaled(e.amount, CostFactor());
+      break;
+    }
+  if (PurchaseLog* log = island_->Hooks().purchases) log->CountBuildingBought(type, gold);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and demolition
+
+void VDABuilding::ShowConstructSprite(int32_t frame) {
+  currentSprite = constructFrames > 1 ? constructSpriteName + "_" + std::to_string(frame) : constructSpriteName;
+}
+
+void VDABuilding::ReplaceScaffolding() {
+  scaffolding = std::make_unique<VDAScaffolding>(this);
+  if (scaffolding->GetStage() == VDAScaffolding::kNew) scaffolding->SetStage(VDAScaffolding::kPutUp);
+}
+
+bool VDABuilding::StartConstruction(bool pay) {
+  if (!island_) return false;
+  if (island_->IsEditorOpen() || island_->IsLoading()) {
+    constructing = working = upgrading = false;
+    upgradeDepth = GetBuildingData().GetUpgradeDepth(name);
+    return true;
+  }
+  if (pay) {
+    // Everything is checked before anything is taken: a building that cannot start costs nothing.
+    if (!IsOperational() || hasIncident || !CanAfford(cost)) return false;
+    int32_t gold = 0;
+    for (const CostEntry& e : cost)
+      if (SameName(e.resource, "Gold")) gold += std::max(0, Scaled(e.amount, CostFactor()));
+    PayCost(cost);
+    island_->AddBuildingExpense(gold);
+  }
+  RefreshConnectionCount();
+  working = false;
+  if (progress.duration < 0.0f) {
+    constructing = upgrading = false;
+  } else {
+    upgrading = !upgradeSource.empty();
+    constructing = true;
+    progress.remaining = progress.duration;
+  }
+  ShowConstructSprite(1);
+  scaffolding.reset();
+  if (UsesScaffolding()) ReplaceScaffolding();
+  if (island_->CurrentBuilding() == this) OnClick();
+  upgradeDepth = GetBuildingData().GetUpgradeDepth(name);
+  return true;
+}
+
+float VDABuilding::ProgressFraction() const { return progress.GetProgress(); }
+
+bool VDABuilding::AdvanceProgress(float dt, float rate) {
+  if (scaffolding) {
+    scaffolding->Advance();
+    if (scaffolding->GetStage() >= VDAScaffolding::kGone) scaffolding.reset();
+  }
+  const float step = dt * rate;
+  if ((!scaffolding || scaffolding->GetStage() == VDAScaffolding::kStanding) && progress.remaining >= 0.0f &&
+      std::isfinite(step))
+    progress.remaining -= step;
+  if (demolishing && island_ && island_->CurrentBuilding() == this) {
+    island_->RunConsole("RefreshBuildingInfo()");
+    if (IslandHud* hud = island_->Hooks().hud) hud->ShowBuildingInfo(name);
+  }
+  if (!scaffolding) return progress.remaining < 0.0f;
+  if (progress.remaining < 0.0f && scaffolding->GetStage() == VDAScaffolding::kStanding) {
+    scaffolding->SetStage(VDAScaffolding::kTakenDown);
+    currentSprite = baseSpriteName;
+  }
+  return false;
+}
+
+bool VDABuilding::Interact(float dt, VDAObject* /*worker*/) {
+  if (!removed && !constructing && !demolishing) return false;
+  const int32_t n = constructFrames;
+  const float before = ProgressFraction();
+  float rate = 1.0f;
+  if (demolishing) {
+    rate = 1.0f + GetConstant().Float(kDestroySpeed);
+  } else if (const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr) {
+    rate = c->Multiplier(kEffectBuildTime, TypeName(), 1.0f);
+  }
+  if (AdvanceProgress(dt, rate)) {
+    if (constructing)
+      FinishConstruction();
+    else if (demolishing)
+      FinishDemolition();
+  } else if (n > 1) {
+    const float p = ProgressFraction();
+    for (int32_t k = n - 1; k >= 1; --k) {
+      const float threshold = static_cast<float>(k) / static_cast<float>(n);
+      if (p > threshold && threshold >= before) {
+        pendingSprite = constructSpriteName + "_" + std::to_string(constructing ? k + 1 : n - k);
+        refreshRequested = true;
+      }
+    }
+  }
+  return !removed && (constructing || demolishing);
+}
+
+void VDABuilding::RefreshCoverage() {
+  if (!island_) return;
+  if (NeedsStaff() || IsStaffSource())
+    island_->UpdateServiceCoverage(true);
+  else
+    island_->RecountTotals(true);
+}
+
+void VDABuilding::RefreshSurroundingTiles() {
+  island_->UpdateTileSprites(tileX - 1, tileY - 1, tileX + width, tileY + height);
+}
+
+void VDABuilding::FinishConstruction() {
+  const bool wasUpgrade = upgrading;
+  constructing = working = upgrading = false;
+  fading = false;
+  fadeValue = 1.0f;
+  island_->RefreshBuildingStates(true);
+  pendingSprite = baseSpriteName;
+  refreshRequested = true;
+  IslandHooks& hooks = island_->Hooks();
+  if (countsForGoals && hooks.goals) hooks.goals->OnBuildingAdded(name, TypeName());
+  RefreshConnectionCount();
+  CountPrimeLandTiles();
+  ApplyEcoArea();
+  CountEcoLandTiles();
+  RefreshCoverage();
+  if (walkOn) {
+    ApplyTileMarks();
+    RefreshSurroundingTiles();
+    if (!island_->IsEditorOpen()) {
+      island_->Graph().ResolveAllPaths();
+      if (hooks.goals) hooks.goals->OnConnectionsChanged();
+    }
+  }
+  if (island_->CurrentBuilding() == this) {
+    if (NeedsStaff() && !IsStaffSource()) UpdateStaffPath(false);
+    OnClick();
+  }
+  if (!island_->IsEditorOpen() && hooks.notices) {
+    const std::string click =
+        "GetGlade():GoToBuildingPos(" + std::to_string(tileX) + "," + std::to_string(tileY) + ",true)";
+    if (wasUpgrade)
+      hooks.notices->PostNotice("info", "UPGRADE_COMPLETE_P", GetBuildingData().GetDesc(upgradeSource), iconName,
+                                click);
+    else
+      hooks.notices->PostNotice("info", "BUILDING_COMPLETE_P", descKey, iconName, click);
+  }
+  if (!island_->IsEditorOpen() && hooks.purchases) {
+    const int32_t trophy = hooks.purchases->CheckBuildingTrophies(name);
+    if (trophy > 0) island_->SetPendingTrophy(trophy);
+  }
+  if (type == kBuildingWorkshop) island_->RoadNetwork().Invalidate(true, false);
+  if (IsStaffSource()) island_->RoadNetwork().Invalidate(false, true);
+}
+
+bool VDABuilding::Destroy() {
+  if (removed) return false;
+  if (demolishing) return true;
+  if (constructing && !IsRemovedInstantly()) return false;
+  RecordChange();
+  refreshRequested = true;
+  if (IsRemovedInstantly()) {
+    island_->AssignWorkers();
+    FinishDemolition();
+  } else {
+    demolishing = true;
+    demolitionOrdered = working = false;
+    progress.remaining = progress.duration;
+    ShowConstructSprite(constructFrames);
+    if (island_->CurrentBuilding() == this) OnClick();
+    if (walkOn) {
+      ClearTileMarks();
+      RefreshSurroundingTiles();
+    }
+    RefreshCoverage();
+    if (selected) island_->ClearSelection();
+    if (UsesScaffolding()) ReplaceScaffolding();
+    if (PurchaseLog* log = island_->Hooks().purchases) log->CountBuildingDemolished(type);
+    island_->AssignWorkers();
+  }
+  if (type == kBuildingWorkshop) island_->RoadNetwork().Invalidate(true, false);
+  if (IsStaffSource()) island_->RoadNetwork().Invalidate(false, true);
+  return true;
+}
+
+void VDABuilding::FinishDemolition() {
+  demolishing = false;
+  refreshRequested = true;
+  removed = true;
+  if (walkOn && !island_->IsEditorOpen()) island_->Graph().ResolveAllPaths();
+  RefreshCoverage();
+  IslandHooks& hooks = island_->Hooks();
+  if (hooks.goals && !island_->IsEditorOpen()) {
+    if (countsForGoals) hooks.goals->OnBuildingRemoved(name, TypeName());
+    if (walkOn) hooks.goals->OnConnectionsChanged();
+  }
+  if (!island_->IsEditorOpen() && hooks.notices)
+    hooks.notices->PostNotice("info", "BUILDING_DESTROYED_P", descKey, "Icon_Action_Destroy",
+                              "GetGlade():GoToPos(" + std::to_string(tileX + width / 2) + "," +
+                                  std::to_string(tileY + height / 2) + ")");
+}
+
+void VDABuilding::SetDemolitionOrdered(bool on) {
+  demolitionOrdered = on;
+  if (on && UsesScaffolding())
+    ReplaceScaffolding();
+  else
+    scaffolding.reset();
+}
+
+void VDABuilding::RecordChange() {
+  if (saveFlag) return;
+  saveFlag = true;
+  if (island_ && island_->Hooks().savedIsland) island_->Hooks().savedIsland->RecordChangedBuilding(name, tileX, tileY);
+}
+
+bool VDABuilding::HasUpgradeAtLevel() const {
+  return !GetBuildingData().GetUpgradeName(name, island_ ? island_->PlayerLevel() : 0).empty();
+}
+
+void VDABuilding::GetProgress(int32_t& code, float& fraction) const {
+  if (constructing || demolishing || removed) {
+    fraction = ProgressFraction();
+    code = constructing ? kUnderConstruction : kUnderDemolition;
+  } else {
+    fraction = 0.0f;
+    code = kComplete;
+  }
+}
+
+void VDABuilding::SetProgressState(int32_t code, float fraction) {
+  // Saved numbers come from a file: anything that is not a fraction is held to 0..1.
+  if (!(fraction >= 0.0f)) fraction = 0.0f;
+  if (fraction > 1.0f) fraction = 1.0f;
+  if (code == kComplete) {
+    constructing = upgrading = demolishing = working = false;
+    currentSprite = baseSpriteName;
+    progress.remaining = progress.duration;
+    return;
+  }
+  if (code != kUnderConstruction && code != kUnderDemolition) return;
+  if (code == kUnderConstruction) {
+    constructing = true;
+    upgrading = !upgradeSource.empty();
+    working = demolishing = false;
+  } else {
+    demolishing = true;
+    constructing = upgrading = working = false;
+  }
+  const int32_t n = constructFrames;
+  if (n < 2) {
+    currentSprite = constructSpriteName;
+  } else {
+    const float f = code == kUnderConstruction ? fraction : 1.0f - fraction;
+    const int32_t frame = std::min(n, static_cast<int32_t>(std::floor(f * static_cast<float>(n))) + 1);
+    currentSprite = constructSpriteName + "_" + std::to_string(frame);
+  }
+  progress.remaining = (1.0f - fraction) * progress.duration;
+}
+
+void VDABuilding::RestoreScaffolding(int32_t stage) {
+  scaffolding.reset();
+  if ((constructing || demolishing) && UsesScaffolding()) {
+    scaffolding = std::make_unique<VDAScaffolding>(this);
+    scaffolding->SetStage(stage);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Workers
+
+bool VDABuilding::AddWorker(util::Handle<VDAObject> car) {
+  if (HasWorker(car)) return true;
+  if (IsComplete() && maxWorkers >= 0 && WorkerCount() >= maxWorkers) return false;
+  workers.push_back(car);
+  return true;
+}
+
+void VDABuilding::RemoveWorker(util::Handle<VDAObject> car) {
+  workers.erase(std::remove(workers.begin(), workers.end(), car), workers.end());
+}
+
+void VDABuilding::ReleaseWorkers() { workers.clear(); }
+
+bool VDABuilding::HasWorker(util::Handle<VDAObject> car) const {
+  return !car.IsEmpty() && std::find(workers.begin(), workers.end(), car) != workers.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statistics
+
+float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
+  if (kind < 0 || kind >= static_cast<int32_t>(stats.size())) return 0.0f;
+  const float base = stats[static_cast<size_t>(kind)];
+  if (!applyModifiers) return base;
+  const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
+  const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatToString(kind), 1.0f) : 1.0f;
+  const float e = hasIncident ? incidentEfficiency : 1.0f;
+  const float s = NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f;
+  const int32_t level = island_ ? island_->PlayerLevel() : 0;
+  switch (kind) {
+    case kStatOccupancy:
+    case kStatFun:
+    case kStatRefreshment: {
+      if (staffKind == kJobNone) return base * m;
+      const float r = island_ && staffKind > 0 && staffKind < VDAGlade::kJobKinds
+                          ? island_->staffFactor[static_cast<size_t>(staffKind)]
+                          : 1.0f;
+      return base * m * r * s * e;
+    }
+    case kStatEco: {
+      if (decorRadius > 0) {
+        const float f = ecoTiles > 0 && level >= GetConstant().Int(kEcoLandMinLevel) ? 2.0f : 1.0f;
+        const float eco = c ? c->Multiplier(kEffectEco, "", 1.0f) : 1.0f;
+        return e * f * base * eco * m;
+      }
+      float sum = 0.0f;
+      if (level >= GetConstant().Int(kDecorBonusMinLevel))
+        for (int32_t y = tileY; y < tileY + height; ++y)
+          for (int32_t x = tileX; x < tileX + width; ++x)
+            if (const VDATile* t = glade->GetTile(x, y)) sum += static_cast<float>(t->decorValue);
+      const float p = c ? c->Multiplier(kEffectPollution, "", 1.0f) : 1.0f;
+      return std::max(0.0f, p * base * m - sum);
+    }
+    case kStatRevenue: {
+      const float r = c ? c->Multiplier(kEffectRevenue, TypeName(), 1.0f) : 1.0f;
+      const float prime = GetPopularityData().GetPrimeBonus(level);
+      return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s * e * base * m;
+    }
+    default:
+      return base * m;
+  }
+}
+
+namespace {
+
+// Footprint tiles carrying a flag; none while the building is not operational.
+int32_t CountFootprintFlag(const VDABuilding& b, uint8_t VDATile::*flag) {
+  if (!b.IsOperational()) return 0;
+  int32_t n = 0;
+  for (int32_t y = b.tileY; y < b.tileY + b.height; ++y)
+    for (int32_t x = b.tileX; x < b.tileX + b.width; ++x)
+      if (const VDATile* t = b.glade->GetTile(x, y)) n += (t->*flag) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+void VDABuilding::CountPrimeLandTiles() { primeTiles = CountFootprintFlag(*this, &VDATile::prime); }
+
+void VDABuilding::CountEcoLandTiles() { ecoTiles = CountFootprintFlag(*this, &VDATile::eco); }
+
+float VDABuilding::MaxCashMachineValue() const {
+  float best = 0.0f;
+  for (int32_t y = tileY; y < tileY + height; ++y)
+    for (int32_t x = tileX; x < tileX + width; ++x)
+      if (const VDATile* t = glade->GetTile(x, y)) best = std::max(best, t->atmValue);
+  return best;
+}
+
+void VDABuilding::ApplyEcoArea() {
+  if (removed || decorRadius <= 0 || !IsOperational()) return;
+  const int32_t v = TruncStat(GetStat(kStatEco, true));
+  // The square clamped to the grid, so a large radius from data costs no more than the grid.
+  const int32_t x0 = std::max(0, tileX - decorRadius), y0 = std::max(0, tileY - decorRadius);
+  const int32_t x1 = std::min(glade->GridWidth() - 1, tileX + width - 1 + decorRadius);
+  const int32_t y1 = std::min(glade->GridHeight() - 1, tileY + height - 1 + decorRadius);
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x)
+      if (VDATile* t = glade->GetTile(x, y)) t->decorValue = std::max(t->decorValue, v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement and ways
+
+void VDABuilding::ApplyTileMarks() {
+  const int32_t mark = walkOn ? kTileWalkOnFootprint : (onWater ? kTileWaterFootprint : kTileBuildingFootprint);
+  for (int32_t y = tileY; y < tileY + height; ++y)
+    for (int32_t x = tileX; x < tileX + width; ++x)
+      if (VDATile* t = glade->GetTile(x, y)) t->kind = mark;
+}
+
+void VDABuilding::ClearTileMarks() {
+  for (int32_t y = tileY; y < tileY + height; ++y)
+    for (int32_t x = tileX; x < tileX + width; ++x)
+      if (VDATile* t = glade->GetTile(x, y))
+        if (t->kind == kTileWalkOnFootprint || t->kind == kTileBuildingFootprint || t->kind == kTileWaterFootprint)
+          t->kind = onWater ? kTileWater : kTileWalk;
+}
+
+bool VDABuilding::CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const {
+  const VDATile* t = glade->GetTile(x, y);
+  if (!t) return false;
+  if (ignoreKind) return true;
+  if (onWater) return t->kind == kTileWater;
+  return t->kind == kTileWalk && (t->beach != 0) == onBeach;
+}
+
+namespace {
+
+bool IsWayKind(const VDATile* t, bool beachCounts) {
+  if (!t) return false;
+  if (t->kind == kTileRoad || t->kind == kTileJetty) return true;
+  return beachCounts && t->kind == kTileWalk && t->beach;
+}
+
+bool IsBorderWay(const VDATile* t) {
+  return t && (t->kind == kTileRoad || t->kind == kTileWalkOnFootprint || t->kind == kTileJetty ||
+               (t->kind == kTileWalk && t->beach));
+}
+
+}  // namespace
+
+bool VDABuilding::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  if (island_->IsEditorOpen()) return true;
+  if (NeedsRoadToOperate()) {
+    bool touches = false;
+    for (int32_t i = 0; i < width && !touches; ++i)
+      touches = IsWayKind(glade->GetTile(x + i, y + height), true) || IsWayKind(glade->GetTile(x + i, y - 1), true);
+    for (int32_t j = 0; j < height && !touches; ++j)
+      touches = IsWayKind(glade->GetTile(x + width, y + j), false) || IsWayKind(glade->GetTile(x - 1, y + j), false);
+    if (!touches) return false;
+  }
+  const int32_t oldX = tileX, oldY = tileY;
+  if (type != kBuildingWorkshop && NeedsBuilders()) {
+    SetPosition(x, y);
+    RefreshConnectionCount();
+    const bool ok = connectionCount > 0 && island_->IsBuildingConnected(*this, true, false);
+    SetPosition(oldX, oldY);
+    if (!ok) return false;
+  }
+  if (NeedsStaff() && !IsStaffSource()) {
+    SetPosition(x, y);
+    RefreshConnectionCount();
+    const bool ok = island_->IsBuildingConnected(*this, false, true);
+    if (ok && showStaffPath) UpdateStaffPath(true);
+    SetPosition(oldX, oldY);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool VDABuilding::CollectBorderTiles(std::vector<TilePos>& out) const {
+  const size_t before = out.size();
+  for (int32_t row = tileY + height; row >= tileY - 1; --row) {
+    if (row == tileY + height || row == tileY - 1) {
+      for (int32_t col = tileX; col < tileX + width; ++col)
+        if (IsBorderWay(glade->GetTile(col, row))) out.push_back(TilePos{col, row});
+    } else {
+      if (IsBorderWay(glade->GetTile(tileX - 1, row))) out.push_back(TilePos{tileX - 1, row});
+      if (IsBorderWay(glade->GetTile(tileX + width, row))) out.push_back(TilePos{tileX + width, row});
+    }
+  }
+  return out.size() > before;
+}
+
+void VDABuilding::RefreshConnectionCount() {
+  std::vector<TilePos> tiles;
+  CollectBorderTiles(tiles);
+  connectionCount = static_cast<int32_t>(tiles.size());
+}
+
+bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath) {
+  std::vector<TilePos> tiles;
+  CollectBorderTiles(tiles);
+  int32_t best = std::numeric_limits<int32_t>::max();
+  bool found = false;
+  for (const TilePos& t : tiles) {
+    const int32_t d = std::abs(t.x - x) + std::abs(t.y - y);
+    if (d >= best) continue;
+    if (usePath && d > 0 && workPath) {
+      workPath->FindPath(x, y, t.x, t.y, false);
+      if (!workPath->ReachedGoal()) continue;
+    }
+    best = d;
+    outX = t.x;
+    outY = t.y;
+    found = true;
+  }
+  return found;
+}
+
+int32_t VDABuilding::PathDistanceTo(VDABuilding& other, bool usePath, TilePos* outA, TilePos* outB) {
+  if (connectionCount <= 0 || other.connectionCount <= 0) return -1;
+  std::vector<TilePos> mine, theirs;
+  CollectBorderTiles(mine);
+  other.CollectBorderTiles(theirs);
+  int32_t best = -1;
+  for (const TilePos& a : mine)
+    for (const TilePos& b : theirs) {
+      int32_t d;
+      if (a == b) {
+        d = 0;
+      } else if (usePath) {
+        if (!workPath) continue;
+        workPath->FindPath(a.x, a.y, b.x, b.y, false);
+        if (!workPath->ReachedGoal()) continue;
+        d = workPath->NodeCount() + 1;
+      } else {
+        d = std::abs(a.x - b.x) + std::abs(a.y - b.y);
+      }
+      if (best < 0 || d < best) {
+        best = d;
+        if (outA) *outA = a;
+        if (outB) *outB = b;
+      }
+    }
+  return best;
+}
+
+bool VDABuilding::IsConnectedTo(VDABuilding& other) {
+  if (connectionCount <= 0 || other.connectionCount <= 0) return false;
+  return PathDistanceTo(other, true) >= 0;
+}
+
+bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
+  if (connectionCount <= 0 || !glade->GetTile(x, y)) return false;
+  std::vector<TilePos> tiles;
+  CollectBorderTiles(tiles);
+  for (const TilePos& t : tiles)
+    if (t == TilePos{x, y}) return true;
+  if (!workPath) return false;
+  for (const TilePos& t : tiles) {
+    workPath->FindPath(x, y, t.x, t.y, false);
+    if (workPath->ReachedGoal()) return true;
+  }
+  return false;
+}
+
+bool VDABuilding::UpdateStaffPath(bool fromSource) {
+  if (!staffPath) return false;
+  staffPath->Clear();
+  VDABuilding* source = nullptr;
+  TilePos a, b;
+  if (!island_->NearestBuilding(island_->Buildings(), *this, &source, &a, &b) || !source) return false;
+  auto clampInto = [](TilePos p, const VDABuilding& owner) {
+    p.x = std::clamp(p.x, owner.tileX, owner.tileX + owner.width - 1);
+    p.y = std::clamp(p.y, owner.tileY, owner.tileY + owner.height - 1);
+    return p;
+  };
+  const TilePos mine = clampInto(a, *this), theirs = clampInto(b, *source);
+  if (mine == theirs) return true;
+  if (fromSource)
+    staffPath->FindPath(theirs.x, theirs.y, mine.x, mine.y, true);
+  else
+    staffPath->FindPath(mine.x, mine.y, theirs.x, theirs.y, true);
+  return true;
+}
+
+bool VDABuilding::CollectReachableBorderTiles(std::vector<TilePos>& out) {
+  std::vector<TilePos> tiles;
+  if (!CollectBorderTiles(tiles)) return false;
+  if (type != kBuildingWorkshop && type != kBuildingAirport) {
+    island_->RebuildRoadNetwork(false);
+    std::vector<VDABuilding*> airports;
+    island_->GetBuildingsOfType(kBuildingAirport, airports, false);
+    for (size_t i = tiles.size(); i-- > 0;) {
+      bool keep = island_->RoadNetwork().IsConnected(tiles[i].x, tiles[i].y, true, false);
+      for (size_t k = 0; !keep && k < airports.size(); ++k)
+        keep = airports[k]->IsBorderTileConnected(tiles[i].x, tiles[i].y);
+      if (!keep) tiles.erase(tiles.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  out.insert(out.end(), tiles.begin(), tiles.end());
+  return !tiles.empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upgrades in place
+
+bool UpgradeBuilding(VDABuilding& building, const std::string& upgradeName) {
+  const VDA_BUILDING_DATA* record = GetBuildingData().Find(upgradeName);
+  if (!record || !SameName(record->BuildReq, building.name)) return false;
+  VDAGlade* island = building.Island();
+  if (!island) return false;
+  // The upgrade is checked whole before the building changes: a refused upgrade leaves the
+  // record, the visitors and the guests as they were.
+  if (!island->IsEditorOpen() && !island->IsLoading()) {
+    if (!building.IsOperational() || building.hasIncident) return false;
+    const ConsultantEffects* c = island->Hooks().consultants;
+    const float factor = c ? c->Multiplier(kEffectBuildCost, BuildingTypeToString(BuildingTypeFromString(record->Type)), 1.0f) : 1.0f;
+    const std::array<CostEntry, 2> entries{CostEntry{record->BuildCount1, record->BuildRes1},
+                                           CostEntry{record->BuildCount2, record->BuildRes2}};
+    for (const auto& [resource, amount] : CostTotals(entries, factor))
+      if (island->Resources().GetResourceC(resource) < amount) return false;
+  }
+  building.EjectOccupants();
+  building.RecordChange();
+  building.InitFromData(*record);
+  return building.StartConstruction(true);
+}

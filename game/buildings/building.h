@@ -1,0 +1,229 @@
+// The base of every building: a map object with a footprint on the island grid, made from a
+// building record and a sprite record, with its construction, work, upgrade and demolition.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/lifetime/handle_pool.h"
+#include "engine/core/base/math/math_counter.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_types.h"
+#include "game/buildings/scaffolding.h"
+#include "game/world/map_object.h"
+#include "game/world/road_network.h"
+
+class VDAGlade;
+class VDAPath;
+
+namespace part2d {
+class Part2D;
+}
+
+struct CostEntry {
+  int32_t amount = 0;
+  std::string resource;
+};
+
+class VDABuilding : public VDAObject {
+ public:
+  // Progress codes as the saved island stores them.
+  enum ProgressCode : int32_t { kUnderConstruction = 0, kComplete = 1, kUnderDemolition = 2 };
+  static constexpr float kDemolitionOrderSeconds = 60.0f;
+
+  explicit VDABuilding(VDAGlade* island);
+  ~VDABuilding() override;
+
+  // Map object.
+  void Update(float dt) override;
+  void Render(const math::Vec2& camera) override;
+  void GetBounds(math::Vec2& min, math::Vec2& max, bool clipToFootprint) const override;
+  void OnClick() override;
+  void OnSelect() override;
+  bool IsFlat() const override { return walkOn; }
+  std::string GetLabelKey() const override { return tooltipKey; }
+
+  // Traits the kinds answer for themselves.
+  virtual bool IsLookupTarget() const { return true; }
+  virtual bool IsPlayerBuildable() const;
+  bool IsUpgrade() const { return upgradeDepth > 0; }
+  virtual bool IsLodging() const { return false; }
+  virtual bool IsAttractor() const { return false; }
+  virtual bool NeedsStaff() const { return false; }
+  virtual bool IsStaffSource() const { return false; }
+  virtual bool NeedsRoadToOperate() const { return true; }
+  virtual bool UsesScaffolding() const { return true; }
+  virtual bool NeedsBuilders() const { return true; }
+  virtual bool CanHaveIncident() const { return true; }
+  virtual bool IsBuiltInstantly() const { return false; }
+  virtual bool IsRemovedInstantly() const { return false; }
+  virtual bool HasRandomVariants() const { return false; }
+  virtual int32_t GetProgressBarMode() const { return 3; }
+  virtual bool UsesPixelHitTest() const { return true; }
+  virtual std::string GetEffectFile() const { return "effects/building.p2d"; }
+  virtual bool CanStaff(const VDABuilding& other) const;
+  // The class name, for tables and logs.
+  virtual const char* KindName() const { return "VDABuilding"; }
+
+  // Kind hooks.
+  virtual void UpdateOperating(float /*dt*/) {}
+  virtual void OnTimeUnit() {}
+  virtual void OnNewDay() {}
+  virtual void OnSpriteAnimationDone(float /*dt*/) {}
+  // Sends the residents or visitors away before an upgrade in place; the kinds that hold them
+  // answer with how many went.
+  virtual void EjectOccupants() {}
+  // Work cars a workshop sends to a site; the base has none.
+  virtual int32_t DispatchWorkers(VDABuilding* /*site*/, int32_t /*count*/) { return 0; }
+
+  // Records.
+  virtual void InitFromData(const VDA_BUILDING_DATA& record);
+  void SetPosition(int32_t x, int32_t y) {
+    tileX = x;
+    tileY = y;
+  }
+  void SetOccupancyState(int32_t count, int32_t capacity);
+  bool IsOperational() const { return !removed && !constructing && !demolishing; }
+  bool IsComplete() const { return !removed && !constructing && !demolishing; }
+  // Operational, or standing as the old building while its upgrade is built.
+  bool Works() const { return IsOperational() || upgrading; }
+  // Does not need a road, or has at least one way touching it.
+  bool IsConnected() const { return !NeedsRoadToOperate() || connectionCount > 0; }
+  int32_t GetCost(const std::string& resource) const;
+  // Pays the building's takings in Gold, shown over it in green with the money sound.
+  void EarnGold(int32_t amount);
+  std::string TypeName() const { return BuildingTypeToString(type); }
+
+  // Life cycle.
+  virtual bool StartConstruction(bool pay);
+  bool AdvanceProgress(float dt, float rate);
+  virtual bool Interact(float dt, VDAObject* worker);
+  virtual void FinishConstruction();
+  virtual void FinishDemolition();
+  bool Destroy();
+  void SetDemolitionOrdered(bool on);
+  void RecordChange();
+  void RecordPurchase();
+  bool HasUpgradeAtLevel() const;
+  // The price factor of the hired consultants for this building's type.
+  float CostFactor() const;
+  // Every entry affordable at once, entries on the same resource summed.
+  bool CanAfford(const std::array<CostEntry, 2>& entries) const;
+  bool PayCost(const std::array<CostEntry, 2>& entries);
+  bool CanAffordBuild() const;
+  // Work done so far, 0..1: 1 when there is no work to do.
+  float ProgressFraction() const;
+  void GetProgress(int32_t& code, float& fraction) const;
+  void SetProgressState(int32_t code, float fraction);
+  int32_t GetScaffoldState() const { return scaffolding ? scaffolding->GetStage() : 0; }
+  void RestoreScaffolding(int32_t stage);
+
+  // Workers (work cars, held by handle so a car gone is never touched).
+  bool AddWorker(util::Handle<VDAObject> car);
+  void RemoveWorker(util::Handle<VDAObject> car);
+  void ReleaseWorkers();
+  bool HasWorker(util::Handle<VDAObject> car) const;
+  int32_t WorkerCount() const { return static_cast<int32_t>(workers.size()); }
+
+  // Statistics.
+  float GetStat(int32_t kind, bool applyModifiers) const;
+  void CountPrimeLandTiles();
+  void CountEcoLandTiles();
+  float MaxCashMachineValue() const;
+  void ApplyEcoArea();
+
+  // Placement and ways.
+  void ApplyTileMarks();
+  void ClearTileMarks();
+  bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
+  bool CollectBorderTiles(std::vector<TilePos>& out) const;
+  void RefreshConnectionCount();
+  bool FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath);
+  int32_t PathDistanceTo(VDABuilding& other, bool usePath, TilePos* outA = nullptr, TilePos* outB = nullptr);
+  bool IsConnectedTo(VDABuilding& other);
+  bool IsBorderTileConnected(int32_t x, int32_t y);
+  bool UpdateStaffPath(bool fromSource);
+  bool CollectReachableBorderTiles(std::vector<TilePos>& out);
+
+  VDAGlade* Island() const { return island_; }
+  util::Handle<VDABuilding> handle;
+
+  // Record values.
+  int32_t type = kBuildingInvalid;
+  int32_t staffKind = kJobNone;
+  std::string descKey;
+  std::string baseSpriteName, workSpriteName, constructSpriteName, iconName;
+  std::string currentSprite;  // the image the base sprite shows now
+  std::string pendingSprite;  // shown once the current animation has ended
+  std::array<CostEntry, 2> cost;
+  int32_t buildTime = -1;
+  int32_t demolishCost = 0;
+  std::string upgradeSource;
+  bool walkOn = false;
+  bool onWater = false;
+  bool onBeach = false;
+  int32_t maxWorkers = -1;
+  int32_t minLevel = -1;
+  std::array<float, 7> stats{};
+  int32_t staffArea = 0;
+  int32_t decorRadius = 0;
+  int32_t constructFrames = 1;
+
+  // State.
+  bool constructing = false;
+  bool working = false;
+  bool upgrading = false;
+  bool demolishing = false;
+  bool demolitionOrdered = false;
+  bool served = false;
+  bool saveFlag = false;
+  bool countsForGoals = true;
+  bool refreshRequested = false;
+  bool burstShown = false;
+  bool fading = false;
+  float fadeValue = 1.0f;
+  int32_t serviceLevel = 0;
+  int32_t occupancyState = 0;
+  int32_t primeTiles = 0;
+  int32_t ecoTiles = 0;
+  int32_t connectionCount = 0;
+  int32_t upgradeDepth = 0;
+  // Efficiency of a running incident (1 without one) and whether it stops the building.
+  float incidentEfficiency = 1.0f;
+  bool hasIncident = false;
+  math::Counter progress;
+  math::Counter demolitionTimer{kDemolitionOrderSeconds};
+  std::unique_ptr<VDAScaffolding> scaffolding;
+  std::unique_ptr<VDAProgressBar> progressBar;
+  std::vector<util::Handle<VDAObject>> workers;
+  // The burst of dust, loaded on its first use.
+  std::unique_ptr<part2d::Part2D> effect;
+  bool effectLoaded = false;
+  VDAPath* workPath = nullptr;
+  VDAPath* staffPath = nullptr;
+
+ protected:
+  void ShowConstructSprite(int32_t frame);
+  void RefreshCoverage();
+  void RefreshSurroundingTiles();
+  void ReplaceScaffolding();
+  void EmitBurst();
+
+  VDAGlade* island_;
+};
+
+// Makes the building of that record name for an island: the kind its type names, initialised
+// from its records, not yet placed or added. Null (logged) for a name without a record.
+std::unique_ptr<VDABuilding> CreateBuilding(const std::string& name, VDAGlade* island);
+// The same for a type given by number (23 and anything unknown: a plain building).
+std::unique_ptr<VDABuilding> CreateBuildingOfType(int32_t type, VDAGlade* island);
+// The service factor of a service level: 0, 0.5, 0.75, then 1.
+// Turns a building into its upgrade of that name and starts building it, paid; false (and the
+// building untouched) when the name is no upgrade of it, it is not operational or it cannot pay.
+bool UpgradeBuilding(VDABuilding& building, const std::string& upgradeName);
+float ServiceFactor(int32_t level);
+int32_t ServiceLevelFromDistance(int32_t distance, int32_t staffArea);

@@ -1,0 +1,256 @@
+// The island of the running level: its tile grid and level file, the buildings standing on it
+// with their look-ups, the road network and the services and totals built on them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/base/lifetime/deferred_deleter.h"
+#include "engine/core/base/lifetime/handle_pool.h"
+#include "game/buildings/data/building_data.h"
+#include "game/economy/economy_hooks.h"
+#include "game/world/glade_view.h"
+#include "game/world/island_hooks.h"
+#include "game/world/road_network.h"
+
+namespace background {
+class BGScene;
+}
+
+class VDABuilding;
+class VDAGraph;
+class VDATextFX;
+class VDAPath;
+class VDAResource;
+class VDAConsultantManager;
+class VDAGameStats;
+class StatsSource;
+struct VDA_LEVEL_DATA;
+
+// The statistics book reads the island through a small adapter (glade_stats.cpp): the book's
+// counter names and the buildings' statistic names cannot share one translation unit.
+class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks {
+ public:
+  static constexpr float kMapSize = 3.0f;
+  static constexpr int32_t kJobKinds = 6;
+
+  VDAGlade();
+  ~VDAGlade() override;
+  VDAGlade(const VDAGlade&) = delete;
+  VDAGlade& operator=(const VDAGlade&) = delete;
+
+  // GladeView.
+  int32_t GridWidth() const override { return width_; }
+  int32_t GridHeight() const override { return height_; }
+  VDATile* Tiles() override { return tiles_.empty() ? nullptr : tiles_.data(); }
+  math::Vec2 TileSize() const override { return tileSize_; }
+  math::Vec2 CameraPosition() const override { return camera_; }
+  const std::vector<VDAObject*>& HoverList() const override { return hover_; }
+  const std::vector<VDAObject*>& SelectionList() const override { return selection_; }
+
+  // What the statistics book reads.
+  StatsSource& AsStatsSource() { return *statsSource_; }
+  int32_t GoldCount() const;
+
+  // What the economy's stores tell the island.
+  void AddEventLocalized(const std::string& kind, const std::string& clickScript, const std::string& textKey,
+                         const std::string& paramKey, const std::string& icon) override;
+  void AddEvent(const std::string& kind, const std::string& clickScript, const std::string& text,
+                const std::string& icon) override;
+  void OnResearchProgress(const BLUEPRINT_DATA& blueprint, float fraction) override;
+  void OnResearchComplete(const BLUEPRINT_DATA& blueprint) override;
+  void OnConsultant(const CONSULTANT_DATA& consultant, bool hired) override;
+  void UpdateServiceCoverage() override { UpdateServiceCoverage(true); }
+  void AddConsultantCost(int32_t gold) override;
+  VDAConsultantManager& Consultants() { return *consultants_; }
+
+  // BuildingCounter.
+  int CountStanding(std::string_view name) const override;
+
+  // Grid.
+  // The grid size for a screen: trunc(3 / tile) columns and one row more than trunc(3 / tile)
+  // rows, the quotients taken in 32-bit float as the tile size is.
+  static void GridSizeFor(int32_t screenWidth, int32_t screenHeight, int32_t& width, int32_t& height);
+  void InitGrid();
+  bool SetTileKind(int32_t x, int32_t y, int32_t kind, bool edited);
+  bool IsTileBlocked(int32_t x, int32_t y, bool ignoreBuildings) const;
+  void CountLand(bool current, bool atStart);
+  void UpdateTileSprites(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void RefreshAllTileSprites();
+  int32_t RoadShape(int32_t x, int32_t y) const;
+  int32_t GroundVariant(int32_t x, int32_t y) const;
+  std::string RoadPrefix() const;
+  bool WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) const;
+
+  // The backdrops below and above the island: the sea around every island and the level's own.
+  background::BGScene& EnvironmentScene() { return *environmentScene_; }
+  background::BGScene& LevelScene() { return *levelScene_; }
+  // Both backdrops' grids sized to cover the 3 x 3 screens of the map in cells of 512 pixels.
+  void SetupMapSize();
+
+  // Level file.
+  bool Load(const std::string& file);
+  bool Save(const std::string& file);
+  const std::string& LevelName() const { return levelName_; }
+  int32_t LevelUid() const { return levelUid_; }
+  const VDA_LEVEL_DATA* LevelData() const { return levelData_; }
+  // Marks the island as holding the player's game (the level start ran, or a saved island was
+  // restored); only then does leaving the level write it into the profile.
+  void MarkStarted() { started_ = true; }
+  bool IsStarted() const { return started_; }
+
+  // Objects.
+  VDABuilding* AddBuilding(std::unique_ptr<VDABuilding> building);
+  void RemoveBuilding(VDABuilding* building);
+  void RemoveAllBuildings();
+  VDABuilding* Resolve(util::Handle<VDABuilding> handle) const { return buildingHandles_.Resolve(handle); }
+  util::HandlePool<VDAObject>& ObjectHandles() { return objectHandles_; }
+  bool HasBuilding(const VDABuilding* building) const;
+  const std::vector<VDABuilding*>& Buildings() const { return buildingList_; }
+  const std::vector<VDAObject*>& DrawList() const { return drawList_; }
+  void RebuildOccupancyGrid();
+  void RefreshBuildingStates(bool force);
+  // The buildings' frame, from the last to the first, then the removal pass.
+  void UpdateObjects(float dt);
+  void RemoveDeadObjects();
+  bool IsUpdating() const { return updating_; }
+
+  // Look-ups.
+  VDABuilding* GetBuildingAt(int32_t x, int32_t y, bool lookupFilter = false, bool clickableFilter = false) const;
+  bool CheckBuildingReq(std::string_view name) const;
+  int32_t GetBuildingCount(std::string_view name, std::string_view typeName, bool finishedOnly,
+                           bool includeUpgrades) const;
+  bool GetBuildingsByName(std::string_view name, std::vector<VDABuilding*>& out, bool workingOnly,
+                          bool includeUpgrades) const;
+  bool GetBuildingsOfType(int32_t type, std::vector<VDABuilding*>& out, bool workingOnly) const;
+  bool GetBuildingsOfTypeName(std::string_view typeName, std::vector<VDABuilding*>& out, bool workingOnly) const;
+  bool GetBuildingsByJob(std::string_view jobName, std::vector<VDABuilding*>& out) const;
+  bool GetBuildingsInRect(std::vector<VDABuilding*>& out, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                          bool lookupFilter, bool clickableFilter) const;
+  VDABuilding* NearestBuilding(const std::vector<VDABuilding*>& list, VDABuilding& building, VDABuilding** source,
+                               TilePos* outA, TilePos* outB);
+  int32_t TotalGold() const;
+  VDABuilding* CurrentBuilding() const;
+
+  // Services, workers and ways.
+  void UpdateServiceCoverage(bool notify);
+  void RecountTotals(bool notify);
+  void RefreshDecor();
+  void CountWorkers(int32_t& total, int32_t* free, std::vector<VDABuilding*>* workshops) const;
+  bool CheckAvailableWorkers(int32_t n, bool freeOnly) const;
+  bool CheckStaffingReq(std::string_view jobName) const;
+  bool GetBuildSites(std::vector<VDABuilding*>& out) const;
+  void AssignWorkers();
+  void RefreshAtmCoverage();
+  void OnMapChanged(bool assignWorkers, bool any);
+  VDARoadNetwork& RoadNetwork() { return *roadNetwork_; }
+  void RebuildRoadNetwork(bool force);
+  bool IsBuildingConnected(const VDABuilding& building, bool layerOne, bool layerTwo);
+  // Road steps from the nearest border tile of source to every tile (-1: not reached), over
+  // the same ways paths take; one search answers every building's distance to that source.
+  void DistanceField(const VDABuilding& source, std::vector<int32_t>& field);
+  // The road distance PathDistanceTo(source, true) gives, read from the source's field.
+  int32_t DistanceFromField(const VDABuilding& building, const VDABuilding& source,
+                            const std::vector<int32_t>& field) const;
+  // Popularity from fun and refreshment.
+  static int32_t PopularityOf(int32_t fun, int32_t refreshment);
+
+  // What the buildings ask of the island.
+  bool IsEditorOpen() const { return editorOpen_; }
+  void SetEditorOpen(bool open) { editorOpen_ = open; }
+  bool IsLoading() const { return loading_; }
+  bool IsLevelComplete() const { return complete_; }
+  VDAGraph& Graph() { return *graph_; }
+  VDAResource& Resources() const;
+  void SetResources(VDAResource* resources) { resources_ = resources; }
+  IslandHooks& Hooks() { return hooks_; }
+  // The work cars on the island, in critter-list order.
+  std::vector<WorkCarView*>& WorkCars() { return workCars_; }
+  // Counts Gold spent on buildings in the running statistics period.
+  void AddBuildingExpense(int32_t gold);
+  VDAGameStats& Stats() { return *stats_; }
+  VDATextFX& TextFx() { return *textFx_; }
+  void RefreshStats();
+  int PlayerLevel() const override;
+  void SelectObject(VDAObject* object);
+  void ClearSelection();
+  // Runs a console line (the interface scripts' building panel).
+  void RunConsole(const std::string& line);
+  int32_t PendingTrophy() const { return pendingTrophy_; }
+  void SetPendingTrophy(int32_t id) { pendingTrophy_ = id; }
+
+  // Totals.
+  int32_t population = 0;
+  int32_t capacity = 0;
+  int32_t occupancyTotal = 0;
+  int32_t funTotal = 0;
+  int32_t refreshmentTotal = 0;
+  int32_t ecoTotal = 0;
+  int32_t pollutionTotal = 0;
+  int32_t popularity = 0;
+  int32_t trashCount = 0;
+  std::array<int32_t, kJobKinds> staffSupply{};
+  std::array<int32_t, kJobKinds> staffDemand{};
+  std::array<float, kJobKinds> staffFactor{};
+  int32_t startLand = 0, startJungle = 0, currentLand = 0, currentJungle = 0;
+  bool overpopulationWarned = false;
+
+ private:
+  void RemoveBuildingNow(VDABuilding* building);
+  void RemoveEverything();
+  void SaveIntoProfile();
+  std::vector<TilePos> StaffSeeds(int32_t type);
+
+  // Grid.
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  math::Vec2 tileSize_{0.0f, 0.0f};
+  math::Vec2 camera_{0.0f, 0.0f};
+  std::vector<VDATile> tiles_;
+  std::vector<int32_t> groundVariant_;
+  std::vector<int32_t> roadShape_;
+  std::vector<VDABuilding*> occupancy_;
+  std::string levelName_;
+  const VDA_LEVEL_DATA* levelData_ = nullptr;
+  int32_t levelUid_ = 0;
+  std::string sceneText_;
+
+  // Objects. The list owns the buildings; handles name them across frames.
+  std::vector<std::unique_ptr<VDABuilding>> owned_;
+  std::vector<VDABuilding*> buildingList_;
+  std::vector<VDAObject*> drawList_;
+  std::vector<VDAObject*> hover_;
+  std::vector<VDAObject*> selection_;
+  util::HandlePool<VDABuilding> buildingHandles_;
+  util::HandlePool<VDAObject> objectHandles_;
+  util::DeferredDeleter deleter_;
+  bool buildingsDirty_ = true;
+  bool drawListDirty_ = true;
+  bool loading_ = false;
+  bool updating_ = false;
+  bool editorOpen_ = false;
+  bool complete_ = false;
+  bool started_ = false;
+  int32_t pendingTrophy_ = 0;
+  std::vector<std::string> warnedSites_;  // sites logged as needing more workers than there are
+
+  std::unique_ptr<background::BGScene> environmentScene_;
+  std::unique_ptr<background::BGScene> levelScene_;
+  std::unique_ptr<VDAGraph> graph_;
+  std::unique_ptr<VDAConsultantManager> consultants_;
+  std::unique_ptr<VDATextFX> textFx_;
+  std::unique_ptr<ConsultantEffects> consultantEffects_;
+  std::unique_ptr<VDARoadNetwork> roadNetwork_;
+  // Made and deleted in glade_stats.cpp.
+  void MakeStats();
+  void DropStats();
+  StatsSource* statsSource_ = nullptr;
+  VDAGameStats* stats_ = nullptr;
+  VDAResource* resources_ = nullptr;
+  IslandHooks hooks_;
+  std::vector<WorkCarView*> workCars_;
+};

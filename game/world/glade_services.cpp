@@ -1,0 +1,315 @@
+// Staff coverage, the island totals, the work-car dispatch and the road network's seeds.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/base/log/log.h"
+#include "game/buildings/building.h"
+#include "game/buildings/building_kinds.h"
+#include "game/economy/level_data.h"
+#include "game/world/glade.h"
+#include "game/world/path_graph.h"
+
+namespace {
+
+int32_t Trunc(float v) {
+  if (!std::isfinite(v)) return 0;
+  if (v >= 2.0e9f) return 2000000000;
+  if (v <= -2.0e9f) return -2000000000;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t VDAGlade::PopularityOf(int32_t fun, int32_t refreshment) {
+  if (fun == refreshment) return fun + refreshment;
+  const double hi = std::max(fun, refreshment), lo = std::min(fun, refreshment);
+  // Nothing to divide by when neither figure is above zero (incidents can push them below).
+  if (hi <= 0.0) return 0;
+  const double v = (static_cast<double>(fun) + refreshment) * lo / hi;
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+void VDAGlade::DistanceField(const VDABuilding& source, std::vector<int32_t>& field) {
+  field.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
+  std::vector<TilePos> seeds;
+  source.CollectBorderTiles(seeds);
+  std::vector<int32_t> queue;
+  queue.reserve(field.size());
+  for (const TilePos& t : seeds) {
+    const int32_t i = t.y * width_ + t.x;
+    if (field[static_cast<size_t>(i)] < 0) {
+      field[static_cast<size_t>(i)] = 0;
+      queue.push_back(i);
+    }
+  }
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int32_t i = queue[head];
+    const int32_t x = i % width_, y = i / width_;
+    const int32_t next[4][2] = {{x, y - 1}, {x + 1, y}, {x, y + 1}, {x - 1, y}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[1] < 0 || n[0] >= width_ || n[1] >= height_) continue;
+      const int32_t j = n[1] * width_ + n[0];
+      if (field[static_cast<size_t>(j)] >= 0 || !roadNetwork_->IsPassable(n[0], n[1])) continue;
+      field[static_cast<size_t>(j)] = field[static_cast<size_t>(i)] + 1;
+      queue.push_back(j);
+    }
+  }
+}
+
+int32_t VDAGlade::DistanceFromField(const VDABuilding& building, const VDABuilding& source,
+                                    const std::vector<int32_t>& field) const {
+  if (building.connectionCount <= 0 || source.connectionCount <= 0) return -1;
+  std::vector<TilePos> tiles;
+  building.CollectBorderTiles(tiles);
+  int32_t best = -1;
+  for (const TilePos& t : tiles) {
+    const int32_t d = field[static_cast<size_t>(t.y * width_ + t.x)];
+    if (d >= 0 && (best < 0 || d < best)) best = d;
+  }
+  // A shared border tile is no distance at all; otherwise the path's tiles, both ends
+  // included, and one more, as a solved path counts them.
+  if (best <= 0) return best;
+  return best + 2;
+}
+
+void VDAGlade::UpdateServiceCoverage(bool notify) {
+  std::vector<VDABuilding*> sources;
+  for (VDABuilding* b : buildingList_)
+    if (b->IsStaffSource() && b->Works()) sources.push_back(b);
+  // One search per source instead of a path per pair of border tiles: the ways are the same
+  // and every step costs one, so the distances are the same.
+  std::vector<std::vector<int32_t>> fields(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) DistanceField(*sources[i], fields[i]);
+  for (VDABuilding* b : buildingList_) {
+    if (!b->NeedsStaff() || b->IsStaffSource()) continue;
+    if (b->staffKind == kJobNone) {
+      b->served = true;
+      b->serviceLevel = 3;
+      continue;
+    }
+    b->served = false;
+    VDABuilding* chosen = nullptr;
+    int32_t best = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+      VDABuilding* s = sources[i];
+      if (!s->CanStaff(*b)) continue;
+      const int32_t d = DistanceFromField(*b, *s, fields[i]);
+      if (d < 0) continue;
+      b->served = true;
+      if (!chosen || d < best) {
+        chosen = s;
+        best = d;
+      }
+    }
+    b->serviceLevel = chosen ? ServiceLevelFromDistance(best, chosen->staffArea) : 0;
+  }
+  RecountTotals(notify);
+}
+
+void VDAGlade::RefreshDecor() {
+  for (VDATile& t : tiles_) t.decorValue = 0;
+  for (VDABuilding* b : buildingList_)
+    if (b->decorRadius > 0 && !b->removed && b->Works() && b->IsConnected()) b->ApplyEcoArea();
+}
+
+void VDAGlade::RecountTotals(bool /*notify*/) {
+  pollutionTotal = popularity = occupancyTotal = funTotal = refreshmentTotal = ecoTotal = capacity = population = 0;
+  staffSupply.fill(0);
+  staffDemand.fill(0);
+  staffFactor.fill(1.0f);
+  for (VDABuilding* b : buildingList_) {
+    if (!b->Works() || !b->IsConnected() || b->staffKind < 0 || b->staffKind >= kJobKinds) continue;
+    const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
+    if (b->NeedsStaff() && b->served) staffDemand[static_cast<size_t>(b->staffKind)] += staffing;
+    if (b->IsStaffSource()) staffSupply[static_cast<size_t>(b->staffKind)] += staffing;
+  }
+  RefreshDecor();
+  for (VDABuilding* b : buildingList_) {
+    const bool live = b->Works() && b->IsConnected();
+    if (live) {
+      occupancyTotal += Trunc(b->GetStat(kStatOccupancy, true));
+      funTotal += Trunc(b->GetStat(kStatFun, true));
+      refreshmentTotal += Trunc(b->GetStat(kStatRefreshment, true));
+    }
+    if (b->decorRadius > 0) {
+      if (live) ecoTotal += Trunc(b->GetStat(kStatEco, true));
+    } else {
+      pollutionTotal += Trunc(b->GetStat(kStatEco, true));
+    }
+    // By class, not by type: an upgrade in place may carry a record of another type.
+    if (auto* lodging = dynamic_cast<VDABuildingLodging*>(b)) {
+      population += lodging->residents;
+      const int32_t beds = Trunc(b->GetStat(kStatOccupancy, true));
+      if (b->Works() && (!b->NeedsStaff() || b->served)) capacity += beds;
+      b->SetOccupancyState(lodging->residents, beds);
+    }
+  }
+  CountLand(true, false);
+  popularity = PopularityOf(funTotal, refreshmentTotal);
+  GetPopularityData().Select(popularity);
+  pollutionTotal += trashCount;
+  if (population <= capacity) overpopulationWarned = false;
+  RefreshStats();
+  if (IslandHud* hud = hooks_.hud) {
+    hud->SetPopulationAndOccupancy(population, capacity);
+    hud->SetFunText(funTotal);
+    hud->SetRefreshmentText(refreshmentTotal);
+    hud->SetEcoValue(pollutionTotal);
+    hud->SetPopularityText(popularity);
+    int32_t total = 0;
+    CountWorkers(total, nullptr, nullptr);
+    hud->SetWorkers(total);
+    for (int32_t job : {kJobHousekeeping, kJobKitchen, kJobService})
+      hud->SetStaffing(job, staffDemand[static_cast<size_t>(job)], staffSupply[static_cast<size_t>(job)]);
+  }
+}
+
+void VDAGlade::CountWorkers(int32_t& total, int32_t* free, std::vector<VDABuilding*>* workshops) const {
+  total = 0;
+  int32_t freeCount = 0;
+  for (VDABuilding* b : buildingList_) {
+    if (b->type != kBuildingWorkshop || !b->IsOperational()) continue;
+    const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
+    total += staffing;
+    const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(b);
+    freeCount += staffing - (workshop ? workshop->carsOut : 0);
+    if (workshops) workshops->push_back(b);
+  }
+  if (free) *free = freeCount;
+}
+
+bool VDAGlade::CheckAvailableWorkers(int32_t n, bool freeOnly) const {
+  int32_t total = 0, free = 0;
+  CountWorkers(total, &free, nullptr);
+  return (freeOnly ? free : total) >= n;
+}
+
+bool VDAGlade::CheckStaffingReq(std::string_view jobName) const {
+  const int32_t job = JobKindFromString(jobName);
+  if (job == kJobNone) return true;
+  for (const VDABuilding* b : buildingList_)
+    if (!b->removed && b->Works() && b->IsStaffSource() && b->staffKind == job) return true;
+  return false;
+}
+
+bool VDAGlade::GetBuildSites(std::vector<VDABuilding*>& out) const {
+  const size_t before = out.size();
+  for (VDABuilding* b : buildingList_)
+    if (!b->removed && b->connectionCount > 0 && b->NeedsBuilders() &&
+        (b->constructing || b->demolishing || b->demolitionOrdered))
+      out.push_back(b);
+  return out.size() > before;
+}
+
+void VDAGlade::AssignWorkers() {
+  std::vector<VDABuilding*> sites;
+  if (!GetBuildSites(sites)) return;
+  int32_t total = 0, free = 0;
+  std::vector<VDABuilding*> workshops;
+  CountWorkers(total, &free, &workshops);
+  std::vector<WorkCarView*> cars = workCars_;
+  for (size_t s = sites.size(); s-- > 0;) {
+    VDABuilding* site = sites[s];
+    // A site that asks for no workers is still worked, by one car: otherwise it would stand
+    // unfinished for ever.
+    int32_t n = std::max(1, site->maxWorkers);
+    std::vector<WorkCarView*> idle;
+    for (size_t c = cars.size(); c-- > 0;) {
+      if (cars[c]->IsIdle()) {
+        idle.push_back(cars[c]);
+      } else if (cars[c]->WorkSite() == site) {
+        cars.erase(cars.begin() + static_cast<std::ptrdiff_t>(c));
+        --n;
+      }
+    }
+    if (n <= 0) {
+      sites.erase(sites.begin() + static_cast<std::ptrdiff_t>(s));
+      continue;
+    }
+    if (total < n) {
+      if (std::find(warnedSites_.begin(), warnedSites_.end(), site->name) == warnedSites_.end()) {
+        warnedSites_.push_back(site->name);
+        LOG_WARNING("Building " << site->name << " needs " << n << " workers; the island's workshops have "
+                                << total);
+      }
+      continue;
+    }
+    if (static_cast<int32_t>(idle.size()) + free < n) continue;
+    bool servedSite = false;
+    for (WorkCarView* car : idle) {
+      if (n <= 0) break;
+      // Only a car that really took the site counts against the crew still needed.
+      if (car->AssignToSite(site)) {
+        --n;
+        servedSite = true;
+      }
+    }
+    if (n > 0 && !workshops.empty()) {
+      std::vector<std::pair<int32_t, VDABuilding*>> byDistance;
+      for (VDABuilding* w : workshops) {
+        const int32_t d = w == site ? std::numeric_limits<int32_t>::max() : w->PathDistanceTo(*site, true);
+        byDistance.emplace_back(d < 0 ? std::numeric_limits<int32_t>::max() - 1 : d, w);
+      }
+      std::stable_sort(byDistance.begin(), byDistance.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [d, w] : byDistance) {
+        if (n < 1) break;
+        if (w != site && !w->IsConnectedTo(*site)) continue;
+        const auto* shop = dynamic_cast<const VDABuildingWorkshop*>(w);
+        int32_t wFree = Trunc(w->GetStat(kStatStaffing, true)) - (shop ? shop->carsOut : 0);
+        while (wFree > 0 && n > 0) {
+          const int32_t g = w->DispatchWorkers(site, n);
+          if (g < 1) break;
+          wFree -= g;
+          free -= g;
+          n -= g;
+          servedSite = true;
+        }
+        if (wFree <= 0) workshops.erase(std::find(workshops.begin(), workshops.end(), w));
+      }
+    }
+    if (servedSite) sites.erase(sites.begin() + static_cast<std::ptrdiff_t>(s));
+  }
+  for (size_t s = sites.size(); s-- > 0;)
+    if (sites[s]->type == kBuildingWorkshop) sites[s]->DispatchWorkers(sites[s], -1);
+}
+
+void VDAGlade::RefreshAtmCoverage() {
+  for (VDATile& t : tiles_) t.atmValue = 0.0f;
+  // Stamping the area is the cash machine's own behaviour, added with its kind.
+}
+
+void VDAGlade::OnMapChanged(bool assignWorkers, bool any) {
+  if (!assignWorkers && !any) return;
+  graph_->ResolveAllPaths();
+  for (VDABuilding* b : buildingList_) b->RefreshConnectionCount();
+  UpdateServiceCoverage(true);
+  VDABuilding* current = CurrentBuilding();
+  if (current && current->NeedsStaff() && !current->IsStaffSource() && !current->removed && !current->constructing &&
+      !current->demolishing)
+    current->UpdateStaffPath(false);
+  if (assignWorkers) AssignWorkers();
+  if (hooks_.goals) hooks_.goals->OnConnectionsChanged();
+  roadNetwork_->Invalidate(true, true);
+}
+
+std::vector<TilePos> VDAGlade::StaffSeeds(int32_t type) {
+  std::vector<TilePos> seeds;
+  for (VDABuilding* b : buildingList_)
+    if (b->type == type && b->IsOperational()) b->CollectBorderTiles(seeds);
+  return seeds;
+}
+
+void VDAGlade::RebuildRoadNetwork(bool force) {
+  if (!force && !roadNetwork_->IsDirty(true) && !roadNetwork_->IsDirty(false)) return;
+  roadNetwork_->Rebuild(force, StaffSeeds(kBuildingWorkshop), StaffSeeds(kBuildingHousekeeping));
+}
+
+bool VDAGlade::IsBuildingConnected(const VDABuilding& building, bool layerOne, bool layerTwo) {
+  RebuildRoadNetwork(false);
+  std::vector<TilePos> tiles;
+  building.CollectBorderTiles(tiles);
+  return roadNetwork_->AnyConnected(tiles, layerOne, layerTwo);
+}

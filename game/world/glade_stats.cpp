@@ -1,0 +1,48 @@
+// The statistics book's side of the island, apart from the buildings' statistic names.
+#include <memory>
+
+#include "game/world/game_stats.h"
+#include "game/world/glade.h"
+
+namespace {
+
+class GladeStatsSource : public StatsSource {
+ public:
+  explicit GladeStatsSource(VDAGlade* island) : island_(island) {}
+  int32_t GoldCount() const override { return island_->GoldCount(); }
+  IslandTotals Totals() const override {
+    IslandTotals t;
+    t.occupancy = island_->occupancyTotal;
+    t.fun = island_->funTotal;
+    t.refreshment = island_->refreshmentTotal;
+    t.eco = island_->ecoTotal;
+    t.popularity = island_->popularity;
+    t.population = island_->population;
+    t.pollution = island_->pollutionTotal;
+    return t;
+  }
+  float LevelSeconds() const override { return 0.0f; }
+
+ private:
+  VDAGlade* island_;
+};
+
+}  // namespace
+
+void VDAGlade::MakeStats() {
+  statsSource_ = new GladeStatsSource(this);
+  stats_ = new VDAGameStats(statsSource_);
+}
+
+void VDAGlade::DropStats() {
+  delete stats_;
+  stats_ = nullptr;
+  delete statsSource_;
+  statsSource_ = nullptr;
+}
+
+void VDAGlade::AddBuildingExpense(int32_t gold) { stats_->Add(kStatBuildingExpense, gold); }
+
+void VDAGlade::AddConsultantCost(int32_t gold) { stats_->Add(kStatConsultantExpense, gold); }
+
+void VDAGlade::RefreshStats() { stats_->Refresh(); }

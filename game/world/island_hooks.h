@@ -1,0 +1,97 @@
+// What the island asks of the economy, the heads-up display, the goals and the notices. Each
+// is held as a pointer that may be null: a step that needs an absent one is skipped, so the
+// island runs (and is tested) before those parts exist.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/economy/consultant_data.h"
+
+// The hired consultants' effects.
+class ConsultantEffects {
+ public:
+  using Effect = ConsultantEffect;
+
+  virtual ~ConsultantEffects() = default;
+  // value times every matching effect's value; value unchanged when none matches.
+  virtual float Multiplier(Effect effect, std::string_view name, float value) const = 0;
+};
+
+// The goal manager's building and road hooks.
+class GoalHooks {
+ public:
+  virtual ~GoalHooks() = default;
+  virtual void OnBuildingAdded(const std::string& name, const std::string& typeName) = 0;
+  virtual void OnBuildingRemoved(const std::string& name, const std::string& typeName) = 0;
+  virtual void OnConnectionsChanged() = 0;
+};
+
+// The level statistics' purchase counts and the trophies checked when a building finishes.
+class PurchaseLog {
+ public:
+  virtual ~PurchaseLog() = default;
+  virtual void CountBuildingBought(int32_t type, int32_t gold) = 0;
+  virtual void CountBuildingDemolished(int32_t type) = 0;
+  // The first earned but unannounced trophy after checking this building; 0 when none.
+  virtual int32_t CheckBuildingTrophies(const std::string& name) = 0;
+};
+
+// The figures and panels of the heads-up display the island writes.
+class IslandHud {
+ public:
+  virtual ~IslandHud() = default;
+  virtual void SetPopulationAndOccupancy(int32_t population, int32_t capacity) = 0;
+  virtual void SetFunText(int32_t fun) = 0;
+  virtual void SetRefreshmentText(int32_t refreshment) = 0;
+  virtual void SetEcoValue(int32_t pollution) = 0;
+  virtual void SetPopularityText(int32_t popularity) = 0;
+  virtual void SetWorkers(int32_t workers) = 0;
+  virtual void SetStaffing(int32_t jobKind, int32_t demand, int32_t supply) = 0;
+  virtual void SetLevelName(const std::string& text) = 0;
+  virtual void RefreshOptionButtons() = 0;
+  // Opens (or refreshes) the info panel for the building of that name.
+  virtual void ShowBuildingInfo(const std::string& name) = 0;
+};
+
+// The notice stack: a text key with its parameter, an icon and the script a click runs.
+class NoticeSink {
+ public:
+  virtual ~NoticeSink() = default;
+  virtual void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
+                          const std::string& icon, const std::string& clickScript) = 0;
+};
+
+// The island's saved-island book in the profile store: which level buildings the player changed,
+// and the write of the whole island when the level is left.
+class SavedIslandBook {
+ public:
+  virtual ~SavedIslandBook() = default;
+  virtual void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) = 0;
+  virtual void SaveLevelState() = 0;
+};
+
+class VDABuilding;
+
+// A work car as the dispatch sees it; the cars register themselves with the island.
+class WorkCarView {
+ public:
+  virtual ~WorkCarView() = default;
+  // The building site the car works at, or null.
+  virtual VDABuilding* WorkSite() const = 0;
+  // On its way home with nothing to do.
+  virtual bool IsIdle() const = 0;
+  // Takes the site when the car stands on one of its connected border tiles; false otherwise.
+  virtual bool AssignToSite(VDABuilding* site) = 0;
+};
+
+// All of the above as one bundle the island holds; each member may be null.
+struct IslandHooks {
+  ConsultantEffects* consultants = nullptr;
+  GoalHooks* goals = nullptr;
+  PurchaseLog* purchases = nullptr;
+  IslandHud* hud = nullptr;
+  NoticeSink* notices = nullptr;
+  SavedIslandBook* savedIsland = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "game/world/level_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/script/table_readers.h"
+#include "engine/script/write_lua.h"
+
+namespace {
+
+constexpr int32_t kMaxSceneDepth = 32;
+
+bool IsTrue(const luakit::Object& table, std::string_view key) {
+  const luakit::Object v = script::GetField(table, key);
+  if (v.IsBoolean()) return v.GetBoolean();
+  if (v.IsNumber()) return v.GetNumber() != 0.0;
+  return false;
+}
+
+}  // namespace
+
+script::StatePtr CreateLevelState() { return script::CreateDataState(); }
+
+void ReadLevelTables(luakit::State* state, LevelFileData& out) {
+  out = LevelFileData();
+  const luakit::Object uid = script::GetGlobal(state, "UID");
+  if (uid.IsTable()) out.uid = script::GetInt(uid, "Value", 0);
+
+  const luakit::Object tiles = script::GetGlobal(state, "Tiles");
+  if (tiles.IsTable()) {
+    const int n = tiles.GetLength();
+    for (int i = 1; i <= n; ++i) {
+      const luakit::Object e = tiles.GetByIndex(i);
+      if (!e.IsTable()) continue;
+      LevelTileEntry t;
+      t.id = script::GetInt(e, "ID", -1);
+      t.x = script::GetInt(e, "X", -1);
+      t.y = script::GetInt(e, "Y", -1);
+      t.prime = IsTrue(e, "Prime");
+      t.eco = IsTrue(e, "Eco");
+      t.beach = IsTrue(e, "Beach");
+      out.tiles.push_back(t);
+    }
+  }
+
+  const luakit::Object buildings = script::GetGlobal(state, "Buildings");
+  if (buildings.IsTable()) {
+    const int n = buildings.GetLength();
+    for (int i = 1; i <= n; ++i) {
+      const luakit::Object e = buildings.GetByIndex(i);
+      if (!e.IsTable()) continue;
+      LevelBuildingEntry b;
+      b.name = script::GetString(e, "Name", "");
+      b.x = script::GetInt(e, "X", 0);
+      b.y = script::GetInt(e, "Y", 0);
+      out.buildings.push_back(std::move(b));
+    }
+  }
+
+  const luakit::Object scene = script::GetGlobal(state, "BGScene");
+  if (scene.IsTable()) out.sceneText = "BGScene = " + LuaValueText(scene) + "\n";
+}
+
+bool ReadLevelFile(const std::string& path, LevelFileData& out) {
+  util::FileData file;
+  if (!vfs::FileSystem::Instance().LoadFile(path, file)) return false;
+  script::StatePtr state = CreateLevelState();
+  if (!state || !script::RunScriptBuffer(state.get(), file)) return false;
+  ReadLevelTables(state.get(), out);
+  return true;
+}
+
+std::string LuaValueText(const luakit::Object& value, int32_t depth) {
+  switch (value.GetType()) {
+    case luakit::Type::Boolean:
+      return value.GetBoolean() ? "true" : "false";
+    case luakit::Type::Number:
+      return WriteLua::FormatNumber(value.GetNumber());
+    case luakit::Type::String:
+      return "\"" + WriteLua::EscapeString(value.GetString()) + "\"";
+    case luakit::Type::Table:
+      break;
+    default:
+      return "nil";
+  }
+  if (depth >= kMaxSceneDepth) return "nil";
+  // Array part first in index order, then the named keys sorted, so equal tables give equal text.
+  std::vector<std::pair<double, luakit::Object>> indexed;
+  std::vector<std::pair<std::string, luakit::Object>> named;
+  value.ForEach([&](const luakit::Object& key, const luakit::Object& v) {
+    if (key.IsNumber())
+      indexed.emplace_back(key.GetNumber(), v);
+    else if (key.IsString())
+      named.emplace_back(key.GetString(), v);
+    return true;
+  });
+  std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::string pad(static_cast<size_t>(depth + 1) * 2, ' ');
+  std::string text = "{\n";
+  for (const auto& [k, v] : indexed)
+    if (std::isfinite(k)) text += pad + "[" + WriteLua::FormatNumber(k) + "] = " + LuaValueText(v, depth + 1) + ",\n";
+  for (const auto& [k, v] : named) text += pad + WriteLua::FormatKey(k) + " = " + LuaValueText(v, depth + 1) + ",\n";
+  text += std::string(static_cast<size_t>(depth) * 2, ' ') + "}";
+  return text;
+}
+
+bool WriteLevelFile(const std::string& path, const LevelFileData& data) {
+  WriteLua out;
+  if (!out.Open(path)) return false;
+  out.BeginTable("UID");
+  out.WriteInt("Value", data.uid);
+  out.EndTable(false);
+  out.BeginTable("Tiles");
+  for (const LevelTileEntry& t : data.tiles) {
+    out.BeginTable("");
+    out.WriteInt("ID", t.id);
+    out.WriteInt("X", t.x);
+    out.WriteInt("Y", t.y);
+    if (t.prime) out.WriteInt("Prime", 1);
+    if (t.eco) out.WriteInt("Eco", 1);
+    if (t.beach) out.WriteInt("Beach", 1);
+    out.EndTable(true);
+  }
+  out.EndTable(false);
+  out.BeginTable("Buildings");
+  for (const LevelBuildingEntry& b : data.buildings) {
+    out.BeginTable("");
+    out.WriteString("Name", b.name);
+    out.WriteInt("X", b.x);
+    out.WriteInt("Y", b.y);
+    out.EndTable(true);
+  }
+  out.EndTable(false);
+  if (!data.sceneText.empty()) out.Printf("%s", data.sceneText.c_str());
+  return out.Close();
+}

@@ -1,0 +1,399 @@
+// The island: grid size, road pieces, the level file, objects held by handle and the look-ups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <random>
+
+#include "game/buildings/building_kinds.h"
+#include "game/world/level_file.h"
+#include "game/world/road_shapes.h"
+#include "engine/anim/scenes/bg_scene.h"
+#include "tests/game/sample_content.h"
+#include "tests/game/world/island_fixture.h"
+
+namespace island_test {
+namespace {
+
+TEST(IslandGrid, SizeFollowsTheScreenInFloat) {
+  struct Case {
+    int32_t w, h, cols, rows;
+  };
+  for (const Case& c : {Case{800, 600, 75, 57}, Case{1024, 768, 96, 73}}) {
+    int32_t cols = 0, rows = 0;
+    VDAGlade::GridSizeFor(c.w, c.h, cols, rows);
+    EXPECT_EQ(cols, c.cols) << c.w;
+    EXPECT_EQ(rows, c.rows) << c.h;
+  }
+}
+
+TEST(RoadShapes, EveryNeighbourSetHasItsPiece) {
+  struct Case {
+    uint32_t bits;
+    int32_t shape;
+    const char* suffix;
+  };
+  const uint32_t U = kRoadUp, D = kRoadDown, L = kRoadLeft, R = kRoadRight;
+  const Case cases[] = {{U | D | L | R, 4, "c"}, {D | L | R, 1, "t"}, {U | D | R, 3, "l"}, {U | L | R, 7, "b"},
+                        {U | D | L, 5, "r"},     {D | R, 0, "tl"},    {D | L, 2, "tr"},    {U | R, 6, "bl"},
+                        {U | L, 8, "br"},        {U | D, 10, "v"},    {L | R, 9, "h"},     {0, 9, "h"},
+                        {U, 14, "bx"},           {D, 13, "tx"},       {L, 12, "rx"},       {R, 11, "lx"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoadShapeFor(c.bits), c.shape) << c.bits;
+    EXPECT_STREQ(RoadShapeSuffix(c.shape), c.suffix) << c.bits;
+  }
+  EXPECT_EQ(RoadSpriteName("level_1_", 9, 2), "level_1_road_h_3");
+  EXPECT_EQ(RoadSpriteName("level_1_", 10, 0), "level_1_road_v_1");
+  EXPECT_EQ(RoadSpriteName("level_1_", 0, 4), "level_1_road_tl");
+  EXPECT_EQ(JettySpriteName(13), "jetty_tx");
+}
+
+TEST_F(IslandTest, RoadShapesOnTheGrid) {
+  Paint({".=.....",
+         "===..J.",
+         ".=.....",
+         "......."});
+  EXPECT_EQ(island->RoadShape(1, 1), 4);
+  EXPECT_EQ(island->RoadShape(5, 1), 9);  // alone: the straight piece
+  EXPECT_EQ(island->RoadShape(0, 0), kNoRoadShape);
+  EXPECT_EQ(island->RoadShape(0, 1), 11);
+  // A jetty between two walk-on footprints runs left to right.
+  island->GetTile(4, 1)->kind = kTileWalkOnFootprint;
+  island->GetTile(6, 1)->kind = kTileWalkOnFootprint;
+  island->UpdateTileSprites(5, 1, 5, 1);
+  EXPECT_EQ(island->RoadShape(5, 1), 9);
+  island->GetTile(5, 0)->kind = kTileRoad;
+  island->UpdateTileSprites(0, 0, 100, 100);
+  EXPECT_EQ(island->RoadShape(5, 1), 7);
+}
+
+const char* kTinyLevel = R"(
+UID = { Value = 42 }
+assert(os == nil and io == nil and package == nil and debug == nil)
+Tiles = {
+  { ID = 1, X = 0, Y = 2 }, { ID = 1, X = 1, Y = 2 }, { ID = 1, X = 2, Y = 2 }, { ID = 1, X = 3, Y = 2 },
+  { X = 5, Y = 5 },
+  { ID = 7, X = 6, Y = 5, Prime = 1 },
+  { ID = 0, X = 7, Y = 5, Beach = 1, Eco = true },
+  { ID = 8, X = 500, Y = 1 },
+  { ID = "road", X = 8, Y = 5 },
+  "not a table",
+}
+Buildings = {
+  { Name = "Workshop", X = 0, Y = 0 },
+  { Name = "Cafe", X = 2, Y = 0 },
+  { Name = "Nothing", X = 4, Y = 0 },
+  { Name = "Cafe", X = 74, Y = 10 },
+  { Name = "Cafe", X = -3, Y = 0 },
+}
+BGScene = { Info = { Width = 1024, Name = "tiny's" }, { Image = "sky" } }
+)";
+
+TEST_F(IslandTest, LevelFileLoadsWithDefaultsAndSkipsWhatDoesNotFit) {
+  WriteFile("maps/tiny.lua", kTinyLevel);
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(island->LevelUid(), 42);
+  ASSERT_NE(island->LevelData(), nullptr);
+  EXPECT_EQ(island->GetTile(5, 5)->kind, -1);
+  EXPECT_EQ(island->GetTile(6, 5)->kind, 7);
+  EXPECT_TRUE(island->GetTile(6, 5)->prime);
+  EXPECT_TRUE(island->GetTile(7, 5)->beach);
+  EXPECT_TRUE(island->GetTile(7, 5)->eco);
+  EXPECT_EQ(island->GetTile(8, 5)->kind, -1);
+  ASSERT_EQ(island->Buildings().size(), 2u);
+  for (VDABuilding* b : island->Buildings()) {
+    EXPECT_TRUE(b->IsComplete()) << b->name;
+    EXPECT_GT(b->connectionCount, 0) << b->name;
+    EXPECT_FALSE(b->placed);
+  }
+  EXPECT_EQ(island->GetTile(0, 0)->kind, kTileBuildingFootprint);
+  EXPECT_EQ(island->GetBuildingAt(3, 1)->name, "Cafe");
+  EXPECT_EQ(log().Count("off the"), 2);
+  EXPECT_EQ(log().Count("no building named Nothing"), 1);
+  EXPECT_EQ(log().Count("over the edge"), 1);
+  // The cafe's kitchen staff has no source, but the road reaches the workshop's layer.
+  EXPECT_TRUE(island->RoadNetwork().IsConnected(1, 2, true, false));
+}
+
+TEST_F(IslandTest, LevelFilesCannotReachOutside) {
+  WriteFile("maps/bad.lua", "os.execute('touch pwned')\nUID = { Value = 5 }");
+  ASSERT_TRUE(island->Load("maps/bad.lua") == false);
+  EXPECT_EQ(log().Count("Unable to load level maps/bad.lua!"), 1);
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  WriteFile("maps/compiled.lua", std::string("\x1bLua") + "junk");
+  EXPECT_FALSE(island->Load("maps/compiled.lua"));
+}
+
+TEST_F(IslandTest, SaveAndLoadGiveTheSameIsland) {
+  WriteFile("maps/tiny.lua", kTinyLevel);
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  island->Buildings()[1]->removed = true;  // demolished: not brought back by the file
+  ASSERT_TRUE(island->Save("maps/copy.lua"));
+  const int32_t first = island->LevelUid();
+  EXPECT_NE(first, 0);
+  const std::string text = ReadFile("maps/copy.lua");
+  EXPECT_NE(text.find("BGScene"), std::string::npos);
+  EXPECT_NE(text.find("tiny's"), std::string::npos);
+  // Column by column: (0, 2) comes before (1, 2), and the tile of kind -1 is kept.
+  EXPECT_LT(text.find("X = 0"), text.find("X = 1"));
+
+  VDAGlade again;
+  ASSERT_TRUE(again.Load("maps/copy.lua"));
+  EXPECT_EQ(again.LevelUid(), first);
+  ASSERT_EQ(again.Buildings().size(), 1u);
+  EXPECT_EQ(again.Buildings()[0]->name, "Workshop");
+  for (int32_t y = 0; y < island->GridHeight(); ++y)
+    for (int32_t x = 0; x < island->GridWidth(); ++x) {
+      const VDATile& a = *island->GetTile(x, y);
+      const VDATile& b = *again.GetTile(x, y);
+      // The removed cafe's footprint is free land in the copy.
+      if (x >= 2 && x < 4 && y < 2) continue;
+      ASSERT_EQ(a.kind, b.kind) << x << "," << y;
+      ASSERT_EQ(a.prime, b.prime);
+      ASSERT_EQ(a.eco, b.eco);
+      ASSERT_EQ(a.beach, b.beach);
+    }
+  ASSERT_TRUE(island->Save("maps/copy2.lua"));
+  EXPECT_NE(island->LevelUid(), first);
+  // A file that cannot be written is reported, and nothing is left behind.
+  EXPECT_FALSE(island->Save("no_such_folder/x.lua"));
+}
+
+TEST_F(IslandTest, ASecondLoadStartsFromAnEmptyIsland) {
+  WriteFile("maps/tiny.lua", kTinyLevel);
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  const util::Handle<VDABuilding> old = island->Buildings()[0]->handle;
+  island->SelectObject(island->Buildings()[1]);
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(island->Buildings().size(), 2u);
+  EXPECT_EQ(island->DrawList().size(), 2u);
+  EXPECT_TRUE(island->SelectionList().empty());
+  EXPECT_EQ(island->Resolve(old), nullptr);
+  island->RefreshBuildingStates(true);
+  island->UpdateObjects(0.1f);
+}
+
+TEST_F(IslandTest, HandlesNeverNameANewBuilding) {
+  Paint({"====", "....", "...."});
+  VDABuilding* a = Place("Cabin", 0, 1);
+  const util::Handle<VDABuilding> h = a->handle;
+  island->RemoveBuilding(a);
+  VDABuilding* b = Place("Cabin", 0, 1);
+  EXPECT_EQ(island->Resolve(h), nullptr);
+  EXPECT_EQ(island->Resolve(b->handle), b);
+}
+
+TEST_F(IslandTest, RemovalDuringTheFrameWaitsForTheRemovalPass) {
+  Paint({"======", "......", "......"});
+  VDABuilding* a = Place("Cabin", 0, 1);
+  VDABuilding* b = Place("Cabin", 2, 1);
+  a->removed = true;
+  a->fadeValue = 0.0f;
+  island->UpdateObjects(0.1f);
+  ASSERT_EQ(island->Buildings().size(), 1u);
+  EXPECT_EQ(island->Buildings()[0], b);
+  // A building fading out stays until its fade has run.
+  b->removed = true;
+  island->UpdateObjects(0.25f);
+  EXPECT_EQ(island->Buildings().size(), 1u);
+  island->UpdateObjects(0.3f);
+  EXPECT_TRUE(island->Buildings().empty());
+}
+
+TEST_F(IslandTest, LookUps) {
+  Paint({"========", "........", "........"});
+  VDABuilding* cafe = Place("Cafe", 0, 1);
+  Place("Cabin", 1, 1);  // overlaps the cafe: the later one wins on shared tiles
+  island->RebuildOccupancyGrid();
+  EXPECT_EQ(island->GetBuildingAt(0, 1), cafe);
+  EXPECT_EQ(island->GetBuildingAt(1, 1)->name, "Cabin");
+  EXPECT_EQ(island->GetBuildingAt(-1, 0), nullptr);
+  EXPECT_EQ(island->GetBuildingCount("", "", false, false), 0);
+  EXPECT_EQ(island->GetBuildingCount("cafe", "", false, false), 1);
+  EXPECT_EQ(island->GetBuildingCount("", "cabin", false, false), 1);
+  EXPECT_EQ(island->GetBuildingCount("Cafe2", "", false, true), 0);
+  EXPECT_EQ(island->TotalGold(), 90);
+  EXPECT_TRUE(island->CheckBuildingReq("CAFE"));
+  std::vector<VDABuilding*> found;
+  EXPECT_TRUE(island->GetBuildingsByJob("kitchen", found));
+  EXPECT_EQ(found.size(), 1u);
+  found.clear();
+  EXPECT_TRUE(island->GetBuildingsOfTypeName("Eatery", found, true));
+  EXPECT_FALSE(island->GetBuildingsOfTypeName("hotel", found, false));
+  found.clear();
+  EXPECT_TRUE(island->GetBuildingsInRect(found, 2, 0, 5, 1, false, false));
+  ASSERT_EQ(found.size(), 1u);  // the cabin reaches column 2, the cafe ends at column 1
+  EXPECT_EQ(found[0]->name, "Cabin");
+}
+
+TEST_F(IslandTest, PopularityNeverDividesByNothing) {
+  struct Case {
+    int32_t f, r, want;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{5, 5, 10}, Case{0, 7, 0}, Case{4, 8, 6}, Case{-3, 0, 0},
+                        Case{-3, -1, 0}, Case{2, -2, 0}})
+    EXPECT_EQ(VDAGlade::PopularityOf(c.f, c.r), c.want) << c.f << "," << c.r;
+}
+
+// The road network against a plain breadth-first fill over the same rules.
+TEST_F(IslandTest, RoadNetworkMatchesABreadthFirstFill) {
+  std::mt19937 rng(11);
+  const int32_t w = island->GridWidth(), h = island->GridHeight();
+  for (int round = 0; round < 20; ++round) {
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        VDATile* t = island->GetTile(x, y);
+        const int r = static_cast<int>(rng() % 10);
+        t->kind = r < 4 ? kTileRoad : r < 5 ? kTileJetty : r < 6 ? kTileWalkOnFootprint : r < 8 ? kTileWalk : kTileWater;
+        t->beach = (rng() % 4) == 0;
+      }
+    std::vector<TilePos> seeds;
+    for (int k = 0; k < 3; ++k)
+      seeds.push_back(TilePos{static_cast<int32_t>(rng() % static_cast<uint32_t>(w)),
+                              static_cast<int32_t>(rng() % static_cast<uint32_t>(h))});
+    island->RoadNetwork().Rebuild(true, seeds, {});
+    std::vector<uint8_t> want(static_cast<size_t>(w * h), 0);
+    std::deque<TilePos> queue;
+    auto passable = [&](int32_t x, int32_t y) { return island->RoadNetwork().IsPassable(x, y); };
+    for (const TilePos& s : seeds) {
+      want[static_cast<size_t>(s.y * w + s.x)] = 1;
+      queue.push_back(s);
+    }
+    while (!queue.empty()) {
+      const TilePos p = queue.front();
+      queue.pop_front();
+      const TilePos next[4] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
+      for (const TilePos& n : next) {
+        if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h || want[static_cast<size_t>(n.y * w + n.x)] ||
+            !passable(n.x, n.y))
+          continue;
+        want[static_cast<size_t>(n.y * w + n.x)] = 1;
+        queue.push_back(n);
+      }
+    }
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        ASSERT_EQ(island->RoadNetwork().IsConnected(x, y, true, false), want[static_cast<size_t>(y * w + x)] != 0)
+            << "round " << round << " at " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace island_test
+
+namespace island_test {
+namespace {
+
+class CountingBook : public SavedIslandBook {
+ public:
+  void RecordChangedBuilding(const std::string& name, int32_t, int32_t) override { changed.push_back(name); }
+  void SaveLevelState() override { ++saves; }
+  std::vector<std::string> changed;
+  int saves = 0;
+};
+
+TEST_F(IslandTest, LeavingSavesOnlyAStartedLevel) {
+  CountingBook book;
+  for (bool started : {false, true}) {
+    auto level = std::make_unique<VDAGlade>();
+    level->Hooks().savedIsland = &book;
+    if (started) level->MarkStarted();
+    level.reset();
+  }
+  EXPECT_EQ(book.saves, 1);
+}
+
+class SampleLevelTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    island.reset();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
+                          "maps/environment.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    SetScreenGlobals(1024, 768);
+    island = std::make_unique<VDAGlade>();
+  }
+};
+
+TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  EXPECT_EQ(island->GridWidth(), 96);
+  EXPECT_EQ(island->GridHeight(), 73);
+  ASSERT_NE(island->LevelData(), nullptr);
+  EXPECT_EQ(island->RoadPrefix(), "level_1_");
+  // Both backdrops, 6 x 5 cells of 512 pixels over the 3 x 3 screens of the map.
+  for (background::BGScene* scene : {&island->EnvironmentScene(), &island->LevelScene()}) {
+    EXPECT_EQ(scene->Width, 6);
+    EXPECT_EQ(scene->Height, 5);
+    EXPECT_TRUE(scene->HasGrid());
+  }
+  ASSERT_EQ(island->Buildings().size(), 6u);
+  std::vector<std::string> types;
+  for (VDABuilding* b : island->Buildings()) {
+    SCOPED_TRACE(b->name);
+    EXPECT_TRUE(b->IsComplete());
+    EXPECT_GT(b->connectionCount, 0);
+    EXPECT_TRUE(island->IsBuildingConnected(*b, true, false));
+    types.push_back(b->TypeName());
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"airport", "hotel", "cabin", "workshop", "eatery", "trashcan"}));
+  // The hotel's housekeepers reach the cabin over the loop; the kitchen staff has no source.
+  VDABuilding* cabin = island->Buildings()[2];
+  EXPECT_TRUE(cabin->served);
+  EXPECT_EQ(cabin->serviceLevel, 3);
+  EXPECT_FALSE(island->Buildings()[4]->served);
+  EXPECT_EQ(island->GetBuildingCount("", "cabin", true, false), 1);
+  EXPECT_EQ(island->capacity, 10 + 4);
+  int32_t workers = 0;
+  island->CountWorkers(workers, nullptr, nullptr);
+  EXPECT_EQ(workers, 4);
+  EXPECT_EQ(log().Count("skipped"), 0);
+  // Ways on the loop have their pieces: a corner and a straight piece.
+  EXPECT_EQ(island->RoadShape(10, 10), 0);
+  EXPECT_EQ(island->RoadShape(10, 20), 10);
+}
+
+}  // namespace
+}  // namespace island_test
+
+namespace island_test {
+namespace {
+
+// The distance fields the coverage reads give what a path between every pair of border tiles
+// gives, on random maps where many pairs tie.
+TEST_F(IslandTest, DistanceFieldsMatchPathsBetweenBorderTiles) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 6; ++round) {
+    island->RemoveAllBuildings();
+    const int32_t w = 30, h = 20;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        VDATile* t = island->GetTile(x, y);
+        const int r = static_cast<int>(rng() % 10);
+        t->kind = r < 5 ? kTileRoad : r < 6 ? kTileJetty : r < 8 ? kTileWalk : kTileWater;
+        t->beach = (rng() % 3) == 0;
+      }
+    std::vector<VDABuilding*> placed;
+    for (int k = 0; k < 8; ++k) {
+      const int32_t x = static_cast<int32_t>(rng() % 27) + 1, y = static_cast<int32_t>(rng() % 17) + 1;
+      VDABuilding* b = Place(k < 3 ? "Kitchen" : "Cafe", x, y);
+      placed.push_back(b);
+    }
+    for (VDABuilding* b : placed) b->RefreshConnectionCount();
+    std::vector<int32_t> field;
+    for (VDABuilding* source : placed) {
+      island->DistanceField(*source, field);
+      for (VDABuilding* b : placed) {
+        if (b == source) continue;
+        EXPECT_EQ(island->DistanceFromField(*b, *source, field), b->PathDistanceTo(*source, true))
+            << "round " << round << ": " << b->tileX << "," << b->tileY << " to " << source->tileX << ","
+            << source->tileY;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace island_test
