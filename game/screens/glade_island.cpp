@@ -4,6 +4,8 @@
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "game/buildings/data/building_types.h"
+#include "game/buildings/data/building_data.h"
+#include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
@@ -143,4 +145,15 @@ void GladeIsland::PostNotice(const std::string& kind, const std::string& textKey
                              const std::string& icon, const std::string& clickScript) {
   notices_->AddNotice(NoticeKindFromString(kind), clickScript, parameter.empty() ? textKey : textKey + "%" + parameter,
                       icon, "");
+}
+
+float GladeIsland::ConsultantDiscount(const std::string& typeName) {
+  return glade_.Consultants().GetConsultantDiscount(typeName);
+}
+
+bool GladeIsland::BelowMaxCount(const std::string& name) const { return GetBuildingData().BelowMaxCount(name, glade_); }
+
+void GladeIsland::ArmBuildingTool(const std::string& name) {
+  // The island's building tool is not on main yet; the click is recorded until it lands.
+  LOG_COMMENT("Build option clicked: " << name);
 }
