@@ -72,6 +72,28 @@ TEST_F(GladeIslandTest, TheFirstLevelComesUpWithItsHudAndNotices) {
   EXPECT_FALSE(ui::GetUIMan().GetPanel("game_screen")->GetIsVisible());
 }
 
+TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  for (int n = 1; n <= VDAUI::kOptionCount; ++n) {
+    const std::string name = "option_" + std::to_string(n);
+    for (const char* part : {"", "_color", "_price_box", "_icon", "_blueprint_icon"})
+      EXPECT_NE(hud.GameScreen()->GetWidgetByName(name + part), nullptr) << name + part;
+  }
+  hud.SetOptionButton(0, "Cabin");
+  EXPECT_EQ(hud.FindOptionButton("cabin"), hud.GameScreen()->GetWidgetByName("option_1"));
+  const int32_t cost = GetBuildingData().GetGoldCost("Cabin");
+  EXPECT_EQ(hud.OptionPrice(0), cost);
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1_price_box")->GetRawText(),
+            "$" + FormatIntWithSeparator(cost, ',', 3));
+  const bool affordable = Island()->Glade().GoldCount() >= cost;
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1")->images[0].fileName,
+            affordable ? "btn_option_up" : "btn_option_unavailable");
+  EXPECT_FALSE(hud.GameScreen()->GetWidgetByName("Slot_1")->GetIsVisible());
+}
+
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
   game->LoadLevel("level_9");
   EXPECT_TRUE(log->Contains("level_9 could not be read"));

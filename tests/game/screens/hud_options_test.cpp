@@ -54,6 +54,10 @@ class HudOptionsTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
+    // Tables another test loaded from other content would answer for these.
+    DestroyBlueprints();
+    DestroyBuildingSprites();
+    DestroyBuildingData();
     Write("info/buildings.lua", R"(Buildings = {
       { Name = 'Cabin', Desc = 'CABIN', Type = 'cabin', BuildRes1 = 'Gold', BuildCount1 = 50, BuildTime = 8 },
       { Name = 'Pool', Desc = 'POOL', Type = 'pool', BuildRes1 = 'Gold', BuildCount1 = 300, BuildTime = 8 } })");
@@ -115,6 +119,7 @@ TEST_F(HudOptionsTest, StateFollowsFundsBlueprintResearchAndMaxCount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+    ASSERT_NE(pool, nullptr);
     pool->researching = c.research >= 0.0f;
     pool->progress = c.research >= 0.0f ? c.research * pool->ResearchTime : 0.0f;
     island.belowMax = c.belowMax;
@@ -186,6 +191,7 @@ TEST_F(HudOptionsTest, TooltipAndPriceComeFromTheRecordTheDiscountOrTheBlueprint
 }
 
 TEST_F(HudOptionsTest, ResearchCountsDownOnTheVisibleOptionOnly) {
+  ASSERT_NE(GetBlueprints().Find("Pool"), nullptr);
   GetBlueprints().Find("Pool")->researching = true;
   hud->SetOptionButton(0, "Pool");
   hud->SetOptionButton(5, "Cabin");
