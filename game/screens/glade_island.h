@@ -65,6 +65,18 @@ class GladeIsland : public IslandView, public HudSource, public NoticeHost, priv
   void RefreshOptionButtons() override {
     if (hud_) hud_->RefreshOptionButtons();
   }
+  void SetOptionButton(int32_t index, const std::string& name) override {
+    if (hud_) hud_->SetOptionButton(index, name);
+  }
+  void ResetOptionButtons() override {
+    if (hud_) hud_->ResetOptionButtons();
+  }
+  void SetOptionResearchProgress(const std::string& blueprint, float fraction) override {
+    if (hud_) hud_->SetOptionResearchProgress(blueprint, fraction);
+  }
+  void HighlightOptionButton(const std::string& name) override {
+    if (hud_) hud_->HighlightOptionButton(name);
+  }
   // The info panels are not on the HUD yet.
   void ShowBuildingInfo(const std::string& /*name*/) override {}
   // What the island posts as notices: a text key with its parameter joined by '%'.

@@ -6,6 +6,7 @@
 #include "engine/render/graphics.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/screens/glade_island.h"
@@ -22,7 +23,7 @@ class GladeIslandTest : public ScreensTest {
     ScreensTest::SetUp();
     for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
                           "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui"})
+                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua"})
       Write(f, testing_support::SampleFile(f));
     ui::GetUIMan().AddPanel("ui/events.ui");
     SetScreenGlobals(1024, 768);
@@ -34,6 +35,7 @@ class GladeIslandTest : public ScreensTest {
     flow.reset();
     DestroyBuildingData();
     DestroyBuildingSprites();
+    DestroyBlueprints();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyConstants();
@@ -92,6 +94,16 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
   EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1")->images[0].fileName,
             affordable ? "btn_option_up" : "btn_option_unavailable");
   EXPECT_FALSE(hud.GameScreen()->GetWidgetByName("Slot_1")->GetIsVisible());
+
+  // The island's research reaches the option offering the building.
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  hud.SetOptionButton(1, "Pool");
+  Island()->Glade().OnResearchProgress(*pool, 0.5f);
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_2_price_box")->GetRawText(),
+            FormatTime(static_cast<int32_t>(pool->ResearchTime * 0.5f)));
+  Island()->Glade().OnResearchComplete(*pool);
+  EXPECT_EQ(hud.OptionName(1), "Pool") << "the options are refreshed, not emptied";
 }
 
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
