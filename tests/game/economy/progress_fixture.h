@@ -13,6 +13,9 @@
 
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/text/text_util.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/goals.h"
 #include "game/economy/highscore.h"
@@ -142,6 +145,10 @@ class ProgressTest : public testing_support::ContentTest {
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyConstants();
+    // A level-up announces what it unlocks from these.
+    DestroyBuildingData();
+    DestroyBuildingSprites();
+    DestroyConsultantData();
     GameRMS::SetScriptInstance(nullptr);
     store_.reset();
     ContentTest::TearDown();
