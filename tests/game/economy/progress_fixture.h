@@ -109,6 +109,10 @@ class FakeIsland : public VDAGoalHost, public VDAModeIsland {
     calls.push_back("unlocks " + std::to_string(from) + ".." + std::to_string(to));
   }
   void FlushUnlocks() override { calls.push_back("flush"); }
+  void PostNotice(const std::string& kind, const std::string& text, const std::string& icon) override {
+    calls.push_back("notice " + kind + " " + text + " [" + icon + "]");
+  }
+  void HighlightOptionButton(const std::string& name) override { calls.push_back("highlight " + name); }
   void SetUILevel(int level, bool) override { calls.push_back("ui level " + std::to_string(level)); }
   void RunScript(const std::string& text) override {
     calls.push_back("script " + text);
