@@ -302,7 +302,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Input, selection and tools.
   bool TakesInput() const;
   bool BackgroundEditorOpen() const;
-  bool MayStartBrush(bool allowedWithoutHud) const;
+  bool MayStartBrush() const;
   void RunCheatKey(int key, bool ctrl);
   std::unique_ptr<VDABrush> brush_;
   std::vector<VDAObject*> pointerList_;

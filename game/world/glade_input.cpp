@@ -319,35 +319,34 @@ void VDAGlade::UpdateBrush(float dt) {
   if (brush_ && brush_->done) brush_.reset();
 }
 
-bool VDAGlade::MayStartBrush(bool allowedWithoutHud) const {
+// Without a heads-up display every tool may start, as in the editors' test levels.
+bool VDAGlade::MayStartBrush() const {
   if (editorOpen_ || BackgroundEditorOpen() || dragging_) return false;
-  if (inputLinks_.hud) return inputLinks_.hud->LetsIslandTakeInput();
-  (void)allowedWithoutHud;  // without a display every tool may start
-  return true;
+  return TakesInput();
 }
 
 void VDAGlade::StartTilling() {
-  if (MayStartBrush(false)) SetBrush(std::make_unique<VDATillBrush>(this));
+  if (MayStartBrush()) SetBrush(std::make_unique<VDATillBrush>(this));
 }
 
 void VDAGlade::Plant(const std::string& crop) {
-  if (MayStartBrush(false)) SetBrush(std::make_unique<VDAPlantBrush>(this, crop));
+  if (MayStartBrush()) SetBrush(std::make_unique<VDAPlantBrush>(this, crop));
 }
 
 void VDAGlade::SetChopWoodBrush() {
-  if (MayStartBrush(false)) SetBrush(std::make_unique<VDAActionChopWood>(this));
+  if (MayStartBrush()) SetBrush(std::make_unique<VDAActionChopWood>(this));
 }
 
 void VDAGlade::SetHarvestBrush() {
-  if (MayStartBrush(false)) SetBrush(std::make_unique<VDAActionHarvest>(this));
+  if (MayStartBrush()) SetBrush(std::make_unique<VDAActionHarvest>(this));
 }
 
 void VDAGlade::SetUprootBrush() {
-  if (MayStartBrush(true)) SetBrush(std::make_unique<VDAUprootBrush>(this));
+  if (MayStartBrush()) SetBrush(std::make_unique<VDAUprootBrush>(this));
 }
 
 void VDAGlade::SetClearRoadBrush() {
-  if (!MayStartBrush(false)) return;
+  if (!MayStartBrush()) return;
   if (brush_ && brush_->kind == kBrushDemolish) {
     brush_.reset();
     return;
@@ -356,7 +355,7 @@ void VDAGlade::SetClearRoadBrush() {
 }
 
 void VDAGlade::SetDestroyBrush() {
-  if (!MayStartBrush(false)) return;
+  if (!MayStartBrush()) return;
   int32_t workers = 0;
   CountWorkers(workers, nullptr, nullptr);
   if (workers <= 0) {

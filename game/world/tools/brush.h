@@ -237,6 +237,8 @@ class VDAFieldBrush : public VDABrush {
   void OnMouseDown() override;
   void Render(const math::Vec2& camera) override;
   void Rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+  // The rectangle a release works on.
+  void ReleaseRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
 
   int32_t startX = 0, startY = 0;
   int32_t currentX = 0, currentY = 0;

@@ -33,6 +33,16 @@ void VDAFieldBrush::Rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) con
   y1 = std::max(startY, currentY);
 }
 
+void VDAFieldBrush::ReleaseRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  // A release without a press covers the tile under the pointer up to the last one drawn.
+  int32_t x = 0, y = 0;
+  if (!dragging && TileUnderPointer(x, y)) {
+    startX = x;
+    startY = y;
+  }
+  Rect(x0, y0, x1, y1);
+}
+
 void VDAFieldBrush::Render(const math::Vec2& /*camera*/) {
   int32_t x = 0, y = 0;
   if (TileUnderPointer(x, y)) {
@@ -72,15 +82,8 @@ void VDATillBrush::DrawTile(int32_t x, int32_t y) {
 }
 
 void VDATillBrush::Apply() {
-  if (!dragging) {
-    int32_t x = 0, y = 0;
-    if (TileUnderPointer(x, y)) {
-      startX = x;
-      startY = y;
-    }
-  }
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  Rect(x0, y0, x1, y1);
+  ReleaseRect(x0, y0, x1, y1);
   const bool editor = island->IsEditorOpen();
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
@@ -164,15 +167,8 @@ void VDAPlantBrush::DrawTile(int32_t x, int32_t y) {
 }
 
 void VDAPlantBrush::Apply() {
-  if (!dragging) {
-    int32_t x = 0, y = 0;
-    if (TileUnderPointer(x, y)) {
-      startX = x;
-      startY = y;
-    }
-  }
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  Rect(x0, y0, x1, y1);
+  ReleaseRect(x0, y0, x1, y1);
   IslandPlants* plants = island->InputLinks().plants;
   for (int32_t x = x0; x <= x1; ++x)
     for (int32_t y = y0; y <= y1; ++y) {

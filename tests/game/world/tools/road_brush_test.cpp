@@ -7,7 +7,21 @@ namespace {
 using Step = VDARoadBrush::Step;
 using P = VDARoadBrush::Piece;
 
-class RoadBrushTest : public ToolsTest {};
+class RoadBrushTest : public ToolsTest {
+ protected:
+  // A drag from one tile to another, released.
+  void Lay(VDARoadBrush& brush, TilePos from, TilePos to) {
+    Aim(brush, from, to);
+    brush.Apply();
+  }
+  void Aim(VDARoadBrush& brush, TilePos from, TilePos to) {
+    brush.startX = from.x;
+    brush.startY = from.y;
+    brush.endX = to.x;
+    brush.endY = to.y;
+    brush.dragging = true;
+  }
+};
 
 TEST_F(RoadBrushTest, BuildPathTable) {
   Paint({"............", "............", "............", "............", "............", "............",
@@ -95,11 +109,7 @@ TEST_F(RoadBrushTest, ConnectionRuleAndCosts) {
     Scripts().clear();
     Sounds().clear();
     VDARoadBrush brush(island.get());
-    brush.startX = c.start.x;
-    brush.startY = c.start.y;
-    brush.endX = c.end.x;
-    brush.endY = c.end.y;
-    brush.dragging = true;
+    Aim(brush, c.start, c.end);
     brush.BuildPath();
     EXPECT_EQ(brush.landTiles, c.land);
     EXPECT_EQ(brush.waterTiles, c.water);
@@ -127,22 +137,12 @@ TEST_F(RoadBrushTest, WaterBecomesJettyAndBeachStaysBeach) {
   island->RebuildRoadNetwork(true);
   SetGold(1000);
   VDARoadBrush brush(island.get());
-  brush.startX = 2;
-  brush.startY = 1;
-  brush.endX = 6;
-  brush.endY = 1;
-  brush.dragging = true;
-  brush.Apply();
+  Lay(brush, {2, 1}, {6, 1});
   EXPECT_EQ(island->GetTile(5, 1)->kind, kTileJetty);
   EXPECT_EQ(island->GetTile(2, 1)->kind, kTileRoad);
   EXPECT_TRUE(island->GetTile(2, 1)->edited);
   VDARoadBrush beach(island.get());
-  beach.startX = 2;
-  beach.startY = 2;
-  beach.endX = 5;
-  beach.endY = 2;
-  beach.dragging = true;
-  beach.Apply();
+  Lay(beach, {2, 2}, {5, 2});
   EXPECT_EQ(island->GetTile(3, 2)->kind, kTileWalk);
   EXPECT_TRUE(island->GetTile(3, 2)->beach);
   EXPECT_EQ(island->GetTile(5, 2)->kind, kTileRoad);
@@ -152,11 +152,7 @@ TEST_F(RoadBrushTest, GoldShortDropsTheDragSilentlyAndNoWorkshopEndsTheTool) {
   RoadAndWorkshop();
   SetGold(14);
   VDARoadBrush brush(island.get());
-  brush.startX = 2;
-  brush.startY = 1;
-  brush.endX = 4;
-  brush.endY = 1;
-  brush.dragging = true;
+  Aim(brush, {2, 1}, {4, 1});
   brush.firstAxis = VDARoadBrush::kAxisHorizontal;
   brush.Apply();
   EXPECT_EQ(Gold(), 14);
