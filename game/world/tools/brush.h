@@ -144,9 +144,9 @@ class VDABuildingCostedBrush : public VDABuildingBrush {
 
 class VDARoadBrush : public VDABrush {
  public:
-  // The tool's codes for the ten road and jetty pictures; the island numbers the same pictures
-  // differently (its road shapes), so the two never mix.
-  enum Piece : int32_t {
+  // The tool's codes for the ten road and jetty pictures. The island numbers the same pictures
+  // differently (RoadShape); a scoped type keeps a code from passing for a shape.
+  enum class Piece : int32_t {
     kHorizontal = 0,
     kVertical = 1,
     kCornerTopLeft = 2,
@@ -162,7 +162,7 @@ class VDARoadBrush : public VDABrush {
   enum Axis : int32_t { kAxisNone = 0, kAxisHorizontal = 1, kAxisVertical = 2 };
   struct Step {
     int32_t x = 0, y = 0;
-    Piece piece = kHorizontal;
+    Piece piece = Piece::kHorizontal;
     bool operator==(const Step& o) const { return x == o.x && y == o.y && piece == o.piece; }
   };
 

@@ -99,7 +99,7 @@ void VDARoadBrush::BuildPath() {
     } else if (dx < dy) {
       firstAxis = kAxisVertical;
     } else if (dx == 0) {
-      path.push_back(Step{startX, startY, kHorizontal});
+      path.push_back(Step{startX, startY, Piece::kHorizontal});
       count(startX, startY);
       return;
     } else {
@@ -112,12 +112,12 @@ void VDARoadBrush::BuildPath() {
   // The walk covers at most every tile of the L once; the bound only guards against a fault.
   const int32_t limit = dx + dy + 2;
   for (int32_t n = 0; n < limit; ++n) {
-    Piece piece = horizontal ? kHorizontal : kVertical;
+    Piece piece = horizontal ? Piece::kHorizontal : Piece::kVertical;
     if (n == 0) {
       if (horizontal)
-        piece = endX <= x ? kEndRight : kEndLeft;
+        piece = endX <= x ? Piece::kEndRight : Piece::kEndLeft;
       else
-        piece = endY <= y ? kEndBottom : kEndTop;
+        piece = endY <= y ? Piece::kEndBottom : Piece::kEndTop;
     }
     int32_t nx = x, ny = y;
     bool last = false;
@@ -125,13 +125,13 @@ void VDARoadBrush::BuildPath() {
       if (x == endX) {
         if (y == endY) {
           last = true;
-          piece = wentRight ? kEndRight : kEndLeft;
+          piece = wentRight ? Piece::kEndRight : Piece::kEndLeft;
         } else if (endY > y) {
-          piece = wentRight ? kCornerTopRight : kCornerTopLeft;
+          piece = wentRight ? Piece::kCornerTopRight : Piece::kCornerTopLeft;
           ny = y + 1;
           horizontal = false;
         } else {
-          piece = wentRight ? kCornerBottomRight : kCornerBottomLeft;
+          piece = wentRight ? Piece::kCornerBottomRight : Piece::kCornerBottomLeft;
           ny = y - 1;
           horizontal = false;
         }
@@ -142,13 +142,13 @@ void VDARoadBrush::BuildPath() {
       if (y == endY) {
         if (x == endX) {
           last = true;
-          piece = wentDown ? kEndBottom : kEndTop;
+          piece = wentDown ? Piece::kEndBottom : Piece::kEndTop;
         } else if (endX > x) {
-          piece = wentDown ? kCornerBottomLeft : kCornerTopLeft;
+          piece = wentDown ? Piece::kCornerBottomLeft : Piece::kCornerTopLeft;
           nx = x + 1;
           horizontal = true;
         } else {
-          piece = wentDown ? kCornerBottomRight : kCornerTopRight;
+          piece = wentDown ? Piece::kCornerBottomRight : Piece::kCornerTopRight;
           nx = x - 1;
           horizontal = true;
         }
@@ -229,7 +229,7 @@ void VDARoadBrush::Render(const math::Vec2& camera) {
     endY = y;
   }
   if (!dragging) {
-    DrawPiece(Step{endX, endY, kHorizontal});
+    DrawPiece(Step{endX, endY, Piece::kHorizontal});
   } else {
     BuildPath();
     for (const Step& s : path) DrawPiece(s);

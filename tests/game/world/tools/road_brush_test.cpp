@@ -1,5 +1,12 @@
 // The road and jetty tool: the L-shaped path and its pieces, the connection rule and the price.
+#include <ostream>
+
 #include "tests/game/world/tools/tools_fixture.h"
+
+// Steps print as (column, row, code) when a table row fails.
+void PrintTo(const VDARoadBrush::Step& s, std::ostream* os) {
+  *os << "(" << s.x << ", " << s.y << ", " << static_cast<int32_t>(s.piece) << ")";
+}
 
 namespace tools_test {
 namespace {
