@@ -22,6 +22,15 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr size_t kOverlayLimit = 1000;
 
+// A world coordinate as a tile index; a pointer far off the map (or not a number) gives a tile
+// off the map rather than a conversion the type cannot hold.
+int32_t ToTile(float world, float tile) {
+  if (!(tile > 0.0f)) return 0;
+  const float t = std::floor(world / tile);
+  if (!(t > -1.0e6f && t < 1.0e6f)) return -1;
+  return static_cast<int32_t>(t);
+}
+
 bool IsFootprintKind(int32_t kind) {
   return kind == kTileWalkOnFootprint || kind == kTileBuildingFootprint || kind == kTileWaterFootprint;
 }
@@ -185,8 +194,8 @@ bool VDABuildingBrush::IsValidAt(int32_t x, int32_t y) {
 void VDABuildingBrush::Candidate(int32_t& x, int32_t& y) const {
   const math::Vec2 p = pointer - halfSize_ + island->CameraPosition() + island->TileSize() * 0.5f;
   const math::Vec2 tile = island->TileSize();
-  x = tile.x > 0.0f ? static_cast<int32_t>(std::floor(p.x / tile.x)) : 0;
-  y = tile.y > 0.0f ? static_cast<int32_t>(std::floor(p.y / tile.y)) : 0;
+  x = ToTile(p.x, tile.x);
+  y = ToTile(p.y, tile.y);
 }
 
 bool VDABuildingBrush::CanPay() const { return ghost_ && ghost_->CanAffordBuild(); }
@@ -219,8 +228,8 @@ void VDABuildingBrush::RenderPreview(int32_t, int32_t, int32_t, int32_t) {
   island->WorldToTile(camera, x0, y0);
   const math::Vec2 far = camera + math::Vec2(1.0f, 1.0f);
   const math::Vec2 tile = island->TileSize();
-  x1 = std::min(island->GridWidth() - 1, tile.x > 0.0f ? static_cast<int32_t>(far.x / tile.x) : 0);
-  y1 = std::min(island->GridHeight() - 1, tile.y > 0.0f ? static_cast<int32_t>(far.y / tile.y) : 0);
+  x1 = std::min(island->GridWidth() - 1, ToTile(far.x, tile.x));
+  y1 = std::min(island->GridHeight() - 1, ToTile(far.y, tile.y));
   const int32_t w = island->GridWidth();
   for (int32_t y = std::max(0, y0); y <= y1; ++y)
     for (int32_t x = std::max(0, x0); x <= x1; ++x) {

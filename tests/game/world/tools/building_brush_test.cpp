@@ -1,5 +1,6 @@
 // The building tools: where a ghost may stand, what a release needs before it places anything,
 // upgrades in place and the costed tool that keeps placing.
+#include <cmath>
 #include <string>
 
 #include "tests/game/world/tools/tools_fixture.h"
@@ -179,6 +180,24 @@ TEST_F(BuildingBrushTest, AnUnknownNameEndsTheToolAndTheEditorWheelWalksTheRecor
   brush.OnWheel(1, 0);
   EXPECT_EQ(brush.name, "Rock");  // wraps to the last record
   island->SetEditorOpen(false);
+}
+
+TEST_F(BuildingBrushTest, APointerFarOffTheMapPlacesNothing) {
+  RoadAndWorkshop();
+  SetGold(100);
+  VDABuildingBrush brush(island.get(), "Hut");
+  brush.Update(1.0f);
+  for (const math::Vec2& p : {math::Vec2(1.0e30f, 0.5f), math::Vec2(-1.0e30f, -1.0e30f),
+                              math::Vec2(std::nanf(""), 0.5f), math::Vec2(-0.01f, -0.01f)}) {
+    brush.SetMousePos(p);
+    int32_t x = 0, y = 0;
+    brush.Candidate(x, y);
+    EXPECT_FALSE(brush.IsValidAt(x, y));
+    brush.Apply();
+    brush.Render(island->CameraPosition());
+  }
+  EXPECT_EQ(island->Buildings().size(), 1u);
+  EXPECT_FALSE(brush.done);
 }
 
 }  // namespace
