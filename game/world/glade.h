@@ -303,6 +303,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool TakesInput() const;
   bool BackgroundEditorOpen() const;
   bool MayStartBrush() const;
+  bool MayStartEditorTool() const;
+  bool HasWorkersElsePrompt() const;
+  // Deletes the current tool when it is of that kind (the tool buttons toggle).
+  bool ToggledOff(int32_t kind);
   void RunCheatKey(int key, bool ctrl);
   std::unique_ptr<VDABrush> brush_;
   std::vector<VDAObject*> pointerList_;

@@ -345,45 +345,37 @@ void VDAGlade::SetUprootBrush() {
   if (MayStartBrush()) SetBrush(std::make_unique<VDAUprootBrush>(this));
 }
 
+// The road and building tools also serve the level editor, so they ask less than the others.
+bool VDAGlade::MayStartEditorTool() const {
+  if (BackgroundEditorOpen() || (dragging_ && !editorOpen_)) return false;
+  return editorOpen_ || TakesInput();
+}
+
+bool VDAGlade::HasWorkersElsePrompt() const {
+  int32_t workers = 0;
+  CountWorkers(workers, nullptr, nullptr);
+  if (workers > 0) return true;
+  ShowToolPrompt("NOT_ENOUGH_WORKERS");
+  return false;
+}
+
+bool VDAGlade::ToggledOff(int32_t kind) {
+  if (!brush_ || brush_->kind != kind) return false;
+  brush_.reset();
+  return true;
+}
+
 void VDAGlade::SetClearRoadBrush() {
-  if (!MayStartBrush()) return;
-  if (brush_ && brush_->kind == kBrushDemolish) {
-    brush_.reset();
-    return;
-  }
-  SetBrush(std::make_unique<VDADemolishBrush>(this));
+  if (MayStartBrush() && !ToggledOff(kBrushDemolish)) SetBrush(std::make_unique<VDADemolishBrush>(this));
 }
 
 void VDAGlade::SetDestroyBrush() {
-  if (!MayStartBrush()) return;
-  int32_t workers = 0;
-  CountWorkers(workers, nullptr, nullptr);
-  if (workers <= 0) {
-    ShowToolPrompt("NOT_ENOUGH_WORKERS");
-    return;
-  }
-  if (brush_ && brush_->kind == kBrushDemolish) {
-    brush_.reset();
-    return;
-  }
-  SetBrush(std::make_unique<VDADemolishBrush>(this));
+  if (MayStartBrush() && HasWorkersElsePrompt() && !ToggledOff(kBrushDemolish))
+    SetBrush(std::make_unique<VDADemolishBrush>(this));
 }
 
 void VDAGlade::SetRoadBrush() {
-  if (BackgroundEditorOpen() || (dragging_ && !editorOpen_)) return;
-  if (!editorOpen_ && inputLinks_.hud && !inputLinks_.hud->LetsIslandTakeInput()) return;
-  if (!editorOpen_) {
-    int32_t workers = 0;
-    CountWorkers(workers, nullptr, nullptr);
-    if (workers < 1) {
-      ShowToolPrompt("NOT_ENOUGH_WORKERS");
-      return;
-    }
-  }
-  if (brush_ && brush_->kind == kBrushRoad) {
-    brush_.reset();
-    return;
-  }
+  if (!MayStartEditorTool() || (!editorOpen_ && !HasWorkersElsePrompt()) || ToggledOff(kBrushRoad)) return;
   SetBrush(std::make_unique<VDARoadBrush>(this));
 }
 
@@ -406,16 +398,14 @@ void StartBuildingBrush(VDAGlade& island, const std::string& name, std::unique_p
 }  // namespace
 
 void VDAGlade::BuildBuilding(const std::string& name) {
-  if (BackgroundEditorOpen() || (dragging_ && !editorOpen_)) return;
-  if (!editorOpen_ && inputLinks_.hud && !inputLinks_.hud->LetsIslandTakeInput()) return;
+  if (!MayStartEditorTool()) return;
   std::unique_ptr<VDABrush> brush;
   StartBuildingBrush<VDABuildingBrush>(*this, name, brush);
   if (brush) SetBrush(std::move(brush));
 }
 
 void VDAGlade::PlantJungles(const std::string& name) {
-  if (BackgroundEditorOpen() || (dragging_ && !editorOpen_)) return;
-  if (!editorOpen_ && inputLinks_.hud && !inputLinks_.hud->LetsIslandTakeInput()) return;
+  if (!MayStartEditorTool()) return;
   std::unique_ptr<VDABrush> brush;
   StartBuildingBrush<VDABuildingCostedBrush>(*this, name, brush);
   if (brush) SetBrush(std::move(brush));
