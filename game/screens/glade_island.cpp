@@ -162,7 +162,4 @@ float GladeIsland::ConsultantDiscount(const std::string& typeName) {
 
 bool GladeIsland::BelowMaxCount(const std::string& name) const { return GetBuildingData().BelowMaxCount(name, glade_); }
 
-void GladeIsland::ArmBuildingTool(const std::string& name) {
-  // The island's building tool is not on main yet; the click is recorded until it lands.
-  LOG_COMMENT("Build option clicked: " << name);
-}
+void GladeIsland::ArmBuildingTool(const std::string& name) { glade_.BuildBuilding(name); }

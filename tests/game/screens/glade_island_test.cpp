@@ -94,6 +94,13 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
   EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1")->images[0].fileName,
             affordable ? "btn_option_up" : "btn_option_unavailable");
   EXPECT_FALSE(hud.GameScreen()->GetWidgetByName("Slot_1")->GetIsVisible());
+  // A click on the option hands the player the building tool for it.
+  Island()->Glade().Resources().SetResourceC("Gold", cost * 2);
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1")->images[0].fileName, "btn_option_up");
+  EXPECT_EQ(Island()->Glade().Brush(), nullptr);
+  hud.GameScreen()->GetWidgetByName("option_1")->FireEvent(14);
+  EXPECT_NE(Island()->Glade().Brush(), nullptr);
 
   // The island's research reaches the option offering the building.
   BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
