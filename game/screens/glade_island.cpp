@@ -52,6 +52,7 @@ bool GladeIsland::Load(const std::string& levelName) {
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   RefreshHud();
+  if (hud_) hud_->RefreshTimeWidget();
   if (hud_) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;

@@ -157,7 +157,9 @@ VDAUI::~VDAUI() {
     if (ui::UIWidget* button = manager->GetWidget("info_button_bg")) button->SetIsVisible(false);
   }
   if (ui::UIWidget* events = ui::ResolveWidget(eventPanel_)) events->SetIsVisible(false);
-  // The panel stays loaded for the next level: its buttons must not call a deleted HUD.
+  // The panel stays loaded for the next level: its buttons and time line must not reach a deleted HUD
+  // or island.
+  if (VDAUITimeWidget* timeline = TimeWidget()) timeline->DetachGlade();
   for (const OptionRecord& option : options_)
     if (ui::UIWidget* button = ui::ResolveWidget(option.button)) button->SetEventHandler(14, nullptr);
   ClearVisiblePanels(false);
@@ -233,6 +235,8 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   MakeDialFace(screen);
   BindOptions(screen);
   BindPortraits(screen);
+  MakeTimeWidget();
+  RefreshTimeWidget();
 }
 
 void VDAUI::MakeDialFace(ui::UIWidget* screen) {

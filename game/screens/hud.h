@@ -61,6 +61,34 @@ class VDADialWidget : public ui::UIWidget {
   bool Render(bool force) override;
 };
 
+// The level's time line on the day-goal bar: a "timemarker" per day up to the second day limit,
+// the three medal icons where each still applies, and the bar emptying as the time runs out. It
+// lives in the panel's tree and outlives a HUD, which detaches it when it goes.
+class VDAUITimeWidget : public ui::UIWidget {
+ public:
+  struct Mark {
+    ui::UISprite sprite;
+    math::Vec2 offset;  // from the bar's top-left corner, in screen fractions
+  };
+  VDAUITimeWidget(ui::UIWidget* bar, const std::string& name) : ui::UIWidget(bar, name) {}
+  void Refresh(HudSource* island);
+  void UpdateProgress();
+  void DetachGlade() { island_ = nullptr; }
+  bool Tick(float dt) override;
+  void RenderOverlay() override;
+  const std::vector<Mark>& Ticks() const { return ticks_; }
+  const std::vector<Mark>& Medals() const { return medals_; }
+  float TotalTime() const { return totalTime_; }
+
+ private:
+  ui::UIWidget* Bar() const { return GetParent(); }
+  HudSource* island_ = nullptr;
+  std::vector<Mark> ticks_;
+  std::vector<Mark> medals_;
+  int32_t goldTick_ = 0;
+  float totalTime_ = 0.0f;
+};
+
 // The base of the HUD's popups (summaries, victory). The HUD owns them once pushed.
 class VDAUIPopup {
  public:
@@ -203,6 +231,9 @@ class VDAUI {
   // The script that finds a tourist by name, the name quoted so that any character is safe.
   static std::string FindCritterScript(const std::string& name);
   const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
+  // The island set up or restored its level.
+  void RefreshTimeWidget();
+  VDAUITimeWidget* TimeWidget() const;
 
  private:
   struct OptionRecord {
@@ -221,6 +252,8 @@ class VDAUI {
   std::array<OptionRecord, kOptionCount> options_{};
   std::array<ui::WidgetHandle, kPortraitCount> portraitSlots_{};
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
+  ui::WidgetHandle timeWidget_;
+  void MakeTimeWidget();
 
   struct VisiblePanel {
     ui::WidgetHandle panel;

@@ -608,6 +608,8 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("ui_img/") + icon + "_bw.png",
                Plate(48, 48, 6.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
   }
+  // The day timeline's tick, one per day above the day-goal bar.
+  ok &= Save(out, "ui_img/timemarker.png", Plate(6, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
   ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
   ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
   const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};
