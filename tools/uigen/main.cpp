@@ -540,9 +540,9 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/icon_vip.png", Star(32, Argb(255, 250, 210, 60)));
   ok &= Save(out, "img/island/icon_dirty.png", Plate(32, 32, 16.0f, Argb(255, 150, 120, 80), Argb(255, 110, 90, 60), rim));
   ok &= Save(out, "img/island/bird_fly.png", Gull(4, 16));
-  ok &= Save(out, "img/island/boar_walk.png", Plate(16, 12, 5.0f, Argb(255, 120, 80, 50), Argb(255, 90, 60, 40), rim));
-  ok &= Save(out, "img/island/fish_swim.png", Plate(12, 6, 3.0f, Argb(200, 250, 170, 60), Argb(200, 220, 120, 40), rim));
-  ok &= Save(out, "img/island/dolphin_up.png", Plate(24, 16, 8.0f, Argb(255, 120, 150, 190), Argb(255, 80, 110, 150), rim));
+  ok &= Save(out, "img/island/boar_walk.png", Plate(16, 16, 6.0f, Argb(255, 120, 80, 50), Argb(255, 90, 60, 40), rim));
+  ok &= Save(out, "img/island/fish_swim.png", Plate(16, 8, 3.0f, Argb(200, 250, 170, 60), Argb(200, 220, 120, 40), rim));
+  ok &= Save(out, "img/island/dolphin_up.png", Plate(32, 16, 8.0f, Argb(255, 120, 150, 190), Argb(255, 80, 110, 150), rim));
   ok &= Save(out, "img/island/dolphin_down.png", Foam(32, 16));
   // The sample level's buildings, and the cabin's four construction frames.
   struct Look {

@@ -11,6 +11,7 @@
 #include "game/buildings/incident_table.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/island_hooks.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -172,6 +173,30 @@ TEST_F(IncidentTest, TableLoadsRecordsWithDefaultsAndLogsBadValues) {
   EXPECT_EQ(odd.Weight, 1000000);
   EXPECT_EQ(odd.teamKind, kJobNone);
   EXPECT_GE(log.Find("Odd: ResponseTeam names no staff kind"), 0);
+}
+
+TEST_F(IncidentTest, SampleTableLoadsCleanlyAndItsTextsExist) {
+  WriteFile("info/event_data.lua", testing_support::SampleFile("info/event_data.lua"));
+  DestroyBuildingEventData();
+  testing_support::LogCapture log;
+  const VDABuildingEventData& table = GetBuildingEventData();
+  ASSERT_EQ(table.Records().size(), 3u);
+  EXPECT_EQ(log.Find("Incident"), -1);
+  const std::string english = testing_support::SampleFile("../strings/english.lua");
+  const std::string japanese = testing_support::SampleFile("../strings/japanese.lua");
+  for (const auto& r : table.Records()) {
+    SCOPED_TRACE(r->Name);
+    std::vector<std::string> keys = {r->Name + "_DESC", r->Desc};
+    if (!r->SuccessMsg.empty()) keys.push_back(r->SuccessMsg);
+    if (!r->FailMsg.empty()) keys.push_back(r->FailMsg);
+    if (r->teamKind != kJobNone) keys.push_back("NO_RESPONSE_TEAM_" + JobKindToString(r->teamKind));
+    for (const std::string& key : keys) {
+      EXPECT_NE(english.find("\t" + key + " = "), std::string::npos) << key;
+      EXPECT_NE(japanese.find("\t" + key + " = "), std::string::npos) << key;
+    }
+  }
+  EXPECT_EQ(table.Records()[0]->teamKind, kJobSecurity);
+  EXPECT_EQ(table.Records()[2]->teamKind, kJobHousekeeping);
 }
 
 TEST_F(IncidentTest, BadFilesGiveAnEmptyTable) {

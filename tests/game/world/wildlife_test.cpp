@@ -7,6 +7,7 @@
 
 #include "engine/core/base/util/random.h"
 #include "game/world/wildlife.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -77,6 +78,22 @@ TEST_F(WildlifeTest, SpeciesTableReadsKeysExactly) {
     EXPECT_FLOAT_EQ(d.MinTravelDist, cases[i].minTravel);
   }
   EXPECT_GE(log.Find("c: Speed is not a number"), 0);
+}
+
+TEST_F(WildlifeTest, SampleSpeciesCoverEveryDomain) {
+  testing_support::LogCapture log;
+  WriteFile("info/wildlife.lua", testing_support::SampleFile("info/wildlife.lua"));
+  man = std::make_unique<VDAWildlifeMan>(host.get());
+  ASSERT_EQ(man->Species().size(), 4u);
+  std::vector<std::pair<int32_t, int32_t>> kinds;
+  for (const auto& d : man->Species()) {
+    kinds.emplace_back(d->Domain, d->Movement);
+    // A step of one 60 Hz frame stays well inside the waypoint radius.
+    EXPECT_LT(d->Speed / 60.0f, 0.01f) << d->Name;
+  }
+  EXPECT_EQ(kinds, (std::vector<std::pair<int32_t, int32_t>>{
+                       {kDomainAir, 3}, {kDomainLand, 3}, {kDomainWater, 3}, {kDomainWater, 1}}));
+  EXPECT_EQ(log.Find("Wildlife"), -1);
 }
 
 TEST_F(WildlifeTest, EmptyOrMissingTableNeverCreatesAnything) {
