@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/base/util/random.h"
+#include "game/buildings/beach.h"
 #include "game/world/wildlife.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
@@ -261,36 +262,82 @@ TEST_F(WildlifeTest, MarineAnimalNeedsOpenWaterAndPlaysOnce) {
 }
 
 TEST_F(WildlifeTest, ThirtyMinutesRepeatAndStayUnderTheCap) {
-  Paint({"~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
-         "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"});
   const std::string rows = R"(
     { Domain = "air", Sprite = "bird.png", Movement = 3, MaxFlock = 4, Speed = 0.15, MinTravelDist = 0.05, MaxTravelDist = 1.5 },
     { Domain = "land", Sprite = "bird.png", Movement = 3, MaxFlock = 1, Speed = 0, MinTravelDist = 0.05, MaxTravelDist = 1 },
     { Domain = "water", Sprite = "bird.png", Movement = 3, Speed = 0.05, MinTravelDist = 0.05, MaxTravelDist = 0.6 },
     { Domain = "water", Sprite = "bird.png", ExitEffect = "bird.png", Movement = 1 })";
-  auto run = [&](int64_t& started, int64_t& finished, size_t& peak) {
+  // Beach visitors beside the animals: one arrives every second at one of three beaches on the
+  // shore painted below and stays 20 to 60 seconds.
+  Paint({"......~~~~~~~~~~~~~~~~~~~~~~~~", "......~~~~~~~~~~~~~~~~~~~~~~~~", "......~~~~~~~~~~~~~~~~~~~~~~~~",
+         "......~~~~~~~~~~~~~~~~~~~~~~~~", "......~~~~~~~~~~~~~~~~~~~~~~~~", "......~~~~~~~~~~~~~~~~~~~~~~~~",
+         "......~~~~~~~~~~~~~~~~~~~~~~~~", "......~~~~~~~~~~~~~~~~~~~~~~~~"});
+  struct Counts {
+    int64_t started = 0, finished = 0, figuresMade = 0, figuresLeft = 0;
+    size_t peak = 0;
+    bool operator==(const Counts& o) const {
+      return started == o.started && finished == o.finished && figuresMade == o.figuresMade &&
+             figuresLeft == o.figuresLeft && peak == o.peak;
+    }
+  };
+  auto run = [&]() {
     num::FixStartSeed(99);
     num::Random::Instance().Seed(99);
     std::srand(99);
     Species(rows);
     Jungles(6, 7);
-    peak = 0;
+    Counts c;
+    std::vector<std::unique_ptr<BeachFigures>> beaches;
+    for (int32_t i = 0; i < 3; ++i) beaches.push_back(std::make_unique<BeachFigures>(*island, 3, i * 3, 6, 4));
+    util::HandlePool<VDAObject> pool;
+    int who = 0;
+    struct Stay {
+      util::Handle<VDAObject> visitor;
+      size_t beach;
+      float left;
+    };
+    std::vector<Stay> stays;
     for (int frame = 0; frame < 30 * 60 * 60; ++frame) {
-      man->Update(1.0f / 60.0f);
-      peak = std::max(peak, man->LiveCount());
+      const float dt = 1.0f / 60.0f;
+      man->Update(dt);
+      c.peak = std::max(c.peak, man->LiveCount());
+      if (frame % 60 == 0) {
+        const size_t b = static_cast<size_t>(std::rand()) % beaches.size();
+        const size_t before = beaches[b]->FigureCount();
+        const util::Handle<VDAObject> v = pool.Add(reinterpret_cast<VDAObject*>(&who));
+        beaches[b]->OnVisitorAdded(v, "t_");
+        c.figuresMade += static_cast<int64_t>(beaches[b]->FigureCount() - before);
+        stays.push_back({v, b, 20.0f + static_cast<float>(std::rand() % 41)});
+      }
+      for (size_t i = stays.size(); i-- > 0;) {
+        stays[i].left -= dt;
+        if (stays[i].left > 0.0f) continue;
+        beaches[stays[i].beach]->OnVisitorRemoved(stays[i].visitor);
+        pool.Release(stays[i].visitor);
+        stays.erase(stays.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      for (auto& b : beaches) {
+        const size_t before = b->FigureCount();
+        b->Update(dt);
+        c.figuresLeft += static_cast<int64_t>(before - b->FigureCount());
+      }
     }
-    started = man->started;
-    finished = man->finished;
+    c.started = man->started;
+    c.finished = man->finished;
+    // Every figure still shown stands for a visitor still inside.
+    size_t shown = 0;
+    for (auto& b : beaches) shown += b->FigureCount();
+    EXPECT_LE(shown, stays.size());
+    return c;
   };
-  int64_t s1 = 0, f1 = 0, s2 = 0, f2 = 0;
-  size_t p1 = 0, p2 = 0;
-  run(s1, f1, p1);
-  run(s2, f2, p2);
-  EXPECT_EQ(s1, s2);
-  EXPECT_EQ(f1, f2);
-  EXPECT_GT(s1, 100);
-  EXPECT_LE(p1, VDAWildlifeMan::kMaxLive);
-  EXPECT_EQ(s1 - f1, static_cast<int64_t>(man->LiveCount()));
+  const Counts first = run();
+  const Counts second = run();
+  EXPECT_TRUE(first == second);
+  EXPECT_GT(first.started, 100);
+  EXPECT_GT(first.figuresMade, 1000);
+  EXPECT_GE(first.figuresLeft, first.figuresMade - 60);
+  EXPECT_LE(first.peak, VDAWildlifeMan::kMaxLive);
+  EXPECT_EQ(first.started - first.finished, static_cast<int64_t>(man->LiveCount()));
 }
 
 }  // namespace
