@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/base/log/log.h"
 #include "engine/core/base/util/random.h"
 #include "engine/core/base/util/weighted_table.h"
+#include "game/buildings/building_kinds.h"
 #include "game/world/glade_view.h"
 
 namespace {
@@ -253,4 +255,26 @@ void BeachFigures::Render(const math::Vec2& camera) {
   std::sort(order.begin(), order.end(),
             [](const VDABeachCritter* a, const VDABeachCritter* b) { return a->IsDrawnBefore(*b); });
   for (VDABeachCritter* f : order) f->Render(camera);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// More variants than any sprite table holds; a larger count is a data fault.
+constexpr int32_t kMaxVariants = 64;
+}  // namespace
+
+void VDABuildingBeachObj::InitFromData(const VDA_BUILDING_DATA& record) {
+  int32_t n = static_cast<int32_t>(std::clamp(record.CustomData1, 0.0f, static_cast<float>(kMaxVariants)));
+  if (record.CustomData1 > static_cast<float>(kMaxVariants))
+    LOG_WARNING("Beach object " << record.Name << ": CustomData1 above " << kMaxVariants << " variants");
+  SetVariant(n > 0 ? num::Random::Instance().Int(1, n) : -1);
+  VDABuilding::InitFromData(record);
+  baseSpriteName = SpriteNameFor(baseSpriteName);
+  currentSprite = baseSpriteName;
+}
+
+void VDABuildingBeachObj::SetVariant(int32_t v) {
+  variant = v > 0 ? v : 0;
+  variantSuffix = v > 0 ? std::to_string(v) : std::string();
 }

@@ -544,6 +544,10 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/fish_swim.png", Plate(16, 8, 3.0f, Argb(200, 250, 170, 60), Argb(200, 220, 120, 40), rim));
   ok &= Save(out, "img/island/dolphin_up.png", Plate(32, 16, 8.0f, Argb(255, 120, 150, 190), Argb(255, 80, 110, 150), rim));
   ok &= Save(out, "img/island/dolphin_down.png", Foam(32, 16));
+  // The parasol's three variants: the same shade in three colours.
+  const uint32_t parasols[3] = {Argb(255, 230, 70, 70), Argb(255, 70, 150, 230), Argb(255, 250, 200, 60)};
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, "img/buildings/parasol" + std::to_string(i + 1) + ".png", Plate(32, 32, 16.0f, parasols[i], sand, rim));
   // The sample level's buildings, and the cabin's four construction frames.
   struct Look {
     const char* name;

@@ -120,4 +120,7 @@ Sprites = {
   { Name = "cabin_c_2", ImageFile = "img/buildings/cabin_c_2.png", SpriteC = 1 },
   { Name = "cabin_c_3", ImageFile = "img/buildings/cabin_c_3.png", SpriteC = 1 },
   { Name = "cabin_c_4", ImageFile = "img/buildings/cabin_c_4.png", SpriteC = 1 },
+  { Name = "parasol1", ImageFile = "img/buildings/parasol1.png", SpriteC = 1 },
+  { Name = "parasol2", ImageFile = "img/buildings/parasol2.png", SpriteC = 1 },
+  { Name = "parasol3", ImageFile = "img/buildings/parasol3.png", SpriteC = 1 },
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/base/util/random.h"
+#include <set>
+
 #include "game/buildings/beach.h"
+#include "game/buildings/building_kinds.h"
 #include "tests/game/world/island_fixture.h"
 
 namespace island_test {
@@ -166,6 +169,40 @@ TEST_F(BeachTest, DrawOrderIsStrict) {
     EXPECT_EQ(p.IsDrawnBefore(q), c.pFirst);
     EXPECT_EQ(q.IsDrawnBefore(p), c.qFirst);
   }
+}
+
+TEST_F(BeachTest, BeachObjectShowsOneOfItsVariants) {
+  struct Case {
+    float customData1;
+    std::set<std::string> sprites;
+  };
+  const Case cases[] = {{3.0f, {"parasol1", "parasol2", "parasol3"}},
+                        {0.0f, {"parasol"}},
+                        {-2.0f, {"parasol"}},
+                        {1.9f, {"parasol1"}}};
+  WriteFile("info/building_sprites.lua", "BuildingSprites = { { Name = 'Parasol', BaseSprite = 'parasol' } }");
+  DestroyBuildingSprites();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.customData1);
+    VDA_BUILDING_DATA record;
+    record.Name = "Parasol";
+    record.Type = "beachobj";
+    record.CustomData1 = c.customData1;
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+      VDABuildingBeachObj parasol(island.get());
+      parasol.InitFromData(record);
+      seen.insert(parasol.currentSprite);
+      EXPECT_EQ(parasol.baseSpriteName, parasol.currentSprite);
+    }
+    EXPECT_EQ(seen, c.sprites);
+  }
+  VDABuildingBeachObj parasol(island.get());
+  parasol.SetVariant(2);
+  EXPECT_EQ(parasol.SpriteNameFor("base"), "base2");
+  parasol.SetVariant(0);
+  EXPECT_EQ(parasol.variant, 0);
+  EXPECT_EQ(parasol.SpriteNameFor("base"), "base");
 }
 
 }  // namespace
