@@ -179,13 +179,16 @@ void VDABuilding::SetBuildingEvent(std::unique_ptr<VDABuildingEvent> event) {
   hasIncident = incident != nullptr;
   incidentEfficiency = incident ? incident->GetEfficiency() : 1.0f;
   incidentStops = false;
-  if (!incident) return;
+  IncidentSlots* slots = island_ ? island_->Hooks().incidentSlots : nullptr;
+  if (!incident) {
+    if (slots) slots->RefreshIncidentSlots();
+    return;
+  }
   incident->Start();
   incidentStops = incident->StopsBuilding();
   RefreshCoverage();
   OnIncidentStarted();
-  if (island_)
-    if (IncidentSlots* slots = island_->Hooks().incidentSlots) slots->RefreshIncidentSlots();
+  if (slots) slots->RefreshIncidentSlots();
 }
 
 void VDABuilding::UpdateIncident(float dt) {

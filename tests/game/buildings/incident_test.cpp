@@ -369,6 +369,7 @@ TEST_F(IncidentTest, StartPostsNoticeAndSoundAndStopsTheBuilding) {
   EXPECT_EQ(slots->shown.size(), 1u);
   cafe->SetBuildingEvent(nullptr);
   EXPECT_TRUE(cafe->IsOperational());
+  EXPECT_TRUE(slots->shown.empty());
   // A milder one halves the statistics instead.
   Strike(cafe, Record("Dirty"));
   EXPECT_TRUE(cafe->IsOperational());
