@@ -139,4 +139,5 @@ Strings = {
 	TROPHY_CABINS_DESC = "Have 5 cabins standing.",
 	TROPHY_HOTELIER = "Hotelier",
 	TROPHY_HOTELIER_DESC = "Have 2 hotels standing.",
+	EDITOR_UNSAVED_CHANGES = "Building sprites changed and not saved yet.",
 }

@@ -120,4 +120,5 @@ Strings = {
 	TROPHY_CABINS_DESC = "キャビンを5軒建てる。",
 	TROPHY_HOTELIER = "ホテル王",
 	TROPHY_HOTELIER_DESC = "ホテルを2軒建てる。",
+	EDITOR_UNSAVED_CHANGES = "建物スプライトの変更がまだ保存されていません。",
 }

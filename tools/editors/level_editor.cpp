@@ -3,6 +3,8 @@
 #include "tools/editors/level_editor.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/base/log/log.h"
@@ -174,6 +176,24 @@ bool VDAEditor::Redo() {
   return s.index < s.top && StepTo(s.index + 1);
 }
 
+std::string LevelSaveFile(const std::string& levelName) {
+  const std::filesystem::path name(levelName);
+  // Only a content name stays below the developer folder.
+  if (levelName.empty() || name.is_absolute() || levelName.find("..") != std::string::npos) return std::string();
+  return Settings().devFolder + "/" + levelName;
+}
+
+void VDAEditor::SaveLevel() {
+  const std::string file = LevelSaveFile(island_.LevelName());
+  if (file.empty()) {
+    LOG_WARNING("The level \"" << island_.LevelName() << "\" has no name to be saved under in the developer folder");
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  RunScript("SaveGroveFile(" + util::QuoteForScript(file) + ")");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Keys
 
@@ -297,10 +317,11 @@ void VDAEditor::KeyDown(int32_t k) {
   } else if (k == Letter('Z')) {
     if (ctrl) Undo();
   } else if (k == FunctionKey(9)) {
-    RunScript("SaveGroveFile()");
+    SaveLevel();
   } else if (k == FunctionKey(10)) {
     LevelSnapshots().resetHistory = true;
-    RunScript("LoadGroveFile()");
+    // The developer folder is read first, so this is the copy F9 saved when there is one.
+    RunScript("LoadGroveFile(" + util::QuoteForScript(island_.LevelName()) + ")");
   }
 }
 

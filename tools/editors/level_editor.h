@@ -35,6 +35,9 @@ math::Vec2 GridSnap(const math::Vec2& position);
 
 // "<developer folder>/autosave/autosave_<n>.lua".
 std::string LevelSnapshotFile(int32_t n);
+// Where F9 saves the level of that name: the same name below the developer folder, which is
+// read before the archive; "" for a name that would leave the folder.
+std::string LevelSaveFile(const std::string& levelName);
 
 class VDAEditor {
  public:
@@ -81,6 +84,7 @@ class VDAEditor {
 
  private:
   bool StepTo(int32_t n);
+  void SaveLevel();
   void ClearAll();
   void ToggleSaveStatusUnderPointer();
   void ClearFlagEverywhere(int flag);
