@@ -1,20 +1,23 @@
 // The building-sprite editor's form, lists and preview.
 #include "tools/editors/building_editor.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <limits>
 
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/services/input/key_codes.h"
-#include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_list.h"
 #include "engine/ui/widgets/ui_widget.h"
 #include "game/buildings/building.h"
 #include "game/buildings/data/building_data.h"
+#include "game/buildings/data/record_limits.h"
 #include "game/world/glade.h"
 #include "tools/editors/editor_frame.h"
 #include "tools/editors/editor_keys.h"
@@ -69,7 +72,12 @@ float ParseBoxNumber(std::string_view text) {
   return negative ? -result : result;
 }
 
-std::string FormatBoxNumber(float value) { return WriteLua::FormatNumber(value); }
+std::string FormatBoxNumber(float value) {
+  // The shortest text that reads back as the same float, whatever the process's locale.
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof(text), value);
+  return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0");
+}
 
 void PreviewPlacement(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h,
                       int32_t& column, int32_t& row) {
@@ -195,7 +203,7 @@ void VDAEditorBuilding::FillBuildingList() {
   const auto& records = GetBuildingSprites().Records();
   for (size_t i = 0; i < records.size(); ++i) {
     if (!GetBuildingData().Exists(records[i]->Name)) continue;
-    const int32_t row = buildingList_->InsertItemText(records[i]->Name, -1);
+    const int32_t row = buildingList_->InsertItemText(records[i]->Name, buildingList_->GetItemC());
     buildingList_->SetItemData(i, row, 0);
   }
 }
@@ -206,7 +214,7 @@ void VDAEditorBuilding::FillAttachmentList() {
   if (!record_) return;
   for (size_t i = 0; i < record_->Attachments.size(); ++i) {
     const VDABuildingAttachment& a = record_->Attachments[i];
-    const int32_t row = attachmentList_->InsertItemText(a.Biped.empty() ? a.Sprite : a.Biped, -1);
+    const int32_t row = attachmentList_->InsertItemText(a.Biped.empty() ? a.Sprite : a.Biped, attachmentList_->GetItemC());
     attachmentList_->SetItemData(i, row, 0);
   }
 }
@@ -295,9 +303,10 @@ void VDAEditorBuilding::UpdateBuilding() {
   r.FGSprite = BoxText(kFgSprite);
   r.Offset = math::Vec2(ParseBoxNumber(BoxText(kOffsetX)), ParseBoxNumber(BoxText(kOffsetY)));
   r.FGOffset = math::Vec2(ParseBoxNumber(BoxText(kFgOffsetX)), ParseBoxNumber(BoxText(kFgOffsetY)));
-  r.ConstructCount = ParseBoxInt(BoxText(kConstructCount));
-  r.Width = ParseBoxInt(BoxText(kWidth));
-  r.Height = ParseBoxInt(BoxText(kHeight));
+  // Held to the range the table's reader accepts, so the preview and the saved file agree.
+  r.ConstructCount = std::clamp(ParseBoxInt(BoxText(kConstructCount)), 1, building_data::kMaxConstructFrames);
+  r.Width = std::clamp(ParseBoxInt(BoxText(kWidth)), 1, building_data::kMaxFootprint);
+  r.Height = std::clamp(ParseBoxInt(BoxText(kHeight)), 1, building_data::kMaxFootprint);
   DropPreview();
   Changed();
 }
