@@ -238,9 +238,9 @@ std::vector<std::string> ComparableLines(const std::string& log, const std::stri
   return lines;
 }
 
-// A recorded click sequence (Play, then Options and back to the main menu), replayed through the
-// window's event queue with a fixed seed and frame time, takes the real click path and gives the
-// same log on a second run.
+// A recorded click sequence (Play to the map and back, then Options and back to the main menu),
+// replayed through the window's event queue with a fixed seed and frame time, takes the real click
+// path and gives the same log on a second run.
 TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
   if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
@@ -250,17 +250,19 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     fs::create_directories(folder / "base");
     fs::copy_file(archive, folder / "base/velandra.arc");
     fs::copy_file(root / "base/config.ini", folder / "base/config.ini");
-    std::ofstream(folder / "base/clicks.txt") << "# Play, Options, then Back on the Options screen\n"
+    std::ofstream(folder / "base/clicks.txt") << "# Play, Back on the map, Options, then Back on the Options screen\n"
                                                  "5 move 512 238\n"
                                                  "8 click 512 238\n"
-                                                 "12 move 512 346\n"
-                                                 "14 click 512 346\n"
-                                                 "80 move 512 292\n"
-                                                 "82 click 512 292\n"
-                                                 "90 bogus line\n";
+                                                 "10 move 512 438\n"
+                                                 "12 click 512 438\n"
+                                                 "14 move 512 346\n"
+                                                 "16 click 512 346\n"
+                                                 "118 move 512 292\n"
+                                                 "120 click 512 292\n"
+                                                 "130 bogus line\n";
     const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", "160"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "200"},
                              {"VELANDRA_SEED", "1234"},
                              {"VELANDRA_FRAME_TIME", "0.02"},
                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
@@ -269,9 +271,10 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     ASSERT_EQ(Wait(pid), 0) << run;
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
-    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 8 skipped",
-                             "Input file clicks.txt: 9 events, 1 lines skipped", "Game loaded",
-                             "Entering game state MainMenu", "Play pressed", "Exiting game state MainMenu",
+    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
+                             "Input file clicks.txt: 12 events, 1 lines skipped", "Game loaded",
+                             "Entering game state MainMenu", "Exiting game state MainMenu", "Entering game state map",
+                             "Exiting game state map", "Entering game state MainMenu", "Exiting game state MainMenu",
                              "Entering game state Options", "Exiting game state Options",
                              "Entering game state MainMenu", "Shutting down"}) {
       const size_t next = log.find(line, at);
@@ -281,6 +284,50 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     logs.push_back(ComparableLines(log, folder.string()));
   }
   EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Play on the main menu, the first island on the map: the level's screen comes up with its HUD
+// showing the level's name and starting gold; the HUD's pause button pauses and resumes, its menu
+// button ends the level and brings the main menu back, and the game ends cleanly.
+TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  std::ofstream(base / "clicks.txt") << "# Play, the first island, pause twice, then the menu button\n"
+                                        "5 move 512 238\n"
+                                        "8 click 512 238\n"
+                                        "12 move 512 238\n"
+                                        "14 click 512 238\n"
+                                        "40 move 855 74\n"
+                                        "42 click 855 74\n"
+                                        "50 move 855 74\n"
+                                        "52 click 855 74\n"
+                                        "60 move 855 20\n"
+                                        "62 click 855 20\n";
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                           {"VELANDRA_SEED", "99"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  size_t at = 0;
+  // The HUD shows the level's name and the island's gold in its grouped form.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
+      << log;
+  for (const char* line : {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded",
+                           "Entering game state game", "Game paused: true", "Game paused: false",
+                           "Exiting game state game", "Entering game state MainMenu", "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 }
 
 // Seam values that do not read cost a line each and leave the run as it would be without them.
