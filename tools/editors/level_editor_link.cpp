@@ -26,7 +26,9 @@ bool LevelEditorLink::Open(bool buildingEditor, bool freshHistory) {
   // The buildings ask whether an editor is open while the editor starts.
   island_.SetEditorOpen(true);
   editor_->Enter();
-  if (!buildingEditor && LevelSnapshots().resetHistory) editor_->ResetUndoHistory();
+  // An island that has no level yet (a level load reopening the editor) starts its history
+  // when the level is in: snapshot 0 must hold the level, not the empty grid before it.
+  if (!buildingEditor && LevelSnapshots().resetHistory && !island_.LevelName().empty()) editor_->ResetUndoHistory();
   return true;
 }
 

@@ -360,5 +360,24 @@ TEST_F(LevelEditorTest, OnlyTheDeveloperSwitchOpensAnEditor) {
   EXPECT_EQ(link.OpenKind(), editor::IslandEditorKind::kNone);
 }
 
+TEST_F(LevelEditorTest, AnEditorReopenedBeforeTheLevelLoadsStartsItsHistoryWithTheLevel) {
+  WriteFile("dev.lua", "DEV_DATA = { EnableEditor = true }\n");
+  VDAGlade fresh;
+  g_island = &fresh;
+  editor::LevelEditorLink link(fresh);
+  ASSERT_TRUE(link.Open(false, true));
+  EXPECT_TRUE(Ran("SaveGroveFile(").empty()) << "no snapshot of the empty grid";
+  ASSERT_TRUE(fresh.Load("maps/tiny.lua"));
+  EXPECT_EQ(Ran("SaveGroveFile("), Files{"autosave_0.lua"});
+  EXPECT_EQ(LevelSnapshots().index, 0);
+  EXPECT_NE(ReadFile("dev/autosave/autosave_0.lua").find("Workshop"), std::string::npos);
+  link.Close();
+  // Closed, the editor no longer answers the island's loads.
+  g_ran.clear();
+  LevelSnapshots().resetHistory = true;
+  ASSERT_TRUE(fresh.Load("maps/tiny.lua"));
+  EXPECT_TRUE(g_ran.empty());
+}
+
 }  // namespace
 }  // namespace level_editor_test
