@@ -330,6 +330,109 @@ TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 }
 
+// The pixels of a 24- or 32-bit BMP, as the game's screenshots are written; empty when it does not read.
+struct Bitmap {
+  int width = 0, height = 0, bytesPerPixel = 0;
+  std::string bytes;
+  size_t offset = 0, stride = 0;
+  // The colour of (x, y) counted from the top, as 0xRRGGBB.
+  uint32_t At(int x, int y) const {
+    const size_t row = static_cast<size_t>(height - 1 - y);
+    const size_t i = offset + row * stride + static_cast<size_t>(x * bytesPerPixel);
+    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
+  }
+};
+
+Bitmap ReadBitmap(const fs::path& path) {
+  Bitmap b;
+  const std::string bytes = Read(path);
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return b;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  b.offset = u32(10);
+  b.width = static_cast<int>(u32(18));
+  b.height = static_cast<int>(u32(22));
+  b.bytesPerPixel = (static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8) / 8;
+  if (b.width <= 0 || b.height <= 0 || (b.bytesPerPixel != 3 && b.bytesPerPixel != 4)) return Bitmap();
+  b.stride = (static_cast<size_t>(b.width * b.bytesPerPixel) + 3) & ~static_cast<size_t>(3);
+  if (bytes.size() < b.offset + b.stride * static_cast<size_t>(b.height)) return Bitmap();
+  b.bytes = bytes;
+  return b;
+}
+
+// Pixels whose colours differ by more than a rounding step in some channel.
+int DifferingPixels(const Bitmap& a, const Bitmap& b) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        if (d > 2 || d < -2) {
+          ++count;
+          break;
+        }
+      }
+    }
+  return count;
+}
+
+// Settings, then ten times Credits and Back: the popup comes back whole every time, its panel
+// drawn behind its widgets (a closing fade once left the panel transparent for an opening
+// animation that does not fade in), so each return shows the same pixels.
+TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  // Frames of a tenth of a second: each transition takes about ten, and the credits stay up long
+  // enough for the popup's closing animation to end.
+  const int kTrips = 10, kTripFrames = 70;
+  std::ostringstream clicks;
+  clicks << "1 move 10 10\n2 screenshot menu\n"
+         << "5 move 512 292\n6 click 512 292\n";  // Settings
+  for (int trip = 0; trip < kTrips; ++trip) {
+    const int f = 15 + trip * kTripFrames;
+    clicks << f << " move 512 622\n" << f + 1 << " click 512 622\n"            // Credits, in the popup
+           << f + 30 << " move 945 722\n" << f + 31 << " click 945 722\n"  // Back, on the credits screen
+           << f + 60 << " move 10 10\n" << f + 66 << " screenshot trip" << trip << "\n";
+  }
+  std::ofstream(root / "base/clicks.txt") << clicks.str();
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(20 + kTrips * kTripFrames)},
+                           {"VELANDRA_SEED", "1"},
+                           {"VELANDRA_FRAME_TIME", "0.1"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  size_t credits = 0;
+  for (size_t at = log.find("Entering game state credits"); at != std::string::npos;
+       at = log.find("Entering game state credits", at + 1))
+    ++credits;
+  ASSERT_EQ(credits, static_cast<size_t>(kTrips)) << log;
+
+  const Bitmap menu = ReadBitmap(root / "base/menu.bmp");
+  ASSERT_EQ(menu.width, 1024);
+  ASSERT_EQ(menu.height, 768);
+  const Bitmap first = ReadBitmap(root / "base/trip0.bmp");
+  ASSERT_EQ(first.width, 1024);
+  ASSERT_EQ(first.height, 768);
+  // Below the main menu's panel and inside the popup's: the popup's panel hides the beach there.
+  EXPECT_NE(first.At(330, 700), menu.At(330, 700));
+  for (int trip = 1; trip < kTrips; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip + 1));
+    const Bitmap shot = ReadBitmap(root / ("base/trip" + std::to_string(trip) + ".bmp"));
+    ASSERT_EQ(shot.width, 1024);
+    ASSERT_EQ(shot.height, 768);
+    EXPECT_EQ(DifferingPixels(shot, first), 0);
+  }
+}
+
 // Seam values that do not read cost a line each and leave the run as it would be without them.
 TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
   const pid_t pid = Start(root / "base", root / "data", fs::path(),
