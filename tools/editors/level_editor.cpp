@@ -122,21 +122,27 @@ void VDAEditor::ResetUndoHistory() {
   TakeSnapshot(false);
 }
 
-bool VDAEditor::TakeSnapshot(bool advance) {
+bool VDAEditor::RunSnapshotStep(bool save, int32_t n) {
   LevelSnapshotState& s = LevelSnapshots();
-  const int32_t n = advance ? s.index + 1 : s.index;
   s.keptLevelName = island_.LevelName();
+  if (!save) s.keptCamera = island_.CameraPosition();
   s.restoreFromSnapshot = true;
   s.resetHistory = false;
   s.lastStepResult = -1;
   const std::string file = LevelSnapshotFile(n);
-  RunScript("SaveGroveFile(" + util::QuoteForScript(file) + ")");
-  // Scripts that never reached the island's save must not leave the mark for a later save.
+  RunScript((save ? "SaveGroveFile(" : "LoadGroveFile(") + util::QuoteForScript(file) + ")");
+  // Scripts that never reached the island must not leave the mark for a later save or load.
   s.restoreFromSnapshot = false;
-  if (s.lastStepResult != 1) {
-    LOG_WARNING("Level snapshot " << file << " was not written; the undo history stays at " << s.index);
-    return false;
-  }
+  if (s.lastStepResult == 1) return true;
+  LOG_WARNING("Level snapshot " << file << (save ? " was not written" : " was not loaded")
+                                << "; the undo history stays at " << s.index);
+  return false;
+}
+
+bool VDAEditor::TakeSnapshot(bool advance) {
+  LevelSnapshotState& s = LevelSnapshots();
+  const int32_t n = advance ? s.index + 1 : s.index;
+  if (!RunSnapshotStep(true, n)) return false;
   s.index = n;
   if (advance) s.top = n;
   s.MarkWritten(n);
@@ -149,19 +155,7 @@ bool VDAEditor::StepTo(int32_t n) {
     LOG_WARNING("Level snapshot " << n << " was not written in this session; not loaded");
     return false;
   }
-  s.keptLevelName = island_.LevelName();
-  s.keptCamera = island_.CameraPosition();
-  s.restoreFromSnapshot = true;
-  s.resetHistory = false;
-  s.lastStepResult = -1;
-  const std::string file = LevelSnapshotFile(n);
-  // The island clears the brush's world under it; the brush itself stays.
-  RunScript("LoadGroveFile(" + util::QuoteForScript(file) + ")");
-  s.restoreFromSnapshot = false;
-  if (s.lastStepResult != 1) {
-    LOG_WARNING("Level snapshot " << file << " was not loaded; the undo history stays at " << s.index);
-    return false;
-  }
+  if (!RunSnapshotStep(false, n)) return false;
   s.index = n;
   return true;
 }

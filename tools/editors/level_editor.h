@@ -83,6 +83,8 @@ class VDAEditor {
   void RunScript(const std::string& text);
 
  private:
+  // Runs the scripts' save (or load) of snapshot n; true when the island carried it out.
+  bool RunSnapshotStep(bool save, int32_t n);
   bool StepTo(int32_t n);
   void SaveLevel();
   void ClearAll();

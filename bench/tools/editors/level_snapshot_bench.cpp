@@ -4,11 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,6 +17,7 @@
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade.h"
 #include "game/world/level_snapshot.h"
+#include "bench/support/plain_write.h"
 #include "tests/support/recording_graphics.h"
 #include "tools/editors/editor_frame.h"
 #include "tools/editors/level_editor.h"
@@ -97,14 +95,7 @@ BENCHMARK(BM_LevelSnapshot)->Unit(benchmark::kMillisecond);
 void BM_LevelSnapshotBytesWithFwrite(benchmark::State& state) {
   Scratch scratch;
   Editing editing;
-  std::ifstream in(editor::LevelSnapshotFile(0), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (auto _ : state) {
-    FILE* out = std::fopen("plain_copy", "wb");
-    benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), out));
-    std::fclose(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes.size());
+  bench_support::TimePlainWrite(state, editor::LevelSnapshotFile(0));
 }
 BENCHMARK(BM_LevelSnapshotBytesWithFwrite)->Unit(benchmark::kMillisecond);
 
