@@ -115,6 +115,8 @@ void VDAEditorBuilding::Enter() {
     return;
   }
   previewArea_ = panel_->GetWidgetByName("preview");
+  if (previewArea_ && !hasFootprintImage_)
+    hasFootprintImage_ = footprint_.Create("invalid_tile", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
   if (previewArea_) {
     // The preview is drawn with the camera at the map's corner, so screen and world agree.
     Island().WorldToTile(previewArea_->GetPosition(), previewLeft_, previewTop_);
@@ -399,13 +401,14 @@ void VDAEditorBuilding::KeyDown(int32_t key) {
   else if (key == Letter('S')) Save();
 }
 
-void VDAEditorBuilding::Update(float /*dt*/) {
+void VDAEditorBuilding::Update(float dt) {
   // The preview is drawn, never run: a running building could finish, earn or count toward
   // goals, statistics and trophies.
   if (preview_) {
     preview_->working = previewWorking_;
     preview_->occupancyState = previewOccupancy_;
   }
+  if (hasFootprintImage_) footprint_.Animate(dt);
 }
 
 void VDAEditorBuilding::RenderInterface() {
@@ -432,7 +435,13 @@ void VDAEditorBuilding::RenderInterface() {
   for (int32_t y = preview_->tileY; y < preview_->tileY + preview_->height; ++y)
     for (int32_t x = preview_->tileX; x < preview_->tileX + preview_->width; ++x) {
       const math::Vec2 corner(static_cast<float>(x) * tile.x, static_cast<float>(y) * tile.y);
-      draw.AddBox2D(corner, corner + tile, 0x80FF0000u, true);
+      if (!hasFootprintImage_) {
+        draw.AddBox2D(corner, corner + tile, 0x80FF0000u, true);
+        continue;
+      }
+      const math::Vec2 size = footprint_.GetSize(1.0f);
+      footprint_.SetRect(corner + (tile - size) * 0.5f, size, 0.0f, 1.0f, 0xFFFFFFFFu);
+      footprint_.Render();
     }
   preview_->Render(camera);
   for (int32_t y = preview_->tileY - 1; y <= preview_->tileY + preview_->height; ++y)

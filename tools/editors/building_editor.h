@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ui/sprites/ui_sprite.h"
 #include "game/buildings/data/building_sprites.h"
 #include "tools/editors/level_editor.h"
 
@@ -108,6 +109,8 @@ class VDAEditorBuilding : public VDAEditor {
   int32_t previewLeft_ = 0, previewTop_ = 0, previewRight_ = 0, previewBottom_ = 0;
   int32_t previewOccupancy_ = 0;
   bool previewWorking_ = false;
+  ui::UISprite footprint_;  // "invalid_tile", on every footprint tile
+  bool hasFootprintImage_ = false;
 };
 
 }  // namespace editor

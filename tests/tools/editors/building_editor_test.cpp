@@ -210,6 +210,25 @@ TEST_F(BuildingEditorTest, ClosingUnsavedWarnsWithAStringKey) {
   for (const std::string& s : g_ran) EXPECT_EQ(s.find("Editor()"), std::string::npos) << s;
 }
 
+TEST_F(BuildingEditorTest, ThePreviewCountsNowhereAndFollowsEveryChange) {
+  VDAEditorBuilding& e = Open();
+  ASSERT_NE(e.Record(), nullptr) << log().All();
+  e.RenderInterface();
+  VDABuilding* preview = e.PreviewBuilding();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->countsForGoals);
+  EXPECT_FALSE(island->HasBuilding(preview)) << "the preview never stands on the island";
+  EXPECT_GE(preview->tileY, 1);
+  e.ToggleWorking();
+  e.Update(0.1f);
+  EXPECT_TRUE(preview->working);
+  e.UpdateBuilding();
+  EXPECT_EQ(e.PreviewBuilding(), nullptr);
+  e.RenderInterface();
+  EXPECT_NE(e.PreviewBuilding(), nullptr);
+  EXPECT_TRUE(island->Buildings().empty());
+}
+
 TEST_F(BuildingEditorTest, WithoutItsPanelTheFormDoesNothingButSave) {
   std::filesystem::remove(dir() / "ui" / "editor_building.ui");
   VDAEditorBuilding& e = Open();
