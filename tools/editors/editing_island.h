@@ -9,8 +9,11 @@ namespace editor {
 
 class EditingIsland : public GladeIsland {
  public:
-  EditingIsland() : link_(Glade()) {}
-  ~EditingIsland() override { link_.Close(); }
+  EditingIsland() : link_(Glade()) { Glade().InputLinks().editor = &link_; }
+  ~EditingIsland() override {
+    link_.Close();
+    Glade().InputLinks().editor = nullptr;
+  }
 
   bool IsLevelEditorOpen() const override { return link_.OpenKind() == IslandEditorKind::kLevel; }
   bool IsBuildingEditorOpen() const override { return link_.OpenKind() == IslandEditorKind::kBuilding; }
@@ -29,7 +32,6 @@ class EditingIsland : public GladeIsland {
     link_.RenderInterface();
   }
 
-  // What the island's input hands to the open editor.
   LevelEditorLink& EditorLink() { return link_; }
 
  private:

@@ -80,7 +80,7 @@ VDAEditor::~VDAEditor() {
   LevelSnapshotState& snapshots = LevelSnapshots();
   snapshots.resetUndo = nullptr;
   if (!showUi) ShowGameScreen(true);
-  Call(LevelHooks().clearIslandTool);
+  island_.ClearBrush();
   brush_.reset();
 }
 
@@ -102,7 +102,7 @@ void VDAEditor::Update(float /*dt*/) { Call(LevelHooks().freeAdvisorPanel); }
 
 void VDAEditor::SetBrush(std::unique_ptr<VDAEditorBrush> brush) {
   brush_.reset();
-  Call(LevelHooks().clearIslandTool);
+  island_.ClearBrush();
   brush_ = std::move(brush);
 }
 
@@ -279,7 +279,7 @@ void VDAEditor::KeyDown(int32_t k) {
   } else if (k == Letter('H')) {
     showHelp = !showHelp;
   } else if (k == Letter('J')) {
-    if (LevelHooks().buildBuilding) LevelHooks().buildBuilding("Trees2x2_1");
+    island_.BuildBuilding("Trees2x2_1");
   } else if (k == Letter('R')) {
     if (ctrl) {
       for (int32_t y = 0; y < island_.GridHeight(); ++y)
@@ -291,7 +291,7 @@ void VDAEditor::KeyDown(int32_t k) {
         }
       TakeSnapshot(true);
     } else {
-      Call(LevelHooks().setRoadBrush);
+      island_.SetRoadBrush();
     }
   } else if (k == Letter('S')) {
     if (shift) ToggleSaveStatusUnderPointer();
@@ -304,7 +304,7 @@ void VDAEditor::KeyDown(int32_t k) {
       ClearAll();
     } else {
       SetBrush(nullptr);
-      Call(LevelHooks().clearIslandTool);
+      island_.ClearBrush();
     }
   } else if (k == Letter('Y')) {
     if (ctrl) Redo();

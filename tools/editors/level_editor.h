@@ -16,17 +16,14 @@ namespace editor {
 
 class VDAEditorBrush;
 
-// What the editor asks of the island's own tools, its critters and its advisor, which live
-// with other parts of the game; the program sets them, and a missing one is skipped.
+// What the editor asks of the island's critters and advisor, which live with other parts of the
+// game; the program sets them, and a missing one is skipped.
 struct LevelEditorHooks {
-  std::function<void()> setRoadBrush;                       // R: the road tool, or off again
-  std::function<void(const std::string&)> buildBuilding;   // J: the building tool
-  std::function<void()> clearIslandTool;
   std::function<void()> removeAllCritters;
   std::function<void()> removeAllTileObjects;
   std::function<void()> removeAllWildlife;
-  std::function<void()> freeAdvisorPanel;                   // every frame while open
-  std::function<void()> flushAdvisor;                       // once, when opened
+  std::function<void()> freeAdvisorPanel;  // every frame while open
+  std::function<void()> flushAdvisor;      // once, when opened
 };
 LevelEditorHooks& LevelHooks();
 

@@ -1,11 +1,11 @@
-// The island's side of the level and building-sprite editors: it opens, routes input to, draws
-// and closes whichever of the two is open. The program installs one per island as the island's
-// editor link; the method names are those the island calls.
+// The island's link to the level and building-sprite editors: it opens, routes input to, draws
+// and closes whichever of the two is open. One per island, installed as its editor link.
 #pragma once
 
 #include <memory>
 
 #include "engine/core/base/math/math_vector.h"
+#include "game/world/island_input_links.h"
 
 class VDAGlade;
 
@@ -15,24 +15,23 @@ class VDAEditor;
 
 enum class IslandEditorKind { kNone, kLevel, kBuilding };
 
-class LevelEditorLink {
+class LevelEditorLink : public IslandEditorLink {
  public:
   explicit LevelEditorLink(VDAGlade& island);
-  virtual ~LevelEditorLink();
+  ~LevelEditorLink() override;
 
   // Only with the developer switch on; a fresh history starts the undo counters anew.
-  virtual bool Open(bool buildingEditor, bool freshHistory);
-  virtual void Close();
-  virtual void OnMouseDown(int button, const math::Vec2& position);
-  virtual void OnMouseUp(int /*button*/, const math::Vec2& /*position*/) {}
-  virtual void OnMouseMove(const math::Vec2& previous, const math::Vec2& current);
-  virtual void OnMouseHeld(int button, const math::Vec2& position);
-  virtual void OnMouseWheel(int a, int b);
-  virtual void OnKeyDown(int key);
-  virtual void OnKeyHeld(int key);
-  virtual bool HasBrush() const;
-  virtual void ClearBrush();
-  virtual void TakeSnapshot();
+  bool Open(bool buildingEditor, bool freshHistory) override;
+  void Close() override;
+  void OnMouseDown(int button, const math::Vec2& position) override;
+  void OnMouseMove(const math::Vec2& previous, const math::Vec2& current) override;
+  void OnMouseHeld(int button, const math::Vec2& position) override;
+  void OnMouseWheel(int a, int b) override;
+  void OnKeyDown(int key) override;
+  void OnKeyHeld(int key) override;
+  bool HasBrush() const override;
+  void ClearBrush() override;
+  void TakeSnapshot() override;
 
   // The island's frame while an editor is open.
   void Update(float dt);

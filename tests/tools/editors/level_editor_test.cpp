@@ -360,6 +360,44 @@ TEST_F(LevelEditorTest, OnlyTheDeveloperSwitchOpensAnEditor) {
   EXPECT_EQ(link.OpenKind(), editor::IslandEditorKind::kNone);
 }
 
+TEST_F(LevelEditorTest, TheIslandsF1OpensTheEditorsOnlyWithTheSwitchAndRoutesInputToThem) {
+  editor::LevelEditorLink link(*island);
+  island->InputLinks().editor = &link;
+  island->OnKeyDown(editor::FunctionKey(1));
+  EXPECT_FALSE(island->IsEditorOpen());
+  EXPECT_TRUE(g_ran.empty());
+
+  WriteFile("dev.lua", "DEV_DATA = { EnableEditor = true }\n");
+  island->OnKeyDown(editor::FunctionKey(1));
+  ASSERT_TRUE(island->IsEditorOpen());
+  EXPECT_EQ(link.OpenKind(), editor::IslandEditorKind::kLevel);
+  EXPECT_EQ(Ran("SaveGroveFile("), Files{"autosave_0.lua"});
+  island->OnKeyDown(Letter('P'));
+  ASSERT_TRUE(link.HasBrush());
+  const math::Vec2 t = island->TileSize();
+  const math::Vec2 p(33.5f * t.x, 7.5f * t.y);
+  island->OnMouseMove(p, p);
+  island->OnMouseDown(0, p);
+  island->OnMouseUp(0, p);
+  EXPECT_TRUE(island->GetTile(33, 7)->prime);
+  EXPECT_EQ(LevelSnapshots().index, 1);
+  // The island's road tool takes the editor's brush away.
+  island->OnKeyDown(Letter('R'));
+  EXPECT_FALSE(link.HasBrush());
+  island->OnKeyDown(editor::FunctionKey(1));
+  EXPECT_FALSE(island->IsEditorOpen());
+  EXPECT_EQ(link.OpenKind(), editor::IslandEditorKind::kNone);
+  EXPECT_EQ(g_ran.back(), "OnStopEditor()");
+
+  input::KeyboardManager::Instance().OnKeyDown(input::key::Control);
+  island->OnKeyDown(editor::FunctionKey(1));
+  input::KeyboardManager::Instance().OnKeyUp(input::key::Control);
+  EXPECT_EQ(link.OpenKind(), editor::IslandEditorKind::kBuilding);
+  island->OnKeyDown(editor::FunctionKey(1));
+  EXPECT_FALSE(island->IsEditorOpen());
+  island->InputLinks().editor = nullptr;
+}
+
 TEST_F(LevelEditorTest, AnEditorReopenedBeforeTheLevelLoadsStartsItsHistoryWithTheLevel) {
   WriteFile("dev.lua", "DEV_DATA = { EnableEditor = true }\n");
   VDAGlade fresh;
