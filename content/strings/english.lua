@@ -166,6 +166,7 @@ Strings = {
 	TIP_BUILD_BRIDGE = "Roads can cross the water on a bridge.",
 	TIP_ADVERTISING = "Advertising brings more guests to the island.",
 	TIP_UPGRADES = "New upgrades are ready to learn.",
+	EDITOR_UNSAVED_CHANGES = "Building sprites changed and not saved yet.",
 	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
 	EVT_FIRE_DESC = "Fire at the %PARAM%! Call security before it burns down.",
 	EVT_FIRE_SLOT = "Fire",

@@ -147,6 +147,7 @@ Strings = {
 	TIP_BUILD_BRIDGE = "道は橋で水を渡れます。",
 	TIP_ADVERTISING = "広告でもっと多くのゲストが島に来ます。",
 	TIP_UPGRADES = "新しいアップグレードを学べます。",
+	EDITOR_UNSAVED_CHANGES = "建物スプライトの変更がまだ保存されていません。",
 	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
 	EVT_FIRE_DESC = "%PARAM%で火事です！焼け落ちる前に警備を呼んでください。",
 	EVT_FIRE_SLOT = "火事",
