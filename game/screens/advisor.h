@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/base/math/math_counter.h"
+#include "engine/core/base/math/math_vector.h"
 #include "engine/core/base/timer/ticker.h"
 #include "engine/ui/widgets/ui_widget.h"
 
@@ -30,6 +31,14 @@ class AdvisorHost {
   // The ResponseTeam of each building's running incident.
   virtual std::vector<std::string> RunningIncidentTeams() const = 0;
   virtual void QueueSound(int index) = 0;
+
+  // What tutorial steps ask; an island without them answers nothing.
+  virtual math::Vec2 CameraPosition() const { return math::Vec2(0.0f, 0.0f); }
+  virtual int32_t GetGold() const { return 0; }
+  virtual void SetGold(int32_t) {}
+  // The step's record in the current level's saved state.
+  virtual int GetTutorialState(const std::string& /*tutorialId*/) const { return 0; }
+  virtual void SetTutorialState(const std::string& /*tutorialId*/, int /*value*/) {}
 };
 
 enum AdvisorPopupState : int { kAdvisorClosed = 0, kAdvisorSlidingIn = 1, kAdvisorShown = 2, kAdvisorSlidingOut = 3 };

@@ -63,7 +63,7 @@ class AdvisorTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    WriteFile("ui/advisor.ui", testing_support::SampleFile("ui/advisor.ui"));
+    Write("ui/advisor.ui", testing_support::SampleFile("ui/advisor.ui"));
     host.level.Name = "level_1";
     host.level.IntroText = "LEVEL_1_INTRO";
   }
@@ -288,7 +288,7 @@ TEST_F(AdvisorTest, FlushHidesTheClickScreen) {
 
 TEST_F(AdvisorTest, WithoutThePopupMessagesFinishOnePerUpdate) {
   ui::UIManager::Instance().RemovePanel(ui::UIManager::Instance().GetPanel("advisor"));
-  WriteFile("ui/advisor.ui", "");
+  Write("ui/advisor.ui", "");
   testing_support::LogCapture log;
   VDAAdvisor a(&host, true);
   EXPECT_EQ(a.Popup(), nullptr);
