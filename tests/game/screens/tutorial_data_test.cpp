@@ -1,6 +1,10 @@
 // The tutorial table: which entries become steps, the kind keywords, and chains that loop.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "game/screens/tutorial_data.h"
 #include "tests/support/content_fixture.h"
 #include "tests/support/log_capture.h"
@@ -113,6 +117,32 @@ TEST_F(TutorialDataTest, NextCycleEndsAfterOneRound) {
   EXPECT_EQ(t.FindStep("S")->Next, "");
   EXPECT_EQ(t.FindStep("D")->Next, "MISSING");
   EXPECT_GE(log.Find("leads back into its own chain"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string SourceFile(const std::string& name) {
+  std::ifstream in(std::string(VELANDRA_SOURCE_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(TutorialDataTest, SampleStepsHaveTextsInBothLanguages) {
+  WriteFile("info/tutorial.lua", SourceFile("content/game/info/tutorial.lua"));
+  const VDATutorialData& t = GetTutorialData();
+  ASSERT_GT(t.Count(), 0u);
+  const std::string tables[] = {SourceFile("content/strings/english.lua"), SourceFile("content/strings/japanese.lua")};
+  std::vector<std::string> keys = {"ADVISOR_LEVEL_1", "WELCOME_BACK", "WELCOME_SANDBOX_MODE", "UNCOMPLETED_A_GOAL"};
+  for (const char* id : {"LEVEL_1_INTRO", "ADVISOR_GOAL_L1_CABINS"}) {
+    for (const TUTORIAL_DATA* r = t.FindStep(id); r; r = r->Next.empty() ? nullptr : t.FindStep(r->Next)) {
+      keys.push_back(r->TutorialID);
+      if (!r->AltText.empty()) keys.push_back(r->AltText);
+      EXPECT_NE(TutorialStepTypeFromString(r->Type), kStepInvalid) << r->TutorialID;
+    }
+  }
+  for (const std::string& key : keys)
+    for (const std::string& table : tables) EXPECT_NE(table.find("\t" + key + " = "), std::string::npos) << key;
 }
 
 }  // namespace
