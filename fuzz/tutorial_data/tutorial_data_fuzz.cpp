@@ -2,47 +2,13 @@
 // looked up; the table must log and default, never crash or hang.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
-#include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/sandbox.h"
 #include "game/screens/tutorial_data.h"
-
-namespace {
-
-// The table runs its file without a step limit: input that would not finish within a capped
-// state (or that reaches outside) is not handed on.
-bool FinishesWhenCapped(const uint8_t* data, size_t size) {
-  script::StatePtr state = script::CreateState();
-  if (!state) return false;
-  lua_State* L = state->GetCState();
-  fuzz_support::CapState(L, 2000);
-  std::string error;
-  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil", &error);
-  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
-  fuzz_support::StopCountingSteps(L);
-  return ok;
-}
-
-bool EnterFolder() {
-  static const bool entered = [] {
-    const std::string& dir = fuzz_support::ScratchFolder();
-    if (dir.empty()) return false;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(dir) / "info", error);
-    if (error) return false;
-    std::filesystem::current_path(dir, error);
-    return !error;
-  }();
-  return entered;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
@@ -50,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)quiet;
-  if (size > 64 * 1024 || !EnterFolder() || !FinishesWhenCapped(data, size)) return 0;
+  if (size > 64 * 1024 || !fuzz_support::EnterScratchFolder() || !fuzz_support::DataFinishesWhenCapped(data, size)) return 0;
   std::FILE* f = std::fopen("info/tutorial.lua", "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

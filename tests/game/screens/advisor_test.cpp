@@ -269,6 +269,15 @@ TEST_F(AdvisorTest, MessagesEndingThemselvesAreFreedAfterTheirCall) {
   a->QueueMessage(std::move(n), false);
   for (int i = 0; i < 20 && a->QueueSize() > 0; ++i) a->Update(0.1f);
   EXPECT_EQ(a->QueueSize(), 0u);
+
+  // Empties the whole queue, itself included, from its own OnFinished (a stage change).
+  auto f = std::make_unique<ScriptedMsg>(a.get(), "FLUSHER");
+  f->onFinished = [&] { a->Flush(true); };
+  a->QueueMessage(std::move(f), false);
+  a->QueueMessage(std::make_unique<ScriptedMsg>(a.get(), "BEHIND"), false);
+  a->FinishCurrent(true);
+  EXPECT_EQ(a->QueueSize(), 0u);
+  a->Update(0.1f);
 }
 
 TEST_F(AdvisorTest, FlushHidesTheClickScreen) {
