@@ -177,4 +177,18 @@ Strings = {
 	WELCOME_BACK = "Welcome back! Your island has been waiting for you.",
 	WELCOME_SANDBOX_MODE = "Sandbox mode: build whatever you like, there are no goals.",
 	UNCOMPLETED_A_GOAL = "Oh no, a goal is no longer met. Look at the goal list to see what changed.",
+	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
+	EVT_FIRE_DESC = "Fire at the %PARAM%! Call security before it burns down.",
+	EVT_FIRE_SLOT = "Fire",
+	EVT_FIRE_OK = "The fire at the %PARAM% is out.",
+	EVT_FIRE_FAIL = "The %PARAM% burnt down.",
+	EVT_VIP_DESC = "A famous guest is staying at the %PARAM%.",
+	EVT_VIP_SLOT = "Famous guest",
+	EVT_DIRTY_DESC = "The %PARAM% is dirty and serves less.",
+	EVT_DIRTY_SLOT = "Dirty",
+	NO_RESPONSE_TEAM_housekeeping = "No housekeeping building can reach it by road.",
+	NO_RESPONSE_TEAM_kitchen = "No kitchen can reach it by road.",
+	NO_RESPONSE_TEAM_service = "No service building can reach it by road.",
+	NO_RESPONSE_TEAM_security = "No security building can reach it by road.",
+	NO_RESPONSE_TEAM_construction = "No workshop can reach it by road.",
 }
