@@ -167,6 +167,16 @@ Strings = {
 	TIP_ADVERTISING = "Advertising brings more guests to the island.",
 	TIP_UPGRADES = "New upgrades are ready to learn.",
 	EDITOR_UNSAVED_CHANGES = "Building sprites changed and not saved yet.",
+	-- The advisor and the first island's tutorial
+	ADVISOR_LEVEL_1 = "Your advisor",
+	LEVEL_1_INTRO = "Welcome to your first island! Let us make it a place guests will love.",
+	TUT_L1_BUILD = "Open the build menu at the bottom of the screen to choose a building.",
+	ADVISOR_GOAL_L1_CABINS = "Guests need somewhere to sleep: build a few cabins. Here is some money to start with.",
+	ADVISOR_GOAL_L1_CABINS_AGAIN = "Remember: guests need cabins to stay on the island.",
+	ADVISOR_GOAL_L1_CONNECT = "Buildings work only when a road connects them to the harbour. Click anywhere to go on.",
+	WELCOME_BACK = "Welcome back! Your island has been waiting for you.",
+	WELCOME_SANDBOX_MODE = "Sandbox mode: build whatever you like, there are no goals.",
+	UNCOMPLETED_A_GOAL = "Oh no, a goal is no longer met. Look at the goal list to see what changed.",
 	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
 	EVT_FIRE_DESC = "Fire at the %PARAM%! Call security before it burns down.",
 	EVT_FIRE_SLOT = "Fire",

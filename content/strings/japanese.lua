@@ -148,6 +148,16 @@ Strings = {
 	TIP_ADVERTISING = "広告でもっと多くのゲストが島に来ます。",
 	TIP_UPGRADES = "新しいアップグレードを学べます。",
 	EDITOR_UNSAVED_CHANGES = "建物スプライトの変更がまだ保存されていません。",
+	-- The advisor and the first island's tutorial
+	ADVISOR_LEVEL_1 = "アドバイザー",
+	LEVEL_1_INTRO = "最初の島へようこそ！お客様に愛される場所にしましょう。",
+	TUT_L1_BUILD = "画面下の建設メニューを開いて建物を選びましょう。",
+	ADVISOR_GOAL_L1_CABINS = "お客様には泊まる場所が必要です。キャビンをいくつか建てましょう。資金を少し用意しました。",
+	ADVISOR_GOAL_L1_CABINS_AGAIN = "お客様が島に泊まるにはキャビンが必要です。",
+	ADVISOR_GOAL_L1_CONNECT = "建物は道路で港とつながっていないと働きません。どこかをクリックして続けます。",
+	WELCOME_BACK = "おかえりなさい！島があなたを待っていました。",
+	WELCOME_SANDBOX_MODE = "サンドボックスモード：目標はありません。好きなように建てましょう。",
+	UNCOMPLETED_A_GOAL = "目標が達成されなくなりました。目標リストで変化を確認しましょう。",
 	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
 	EVT_FIRE_DESC = "%PARAM%で火事です！焼け落ちる前に警備を呼んでください。",
 	EVT_FIRE_SLOT = "火事",
