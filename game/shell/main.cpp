@@ -47,6 +47,7 @@
 #include "game/economy/blueprints.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/highscore.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/economy/statistics.h"
@@ -175,6 +176,11 @@ class VelandraApp : public GameApp {
     boot.Load("distro/distro.lua");
     boot.Run();
   }
+  // Saves: the game's store, with the saved islands and high scores after the engine's image.
+  std::unique_ptr<GameRMS> CreateRMS() override {
+    const std::string folder = GetHandler() ? GetHandler()->GetAppDataFolder() : std::string();
+    return std::make_unique<VDAGameRMS>(folder + GetSaveFileName());
+  }
   bool Init() override {
     if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
     return GameApp::Init();
@@ -206,6 +212,7 @@ class VelandraApp : public GameApp {
       background::RegisterBGSceneScript(L);
       VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
+      VDAGameRMS::RegisterScript(L);
       VDAResource::Register(L);
       VDAStatistics::Register(L);
       VDABlueprints::Register(L);
