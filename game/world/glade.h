@@ -199,6 +199,13 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   int32_t startLand = 0, startJungle = 0, currentLand = 0, currentJungle = 0;
   bool overpopulationWarned = false;
 
+  // Saved islands: what a restore sets again (glade_save.cpp).
+  std::string winMessage;
+  int32_t startEco = 0, startPollution = 0;
+  void SetCameraPosition(const math::Vec2& position) { camera_ = position; }
+  void SetGroundVariant(int32_t x, int32_t y, int32_t variant);
+  void SetLoading(bool on) { loading_ = on; }
+
  private:
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();
