@@ -52,6 +52,14 @@ void IslandSaveBook::RecordChangedBuilding(const std::string& name, int32_t x, i
   if (store_ && island_) store_->RecordRemovedBuilding(island_->LevelName(), name, x, y);
 }
 
+void IslandSaveBook::ReplaceGameMode(int kind) {
+  if (!mode_) {
+    LOG_COMMENT("Island: no game mode slot; the mode stays as it is");
+    return;
+  }
+  *mode_ = CreateGameMode(kind, modeIsland_);
+}
+
 bool IslandSaveBook::HasLevelState() const {
   return store_ && island_ && store_->HasLevelState(island_->LevelName(), island_->LevelUid());
 }

@@ -51,6 +51,7 @@ int32_t FloatCell(float value);
 namespace island_save {
 void SaveStats(VDAGlade& island, std::array<uint8_t, saves::kStatisticsBytes>& out);
 void LoadStats(VDAGlade& island, const std::array<uint8_t, saves::kStatisticsBytes>& in);
+void ResetStats(VDAGlade& island);
 // Current goals first, then the completed ones, each that has progress.
 void SaveGoals(const VDAGoalManager& goals, std::vector<saves::GoalSaveEntry>& out);
 // The goal table reloaded, then each saved progress set by name.
@@ -71,6 +72,9 @@ class IslandSaveBook : public SavedIslandBook {
     mode_ = mode;
     modeIsland_ = modeIsland;
   }
+
+  // Deletes the island's game mode and makes one of the kind (none for a kind no mode has).
+  void ReplaceGameMode(int kind);
 
   // SavedIslandBook.
   void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) override;

@@ -21,3 +21,9 @@ void LoadStats(VDAGlade& island, const std::array<uint8_t, saves::kStatisticsByt
 }
 
 }  // namespace island_save
+
+namespace island_save {
+
+void ResetStats(VDAGlade& island) { island.Stats().Reset(); }
+
+}  // namespace island_save
