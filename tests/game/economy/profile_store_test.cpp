@@ -1,6 +1,7 @@
 // The game's profile store: the profile globals, level statuses and records, tutorial states, the
 // local high-score ranking, profile deletion moving the blocks, and damaged files kept aside.
 #include <gtest/gtest.h>
+#include <luabind/luabind.hpp>
 
 #include "engine/script/scripthelper.h"
 #include "game/economy/profile_store.h"
@@ -35,6 +36,7 @@ class ProfileStoreTest : public ::testing::Test {
 double RunNumber(const std::string& chunk) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
+  luabind::open(L);
   VDAGameRMS::RegisterScript(L);
   double value = -12345;
   if (luaL_dostring(L, ("return " + chunk).c_str()) == 0) value = lua_isboolean(L, -1) ? lua_toboolean(L, -1) : lua_tonumber(L, -1);
@@ -82,6 +84,7 @@ TEST_F(ProfileStoreTest, GlobalsReadAndWriteTheCurrentProfile) {
 TEST_F(ProfileStoreTest, AStateThatHasTheGlobalsIsLeftAlone) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
+  luabind::open(L);
   ASSERT_EQ(luaL_dostring(L, "function GetLevelStatus() return 42 end"), 0);
   VDAGameRMS::RegisterScript(L);
   ASSERT_EQ(luaL_dostring(L, "return GetLevelStatus('x')"), 0);
