@@ -139,4 +139,8 @@ Strings = {
 	TROPHY_CABINS_DESC = "Have 5 cabins standing.",
 	TROPHY_HOTELIER = "Hotelier",
 	TROPHY_HOTELIER_DESC = "Have 2 hotels standing.",
+	MAX_WOOD_REACHED = "The wood store is full.",
+	MAX_WOOD_REACHED_INFO = "Your wood store is full. Build more storage before you chop more wood.",
+	MAX_CAPACITY_REACHED = "The storage is full.",
+	MAX_CAPACITY_REACHED_INFO = "Your storage is full. Build more storage or use what you have.",
 }

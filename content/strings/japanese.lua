@@ -120,4 +120,8 @@ Strings = {
 	TROPHY_CABINS_DESC = "キャビンを5軒建てる。",
 	TROPHY_HOTELIER = "ホテル王",
 	TROPHY_HOTELIER_DESC = "ホテルを2軒建てる。",
+	MAX_WOOD_REACHED = "木材置き場がいっぱいです。",
+	MAX_WOOD_REACHED_INFO = "木材置き場がいっぱいです。木を切る前に置き場を増やしましょう。",
+	MAX_CAPACITY_REACHED = "倉庫がいっぱいです。",
+	MAX_CAPACITY_REACHED_INFO = "倉庫がいっぱいです。倉庫を増やすか、持っている物を使いましょう。",
 }
