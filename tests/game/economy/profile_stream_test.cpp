@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 
 #include "game/economy/profile_records.h"
 
@@ -347,6 +350,55 @@ TEST(ProfileStream, RandomStoresSurviveWriteAndRead) {
     ASSERT_EQ(back.highscores.size(), d.highscores.size());
     for (size_t i = 0; i < d.highscores.size(); ++i)
       EXPECT_EQ(back.highscores[i].nameCheck, TextCheck(d.highscores[i].playerName));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(VELANDRA_SOURCE_DIR) + "/tests/game/economy/fixtures/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Streams written by a separate writer (make_store_streams.py in the fixtures folder).
+TEST(ProfileStreamFixtures, OlderVersionsReadAndDamagedOnesAreRefused) {
+  ExtraData d;
+  std::string why;
+  ASSERT_TRUE(ReadExtra(Fixture("record_v2_building_v0.bin"), d, why)) << why;
+  const LevelSaveRecord& r = d.profiles[0].records.at(0);
+  EXPECT_EQ(r.startPollution, 12);
+  EXPECT_EQ(r.startLand, 0);
+  EXPECT_TRUE(r.ground.empty());
+  EXPECT_TRUE(r.tiles.at(0).eco);
+  EXPECT_FALSE(r.tiles.at(0).trash);
+  const BuildingSaveEntry& b = r.buildings.at(0);
+  EXPECT_EQ(b.name, "Cabin");
+  EXPECT_EQ(b.classData[9], 9);
+  EXPECT_TRUE(b.incidentName.empty());
+  EXPECT_FALSE(b.demolitionOrdered);
+  EXPECT_EQ(b.scaffold[0], 0);
+  EXPECT_FALSE(b.countsForGoals);
+  ASSERT_EQ(d.highscores.size(), 1u) << "a best of 0 is not loaded";
+
+  ASSERT_TRUE(ReadExtra(Fixture("record_v4_building_v5.bin"), d, why)) << why;
+  EXPECT_EQ(d.profiles[0].records.at(0).buildings.at(0).incidentName, "fire");
+  EXPECT_TRUE(d.profiles[0].records.at(0).buildings.at(0).countsForGoals);
+
+  ASSERT_TRUE(ReadExtra(Fixture("two_records_v3.bin"), d, why)) << why;
+  ASSERT_EQ(d.profiles[0].records.size(), 2u);
+  EXPECT_EQ(d.profiles[0].records[1].startEco, 11);
+  EXPECT_EQ(d.profiles[0].records[1].startPollution, 0);
+  EXPECT_EQ(d.profiles[0].records[1].buildings.at(0).scaffold[0], 2);
+
+  for (const char* name : {"damaged_cut.bin", "damaged_unknown_tag.bin", "damaged_huge_count.bin",
+                           "damaged_newer_record.bin"}) {
+    const std::string bytes = Fixture(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_FALSE(ReadExtra(bytes, d, why)) << name;
   }
 }
 
