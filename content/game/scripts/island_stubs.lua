@@ -17,15 +17,3 @@ for _, name in ipairs({ "ShowPauseMenu", "TogglePauseMenu", "RefreshBuildingTab"
                         "RefreshBuildingInfo" }) do
   stub(name)
 end
-
--- A level begins: its file loads, the game screen comes up, then the island restores the player's
--- saved island of that level or starts it afresh.
-function StartLevel(name)
-  local game = GetGame and GetGame()
-  if game then
-    game:LoadLevel(name)
-    game:SetGameState("game")
-  end
-  local glade = GetGlade and GetGlade()
-  if glade then glade:LoadFromRMS() else print("StartLevel " .. tostring(name) .. ": no island") end
-end

@@ -37,12 +37,8 @@ class IslandSaveTest : public IslandTest {
  protected:
   void SetUp() override {
     IslandTest::SetUp();
+    UseSampleContent();
     island.reset();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua"})
-      WriteFile(f, testing_support::SampleFile(f));
-    SetScreenGlobals(1024, 768);
     store = std::make_unique<VDAGameRMS>("store.dat");
     store->Load();
     GameRMS::SetScriptInstance(store.get());
