@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/core/base/log/log.h"
-#include "engine/core/base/text/script_quote.h"
 #include "game/buildings/building.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
@@ -113,7 +112,7 @@ void OnMaxCapacityReached(G& g, const std::string& resource, int amount, int x, 
   const bool wood = k == kResourceWood &&
                     static_cast<int64_t>(amount) + r.GetResourceC(data->Name) >= r.GetWoodCapacity();
   const std::string key = wood ? "MAX_WOOD_REACHED" : "MAX_CAPACITY_REACHED";
-  click += "CreatePrompt(" + util::QuoteForScript(key + "_INFO") + ", '')";
+  click += "CreatePrompt('" + key + "_INFO', '')";
   g.AddEvent("info", click, key, data->Icon);
 }
 

@@ -305,4 +305,55 @@ TEST_F(IslandSaveTest, ScriptClassHasEveryMethodAndChecksIndexes) {
   lua_close(L);
 }
 
+class RecordingNotices : public NoticeSink {
+ public:
+  void PostNotice(const std::string& kind, const std::string& textKey, const std::string&, const std::string&,
+                  const std::string& clickScript) override {
+    posted.push_back(kind + "|" + textKey + "|" + clickScript);
+  }
+  std::vector<std::string> posted;
+};
+
+TEST_F(IslandSaveTest, FullStoreNoticesJumpOnlyWithAPlace) {
+  RecordingNotices notices;
+  island->Hooks().notices = &notices;
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luabind::open(L);
+  VDAGlade::RegisterScript(L);
+  VDAGlade::PushScriptObject(L, island.get());
+  lua_setglobal(L, "glade");
+  ASSERT_EQ(luaL_dostring(L, "glade:OnMaxCapacityReached('Wood', 5, 3, 4)"
+                             "glade:OnMaxCapacityReached('Gold', 5, -1, 4)"
+                             "glade:OnMaxCapacityReached('Nothing', 5, 1, 1)"), 0)
+      << lua_tostring(L, -1);
+  lua_close(L);
+  island->Hooks().notices = nullptr;
+  const std::vector<std::string> expected = {
+      "info|MAX_WOOD_REACHED|GetGlade():GoToPos(3,4);CreatePrompt('MAX_WOOD_REACHED_INFO', '')",
+      "info|MAX_CAPACITY_REACHED|CreatePrompt('MAX_CAPACITY_REACHED_INFO', '')",
+  };
+  EXPECT_EQ(notices.posted, expected);
+}
+
+// The same start and the same play give the same saved bytes: nothing in a save depends on
+// addresses, time or an unseeded draw.
+TEST_F(IslandSaveTest, TwoRunsSaveTheSameBytes) {
+  AddProfile();
+  std::string runs[2];
+  for (std::string& bytes : runs) {
+    std::srand(11);
+    NewIsland();
+    ASSERT_TRUE(island->Load("maps/level_1.lua"));
+    store->DeleteLevelState("level_1");
+    island->LoadFromRMS();
+    auto cabin = CreateBuilding("Cabin", island.get());
+    cabin->SetPosition(40, 30);
+    island->AddBuilding(std::move(cabin))->StartConstruction(false);
+    island->SaveToRMS();
+    ASSERT_TRUE(store->SaveExtra(bytes));
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 }  // namespace
