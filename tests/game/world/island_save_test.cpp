@@ -356,4 +356,17 @@ TEST_F(IslandSaveTest, TwoRunsSaveTheSameBytes) {
   EXPECT_EQ(runs[0], runs[1]);
 }
 
+// The sandbox keeps the level table's odd rule: the first resource gets the second count.
+TEST_F(IslandSaveTest, ASandboxStartSetsPlayerLevel999AndTheSecondCount) {
+  AddProfile();
+  store->SetInt(profile_value::kSandbox, 1);
+  WriteFile("info/levels_data.lua",
+            "Levels = { { Name = 'level_1', Desc = 'L1', Res1 = 'Gold', Count1 = 1000, Count2 = 250 } }");
+  DestroyLevelTables();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 999);
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 250);
+}
+
 }  // namespace
