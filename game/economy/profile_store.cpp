@@ -248,13 +248,17 @@ bool VDAGameRMS::FillGlobalHighScores(int scoreMode, HighscoreRow* rows, int& co
     if (server.FetchState() != VDAHighscore::Fetch::Running) server.FetchScores(count, scoreMode);
     return false;
   }
-  const std::vector<VDAScoreRow>& got = server.Rows();
-  const int wanted = count;
+  count = CopyScoreRows(server.Rows(), rows, count);
+  server.ResetFetch();
+  return true;
+}
+
+int VDAGameRMS::CopyScoreRows(const std::vector<VDAScoreRow>& got, HighscoreRow* rows, int count) {
   int n = 0;
   for (const VDAScoreRow& r : got) {
-    if (n >= wanted || r.score < 1) break;
+    if (n >= count || r.score < 1) break;
     // The server's texts and numbers are outside input: the texts are cut to a profile field, a
-    // rank that is not one is replaced by the row's place.
+    // rank that is not one is replaced by the row's place, an unknown level has no title.
     HighscoreRow& row = rows[n];
     row.playerName = r.name.substr(0, rms::kMaxTextLength);
     row.location = r.location.substr(0, rms::kMaxTextLength);
@@ -263,7 +267,5 @@ bool VDAGameRMS::FillGlobalHighScores(int scoreMode, HighscoreRow* rows, int& co
     row.score = r.score;
     ++n;
   }
-  server.ResetFetch();
-  count = n;
-  return true;
+  return n;
 }

@@ -10,6 +10,7 @@
 #include "game/economy/profile_records.h"
 
 struct lua_State;
+struct VDAScoreRow;
 
 // What the profile values mean to the game.
 namespace profile_value {
@@ -86,6 +87,9 @@ class VDAGameRMS : public GameRMS {
   // Rows from the score server's table for the mode; false (rows untouched) with uploads off or
   // when the server gives nothing usable.
   bool FillGlobalHighScores(int scoreMode, HighscoreRow* rows, int& count);
+  // At most count of the server's rows into `rows`, stopping at the first without a score; the
+  // number copied.
+  static int CopyScoreRows(const std::vector<VDAScoreRow>& got, HighscoreRow* rows, int count);
 
   // The profile globals on a script state; a state that has them already is left alone.
   static void RegisterScript(lua_State* state);

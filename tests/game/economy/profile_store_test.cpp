@@ -4,6 +4,7 @@
 #include <luabind/luabind.hpp>
 
 #include "engine/script/scripthelper.h"
+#include "game/economy/highscore.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "lua.hpp"
@@ -265,6 +266,23 @@ TEST_F(ProfileStoreTest, DamagedOrForeignFilesAreKeptAsideNotLost) {
     EXPECT_EQ(again.GetProfileC(), 0);
     EXPECT_TRUE(log.Contains(".bad"));
   }
+}
+
+TEST_F(ProfileStoreTest, ServerRowsAreBoundedAndChecked) {
+  const std::string longName(5000, 'n');
+  const std::vector<VDAScoreRow> got = {
+      {longName, "Here", 900, 1, 1},
+      {"Bo", "There", 800, -7, 99999},
+      {"Cy", "X", 0, 3, 1},  // a row without a score ends the table
+      {"Di", "Y", 700, 4, 1},
+  };
+  std::vector<HighscoreRow> rows(3);
+  EXPECT_EQ(VDAGameRMS::CopyScoreRows(got, rows.data(), 1), 1);
+  EXPECT_EQ(rows[0].playerName.size(), rms::kMaxTextLength);
+  EXPECT_EQ(VDAGameRMS::CopyScoreRows(got, rows.data(), 3), 2);
+  EXPECT_EQ(rows[1].rank, 2) << "a rank below 1 is the row's place";
+  EXPECT_EQ(rows[1].levelTitle, "") << "no level of that id";
+  EXPECT_TRUE(rows[2].playerName.empty());
 }
 
 }  // namespace
