@@ -16,15 +16,16 @@ VDAGameRMS::~VDAGameRMS() = default;
 VDAGameRMS* GetGameRMS() { return dynamic_cast<VDAGameRMS*>(GameRMS::GetScriptInstance()); }
 
 bool VDAGameRMS::LoadExtra(std::string_view extra) {
-  ClearAllExtra();
+  // Read aside: a refused stream leaves the data in memory as it was, and the engine's store
+  // keeps the file aside and starts afresh, so a half-read stream is never written back over
+  // the player's data at the next save.
+  saves::ExtraData read;
   std::string why;
-  if (!saves::ReadExtra(extra, data_, why)) {
-    // The engine's store keeps the file aside and starts afresh: a half-read stream would be
-    // written back over the player's data at the next save.
+  if (!saves::ReadExtra(extra, read, why)) {
     LOG_ERROR("Profile store: the saved islands and high scores cannot be read (" << why << ")");
-    ClearAllExtra();
     return false;
   }
+  data_ = std::move(read);
   return true;
 }
 

@@ -285,4 +285,15 @@ TEST_F(ProfileStoreTest, ServerRowsAreBoundedAndChecked) {
   EXPECT_TRUE(rows[2].playerName.empty());
 }
 
+TEST_F(ProfileStoreTest, ARefusedFileLeavesTheDataInMemoryAsItWas) {
+  AddProfiles(1);
+  store().SetLevelStatus("level_1", 2);
+  std::string bytes = store().Serialize();
+  ASSERT_TRUE(store().SaveExtra(bytes));
+  bytes.resize(bytes.size() - 5);
+  std::string why;
+  EXPECT_FALSE(store().Deserialize(bytes, why));
+  EXPECT_EQ(store().GetLevelStatus("level_1"), 2);
+}
+
 }  // namespace
