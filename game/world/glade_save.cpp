@@ -159,7 +159,8 @@ void IslandSaveBook::SaveLevelState() {
 
 bool IslandSaveBook::RestoreLevelState() {
   if (!HasLevelState()) return false;
-  const saves::LevelSaveRecord& r = *store_->FindLevelRecord(island_->LevelName());
+  // A copy: nothing the restore sets off may reach into the record being applied.
+  const saves::LevelSaveRecord r = *store_->FindLevelRecord(island_->LevelName());
   VDAGlade& g = *island_;
   const int32_t w = g.GridWidth(), h = g.GridHeight();
   auto onGrid = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h; };
@@ -203,8 +204,11 @@ bool IslandSaveBook::RestoreLevelState() {
   // The island's own removal: selections and hovers let go of what a saved copy replaces.
   for (const saves::RemovedBuildingEntry& e : r.replacedBuildings) {
     VDABuilding* b = g.GetBuildingAt(e.x, e.y);
-    if (b && !b->placed && b->tileX == e.x && b->tileY == e.y && EqualsIgnoreCase(b->name, e.name))
+    if (b && !b->placed && b->tileX == e.x && b->tileY == e.y && EqualsIgnoreCase(b->name, e.name)) {
       g.RemoveBuilding(b);
+      // Look-ups go through the occupancy grid, which a removal while loading leaves as it was.
+      g.RebuildOccupancyGrid();
+    }
   }
 
   for (const saves::BuildingSaveEntry& e : r.buildings) {
@@ -230,6 +234,7 @@ bool IslandSaveBook::RestoreLevelState() {
     VDABuilding* added = g.AddBuilding(std::move(b));
     added->placed = true;
     added->ApplyTileMarks();
+    g.RebuildOccupancyGrid();
     if (added->IsComplete()) {
       added->CountPrimeLandTiles();
       added->ApplyEcoArea();
