@@ -1,5 +1,5 @@
 // The island's script class "VDAGlade". Methods whose part of the game is not built yet (the clock,
-// tools, critters, heads-up display, notices and advisor) log the call and do nothing, answering
+// critters, heads-up display, notices and advisor) log the call and do nothing, answering
 // as an island without that part would; their owners bind them to the real operations.
 #include <luabind/luabind.hpp>
 
@@ -51,16 +51,16 @@ std::string LevelMusic(G& g) { return g.LevelData() ? g.LevelData()->Music : std
 void StartNewDay(G&) { Missing("StartNewDay"); }
 void OnLevelComplete(G&, const std::string&) { Missing("OnLevelComplete"); }
 void OnLevelSummaryComplete(G&) { Missing("OnLevelSummaryComplete"); }
-void BuildBuilding(G&, const std::string&) { Missing("BuildBuilding"); }
-void PlantJungles(G&, const std::string&) { Missing("PlantJungles"); }
-void StartTilling(G&) { Missing("StartTilling"); }
-void Plant(G&, const std::string&) { Missing("Plant"); }
-void SetDestroyBrush(G&) { Missing("SetDestroyBrush"); }
-void SetUprootBrush(G&) { Missing("SetUprootBrush"); }
-void SetChopWoodBrush(G&) { Missing("SetChopWoodBrush"); }
-void SetHarvestBrush(G&) { Missing("SetHarvestBrush"); }
-void SetRoadBrush(G&) { Missing("SetRoadBrush"); }
-void SetClearRoadBrush(G&) { Missing("SetClearRoadBrush"); }
+void BindBuildBuilding(G& g, const std::string& name) { g.BuildBuilding(name); }
+void BindPlantJungles(G& g, const std::string& name) { g.PlantJungles(name); }
+void BindStartTilling(G& g) { g.StartTilling(); }
+void BindPlant(G& g, const std::string& crop) { g.Plant(crop); }
+void BindSetDestroyBrush(G& g) { g.SetDestroyBrush(); }
+void BindSetUprootBrush(G& g) { g.SetUprootBrush(); }
+void BindSetChopWoodBrush(G& g) { g.SetChopWoodBrush(); }
+void BindSetHarvestBrush(G& g) { g.SetHarvestBrush(); }
+void BindSetRoadBrush(G& g) { g.SetRoadBrush(); }
+void BindSetClearRoadBrush(G& g) { g.SetClearRoadBrush(); }
 
 bool BindCheckBuildingReq(G& g, const std::string& name) { return g.CheckBuildingReq(name); }
 bool BindCheckStaffingReq(G& g, const std::string& job) { return g.CheckStaffingReq(job); }
@@ -143,7 +143,7 @@ bool CheckBuildingCountLimit(G&, const std::string&) {
   Missing("CheckBuildingCountLimit");
   return false;
 }
-bool IsDragging(G&) { return false; }
+bool BindIsDragging(G& g) { return g.IsDragging(); }
 void SetGameSpeed(G&, int) { Missing("SetGameSpeed"); }
 int GetGameSpeed(G&) { return 0; }
 void ToggleGameSpeed(G&) { Missing("ToggleGameSpeed"); }
@@ -189,18 +189,18 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("OnLevelComplete", &OnLevelComplete)
                          .def("OnLevelSummaryComplete", &OnLevelSummaryComplete)
                          .def("ClearCurrent", &Nothing)
-                         .def("BuildBuilding", &BuildBuilding)
-                         .def("PlantJungles", &PlantJungles)
+                         .def("BuildBuilding", &BindBuildBuilding)
+                         .def("PlantJungles", &BindPlantJungles)
                          .def("SetRecipe", &NothingS)
                          .def("IsResearchingRecipe", &FalseS)
-                         .def("StartTilling", &StartTilling)
-                         .def("Plant", &Plant)
-                         .def("SetDestroyBrush", &SetDestroyBrush)
-                         .def("SetUprootBrush", &SetUprootBrush)
-                         .def("SetChopWoodBrush", &SetChopWoodBrush)
-                         .def("SetHarvestBrush", &SetHarvestBrush)
-                         .def("SetRoadBrush", &SetRoadBrush)
-                         .def("SetClearRoadBrush", &SetClearRoadBrush)
+                         .def("StartTilling", &BindStartTilling)
+                         .def("Plant", &BindPlant)
+                         .def("SetDestroyBrush", &BindSetDestroyBrush)
+                         .def("SetUprootBrush", &BindSetUprootBrush)
+                         .def("SetChopWoodBrush", &BindSetChopWoodBrush)
+                         .def("SetHarvestBrush", &BindSetHarvestBrush)
+                         .def("SetRoadBrush", &BindSetRoadBrush)
+                         .def("SetClearRoadBrush", &BindSetClearRoadBrush)
                          .def("CheckBuildingReq", &BindCheckBuildingReq)
                          .def("CheckStaffingReq", &BindCheckStaffingReq)
                          .def("GetBuildingCount", &BindGetBuildingCount)
@@ -228,7 +228,7 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("BuildingNeedsBlueprint", &BuildingNeedsBlueprint)
                          .def("CheckBuildingCountLimit", &CheckBuildingCountLimit)
                          .def("SetTooltipText", &NothingSS)
-                         .def("IsDragging", &IsDragging)
+                         .def("IsDragging", &BindIsDragging)
                          .def("SetGameSpeed", &SetGameSpeed)
                          .def("GetGameSpeed", &GetGameSpeed)
                          .def("ToggleGameSpeed", &ToggleGameSpeed)

@@ -57,7 +57,8 @@ void VDAGlade::LoadFromRMS() {
     SetupLevelStart(true);
     return;
   }
-  ClearSelection();
+  buttonDown_ = dragging_ = false;
+  ClearSelection(false);
   overpopulationWarned = false;
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
   GetStatistics().OnNewMap();
