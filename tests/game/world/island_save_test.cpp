@@ -60,6 +60,16 @@ class IslandSaveTest : public IslandTest {
     ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
     store->SetProfile(0);
   }
+  // A script state with the island's class and the island as the global "glade"; closed by the caller.
+  lua_State* ScriptState() {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luabind::open(L);
+    VDAGlade::RegisterScript(L);
+    VDAGlade::PushScriptObject(L, island.get());
+    lua_setglobal(L, "glade");
+    return L;
+  }
   VDABuilding* Find(const std::string& name) {
     for (VDABuilding* b : island->Buildings())
       if (b->name == name) return b;
@@ -256,12 +266,7 @@ TEST_F(IslandSaveTest, StartPopulationWithoutARoadStopsInsteadOfDividingByZero) 
 }
 
 TEST_F(IslandSaveTest, ScriptClassHasEveryMethodAndChecksIndexes) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  luabind::open(L);
-  VDAGlade::RegisterScript(L);
-  VDAGlade::PushScriptObject(L, island.get());
-  lua_setglobal(L, "glade");
+  lua_State* L = ScriptState();
   const char* methods[] = {
       "Save", "Load", "SaveToRMS", "LoadFromRMS", "SetupLevelStart", "ShowLevelIntro", "GetCurrentLevelName",
       "GetCurrentWinMessage", "GetCurrentLevelMusic", "StartNewDay", "OnLevelComplete", "OnLevelSummaryComplete",
@@ -317,12 +322,7 @@ class RecordingNotices : public NoticeSink {
 TEST_F(IslandSaveTest, FullStoreNoticesJumpOnlyWithAPlace) {
   RecordingNotices notices;
   island->Hooks().notices = &notices;
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  luabind::open(L);
-  VDAGlade::RegisterScript(L);
-  VDAGlade::PushScriptObject(L, island.get());
-  lua_setglobal(L, "glade");
+  lua_State* L = ScriptState();
   ASSERT_EQ(luaL_dostring(L, "glade:OnMaxCapacityReached('Wood', 5, 3, 4)"
                              "glade:OnMaxCapacityReached('Gold', 5, -1, 4)"
                              "glade:OnMaxCapacityReached('Nothing', 5, 1, 1)"), 0)

@@ -77,14 +77,7 @@ class SavedPlayTest : public ToolsTest {
     island->BuildBuilding("Workshop");
     auto* brush = dynamic_cast<VDABuildingBrush*>(island->Brush());
     EXPECT_NE(brush, nullptr);
-    int32_t cx = -1, cy = -1;
-    for (int32_t y = 0; brush && cy < 0 && y < island->GridHeight(); ++y)
-      for (int32_t x = 0; x < island->GridWidth(); ++x)
-        if (brush->IsValidAt(x, y)) {
-          cx = x;
-          cy = y;
-          break;
-        }
+    const auto [cx, cy] = FirstValidTile(brush);
     EXPECT_GE(cx, 0);
     frames(40);
     testing_support::Click(Centre(cx, cy) + island->TileSize() * 0.5f);
