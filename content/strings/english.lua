@@ -170,4 +170,5 @@ Strings = {
 	TIP_BUILD_BRIDGE = "Roads can cross the water on a bridge.",
 	TIP_ADVERTISING = "Advertising brings more guests to the island.",
 	TIP_UPGRADES = "New upgrades are ready to learn.",
+	EDITOR_UNSAVED_CHANGES = "Building sprites changed and not saved yet.",
 }

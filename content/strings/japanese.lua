@@ -151,4 +151,5 @@ Strings = {
 	TIP_BUILD_BRIDGE = "道は橋で水を渡れます。",
 	TIP_ADVERTISING = "広告でもっと多くのゲストが島に来ます。",
 	TIP_UPGRADES = "新しいアップグレードを学べます。",
+	EDITOR_UNSAVED_CHANGES = "建物スプライトの変更がまだ保存されていません。",
 }

@@ -453,6 +453,8 @@ int main(int argc, char** argv) {
       Save(out, "ui_img/button_click.png", Plate(128, 32, 10.0f, Argb(255, 50, 120, 70), Argb(255, 70, 150, 90), rim));
   ok &= Save(out, "ui_img/check_off.png", Plate(32, 32, 6.0f, Argb(255, 250, 250, 240), sand, rim));
   ok &= Save(out, "ui_img/check_on.png", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
+  // The building editor's stand-in image for a new attachment, under the name it asks for.
+  ok &= Save(out, "framework/Checkbox_Ticked.PNG", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
   ok &= Save(out, "ui_img/loading_frame.png", Plate(256, 32, 12.0f, Argb(200, 20, 30, 40), Argb(200, 10, 20, 30), rim));
   ok &= Save(out, "ui_img/loading_bar.png",
              Plate(256, 16, 6.0f, Argb(255, 250, 200, 80), Argb(255, 230, 140, 40), Argb(255, 180, 100, 20)));

@@ -8,4 +8,5 @@ Console = {
 
 dofile("scripts/startup.lua")
 dofile("scripts/progress.lua")
+dofile("scripts/editor.lua")
 dofile("scripts/island_stubs.lua")
