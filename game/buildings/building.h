@@ -127,6 +127,8 @@ class VDABuilding : public VDAObject {
   void ReleaseWorkers();
   bool HasWorker(util::Handle<VDAObject> car) const;
   int32_t WorkerCount() const { return static_cast<int32_t>(workers.size()); }
+  // The work sprite while a crew or a guest is busy here (building_living.cpp).
+  void StartWorkAnimation();
 
   // Statistics.
   float GetStat(int32_t kind, bool applyModifiers) const;

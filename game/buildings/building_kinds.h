@@ -5,6 +5,8 @@
 
 #include "game/buildings/building.h"
 
+class VDACritterWorkcar;
+
 #define VDA_KIND_NAME(cls) \
   const char* KindName() const override { return #cls; }
 
@@ -30,6 +32,10 @@ class VDABuildingWorkshop : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingWorkshop)
   bool IsStaffSource() const override { return true; }
+  // Work cars (building_living.cpp).
+  int32_t DispatchWorkers(VDABuilding* site, int32_t count) override;
+  void OnWorkerCarReturned(VDACritterWorkcar& car);
+  void AddWorkerCar() { ++carsOut; }
   // Work cars out at sites; free workers are the staffing less these.
   int32_t carsOut = 0;
 };

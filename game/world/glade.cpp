@@ -13,6 +13,7 @@
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
+#include "game/world/critter.h"
 #include "game/world/level_file.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
@@ -80,6 +81,7 @@ void VDAGlade::SaveIntoProfile() {
 void VDAGlade::RemoveEverything() {
   const bool wasLoading = loading_;
   loading_ = true;
+  RemoveAllCritters();
   selection_.clear();
   hover_.clear();
   for (VDABuilding* b : buildingList_) buildingHandles_.Release(b->handle);

@@ -22,6 +22,7 @@ class BGScene;
 }
 
 class VDABuilding;
+class VDACritter;
 class VDAGraph;
 class VDATextFX;
 class VDAPath;
@@ -199,6 +200,17 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   int32_t startLand = 0, startJungle = 0, currentLand = 0, currentJungle = 0;
   bool overpopulationWarned = false;
 
+  // Critters (glade_critters.cpp). The island owns them; handles name them across frames.
+  VDACritter* AddCritter(std::unique_ptr<VDACritter> critter);
+  // Every critter, from the newest to the oldest, then the removal of those flagged removed.
+  void UpdateCritters(float dt);
+  void RemoveDeadCritters();
+  void RemoveAllCritters();
+  const std::vector<VDACritter*>& Critters() const { return critterList_; }
+  // The critters standing on a tile, in list order.
+  std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;
+  void MarkDrawListDirty() { drawListDirty_ = true; }
+
  private:
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();
@@ -253,4 +265,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDAResource* resources_ = nullptr;
   IslandHooks hooks_;
   std::vector<WorkCarView*> workCars_;
+  // Critters.
+  std::vector<std::unique_ptr<VDACritter>> ownedCritters_;
+  std::vector<VDACritter*> critterList_;
+  bool crittersUpdating_ = false;
+  void Forget(VDACritter* critter);
 };
