@@ -110,7 +110,7 @@ std::string VDACritter::GetAnimName(int32_t anim) const {
   return "idle";
 }
 
-void VDACritter::LoadSprite(const std::string& spriteName) {
+void VDACritter::LoadSprite(std::string spriteName, bool restartStep) {
   // A name that failed is not loaded again: the image loader would log it at every cycle end.
   // A still image already shown is kept rather than reloaded each frame.
   const bool failedBefore = std::find(failedSprites_.begin(), failedSprites_.end(), spriteName) != failedSprites_.end();
@@ -131,13 +131,16 @@ void VDACritter::LoadSprite(const std::string& spriteName) {
   const float w = width > 1 ? static_cast<float>(width) : 1.0f;
   const float h = height > 1 ? static_cast<float>(height) : 1.0f;
   drawOffset = math::Vec2((size.x / w - t.x) / 2.0f, size.y / h - t.y);
-  stepTimer.duration = stepTimer.remaining = AnimLength();
+  // At a cycle end only the length is taken: restarting the running step there would hold a
+  // critter whose cycle ends a hair before its step (or every frame, for a still image) in place.
+  stepTimer.duration = AnimLength();
+  if (restartStep) stepTimer.remaining = stepTimer.duration;
 }
 
 void VDACritter::SetAnimation(int32_t anim, bool reload) {
   animKind = anim;
   pendingSpriteName = spritePrefix + GetAnimName(anim);
-  if (reload) LoadSprite(pendingSpriteName);
+  if (reload) LoadSprite(pendingSpriteName, true);
 }
 
 bool VDACritter::AdvanceAnimation(float dt) {
@@ -178,7 +181,7 @@ void VDACritter::Update(float dt) {
       SetAnimation(kAnimIdle, false);
     else
       OnSpriteReload();
-    LoadSprite(pendingSpriteName);
+    LoadSprite(pendingSpriteName, false);
   }
   UpdateAnimation(dt);
 }

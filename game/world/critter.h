@@ -125,7 +125,8 @@ class VDACritter : public VDAObject {
  protected:
   // The scripted move's share of the frame; true when it handled the frame.
   bool UpdateScriptedMove(float dt);
-  void LoadSprite(const std::string& spriteName);
+  // By value: callers pass the pending name, which the load empties.
+  void LoadSprite(std::string spriteName, bool restartStep);
   void IdleBehaviour(float dt);
 
   VDAGlade* island_;
