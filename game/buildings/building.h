@@ -18,6 +18,7 @@
 
 class VDAGlade;
 class VDAPath;
+class VDACritter;
 
 namespace part2d {
 class Part2D;
@@ -103,7 +104,7 @@ class VDABuilding : public VDAObject {
   virtual bool Interact(float dt, VDAObject* worker);
   virtual void FinishConstruction();
   virtual void FinishDemolition();
-  bool Destroy();
+  virtual bool Destroy();
   void SetDemolitionOrdered(bool on);
   void RecordChange();
   void RecordPurchase();
@@ -123,12 +124,15 @@ class VDABuilding : public VDAObject {
 
   // Workers (work cars, held by handle so a car gone is never touched).
   bool AddWorker(util::Handle<VDAObject> car);
-  void RemoveWorker(util::Handle<VDAObject> car);
+  // Also the hook a critter calls when it stops heading here; the kinds drop it from their lists.
+  virtual void RemoveWorker(util::Handle<VDAObject> car);
   void ReleaseWorkers();
   bool HasWorker(util::Handle<VDAObject> car) const;
   int32_t WorkerCount() const { return static_cast<int32_t>(workers.size()); }
   // The work sprite while a crew or a guest is busy here (building_living.cpp).
   void StartWorkAnimation();
+  // Puts a critter on a random reachable border tile, free ones first; false when none.
+  bool PlaceCritterAtEntrance(VDACritter& critter);
 
   // Statistics.
   float GetStat(int32_t kind, bool applyModifiers) const;

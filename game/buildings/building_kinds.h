@@ -4,7 +4,9 @@
 #pragma once
 
 #include "game/buildings/building.h"
+#include "game/world/critter.h"
 
+class VDACritterTourist;
 class VDACritterWorkcar;
 
 #define VDA_KIND_NAME(cls) \
@@ -16,7 +18,21 @@ class VDABuildingLodging : public VDABuilding {
   VDA_KIND_NAME(VDABuildingLodging)
   bool IsLodging() const override { return true; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
+  // Guests (building_living.cpp).
+  void Update(float dt) override;
+  void OnTimeUnit() override;
+  bool Destroy() override;
+  void EjectOccupants() override { ReleaseAll(); }
+  void SetResidents(int32_t n);
+  int32_t Capacity() const;
+  bool HasVacancy() const;
+  bool Reserve(VDACritterTourist& tourist);
+  VDACritterTourist* ReleaseGuest(int32_t index);
+  void ReleaseAll();
+  bool PopReservation();
   int32_t residents = 0;
+  // Seconds each resting guest has been inside.
+  std::vector<float> stays;
 };
 
 class VDABuildingHotel : public VDABuildingLodging {
@@ -43,9 +59,30 @@ class VDABuildingWorkshop : public VDABuilding {
 class VDABuildingAttractor : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
+  ~VDABuildingAttractor() override;
   VDA_KIND_NAME(VDABuildingAttractor)
   bool IsAttractor() const override { return true; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
+  // Visitors (building_living.cpp).
+  void Update(float dt) override;
+  void Render(const math::Vec2& camera) override;
+  bool Destroy() override;
+  void EjectOccupants() override { EjectAll(); }
+  virtual void OnVisitorAdded(VDACritter& /*visitor*/) {}
+  virtual void OnVisitorRemoved(VDACritter& /*visitor*/) {}
+  bool HasRoom() const;
+  bool AdmitVisitor(VDACritterTourist& tourist, float stayFactor);
+  void EjectVisitor(size_t index, int32_t x, int32_t y);
+  VDACritter* EjectRandomVisitor();
+  void EjectAll();
+  struct Visitor {
+    std::unique_ptr<VDACritter> critter;  // off the map while inside
+    float timeLeft = 0.0f;
+  };
+  std::vector<Visitor> visitors;
+
+ private:
+  void RefreshVisitorDisplay();
 };
 
 class VDABuildingBeach : public VDABuildingAttractor {
@@ -86,12 +123,29 @@ class VDABuildingStall : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingStall)
   bool NeedsStaff() const override { return staffKind != kJobNone; }
+  // The queue (building_living.cpp).
+  bool Interact(float dt, VDAObject* worker) override;
+  bool Destroy() override;
+  void RemoveWorker(util::Handle<VDAObject> critter) override;
+  bool IsQueued(const VDACritter& tourist) const;
+  struct Entry {
+    util::Handle<VDAObject> tourist;
+    math::Counter service;
+    float waited = 0.0f;
+  };
+  std::vector<Entry> queue;
 };
 
 class VDABuildingAirport : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingAirport)
+  // Arrivals and departures (building_living.cpp).
+  void Update(float dt) override;
+  void OnTimeUnit() override;
+  void AddArrivals(int32_t n);
+  void OnTouristDeparting(VDACritterTourist& tourist);
+  float credit = 0.0f;
   bool IsPlayerBuildable() const override { return false; }
   bool CanHaveIncident() const override { return false; }
 };
@@ -157,6 +211,10 @@ class VDABuildingTrashCan : public VDABuilding {
   VDA_KIND_NAME(VDABuildingTrashCan)
   bool IsLookupTarget() const override { return false; }
   bool CanHaveIncident() const override { return false; }
+  // Emptying a tourist's waste takes two contacts (building_living.cpp).
+  bool Interact(float dt, VDAObject* worker) override;
+  void RemoveWorker(util::Handle<VDAObject> critter) override;
+  std::vector<util::Handle<VDAObject>> users;
 };
 
 class VDABuildingATM : public VDABuilding {

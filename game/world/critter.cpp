@@ -12,6 +12,7 @@
 #include "engine/script/table_readers.h"
 #include "game/buildings/building.h"
 #include "game/world/critter_car.h"
+#include "game/world/critter_tourist.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
 #include "game/world/tile.h"
@@ -553,6 +554,7 @@ std::unique_ptr<VDACritter> VDACritterData::CreateByName(const std::string& crit
   }
   std::unique_ptr<VDACritter> c;
   switch (CritterKindFromName(critterName)) {
+    case kCritterTourist: c = std::make_unique<VDACritterTourist>(island); break;
     case kCritterWorkcar: c = std::make_unique<VDACritterWorkcar>(island); break;
     case kCritterEventcar: c = std::make_unique<VDACritterEventcar>(island); break;
     default: return nullptr;

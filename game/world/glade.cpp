@@ -17,6 +17,7 @@
 #include "game/world/level_file.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
+#include "game/world/trash.h"
 #include "game/world/text_fx.h"
 
 namespace {

@@ -23,6 +23,7 @@ class BGScene;
 
 class VDABuilding;
 class VDACritter;
+class VDATrash;
 class VDAGraph;
 class VDATextFX;
 class VDAPath;
@@ -173,6 +174,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<WorkCarView*>& WorkCars() { return workCars_; }
   // Counts Gold spent on buildings in the running statistics period.
   void AddBuildingExpense(int32_t gold);
+  // Counts a building's takings in the running statistics period, by the kind of building.
+  enum class IncomeKind { kLodging, kAttraction, kEatery, kOther };
+  void AddIncome(IncomeKind kind, int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
@@ -210,6 +214,16 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;
   void MarkDrawListDirty() { drawListDirty_ = true; }
+  // Takes a critter off the map without deleting it (a visitor inside an attraction): out of
+  // the critter list, the draw list, the selection and the heads-up display's panels.
+  std::unique_ptr<VDACritter> DetachCritter(VDACritter* critter);
+  // Litter: at most one piece per tile; false when the tile has none to take or holds one.
+  bool DropTrash(int32_t x, int32_t y);
+  VDATrash* GetTileTrash(int32_t x, int32_t y) const;
+  VDATrash* AddTrash(std::unique_ptr<VDATrash> trash, int32_t x, int32_t y);
+  // The litter, from the last to the first, then the removal of picked-up pieces.
+  void UpdateTrash(float dt);
+  const std::vector<VDATrash*>& TrashList() const { return trashList_; }
 
  private:
   void RemoveBuildingNow(VDABuilding* building);
@@ -270,4 +284,6 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<VDACritter*> critterList_;
   bool crittersUpdating_ = false;
   void Forget(VDACritter* critter);
+  std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
+  std::vector<VDATrash*> trashList_;
 };

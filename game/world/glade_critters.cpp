@@ -2,7 +2,10 @@
 #include <algorithm>
 
 #include "game/world/critter.h"
+#include "game/world/critter_tourist.h"
 #include "game/world/island_hooks.h"
+#include "game/world/tile.h"
+#include "game/world/trash.h"
 #include "game/world/glade.h"
 
 // From now on nothing on the island reaches the critter, though it is deleted later.
@@ -21,11 +24,13 @@ VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {
   drawList_.push_back(c);
   if (!loading_) c->SetUniqueId(0);
   c->placed = true;
+  if (auto* t = dynamic_cast<VDACritterTourist*>(c)) t->SetNeedSwitches(PlayerLevel());
   drawListDirty_ = true;
   return c;
 }
 
 void VDAGlade::UpdateCritters(float dt) {
+  VDACritterTourist::s_choicesThisFrame = 0;
   crittersUpdating_ = true;
   // By index from the newest: critters added meanwhile wait for the next frame.
   for (size_t i = critterList_.size(); i-- > 0;)
@@ -38,6 +43,22 @@ void VDAGlade::UpdateCritters(float dt) {
   RemoveDeadCritters();
 }
 
+std::unique_ptr<VDACritter> VDAGlade::DetachCritter(VDACritter* critter) {
+  auto it = std::find_if(ownedCritters_.begin(), ownedCritters_.end(),
+                         [critter](const auto& p) { return p.get() == critter; });
+  if (it == ownedCritters_.end()) return nullptr;
+  std::unique_ptr<VDACritter> out = std::move(*it);
+  ownedCritters_.erase(it);
+  critterList_.erase(std::remove(critterList_.begin(), critterList_.end(), critter), critterList_.end());
+  drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), critter), drawList_.end());
+  selection_.erase(std::remove(selection_.begin(), selection_.end(), critter), selection_.end());
+  hover_.erase(std::remove(hover_.begin(), hover_.end(), critter), hover_.end());
+  critter->selected = false;
+  Forget(critter);
+  if (hooks_.hud) hooks_.hud->ForgetCritter(critter);
+  return out;
+}
+
 void VDAGlade::RemoveDeadCritters() {
   if (crittersUpdating_) return;
   for (size_t i = critterList_.size(); i-- > 0;) {
@@ -48,6 +69,7 @@ void VDAGlade::RemoveDeadCritters() {
     selection_.erase(std::remove(selection_.begin(), selection_.end(), c), selection_.end());
     hover_.erase(std::remove(hover_.begin(), hover_.end(), c), hover_.end());
     Forget(c);
+    if (hooks_.hud) hooks_.hud->ForgetCritter(c);
     auto it = std::find_if(ownedCritters_.begin(), ownedCritters_.end(), [c](const auto& p) { return p.get() == c; });
     if (it != ownedCritters_.end()) {
       deleter_.DeleteLater(std::move(*it));
@@ -65,6 +87,13 @@ void VDAGlade::RemoveAllCritters() {
   // Deleted at the next safe point; the island flushes before its graph goes.
   for (std::unique_ptr<VDACritter>& c : ownedCritters_) deleter_.DeleteLater(std::move(c));
   ownedCritters_.clear();
+  for (VDATrash* t : trashList_) {
+    drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), t), drawList_.end());
+    if (VDATile* tile = GetTile(t->tileX, t->tileY); tile && tile->trash == t) tile->trash = nullptr;
+  }
+  trashList_.clear();
+  for (std::unique_ptr<VDATrash>& t : ownedTrash_) deleter_.DeleteLater(std::move(t));
+  ownedTrash_.clear();
 }
 
 std::vector<VDACritter*> VDAGlade::CrittersAt(int32_t x, int32_t y) const {
@@ -72,4 +101,54 @@ std::vector<VDACritter*> VDAGlade::CrittersAt(int32_t x, int32_t y) const {
   for (VDACritter* c : critterList_)
     if (!c->removed && c->tileX == x && c->tileY == y) out.push_back(c);
   return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Litter
+
+VDATrash* VDAGlade::GetTileTrash(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+  return static_cast<VDATrash*>(tiles_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)].trash);
+}
+
+VDATrash* VDAGlade::AddTrash(std::unique_ptr<VDATrash> trash, int32_t x, int32_t y) {
+  VDATile* tile = GetTile(x, y);
+  if (!trash || !tile || tile->trash) return nullptr;
+  VDATrash* t = trash.get();
+  t->SetTile(x, y);
+  ownedTrash_.push_back(std::move(trash));
+  trashList_.push_back(t);
+  drawList_.push_back(t);
+  t->SetUniqueId(0);
+  t->placed = true;
+  drawListDirty_ = true;
+  trashCount = static_cast<int32_t>(trashList_.size());
+  return t;
+}
+
+bool VDAGlade::DropTrash(int32_t x, int32_t y) {
+  VDATile* tile = GetTile(x, y);
+  if (!tile || tile->trash) return false;
+  return AddTrash(std::make_unique<VDATrash>(this), x, y) != nullptr;
+}
+
+void VDAGlade::UpdateTrash(float dt) {
+  for (size_t i = trashList_.size(); i-- > 0;)
+    if (i < trashList_.size()) trashList_[i]->Update(dt);
+  for (size_t i = trashList_.size(); i-- > 0;) {
+    VDATrash* t = trashList_[i];
+    if (!t->removed || t->IsAlive()) continue;
+    trashList_.erase(trashList_.begin() + static_cast<std::ptrdiff_t>(i));
+    drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), t), drawList_.end());
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), t), selection_.end());
+    hover_.erase(std::remove(hover_.begin(), hover_.end(), t), hover_.end());
+    VDATile* tile = GetTile(t->tileX, t->tileY);
+    if (tile && tile->trash == t) tile->trash = nullptr;
+    auto it = std::find_if(ownedTrash_.begin(), ownedTrash_.end(), [t](const auto& p) { return p.get() == t; });
+    if (it != ownedTrash_.end()) {
+      deleter_.DeleteLater(std::move(*it));
+      ownedTrash_.erase(it);
+    }
+  }
+  trashCount = static_cast<int32_t>(trashList_.size());
 }
