@@ -128,6 +128,9 @@ class VDABuildingStall : public VDABuilding {
   bool Destroy() override;
   void RemoveWorker(util::Handle<VDAObject> critter) override;
   bool IsQueued(const VDACritter& tourist) const;
+  // A waiting tourist gives up when a draw in 1..limit is below its wait; tests set the draw.
+  static int32_t DrawPatience(int32_t limit);
+  static int32_t (*s_draw)(int32_t limit);
   struct Entry {
     util::Handle<VDAObject> tourist;
     math::Counter service;

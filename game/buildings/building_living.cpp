@@ -159,8 +159,7 @@ bool VDABuildingLodging::Destroy() {
       VDACritterTourist* t = own.back();
       own.pop_back();
       t->state = kTouristLeaving;
-      t->home = util::Handle<VDABuilding>();  // its room goes with the count below
-      t->homeX = t->homeY = -1;
+      t->holdsRoom = false;  // its room goes with the count below
       t->SetMode(kCritterWalking, true);
     }
     SetResidents(residents - 1);
@@ -335,9 +334,7 @@ void VDABuildingAttractor::EjectAll() {
     } else {
       // No way out: the visitor goes with the building. Its room is given up like a departure.
       OnVisitorRemoved(*visitors[i].critter);
-      if (auto* t = dynamic_cast<VDACritterTourist*>(visitors[i].critter.get()))
-        if (auto* own = dynamic_cast<VDABuildingLodging*>(t->HomeLodging()); own && own->residents > 0)
-          own->SetResidents(own->residents - 1);
+      if (auto* t = dynamic_cast<VDACritterTourist*>(visitors[i].critter.get())) t->GiveUpRoom();
       visitors.erase(visitors.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
@@ -354,6 +351,9 @@ bool VDABuildingAttractor::Destroy() {
 // ---------------------------------------------------------------------------------------------
 // Stalls
 
+int32_t VDABuildingStall::DrawPatience(int32_t limit) { return std::rand() % limit + 1; }
+int32_t (*VDABuildingStall::s_draw)(int32_t) = &VDABuildingStall::DrawPatience;
+
 bool VDABuildingStall::IsQueued(const VDACritter& tourist) const {
   return std::any_of(queue.begin(), queue.end(), [&](const Entry& e) { return e.tourist == tourist.handle; });
 }
@@ -362,7 +362,8 @@ bool VDABuildingStall::Interact(float dt, VDAObject* worker) {
   auto* critter = dynamic_cast<VDACritter*>(worker);
   if (IsOperational() && critter && critter->critterKind == kCritterTourist && island_) {
     auto* tourist = static_cast<VDACritterTourist*>(critter);
-    if (!served) {
+    // A stall without staff is never marked served by the coverage pass: it serves anyway.
+    if (NeedsStaff() && !served) {
       queue.clear();
       working = false;
       return false;
@@ -391,7 +392,7 @@ bool VDABuildingStall::Interact(float dt, VDAObject* worker) {
         int32_t limit = GetConstant().Int(kStallQueueThreshold);
         if (limit <= 0) limit = 1;
         for (size_t i = queue.size(); i-- > 1;) {
-          const int32_t r = std::rand() % limit + 1;
+          const int32_t r = s_draw(limit);
           if (static_cast<float>(r) < queue[i].waited) {
             if (auto* gone = dynamic_cast<VDACritterTourist*>(island_->ObjectHandles().Resolve(queue[i].tourist))) {
               gone->SetMode(kCritterWalking);

@@ -500,26 +500,35 @@ void VDACritterTourist::SetTarget(VDABuilding* building) {
   if (memory[oldest].age > 0.0f) memory[oldest] = Memory{building->handle, 0.0f};
 }
 
-void VDACritterTourist::LeaveIsland(VDABuilding* exit) {
-  if (removed || !island_) return;
-  // The room given up is the tourist's own; a tourist without one frees a random room, as
-  // the island's count has one resident too many for it.
-  if (auto* own = dynamic_cast<VDABuildingLodging*>(HomeLodging()); own && own->residents > 0) {
-    own->SetResidents(own->residents - 1);
-  } else if (home.IsEmpty()) {
-    std::vector<VDABuilding*> lodgings;
-    island_->GetBuildingsOfType(kBuildingCabin, lodgings, true);
-    island_->GetBuildingsOfType(kBuildingHotel, lodgings, true);
-    while (!lodgings.empty()) {
-      const size_t i = static_cast<size_t>(std::rand()) % lodgings.size();
-      auto* l = dynamic_cast<VDABuildingLodging*>(lodgings[i]);
-      if (l && l->residents > 0) {
-        l->SetResidents(l->residents - 1);
-        break;
+void VDACritterTourist::GiveUpRoom() {
+  if (!island_) return;
+  // The room given up is the tourist's own lodging's; only a tourist that was never given one
+  // frees a random room, as the island's count holds a resident for it somewhere. A tourist
+  // whose lodging was pulled down under it has nothing left to free.
+  if (holdsRoom) {
+    if (auto* own = dynamic_cast<VDABuildingLodging*>(HomeLodging()); own && own->residents > 0) {
+      own->SetResidents(own->residents - 1);
+    } else if (home.IsEmpty()) {
+      std::vector<VDABuilding*> lodgings;
+      island_->GetBuildingsOfType(kBuildingCabin, lodgings, true);
+      island_->GetBuildingsOfType(kBuildingHotel, lodgings, true);
+      while (!lodgings.empty()) {
+        const size_t i = static_cast<size_t>(std::rand()) % lodgings.size();
+        auto* l = dynamic_cast<VDABuildingLodging*>(lodgings[i]);
+        if (l && l->residents > 0) {
+          l->SetResidents(l->residents - 1);
+          break;
+        }
+        lodgings.erase(lodgings.begin() + static_cast<std::ptrdiff_t>(i));
       }
-      lodgings.erase(lodgings.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  holdsRoom = false;
+}
+
+void VDACritterTourist::LeaveIsland(VDABuilding* exit) {
+  if (removed || !island_) return;
+  GiveUpRoom();
   if (exit) {
     if (auto* airport = dynamic_cast<VDABuildingAirport*>(exit)) airport->OnTouristDeparting(*this);
     MoveTowardBuilding(kMoveGoIn, *exit, -1.0f);

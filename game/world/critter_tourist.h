@@ -44,6 +44,8 @@ class VDACritterTourist : public VDACritter {
   void UpdateNeeds(float dt);
   bool CheckNeeds();
   void LeaveIsland(VDABuilding* exit);
+  // Frees the room the tourist holds, once.
+  void GiveUpRoom();
   void SetHome(VDABuilding* lodging);
   VDABuilding* HomeLodging() const;
   // The weight a reachable candidate gets at entrance distance d (trash cans by waste).
@@ -58,6 +60,8 @@ class VDACritterTourist : public VDACritter {
   int32_t homeX = -1, homeY = -1;
   // The lodging at the home tile when it was given, so a new building there is not taken for it.
   util::Handle<VDABuilding> home;
+  // Holds a room the island counts; cleared when its lodging was pulled down under it.
+  bool holdsRoom = true;
   bool swimAcross = false;
   math::Counter swimTimer{0.0f};
   math::Vec2 swimBase{0.0f, 0.0f};
