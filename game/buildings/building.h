@@ -144,8 +144,8 @@ class VDABuilding : public VDAObject {
   // Placement and ways.
   void ApplyTileMarks();
   void ClearTileMarks();
-  bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
-  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
+  virtual bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
+  virtual bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
   bool CollectBorderTiles(std::vector<TilePos>& out) const;
   void RefreshConnectionCount();
   bool FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath);

@@ -51,8 +51,15 @@ class VDABuildingWorkshop : public VDABuilding {
   // Work cars (building_living.cpp).
   int32_t DispatchWorkers(VDABuilding* site, int32_t count) override;
   void OnWorkerCarReturned(VDACritterWorkcar& car);
-  void AddWorkerCar() { ++carsOut; }
-  // Work cars out at sites; free workers are the staffing less these.
+  void AddWorkerCar(VDACritter& car);
+  // A car of this workshop left the island by any way: it is no longer out.
+  void ForgetCar(util::Handle<VDAObject> car);
+  void RemoveWorker(util::Handle<VDAObject> critter) override;
+  int32_t FreeSlots() const;
+  bool HasFreeWorkers() const { return FreeSlots() > 0; }
+  bool IsServing(const VDABuilding& building) const;
+  std::vector<util::Handle<VDAObject>> cars;
+  // Work cars out at sites (the size of cars); free workers are the staffing less these.
   int32_t carsOut = 0;
 };
 
@@ -163,6 +170,10 @@ class VDABuildingEcosite : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingEcosite)
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  // The footprint grown by the radius on every side meets that rectangle.
+  bool AreaMeets(int32_t x, int32_t y, int32_t w, int32_t h) const;
+  int32_t radius = 1;
   bool IsClickable() const override { return false; }
   bool IsLookupTarget() const override { return false; }
   bool IsPlayerBuildable() const override { return false; }
@@ -174,12 +185,15 @@ class VDABuildingEcostructure : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingEcostructure)
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
 };
 
 class VDABuildingBridge : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingBridge)
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
   bool IsFlat() const override { return true; }
   bool IsClickable() const override { return false; }
   bool IsPlayerBuildable() const override { return false; }
@@ -206,6 +220,11 @@ class VDABuildingJungle : public VDABuildingRemovable {
   bool IsRemovedInstantly() const override { return true; }
   bool HasRandomVariants() const override { return true; }
   int32_t GetProgressBarMode() const override { return 1; }
+  std::string GetEffectFile() const override { return "effects/building_jungle.p2d"; }
+  // Grows and is cleared by itself (building_living.cpp).
+  void Update(float dt) override;
+  bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const override;
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
 };
 
 class VDABuildingTrashCan : public VDABuilding {
@@ -224,6 +243,13 @@ class VDABuildingATM : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingATM)
+  // Cash machines (building_living.cpp).
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  void FinishConstruction() override;
+  bool Destroy() override;
+  void StampArea();
+  int32_t radius = 1;
+  float value = 0.1f;
 };
 
 #undef VDA_KIND_NAME

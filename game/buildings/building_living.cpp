@@ -12,6 +12,7 @@
 #include "game/world/critter_car.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/glade.h"
+#include "game/world/tile.h"
 
 namespace {
 constexpr int kSoundLitterCleared = 17;
@@ -25,22 +26,59 @@ void VDABuilding::StartWorkAnimation() {
     pendingSprite = workSpriteName;
 }
 
-int32_t VDABuildingWorkshop::DispatchWorkers(VDABuilding* site, int32_t count) {
-  if (!site || site == this || count < 1 || !island_ || !IsOperational()) return 0;
-  std::unique_ptr<VDACritter> made = VDACritterData::Instance().CreateCritter(kCritterWorkcar, island_);
-  auto* car = dynamic_cast<VDACritterWorkcar*>(made.get());
-  if (!car) return 0;
-  island_->AddCritter(std::move(made));
-  car->SetRoute(this, site);
-  car->MoveTowardBuilding(kMoveComeOut, *this, -1.0f);
-  ++carsOut;
-  return 1;
+int32_t VDABuildingWorkshop::FreeSlots() const {
+  return static_cast<int32_t>(GetStat(kStatStaffing, true)) - static_cast<int32_t>(cars.size());
+}
+
+bool VDABuildingWorkshop::IsServing(const VDABuilding& building) const {
+  if (!island_) return false;
+  for (const util::Handle<VDAObject>& h : cars)
+    if (const auto* car = dynamic_cast<const VDACritter*>(island_->ObjectHandles().Resolve(h)))
+      if (car->Target() == &building) return true;
+  return false;
+}
+
+int32_t VDABuildingWorkshop::DispatchWorkers(VDABuilding* site, int32_t n) {
+  if (!site || site == this || !island_ || !IsOperational()) return 0;
+  int32_t free = FreeSlots();
+  if (free <= 0) return 0;
+  int32_t count = std::max(1, site->maxWorkers);
+  if (n > 0 && n < count) count = n;
+  int32_t sent = 0;
+  for (int32_t i = 0; i < count && free > 0; ++i) {
+    std::unique_ptr<VDACritter> made = VDACritterData::Instance().CreateCritter(kCritterWorkcar, island_);
+    auto* car = dynamic_cast<VDACritterWorkcar*>(made.get());
+    if (!car) continue;
+    island_->AddCritter(std::move(made));
+    car->SetRoute(this, site);
+    car->MoveTowardBuilding(kMoveComeOut, *this, static_cast<float>(i) * 0.25f);
+    AddWorkerCar(*car);
+    --free;
+    ++sent;
+  }
+  return sent;
+}
+
+void VDABuildingWorkshop::AddWorkerCar(VDACritter& car) {
+  if (std::find(cars.begin(), cars.end(), car.handle) == cars.end()) cars.push_back(car.handle);
+  carsOut = static_cast<int32_t>(cars.size());
+}
+
+void VDABuildingWorkshop::ForgetCar(util::Handle<VDAObject> car) {
+  cars.erase(std::remove(cars.begin(), cars.end(), car), cars.end());
+  carsOut = static_cast<int32_t>(cars.size());
+}
+
+void VDABuildingWorkshop::RemoveWorker(util::Handle<VDAObject> critter) {
+  VDABuilding::RemoveWorker(critter);
+  ForgetCar(critter);
 }
 
 void VDABuildingWorkshop::OnWorkerCarReturned(VDACritterWorkcar& car) {
-  carsOut = std::max(0, carsOut - 1);
+  ForgetCar(car.handle);
   car.removed = true;
   car.MoveTowardBuilding(kMoveGoIn, *this, -1.0f);
+  if (island_) island_->AssignWorkers();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -462,4 +500,102 @@ bool VDABuildingTrashCan::Interact(float dt, VDAObject* worker) {
 void VDABuildingTrashCan::RemoveWorker(util::Handle<VDAObject> critter) {
   VDABuilding::RemoveWorker(critter);
   users.erase(std::remove(users.begin(), users.end(), critter), users.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cash machines, eco sites, bridges, vegetation
+
+void VDABuildingATM::InitFromData(const VDA_BUILDING_DATA& record) {
+  VDABuilding::InitFromData(record);
+  radius = static_cast<int32_t>(record.CustomData1);
+  value = record.CustomData2;
+}
+
+void VDABuildingATM::FinishConstruction() {
+  VDABuilding::FinishConstruction();
+  if (island_) island_->RefreshAtmCoverage();
+}
+
+bool VDABuildingATM::Destroy() {
+  if (!VDABuilding::Destroy()) return false;
+  if (island_) island_->RefreshAtmCoverage();
+  return true;
+}
+
+void VDABuildingATM::StampArea() {
+  for (int32_t y = tileY - radius; y <= tileY + height + radius - 1; ++y)
+    for (int32_t x = tileX - radius; x <= tileX + width + radius - 1; ++x)
+      if (VDATile* t = glade->GetTile(x, y)) t->atmValue = std::max(t->atmValue, value);
+}
+
+void VDABuildingEcosite::InitFromData(const VDA_BUILDING_DATA& record) {
+  VDABuilding::InitFromData(record);
+  radius = static_cast<int32_t>(record.CustomData1);
+}
+
+bool VDABuildingEcosite::AreaMeets(int32_t x, int32_t y, int32_t w, int32_t h) const {
+  const int32_t x0 = tileX - radius, y0 = tileY - radius;
+  const int32_t x1 = tileX + width + radius, y1 = tileY + height + radius;  // exclusive
+  return x < x1 && x + w > x0 && y < y1 && y + h > y0;
+}
+
+bool VDABuildingEcostructure::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  if (!VDABuilding::CanPlaceAt(x, y, showStaffPath) || !island_) return false;
+  for (VDABuilding* b : island_->Buildings())
+    if (auto* site = dynamic_cast<VDABuildingEcosite*>(b); site && !site->removed && site->AreaMeets(x, y, width, height))
+      return true;
+  return false;
+}
+
+void VDABuildingBridge::InitFromData(const VDA_BUILDING_DATA& record) {
+  VDABuilding::InitFromData(record);
+  walkOn = onWater = true;
+}
+
+bool VDABuildingBridge::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  if (!VDABuilding::CanPlaceAt(x, y, showStaffPath)) return false;
+  auto land = [this](int32_t cx, int32_t cy) {
+    const VDATile* t = glade->GetTile(cx, cy);
+    return t && (t->kind == kTileWalk || t->kind == kTileRoad);
+  };
+  if (width < height) {
+    for (int32_t c = x; c < x + width; ++c)
+      if (!land(c, y - 1) || !land(c, y + height)) return false;
+  } else {
+    for (int32_t r = y; r < y + height; ++r)
+      if (!land(x - 1, r) || !land(x + width, r)) return false;
+  }
+  return true;
+}
+
+void VDABuildingJungle::Update(float dt) {
+  VDABuilding::Update(dt);
+  if (removed || constructing || demolishing) Interact(dt, nullptr);
+}
+
+bool VDABuildingJungle::CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const {
+  const VDATile* t = glade->GetTile(x, y);
+  return VDABuilding::CanBuildOnTile(x, y, ignoreKind) && t && !t->beach;
+}
+
+bool VDABuildingJungle::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  if (!VDABuilding::CanPlaceAt(x, y, showStaffPath)) return false;
+  if (!island_ || island_->IsEditorOpen()) return true;
+  // Vegetation grows only near the island's ways, reached diagonally: the corner blocks of
+  // the square the proximity spans around the footprint.
+  const int32_t e = GetConstant().Int(kJungleProximity);
+  for (int32_t r = y - e; r <= y + height + e - 1; ++r)
+    for (int32_t c = x - e; c <= x + width + e - 1; ++c) {
+      const bool inCols = c >= x && c < x + width, inRows = r >= y && r < y + height;
+      if (inCols || inRows) continue;
+      const VDATile* t = glade->GetTile(c, r);
+      if (!t) continue;
+      if (t->kind == kTileRoad || t->kind == kTileJetty) return true;
+      if (t->kind == kTileWalkOnFootprint || t->kind == kTileBuildingFootprint || t->kind == kTileWaterFootprint) {
+        VDABuilding* b = island_->GetBuildingAt(c, r);
+        std::vector<TilePos> exits;
+        if (b && b->CollectReachableBorderTiles(exits)) return true;
+      }
+    }
+  return false;
 }

@@ -1,7 +1,9 @@
 // The island's critter list.
 #include <algorithm>
 
+#include "game/buildings/building_kinds.h"
 #include "game/world/critter.h"
+#include "game/world/critter_car.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/island_hooks.h"
 #include "game/world/tile.h"
@@ -10,9 +12,12 @@
 
 // From now on nothing on the island reaches the critter, though it is deleted later.
 void VDAGlade::Forget(VDACritter* critter) {
+  if (auto* car = dynamic_cast<VDACritterWorkcar*>(critter)) {
+    workCars_.erase(std::remove(workCars_.begin(), workCars_.end(), static_cast<WorkCarView*>(car)), workCars_.end());
+    // A car that never got home (its way was cut) still frees its place in the crew.
+    if (auto* shop = dynamic_cast<VDABuildingWorkshop*>(car->Home())) shop->ForgetCar(car->handle);
+  }
   objectHandles_.Release(critter->handle);
-  if (auto* car = dynamic_cast<WorkCarView*>(critter))
-    workCars_.erase(std::remove(workCars_.begin(), workCars_.end(), car), workCars_.end());
 }
 
 VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {

@@ -225,3 +225,81 @@ TEST_F(LivingTest, TrashCanTakesTwoContacts) {
 
 }  // namespace
 }  // namespace island_test
+
+namespace island_test {
+namespace {
+
+TEST_F(LivingTest, VegetationGrowsDiagonallyNearAWay) {
+  WriteFile("info/constants.lua", std::string(kLivingConstants).replace(
+                                      std::string(kLivingConstants).rfind('}'), 1,
+                                      "  { Name = 'JungleProximity', Value = 2 },\n}"));
+  DestroyConstants();
+  Paint({"..........", "..........", "..........", "..........", "..........", ".........."});
+  std::unique_ptr<VDABuilding> palm = CreateBuilding("Palm", island.get());
+  struct Case {
+    const char* what;
+    int32_t roadX, roadY;  // one road tile, or -1
+    bool ok;
+  };
+  // The palm stands at (4, 2); proximity 2 spans columns 2..5 and rows 0..3... of which only
+  // the corner blocks count.
+  const Case cases[] = {
+      {"no way near", -1, -1, false},
+      {"road straight beside", 5, 2, false},
+      {"road straight above", 4, 0, false},
+      {"road in a corner block", 2, 0, true},
+      {"road two off diagonally", 6, 4, true},
+      {"road beyond the span", 7, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paint({"..........", "..........", "..........", "..........", "..........", ".........."});
+    if (c.roadX >= 0) island->GetTile(c.roadX, c.roadY)->kind = kTileRoad;
+    EXPECT_EQ(palm->CanPlaceAt(4, 2, false), c.ok);
+  }
+  // Never on a beach tile.
+  island->GetTile(4, 2)->beach = 1;
+  EXPECT_FALSE(palm->CanBuildOnTile(4, 2, false));
+}
+
+TEST_F(LivingTest, CashMachinesStampTheirArea) {
+  WriteFile("info/buildings.lua",
+            "Buildings = { { Name = 'Cash', Desc = 'CASH', Type = 'atm', CustomData1 = 2, CustomData2 = 0.1 },"
+            " { Name = 'Cash3', Desc = 'CASH3', Type = 'atm', CustomData1 = 1, CustomData2 = 0.3 } }");
+  DestroyBuildingData();
+  Paint({"==========", "..........", "..........", "..........", "..........", ".........."});
+  VDABuilding* low = Place("Cash", 3, 2);
+  VDABuilding* high = Place("Cash3", 5, 3);
+  island->RefreshAtmCoverage();
+  EXPECT_FLOAT_EQ(island->GetTile(1, 0)->atmValue, 0.1f);  // 3 - 2
+  EXPECT_FLOAT_EQ(island->GetTile(0, 0)->atmValue, 0.0f);
+  EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.3f);  // the larger of the two
+  EXPECT_FLOAT_EQ(island->GetTile(6, 4)->atmValue, 0.3f);
+  island->RemoveBuilding(high);
+  island->RefreshAtmCoverage();
+  EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
+  (void)low;
+}
+
+TEST_F(LivingTest, WorkshopSendsAtMostItsFreeWorkers) {
+  Paint({"==========", "..........", ".........."});
+  auto* shop = PlaceAs<VDABuildingWorkshop>("Workshop", 0, 1);  // staffing 4
+  VDABuilding* site = Place("Cabin", 6, 1);
+  site->maxWorkers = 6;
+  EXPECT_EQ(shop->DispatchWorkers(site, 6), 4);
+  EXPECT_EQ(shop->FreeSlots(), 0);
+  EXPECT_EQ(shop->DispatchWorkers(site, 6), 0);
+  EXPECT_FALSE(shop->IsServing(*site));  // a car takes the site as its target on arrival
+  island->Critters().front()->SetTargetBuilding(site);
+  EXPECT_TRUE(shop->IsServing(*site));
+  // Cars removed on the way (their way was cut) free their places.
+  for (VDACritter* c : island->Critters()) c->removed = true;
+  for (int i = 0; i < 30; ++i) island->UpdateCritters(0.1f);
+  EXPECT_TRUE(island->Critters().empty());
+  EXPECT_EQ(shop->FreeSlots(), 4);
+  site->maxWorkers = 0;
+  EXPECT_EQ(shop->DispatchWorkers(site, -1), 1);  // a site that asks for none gets one car
+}
+
+}  // namespace
+}  // namespace island_test
