@@ -1,6 +1,6 @@
 -- The first level of the sample game: a road loop with the airport, a hotel, a cabin, the
--- workshop, an eatery and a trash can on its top edge, a lagoon with a beach to the east and
--- some prime land inside the loop. Positions are tiles of the 96 x 73 grid of a 1024 x 768
+-- workshop, an eatery, a trash can and a cash machine on its top edge, two jungle patches east
+-- of it, a lagoon with a beach to the east and some prime land inside the loop. Positions are tiles of the 96 x 73 grid of a 1024 x 768
 -- screen; the scene below is the level's backdrop.
 UID = { Value = 1804289383, }
 
@@ -400,6 +400,9 @@ Buildings =
    { Name = "Workshop", X = 24, Y = 11, },
    { Name = "Cafe", X = 27, Y = 11, },
    { Name = "Bin", X = 30, Y = 11, },
+   { Name = "ATM", X = 32, Y = 11, },
+   { Name = "Jungle1", X = 48, Y = 12, },
+   { Name = "Jungle1", X = 52, Y = 22, },
 }
 
 BGScene =
