@@ -650,6 +650,9 @@ int main(int argc, char** argv) {
     ok &= Save(out, "img/buildings/cabin_c_" + std::to_string(k) + ".png",
                BuildingPicture(2, 2, Argb(255, 190, 80, 60), k, 4));
   // Background scene art: ground tiles and decals.
+  // Whole-screen backdrops for the scene editor's background picker.
+  ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));
+  ok &= Save(out, "backgrounds/dusk.png", Splash(256, 192, 0.7f, Argb(255, 235, 160, 120), deep, sand));
   ok &= Save(out, "tiles/sand.png", GroundTile(128, sand, Argb(255, 222, 196, 138), 3));
   ok &= Save(out, "tiles/water.png", GroundTile(128, sea, Argb(255, 70, 150, 200), 2));
   ok &= Save(out, "decals/palm.png", Palm(128, 160, Argb(255, 120, 84, 50), palm));
@@ -673,6 +676,25 @@ int main(int argc, char** argv) {
     const int shade = 40 + 20 * i;
     ok &= Save(out, "trophies/trophy_" + std::to_string(i + 1) + ".png", Star(64, Argb(255, 255, 255 - shade / 2, shade)));
   }
+  // The HUD: figure boxes, the day icon, the day-goal medals, the game speed button in its normal
+  // and fast looks, the day dial's face, the notice plate and the help tip's corner arrows.
+  ok &= Save(out, "ui_img/hud_box.png", Plate(128, 32, 6.0f, Argb(230, 255, 250, 230), sand, rim));
+  ok &= Save(out, "ui_img/icon_day.png", Glow(32, Argb(255, 255, 210, 90)));
+  ok &= Save(out, "ui_img/icon_daygoal_gold.png", Star(32, Argb(255, 250, 200, 40)));
+  ok &= Save(out, "ui_img/icon_daygoal_silver.png", Star(32, Argb(255, 200, 205, 215)));
+  ok &= Save(out, "ui_img/icon_daygoal_bronze.png", Star(32, Argb(255, 190, 120, 60)));
+  const char* speedStates[3] = {"up", "over", "down"};
+  const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};
+  for (int i = 0; i < 3; ++i) {
+    ok &= Save(out, std::string("ui_img/btn_normal_") + speedStates[i] + ".png", Plate(64, 32, 8.0f, speedTops[i], palm, rim));
+    ok &= Save(out, std::string("ui_img/btn_fourtimes_") + speedStates[i] + ".png",
+               Plate(64, 32, 8.0f, Mix(speedTops[i], Argb(255, 250, 160, 40), 0.6f), Argb(255, 200, 110, 30), rim));
+  }
+  ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
+  ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
+  const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};
+  for (const auto& corner : corners)
+    ok &= Save(out, std::string("ui_img/help_") + corner[0] + ".png", PathPiece(corner[1], false, Argb(255, 250, 210, 60)));
   // The critters: four tourists, the work car and the event car, one strip per animation and
   // facing; their thought bubbles; litter; the sample crop's stages.
   const char* facings[4] = {"down", "left", "up", "right"};
