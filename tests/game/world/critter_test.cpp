@@ -163,13 +163,16 @@ TEST_F(CritterTest, AnimationChangesWaitForTheCycleEnd) {
 
 TEST_F(CritterTest, MissingSpritesAreLoggedOnceAndNeverStopTheWalk) {
   Paint({"=========="});
-  VDACritterWorkcar* car = MakeCar();
+  // A plain critter with the car's looks: it has no trip to end, so it stays on the island.
+  auto owned = std::make_unique<VDACritter>(island.get());
+  owned->LoadData(*VDACritterData::Instance().Find("workcar"));
+  VDACritter* car = island->AddCritter(std::move(owned));
   car->PlaceAt(0, 0);
   ASSERT_TRUE(car->WalkTo(3, 0));
   Run(6.0f);
   EXPECT_EQ(car->tileX, 3);  // a step lasts one second without an animation
-  // Once per name: idle_down, Walk_right, idle_right.
-  EXPECT_EQ(log().Count("Invalid Critter Sprite for: WORKCAR"), 3);
+  // Once per name: workcar_idle and workcar_Walk_right.
+  EXPECT_EQ(log().Count("Invalid Critter Sprite for: WORKCAR"), 2);
   const int before = static_cast<int>(log().lines().size());
   Run(3.0f);
   EXPECT_EQ(static_cast<int>(log().lines().size()), before);
