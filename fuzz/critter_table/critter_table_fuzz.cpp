@@ -35,20 +35,6 @@ bool EnterFolder() {
   return ready;
 }
 
-// The table is read without a step limit, so input that would not finish capped is not handed on.
-bool FinishesWhenCapped(const uint8_t* data, size_t size) {
-  script::StatePtr state = script::CreateState();
-  if (!state) return false;
-  lua_State* L = state->GetCState();
-  fuzz_support::CapState(L, 2000);
-  std::string error;
-  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil",
-                   &error);
-  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
-  fuzz_support::StopCountingSteps(L);
-  return ok;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetScreenGlobals(800, 600);
     return new testing_support::RecordingGraphics(800, 600);
   }();
-  if (size > 64 * 1024 || !EnterFolder() || !FinishesWhenCapped(data, size)) return 0;
+  if (size > 64 * 1024 || !EnterFolder() || !fuzz_support::FinishesAsCappedTable(data, size)) return 0;
   std::ofstream("info/critters.lua", std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   vfs::FileSystem::Instance().ForgetDiskListings();

@@ -31,6 +31,21 @@ void VDACritterCar::PlaceForRoute(const char* source) {
   PlaceAt(h->tileX, h->tileY);
 }
 
+bool VDACritterCar::HeadOnward() {
+  if (returning) {
+    VDABuilding* h = Home();
+    if (h && h->IsBorderTileConnected(tileX, tileY))
+      DriveTo(h);
+    else
+      removed = true;
+    return true;
+  }
+  VDABuilding* s = Site();
+  if (!s || !s->IsBorderTileConnected(tileX, tileY)) return false;
+  DriveTo(s);
+  return true;
+}
+
 bool VDACritterCar::DriveTo(VDABuilding* building) { return building && TryEnterBuilding(*building); }
 
 bool VDACritterCar::PathEndsAt(VDABuilding& building) const {
@@ -91,18 +106,7 @@ void VDACritterWorkcar::ReturnHome() {
 }
 
 bool VDACritterWorkcar::ChooseDestination() {
-  VDABuilding* h = Home();
-  VDABuilding* s = Site();
-  if (returning) {
-    if (h && h->IsBorderTileConnected(tileX, tileY))
-      DriveTo(h);
-    else
-      removed = true;
-  } else if (s && s->IsBorderTileConnected(tileX, tileY)) {
-    DriveTo(s);
-  } else {
-    ReturnHome();
-  }
+  if (!HeadOnward()) ReturnHome();
   return true;
 }
 
@@ -215,18 +219,9 @@ void VDACritterEventcar::TurnBack() {
 }
 
 bool VDACritterEventcar::ChooseDestination() {
-  VDABuilding* h = Home();
-  VDABuilding* s = Site();
-  if (returning) {
-    if (h && h->IsBorderTileConnected(tileX, tileY))
-      DriveTo(h);
-    else
-      removed = true;
-  } else if (s && s->IsBorderTileConnected(tileX, tileY)) {
-    DriveTo(s);
-  } else {
+  if (!HeadOnward()) {
     returning = true;
-    ChooseDestination();
+    HeadOnward();
   }
   return true;
 }

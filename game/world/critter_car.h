@@ -14,6 +14,9 @@ class VDACritterCar : public VDACritter {
   VDABuilding* Site() const;
   // Places the car beside its home on the road toward the site.
   void PlaceForRoute(const char* source);
+  // Home when returning (removed when it is gone or out of reach), else to the site; false
+  // when the site is gone or out of reach.
+  bool HeadOnward();
   // Drives to a building's entrance; false when it has none reachable.
   bool DriveTo(VDABuilding* building);
   // True when the path just solved ends on a border tile of the building.
