@@ -344,6 +344,15 @@ void VDACritter::SetTargetBuilding(VDABuilding* building) {
   targetBuilding = building ? building->handle : util::Handle<VDABuilding>();
 }
 
+void VDACritter::OnRestore(int32_t savedMode, const std::string& buildingName, int32_t x, int32_t y) {
+  sendPending = false;
+  VDABuilding* b = island_ ? island_->GetBuildingAt(x, y) : nullptr;
+  SetTargetBuilding(b && !buildingName.empty() && IEquals(b->name, buildingName) ? b : nullptr);
+  workTimer.remaining = workTimer.duration;
+  SetMode(savedMode, true);
+  if (animKind != kAnimIdle) SetAnimation(kAnimIdle, true);
+}
+
 void VDACritter::Dismiss() {
   SetMode(kCritterWalking);
   SetAnimation(kAnimIdle, false);

@@ -52,6 +52,12 @@ class VDACritter : public VDAObject {
   std::string GetLabelKey() const override { return descKey; }
 
   virtual void LoadData(const CritterRow& row);
+  // Saved islands: ten 32-bit values of class data (zero where a class writes nothing), and
+  // the restore of the mode and target building saved with the critter.
+  static constexpr int kSaveValues = 10;
+  virtual void SaveState(int32_t* /*data*/, int32_t /*count*/) const {}
+  virtual void LoadState(const int32_t* /*data*/, int32_t /*count*/) {}
+  virtual void OnRestore(int32_t savedMode, const std::string& buildingName, int32_t x, int32_t y);
   virtual bool OnEnterTile(int32_t /*x*/, int32_t /*y*/) { return false; }
   virtual bool OnBeforeEnterTile(int32_t /*x*/, int32_t /*y*/) { return false; }
   virtual void OnArrive() {}

@@ -274,3 +274,39 @@ void VDACritterEventcar::Dismiss() {
   returning = true;
   ChooseDestination();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Saved islands
+
+void VDACritterCar::SaveState(int32_t* data, int32_t count) const {
+  if (!data || count < kSaveValues) return;
+  std::fill(data, data + count, 0);
+  const VDABuilding* h = Home();
+  const VDABuilding* s = Site();
+  data[0] = returning ? 1 : 0;
+  data[1] = h ? h->tileX : -1;
+  data[2] = h ? h->tileY : -1;
+  data[3] = s ? s->tileX : -1;
+  data[4] = s ? s->tileY : -1;
+}
+
+void VDACritterWorkcar::LoadState(const int32_t* data, int32_t count) {
+  if (!data || count < kSaveValues || !island_) return;
+  returning = data[0] > 0;
+  home = util::Handle<VDABuilding>();
+  if (auto* shop = dynamic_cast<VDABuildingWorkshop*>(island_->GetBuildingAt(data[1], data[2]))) {
+    home = shop->handle;
+    shop->AddWorkerCar(*this);
+  }
+  VDABuilding* s = island_->GetBuildingAt(data[3], data[4]);
+  site = s ? s->handle : util::Handle<VDABuilding>();
+}
+
+void VDACritterEventcar::LoadState(const int32_t* data, int32_t count) {
+  if (!data || count < kSaveValues || !island_) return;
+  returning = data[0] > 0;
+  VDABuilding* h = island_->GetBuildingAt(data[1], data[2]);
+  VDABuilding* s = island_->GetBuildingAt(data[3], data[4]);
+  home = h ? h->handle : util::Handle<VDABuilding>();
+  site = s ? s->handle : util::Handle<VDABuilding>();
+}

@@ -10,6 +10,7 @@ class VDACritterCar : public VDACritter {
   using VDACritter::VDACritter;
   std::string GetAnimName(int32_t anim) const override;
 
+  void SaveState(int32_t* data, int32_t count) const override;
   VDABuilding* Home() const;
   VDABuilding* Site() const;
   // Places the car beside its home on the road toward the site.
@@ -37,6 +38,7 @@ class VDACritterWorkcar : public VDACritterCar, public WorkCarView {
   bool ChooseDestination() override;
   void Dismiss() override;
   void UpdateInside(float dt) override;
+  void LoadState(const int32_t* data, int32_t count) override;
 
   void SetRoute(VDABuilding* homeIn, VDABuilding* siteIn);
   bool Redirect(VDABuilding* newSite);
@@ -57,6 +59,7 @@ class VDACritterEventcar : public VDACritterCar {
   bool ChooseDestination() override;
   void Dismiss() override;
   void UpdateInside(float dt) override;
+  void LoadState(const int32_t* data, int32_t count) override;
   void SetRoute(VDABuilding* homeIn, VDABuilding* siteIn);
 
   // Seconds the crew needs at the incident; the incident table sets it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/util/weighted_table.h"
@@ -565,4 +566,61 @@ void VDACritterTourist::UpdateAnimation(float dt) {
     want = 3;
   UpdateThoughtBubble(want);
   VDACritter::UpdateAnimation(dt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved islands
+
+namespace {
+
+int32_t FloatBits(float f) {
+  int32_t i;
+  std::memcpy(&i, &f, sizeof i);
+  return i;
+}
+
+// A meter read back: bits that are no number give 0.
+float BitsFloat(int32_t i) {
+  float f;
+  std::memcpy(&f, &i, sizeof f);
+  return std::isfinite(f) ? f : 0.0f;
+}
+
+}  // namespace
+
+void VDACritterTourist::SaveState(int32_t* data, int32_t count) const {
+  if (!data || count < kSaveValues) return;
+  std::fill(data, data + count, 0);
+  const VDABuilding* last = island_ ? island_->Resolve(lastVisited) : nullptr;
+  data[0] = state;
+  data[1] = last ? last->tileX : -1;
+  data[2] = last ? last->tileY : -1;
+  data[3] = FloatBits(hunger);
+  data[4] = FloatBits(entertainment);
+  data[5] = FloatBits(fatigue);
+  data[6] = homeX;
+  data[7] = homeY;
+  data[8] = FloatBits(dissatisfaction);
+  data[9] = FloatBits(waste);
+}
+
+void VDACritterTourist::LoadState(const int32_t* data, int32_t count) {
+  if (!data || count < kSaveValues || !island_) return;
+  state = data[0] >= kTouristArriving && data[0] <= kTouristResting ? data[0] : kTouristVisiting;
+  VDABuilding* last = island_->GetBuildingAt(data[1], data[2]);
+  lastVisited = last ? last->handle : util::Handle<VDABuilding>();
+  hunger = BitsFloat(data[3]);
+  entertainment = BitsFloat(data[4]);
+  fatigue = BitsFloat(data[5]);
+  homeX = data[6];
+  homeY = data[7];
+  VDABuilding* lodging = island_->GetBuildingAt(homeX, homeY);
+  home = lodging && lodging->IsLodging() ? lodging->handle : util::Handle<VDABuilding>();
+  dissatisfaction = BitsFloat(data[8]);
+  waste = BitsFloat(data[9]);
+}
+
+void VDACritterTourist::OnRestore(int32_t savedMode, const std::string& buildingName, int32_t x, int32_t y) {
+  // A swim is a short detour: a restored tourist walks.
+  VDACritter::OnRestore(savedMode == kCritterSwimming ? kCritterWalking : savedMode, buildingName, x, y);
 }

@@ -38,6 +38,9 @@ class VDACritterTourist : public VDACritter {
   void UpdateInside(float dt) override;
   void UpdateSwimming(float dt) override;
   void UpdateAnimation(float dt) override;
+  void SaveState(int32_t* data, int32_t count) const override;
+  void LoadState(const int32_t* data, int32_t count) override;
+  void OnRestore(int32_t savedMode, const std::string& buildingName, int32_t x, int32_t y) override;
 
   void ApplyBuildingVisit(VDABuilding& building);
   void SetTarget(VDABuilding* building);

@@ -308,6 +308,33 @@ TEST_F(CritterTest, CarNeverReturnsToANewBuildingAtItsOldHomesAddress) {
   EXPECT_TRUE(island->Critters().empty());
 }
 
+TEST_F(CritterTest, ACarRestoredWithoutItsWorkshopHasNoHome) {
+  Paint({"==========", "..........", ".........."});
+  auto* shop = dynamic_cast<VDABuildingWorkshop*>(Place("Workshop", 0, 1));
+  VDABuilding* site = Place("Villa", 6, 1);
+  VDACritterWorkcar* car = MakeCar();
+  car->SetRoute(shop, site);
+  car->returning = true;
+  int32_t data[VDACritter::kSaveValues];
+  car->SaveState(data, VDACritter::kSaveValues);
+  EXPECT_EQ(data[0], 1);
+  EXPECT_EQ(data[1], 0);
+  EXPECT_EQ(data[3], 6);
+  VDACritterWorkcar* back = MakeCar();
+  back->LoadState(data, VDACritter::kSaveValues);
+  EXPECT_EQ(back->Home(), shop);
+  EXPECT_EQ(shop->carsOut, 1);  // counted among the cars out again
+  // The home tile holds a villa now: no home, and the trip home ends the car.
+  data[1] = 6;
+  data[2] = 1;
+  VDACritterWorkcar* lost = MakeCar();
+  lost->LoadState(data, VDACritter::kSaveValues);
+  EXPECT_EQ(lost->Home(), nullptr);
+  EXPECT_EQ(lost->Site(), site);
+  lost->ReturnHome();
+  EXPECT_TRUE(lost->removed);
+}
+
 TEST_F(CritterTest, RedirectNeedsAWayToTheNewSite) {
   Paint({"=====X....", "..........", ".........."});
   VDABuilding* shop = Place("Workshop", 0, 1);
@@ -318,11 +345,11 @@ TEST_F(CritterTest, RedirectNeedsAWayToTheNewSite) {
   car->PlaceAt(3, 0);
   car->returning = true;
   EXPECT_TRUE(car->IsIdle());
+  EXPECT_FALSE(car->AssignToSite(cut));  // beyond the block
+  EXPECT_TRUE(car->returning);
   EXPECT_TRUE(car->AssignToSite(near));
   EXPECT_FALSE(car->returning);
   EXPECT_EQ(car->WorkSite(), near);
-  car->returning = true;
-  (void)cut;
 }
 
 }  // namespace

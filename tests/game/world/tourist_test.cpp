@@ -228,3 +228,47 @@ TEST_F(LivingTest, VisitEffects) {
 
 }  // namespace
 }  // namespace island_test
+
+namespace island_test {
+namespace {
+
+TEST_F(LivingTest, SavedTouristsComeBackAsTheyWere) {
+  Paint({"==========", ".........."});
+  VDABuilding* hut = Place("Hut", 0, 1);
+  VDABuilding* kiosk = Place("Kiosk", 4, 1);
+  VDACritterTourist* t = MakeTourist(3, 0);
+  t->SetHome(hut);
+  t->SetTarget(kiosk);
+  t->state = kTouristResting;
+  t->hunger = 1.5f;
+  t->entertainment = 2.5f;
+  t->fatigue = 3.5f;
+  t->dissatisfaction = 4.5f;
+  t->waste = 5.5f;
+  int32_t data[VDACritter::kSaveValues];
+  t->SaveState(data, VDACritter::kSaveValues);
+  VDACritterTourist* back = MakeTourist(3, 0);
+  back->LoadState(data, VDACritter::kSaveValues);
+  back->OnRestore(kCritterSwimming, "KIOSK_NOT", 4, 1);  // a name that does not match: no target
+  EXPECT_EQ(back->state, kTouristResting);
+  EXPECT_EQ(island->Resolve(back->lastVisited), kiosk);
+  EXPECT_EQ(back->HomeLodging(), hut);
+  EXPECT_FLOAT_EQ(back->hunger, 1.5f);
+  EXPECT_FLOAT_EQ(back->entertainment, 2.5f);
+  EXPECT_FLOAT_EQ(back->fatigue, 3.5f);
+  EXPECT_FLOAT_EQ(back->dissatisfaction, 4.5f);
+  EXPECT_FLOAT_EQ(back->waste, 5.5f);
+  EXPECT_EQ(back->mode, kCritterWalking);  // a swim is not restored
+  EXPECT_EQ(back->Target(), nullptr);
+  back->OnRestore(kCritterInside, "kiosk", 4, 1);  // names compare without case
+  EXPECT_EQ(back->Target(), kiosk);
+  // Values that are no numbers read back as 0; a state out of range as visiting.
+  data[0] = 99;
+  data[3] = 0x7FC00000;  // NaN
+  back->LoadState(data, VDACritter::kSaveValues);
+  EXPECT_EQ(back->state, kTouristVisiting);
+  EXPECT_FLOAT_EQ(back->hunger, 0.0f);
+}
+
+}  // namespace
+}  // namespace island_test
