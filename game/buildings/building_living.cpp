@@ -183,23 +183,10 @@ bool VDABuildingLodging::PopReservation() {
 
 bool VDABuildingLodging::Destroy() {
   if (!VDABuilding::Destroy()) return false;
-  // A resident on the map loses its room here: the tourists who hold one in this lodging are
-  // sent away first, then those inside; a count left over has no tourist to match.
-  std::vector<VDACritterTourist*> own;
-  if (island_)
-    for (VDACritter* c : island_->Critters())
-      if (auto* t = dynamic_cast<VDACritterTourist*>(c); t && !t->removed && t->HomeLodging() == this)
-        own.push_back(t);
+  // Each resident goes: one inside first, else one of this lodging's own tourists is sent
+  // away, so no other lodging loses a resident it still has.
   while (residents > 0) {
-    if (!stays.empty()) {
-      stays.erase(stays.begin());
-    } else if (!own.empty()) {
-      VDACritterTourist* t = own.back();
-      own.pop_back();
-      t->state = kTouristLeaving;
-      t->holdsRoom = false;  // its room goes with the count below
-      t->SetMode(kCritterWalking, true);
-    }
+    if (!PopReservation() && island_) island_->SendAwayRandomTourist(this);
     SetResidents(residents - 1);
   }
   if (island_) {

@@ -217,6 +217,12 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Takes a critter off the map without deleting it (a visitor inside an attraction): out of
   // the critter list, the draw list, the selection and the heads-up display's panels.
   std::unique_ptr<VDACritter> DetachCritter(VDACritter* critter);
+  // Sends one tourist away (it fades out where it stands), one of that lodging's own when it
+  // has one on the map or inside an attraction, so the room given up is the right one; false
+  // when there is no tourist to send.
+  bool SendAwayRandomTourist(const VDABuilding* lodging = nullptr);
+  // Brings lodgings within their occupancy, at most max evictions (<= 0: all); the count.
+  int32_t CheckOverpopulation(int32_t max);
   // Litter: at most one piece per tile; false when the tile has none to take or holds one.
   bool DropTrash(int32_t x, int32_t y);
   VDATrash* GetTileTrash(int32_t x, int32_t y) const;

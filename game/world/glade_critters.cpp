@@ -157,3 +157,57 @@ void VDAGlade::UpdateTrash(float dt) {
   }
   trashCount = static_cast<int32_t>(trashList_.size());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Overpopulation
+
+bool VDAGlade::SendAwayRandomTourist(const VDABuilding* lodging) {
+  std::vector<VDACritterTourist*> tourists, own;
+  for (VDACritter* c : critterList_)
+    if (auto* t = dynamic_cast<VDACritterTourist*>(c); t && !t->removed) {
+      tourists.push_back(t);
+      if (lodging && t->HomeLodging() == lodging) own.push_back(t);
+    }
+  // A lodging that loses a resident loses one of its own; any tourist serves only when the
+  // caller names no lodging.
+  std::vector<VDACritterTourist*>& from = lodging ? own : tourists;
+  if (!from.empty()) {
+    VDACritterTourist* t = from[static_cast<size_t>(std::rand()) % from.size()];
+    t->holdsRoom = false;  // the caller takes the resident off
+    t->removed = true;
+    t->StartScriptedMove(kMoveFadeOut, t->tileX, t->tileY, -1.0f);
+    return true;
+  }
+  std::vector<VDABuildingAttractor*> busy;
+  for (VDABuilding* b : buildingList_)
+    if (auto* a = dynamic_cast<VDABuildingAttractor*>(b); a && a->IsOperational() && a->visitors.size() >= 2)
+      busy.push_back(a);
+  if (busy.empty()) return false;
+  VDABuildingAttractor* a = busy[static_cast<size_t>(std::rand()) % busy.size()];
+  auto* t = dynamic_cast<VDACritterTourist*>(a->EjectRandomVisitor());
+  if (!t) return false;
+  t->holdsRoom = false;
+  t->removed = true;
+  return true;
+}
+
+int32_t VDAGlade::CheckOverpopulation(int32_t max) {
+  int32_t evictions = 0;
+  for (VDABuilding* b : buildingList_) {
+    auto* l = dynamic_cast<VDABuildingLodging*>(b);
+    if (!l || l->removed || l->constructing || l->demolishing) continue;
+    while (l->residents > l->Capacity() && (l->PopReservation() || SendAwayRandomTourist(l))) {
+      l->SetResidents(l->residents - 1);
+      --population;
+      ++evictions;
+      if (max > 0) break;
+    }
+    if (max > 0 && evictions >= max) break;
+  }
+  if (evictions > 0 && !overpopulationWarned) {
+    overpopulationWarned = capacity < population;
+    if (hooks_.notices)
+      hooks_.notices->PostNotice("warning", "OVERPOPULATION_WARNING", "", "Customer_Mood_Unhappy", "");
+  }
+  return evictions;
+}

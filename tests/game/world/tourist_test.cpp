@@ -196,10 +196,33 @@ TEST_F(LivingTest, ALodgingPulledDownSendsItsOwnTouristsAway) {
   ASSERT_TRUE(a->Destroy());
   EXPECT_EQ(a->residents, 0);
   EXPECT_TRUE(a->stays.empty());
-  EXPECT_EQ(mine->state, kTouristLeaving);
-  EXPECT_EQ(other->state, kTouristVisiting);
+  EXPECT_TRUE(mine->removed);  // sent away, fading where it stands
+  EXPECT_EQ(mine->moveKind, kMoveFadeOut);
+  EXPECT_FALSE(other->removed);
   mine->LeaveIsland(nullptr);
   EXPECT_EQ(b->residents, 1);  // no phantom: b keeps its resident
+}
+
+TEST_F(LivingTest, OverpopulationEvictsFromTheFullLodging) {
+  Paint({"==========", ".........."});
+  auto* a = PlaceAs<VDABuildingLodging>("Hut", 0, 1);  // occupancy 2
+  auto* b = PlaceAs<VDABuildingLodging>("Hut", 4, 1);
+  a->SetResidents(4);
+  b->SetResidents(1);
+  a->stays.push_back(0.0f);
+  VDACritterTourist* mine = MakeTourist(1, 0);
+  mine->SetHome(a);
+  VDACritterTourist* other = MakeTourist(5, 0);
+  other->SetHome(b);
+  island->RecountTotals(false);
+  EXPECT_EQ(island->CheckOverpopulation(1), 1);  // the stay inside goes first
+  EXPECT_EQ(a->residents, 3);
+  EXPECT_TRUE(a->stays.empty());
+  EXPECT_EQ(island->CheckOverpopulation(0), 1);  // then its own tourist; no other is left
+  EXPECT_EQ(a->residents, 2);
+  EXPECT_TRUE(mine->removed);
+  EXPECT_FALSE(other->removed);
+  EXPECT_EQ(b->residents, 1);
 }
 
 TEST_F(LivingTest, VisitEffects) {
