@@ -15,12 +15,14 @@
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade_view.h"
 #include "game/world/island_hooks.h"
+#include "game/world/island_input_links.h"
 #include "game/world/road_network.h"
 
 namespace background {
 class BGScene;
 }
 
+class VDABrush;
 class VDABuilding;
 class VDACritter;
 class VDATrash;
@@ -177,16 +179,59 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Counts a building's takings in the running statistics period, by the kind of building.
   enum class IncomeKind { kLodging, kAttraction, kEatery, kOther };
   void AddIncome(IncomeKind kind, int32_t gold);
+  void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;
-  void SelectObject(VDAObject* object);
-  void ClearSelection();
   // Runs a console line (the interface scripts' building panel).
   void RunConsole(const std::string& line);
   int32_t PendingTrophy() const { return pendingTrophy_; }
   void SetPendingTrophy(int32_t id) { pendingTrophy_ = id; }
+
+  // Input, selection and tools (glade_input.cpp). The in-game state forwards its keyboard and
+  // mouse events here; positions are fractions of the game area.
+  void OnMouseDown(int button, const math::Vec2& position);
+  void OnMouseUp(int button, const math::Vec2& position);
+  void OnMouseMove(const math::Vec2& previous, const math::Vec2& current);
+  void OnMouseHeld(int button, const math::Vec2& position);
+  void OnMouseWheel(int a, int b);
+  void OnMouseEnter();
+  void OnMouseLeave();
+  void OnKeyDown(int key);
+  void OnKeyHeld(int key);
+  void ResetMouseState();
+  bool SelectObject(VDAObject* object);
+  void DeselectObject(VDAObject* object, bool notify, bool pointerToo);
+  void ClearSelection(bool silent = false);
+  bool IsSelected(const VDAObject* object) const;
+  bool HandleClick(int button, const math::Vec2& position);
+  VDAObject* FindClickableAt(const math::Vec2& world) const;
+  VDAObject* GetSelectedCritter() const;
+  void SetBrush(std::unique_ptr<VDABrush> brush);
+  void ClearBrush();
+  VDABrush* Brush() const { return brush_.get(); }
+  // The tool's frame; a finished tool is deleted after it.
+  void UpdateBrush(float dt);
+  void StartTilling();
+  void Plant(const std::string& crop);
+  void SetChopWoodBrush();
+  void SetHarvestBrush();
+  void SetUprootBrush();
+  void SetClearRoadBrush();
+  void SetDestroyBrush();
+  void SetRoadBrush();
+  void BuildBuilding(const std::string& name);
+  void PlantJungles(const std::string& name);
+  void ApplyTillArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void ApplyUprootArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void StartEditor();
+  void StartBuildingEditor();
+  void StopEditor();
+  bool IsButtonDown() const { return buttonDown_; }
+  bool IsDragging() const { return dragging_; }
+  const std::vector<VDAObject*>& PointerList() const { return pointerList_; }
+  IslandInputLinks& InputLinks() { return inputLinks_; }
 
   // Totals.
   int32_t population = 0;
@@ -292,4 +337,20 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void Forget(VDACritter* critter);
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
+
+  // Input, selection and tools.
+  bool TakesInput() const;
+  bool BackgroundEditorOpen() const;
+  bool MayStartBrush() const;
+  bool MayStartEditorTool() const;
+  bool HasWorkersElsePrompt() const;
+  // Deletes the current tool when it is of that kind (the tool buttons toggle).
+  bool ToggledOff(int32_t kind);
+  void RunCheatKey(int key, bool ctrl);
+  std::unique_ptr<VDABrush> brush_;
+  std::vector<VDAObject*> pointerList_;
+  IslandInputLinks inputLinks_;
+  bool buttonDown_ = false;
+  bool dragging_ = false;
+  bool freshEditorHistory_ = false;
 };

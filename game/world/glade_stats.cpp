@@ -51,6 +51,7 @@ void VDAGlade::AddIncome(IncomeKind kind, int32_t gold) {
     default: stats_->Add(kStatOtherIncome, gold); break;
   }
 }
+void VDAGlade::AddRoadExpense(int32_t gold) { stats_->Add(kStatRoadExpense, gold); }
 
 void VDAGlade::AddConsultantCost(int32_t gold) { stats_->Add(kStatConsultantExpense, gold); }
 
