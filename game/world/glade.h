@@ -335,6 +335,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<VDACritter*> critterList_;
   bool crittersUpdating_ = false;
   void Forget(VDACritter* critter);
+  // What input and the tools ask of the critters, linked when the first critter arrives.
+  std::unique_ptr<IslandCritters> critterLinks_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
 

@@ -10,6 +10,44 @@
 #include "game/world/trash.h"
 #include "game/world/glade.h"
 
+namespace {
+
+class GladeCritterLinks : public IslandCritters {
+ public:
+  explicit GladeCritterLinks(VDAGlade* island) : island_(island) {}
+  bool IsCritterNear(int32_t x, int32_t y, int32_t r) const override {
+    for (VDACritter* c : island_->Critters()) {
+      if (c->removed) continue;
+      for (int32_t ty = y - r; ty <= y + r; ++ty)
+        for (int32_t tx = x - r; tx <= x + r; ++tx)
+          if (c->OccupiesTile(tx, ty, 2)) return true;
+    }
+    return false;
+  }
+  VDAObject* CritterAt(const math::Vec2& world) const override {
+    const std::vector<VDACritter*>& list = island_->Critters();
+    for (size_t i = list.size(); i-- > 0;) {
+      VDACritter* c = list[i];
+      if (c->removed || !c->IsClickable()) continue;
+      math::Vec2 min, max;
+      c->GetBounds(min, max, false);
+      if (world.x >= min.x && world.x < max.x && world.y >= min.y && world.y < max.y) return c;
+    }
+    return nullptr;
+  }
+  bool SendTo(VDAObject& object, const math::Vec2& world) override {
+    auto* c = dynamic_cast<VDACritter*>(&object);
+    if (!c) return false;
+    c->SendTo(world);
+    return true;
+  }
+
+ private:
+  VDAGlade* island_;
+};
+
+}  // namespace
+
 // From now on nothing on the island reaches the critter, though it is deleted later.
 void VDAGlade::Forget(VDACritter* critter) {
   if (auto* car = dynamic_cast<VDACritterWorkcar*>(critter)) {
@@ -23,6 +61,8 @@ void VDAGlade::Forget(VDACritter* critter) {
 VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {
   if (!critter) return nullptr;
   VDACritter* c = critter.get();
+  if (!critterLinks_) critterLinks_ = std::make_unique<GladeCritterLinks>(this);
+  if (!inputLinks_.critters) inputLinks_.critters = critterLinks_.get();
   ownedCritters_.push_back(std::move(critter));
   c->handle = objectHandles_.Add(c);
   critterList_.push_back(c);

@@ -7,6 +7,7 @@
 #include "game/buildings/building_kinds.h"
 #include "game/world/critter.h"
 #include "game/world/critter_car.h"
+#include "game/world/island_input_links.h"
 #include "game/world/path_graph.h"
 #include "tests/game/world/island_fixture.h"
 
@@ -333,6 +334,25 @@ TEST_F(CritterTest, ACarRestoredWithoutItsWorkshopHasNoHome) {
   EXPECT_EQ(lost->Site(), site);
   lost->ReturnHome();
   EXPECT_TRUE(lost->removed);
+}
+
+TEST_F(CritterTest, InputSeesTheCritters) {
+  Paint({"=========="});
+  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
+  CycleWalker* w = owned.get();
+  island->AddCritter(std::move(owned));
+  w->PlaceAt(4, 0);
+  IslandCritters* links = island->InputLinks().critters;
+  ASSERT_NE(links, nullptr);
+  EXPECT_TRUE(links->IsCritterNear(5, 0, 1));
+  EXPECT_FALSE(links->IsCritterNear(7, 0, 1));
+  ASSERT_TRUE(w->WalkTo(8, 0));
+  island->UpdateCritters(0.05f);
+  EXPECT_TRUE(links->IsCritterNear(5, 0, 0));  // about to step onto it
+  EXPECT_TRUE(links->SendTo(*w, w->TileWorld(2, 0)));
+  EXPECT_TRUE(w->sendPending);
+  VDABuilding* b = Place("Villa", 2, 1);
+  EXPECT_FALSE(links->SendTo(*b, w->TileWorld(2, 0)));
 }
 
 TEST_F(CritterTest, RedirectNeedsAWayToTheNewSite) {
