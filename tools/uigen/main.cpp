@@ -701,7 +701,7 @@ int main(int argc, char** argv) {
   for (const auto& corner : corners)
     ok &= Save(out, std::string("ui_img/help_") + corner[0] + ".png", PathPiece(corner[1], false, Argb(255, 250, 210, 60)));
   // The critters: four tourists, the work car and the event car, one strip per animation and
-  // facing; their thought bubbles; litter; the sample crop's stages.
+  // facing; their thought bubbles; litter; the sample crop's stages (its seed is the plant tool's).
   const char* facings[4] = {"down", "left", "up", "right"};
   const uint32_t touristShirts[4] = {Argb(255, 230, 90, 80), Argb(255, 80, 150, 230), Argb(255, 240, 200, 60),
                                      Argb(255, 120, 200, 120)};
@@ -731,7 +731,6 @@ int main(int argc, char** argv) {
   ok &= Save(out, "sprites/critters/thought_bored.png", Plate(32, 32, 16.0f, Argb(255, 140, 160, 250), Argb(255, 90, 110, 220), rim));
   ok &= Save(out, "sprites/critters/thought_mad.png", Plate(32, 32, 16.0f, Argb(255, 240, 70, 60), Argb(255, 180, 30, 30), rim));
   for (int k = 1; k <= 3; ++k) ok &= Save(out, "sprites/litter/trash" + std::to_string(k) + ".png", Litter(16, k - 1));
-  ok &= Save(out, "sprites/crops/plant_seed.png", Crop(32, 0, Argb(255, 120, 90, 50)));
   for (int k = 1; k <= 6; ++k)
     ok &= Save(out, "sprites/crops/apple_plant" + std::to_string(k) + ".png", Crop(32, k - 1, Argb(255, 220, 40, 40)));
   ok &= Save(out, "effects/leaf.png", Glow(16, Argb(255, 120, 200, 90)));

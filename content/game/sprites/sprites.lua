@@ -70,7 +70,6 @@ Sprites = {
   { Name = "trash1", ImageFile = "sprites/litter/trash1.png", SpriteC = 1 },
   { Name = "trash2", ImageFile = "sprites/litter/trash2.png", SpriteC = 1 },
   { Name = "trash3", ImageFile = "sprites/litter/trash3.png", SpriteC = 1 },
-  { Name = "plant_seed", ImageFile = "sprites/crops/plant_seed.png", SpriteC = 1 },
   { Name = "apple_plant1", ImageFile = "sprites/crops/apple_plant1.png", SpriteC = 1 },
   { Name = "apple_plant2", ImageFile = "sprites/crops/apple_plant2.png", SpriteC = 1 },
   { Name = "apple_plant3", ImageFile = "sprites/crops/apple_plant3.png", SpriteC = 1 },
