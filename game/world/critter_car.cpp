@@ -6,6 +6,7 @@
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
 #include "game/world/tile.h"
@@ -200,12 +201,13 @@ void VDACritterWorkcar::Render(const math::Vec2& camera) {
 
 bool VDACritterEventcar::SiteHasIncident() const {
   const VDABuilding* s = Site();
-  return s && s->hasIncident;
+  return s && s->incident && !s->incident->finished;
 }
 
 void VDACritterEventcar::SetRoute(VDABuilding* homeIn, VDABuilding* siteIn) {
   home = homeIn ? homeIn->handle : util::Handle<VDABuilding>();
   site = siteIn ? siteIn->handle : util::Handle<VDABuilding>();
+  if (siteIn && siteIn->incident) siteIn->incident->AddResponder(handle);
   PlaceForRoute("vda_critter_eventcar");
 }
 
@@ -253,15 +255,14 @@ void VDACritterEventcar::OnArrive() {
 
 void VDACritterEventcar::UpdateInside(float dt) {
   VDABuilding* s = Site();
+  // The incident is read afresh each frame: it may have ended, or been replaced, meanwhile.
   if (s && SiteHasIncident()) {
-    responseProgress += dt;
-    if (responseProgress < responseTime) {
+    if (!s->incident->AdvanceResponse(dt, critterKind)) {
       facing = FacingToward(*this, *s);
       s->StartWorkAnimation();
       return;
     }
-    // The incident table ends the incident itself; the car only reports it done once.
-    s->hasIncident = false;
+    if (!s->incident->finished) s->incident->Finish();
   }
   returning = true;
   SetMode(kCritterWalking);
@@ -307,6 +308,6 @@ void VDACritterEventcar::LoadState(const int32_t* data, int32_t count) {
   returning = data[0] > 0;
   VDABuilding* h = island_->GetBuildingAt(data[1], data[2]);
   VDABuilding* s = island_->GetBuildingAt(data[3], data[4]);
-  home = h ? h->handle : util::Handle<VDABuilding>();
-  site = s ? s->handle : util::Handle<VDABuilding>();
+  // Registers with the incident again; a car restored while the island loads keeps its tile.
+  SetRoute(h, s);
 }

@@ -62,10 +62,6 @@ class VDACritterEventcar : public VDACritterCar {
   void LoadState(const int32_t* data, int32_t count) override;
   void SetRoute(VDABuilding* homeIn, VDABuilding* siteIn);
 
-  // Seconds the crew needs at the incident; the incident table sets it.
-  float responseTime = 0.0f;
-  float responseProgress = 0.0f;
-
  private:
   // The site's incident, read afresh each time: it may end while the car drives.
   bool SiteHasIncident() const;

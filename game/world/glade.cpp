@@ -9,6 +9,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
+#include "game/buildings/incident.h"
 #include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
@@ -65,6 +66,7 @@ VDAGlade::VDAGlade() {
   MakeStats();
   textFx_ = std::make_unique<VDATextFX>(this, "", "SmallFont", 2.0f, 50, -0.025f, true, true);
   InitGrid();
+  LinkCritterHooks();
 }
 
 VDAGlade::~VDAGlade() {

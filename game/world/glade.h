@@ -26,6 +26,7 @@ class VDABrush;
 class VDABuilding;
 class VDACritter;
 class VDATrash;
+class EventCarDispatch;
 class VDAGraph;
 class VDATextFX;
 class VDAPath;
@@ -335,8 +336,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<VDACritter*> critterList_;
   bool crittersUpdating_ = false;
   void Forget(VDACritter* critter);
-  // What input and the tools ask of the critters, linked when the first critter arrives.
+  // What input, the tools and the incidents ask of the critters.
+  void LinkCritterHooks();
   std::unique_ptr<IslandCritters> critterLinks_;
+  std::unique_ptr<EventCarDispatch> eventCarDispatch_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
 

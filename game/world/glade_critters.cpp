@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
 #include "game/world/critter.h"
 #include "game/world/critter_car.h"
 #include "game/world/critter_tourist.h"
@@ -46,7 +47,32 @@ class GladeCritterLinks : public IslandCritters {
   VDAGlade* island_;
 };
 
+// The incidents' response teams drive out in event cars.
+class GladeEventCars : public EventCarDispatch {
+ public:
+  explicit GladeEventCars(VDAGlade* island) : island_(island) {}
+  util::Handle<VDAObject> SendEventCar(VDABuilding& source, VDABuilding& site) override {
+    std::unique_ptr<VDACritter> made = VDACritterData::Instance().CreateCritter(kCritterEventcar, island_);
+    auto* car = dynamic_cast<VDACritterEventcar*>(made.get());
+    if (!car) return util::Handle<VDAObject>();
+    island_->AddCritter(std::move(made));
+    car->SetRoute(&source, &site);
+    car->MoveTowardBuilding(kMoveComeOut, source, -1.0f);
+    return car->handle;
+  }
+
+ private:
+  VDAGlade* island_;
+};
+
 }  // namespace
+
+void VDAGlade::LinkCritterHooks() {
+  critterLinks_ = std::make_unique<GladeCritterLinks>(this);
+  eventCarDispatch_ = std::make_unique<GladeEventCars>(this);
+  if (!inputLinks_.critters) inputLinks_.critters = critterLinks_.get();
+  if (!hooks_.eventCars) hooks_.eventCars = eventCarDispatch_.get();
+}
 
 // From now on nothing on the island reaches the critter, though it is deleted later.
 void VDAGlade::Forget(VDACritter* critter) {
@@ -61,8 +87,6 @@ void VDAGlade::Forget(VDACritter* critter) {
 VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {
   if (!critter) return nullptr;
   VDACritter* c = critter.get();
-  if (!critterLinks_) critterLinks_ = std::make_unique<GladeCritterLinks>(this);
-  if (!inputLinks_.critters) inputLinks_.critters = critterLinks_.get();
   ownedCritters_.push_back(std::move(critter));
   c->handle = objectHandles_.Add(c);
   critterList_.push_back(c);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/world/critter.h"
 #include "game/world/critter_car.h"
 #include "game/world/island_input_links.h"
@@ -334,6 +336,38 @@ TEST_F(CritterTest, ACarRestoredWithoutItsWorkshopHasNoHome) {
   EXPECT_EQ(lost->Site(), site);
   lost->ReturnHome();
   EXPECT_TRUE(lost->removed);
+}
+
+TEST_F(CritterTest, EventCarWorksTheIncidentAndEndsItOnce) {
+  Paint({"==========", "..........", ".........."});
+  VDABuilding* kitchen = Place("Kitchen", 0, 1);
+  VDABuilding* site = Place("Villa", 6, 1);
+  BUILDING_EVENT record;
+  record.ResponseTime = 2.0f;
+  auto event = std::make_unique<VDABuildingEvent>(*site, 30.0f);
+  event->SetData(&record);
+  site->SetBuildingEvent(std::move(event));
+  ASSERT_NE(island->Hooks().eventCars, nullptr);
+  const util::Handle<VDAObject> h = island->Hooks().eventCars->SendEventCar(*kitchen, *site);
+  auto* car = dynamic_cast<VDACritterEventcar*>(island->ObjectHandles().Resolve(h));
+  ASSERT_NE(car, nullptr);
+  EXPECT_TRUE(site->incident->HasResponders());
+  car->PlaceAt(6, 0);
+  car->OnArrive();
+  EXPECT_EQ(car->mode, kCritterInside);
+  car->UpdateInside(1.5f);
+  EXPECT_FALSE(site->incident->finished);
+  car->UpdateInside(1.0f);
+  EXPECT_TRUE(!site->incident || site->incident->finished);
+  EXPECT_TRUE(car->returning);
+  // A second car whose incident ended before it arrived turns home from its arrival tile.
+  const util::Handle<VDAObject> h2 = island->Hooks().eventCars->SendEventCar(*kitchen, *site);
+  auto* late = dynamic_cast<VDACritterEventcar*>(island->ObjectHandles().Resolve(h2));
+  ASSERT_NE(late, nullptr);
+  late->PlaceAt(6, 0);
+  late->OnArrive();
+  EXPECT_TRUE(late->returning);
+  EXPECT_EQ(late->mode, kCritterWalking);
 }
 
 TEST_F(CritterTest, InputSeesTheCritters) {
