@@ -59,6 +59,12 @@ class IslandHud {
   virtual void ShowBuildingInfo(const std::string& name) = 0;
   // A critter left the map (into a building or for good): its panel and portrait go.
   virtual void ForgetCritter(const VDAObject* /*critter*/) {}
+  // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
+  // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
+  virtual void SetOptionButton(int32_t /*index*/, const std::string& /*name*/) {}
+  virtual void ResetOptionButtons() {}
+  virtual void SetOptionResearchProgress(const std::string& /*blueprint*/, float /*fraction*/) {}
+  virtual void HighlightOptionButton(const std::string& /*name*/) {}
 };
 
 // The notice stack: a text key with its parameter, an icon and the script a click runs.
