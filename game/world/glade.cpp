@@ -9,16 +9,19 @@
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
+#include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
 #include "game/world/glade_save.h"
+#include "game/world/critter.h"
 #include "game/world/level_file.h"
 #include "game/world/level_snapshot.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
+#include "game/world/trash.h"
 #include "game/world/text_fx.h"
 #include "game/world/tools/brush.h"
 
@@ -65,6 +68,7 @@ VDAGlade::VDAGlade() {
   MakeStats();
   textFx_ = std::make_unique<VDATextFX>(this, "", "SmallFont", 2.0f, 50, -0.025f, true, true);
   InitGrid();
+  LinkCritterHooks();
 }
 
 VDAGlade::~VDAGlade() {
@@ -84,6 +88,7 @@ void VDAGlade::SaveIntoProfile() {
 void VDAGlade::RemoveEverything() {
   const bool wasLoading = loading_;
   loading_ = true;
+  RemoveAllCritters();
   selection_.clear();
   hover_.clear();
   pointerList_.clear();
