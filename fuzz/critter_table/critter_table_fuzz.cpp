@@ -21,8 +21,6 @@
 #include "game/world/tile.h"
 #include "tests/support/recording_graphics.h"
 
-
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static testing_support::RecordingGraphics* gfx = [] {
     for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
