@@ -100,11 +100,18 @@ void VDAVictoryPopup::UpdateDecorations(float dt) {
   wave_.Update(dt);
   if (wave_.remaining < 0.0f) {
     num::Random& random = num::Random::Instance();
+    if (images_.empty()) {
+      images_.resize(kDecorImages);
+      for (int32_t i = 0; i < kDecorImages; ++i)
+        images_[i].Create("victory_decor_00" + std::to_string(i + 1), math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f),
+                          false);
+    }
     const int n = std::rand() % 4 + std::rand() % 4 + 2;
     for (int i = 0; i < n; ++i) {
+      const ui::UISprite& image = images_[std::rand() % kDecorImages];
+      if (!image.HasImage()) continue;
       auto decoration = std::make_unique<Decoration>();
-      const std::string image = "victory_decor_00" + std::to_string(std::rand() % kDecorImages + 1);
-      if (!decoration->sprite.Create(image, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false)) continue;
+      decoration->sprite = image;
       decoration->position.y = -decoration->sprite.GetSize(1.0f).y;
       decoration->spin = random.Float(45.0f, 180.0f);
       if (std::rand() % 2 == 0) decoration->spin = -decoration->spin;

@@ -68,5 +68,7 @@ class VDAVictoryPopup : public VDAUIPopup {
   math::Vec2 home_;
   bool leaving_ = false;
   std::vector<std::unique_ptr<Decoration>> decorations_;
+  // The decoration images, made on the first wave and copied for each decoration after.
+  std::vector<ui::UISprite> images_;
   math::Counter wave_;
 };
