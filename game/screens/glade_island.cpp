@@ -47,6 +47,7 @@ bool GladeIsland::Load(const std::string& levelName) {
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
+  startPollution_ = glade_.pollutionTotal;
   RefreshHud();
   if (hud_) {
     ui::UIWidget* screen = hud_->GameScreen();

@@ -173,6 +173,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Counts Gold spent on buildings in the running statistics period.
   void AddBuildingExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
+  const VDAGameStats& Stats() const { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;
