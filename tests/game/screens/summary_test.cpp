@@ -9,6 +9,7 @@
 #include "engine/ui/widgets/ui_mover.h"
 #include "game/screens/summary.h"
 #include "game/shell/constants.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/game/screens/win_host_fixture.h"
 
@@ -285,6 +286,31 @@ TEST_F(SummaryTest, TheHandlersGoWithThePopup) {
   // A late click reaches no deleted popup.
   EXPECT_FALSE(ui::GetUIMan().GetWidget("btn_close")->FireEvent(ui::kEventLmbRelease));
   EXPECT_FALSE(ui::GetUIMan().GetWidget("summary_popup")->FireEvent(ui::kEventLmbRelease));
+}
+
+TEST_F(SummaryTest, TheSamplePanelsHaveEveryWidgetThePopupsUse) {
+  const struct {
+    const char* file;
+    const char* panel;
+    std::vector<const char*> widgets;
+  } panels[] = {
+      {"ui/summary_map.ui", "summary_map",
+       {"summary_bg", "summary_popup", "revenue_box", "expense_box", "profit_box", "time_box", "idealtime_box",
+        "starteco_box", "finaleco_box", "bonus_star", "star_1", "star_2", "star_3", "totalscore_box", "level_text",
+        "btn_close"}},
+      {"ui/summary_stage.ui", "summary_stage",
+       {"summary_bg", "results_bg", "stage_time", "elapsed_time", "target_time", "remaining_time", "summary1",
+        "summary2", "new_txt", "unlock_1", "unlock_10", "btn_close"}},
+      {"ui/victory.ui", "victory", {"victory_bg", "victorytextcontainer", "victory_text", "btn_close"}},
+  };
+  for (const auto& p : panels) {
+    SCOPED_TRACE(p.file);
+    Write(p.file, testing_support::SampleFile(p.file));
+    ui::UIWidget* panel = ui::GetUIMan().AddPanel(p.file);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), p.panel);
+    for (const char* name : p.widgets) EXPECT_NE(FindInPanel(panel, name), nullptr) << name;
+  }
 }
 
 // ---- stage summary
