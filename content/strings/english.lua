@@ -184,4 +184,10 @@ Strings = {
 	STAGE_SUMMARY_REMAINING = "Time left",
 	STAGE_SUMMARY_NEW = "Now you can build:",
 	STAGE_SUMMARY_CONTINUE = "Next stage",
+	-- The high-score screen.
+	HIGHSCORE_LOCAL = "On this computer",
+	HIGHSCORE_ONLINE = "Online",
+	HIGHSCORE_CONNECTING = "Connecting to the score server...",
+	DEFAULT_LOCATION = "Somewhere sunny",
+	SERVER_CONNECTION_ERROR = "The score server could not be reached. Please try again later.",
 }

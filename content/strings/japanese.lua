@@ -165,4 +165,10 @@ Strings = {
 	STAGE_SUMMARY_REMAINING = "残りの時間",
 	STAGE_SUMMARY_NEW = "建てられるようになったもの:",
 	STAGE_SUMMARY_CONTINUE = "次のステージへ",
+	-- The high-score screen.
+	HIGHSCORE_LOCAL = "このコンピューター",
+	HIGHSCORE_ONLINE = "オンライン",
+	HIGHSCORE_CONNECTING = "スコアサーバーに接続しています...",
+	DEFAULT_LOCATION = "どこか晴れたところ",
+	SERVER_CONNECTION_ERROR = "スコアサーバーに接続できませんでした。あとでもう一度お試しください。",
 }

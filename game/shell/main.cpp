@@ -55,6 +55,7 @@
 #include "game/screens/game_script.h"
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
+#include "game/screens/highscore_state.h"
 #include "game/screens/menu_state.h"
 #include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
@@ -212,6 +213,7 @@ class VelandraApp : public GameApp {
       background::RegisterBGSceneScript(L);
       audio::AudioManager::RegisterLua(L);
       RegisterGameScript(L);
+      RegisterHighscoreState(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
@@ -278,6 +280,12 @@ class VelandraApp : public GameApp {
   std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera) override {
     return std::make_unique<VDAMenuState>(camera, "ui/main_menu.ui", "OnEnterMenu()", "OnExitMenu()");
   }
+  // The high-score screen's tables: it outlives any one screen, as the flow's states do. The local
+  // table joins when the profile store keeps one.
+  static VDAGameHighscores& GameHighscores() {
+    static VDAGameHighscores tables;
+    return tables;
+  }
   // The game's own screens beside the engine's main menu and credits.
   void AddGameScreens() {
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
@@ -285,6 +293,8 @@ class VelandraApp : public GameApp {
     flow.AddState("map", std::make_unique<VDAMenuState>(camera, "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"));
     flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
     flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<GladeIsland>(); }));
+    flow.AddState("highscore", std::make_unique<VDAHighscoreState>(camera, "ui/highscore.ui", "OnEnterHighscore()",
+                                                                   "OnExitHighscore()", &GameHighscores()));
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {

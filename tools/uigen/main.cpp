@@ -593,6 +593,10 @@ int main(int argc, char** argv) {
     const uint32_t tint = Argb(255, 120 + 16 * i, 240 - 14 * i, 80 + 20 * (i % 4));
     ok &= Save(out, "ui_img/victory_decor_00" + std::to_string(i) + ".png", i % 2 ? Star(24, tint) : Glow(24, tint));
   }
+  // The high-score screen's tab strip: local alone, online chosen, local chosen beside online.
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, "ui_img/hstab_" + std::to_string(i) + ".png",
+               Plate(256, 32, 8.0f, i == 1 ? Argb(255, 130, 210, 140) : Argb(255, 250, 240, 210), sand, rim));
   ok &= Save(out, "ui_img/level_1_goal_bg.png", Plate(256, 192, 24.0f, Argb(255, 120, 190, 230), sea, rim));
   const char* speedStates[3] = {"up", "over", "down"};
   const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};

@@ -42,4 +42,7 @@ Sprites = {
   { Name = "victory_decor_006", ImageFile = "ui_img/victory_decor_006.png", SpriteC = 1 },
   { Name = "victory_decor_007", ImageFile = "ui_img/victory_decor_007.png", SpriteC = 1 },
   { Name = "victory_decor_008", ImageFile = "ui_img/victory_decor_008.png", SpriteC = 1 },
+  { Name = "hstab_0", ImageFile = "ui_img/hstab_0.png", SpriteC = 1 },
+  { Name = "hstab_1", ImageFile = "ui_img/hstab_1.png", SpriteC = 1 },
+  { Name = "hstab_2", ImageFile = "ui_img/hstab_2.png", SpriteC = 1 },
 }

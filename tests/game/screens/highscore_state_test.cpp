@@ -8,6 +8,7 @@
 #include "game/economy/highscore.h"
 #include "game/screens/highscore_state.h"
 #include "game/screens/summary.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -194,6 +195,19 @@ TEST_F(HighscoreTest, AReplyAfterThePlayerLeftShowsAndPromptsNothing) {
   for (int i = 0; i < 6; ++i) flow->Update(0.02f);
   EXPECT_EQ(Prompts(), 0);
   EXPECT_FALSE(state->IsFetching());
+}
+
+TEST_F(HighscoreTest, TheSamplePanelsHaveEveryRowAndTab) {
+  for (const char* file : {"ui/highscore.ui", "ui/connecting.ui"}) Write(file, testing_support::SampleFile(file));
+  ui::GetUIMan().RemovePanel(ui::GetUIMan().GetPanel("highscore"));
+  ui::GetUIMan().Tick(0.0f);
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/highscore.ui");
+  ASSERT_NE(panel, nullptr);
+  for (int r = 1; r <= 10; ++r)
+    for (const char* c : {"_pos", "_name", "_location", "_score", "_level"})
+      EXPECT_NE(FindInPanel(panel, "entry_" + std::to_string(r) + c), nullptr) << r << c;
+  for (const char* name : {"hs_tabs", "btn_local", "btn_global"}) EXPECT_NE(FindInPanel(panel, name), nullptr) << name;
+  EXPECT_NE(ui::GetUIMan().AddPanel("ui/connecting.ui"), nullptr);
 }
 
 TEST_F(HighscoreTest, WithoutItsPanelTheScreenStillWorks) {
