@@ -1,12 +1,14 @@
 // The level screen's island: the world's island wired to the HUD and the notices.
 #include "game/screens/glade_island.h"
 
+
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "game/buildings/data/building_types.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
+#include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;
@@ -61,6 +63,7 @@ bool GladeIsland::Load(const std::string& levelName) {
 
 void GladeIsland::Update(float dt) {
   glade_.UpdateObjects(dt);
+  glade_.UpdateBrush(dt);
   const VDAConstants& constants = GetConstant();
   const float dayLength =
       static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
@@ -79,6 +82,12 @@ void GladeIsland::Render() {
   glade_.EnvironmentScene().DrawBelow(1.0f);
   glade_.LevelScene().DrawBelow(1.0f);
   glade_.LevelScene().DrawAbove(1.0f);
+  // The current tool draws last, over the island.
+  if (VDABrush* brush = glade_.Brush()) {
+    const int32_t w = glade_.GridWidth(), h = glade_.GridHeight();
+    brush->RenderPreview(0, 0, w - 1, h - 1);
+    brush->Render(glade_.CameraPosition());
+  }
 }
 
 void GladeIsland::RenderInterface() {

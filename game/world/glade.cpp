@@ -17,6 +17,7 @@
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
 #include "game/world/text_fx.h"
+#include "game/world/tools/brush.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ void VDAGlade::RemoveEverything() {
   loading_ = true;
   selection_.clear();
   hover_.clear();
+  pointerList_.clear();
+  // A tool of the old level must not outlive it.
+  brush_.reset();
   for (VDABuilding* b : buildingList_) buildingHandles_.Release(b->handle);
   buildingList_.clear();
   drawList_.clear();
@@ -357,6 +361,7 @@ void VDAGlade::RemoveBuilding(VDABuilding* building) {
 void VDAGlade::RemoveBuildingNow(VDABuilding* building) {
   selection_.erase(std::remove(selection_.begin(), selection_.end(), building), selection_.end());
   hover_.erase(std::remove(hover_.begin(), hover_.end(), building), hover_.end());
+  pointerList_.erase(std::remove(pointerList_.begin(), pointerList_.end(), building), pointerList_.end());
   buildingList_.erase(std::remove(buildingList_.begin(), buildingList_.end(), building), buildingList_.end());
   drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), building), drawList_.end());
   building->ClearTileMarks();
@@ -373,6 +378,8 @@ void VDAGlade::RemoveBuildingNow(VDABuilding* building) {
   else
     RecountTotals(true);
   buildingsDirty_ = drawListDirty_ = true;
+  // The tool's valid area and its target follow the island.
+  if (brush_) brush_->OnBuildingRemoved();
 }
 
 void VDAGlade::RemoveAllBuildings() {
@@ -561,17 +568,5 @@ void VDAGlade::AddEvent(const std::string& kind, const std::string& clickScript,
 void VDAGlade::OnResearchProgress(const BLUEPRINT_DATA& /*blueprint*/, float /*fraction*/) {}
 void VDAGlade::OnResearchComplete(const BLUEPRINT_DATA& /*blueprint*/) {}
 void VDAGlade::OnConsultant(const CONSULTANT_DATA& /*consultant*/, bool /*hired*/) {}
-
-void VDAGlade::SelectObject(VDAObject* object) {
-  if (!object || std::find(selection_.begin(), selection_.end(), object) != selection_.end()) return;
-  object->selected = true;
-  selection_.push_back(object);
-  object->OnSelect();
-}
-
-void VDAGlade::ClearSelection() {
-  for (VDAObject* o : selection_) o->selected = false;
-  selection_.clear();
-}
 
 void VDAGlade::RunConsole(const std::string& line) { econ::RunScript(line); }

@@ -15,12 +15,14 @@
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade_view.h"
 #include "game/world/island_hooks.h"
+#include "game/world/island_input_links.h"
 #include "game/world/road_network.h"
 
 namespace background {
 class BGScene;
 }
 
+class VDABrush;
 class VDABuilding;
 class VDAGraph;
 class VDATextFX;
@@ -172,17 +174,60 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<WorkCarView*>& WorkCars() { return workCars_; }
   // Counts Gold spent on buildings in the running statistics period.
   void AddBuildingExpense(int32_t gold);
+  void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   const VDAGameStats& Stats() const { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;
-  void SelectObject(VDAObject* object);
-  void ClearSelection();
   // Runs a console line (the interface scripts' building panel).
   void RunConsole(const std::string& line);
   int32_t PendingTrophy() const { return pendingTrophy_; }
   void SetPendingTrophy(int32_t id) { pendingTrophy_ = id; }
+
+  // Input, selection and tools (glade_input.cpp). The in-game state forwards its keyboard and
+  // mouse events here; positions are fractions of the game area.
+  void OnMouseDown(int button, const math::Vec2& position);
+  void OnMouseUp(int button, const math::Vec2& position);
+  void OnMouseMove(const math::Vec2& previous, const math::Vec2& current);
+  void OnMouseHeld(int button, const math::Vec2& position);
+  void OnMouseWheel(int a, int b);
+  void OnMouseEnter();
+  void OnMouseLeave();
+  void OnKeyDown(int key);
+  void OnKeyHeld(int key);
+  void ResetMouseState();
+  bool SelectObject(VDAObject* object);
+  void DeselectObject(VDAObject* object, bool notify, bool pointerToo);
+  void ClearSelection(bool silent = false);
+  bool IsSelected(const VDAObject* object) const;
+  bool HandleClick(int button, const math::Vec2& position);
+  VDAObject* FindClickableAt(const math::Vec2& world) const;
+  VDAObject* GetSelectedCritter() const;
+  void SetBrush(std::unique_ptr<VDABrush> brush);
+  void ClearBrush();
+  VDABrush* Brush() const { return brush_.get(); }
+  // The tool's frame; a finished tool is deleted after it.
+  void UpdateBrush(float dt);
+  void StartTilling();
+  void Plant(const std::string& crop);
+  void SetChopWoodBrush();
+  void SetHarvestBrush();
+  void SetUprootBrush();
+  void SetClearRoadBrush();
+  void SetDestroyBrush();
+  void SetRoadBrush();
+  void BuildBuilding(const std::string& name);
+  void PlantJungles(const std::string& name);
+  void ApplyTillArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void ApplyUprootArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void StartEditor();
+  void StartBuildingEditor();
+  void StopEditor();
+  bool IsButtonDown() const { return buttonDown_; }
+  bool IsDragging() const { return dragging_; }
+  const std::vector<VDAObject*>& PointerList() const { return pointerList_; }
+  IslandInputLinks& InputLinks() { return inputLinks_; }
 
   // Totals.
   int32_t population = 0;
@@ -254,4 +299,20 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDAResource* resources_ = nullptr;
   IslandHooks hooks_;
   std::vector<WorkCarView*> workCars_;
+
+  // Input, selection and tools.
+  bool TakesInput() const;
+  bool BackgroundEditorOpen() const;
+  bool MayStartBrush() const;
+  bool MayStartEditorTool() const;
+  bool HasWorkersElsePrompt() const;
+  // Deletes the current tool when it is of that kind (the tool buttons toggle).
+  bool ToggledOff(int32_t kind);
+  void RunCheatKey(int key, bool ctrl);
+  std::unique_ptr<VDABrush> brush_;
+  std::vector<VDAObject*> pointerList_;
+  IslandInputLinks inputLinks_;
+  bool buttonDown_ = false;
+  bool dragging_ = false;
+  bool freshEditorHistory_ = false;
 };
