@@ -1,11 +1,8 @@
 #include "game/screens/highscore_state.h"
 
-#include <luabind/luabind.hpp>
-
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/services/console/console.h"
-#include "engine/gameflow/game_flow_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/highscore.h"
@@ -214,36 +211,4 @@ VDAHighscoreSource::Poll VDAGameHighscores::PollGlobalFetch(VDAHighscoreRow* row
 void VDAGameHighscores::CancelGlobalFetch() {
   // The request runs on; its answer is dropped when it comes.
   if (GetHighscore().FetchState() != VDAHighscore::Fetch::Running) GetHighscore().ResetFetch();
-}
-
-// ---- script interface
-
-namespace {
-struct HighscoreStateScript {};
-
-VDAHighscoreState* LiveHighscore() {
-  gameflow::GameFlowManager* flow = gameflow::GameFlowManager::Active();
-  return flow ? dynamic_cast<VDAHighscoreState*>(flow->FindState("highscore")) : nullptr;
-}
-
-void RefreshHighscoreScript(const HighscoreStateScript&, const std::string& mode, bool local) {
-  if (VDAHighscoreState* state = LiveHighscore()) state->RefreshHighscore(mode, local);
-}
-
-int GetHighscoreState(lua_State* L) {
-  if (!LiveHighscore()) {
-    lua_pushnil(L);
-    return 1;
-  }
-  luabind::object(L, HighscoreStateScript()).push(L);
-  return 1;
-}
-}  // namespace
-
-void RegisterHighscoreState(lua_State* L) {
-  if (!L) return;
-  if (luabind::type(luabind::globals(L)["VDAHighscoreState"]) == LUA_TNIL)
-    luabind::module(L)[luabind::class_<HighscoreStateScript>("VDAHighscoreState")
-                           .def("RefreshHighscore", &RefreshHighscoreScript)];
-  lua_register(L, "GetHighscoreState", &GetHighscoreState);
 }
