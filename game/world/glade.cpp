@@ -14,6 +14,7 @@
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
 #include "game/world/level_file.h"
+#include "game/world/level_snapshot.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
 #include "game/world/text_fx.h"
@@ -223,16 +224,21 @@ bool VDAGlade::WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) c
 // Level file
 
 bool VDAGlade::Load(const std::string& file) {
+  // Level editor: an undo step keeps the level's name and camera (level_snapshot.h).
+  LevelSnapshotState& snapshots = LevelSnapshots();
+  const bool snapshotStep = snapshots.restoreFromSnapshot;
+  snapshots.restoreFromSnapshot = false;
   LevelFileData data;
   if (!ReadLevelFile(file, data)) {
     LOG_ERROR("Unable to load level " << file << "!");
+    if (snapshotStep) snapshots.lastStepResult = 0;
     return false;
   }
   // A second load (the editor's undo) starts from an empty island: nothing of the old level may
   // keep pointing into the grid that is about to be rebuilt.
   RemoveEverything();
   if (!updating_) deleter_.Flush();
-  levelName_ = file;
+  levelName_ = snapshotStep ? snapshots.keptLevelName : file;
   loading_ = true;
   VDAObject::ResetIdCounter();
   levelData_ = GetLevelData().Find(BaseName(levelName_));
@@ -297,11 +303,19 @@ bool VDAGlade::Load(const std::string& file) {
   RebuildOccupancyGrid();
   RebuildRoadNetwork(true);
   UpdateServiceCoverage(false);
+  if (snapshotStep) {
+    camera_ = snapshots.keptCamera;
+    snapshots.lastStepResult = 1;
+  }
+  if (snapshots.resetHistory && snapshots.resetUndo) snapshots.resetUndo();
   return true;
 }
 
 bool VDAGlade::Save(const std::string& file) {
-  levelName_ = file;
+  LevelSnapshotState& snapshots = LevelSnapshots();
+  const bool snapshotStep = snapshots.restoreFromSnapshot;
+  snapshots.restoreFromSnapshot = false;
+  levelName_ = snapshotStep ? snapshots.keptLevelName : file;
   LevelFileData data;
   // A new identity for every save, never 0, which stands for a file without one.
   do {
@@ -321,8 +335,10 @@ bool VDAGlade::Save(const std::string& file) {
   data.sceneText = sceneText_;
   if (!WriteLevelFile(file, data)) {
     LOG_ERROR("Unable to save level " << file << "; the old file is kept");
+    if (snapshotStep) snapshots.lastStepResult = 0;
     return false;
   }
+  if (snapshotStep) snapshots.lastStepResult = 1;
   return true;
 }
 
