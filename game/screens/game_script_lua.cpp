@@ -11,6 +11,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/gameflow/game_flow_manager.h"
 #include "game/economy/blueprints.h"
+#include "game/economy/goals.h"
 #include "game/economy/resources.h"
 #include "game/economy/statistics.h"
 #include "game/economy/upgrades.h"
@@ -112,6 +113,7 @@ void RegisterGameScript(lua_State* L) {
   VDAUpgrades::Register(L);
   VDAConstants::Register(L);
   VDAStatistics::Register(L);
+  VDAGoalManager::Register(L);
   RegisterHelp(L);
   VDABlueprints::Register(L);
   if (!Registered(L, "GameState")) {
