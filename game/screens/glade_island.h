@@ -75,6 +75,7 @@ class GladeIsland : public IslandView,
   float StageElapsed() const override;
   int32_t StartPollution() const override { return startPollution_; }
   int32_t GoldBonus() const override;
+  void RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) override;
   void RunScript(const std::string& text) override;
   void QueueSound(int32_t index) override;
   void StartScoreLoop() override;

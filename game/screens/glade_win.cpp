@@ -6,6 +6,8 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/services/console/console.h"
+#include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/screens/glade_island.h"
 #include "game/screens/victory.h"
@@ -31,6 +33,13 @@ float GladeIsland::StageElapsed() const { return glade_.Stats().ElapsedTime(); }
 int32_t GladeIsland::GoldBonus() const {
   const int64_t bonus = static_cast<int64_t>(glade_.Resources().GetResourceC("Gold")) + glade_.TotalGold();
   return static_cast<int32_t>(std::clamp<int64_t>(bonus, INT32_MIN, INT32_MAX));
+}
+
+void GladeIsland::RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) {
+  if (VDAGameRMS* store = GetGameRMS())
+    store->RecordHighScore(level.Name, score);
+  else
+    LOG_WARNING("No profile store to keep the score of " << level.Name);
 }
 
 void GladeIsland::RunScript(const std::string& text) {

@@ -47,12 +47,14 @@
 #include "game/economy/blueprints.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/highscore.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/economy/upgrades.h"
 #include "game/screens/game_script.h"
+#include "game/world/glade.h"
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
 #include "game/screens/highscore_state.h"
@@ -183,6 +185,11 @@ class VelandraApp : public GameApp {
     boot.Load("distro/distro.lua");
     boot.Run();
   }
+  // Saves: the game's store, with the saved islands and high scores after the engine's image.
+  std::unique_ptr<GameRMS> CreateRMS() override {
+    const std::string folder = GetHandler() ? GetHandler()->GetAppDataFolder() : std::string();
+    return std::make_unique<VDAGameRMS>(folder + GetSaveFileName());
+  }
   bool Init() override {
     if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
     return GameApp::Init();
@@ -213,8 +220,10 @@ class VelandraApp : public GameApp {
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
       audio::AudioManager::RegisterLua(L);
+      VDAGameRMS::RegisterScript(L);
       RegisterGameScript(L);
       RegisterHighscoreState(L);
+      VDAGlade::RegisterScript(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
@@ -281,10 +290,22 @@ class VelandraApp : public GameApp {
   std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera) override {
     return std::make_unique<VDAMenuState>(camera, "ui/main_menu.ui", "OnEnterMenu()", "OnExitMenu()");
   }
-  // The high-score screen's tables: it outlives any one screen, as the flow's states do. The local
-  // table joins when the profile store keeps one.
+  // The high-score screen's tables: they outlive any one screen, as the flow's states do. The local
+  // table is the profile store's.
   static VDAGameHighscores& GameHighscores() {
-    static VDAGameHighscores tables;
+    static VDAGameHighscores tables = [] {
+      VDAGameHighscores made;
+      made.localTable = [](int, VDAHighscoreRow* rows, int& count) {
+        VDAGameRMS* store = GetGameRMS();
+        if (!store || count <= 0) return false;
+        std::vector<HighscoreRow> kept(static_cast<size_t>(count));
+        if (!store->FillLocalHighScores(kept.data(), count)) return false;
+        for (int i = 0; i < count; ++i)
+          rows[i] = {kept[i].playerName, kept[i].location, kept[i].levelTitle, kept[i].rank, kept[i].score};
+        return true;
+      };
+      return made;
+    }();
     return tables;
   }
   // The game's own screens beside the engine's main menu and credits.
