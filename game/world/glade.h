@@ -186,6 +186,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void AddIncome(IncomeKind kind, int32_t gold);
   void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
+  const VDAGameStats& Stats() const { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;

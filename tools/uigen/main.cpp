@@ -704,6 +704,22 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/icon_daygoal_gold.png", Star(32, Argb(255, 250, 200, 40)));
   ok &= Save(out, "ui_img/icon_daygoal_silver.png", Star(32, Argb(255, 200, 205, 215)));
   ok &= Save(out, "ui_img/icon_daygoal_bronze.png", Star(32, Argb(255, 190, 120, 60)));
+  // Winning: the summary's rating stars (empty, lit by count, eco plus and minus), the victory
+  // popup's falling decorations and the first level's goal background.
+  ok &= Save(out, "ui_img/perfstar_empty.png", Star(64, Argb(160, 120, 110, 90)));
+  for (int i = 1; i <= 3; ++i)
+    ok &= Save(out, "ui_img/perfstar_" + std::to_string(i) + ".png", Star(64, Argb(255, 250, 230 - 30 * i, 40)));
+  ok &= Save(out, "ui_img/perfstar_plus.png", Star(32, Argb(255, 90, 210, 100)));
+  ok &= Save(out, "ui_img/perfstar_minus.png", Star(32, Argb(255, 220, 70, 60)));
+  for (int i = 1; i <= 8; ++i) {
+    const uint32_t tint = Argb(255, 120 + 16 * i, 240 - 14 * i, 80 + 20 * (i % 4));
+    ok &= Save(out, "ui_img/victory_decor_00" + std::to_string(i) + ".png", i % 2 ? Star(32, tint) : Glow(32, tint));
+  }
+  // The high-score screen's tab strip: local alone, online chosen, local chosen beside online.
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, "ui_img/hstab_" + std::to_string(i) + ".png",
+               Plate(256, 32, 8.0f, i == 1 ? Argb(255, 130, 210, 140) : Argb(255, 250, 240, 210), sand, rim));
+  ok &= Save(out, "ui_img/level_1_goal_bg.png", Plate(256, 256, 24.0f, Argb(255, 120, 190, 230), sea, rim));
   const char* speedStates[3] = {"up", "over", "down"};
   const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};
   for (int i = 0; i < 3; ++i) {
