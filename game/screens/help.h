@@ -93,6 +93,8 @@ class VDAHelp : public well::HelpManager {
   void EnableUpgradesTip();
   void ResetTipFlags();
   well::AbstractHelp* EnsurePopup();
+  // The manager's own per-frame update stays callable beside the timed one.
+  using well::HelpManager::Update;
   void Update(float dt);
   // A press while a tip is up; true when the press is used up.
   bool OnClick(int32_t button, const math::Vec2& point);

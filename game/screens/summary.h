@@ -124,7 +124,6 @@ class VDAMapSummaryUI : public VDAUIPopup {
   bool startLoop_ = false;
   bool waiting_ = false;
   bool trophyDone_ = false;
-  bool trophyChecked_ = false;
   part2d::Part2D starEffect_;
   part2d::Part2D numberEffect_;
 };

@@ -72,7 +72,7 @@ class VDAStaticTextFX {
   ui::UIWidget* Widget() const { return widget_.get(); }
 
  private:
-  GladeView* glade_;
+  [[maybe_unused]] GladeView* glade_;
   std::unique_ptr<ui::UIWidget> widget_;
   math::Vec2 position_{0.0f, 0.0f};
   std::string text_;

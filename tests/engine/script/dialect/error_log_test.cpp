@@ -120,8 +120,8 @@ TEST_F(ErrorLogTest, PrecompiledChunksAreRefusedByEveryLoader) {
   const char* const loads[] = {
       "return loadstring(crafted)",
       "return loadstring(string.dump(function() return 1 end), '=dumped')",
-      "local parts = { string.dump(function() return 1 end) } "
-      "return load(function() return table.remove(parts) end, '=reader')",
+      ("local parts = { string.dump(function() return 1 end) } "
+       "return load(function() return table.remove(parts) end, '=reader')"),
       "return loadfile('dialect_binary.luac')",
   };
   for (const char* code : loads) {
