@@ -118,10 +118,10 @@ void VDAGlade::EdgeScroll(float dt, bool edges, bool keys) {
     } else if (edges && a.mouse > 1.0f - a.margin) {
       *a.target += dt * a.scale * (a.mouse - (1.0f - a.margin)) * kScrollSpeed;
       *a.moreFlag = true;
-    } else if (keys && input::IsKeyDown(a.lessKey)) {
+    } else if (keys && input::KeyboardManager::Instance().IsDown(a.lessKey)) {
       *a.target -= kScrollSpeed * dt;
       *a.lessFlag = true;
-    } else if (keys && input::IsKeyDown(a.moreKey)) {
+    } else if (keys && input::KeyboardManager::Instance().IsDown(a.moreKey)) {
       *a.target += kScrollSpeed * dt;
       *a.moreFlag = true;
     } else {
