@@ -42,6 +42,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "game/buildings/building_lua.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -210,6 +211,7 @@ class VelandraApp : public GameApp {
       VDAStatistics::Register(L);
       VDABlueprints::Register(L);
       VDAUpgrades::Register(L);
+      RegisterBuildingScript(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));

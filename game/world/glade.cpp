@@ -9,6 +9,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
+#include "game/buildings/building_lua.h"
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/world/object_selection.h"
@@ -66,9 +67,11 @@ VDAGlade::VDAGlade() {
   MakeStats();
   textFx_ = std::make_unique<VDATextFX>(this, "", "SmallFont", 2.0f, 50, -0.025f, true, true);
   InitGrid();
+  AddScriptIsland(this);
 }
 
 VDAGlade::~VDAGlade() {
+  RemoveScriptIsland(this);
   if (!editorOpen_) SaveIntoProfile();
   RemoveEverything();
   deleter_.Flush();
