@@ -1,8 +1,6 @@
 // Fuzz target: one data file given to every game table (constants, buildings, building sprites,
 // levels, popularity, resources, recipes, goals, blueprints, upgrades, consultants, trophies) and their
 // look-ups; each must log and default, never crash or hang.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/sandbox.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -54,14 +53,14 @@ bool FinishesWhenCapped(const uint8_t* data, size_t size) {
   return ok;
 }
 
-// A folder of its own for this process, made the working folder once.
+// The scratch folder of this process (removed at exit), made the working folder once: the
+// tables read and write relative names such as "info/building_sprites.lua".
 bool EnterFolder() {
   static const bool entered = [] {
+    const std::string& dir = fuzz_support::ScratchFolder();
+    if (dir.empty()) return false;
     std::error_code error;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path(error) / ("velandra_fuzz_tables_" + std::to_string(getpid()));
-    if (error) return false;
-    std::filesystem::create_directories(dir / "info", error);
+    std::filesystem::create_directories(std::filesystem::path(dir) / "info", error);
     if (error) return false;
     std::filesystem::current_path(dir, error);
     return !error;

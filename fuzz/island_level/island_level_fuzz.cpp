@@ -1,7 +1,5 @@
 // Fuzz target: level files loaded onto an island, which then runs a frame, saves itself and
 // loads what it saved; bad tiles, names and places must be logged and skipped, never crash.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/sandbox.h"
 #include "game/buildings/building.h"
 #include "game/world/glade.h"
 #include "game/world/level_file.h"
@@ -45,10 +44,10 @@ void Write(const std::string& name, const void* data, size_t size) {
 struct World {
   World() : gfx(800, 600) {
     SetScreenGlobals(800, 600);
+    // The process's own scratch folder, removed at exit: the level writes relative names.
+    if (fuzz_support::ScratchFolder().empty()) return;
     std::error_code error;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path(error) / ("velandra_fuzz_island_" + std::to_string(::getpid()));
-    if (error) return;
+    const std::filesystem::path dir = fuzz_support::ScratchFolder();
     std::filesystem::create_directories(dir / "info", error);
     std::filesystem::create_directories(dir / "maps", error);
     std::filesystem::current_path(dir, error);

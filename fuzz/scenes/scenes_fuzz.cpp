@@ -57,6 +57,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   background::BGScene scene;
   scene.LoadFromScript(state.get());
+  // The round trip through a file is checked on grids of up to 64 x 64 tiles: a grid of the
+  // largest size writes some 65,000 tile lines, and reading them back took seconds a run while
+  // telling no more than a small grid does.
+  const std::string& file = world->file;
+  const bool small = static_cast<int64_t>(scene.Width) * scene.Height <= 64 * 64;
+  // The data state has no caps of its own: an input that ran out of steps or memory above
+  // would hang or exhaust the fuzzer there.
+  const bool bounded = error.find("step limit") == std::string::npos && error.find("memory") == std::string::npos;
+  if (small && !file.empty() && bounded) {
+    // The editors' own way in: snapshots, scenes and prefabs are read as data, where a file
+    // reaches nothing outside its state (the seeds that try leave a mark when they get out).
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+      const bool written = size == 0 || std::fwrite(data, 1, size, out) == size;
+      std::fclose(out);
+      background::BGScene loaded;
+      if (written) loaded.Load(file);
+      std::error_code ignored;
+      if (std::filesystem::exists("/tmp/velandra_scene_escape", ignored)) std::abort();
+    }
+  }
   for (int frame = 0; frame < 3; ++frame) {
     scene.SetCameraPos(scene.Camera + math::Vec2(0.3f, 0.2f));
     scene.Update(1.0f / 30.0f);
@@ -64,11 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.DrawAbove(frame == 2 ? 0.5f : 1.0f);
   }
   world->gfx.ClearRecords();
-  // The round trip through a file is checked on grids of up to 64 x 64 tiles: a grid of the
-  // largest size writes some 65,000 tile lines, and reading them back took seconds a run while
-  // telling no more than a small grid does.
-  const std::string& file = world->file;
-  const bool small = static_cast<int64_t>(scene.Width) * scene.Height <= 64 * 64;
   if (small && !file.empty() && scene.Save(file)) {
     background::BGScene again;
     if (!again.Load(file)) std::abort();  // what we write must read back

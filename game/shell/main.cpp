@@ -58,6 +58,7 @@
 #include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
+#include "tools/editors/editor_setup.h"
 
 namespace {
 
@@ -290,6 +291,8 @@ class VelandraApp : public GameApp {
     } else {
       LOG_WARNING("velandra.arc not mounted, reading content from disk only");
     }
+    // A developer's "dev.lua" (read from the archive or the disk) may turn the scene editor on.
+    if (WindowHandler* handler = GetHandler()) editor::EnableBackgroundEditor(handler->GetAppDataFolder());
   }
   bool Shutdown() override {
     // Cursors are SDL's and go before it does; the data tables hold only script states.

@@ -549,6 +549,9 @@ int main(int argc, char** argv) {
     ok &= Save(out, "img/buildings/cabin_c_" + std::to_string(k) + ".png",
                BuildingPicture(2, 2, Argb(255, 190, 80, 60), k, 4));
   // Background scene art: ground tiles and decals.
+  // Whole-screen backdrops for the scene editor's background picker.
+  ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));
+  ok &= Save(out, "backgrounds/dusk.png", Splash(256, 192, 0.7f, Argb(255, 235, 160, 120), deep, sand));
   ok &= Save(out, "tiles/sand.png", GroundTile(128, sand, Argb(255, 222, 196, 138), 3));
   ok &= Save(out, "tiles/water.png", GroundTile(128, sea, Argb(255, 70, 150, 200), 2));
   ok &= Save(out, "decals/palm.png", Palm(128, 160, Argb(255, 120, 84, 50), palm));

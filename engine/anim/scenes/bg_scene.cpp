@@ -537,6 +537,7 @@ bool BGScene::Load(const std::string& fileName) {
     return false;
   }
   LoadFromScript(state.get());
+  FileName = fileName;
   return true;
 }
 

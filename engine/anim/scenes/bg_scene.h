@@ -152,6 +152,8 @@ class BGScene : public editor::GameBase {
   math::Vec2 Camera{0.0f, 0.0f};
   float Zoom = 1.0f;
   int32_t EditorKey = 113;
+  // The file the scene was last loaded from; an editor saves beside it.
+  std::string FileName;
 
  private:
   void DrawTiles(float zoom);

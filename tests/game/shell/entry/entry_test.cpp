@@ -323,3 +323,46 @@ TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the developer switch on, F2 opens the background editor on the main menu; a waypoint
+// placed there and saved over the scene's file in the developer folder is what the next run
+// reads (its second save still holds the waypoint, which the packed scene has not).
+TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path dev = root / "data/Tamblex/dev";
+  fs::create_directories(dev / "ui");
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+  // The chooser lists the folder's files: the scene's own name is there to pick.
+  fs::copy_file(fs::path(VELANDRA_SOURCE_DIR) / "content/game/ui/main_menu.lua", dev / "ui/main_menu.lua");
+  const Env env = {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                   {"VELANDRA_FRAME_TIME", "0.02"}, {"VELANDRA_INPUT_FILE", "edit.txt"}};
+  // F2, the waypoint brush (W), a click, then F9 with Down and Enter in the chooser.
+  std::ofstream(root / "base/edit.txt") << "30 key 113\n35 key 87\n40 move 300 300\n42 click 300 300\n"
+                                           "50 key 120\n56 key 40\n60 key 13\n";
+  pid_t pid = Start(root / "base", root / "data", fs::path(), env);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  EXPECT_TRUE(fs::exists(dev / "autosave/auto_000"));
+  const std::string first = Read(dev / "ui/main_menu.lua");
+  ASSERT_NE(first.find("Waypoints"), std::string::npos) << first << Read(root / "data/Tamblex/velandra.log");
+
+  std::ofstream(root / "base/edit.txt") << "30 key 113\n50 key 120\n56 key 40\n60 key 13\n";
+  pid = Start(root / "base", root / "data", fs::path(), env);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  EXPECT_NE(Read(dev / "ui/main_menu.lua").find("Waypoints"), std::string::npos);
+
+  // Switched off, the key opens nothing and nothing is written.
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = false }\n";
+  fs::remove_all(dev / "autosave");
+  pid = Start(root / "base", root / "data", fs::path(), env);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  EXPECT_FALSE(fs::exists(dev / "autosave"));
+}
+
+}  // namespace
