@@ -7,4 +7,10 @@ Sprites = {
   { Name = "check_on", ImageFile = "ui_img/check_on.png", SpriteC = 1 },
   { Name = "panel_bg", ImageFile = "ui_img/panel_bg.png", SpriteC = 1 },
   { Name = "sidebar_bg", ImageFile = "ui_img/sidebar_bg.png", SpriteC = 1 },
+  { Name = "btn_normal_up", ImageFile = "ui_img/btn_normal_up.png", SpriteC = 1 },
+  { Name = "btn_normal_over", ImageFile = "ui_img/btn_normal_over.png", SpriteC = 1 },
+  { Name = "btn_normal_down", ImageFile = "ui_img/btn_normal_down.png", SpriteC = 1 },
+  { Name = "btn_fourtimes_up", ImageFile = "ui_img/btn_fourtimes_up.png", SpriteC = 1 },
+  { Name = "btn_fourtimes_over", ImageFile = "ui_img/btn_fourtimes_over.png", SpriteC = 1 },
+  { Name = "btn_fourtimes_down", ImageFile = "ui_img/btn_fourtimes_down.png", SpriteC = 1 },
 }
