@@ -10,6 +10,7 @@
 #include "engine/core/services/input/key_codes.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/game_mode.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 
 namespace island_test {
@@ -409,6 +410,79 @@ TEST_F(IslandFrameTest, GlideCentresATileAndWaitsForPopups) {
   for (int i = 0; i < 80 && island->IsGliding(); ++i) island->UpdateCamera(0.1f);
   EXPECT_FLOAT_EQ(island->CameraPosition().x, 2.0f);
   EXPECT_FLOAT_EQ(island->CameraPosition().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace island_test
+
+namespace island_test {
+namespace {
+
+class SampleFrameTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    island.reset();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
+                          "maps/environment.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    SetScreenGlobals(1024, 768);
+  }
+
+  // Loads the sample level, starts a cabin on the first free spot above a road, runs the frames and hashes
+  // the tiles, the objects and the totals.
+  uint64_t Run(int frames, float dt) {
+    num::FixStartSeed(11);
+    std::srand(11);
+    island = std::make_unique<VDAGlade>();
+    EXPECT_TRUE(island->Load("maps/level_1.lua"));
+    GetResource().SetResourceC("Gold", 5000);
+    std::unique_ptr<VDABuilding> cabin = CreateBuilding("Cabin", island.get());
+    bool placed = false;
+    for (int32_t y = 0; y < island->GridHeight() && !placed; ++y)
+      for (int32_t x = 0; x < island->GridWidth() && !placed; ++x)
+        if (cabin->CanBuildOnTile(x, y, false) && cabin->CanBuildOnTile(x + 1, y + 1, false) &&
+            cabin->CanBuildOnTile(x + 1, y, false) && cabin->CanBuildOnTile(x, y + 1, false) &&
+            island->GetTile(x, y + 2) && island->GetTile(x, y + 2)->kind == kTileRoad) {
+          cabin->SetPosition(x, y);
+          placed = true;
+        }
+    EXPECT_TRUE(placed);
+    island->AddBuilding(std::move(cabin))->StartConstruction(false);
+    island->SetGameSpeed(4);
+    for (int i = 0; i < frames; ++i) island->Update(dt);
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+      h ^= static_cast<uint64_t>(v);
+      h *= 1099511628211ull;
+    };
+    for (int32_t y = 0; y < island->GridHeight(); ++y)
+      for (int32_t x = 0; x < island->GridWidth(); ++x) mix(island->GetTile(x, y)->kind);
+    for (const VDABuilding* b : island->Buildings()) {
+      for (char c : b->name) mix(c);
+      mix(b->tileX);
+      mix(b->tileY);
+      mix(b->constructing);
+      mix(b->working);
+      mix(b->WorkerCount());
+      mix(static_cast<int64_t>(b->progress.remaining * 1000.0f));
+    }
+    for (int32_t v : {island->population, island->capacity, island->funTotal, island->ecoTotal, island->popularity,
+                      island->Day(), island->UnitsToday(), GetResource().GetResourceC("Gold")})
+      mix(v);
+    mix(static_cast<int64_t>(island->GetTimeOfDay() * 1000.0f));
+    return h;
+  }
+};
+
+TEST_F(SampleFrameTest, TwoRunsWithTheSameSeedAndFrameTimeEndAlike) {
+  const uint64_t first = Run(400, 0.05f);
+  const int32_t units = island->UnitsToday() + island->Day() * 12;
+  EXPECT_GT(units, 3) << "time must have passed";
+  const uint64_t second = Run(400, 0.05f);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, Run(401, 0.05f)) << "the hash must see the frames";
 }
 
 }  // namespace
