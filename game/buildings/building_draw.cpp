@@ -313,6 +313,50 @@ bool VDABuilding::RenderProgressBar(const math::Vec2& camera) {
   return true;
 }
 
+void VDABuilding::RenderAreaPreview(int32_t x, int32_t y) {
+  if (decorRadius <= 0) return;
+  if (!look) look = std::make_unique<VDABuildingLook>();
+  if (!LoadIcon(look->decorIcon, "decor_tile")) return;
+  const math::Vec2 tile = glade->TileSize(), size = look->decorIcon.GetSize(1.0f);
+  const math::Vec2 camera = glade->CameraPosition();
+  const int32_t r = decorRadius;
+  for (int32_t ty = y - r; ty <= y + height - 1 + r; ++ty)
+    for (int32_t tx = x - r; tx <= x + width - 1 + r; ++tx) {
+      if (tx >= x && tx < x + width && ty >= y && ty < y + height) continue;
+      const VDATile* t = glade->GetTile(tx, ty);
+      if (!t || t->decorValue > 0) continue;
+      DrawAt(look->decorIcon, glade->TileToWorld(tx, ty) + (tile - size) * 0.5f - camera, kWhite);
+    }
+}
+
+void VDABuilding::RenderActionIcon(ui::UISprite& icon, ui::UISprite& second, const std::string& incidentIcon) {
+  const auto show = [](ui::UISprite& sprite, const std::string& name) {
+    if (name.empty())
+      sprite.Release();
+    else
+      sprite.Create(name, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+  };
+  if (hasIncident)
+    show(icon, incidentIcon);
+  else if (constructing)
+    show(icon, "Icon_Action_Build");
+  else if (demolishing)
+    show(icon, "Icon_Action_Destroy");
+  else
+    return;
+  second.Release();
+}
+
+bool VDABuilding::IsEffectActive() const {
+  if (!effectLoaded || !effect) return false;
+  if (refreshRequested || burstShown) return true;
+  for (int32_t i = 0; i < effect->GroupC(); ++i) {
+    const part2d::PartGroup* g = effect->GetGroup(static_cast<uint32_t>(i));
+    if (g && g->GetLiveCount() > 0) return true;
+  }
+  return false;
+}
+
 bool VDABuilding::HitTest(const math::Vec2& point) const {
   if (!IsOnScreen()) return false;
   if (!UsesPixelHitTest()) {

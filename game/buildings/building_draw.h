@@ -90,7 +90,7 @@ struct VDABuildingLook {
   ui::UISprite base;
   ui::UISprite foreground;
   math::Vec2 fgOffset;  // screen units from the footprint's corner
-  ui::UISprite workerIcon, starIcon, demolishIcon, noRoadIcon, noStaffIcon;
+  ui::UISprite workerIcon, starIcon, demolishIcon, noRoadIcon, noStaffIcon, decorIcon;
   std::vector<VDALiveAttachment> attachments;
   bool hasPrimary = false;
   std::unique_ptr<VDABuildFX> buildFx;

@@ -265,6 +265,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
 
   // Drawing.
   virtual void Render();
+  // The display over the island, and the markers of the debug view.
+  virtual void RenderInterface();
+  virtual void RenderDebug();
   void RenderGround();
   bool ToggleRenderSpecialTiles() { return renderSpecialTiles_ = !renderSpecialTiles_; }
   // Roads and jetties, markers, the tool's overlays; filled by the last Render.

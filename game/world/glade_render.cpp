@@ -11,6 +11,7 @@
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
 #include "game/world/object_selection.h"
+#include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
 #include "game/world/text_fx.h"
 
@@ -115,6 +116,15 @@ void VDAGlade::Render() {
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);
   if (frameHooks_.brush) frameHooks_.brush->Render();
+}
+
+void VDAGlade::RenderInterface() {
+  if (frameHooks_.hud) frameHooks_.hud->Render();
+}
+
+void VDAGlade::RenderDebug() {
+  for (VDABuilding* b : buildingList_) b->RenderDebug(camera_);
+  graph_->DrawDebug(camera_, !IsEditorOpen(), IsEditorOpen());
 }
 
 void VDAGlade::RefreshSelectionMarker() {

@@ -305,3 +305,49 @@ TEST_F(IslandTest, WorldPassDrawsByDepthAndRoadsOnTheGround) {
 
 }  // namespace
 }  // namespace island_test
+
+namespace island_test {
+namespace {
+
+TEST_F(IslandTest, ActionIconsAndDecorPreview) {
+  SpriteSetScope sprites;
+  for (const char* s : {"Icon_Action_Build", "Icon_Action_Destroy", "fire", "decor_tile", "other"})
+    AddSprite(gfx(), s, 32, 32);
+  VDABuilding* b = Place("Statue", 10, 10);
+  struct Case {
+    bool incident, constructing, demolishing;
+    const char* icon;  // what the first shows afterwards; "other" when left alone
+    bool secondKept;
+  };
+  const Case cases[] = {{true, true, false, "fire", false},
+                        {false, true, false, "Icon_Action_Build", false},
+                        {false, false, true, "Icon_Action_Destroy", false},
+                        {false, false, false, "other", true}};
+  for (const Case& c : cases) {
+    ui::UISprite icon, second;
+    icon.Create("other", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+    second.Create("other", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+    b->hasIncident = c.incident;
+    b->constructing = c.constructing;
+    b->demolishing = c.demolishing;
+    b->RenderActionIcon(icon, second, "fire");
+    EXPECT_EQ(icon.GetSpriteInstance(), ui::SpriteSet::Get().GetSprite(c.icon)) << c.icon;
+    EXPECT_EQ(second.HasImage(), c.secondKept) << c.icon;
+  }
+  b->constructing = b->demolishing = b->hasIncident = false;
+
+  // Radius 1 around a 1 x 1 statue at (5, 5): the eight tiles around it, less one that has decor.
+  b->decorRadius = 1;
+  b->width = b->height = 1;
+  island->GetTile(6, 6)->decorValue = 2;
+  gfx().ClearRecords();
+  b->RenderAreaPreview(5, 5);
+  EXPECT_EQ(DrawsOf(gfx(), "decor_tile").size(), 7u);
+  b->decorRadius = 0;
+  gfx().ClearRecords();
+  b->RenderAreaPreview(5, 5);
+  EXPECT_TRUE(gfx().draws.empty());
+}
+
+}  // namespace
+}  // namespace island_test
