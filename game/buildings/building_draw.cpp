@@ -394,6 +394,8 @@ std::unique_ptr<VDABorderBuilding> g_border;
 VDABorderBuilding& VDABorderBuilding::Get(VDABuilding& building) {
   if (!g_border) {
     g_border = std::make_unique<VDABorderBuilding>();
+    g_border->prefix = "border2";
+    g_border->Bind(building);
     g_border->LoadImages();
   }
   g_border->Bind(building);
@@ -429,14 +431,6 @@ void VDABorderBuilding::GetCellSize(float& width, float& height) const {
 
 void VDABorderBuilding::GetCellPosition(int32_t x, int32_t y, math::Vec2& out) const {
   out = building_ ? building_->glade->TileToWorld(x, y) - building_->glade->CameraPosition() : math::Vec2(0.0f, 0.0f);
-}
-
-std::string VDABorderBuilding::PieceName(int32_t piece) const {
-  static const char* const kNames[] = {"",          "l",         "r",         "t",         "b",         "corner_tl",
-                                       "corner_tr", "corner_bl", "corner_br", "u_l",       "u_r",       "u_t",
-                                       "u_b",       "edge_tl",   "edge_tr",   "edge_bl",   "edge_br",   "closed"};
-  if (piece <= 0 || piece >= kPieceCount) return "";
-  return std::string("border2_") + kNames[piece];
 }
 
 void VDABuilding::RenderSelectionBorder(const math::Vec2& camera, uint32_t colour, VDABuilding* other) {

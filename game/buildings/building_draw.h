@@ -77,7 +77,6 @@ class VDABorderBuilding : public AutoBorder {
   bool NeighbourCounts(int32_t x, int32_t y) const override;
   void GetCellSize(float& width, float& height) const override;
   void GetCellPosition(int32_t x, int32_t y, math::Vec2& out) const override;
-  std::string PieceName(int32_t piece) const override;
 
  private:
   bool InFootprint(int32_t x, int32_t y) const;
