@@ -19,6 +19,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglu1-mesa-dev
   fonts-dejavu-core fonts-vlgothic locales
   lua5.1
+  xvfb xclip libx11-dev
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

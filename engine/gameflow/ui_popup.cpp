@@ -35,6 +35,7 @@ UIPopup::UIPopup(const std::string& fileIn, const std::string& closeWidget)
   if (!panel) return;
   panel_ = panel->GetHandle();
   panelName_ = panel->GetName();
+  restColour_ = panel->GetColor();
   name = panelName_;
   if (!closeWidget.empty()) {
     if (ui::UIWidget* close = panel->GetWidgetByName(closeWidget)) {
@@ -62,6 +63,8 @@ ui::UIWidget* UIPopup::GetPanel() {
 void UIPopup::Show() {
   ui::UIWidget* panel = GetPanel();
   if (!panel) return;
+  const auto channel = [this](int shift) { return static_cast<float>((restColour_ >> shift) & 0xFFu) / 255.0f; };
+  panel->SetColor(channel(16), channel(8), channel(0), channel(24));
   panel->SetIsVisible(true);
   panel->SetBlockAllEvents(blockAll);
   ui::GetUIMan().PushPanelToFront(panel);

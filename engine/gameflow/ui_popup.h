@@ -49,6 +49,9 @@ class UIPopup {
  private:
   ui::WidgetHandle panel_;
   std::string panelName_;
+  // The panel's colour as loaded: a closing fade leaves it transparent, and not every opening
+  // animation fades it back in.
+  uint32_t restColour_ = 0xFFFFFFFFu;
   std::shared_ptr<UIPopup*> self_;
 };
 

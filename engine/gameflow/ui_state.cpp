@@ -112,7 +112,15 @@ bool UIState::Exit() {
   return true;
 }
 
+bool UIState::UpdateDuringTransition(float dt) {
+  // The flow has advanced the transition already: the frame that ends it gives input back.
+  GameFlowManager* flow = GameFlowManager::Active();
+  ui::GetUIMan().EnableInput(!(flow && flow->transitions.IsActive()));
+  return GameState::UpdateDuringTransition(dt);
+}
+
 bool UIState::Update(float dt) {
+  ui::GetUIMan().EnableInput(true);
   ++updateCount;
   scene.Update(dt);
   if (scene.Editor) scene.ScrollAtEdge(input::MouseManager::Instance().position, dt);
@@ -137,18 +145,21 @@ bool UIState::Render() {
   if (console::Console* console = console::Console::Active()) console->Render();
   FontManager::Instance().DrawPrints();
   if (g) g->SetFiltering(filtering);
-  GameFlowManager* flow = GameFlowManager::Active();
-  if (flow && flow->host) flow->host->DrawDebugShapes();
-  if (flow && flow->transitions.IsActive()) {
-    if (g) g->SetDefaultStates();
-    if (GameTransition* out = flow->transitions.Out()) {
-      out->Render();
-    } else if (GameTransition* in = flow->transitions.In()) {
-      in->Render();
-    }
-  }
+  RenderDebugShapesAndTransition();
   camera->End();
   return camera->Present();
+}
+
+void RenderDebugShapesAndTransition() {
+  GameFlowManager* flow = GameFlowManager::Active();
+  if (flow && flow->host) flow->host->DrawDebugShapes();
+  if (!flow || !flow->transitions.IsActive()) return;
+  if (Graphics* g = GetGraphics()) g->SetDefaultStates();
+  if (GameTransition* out = flow->transitions.Out()) {
+    out->Render();
+  } else if (GameTransition* in = flow->transitions.In()) {
+    in->Render();
+  }
 }
 
 void UIState::OnKeyDown(const input::KeyInfo& key) { scene.OnKey(key); }

@@ -20,6 +20,9 @@ class ScreenCamera;
 // ".lua"; empty when the file name has no extension.
 std::string SceneFileOf(const std::string& panelFile);
 
+// The end of a screen's frame: the queued debug shapes, then the running transition over all.
+void RenderDebugShapesAndTransition();
+
 // The panels belong to the UI manager: the screen keeps handles and their names, so a panel the
 // manager reloads is found again by name and one it deletes is simply missing.
 class UIState : public GameState, public input::MouseListener, public input::KeyboardListener {
@@ -30,7 +33,10 @@ class UIState : public GameState, public input::MouseListener, public input::Key
 
   bool Enter() override;
   bool Exit() override;
+  // The UI takes input again once no transition plays.
   bool Update(float dt) override;
+  // While a transition covers or uncovers the screen no click reaches a widget of either screen.
+  bool UpdateDuringTransition(float dt) override;
   bool Render() override;
   std::string GetType() const override { return "ui_state"; }
   // After the scene's lower layers are drawn.

@@ -43,7 +43,6 @@
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
 #include "game/buildings/building_draw.h"
-#include "game/buildings/building_lua.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -54,6 +53,11 @@
 #include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/economy/upgrades.h"
+#include "game/screens/game_script.h"
+#include "game/screens/game_state.h"
+#include "game/screens/help.h"
+#include "game/screens/menu_state.h"
+#include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
 #include "game/shell/sound_catalogue.h"
@@ -207,13 +211,8 @@ class VelandraApp : public GameApp {
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
-      VDAConstants::Register(L);
       audio::AudioManager::RegisterLua(L);
-      VDAResource::Register(L);
-      VDAStatistics::Register(L);
-      VDABlueprints::Register(L);
-      VDAUpgrades::Register(L);
-      RegisterBuildingScript(L);
+      RegisterGameScript(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
@@ -263,7 +262,8 @@ class VelandraApp : public GameApp {
     flow.host = &flowHost_;
     flow.audio = &audio::BassAudio::Instance();
     SetupUI();
-    util::TraceStep("popups and engine screens");
+    AddGameScreens();
+    util::TraceStep("popups and screens");
     if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
     util::TraceStep("content screens");
     flow.GoState("MainMenu", 0.0f);
@@ -276,13 +276,16 @@ class VelandraApp : public GameApp {
     flowService_ = Services().RegisterGameFlow(flowFrame_);
     loaded_ = true;
   }
-  void SetupUI() override {
-    GameApp::SetupUI();
-    // The content's own doings while the main menu is up.
-    if (auto* menu = dynamic_cast<gameflow::UIState*>(gameflow::GameFlowManager::Instance().FindState("MainMenu"))) {
-      menu->enterScript = "OnEnterMenu()";
-      menu->exitScript = "OnExitMenu()";
-    }
+  std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera) override {
+    return std::make_unique<VDAMenuState>(camera, "ui/main_menu.ui", "OnEnterMenu()", "OnExitMenu()");
+  }
+  // The game's own screens beside the engine's main menu and credits.
+  void AddGameScreens() {
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    gameflow::ScreenCamera* camera = GetScreenCamera();
+    flow.AddState("map", std::make_unique<VDAMenuState>(camera, "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"));
+    flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
+    flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<GladeIsland>(); }));
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {
@@ -296,6 +299,10 @@ class VelandraApp : public GameApp {
     if (WindowHandler* handler = GetHandler()) editor::EnableBackgroundEditor(handler->GetAppDataFolder());
   }
   bool Shutdown() override {
+    // The level's HUD and the tip box hold widgets, images and text of the UI and the renderer:
+    // they go while those still exist.
+    if (VDAGameState* game = CurrentGameState()) game->DropLevel();
+    DestroyHelp();
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
     // The selection outline's pieces are textures of the renderer that goes next.

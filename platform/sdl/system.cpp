@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/x11_clipboard.h"
+
 namespace platform {
 
 bool MakeFolders(const std::string& path) {
@@ -100,9 +102,27 @@ void InstanceLock::Release() {
   }
 }
 
+namespace {
+
+// SDL's own clipboard window once the game has copied: that selection is asked of SDL.
+unsigned long g_ownClipboardWindow = 0;
+
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "x11") == 0;
+}
+
+}  // namespace
+
 bool GetClipboardText(std::string& out) {
   out.clear();
-  if (!SDL_HasClipboardText()) return false;
+  // SDL gives up on a text that another program sends in pieces, which programs do for large
+  // ones: under X, those are read over a connection of our own.
+  if (OnX11()) {
+    const X11ClipboardResult result = ReadX11Clipboard(out, g_ownClipboardWindow);
+    if (result == X11ClipboardResult::kText) return true;
+    if (result == X11ClipboardResult::kEmpty) return false;
+  }
   char* text = SDL_GetClipboardText();
   if (!text) return false;
   out = text;
@@ -110,7 +130,15 @@ bool GetClipboardText(std::string& out) {
   return !out.empty();
 }
 
-bool SetClipboardText(const std::string& utf8) { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+bool SetClipboardText(const std::string& utf8) {
+  if (SDL_SetClipboardText(utf8.c_str()) != 0) return false;
+  if (OnX11()) {
+    // SDL's claim is only sent when its connection is flushed, which pumping does.
+    SDL_PumpEvents();
+    g_ownClipboardWindow = X11ClipboardOwner();
+  }
+  return true;
+}
 
 bool IsHeadless() {
   const char* driver = SDL_GetCurrentVideoDriver();

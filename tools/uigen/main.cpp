@@ -562,13 +562,6 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/demolish_marker.png", Plate(16, 16, 3.0f, Argb(255, 60, 60, 60), Argb(255, 30, 30, 30), rim));
   ok &= Save(out, "img/buildings/hotel_flag.png", Plate(16, 32, 2.0f, Argb(255, 230, 60, 80), Argb(255, 180, 40, 60), rim));
   ok &= Save(out, "img/buildings/cafe_steam.png", Cloud(32, 32));
-  // The display's speed button, each state of both faces.
-  const char* faces[2][2] = {{"btn_normal_", ">"}, {"btn_fourtimes_", ">>"}};
-  const char* looks3[3] = {"up", "over", "down"};
-  for (int f = 0; f < 2; ++f)
-    for (int s = 0; s < 3; ++s)
-      ok &= Save(out, std::string("ui_img/") + faces[f][0] + looks3[s] + ".png",
-                 Plate(32, 32, 6.0f, tops[s], Argb(255, 200, 170, 110), f ? Argb(255, 200, 60, 40) : rim));
   // Background scene art: ground tiles and decals.
   // Whole-screen backdrops for the scene editor's background picker.
   ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));
@@ -596,5 +589,24 @@ int main(int argc, char** argv) {
     const int shade = 40 + 20 * i;
     ok &= Save(out, "trophies/trophy_" + std::to_string(i + 1) + ".png", Star(64, Argb(255, 255, 255 - shade / 2, shade)));
   }
+  // The HUD: figure boxes, the day icon, the day-goal medals, the game speed button in its normal
+  // and fast looks, the day dial's face, the notice plate and the help tip's corner arrows.
+  ok &= Save(out, "ui_img/hud_box.png", Plate(128, 32, 6.0f, Argb(230, 255, 250, 230), sand, rim));
+  ok &= Save(out, "ui_img/icon_day.png", Glow(32, Argb(255, 255, 210, 90)));
+  ok &= Save(out, "ui_img/icon_daygoal_gold.png", Star(32, Argb(255, 250, 200, 40)));
+  ok &= Save(out, "ui_img/icon_daygoal_silver.png", Star(32, Argb(255, 200, 205, 215)));
+  ok &= Save(out, "ui_img/icon_daygoal_bronze.png", Star(32, Argb(255, 190, 120, 60)));
+  const char* speedStates[3] = {"up", "over", "down"};
+  const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};
+  for (int i = 0; i < 3; ++i) {
+    ok &= Save(out, std::string("ui_img/btn_normal_") + speedStates[i] + ".png", Plate(64, 32, 8.0f, speedTops[i], palm, rim));
+    ok &= Save(out, std::string("ui_img/btn_fourtimes_") + speedStates[i] + ".png",
+               Plate(64, 32, 8.0f, Mix(speedTops[i], Argb(255, 250, 160, 40), 0.6f), Argb(255, 200, 110, 30), rim));
+  }
+  ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
+  ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
+  const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};
+  for (const auto& corner : corners)
+    ok &= Save(out, std::string("ui_img/help_") + corner[0] + ".png", PathPiece(corner[1], false, Argb(255, 250, 210, 60)));
   return ok ? 0 : 1;
 }

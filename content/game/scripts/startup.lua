@@ -12,10 +12,63 @@ end
 function ReloadGame()
 end
 
--- Called while the game loads: the screens made from panel files. The engine adds "MainMenu" and
--- "credits".
+-- Called while the game loads: the screens made from panel files and the panels the level's HUD
+-- finds by name. The application adds "MainMenu", "map", "help", "credits" and "game".
 function OnInitUI()
   AddGameScreen("Options", "ui/options.ui", "", "")
+  local ui = GetUIMan()
+  for _, file in ipairs({ 'ui/events.ui', 'ui/event_building.ui' }) do
+    local panel = ui:AddPanel(file)
+    if panel then panel:SetIsVisible(false) end
+  end
+end
+
+-- The menu screens show the version they were built as.
+function SetBuildVersion(version)
+  BuildVersion = version
+end
+
+function OnEnterMap()
+end
+
+function OnExitMap()
+end
+
+function OnEnterHelp()
+end
+
+function OnExitHelp()
+end
+
+-- From the map: the level loads as the game screen is entered.
+function StartLevel(name)
+  local game = GetGame()
+  if not game then return end
+  game:LoadLevel(name)
+  GoState('game', 0)
+end
+
+function OnEnterGame()
+end
+
+-- The HUD's pause button.
+function TogglePause()
+  local game = GetGame()
+  if not game then return end
+  if game:IsPaused() then game:SetGameState('run') else game:SetGameState('pause') end
+  print('Game paused: ' .. tostring(game:IsPaused()))
+end
+
+-- The HUD's menu button: the level ends and the main menu comes back.
+function LeaveLevel()
+  local game = GetGame()
+  if game then game:ShutdownLevel() end
+  GoState('MainMenu', 0)
+end
+
+-- Escape everywhere but in a level.
+function QuitGame()
+  QueryYesNo('QUIT_YESNO', 'GetScript():HardQuitGame()', '')
 end
 
 -- The main menu shows the sample movie beside it while it is up.

@@ -18,6 +18,7 @@ class FbCamera;
 }
 namespace gameflow {
 class ScreenCamera;
+class UIState;
 }
 namespace ui {
 class UIProgress;
@@ -61,6 +62,9 @@ class GameApp {
   // "MainMenu" screen and the "credits" screen, bound to the handlers below. The engine never
   // calls it itself: a game that wants them calls it while it loads.
   virtual void SetupUI();
+  // The screen SetupUI adds as "MainMenu": a plain UI screen of "ui/main_menu.ui" unless the game
+  // has its own kind.
+  virtual std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera);
 
   // The standard settings panel: its check boxes and sliders show the stored settings; with
   // bindHandlers the sliders and the full-screen and hints switches also change them.

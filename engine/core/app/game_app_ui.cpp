@@ -15,6 +15,10 @@ gameflow::ScreenCamera* GameApp::GetScreenCamera() {
   return screenCamera_.get();
 }
 
+std::unique_ptr<gameflow::UIState> GameApp::CreateMainMenu(gameflow::ScreenCamera* camera) {
+  return std::make_unique<gameflow::UIState>(camera, "ui/main_menu.ui", "", "");
+}
+
 void GameApp::SetupUI() {
   gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
   gameflow::UIPopup* settings = popups.AddPopup("ui/settings.ui", "Resume");
@@ -30,8 +34,7 @@ void GameApp::SetupUI() {
 
   gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
   gameflow::ScreenCamera* screenCamera = GetScreenCamera();
-  auto* menu = static_cast<gameflow::UIState*>(
-      flow.AddState("MainMenu", std::make_unique<gameflow::UIState>(screenCamera, "ui/main_menu.ui", "", "")));
+  auto* menu = static_cast<gameflow::UIState*>(flow.AddState("MainMenu", CreateMainMenu(screenCamera)));
   if (menu) {
     menu->AttachPopup("HIGHSCORE", "createprofile", nullptr);
     menu->AttachPopup("CHANGE_USER", "createprofile", nullptr);

@@ -2,6 +2,7 @@
 #include "engine/core/app/input_replay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/base/log/log.h"
+#include "engine/render/graphics.h"
 #include "platform/sdl/event_push.h"
 
 namespace {
@@ -33,6 +35,14 @@ bool ReadNumber(const std::string& word, long low, long high, long& value) {
   const long n = std::strtol(word.c_str(), &end, 10);
   if (*end != '\0' || n < low || n > high) return false;
   value = n;
+  return true;
+}
+
+// A screenshot's name stays a plain file name in the working folder.
+bool ReadShotName(const std::string& word) {
+  if (word.empty() || word.size() > 64) return false;
+  for (const char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
   return true;
 }
 
@@ -66,8 +76,9 @@ int InputReplay::Parse(std::string_view text, const std::string& name, int gameW
     const std::string kind = w.size() > 1 ? w[1] : std::string();
     const bool mouse = kind == "move" || kind == "click" || kind == "down" || kind == "up";
     const bool key = kind == "key" || kind == "keydown" || kind == "keyup";
+    const bool shot = kind == "screenshot";
     const size_t expected = kind == "down" || kind == "up" ? 5 : kind == "move" || kind == "click" ? 4 : 3;
-    bool ok = (mouse || key) && w.size() == expected && ReadNumber(w[0], 0, 1L << 30, frame);
+    bool ok = (mouse || key || shot) && w.size() == expected && ReadNumber(w[0], 0, 1L << 30, frame);
     if (ok && mouse) {
       int button = 0;
       if (kind == "down" || kind == "up") ok = ReadButton(w[2], button);
@@ -75,6 +86,7 @@ int InputReplay::Parse(std::string_view text, const std::string& name, int gameW
       ok = ok && ReadNumber(w[expected - 2], 0, gameWidth - 1, x) && ReadNumber(w[expected - 1], 0, gameHeight - 1, y);
     }
     if (ok && key) ok = ReadNumber(w[2], 1, kMaxKey, code);
+    if (ok && shot) ok = ReadShotName(w[2]);
     if (!ok) {
       LOG_WARNING("Input file " << name << " line " << lineNumber << " skipped: \"" << line << "\"");
       ++skipped;
@@ -85,7 +97,11 @@ int InputReplay::Parse(std::string_view text, const std::string& name, int gameW
     e.code = static_cast<int>(code);
     e.x = static_cast<int>(x);
     e.y = static_cast<int>(y);
-    if (kind == "move") {
+    if (shot) {
+      e.kind = Kind::Screenshot;
+      e.name = w[2];
+      read.push_back(e);
+    } else if (kind == "move") {
       e.kind = Kind::Move;
       read.push_back(e);
     } else if (kind == "down" || kind == "up") {
@@ -135,6 +151,10 @@ int InputReplay::PushFrame(long frame, const WindowHandler::Rect& gameRect, int 
         break;
       case Kind::KeyDown:
       case Kind::KeyUp: ok = platform::PushKey(e.code, e.kind == Kind::KeyDown); break;
+      case Kind::Screenshot:
+        if (Graphics* g = GetGraphics()) g->RequestScreenshot(e.name, false);
+        ok = GetGraphics() != nullptr;
+        break;
     }
     if (ok)
       ++pushed;

@@ -17,18 +17,21 @@
 //   <frame> keydown <key>           <key> is a virtual-key code (13 Enter, 27 Escape, 65 'A')
 //   <frame> keyup <key>
 //   <frame> key <key>               down at the frame, up at the next one
+//   <frame> screenshot <name>       the frame is saved as <name>.bmp in the working folder
+//                                   (letters, digits, '_' and '-' only)
 //
 // Frames count from 0, the first frame after loading. Coordinates are pixels of the game area
 // (0..1023, 0..767 for the 1024 by 768 game), whatever the window's size; buttons are "left",
 // "right" and "middle". A line that does not read is logged and skipped.
 class InputReplay {
  public:
-  enum class Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp };
+  enum class Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Screenshot };
   struct Event {
     long frame = 0;
     Kind kind = Kind::Move;
     int code = 0;  // the button (0 left, 1 right, 2 middle) or the key
     int x = 0, y = 0;
+    std::string name;  // of a screenshot
   };
 
   // Reads the file from disk; false (logged) when it cannot be read.

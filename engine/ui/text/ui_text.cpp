@@ -45,9 +45,11 @@ bool CanMeasure(const Font* font) {
   return font && g_graphics && g_graphics->ScreenWidth() > 0 && g_graphics->ScreenHeight() > 0;
 }
 
+// Never destroyed: the UI manager singleton may delete its widgets during static destruction,
+// after a pool destroyed in the usual order would already be gone.
 util::HandlePool<UIText>& Pool() {
-  static util::HandlePool<UIText> pool;
-  return pool;
+  static auto* pool = new util::HandlePool<UIText>();
+  return *pool;
 }
 
 }  // namespace

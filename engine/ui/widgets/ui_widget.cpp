@@ -22,9 +22,11 @@
 namespace ui {
 namespace {
 
+// Never destroyed: the UI manager singleton may delete its widgets during static destruction,
+// after a pool destroyed in the usual order would already be gone.
 util::HandlePool<UIWidget>& Pool() {
-  static util::HandlePool<UIWidget> pool;
-  return pool;
+  static auto* pool = new util::HandlePool<UIWidget>();
+  return *pool;
 }
 
 int32_t g_cloneCounter = 0;

@@ -142,6 +142,36 @@ TEST_F(PopupTest, ReopeningWhileClosingKeepsThePopupUp) {
   EXPECT_TRUE(popup->GetPanel()->GetIsVisible());
 }
 
+// A closing fade that ran to its end leaves the panel transparent; an opening that only slides
+// in (no fade) must still show the panel behind its widgets, whole and opaque.
+TEST_F(PopupTest, AnOpeningWithoutAFadeShowsThePanelAFadedCloseLeftTransparent) {
+  Write("infos/popup_anim.lua",
+        "StartAnimations = { 'Slide' }\nEndAnimations = { 'Fall' }\n"
+        "Slide = { { From = {-0.5,0.3}, To = {0.3,0.3}, Duration = 0.2 } }\n"
+        "Fall = { { To = {0.3,1.2}, Duration = 0.2, XFade = {1,0} } }\n");
+  LoadAnimations();
+  Write("ui/yesno.ui", kYesNo);
+  popups->AddPopup("ui/yesno.ui", "");
+  gameflow::UIPopup* popup = popups->FindPopup("YesNo");
+  ASSERT_NE(popup, nullptr);
+  ui::UIWidget* panel = popup->GetPanel();
+  const uint32_t loaded = panel->GetColor();
+  for (int trip = 0; trip < 3; ++trip) {
+    SCOPED_TRACE("trip " + std::to_string(trip));
+    popup->Show();
+    Tick(1.0f);
+    EXPECT_EQ(panel->GetColor(), loaded);
+    popup->Close();
+    Tick(1.0f);
+    EXPECT_FALSE(panel->GetIsVisible());
+    EXPECT_EQ(panel->GetColor() >> 24, 0u) << "the close did fade out";
+  }
+  popup->Show();
+  Tick(1.0f);
+  EXPECT_TRUE(panel->GetIsVisible());
+  EXPECT_EQ(panel->GetColor(), loaded);
+}
+
 TEST_F(PopupTest, RegistrationErrorsAndMissingBoxes) {
   LoadAnimations();
   EXPECT_FALSE(popups->ShowYesNo("Q", nullptr, nullptr));

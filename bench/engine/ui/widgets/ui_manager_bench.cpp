@@ -9,21 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/counting_graphics.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "tests/support/fixed_font.h"
-#include "tests/support/recording_graphics.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class CountingGraphics : public testing_support::RecordingGraphics {
- public:
-  CountingGraphics() : RecordingGraphics(1024, 768) {}
-  void DrawArray(const ScreenVertex*, int32_t, int32_t) override { ++drawCalls; }
-  int64_t drawCalls = 0;
-};
 
 // 1 panel, 9 groups, each with a title text and 5 rows of a label and two images: 1 + 9 * 22 = 199,
 // plus a footer text: 200 widgets.
@@ -54,7 +47,7 @@ std::string PanelText() {
 }
 
 struct Scene {
-  CountingGraphics graphics;
+  bench_support::CountingGraphics graphics;
   testing_support::FixedFont* font = nullptr;
   fs::path old, dir;
   ui::UIWidget* panel = nullptr;

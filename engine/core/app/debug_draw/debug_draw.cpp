@@ -122,26 +122,13 @@ void Circle2D::Draw(VertexBatch2D& batch) {
 }
 
 void Spline2::Draw(VertexBatch2D& batch) {
-  if (!spline) return;
-  const int n = spline->PointCount();
-  const int pieces = std::max(spline->drawSegments, 1);
-  for (int i = 0; i + 1 < n; ++i) {
-    math::Vec2 prev = spline->EvaluateSpan(i, 0.0f) - offset;
-    for (int j = 1; j <= pieces; ++j) {
-      const math::Vec2 next = spline->EvaluateSpan(i, static_cast<float>(j) / static_cast<float>(pieces)) - offset;
-      batch.AddSegment(prev, next, color);
-      prev = next;
-    }
+  if (spanPoints > 1) {
+    for (size_t span = 0; span + static_cast<size_t>(spanPoints) <= curve.size(); span += static_cast<size_t>(spanPoints))
+      for (size_t j = span + 1; j < span + static_cast<size_t>(spanPoints); ++j)
+        batch.AddSegment(curve[j - 1], curve[j], color);
   }
-  if (markers) {
-    for (int i = 0; i < n; ++i) {
-      const math::SplinePoint* p = spline->GetPoint(i);
-      if (!p) continue;
-      const math::Vec2 c = math::Vec2(p->x, p->y) - offset;
-      const math::Vec2 half(0.00625f, 0.008333334f);
-      BoxEdges(batch, c - half, c + half, color);
-    }
-  }
+  const math::Vec2 half(0.00625f, 0.008333334f);
+  for (const math::Vec2& c : corners) BoxEdges(batch, c - half, c + half, color);
 }
 
 DebugDraw& DebugDraw::Instance() {
@@ -205,11 +192,20 @@ void DebugDraw::AddSpline2D(const math::Spline2D* spline, float size, uint32_t c
                             const math::Vec2& offset) {
   if (splines2D >= kMaxSplines2D) return NoteFull();
   Spline2& s = splines2DPool_[static_cast<size_t>(splines2D++)];
-  s.spline = spline;
+  // clear() keeps the vectors' storage, so a steady frame allocates nothing.
+  s.curve.clear();
+  s.corners.clear();
   s.size = size;
   s.color = color;
-  s.markers = markers;
-  s.offset = offset;
+  const int n = spline ? spline->PointCount() : 0;
+  const int pieces = spline ? std::max(spline->drawSegments, 1) : 1;
+  s.spanPoints = pieces + 1;
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j <= pieces; ++j)
+      s.curve.push_back(spline->EvaluateSpan(i, static_cast<float>(j) / static_cast<float>(pieces)) - offset);
+  if (!markers) return;
+  for (int i = 0; i < n; ++i)
+    if (const math::SplinePoint* p = spline->GetPoint(i)) s.corners.push_back(math::Vec2(p->x, p->y) - offset);
 }
 
 bool DebugDraw::DrawScreen() {

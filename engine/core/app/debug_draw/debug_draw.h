@@ -68,10 +68,11 @@ class Circle2D : public PrimitiveBase2D {
 class Spline2 : public PrimitiveBase2D {
  public:
   void Draw(VertexBatch2D& batch) override;
-  math::Vec2 offset;
-  const math::Spline2D* spline = nullptr;  // not owned; must live until the pass
+  // The curve is sampled when queued: the spline may be gone (its scene closed) before the pass.
+  std::vector<math::Vec2> curve;    // a polyline per span, spanPoints points each
+  std::vector<math::Vec2> corners;  // the control points, when markers are asked for
+  int32_t spanPoints = 0;
   float size = 0.0f;
-  bool markers = false;
 };
 
 class DebugDraw {

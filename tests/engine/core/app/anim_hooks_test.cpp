@@ -49,6 +49,8 @@ class AnimationHooks : public ::testing::Test {
     background::Hooks().addSpline = nullptr;
     background::Hooks().addLine2D = nullptr;
     ReleaseAnimationResources();
+    // The pass empties the queue, so no shape of this test reaches the next one's frame.
+    dd::DebugDraw::Instance().DrawScreen();
     gfx_.reset();
     fs::current_path(old_);
     fs::remove_all(dir_);

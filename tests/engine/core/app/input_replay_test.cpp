@@ -20,11 +20,11 @@ using Kind = InputReplay::Kind;
 
 // "frame kind code x y", to compare events as text.
 std::vector<std::string> Describe(const InputReplay& replay) {
-  static const char* const kNames[] = {"move", "down", "up", "keydown", "keyup"};
+  static const char* const kNames[] = {"move", "down", "up", "keydown", "keyup", "screenshot"};
   std::vector<std::string> out;
   for (const InputReplay::Event& e : replay.Events())
     out.push_back(std::to_string(e.frame) + " " + kNames[static_cast<int>(e.kind)] + " " + std::to_string(e.code) +
-                  " " + std::to_string(e.x) + " " + std::to_string(e.y));
+                  " " + std::to_string(e.x) + " " + std::to_string(e.y) + (e.name.empty() ? "" : " " + e.name));
   return out;
 }
 
@@ -40,6 +40,7 @@ TEST(InputReplay, EachLineReadsAsItsEvents) {
       {"4 keydown 13", {"4 keydown 13 0 0"}},
       {"4 keyup 27", {"4 keyup 27 0 0"}},
       {"9 key 65", {"9 keydown 65 0 0", "10 keyup 65 0 0"}},
+      {"12 screenshot trip_1-b", {"12 screenshot 0 0 0 trip_1-b"}},
       {"  5\tmove   1 2  \r", {"5 move 0 1 2"}},
       {"# 1 move 2 3", {}},
       {"", {}},
@@ -57,6 +58,8 @@ TEST(InputReplay, LinesThatDoNotReadAreLoggedAndSkipped) {
       "1 move -1 0",        "1 move 1 2 3",   "1 move 1",       "1 down 1 2",        "1 down left 1",
       "1 down sideways 1 2", "1 key 0",       "1 key 512",      "1 key 13 14",       "1 keydown",
       "1 jump 1 2",         "1 click 1.5 2",  "1 move 0x10 2",  "99999999999 move 1 2",
+      // A screenshot's name cannot leave the working folder or be empty.
+      "1 screenshot",       "1 screenshot ../up", "1 screenshot a/b", "1 screenshot a b",
   };
   for (const char* line : bad) {
     testing_support::LogCapture log;

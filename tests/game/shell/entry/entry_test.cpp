@@ -238,9 +238,9 @@ std::vector<std::string> ComparableLines(const std::string& log, const std::stri
   return lines;
 }
 
-// A recorded click sequence (Play, then Options and back to the main menu), replayed through the
-// window's event queue with a fixed seed and frame time, takes the real click path and gives the
-// same log on a second run.
+// A recorded click sequence (Play to the map and back, then Options and back to the main menu),
+// replayed through the window's event queue with a fixed seed and frame time, takes the real click
+// path and gives the same log on a second run.
 TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
   if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
@@ -250,17 +250,19 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     fs::create_directories(folder / "base");
     fs::copy_file(archive, folder / "base/velandra.arc");
     fs::copy_file(root / "base/config.ini", folder / "base/config.ini");
-    std::ofstream(folder / "base/clicks.txt") << "# Play, Options, then Back on the Options screen\n"
+    std::ofstream(folder / "base/clicks.txt") << "# Play, Back on the map, Options, then Back on the Options screen\n"
                                                  "5 move 512 238\n"
                                                  "8 click 512 238\n"
-                                                 "12 move 512 346\n"
-                                                 "14 click 512 346\n"
-                                                 "80 move 512 292\n"
-                                                 "82 click 512 292\n"
-                                                 "90 bogus line\n";
+                                                 "10 move 512 438\n"
+                                                 "12 click 512 438\n"
+                                                 "14 move 512 346\n"
+                                                 "16 click 512 346\n"
+                                                 "118 move 512 292\n"
+                                                 "120 click 512 292\n"
+                                                 "130 bogus line\n";
     const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", "160"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "200"},
                              {"VELANDRA_SEED", "1234"},
                              {"VELANDRA_FRAME_TIME", "0.02"},
                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
@@ -269,9 +271,10 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     ASSERT_EQ(Wait(pid), 0) << run;
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
-    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 8 skipped",
-                             "Input file clicks.txt: 9 events, 1 lines skipped", "Game loaded",
-                             "Entering game state MainMenu", "Play pressed", "Exiting game state MainMenu",
+    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
+                             "Input file clicks.txt: 12 events, 1 lines skipped", "Game loaded",
+                             "Entering game state MainMenu", "Exiting game state MainMenu", "Entering game state map",
+                             "Exiting game state map", "Entering game state MainMenu", "Exiting game state MainMenu",
                              "Entering game state Options", "Exiting game state Options",
                              "Entering game state MainMenu", "Shutting down"}) {
       const size_t next = log.find(line, at);
@@ -281,6 +284,153 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     logs.push_back(ComparableLines(log, folder.string()));
   }
   EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Play on the main menu, the first island on the map: the level's screen comes up with its HUD
+// showing the level's name and starting gold; the HUD's pause button pauses and resumes, its menu
+// button ends the level and brings the main menu back, and the game ends cleanly.
+TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  std::ofstream(base / "clicks.txt") << "# Play, the first island, pause twice, then the menu button\n"
+                                        "5 move 512 238\n"
+                                        "8 click 512 238\n"
+                                        "12 move 512 238\n"
+                                        "14 click 512 238\n"
+                                        "40 move 855 74\n"
+                                        "42 click 855 74\n"
+                                        "50 move 855 74\n"
+                                        "52 click 855 74\n"
+                                        "60 move 855 20\n"
+                                        "62 click 855 20\n";
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                           {"VELANDRA_SEED", "99"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  size_t at = 0;
+  // The HUD shows the level's name and the island's gold in its grouped form.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
+      << log;
+  for (const char* line : {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded",
+                           "Entering game state game", "Game paused: true", "Game paused: false",
+                           "Exiting game state game", "Entering game state MainMenu", "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+// The pixels of a 24- or 32-bit BMP, as the game's screenshots are written; empty when it does not read.
+struct Bitmap {
+  int width = 0, height = 0, bytesPerPixel = 0;
+  std::string bytes;
+  size_t offset = 0, stride = 0;
+  // The colour of (x, y) counted from the top, as 0xRRGGBB.
+  uint32_t At(int x, int y) const {
+    const size_t row = static_cast<size_t>(height - 1 - y);
+    const size_t i = offset + row * stride + static_cast<size_t>(x * bytesPerPixel);
+    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
+  }
+};
+
+Bitmap ReadBitmap(const fs::path& path) {
+  Bitmap b;
+  const std::string bytes = Read(path);
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return b;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  b.offset = u32(10);
+  b.width = static_cast<int>(u32(18));
+  b.height = static_cast<int>(u32(22));
+  b.bytesPerPixel = (static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8) / 8;
+  if (b.width <= 0 || b.height <= 0 || (b.bytesPerPixel != 3 && b.bytesPerPixel != 4)) return Bitmap();
+  b.stride = (static_cast<size_t>(b.width * b.bytesPerPixel) + 3) & ~static_cast<size_t>(3);
+  if (bytes.size() < b.offset + b.stride * static_cast<size_t>(b.height)) return Bitmap();
+  b.bytes = bytes;
+  return b;
+}
+
+// Pixels whose colours differ by more than a rounding step in some channel.
+int DifferingPixels(const Bitmap& a, const Bitmap& b) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        if (d > 2 || d < -2) {
+          ++count;
+          break;
+        }
+      }
+    }
+  return count;
+}
+
+// Settings, then ten times Credits and Back: the popup comes back whole every time, its panel
+// drawn behind its widgets (a closing fade once left the panel transparent for an opening
+// animation that does not fade in), so each return shows the same pixels.
+TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  // Frames of a tenth of a second: each transition takes about ten, and the credits stay up long
+  // enough for the popup's closing animation to end.
+  const int kTrips = 10, kTripFrames = 70;
+  std::ostringstream clicks;
+  clicks << "1 move 10 10\n2 screenshot menu\n"
+         << "5 move 512 292\n6 click 512 292\n";  // Settings
+  for (int trip = 0; trip < kTrips; ++trip) {
+    const int f = 15 + trip * kTripFrames;
+    clicks << f << " move 512 622\n" << f + 1 << " click 512 622\n"            // Credits, in the popup
+           << f + 30 << " move 945 722\n" << f + 31 << " click 945 722\n"  // Back, on the credits screen
+           << f + 60 << " move 10 10\n" << f + 66 << " screenshot trip" << trip << "\n";
+  }
+  std::ofstream(root / "base/clicks.txt") << clicks.str();
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(20 + kTrips * kTripFrames)},
+                           {"VELANDRA_SEED", "1"},
+                           {"VELANDRA_FRAME_TIME", "0.1"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), 0);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  size_t credits = 0;
+  for (size_t at = log.find("Entering game state credits"); at != std::string::npos;
+       at = log.find("Entering game state credits", at + 1))
+    ++credits;
+  ASSERT_EQ(credits, static_cast<size_t>(kTrips)) << log;
+
+  const Bitmap menu = ReadBitmap(root / "base/menu.bmp");
+  ASSERT_EQ(menu.width, 1024);
+  ASSERT_EQ(menu.height, 768);
+  const Bitmap first = ReadBitmap(root / "base/trip0.bmp");
+  ASSERT_EQ(first.width, 1024);
+  ASSERT_EQ(first.height, 768);
+  // Below the main menu's panel and inside the popup's: the popup's panel hides the beach there.
+  EXPECT_NE(first.At(330, 700), menu.At(330, 700));
+  for (int trip = 1; trip < kTrips; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip + 1));
+    const Bitmap shot = ReadBitmap(root / ("base/trip" + std::to_string(trip) + ".bmp"));
+    ASSERT_EQ(shot.width, 1024);
+    ASSERT_EQ(shot.height, 768);
+    EXPECT_EQ(DifferingPixels(shot, first), 0);
+  }
 }
 
 // Seam values that do not read cost a line each and leave the run as it would be without them.

@@ -1,6 +1,8 @@
 // Debug drawing: drop tests, pool limits, emptied queues and pixels of each shape.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/base/math/math_spline.h"
 #include "tests/engine/render/render_fixture.h"
@@ -67,6 +69,22 @@ TEST_F(DebugDrawTest, SplinesAndArrows) {
   EXPECT_TRUE(Lit(25, 30));
   EXPECT_TRUE(Lit(15, 5));
   EXPECT_TRUE(Lit(22, 3) || Lit(21, 3) || Lit(22, 4));  // a barb of the head
+}
+
+// A spline queued by a scene that closes before the pass: the pass draws what was queued and reads
+// nothing of the freed spline (which the sanitizers would report).
+TEST_F(DebugDrawTest, ASplineFreedBeforeThePassStillDrawsWhatWasQueued) {
+  {
+    auto spline = std::make_unique<math::SplineCache2D>(0);
+    spline->AddPoint(Px(10, 30));
+    spline->AddPoint(Px(40, 30));
+    d.AddSpline2D(spline.get(), 1.0f, 0xFFFFFFFF, true, {0, 0});
+    spline->SetPoint(1, Px(40, 10));  // a change after queueing does not reach this frame
+  }
+  d.DrawScreen();
+  EXPECT_TRUE(Lit(25, 30));
+  EXPECT_FALSE(Lit(25, 20));
+  EXPECT_EQ(d.splines2D, 0);
 }
 
 // The world pass takes the screen pass's stage set-up: a draw after it shows the vertex

@@ -1,0 +1,121 @@
+// The HUD's cost per frame on the sample game screen: VDAUI::Update (counters, day and medal,
+// lodging bars, dial) with the UI manager's tick and render and the HUD's own render, against the
+// UI manager's tick and render of the same panel alone. Drawing goes to a Graphics that only
+// counts, so the figures are the UI's own work; the ratio of the two is the HUD's share.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench/support/counting_graphics.h"
+#include "engine/render/font/font_manager.h"
+#include "engine/ui/manager/ui_manager.h"
+#include "game/economy/level_data.h"
+#include "game/screens/hud.h"
+#include "tests/support/fixed_font.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchIsland : public HudSource {
+ public:
+  const VDA_LEVEL_DATA* LevelRecord() const override { return &level; }
+  int32_t DayCount() const override { return 3; }
+  int32_t PollutionFigure() const override { return 20; }
+  int32_t LodgingCapacity() const override { return 40; }
+  int32_t Population() const override { return 27; }
+  float TimeOfDay() const override { return time; }
+  VDA_LEVEL_DATA level;
+  float time = 0.0f;
+};
+
+struct Scene {
+  bench_support::CountingGraphics graphics;
+  testing_support::FixedFont* font = nullptr;
+  fs::path old, dir;
+  ui::UIWidget* panel = nullptr;
+  BenchIsland island;
+
+  Scene() {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() / ("velandra_hud_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "ui");
+    fs::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/game_screen.ui", dir / "ui" / "game_screen.ui",
+                  fs::copy_options::overwrite_existing);
+    fs::current_path(dir);
+    for (const char* name : {"ui_img/sidebar_bg.png", "hud_box", "icon_day", "icon_daygoal_gold", "icon_daygoal_silver",
+                             "icon_daygoal_bronze", "img/progress_empty.png", "img/progress_full.png", "btn_normal_up",
+                             "btn_normal_over", "btn_normal_down", "ui_img/button_off.png", "ui_img/button_over.png",
+                             "ui_img/button_click.png", "dial_face", "ui_img/help_bg.png", "img/path/arrow_left.png",
+                             "img/path/arrow_right.png", "img/path/arrow_up.png", "img/path/arrow_down.png"})
+      graphics.AddImageFile(name, 32, 32);
+    font = new testing_support::FixedFont("SmallFont");
+    FontManager::Instance().Add("SmallFont", font);
+    FontManager::Instance().SetDefaultFont(font);
+    ui::GetUIMan().EnableInput(false);
+  }
+  ~Scene() {
+    ui::GetUIMan().Clear();
+    FontManager::Instance().SetDefaultFont(nullptr);
+    FontManager::Instance().Clear();
+    fs::current_path(old);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void BM_HudUpdateAndRender(benchmark::State& state) {
+  Scene scene;
+  VDAUI hud(&scene.island);
+  hud.Load();
+  if (!hud.GameScreen()) {
+    state.SkipWithError("game_screen did not load");
+    return;
+  }
+  ui::UIManager& m = ui::GetUIMan();
+  int32_t gold = 1000;
+  scene.graphics.drawCalls = 0;
+  for (auto _ : state) {
+    // As the island does each frame: gold and wood, then the HUD, then the UI.
+    gold += 7;
+    hud.SetFunds(gold, false);
+    hud.SetWood(250, false);
+    scene.island.time += kFrame;
+    hud.Update(kFrame);
+    m.Tick(kFrame);
+    m.Render();
+    hud.Render();
+  }
+  state.counters["draw_calls_per_frame"] =
+      static_cast<double>(scene.graphics.drawCalls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HudUpdateAndRender);
+
+void BM_GameScreenPanelAlone(benchmark::State& state) {
+  Scene scene;
+  ui::UIManager& m = ui::GetUIMan();
+  ui::UIWidget* panel = m.AddPanel("ui/game_screen.ui");
+  if (!panel) {
+    state.SkipWithError("game_screen did not load");
+    return;
+  }
+  panel->SetIsVisible(true);
+  scene.graphics.drawCalls = 0;
+  for (auto _ : state) {
+    m.Tick(kFrame);
+    m.Render();
+  }
+  state.counters["draw_calls_per_frame"] =
+      static_cast<double>(scene.graphics.drawCalls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameScreenPanelAlone);
+
+}  // namespace
+
+BENCHMARK_MAIN();

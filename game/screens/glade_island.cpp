@@ -1,0 +1,146 @@
+// The level screen's island: the world's island wired to the HUD and the notices.
+#include "game/screens/glade_island.h"
+
+#include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/base/log/log.h"
+#include "game/buildings/data/building_types.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+
+GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
+  glade_.Hooks().hud = this;
+  glade_.Hooks().notices = this;
+}
+
+GladeIsland::~GladeIsland() {
+  glade_.Hooks().hud = nullptr;
+  glade_.Hooks().notices = nullptr;
+  DestroyHud();
+}
+
+void GladeIsland::CreateHud() {
+  if (!hud_) {
+    hud_ = std::make_unique<VDAUI>(this);
+    hud_->Load();
+  }
+  RefreshHud();
+}
+
+void GladeIsland::RefreshHud() {
+  if (!hud_) return;
+  hud_->SetScrollArrows(false, false, false, false);
+  hud_->SetFunds(glade_.GoldCount(), true);
+  hud_->SetWood(glade_.Resources().GetResourceC("Wood"), true);
+  hud_->UpdateGameSpeedButton(speed_);
+  if (const VDA_LEVEL_DATA* level = glade_.LevelData()) hud_->SetLevelName(level->Desc);
+}
+
+void GladeIsland::DestroyHud() {
+  if (notices_) notices_->Clear();
+  if (!hud_) return;
+  hud_->Hide();
+  hud_.reset();
+}
+
+bool GladeIsland::Load(const std::string& levelName) {
+  if (!glade_.Load("maps/" + levelName + ".lua")) return false;
+  timeOfDay_ = 0.0f;
+  glade_.RecountTotals(true);
+  RefreshHud();
+  if (hud_) {
+    ui::UIWidget* screen = hud_->GameScreen();
+    ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;
+    ui::UIWidget* gold = hud_->Bound(VDAUI::kGoldAmount);
+    LOG_COMMENT("Level " << levelName << " loaded; the HUD shows " << (name ? name->GetText() : std::string("no name"))
+                         << " with " << (gold ? gold->GetText() : std::string("no")) << " gold");
+  }
+  return true;
+}
+
+void GladeIsland::Update(float dt) {
+  glade_.UpdateObjects(dt);
+  const VDAConstants& constants = GetConstant();
+  const float dayLength =
+      static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
+  timeOfDay_ += dt;
+  if (dayLength > 0.0f && timeOfDay_ >= dayLength) timeOfDay_ -= dayLength;
+  notices_->Update(dt);
+  if (!hud_) return;
+  hud_->SetFunds(glade_.GoldCount(), false);
+  hud_->SetWood(glade_.Resources().GetResourceC("Wood"), false);
+  hud_->Update(dt);
+}
+
+void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
+
+void GladeIsland::Render() {
+  glade_.EnvironmentScene().DrawBelow(1.0f);
+  glade_.LevelScene().DrawBelow(1.0f);
+  glade_.LevelScene().DrawAbove(1.0f);
+}
+
+void GladeIsland::RenderInterface() {
+  notices_->RefreshAll();
+  if (hud_) hud_->Render();
+}
+
+void GladeIsland::AddVisiblePanel(const std::string& name, const std::string& command, bool modal) {
+  if (hud_) hud_->AddVisiblePanel(name, command, modal);
+}
+void GladeIsland::RemoveVisiblePanel(const std::string& name) {
+  if (hud_) hud_->RemoveVisiblePanel(name);
+}
+void GladeIsland::ClearVisiblePanels(bool runCommands) {
+  if (hud_) hud_->ClearVisiblePanels(runCommands);
+}
+
+void GladeIsland::SetGameSpeed(int32_t speed) {
+  speed_ = speed;
+  if (hud_) hud_->UpdateGameSpeedButton(speed_);
+}
+
+void GladeIsland::SetPopulationAndOccupancy(int32_t population, int32_t capacity) {
+  if (hud_) hud_->SetPopulationAndOccupancy(population, capacity);
+}
+void GladeIsland::SetFunText(int32_t fun) {
+  if (hud_) hud_->SetFunText(fun);
+}
+void GladeIsland::SetRefreshmentText(int32_t refreshment) {
+  if (hud_) hud_->SetRefreshmentText(refreshment);
+}
+void GladeIsland::SetEcoValue(int32_t pollution) {
+  if (hud_) hud_->SetEcoValue(pollution);
+}
+void GladeIsland::SetPopularityText(int32_t popularity) {
+  if (hud_) hud_->SetPopularityText(popularity);
+}
+void GladeIsland::SetWorkers(int32_t workers) {
+  if (hud_) hud_->SetJunglesText(workers);
+}
+void GladeIsland::SetLevelName(const std::string& text) {
+  if (hud_) hud_->SetLevelName(text);
+}
+
+void GladeIsland::SetStaffing(int32_t jobKind, int32_t demand, int32_t supply) {
+  if (!hud_) return;
+  switch (jobKind) {
+    case kJobHousekeeping:
+      hud_->SetHousekeepingStaffing(demand, supply);
+      break;
+    case kJobKitchen:
+      hud_->SetKitchenStaffing(demand, supply);
+      break;
+    case kJobService:
+      hud_->SetServiceStaffing(demand, supply);
+      break;
+    default:
+      break;
+  }
+}
+
+void GladeIsland::PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
+                             const std::string& icon, const std::string& clickScript) {
+  notices_->AddNotice(NoticeKindFromString(kind), clickScript, parameter.empty() ? textKey : textKey + "%" + parameter,
+                      icon, "");
+}

@@ -1,0 +1,74 @@
+// The running level's island as the level screen holds it: the world's VDAGlade, with the HUD and
+// the notices it writes to through its hooks. This is the one place the screens meet the island.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/screens/hud.h"
+#include "game/screens/island_view.h"
+#include "game/screens/notices.h"
+#include "game/world/glade.h"
+#include "game/world/island_hooks.h"
+
+class GladeIsland : public IslandView, public HudSource, public NoticeHost, private IslandHud, private NoticeSink {
+ public:
+  static constexpr int32_t kNormalSpeed = 2;
+
+  GladeIsland();
+  ~GladeIsland() override;
+
+  // The level of that name, from "maps/" + name + ".lua".
+  bool Load(const std::string& levelName) override;
+  void CreateHud() override;
+  void DestroyHud() override;
+  void Update(float dt) override;
+  void UpdateBackground(float dt) override;
+  void Render() override;
+  void RenderInterface() override;
+  bool IsEditorOpen() const override { return glade_.IsEditorOpen(); }
+  void AddVisiblePanel(const std::string& name, const std::string& command, bool modal) override;
+  void RemoveVisiblePanel(const std::string& name) override;
+  void ClearVisiblePanels(bool runCommands) override;
+  background::BGScene* GetBGScene() override { return &glade_.LevelScene(); }
+
+  const VDA_LEVEL_DATA* LevelRecord() const override { return glade_.LevelData(); }
+  // The island keeps no day clock yet: the first day lasts.
+  int32_t DayCount() const override { return 0; }
+  int32_t PollutionFigure() const override { return glade_.pollutionTotal; }
+  int32_t LodgingCapacity() const override { return glade_.capacity; }
+  int32_t Population() const override { return glade_.population; }
+  float TimeOfDay() const override { return timeOfDay_; }
+  int32_t GameSpeed() const override { return speed_; }
+  void SetGameSpeed(int32_t speed) override;
+
+  VDAGlade& Glade() { return glade_; }
+  VDAUI* Hud() const { return hud_.get(); }
+  VDAEventManager& Notices() { return *notices_; }
+
+ private:
+  // What the island writes into the HUD.
+  void SetPopulationAndOccupancy(int32_t population, int32_t capacity) override;
+  void SetFunText(int32_t fun) override;
+  void SetRefreshmentText(int32_t refreshment) override;
+  void SetEcoValue(int32_t pollution) override;
+  void SetPopularityText(int32_t popularity) override;
+  void SetWorkers(int32_t workers) override;
+  void SetStaffing(int32_t jobKind, int32_t demand, int32_t supply) override;
+  void SetLevelName(const std::string& text) override;
+  // The build options and the info panels are not on the HUD yet.
+  void RefreshOptionButtons() override {}
+  void ShowBuildingInfo(const std::string& /*name*/) override {}
+  // What the island posts as notices: a text key with its parameter joined by '%'.
+  void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
+                  const std::string& icon, const std::string& clickScript) override;
+
+  void RefreshHud();
+
+  VDAGlade glade_;
+  std::unique_ptr<VDAUI> hud_;
+  std::unique_ptr<VDAEventManager> notices_;
+  float timeOfDay_ = 0.0f;
+  int32_t speed_ = kNormalSpeed;
+};

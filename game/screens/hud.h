@@ -1,0 +1,214 @@
+// VDAUI: the heads-up display of a running level. It binds the widgets of the panel "game_screen"
+// by name, writes the island's figures into them, keeps the list of panels scripts open over the
+// game and the stack of the HUD's popups (VDAUIPopup).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/particles/part2d.h"
+#include "engine/core/base/timer/ticker.h"
+#include "engine/ui/widgets/ui_widget.h"
+
+struct VDA_LEVEL_DATA;
+namespace ui {
+class UIMover;
+}
+
+// What the HUD reads of the island it belongs to. The island implements it; tests use a fake.
+class HudSource {
+ public:
+  virtual ~HudSource() = default;
+  // The record of the level being played; null when the island has none.
+  virtual const VDA_LEVEL_DATA* LevelRecord() const = 0;
+  // Whole days gone by: 0 during the first day.
+  virtual int32_t DayCount() const = 0;
+  virtual int32_t PollutionFigure() const = 0;
+  virtual int32_t LodgingCapacity() const = 0;
+  virtual int32_t Population() const = 0;
+  // Seconds into the current day.
+  virtual float TimeOfDay() const = 0;
+  // Drops the placement tool in hand, when a popup takes the island's input away.
+  virtual void ClearBrush() {}
+};
+
+// Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the
+// upper half, b rises from 0 to 1 over the lower half, c is 1 only when the bounds are unusable.
+struct GradeWeights {
+  float a = 1.0f;
+  float b = 1.0f;
+  float c = 1.0f;
+};
+GradeWeights GradeColor(float value, float low, float high);
+
+// The rotating face of the day dial: its normal image drawn about its centre, nothing else.
+class VDADialWidget : public ui::UIWidget {
+ public:
+  VDADialWidget(ui::UIWidget* parent, const std::string& name) : ui::UIWidget(parent, name) {}
+  bool Render(bool force) override;
+};
+
+// The base of the HUD's popups (summaries, victory). The HUD owns them once pushed.
+class VDAUIPopup {
+ public:
+  // Finds the panel by name, loading "ui/<name>.ui" when it is not loaded; hidden until shown.
+  VDAUIPopup(HudSource* island, const std::string& panelName);
+  virtual ~VDAUIPopup();
+  VDAUIPopup(const VDAUIPopup&) = delete;
+  VDAUIPopup& operator=(const VDAUIPopup&) = delete;
+
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual void Update(float /*dt*/) {}
+  virtual void Render() {}
+  virtual void Click(const math::Vec2& /*point*/) {}
+  // Closing was asked for and the panel's animations have played out.
+  virtual bool IsDone();
+  virtual bool LetsIslandInput() { return false; }
+
+  // The panel fades in (when asked) and the widget zooms in with a burst of particles.
+  ui::UIMover* ShowWidget(ui::UIWidget* widget, bool fadePanel);
+  ui::UIMover* HideWidget(ui::UIWidget* widget, bool fadePanel);
+  ui::UIWidget* Panel() const { return ui::ResolveWidget(panel_); }
+
+  HudSource* island;
+  bool closing = false;
+
+ private:
+  ui::WidgetHandle panel_;
+};
+
+class VDAUI {
+ public:
+  // The bound widgets of "game_screen"; the table in hud.cpp names them.
+  enum Slot : int32_t {
+    kInfoTextBg,
+    kInfoText,
+    kDayCurrentIcon,
+    kDayCurrentBox,
+    kDayGoalBox,
+    kDayGoalIcon1,
+    kDayGoalIcon2,
+    kDayGoalIcon3,
+    kGoldAmount,
+    kWoodAmount,
+    kCashBg,
+    kStaffHousekeeping,
+    kStaffKitchen,
+    kStaffService,
+    kOccupancyBox,
+    kFunBox,
+    kRefreshmentBox,
+    kEcoBox,
+    kPopularityBox,
+    kPopulationBox,
+    kWorkersBox,
+    kStoreCap1,
+    kStoreCap2,
+    kScrollLeft,
+    kScrollRight,
+    kScrollUp,
+    kScrollDown,
+    kGameSpeed,
+    kDayDial,
+    kGoalUi,
+    kSlotCount
+  };
+  enum Medal : int32_t { kGold = 0, kSilver = 1, kBronze = 2 };
+
+  explicit VDAUI(HudSource* island);
+  virtual ~VDAUI();
+  VDAUI(const VDAUI&) = delete;
+  VDAUI& operator=(const VDAUI&) = delete;
+
+  virtual void Load();
+  // Closes the listed panels (running their commands) and hides the game screen.
+  virtual void Hide();
+  virtual void Render();
+  virtual void Update(float dt);
+
+  // Figures the island pushes; each skips a missing widget.
+  void SetFunds(int32_t amount, bool immediate);
+  void SetWood(int32_t amount, bool immediate);
+  void SetFunText(int32_t value);
+  void SetRefreshmentText(int32_t value);
+  void SetPopularityText(int32_t value);
+  void SetEcoValue(int32_t value);
+  void SetPopulationAndOccupancy(int32_t population, int32_t capacity);
+  void SetHousekeepingStaffing(int32_t demand, int32_t supply);
+  void SetKitchenStaffing(int32_t demand, int32_t supply);
+  void SetServiceStaffing(int32_t demand, int32_t supply);
+  // The island passes the number of its workers; the box is captioned as such.
+  void SetJunglesText(int32_t count);
+  void SetLevelName(const std::string& text);
+  void SetScrollArrows(bool left, bool right, bool up, bool down);
+  void UpdateGameSpeedButton(int32_t speedIndex);
+
+  // Panels scripts open over the game, each with the command that closes it.
+  void AddVisiblePanel(const std::string& name, const std::string& command, bool modal);
+  void RemoveVisiblePanel(const std::string& name);
+  void ClearVisiblePanels(bool runCommands);
+  void RaiseVisiblePanels();
+  bool HasOpenPopups() const { return modalListed_ || !popups_.empty(); }
+  size_t VisiblePanelCount() const { return visible_.size(); }
+  std::string VisiblePanelName(size_t i) const { return i < visible_.size() ? visible_[i].name : std::string(); }
+  bool IsModalListed() const { return modalListed_; }
+
+  void PushPopup(std::unique_ptr<VDAUIPopup> popup);
+  void ClickPopups(const math::Vec2& point);
+  bool IsIslandInputAllowed() const { return islandInput_; }
+  size_t PopupCount() const { return popups_.size(); }
+
+  // The bound widget of a slot; null when the panel lacks it or it has gone.
+  ui::UIWidget* Bound(Slot slot) const { return ui::ResolveWidget(bound_[slot]); }
+  ui::UIWidget* GameScreen() const { return ui::ResolveWidget(gameScreen_); }
+  int32_t LastMedal() const { return medal_; }
+  int32_t LastFunds() const { return lastFunds_; }
+  // How often the build options were re-priced for a new amount of gold.
+  int32_t FundsChanges() const { return fundsChanges_; }
+  const AutoTicker& GoldCounter() const { return gold_; }
+
+  // Set by the island while its day rolls over: the dial does not turn meanwhile.
+  bool newDay = false;
+
+ private:
+  struct VisiblePanel {
+    ui::WidgetHandle panel;
+    std::string name;
+    std::string command;
+    bool modal = false;
+  };
+
+  void Bind(ui::UIWidget* screen);
+  void MakeDialFace(ui::UIWidget* screen);
+  void SetStaffing(Slot slot, int32_t demand, int32_t supply);
+  void UpdateDayAndMedal();
+  void UpdateLodgingBars();
+  void UpdateDial();
+  void UpdatePopups(float dt);
+
+  HudSource* island_;
+  ui::WidgetHandle gameScreen_;
+  ui::WidgetHandle eventPanel_;
+  ui::WidgetHandle dialFace_;
+  std::array<ui::WidgetHandle, kSlotCount> bound_{};
+  AutoTicker gold_;
+  AutoTicker wood_;
+  int32_t lastFunds_ = -1;
+  int32_t fundsChanges_ = 0;
+  int32_t medal_ = kBronze;
+  part2d::Part2D blueprintEffect_;
+
+  std::vector<VisiblePanel> visible_;
+  bool clearing_ = false;
+  bool modalListed_ = false;
+  std::vector<std::unique_ptr<VDAUIPopup>> popups_;
+  bool islandInput_ = true;
+};
+
+// Sets the text only when it differs from what the widget holds, so unchanged figures cost no
+// text layout each frame.
+void SetTextIfChanged(ui::UIWidget* widget, const std::string& text);

@@ -1,0 +1,228 @@
+// Notices: kinds, the widget pool, the sliding stack, expiry, clicks and the delayed purge.
+#include "game/screens/notices.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_manager.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/services/console/console.h"
+#include "engine/render/graphics.h"
+#include "engine/ui/manager/ui_manager.h"
+
+namespace {
+
+const char* const kKindNames[] = {"info", "sales", "goal", "warning"};
+constexpr int32_t kNotifySound = 35;
+constexpr int32_t kNormalSpeed = 2;
+constexpr float kSlideRate = 0.25f;
+constexpr float kPurgeSeconds = 10.0f;
+// The stack's origin on the 1024 by 600 layout the notice panel was drawn for.
+constexpr float kOriginPixelsX = 520.0f;
+constexpr float kOriginY = 0.7967f;
+constexpr int32_t kLayoutWidth = 1024;
+
+std::unique_ptr<VDAEvent> CreateNotice(VDAEventManager* manager, int32_t kind) {
+  switch (kind) {
+    case kNoticeInfo:
+      return std::make_unique<VDAEvent>(manager, kNoticeInfo, 5.0f, true);
+    case kNoticeSales:
+      return std::make_unique<VDAEventSales>(manager);
+    case kNoticeGoal:
+      return std::make_unique<VDAEventGoal>(manager);
+    case kNoticeWarning:
+      return std::make_unique<VDAEventWarning>(manager);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int32_t NoticeKindFromString(std::string_view name) {
+  for (int32_t kind = 0; kind < 4; ++kind)
+    if (EqualsIgnoreCase(name, kKindNames[kind])) return kind;
+  return kNoticeUnknown;
+}
+
+std::string NoticeKindToString(int32_t kind) { return kind >= 0 && kind < 4 ? kKindNames[kind] : "invalid"; }
+
+// ---- one notice
+
+VDAEvent::VDAEvent(VDAEventManager* m, int32_t k, float seconds, bool expiring)
+    : manager(m), kind(k), lifetime(seconds), expires(expiring) {}
+
+void VDAEvent::Show(ui::UIWidget* widget) {
+  if (!widget) return;
+  if (ui::UIWidget* label = widget->GetWidgetByName("text")) {
+    const size_t cut = text.find('%');
+    if (!text.empty() && cut != std::string::npos) {
+      const std::string key = text.substr(0, cut);
+      const size_t next = text.find('%', cut + 1);
+      const std::string parameter = text.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
+      label->SetWideText(ReplaceParam(key, &parameter, 1));
+    } else {
+      label->SetText(text);
+    }
+  }
+  if (ui::UIWidget* icon = widget->GetWidgetByName("icon_base")) icon->SetSkinImage(0, iconBase);
+  if (ui::UIWidget* overlay = widget->GetWidgetByName("icon_overlay")) {
+    overlay->SetIsVisible(!iconOverlay.empty());
+    if (!iconOverlay.empty()) overlay->SetSkinImage(0, iconOverlay);
+  }
+}
+
+void VDAEvent::Update(float dt) {
+  if (expires) lifetime.Update(dt);
+}
+
+void VDAEvent::RunScript() {
+  if (clickScript.empty()) return;
+  if (console::Console* console = console::Console::Active()) console->Do(clickScript);
+}
+
+void VDAEvent::PlaySound() { audio::AudioManager::Instance().QueueSound(kNotifySound, false); }
+
+// ---- the manager
+
+VDAEventManager::VDAEventManager(NoticeHost* island) : island_(island) {
+  ui::UIManager& manager = ui::GetUIMan();
+  ui::UIWidget* panel = manager.GetPanel("events");
+  if (!panel) {
+    LOG_WARNING("No panel events: notices are listed but not shown");
+    return;
+  }
+  panel_ = panel->GetHandle();
+  panel->SetIsVisible(true);
+  manager.PushPanelToBack(panel);
+  for (int32_t n = 1; n <= kPoolSize; ++n) {
+    ui::UIWidget* widget = panel->GetWidgetByNameF("event_%d", n);
+    if (!widget) continue;
+    widget->SetIsVisible(false);
+    free_.push_back(widget->GetHandle());
+  }
+  if (!free_.empty()) widgetSize_ = ui::ResolveWidget(free_.front())->GetSize();
+}
+
+VDAEventManager::~VDAEventManager() {
+  removed_.clear();
+  notices_.clear();
+  if (ui::UIWidget* panel = ui::ResolveWidget(panel_)) panel->SetIsVisible(false);
+}
+
+math::Vec2 VDAEventManager::Origin() const {
+  // Read at each use: the width changes with the resolution and with full screen.
+  const int32_t width = g_screenWidth > 0 ? g_screenWidth : kLayoutWidth;
+  return math::Vec2(kOriginPixelsX / static_cast<float>(width), kOriginY);
+}
+
+ui::WidgetHandle VDAEventManager::TakeWidget() {
+  while (!free_.empty()) {
+    const ui::WidgetHandle handle = free_.front();
+    free_.erase(free_.begin());
+    ui::UIWidget* widget = ui::ResolveWidget(handle);
+    if (!widget) continue;  // its panel was reloaded: that widget is gone for good
+    widget->SetPositionRelativeToParent(Origin());
+    widget->SetIsVisible(false);
+    return handle;
+  }
+  return ui::WidgetHandle();
+}
+
+void VDAEventManager::ReturnWidget(ui::WidgetHandle handle) {
+  ui::UIWidget* widget = ui::ResolveWidget(handle);
+  if (!widget) return;
+  widget->SetIsVisible(false);
+  free_.push_back(handle);
+}
+
+void VDAEventManager::Present(Entry& entry) {
+  entry.notice->Show(ui::ResolveWidget(entry.widget));
+  entry.notice->PlaySound();
+  if (entry.notice->IsWarning() && island_ && island_->GameSpeed() > kNormalSpeed) island_->SetGameSpeed(kNormalSpeed);
+}
+
+VDAEvent* VDAEventManager::AddNotice(int32_t kind, const std::string& clickScript, const std::string& text,
+                                     const std::string& iconBase, const std::string& iconOverlay) {
+  std::unique_ptr<VDAEvent> notice = CreateNotice(this, kind);
+  if (!notice) {
+    LOG_WARNING("Notice of unknown kind " << kind << " not posted: " << text);
+    return nullptr;
+  }
+  notice->clickScript = clickScript;
+  notice->text = text;
+  notice->iconBase = iconBase;
+  notice->iconOverlay = iconOverlay;
+  VDAEvent* raw = notice.get();
+  notices_.push_back(Entry{std::move(notice), TakeWidget()});
+  if (ui::ResolveWidget(notices_.back().widget)) Present(notices_.back());
+  return raw;
+}
+
+void VDAEventManager::Remove(size_t i) {
+  Entry entry = std::move(notices_[i]);
+  notices_.erase(notices_.begin() + static_cast<ptrdiff_t>(i));
+  entry.notice->OnRemoved();
+  ReturnWidget(entry.widget);
+  removed_.push_back(std::move(entry.notice));
+}
+
+void VDAEventManager::Update(float dt) {
+  if (notices_.empty()) return;
+  const math::Vec2 origin = Origin();
+  int32_t k = 0;
+  for (size_t i = notices_.size(); i-- > 0;) {
+    Entry& entry = notices_[i];
+    ui::UIWidget* widget = ui::ResolveWidget(entry.widget);
+    if (!widget) {
+      entry.widget = TakeWidget();
+      if (ui::ResolveWidget(entry.widget)) Present(entry);
+      continue;
+    }
+    ++k;
+    entry.notice->Update(dt);
+    if (entry.notice->IsExpired()) {
+      Remove(i);
+      continue;
+    }
+    const float target = origin.y - static_cast<float>(k) * widgetSize_.y;
+    math::Vec2 at = widget->GetPosition();
+    const float step = kSlideRate * dt;
+    if (at.y < target)
+      at.y = std::min(at.y + step, target);
+    else if (at.y > target)
+      at.y = std::max(at.y - step, target);
+    widget->SetPositionRelativeToParent(at);
+    widget->SetIsVisible(true);
+  }
+  purgeTimer_.Update(dt);
+  if (purgeTimer_.IsDone()) {
+    purgeTimer_.remaining = kPurgeSeconds;
+    removed_.clear();
+  }
+}
+
+bool VDAEventManager::Hit(const math::Vec2& point, bool runScript) {
+  for (size_t i = 0; i < notices_.size(); ++i) {
+    ui::UIWidget* widget = ui::ResolveWidget(notices_[i].widget);
+    if (!widget || !widget->HitTest(point)) continue;
+    VDAEvent* notice = notices_[i].notice.get();
+    // Out of the list first: the script may post notices, which would move the entries.
+    Remove(i);
+    if (runScript) notice->RunScript();
+    return true;
+  }
+  return false;
+}
+
+bool VDAEventManager::Click(const math::Vec2& point) { return Hit(point, true); }
+bool VDAEventManager::Dismiss(const math::Vec2& point) { return Hit(point, false); }
+
+void VDAEventManager::Clear() {
+  while (!notices_.empty()) Remove(notices_.size() - 1);
+}
+
+void VDAEventManager::RefreshAll() {
+  for (Entry& entry : notices_)
+    if (ui::ResolveWidget(entry.widget)) entry.notice->Refresh();
+}

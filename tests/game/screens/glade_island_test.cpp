@@ -1,0 +1,84 @@
+// The level screen with the world's island: the sample's first level loads through a script's
+// request, its totals and notices reach the HUD, and the island goes with the level.
+#include <gtest/gtest.h>
+
+#include "engine/core/base/text/text_util.h"
+#include "engine/render/graphics.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/screens/glade_island.h"
+#include "game/shell/constants.h"
+#include "tests/game/sample_content.h"
+#include "tests/game/screens/screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+class GladeIslandTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
+                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui"})
+      Write(f, testing_support::SampleFile(f));
+    ui::GetUIMan().AddPanel("ui/events.ui");
+    SetScreenGlobals(1024, 768);
+    game = static_cast<VDAGameState*>(
+        flow->AddState("game", std::make_unique<VDAGameState>(&camera, [] { return std::make_unique<GladeIsland>(); })));
+  }
+  void TearDown() override {
+    game->DropLevel();
+    flow.reset();
+    DestroyBuildingData();
+    DestroyBuildingSprites();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyConstants();
+    ScreensTest::TearDown();
+  }
+  GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
+  VDAGameState* game = nullptr;
+};
+
+TEST_F(GladeIslandTest, TheFirstLevelComesUpWithItsHudAndNotices) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  ASSERT_NE(Island()->Hud(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  EXPECT_EQ(Island()->LevelRecord(), GetLevelData().Find("level_1"));
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("level_name")->GetRawText(), "LEVEL_1_NAME");
+  EXPECT_EQ(hud.Bound(VDAUI::kGoldAmount)->GetRawText(), FormatIntWithSeparator(Island()->Glade().GoldCount(), ',', 3));
+  EXPECT_EQ(hud.Bound(VDAUI::kPopulationBox)->GetRawText(), std::to_string(Island()->Glade().population));
+  EXPECT_NE(game->Island()->GetBGScene(), nullptr);
+  Run("scene = GetBGSceneFromGame() ~= nil");
+  EXPECT_TRUE(console->GetState()->GetGlobal("scene").GetBoolean());
+
+  // The island's own notices reach the stack, with their parameter.
+  Island()->Glade().AddEventLocalized("warning", "", "NEW_DAY_P", "7", "icon");
+  ASSERT_EQ(Island()->Notices().NoticeCount(), 1u);
+  EXPECT_EQ(Island()->Notices().NoticeAt(0)->text, "NEW_DAY_P%7");
+  EXPECT_TRUE(Island()->Notices().NoticeAt(0)->IsWarning());
+
+  for (int i = 0; i < 10; ++i) flow->Update(0.05f);
+  // Leaving for another screen ends the level and its HUD.
+  AddJournalState("menu");
+  Run("GetGame():ShutdownLevel() GoState('menu', 0)");
+  flow->Update(0.02f);
+  EXPECT_EQ(game->Island(), nullptr);
+  EXPECT_FALSE(ui::GetUIMan().GetPanel("game_screen")->GetIsVisible());
+}
+
+TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
+  game->LoadLevel("level_9");
+  EXPECT_TRUE(log->Contains("level_9 could not be read"));
+  ASSERT_NE(Island(), nullptr);
+  EXPECT_EQ(Island()->LevelRecord(), nullptr);
+  game->Update(0.1f);  // nothing to run, nothing breaks
+}
+
+}  // namespace
+}  // namespace screens_test
