@@ -59,7 +59,7 @@ bool GladeIsland::Load(const std::string& levelName) {
 }
 
 void GladeIsland::Update(float dt) {
-  glade_.UpdateObjects(dt);
+  glade_.Update(dt);
   const VDAConstants& constants = GetConstant();
   const float dayLength =
       static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
@@ -74,11 +74,7 @@ void GladeIsland::Update(float dt) {
 
 void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
 
-void GladeIsland::Render() {
-  glade_.EnvironmentScene().DrawBelow(1.0f);
-  glade_.LevelScene().DrawBelow(1.0f);
-  glade_.LevelScene().DrawAbove(1.0f);
-}
+void GladeIsland::Render() { glade_.Render(); }
 
 void GladeIsland::RenderInterface() {
   notices_->RefreshAll();

@@ -18,6 +18,7 @@
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
+#include "tests/game/sample_content.h"
 #include "tests/support/content_fixture.h"
 
 namespace island_test {
@@ -118,6 +119,21 @@ class IslandTest : public testing_support::ContentTest {
   void SetGold(int64_t n) { GetResource().SetResourceC("Gold", n); }
 
   std::unique_ptr<VDAGlade> island;
+};
+
+// The sample game's level 1 and its tables at 1024 x 768; the island is made, not loaded.
+class SampleLevelTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    island.reset();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
+                          "maps/environment.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    SetScreenGlobals(1024, 768);
+    island = std::make_unique<VDAGlade>();
+  }
 };
 
 }  // namespace island_test

@@ -418,18 +418,8 @@ TEST_F(IslandFrameTest, GlideCentresATileAndWaitsForPopups) {
 namespace island_test {
 namespace {
 
-class SampleFrameTest : public IslandTest {
+class SampleFrameTest : public SampleLevelTest {
  protected:
-  void SetUp() override {
-    IslandTest::SetUp();
-    island.reset();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua"})
-      WriteFile(f, testing_support::SampleFile(f));
-    SetScreenGlobals(1024, 768);
-  }
-
   // Loads the sample level, starts a cabin on the first free spot above a road, runs the frames and hashes
   // the tiles, the objects and the totals.
   uint64_t Run(int frames, float dt) {

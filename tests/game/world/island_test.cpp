@@ -303,20 +303,6 @@ TEST_F(IslandTest, LeavingSavesOnlyAStartedLevel) {
   EXPECT_EQ(book.saves, 1);
 }
 
-class SampleLevelTest : public IslandTest {
- protected:
-  void SetUp() override {
-    IslandTest::SetUp();
-    island.reset();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua"})
-      WriteFile(f, testing_support::SampleFile(f));
-    SetScreenGlobals(1024, 768);
-    island = std::make_unique<VDAGlade>();
-  }
-};
-
 TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
   ASSERT_TRUE(island->Load("maps/level_1.lua"));
   EXPECT_EQ(island->GridWidth(), 96);
