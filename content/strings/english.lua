@@ -105,6 +105,8 @@ Strings = {
 	CONSULTANT_UPKEEP_FAILED = "A consultant left: there was no Gold for the upkeep.",
 	CONFIRM_DISMISS_CONSULTANT = "Dismiss this consultant?",
 	CANT_AFFORD_CONSULTANT = "You cannot afford this consultant.",
+	ROAD_MUST_BE_CONNECTED = "Roads must join the road network of a working workshop.",
+	NOT_ENOUGH_WORKERS = "You need workers first: build a workshop.",
 	MARLA_NAME = "Marla the builder",
 	TOMAS_NAME = "Tomas the hotelier",
 	INES_NAME = "Ines the warden",
@@ -164,4 +166,5 @@ Strings = {
 	TIP_BUILD_BRIDGE = "Roads can cross the water on a bridge.",
 	TIP_ADVERTISING = "Advertising brings more guests to the island.",
 	TIP_UPGRADES = "New upgrades are ready to learn.",
+	EDITOR_UNSAVED_CHANGES = "Building sprites changed and not saved yet.",
 }

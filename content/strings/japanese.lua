@@ -86,6 +86,8 @@ Strings = {
 	CONSULTANT_UPKEEP_FAILED = "日当のゴールドが足りず、コンサルタントが去りました。",
 	CONFIRM_DISMISS_CONSULTANT = "このコンサルタントを解雇しますか？",
 	CANT_AFFORD_CONSULTANT = "このコンサルタントを雇うゴールドがありません。",
+	ROAD_MUST_BE_CONNECTED = "道路は稼働中の作業場の道路網につなげてください。",
+	NOT_ENOUGH_WORKERS = "作業員がいません。まず作業場を建ててください。",
 	MARLA_NAME = "建築家マルラ",
 	TOMAS_NAME = "ホテル経営者トマス",
 	INES_NAME = "監視員イネス",
@@ -145,4 +147,5 @@ Strings = {
 	TIP_BUILD_BRIDGE = "道は橋で水を渡れます。",
 	TIP_ADVERTISING = "広告でもっと多くのゲストが島に来ます。",
 	TIP_UPGRADES = "新しいアップグレードを学べます。",
+	EDITOR_UNSAVED_CHANGES = "建物スプライトの変更がまだ保存されていません。",
 }

@@ -91,6 +91,7 @@ void VDAGameState::DeleteIsland() {
 
 void VDAGameState::LoadLevel(const std::string& name) {
   const bool wasEditing = island_ && island_->IsLevelEditorOpen();
+  const bool wasEditingSprites = island_ && !wasEditing && island_->IsBuildingEditorOpen();
   freshLevel_ = false;
   DeleteIsland();
   if (!factory_) {
@@ -104,6 +105,7 @@ void VDAGameState::LoadLevel(const std::string& name) {
   islandSerial_ = ++lastSerial;
   island_->CreateHud();
   if (wasEditing) island_->StartEditor();
+  if (wasEditingSprites) island_->StartBuildingEditor();
   if (!island_->Load(name)) LOG_ERROR("LoadLevel: level " << name << " could not be read");
   freshLevel_ = true;
 }

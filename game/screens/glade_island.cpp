@@ -1,12 +1,14 @@
 // The level screen's island: the world's island wired to the HUD and the notices.
 #include "game/screens/glade_island.h"
 
+
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "game/buildings/data/building_types.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
+#include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;

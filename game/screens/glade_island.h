@@ -33,6 +33,18 @@ class GladeIsland : public IslandView, public HudSource, public NoticeHost, priv
   void ClearVisiblePanels(bool runCommands) override;
   background::BGScene* GetBGScene() override { return &glade_.LevelScene(); }
 
+  // Input goes to the island as it comes; the island routes it to its scene, editor and tool.
+  void OnKeyDown(int32_t key) override { glade_.OnKeyDown(key); }
+  void OnKeyHeld(int32_t key) override { glade_.OnKeyHeld(key); }
+  void OnMouseDown(int32_t button, const math::Vec2& point) override { glade_.OnMouseDown(button, point); }
+  void OnMouseUp(int32_t button, const math::Vec2& point) override { glade_.OnMouseUp(button, point); }
+  void OnMouseHeld(int32_t button, const math::Vec2& point) override { glade_.OnMouseHeld(button, point); }
+  void OnMouseMove(const math::Vec2& from, const math::Vec2& to) override { glade_.OnMouseMove(from, to); }
+  void OnMouseWheel(int32_t direction, const math::Vec2& /*point*/) override { glade_.OnMouseWheel(direction, 0); }
+  void OnMouseEnter() override { glade_.OnMouseEnter(); }
+  void OnMouseLeave() override { glade_.OnMouseLeave(); }
+  void ResetMouseState() override { glade_.ResetMouseState(); }
+
   const VDA_LEVEL_DATA* LevelRecord() const override { return glade_.LevelData(); }
   // The island keeps no day clock yet: the first day lasts.
   int32_t DayCount() const override { return 0; }

@@ -32,6 +32,9 @@ class IslandView {
   // Only the level editor: a background editor open on the old scene stays with it.
   virtual bool IsLevelEditorOpen() const { return false; }
   virtual void StartEditor() {}
+  // The building-sprite editor, reopened on a new island as the level editor is.
+  virtual bool IsBuildingEditorOpen() const { return false; }
+  virtual void StartBuildingEditor() {}
 
   // Windows virtual-key codes.
   virtual void OnKeyDown(int32_t /*key*/) {}

@@ -63,6 +63,7 @@
 #include "game/shell/sound_catalogue.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
+#include "tools/editors/editing_island.h"
 #include "tools/editors/editor_setup.h"
 
 namespace {
@@ -285,7 +286,7 @@ class VelandraApp : public GameApp {
     gameflow::ScreenCamera* camera = GetScreenCamera();
     flow.AddState("map", std::make_unique<VDAMenuState>(camera, "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"));
     flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
-    flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<GladeIsland>(); }));
+    flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<editor::EditingIsland>(); }));
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {

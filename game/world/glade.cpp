@@ -20,9 +20,11 @@
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
 #include "game/world/level_file.h"
+#include "game/world/level_snapshot.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
 #include "game/world/text_fx.h"
+#include "game/world/tools/brush.h"
 
 namespace {
 
@@ -90,6 +92,9 @@ void VDAGlade::RemoveEverything() {
   loading_ = true;
   selection_.clear();
   hover_.clear();
+  pointerList_.clear();
+  // A tool of the old level must not outlive it.
+  brush_.reset();
   for (VDABuilding* b : buildingList_) buildingHandles_.Release(b->handle);
   buildingList_.clear();
   drawList_.clear();
@@ -227,16 +232,21 @@ bool VDAGlade::WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) c
 // Level file
 
 bool VDAGlade::Load(const std::string& file) {
+  // Level editor: an undo step keeps the level's name and camera (level_snapshot.h).
+  LevelSnapshotState& snapshots = LevelSnapshots();
+  const bool snapshotStep = snapshots.restoreFromSnapshot;
+  snapshots.restoreFromSnapshot = false;
   LevelFileData data;
   if (!ReadLevelFile(file, data)) {
     LOG_ERROR("Unable to load level " << file << "!");
+    if (snapshotStep) snapshots.lastStepResult = 0;
     return false;
   }
   // A second load (the editor's undo) starts from an empty island: nothing of the old level may
   // keep pointing into the grid that is about to be rebuilt.
   RemoveEverything();
   if (!updating_) deleter_.Flush();
-  levelName_ = file;
+  levelName_ = snapshotStep ? snapshots.keptLevelName : file;
   loading_ = true;
   VDAObject::ResetIdCounter();
   levelData_ = GetLevelData().Find(BaseName(levelName_));
@@ -301,11 +311,19 @@ bool VDAGlade::Load(const std::string& file) {
   RebuildOccupancyGrid();
   RebuildRoadNetwork(true);
   UpdateServiceCoverage(false);
+  if (snapshotStep) {
+    camera_ = snapshots.keptCamera;
+    snapshots.lastStepResult = 1;
+  }
+  if (snapshots.resetHistory && snapshots.resetUndo) snapshots.resetUndo();
   return true;
 }
 
 bool VDAGlade::Save(const std::string& file) {
-  levelName_ = file;
+  LevelSnapshotState& snapshots = LevelSnapshots();
+  const bool snapshotStep = snapshots.restoreFromSnapshot;
+  snapshots.restoreFromSnapshot = false;
+  levelName_ = snapshotStep ? snapshots.keptLevelName : file;
   LevelFileData data;
   // A new identity for every save, never 0, which stands for a file without one.
   do {
@@ -325,8 +343,10 @@ bool VDAGlade::Save(const std::string& file) {
   data.sceneText = sceneText_;
   if (!WriteLevelFile(file, data)) {
     LOG_ERROR("Unable to save level " << file << "; the old file is kept");
+    if (snapshotStep) snapshots.lastStepResult = 0;
     return false;
   }
+  if (snapshotStep) snapshots.lastStepResult = 1;
   return true;
 }
 
@@ -365,6 +385,7 @@ void VDAGlade::RemoveBuilding(VDABuilding* building) {
 void VDAGlade::RemoveBuildingNow(VDABuilding* building) {
   selection_.erase(std::remove(selection_.begin(), selection_.end(), building), selection_.end());
   hover_.erase(std::remove(hover_.begin(), hover_.end(), building), hover_.end());
+  pointerList_.erase(std::remove(pointerList_.begin(), pointerList_.end(), building), pointerList_.end());
   buildingList_.erase(std::remove(buildingList_.begin(), buildingList_.end(), building), buildingList_.end());
   drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), building), drawList_.end());
   building->ClearTileMarks();
@@ -381,6 +402,8 @@ void VDAGlade::RemoveBuildingNow(VDABuilding* building) {
   else
     RecountTotals(true);
   buildingsDirty_ = drawListDirty_ = true;
+  // The tool's valid area and its target follow the island.
+  if (brush_) brush_->OnBuildingRemoved();
 }
 
 void VDAGlade::RemoveAllBuildings() {
@@ -569,17 +592,5 @@ void VDAGlade::AddEvent(const std::string& kind, const std::string& clickScript,
 void VDAGlade::OnResearchProgress(const BLUEPRINT_DATA& /*blueprint*/, float /*fraction*/) {}
 void VDAGlade::OnResearchComplete(const BLUEPRINT_DATA& /*blueprint*/) {}
 void VDAGlade::OnConsultant(const CONSULTANT_DATA& /*consultant*/, bool /*hired*/) {}
-
-void VDAGlade::SelectObject(VDAObject* object) {
-  if (!object || std::find(selection_.begin(), selection_.end(), object) != selection_.end()) return;
-  object->selected = true;
-  selection_.push_back(object);
-  object->OnSelect();
-}
-
-void VDAGlade::ClearSelection() {
-  for (VDAObject* o : selection_) o->selected = false;
-  selection_.clear();
-}
 
 void VDAGlade::RunConsole(const std::string& line) { econ::RunScript(line); }

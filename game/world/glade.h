@@ -19,12 +19,14 @@
 #include "game/world/glade_view.h"
 #include "game/world/island_frame.h"
 #include "game/world/island_hooks.h"
+#include "game/world/island_input_links.h"
 #include "game/world/road_network.h"
 
 namespace background {
 class BGScene;
 }
 
+class VDABrush;
 class VDABuilding;
 class VDAGraph;
 class VDATextFX;
@@ -189,12 +191,11 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<WorkCarView*>& WorkCars() { return workCars_; }
   // Counts Gold spent on buildings in the running statistics period.
   void AddBuildingExpense(int32_t gold);
+  void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;
-  void SelectObject(VDAObject* object);
-  void ClearSelection();
   // Runs a console line (the interface scripts' building panel).
   void RunConsole(const std::string& line);
   int32_t PendingTrophy() const { return pendingTrophy_; }
@@ -253,8 +254,6 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void SetCameraPosition(const math::Vec2& position);
   math::Vec2 ScrollTarget() const { return scrollTarget_; }
   bool IsGliding() const { return gliding_; }
-  bool IsDragging() const { return dragging_; }
-  void SetDragging(bool on) { dragging_ = on; }
   void SetCameraEnabled(bool on) { cameraEnabled_ = on; }
   // Left, right, up, down.
   std::array<bool, 4> EdgeFlags() const { return edges_; }
@@ -273,6 +272,50 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Roads and jetties, markers, the tool's overlays; filled by the last Render.
   const SpriteBatch* GroundBatch(int32_t i) const { return groundBatches_[static_cast<size_t>(i)].get(); }
   void VisibleRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+
+  // Input, selection and tools (glade_input.cpp). The in-game state forwards its keyboard and
+  // mouse events here; positions are fractions of the game area.
+  void OnMouseDown(int button, const math::Vec2& position);
+  void OnMouseUp(int button, const math::Vec2& position);
+  void OnMouseMove(const math::Vec2& previous, const math::Vec2& current);
+  void OnMouseHeld(int button, const math::Vec2& position);
+  void OnMouseWheel(int a, int b);
+  void OnMouseEnter();
+  void OnMouseLeave();
+  void OnKeyDown(int key);
+  void OnKeyHeld(int key);
+  void ResetMouseState();
+  bool SelectObject(VDAObject* object);
+  void DeselectObject(VDAObject* object, bool notify, bool pointerToo);
+  void ClearSelection(bool silent = false);
+  bool IsSelected(const VDAObject* object) const;
+  bool HandleClick(int button, const math::Vec2& position);
+  VDAObject* FindClickableAt(const math::Vec2& world) const;
+  VDAObject* GetSelectedCritter() const;
+  void SetBrush(std::unique_ptr<VDABrush> brush);
+  void ClearBrush();
+  VDABrush* Brush() const { return brush_.get(); }
+  // The tool's frame; a finished tool is deleted after it.
+  void UpdateBrush(float dt);
+  void StartTilling();
+  void Plant(const std::string& crop);
+  void SetChopWoodBrush();
+  void SetHarvestBrush();
+  void SetUprootBrush();
+  void SetClearRoadBrush();
+  void SetDestroyBrush();
+  void SetRoadBrush();
+  void BuildBuilding(const std::string& name);
+  void PlantJungles(const std::string& name);
+  void ApplyTillArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void ApplyUprootArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void StartEditor();
+  void StartBuildingEditor();
+  void StopEditor();
+  bool IsButtonDown() const { return buttonDown_; }
+  bool IsDragging() const { return dragging_; }
+  const std::vector<VDAObject*>& PointerList() const { return pointerList_; }
+  IslandInputLinks& InputLinks() { return inputLinks_; }
 
   // Totals.
   int32_t population = 0;
@@ -381,8 +424,6 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool cameraEnabled_ = true;
   std::array<bool, 4> edges_{};
   math::Vec2 mousePos_{0.5f, 0.5f};
-  bool buttonDown_ = false;
-  bool dragging_ = false;
   bool renderSpecialTiles_ = false;
   std::array<std::unique_ptr<SpriteBatch>, 3> groundBatches_;
   std::unordered_map<std::string, std::unique_ptr<ui::UISprite>> groundSprites_;
@@ -390,4 +431,20 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   ui::UISprite* GroundSprite(const std::string& name);
   void QueueCentred(int32_t batch, const std::string& name, int32_t x, int32_t y);
   void RefreshSelectionMarker();
+
+  // Input, selection and tools.
+  bool TakesInput() const;
+  bool BackgroundEditorOpen() const;
+  bool MayStartBrush() const;
+  bool MayStartEditorTool() const;
+  bool HasWorkersElsePrompt() const;
+  // Deletes the current tool when it is of that kind (the tool buttons toggle).
+  bool ToggledOff(int32_t kind);
+  void RunCheatKey(int key, bool ctrl);
+  std::unique_ptr<VDABrush> brush_;
+  std::vector<VDAObject*> pointerList_;
+  IslandInputLinks inputLinks_;
+  bool buttonDown_ = false;
+  bool dragging_ = false;
+  bool freshEditorHistory_ = false;
 };

@@ -155,16 +155,8 @@ void VDAGlade::TrackHover() {
   const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver();
   if (!overHud) {
     const math::Vec2 point(mousePos_.x + camera_.x, mousePos_.y + camera_.y);
-    // The topmost object under the pointer: the draw list's last drawn first.
-    for (size_t i = drawList_.size(); i-- > 0;) {
-      VDAObject* o = drawList_[i];
-      if (o->removed || !o->IsClickable()) continue;
-      const bool hit = o->kind == kObjectBuilding ? static_cast<VDABuilding*>(o)->HitTest(point) : o->ContainsPoint(point);
-      if (hit) {
-        hover_.push_back(o);
-        break;
-      }
-    }
+    VDAObject* o = FindClickableAt(point);
+    if (o && o->IsClickable() && !o->removed) hover_.push_back(o);
   }
   VDAObject* now = hover_.empty() ? nullptr : hover_.front();
   if (now == before) return;

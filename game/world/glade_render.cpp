@@ -14,6 +14,7 @@
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
 #include "game/world/text_fx.h"
+#include "game/world/tools/brush.h"
 
 namespace {
 
@@ -115,7 +116,13 @@ void VDAGlade::Render() {
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);
-  if (frameHooks_.brush) frameHooks_.brush->Render();
+  // The current tool draws last, over the island.
+  if (brush_) {
+    int32_t x0, y0, x1, y1;
+    VisibleRange(x0, y0, x1, y1);
+    brush_->RenderPreview(x0, y0, x1, y1);
+    brush_->Render(camera_);
+  }
 }
 
 void VDAGlade::RenderInterface() {

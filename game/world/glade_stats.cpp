@@ -43,6 +43,8 @@ void VDAGlade::DropStats() {
 
 void VDAGlade::AddBuildingExpense(int32_t gold) { stats_->Add(kStatBuildingExpense, gold); }
 
+void VDAGlade::AddRoadExpense(int32_t gold) { stats_->Add(kStatRoadExpense, gold); }
+
 void VDAGlade::AddConsultantCost(int32_t gold) { stats_->Add(kStatConsultantExpense, gold); }
 
 void VDAGlade::RefreshStats() { stats_->Refresh(); }

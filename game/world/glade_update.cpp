@@ -245,10 +245,7 @@ void VDAGlade::Update(float dt) {
   }
 
   // 15-18: the tool, hover, the states and the removal pass.
-  if (IslandBrush* brush = frameHooks_.brush) {
-    brush->Update(dt);
-    if (brush->IsFinished()) frameHooks_.brush = nullptr;
-  }
+  UpdateBrush(dt);
   RefreshSelectionMarker();
   if (!paused) TrackHover();
   RefreshBuildingStates(false);

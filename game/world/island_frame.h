@@ -1,5 +1,5 @@
 // What the island's frame reaches beside and above it: the display, the advisor, the window and
-// help popups, the living objects (critters, trash, wildlife), incidents and the current tool.
+// help popups, the living objects (critters, trash, wildlife) and incidents.
 // Each is a pointer that may be null; the steps that need an absent one are skipped, so the frame
 // runs (and is tested) before those parts exist.
 #pragma once
@@ -70,20 +70,10 @@ class IslandIncidents {
   virtual bool TryRandomBuildingEvent() = 0;
 };
 
-// The current mouse tool.
-class IslandBrush {
- public:
-  virtual ~IslandBrush() = default;
-  virtual void Update(float dt) = 0;
-  virtual bool IsFinished() const = 0;
-  virtual void Render() = 0;
-};
-
 struct IslandFrameHooks {
   IslandFrameHud* hud = nullptr;
   IslandAdvisor* advisor = nullptr;
   IslandWindow* window = nullptr;  // null: the application's window
   IslandLiving* living = nullptr;
   IslandIncidents* incidents = nullptr;
-  IslandBrush* brush = nullptr;
 };

@@ -13,6 +13,25 @@ enum RoadNeighbour : uint32_t {
   kRoadRight = 8u,
 };
 
+// The island's shape indexes, in the order of the sprite suffixes.
+enum RoadShape : int32_t {
+  kShapeTopLeft = 0,
+  kShapeTop,
+  kShapeTopRight,
+  kShapeLeft,
+  kShapeCentre,
+  kShapeRight,
+  kShapeBottomLeft,
+  kShapeBottom,
+  kShapeBottomRight,
+  kShapeHorizontal,
+  kShapeVertical,
+  kShapeLeftEnd,
+  kShapeRightEnd,
+  kShapeTopEnd,
+  kShapeBottomEnd,
+};
+
 constexpr int32_t kRoadShapeCount = 15;
 constexpr int32_t kNoRoadShape = 16;
 constexpr int32_t kGroundVariants = 5;

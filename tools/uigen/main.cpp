@@ -453,6 +453,8 @@ int main(int argc, char** argv) {
       Save(out, "ui_img/button_click.png", Plate(128, 32, 10.0f, Argb(255, 50, 120, 70), Argb(255, 70, 150, 90), rim));
   ok &= Save(out, "ui_img/check_off.png", Plate(32, 32, 6.0f, Argb(255, 250, 250, 240), sand, rim));
   ok &= Save(out, "ui_img/check_on.png", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
+  // The building editor's stand-in image for a new attachment, under the name it asks for.
+  ok &= Save(out, "framework/Checkbox_Ticked.PNG", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
   ok &= Save(out, "ui_img/loading_frame.png", Plate(256, 32, 12.0f, Argb(200, 20, 30, 40), Argb(200, 10, 20, 30), rim));
   ok &= Save(out, "ui_img/loading_bar.png",
              Plate(256, 16, 6.0f, Argb(255, 250, 200, 80), Argb(255, 230, 140, 40), Argb(255, 180, 100, 20)));
@@ -528,6 +530,11 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/ground_border_right.png", Solid(8, 32, Argb(255, 200, 176, 120)));
   ok &= Save(out, "img/island/TilledGround_single.png", TileMark(Argb(255, 120, 84, 46), Argb(255, 90, 60, 30)));
   ok &= Save(out, "img/island/invalid_tile.png", TileMark(Argb(120, 220, 40, 40), Argb(200, 255, 60, 60)));
+  // The building and road tools' tile marks, and the plant tool's seed.
+  ok &= Save(out, "img/island/valid_tile.png", TileMark(Argb(90, 80, 220, 90), Argb(180, 80, 220, 90)));
+  ok &= Save(out, "img/island/build_tile.png", TileMark(Argb(140, 250, 250, 250), Argb(220, 255, 255, 255)));
+  ok &= Save(out, "img/island/dark_tile.png", TileMark(Argb(110, 0, 0, 0), Argb(140, 0, 0, 0)));
+  ok &= Save(out, "img/island/plant_seed.png", Plate(32, 32, 6.0f, Argb(255, 140, 100, 50), Argb(255, 100, 70, 30), rim));
   ok &= Save(out, "img/island/prime_tile.png", TileMark(Argb(90, 250, 210, 60), Argb(180, 250, 210, 60)));
   ok &= Save(out, "img/island/eco_tile.png", TileMark(Argb(90, 80, 200, 90), Argb(180, 80, 200, 90)));
   ok &= Save(out, "img/island/decor_tile.png", TileMark(Argb(90, 120, 160, 240), Argb(180, 120, 160, 240)));

@@ -4,10 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -15,6 +12,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
+#include "bench/support/plain_write.h"
 #include "tests/support/recording_graphics.h"
 #include "tools/editors/bg_brushes.h"
 #include "tools/editors/bg_scene_editor.h"
@@ -71,14 +69,7 @@ BENCHMARK(BM_SnapshotWrite)->Unit(benchmark::kMillisecond);
 void BM_SameBytesWithFwrite(benchmark::State& state) {
   Scratch scratch;
   Edited edited;
-  std::ifstream in(edited.editor->Snapshots().back(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (auto _ : state) {
-    FILE* out = std::fopen("plain_copy", "wb");
-    benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), out));
-    std::fclose(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes.size());
+  bench_support::TimePlainWrite(state, edited.editor->Snapshots().back());
 }
 BENCHMARK(BM_SameBytesWithFwrite)->Unit(benchmark::kMillisecond);
 

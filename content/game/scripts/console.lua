@@ -8,3 +8,4 @@ Console = {
 
 dofile("scripts/startup.lua")
 dofile("scripts/progress.lua")
+dofile("scripts/editor.lua")

@@ -111,12 +111,25 @@ TEST_F(GameStateTest, AHudButtonThatLoadsAnotherLevelReplacesTheIslandBetweenFra
                              "#2 Load level_2", "#2 ClearVisiblePanels quiet", "#2 CreateHud", "#2 Update"}));
 }
 
-TEST_F(GameStateTest, ALoadKeepsTheLevelEditorOpenOnTheNewIsland) {
-  game->LoadLevel("a");
-  islands[0]->editorOpen = true;
-  Take();
-  game->LoadLevel("b");
-  EXPECT_EQ(Take(), (Journal{"#1 DestroyHud", "#1 deleted", "#2 CreateHud", "#2 StartEditor", "#2 Load b"}));
+TEST_F(GameStateTest, ALoadReopensTheEditorThatWasOpenOnTheNewIsland) {
+  struct Case {
+    bool level, sprites;
+    const char* reopened;  // "" none
+  };
+  const Case cases[] = {{true, false, "StartEditor"}, {false, true, "StartBuildingEditor"}, {false, false, ""}};
+  for (const Case& c : cases) {
+    game->LoadLevel("a");
+    islands.back()->editorOpen = c.level;
+    islands.back()->buildingEditorOpen = c.sprites;
+    Take();
+    game->LoadLevel("b");
+    const std::string n = "#" + std::to_string(islands.size());
+    const std::string o = "#" + std::to_string(islands.size() - 1);
+    Journal want{o + " DestroyHud", o + " deleted", n + " CreateHud"};
+    if (*c.reopened) want.push_back(n + " " + c.reopened);
+    want.push_back(n + " Load b");
+    EXPECT_EQ(Take(), want) << c.reopened;
+  }
 }
 
 TEST_F(GameStateTest, APressOverTheHudNeverReachesTheIslandEvenWhenReleasedOverIt) {

@@ -42,6 +42,8 @@ class CountingIsland : public IslandView, public HudSource {
   }
   bool IsLevelEditorOpen() const override { return editorOpen; }
   void StartEditor() override { Note("StartEditor"); }
+  bool IsBuildingEditorOpen() const override { return buildingEditorOpen; }
+  void StartBuildingEditor() override { Note("StartBuildingEditor"); }
   void OnKeyDown(int32_t key) override { Note("KeyDown " + std::to_string(key)); }
   void OnMouseDown(int32_t, const math::Vec2&) override { Note("MouseDown"); }
   void OnMouseUp(int32_t, const math::Vec2&) override { Note("MouseUp"); }
@@ -65,6 +67,7 @@ class CountingIsland : public IslandView, public HudSource {
   int32_t days = 0, pollution = 0, capacity = 0, population = 0;
   float timeOfDay = 0.0f;
   bool editorOpen = false;
+  bool buildingEditorOpen = false;
   // Run once by the next update, as a click or a popup's script would run inside the island's frame.
   std::string onUpdate;
 

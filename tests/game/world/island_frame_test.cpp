@@ -74,13 +74,6 @@ class RecAdvisor : public IslandAdvisor {
   void FlushAndShowStageIntro(int32_t stage) override { Note("advisor.stage" + std::to_string(stage)); }
 };
 
-class RecBrush : public IslandBrush {
- public:
-  void Update(float) override { Note("brush"); }
-  bool IsFinished() const override { return false; }
-  void Render() override {}
-};
-
 class RecWindow : public IslandWindow {
  public:
   bool HasFocus() const override { return focus; }
@@ -218,26 +211,25 @@ TEST_F(IslandFrameTest, UpdateRunsEveryStepInOrder) {
   RecLiving living;
   RecHud hud;
   RecAdvisor advisor;
-  RecBrush brush;
-  island->FrameHooks() = IslandFrameHooks{&hud, &advisor, nullptr, &living, nullptr, &brush};
+  island->FrameHooks() = IslandFrameHooks{&hud, &advisor, nullptr, &living, nullptr};
   island->SetGameMode(std::make_unique<RecMode>(false));
   AddRec("b0", 10);
   AddRec("b1", 20);
   island->SetGameSpeed(4);
   const std::vector<std::string> plain = {"hud.counts", "hud.update", "mode.update", "hud.arrows", "critters",
                                           "b1.update",  "b0.update",  "trash",       "wildlife",   "advisor",
-                                          "wildlifeManager", "brush"};
+                                          "wildlifeManager"};
   EXPECT_EQ(Frame(0.1f), plain);
   EXPECT_EQ(Frame(0.1f), plain);
   const std::vector<std::string> tick = {"hud.counts", "hud.update", "mode.update", "hud.arrows", "critters",
                                          "b1.update",  "b1.tick",    "b0.update",   "b0.tick",    "trash",
-                                         "wildlife",   "advisor",    "wildlifeManager", "brush"};
+                                         "wildlife",   "advisor",    "wildlifeManager"};
   EXPECT_EQ(Frame(0.1f), tick);
   // A panel opens: the objects pause (buildings first to last), only the trash goes on.
   hud.blocking = true;
   EXPECT_EQ(Frame(0.1f), (std::vector<std::string>{"hud.counts", "hud.update", "b0.pause", "b1.pause", "living.pause",
-                                                     "hud.arrows", "trash", "brush"}));
-  EXPECT_EQ(Frame(0.1f), (std::vector<std::string>{"hud.counts", "hud.update", "hud.arrows", "trash", "brush"}));
+                                                     "hud.arrows", "trash"}));
+  EXPECT_EQ(Frame(0.1f), (std::vector<std::string>{"hud.counts", "hud.update", "hud.arrows", "trash"}));
   hud.blocking = false;
   const std::vector<std::string> resumed = Frame(0.1f);
   ASSERT_GE(resumed.size(), 5u);

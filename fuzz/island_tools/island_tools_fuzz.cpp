@@ -1,0 +1,125 @@
+// Fuzz target: random sequences of mouse and key events, tool choices and frames on the sample
+// island: drags that leave the map, releases before anything was drawn, right clicks in the
+// middle of a drag, the wheel on the first and last record. Nothing may crash or leak.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/render/graphics.h"
+#include "fuzz/support/sandbox.h"
+#include "game/buildings/building.h"
+#include "game/buildings/data/building_data.h"
+#include "game/economy/resources.h"
+#include "game/world/glade.h"
+#include "game/world/tools/brush.h"
+#include "tests/support/recording_graphics.h"
+
+namespace {
+
+const char* kFiles[] = {"info/buildings.lua",    "info/building_sprites.lua", "info/levels_data.lua",
+                        "info/constants.lua",    "info/resources.lua",        "info/popularity_data.lua",
+                        "maps/level_1.lua",      "maps/environment.lua"};
+
+struct World {
+  World() : gfx(1024, 768) {
+    SetScreenGlobals(1024, 768);
+    if (fuzz_support::ScratchFolder().empty()) return;
+    std::error_code error;
+    const std::filesystem::path dir = fuzz_support::ScratchFolder();
+    std::filesystem::current_path(dir, error);
+    if (error) return;
+    for (const char* name : kFiles) {
+      std::filesystem::create_directories(std::filesystem::path(name).parent_path(), error);
+      std::ifstream in(std::string(VELANDRA_SOURCE_DIR) + "/content/game/" + name, std::ios::binary);
+      std::ofstream(name, std::ios::binary) << in.rdbuf();
+    }
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    island = std::make_unique<VDAGlade>();
+    ready = island->Load("maps/level_1.lua");
+  }
+  testing_support::RecordingGraphics gfx;
+  std::unique_ptr<VDAGlade> island;
+  bool ready = false;
+};
+
+// A position from one byte per axis: most inside the game area, some well outside it.
+math::Vec2 Position(uint8_t a, uint8_t b) {
+  return math::Vec2(static_cast<float>(a) / 128.0f - 0.5f, static_cast<float>(b) / 128.0f - 0.5f);
+}
+
+void ChooseTool(VDAGlade& island, uint8_t which) {
+  const auto& records = GetBuildingData().Records();
+  switch (which % 10) {
+    case 0:
+    case 1:
+      if (!records.empty()) {
+        const std::string& name = records[which / 10 % records.size()]->Name;
+        if (which & 1) island.PlantJungles(name); else island.BuildBuilding(name);
+      }
+      break;
+    case 2: island.SetRoadBrush(); break;
+    case 3: island.SetDestroyBrush(); break;
+    case 4: island.SetClearRoadBrush(); break;
+    case 5: island.StartTilling(); break;
+    case 6: island.SetUprootBrush(); break;
+    case 7: island.Plant("corn"); break;
+    case 8: island.SetChopWoodBrush(); break;
+    default: island.SetHarvestBrush(); break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static World* world = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    return new World();
+  }();
+  if (!world->ready || size > 4096) return 0;
+  VDAGlade& island = *world->island;
+  GetResource().SetResourceC("Gold", 100000);
+  GetResource().SetResourceC("Wood", 1000);
+  math::Vec2 pointer(0.5f, 0.5f);
+  island.SetEditorOpen(false);
+  for (size_t i = 0; i + 2 < size; i += 3) {
+    const uint8_t op = data[i], a = data[i + 1], b = data[i + 2];
+    switch (op % 12) {
+      case 0: {
+        const math::Vec2 next = Position(a, b);
+        island.OnMouseMove(pointer, next);
+        pointer = next;
+        break;
+      }
+      case 1: island.OnMouseDown(a % 3, pointer); break;
+      case 2: island.OnMouseUp(a % 3, pointer); break;
+      case 3: island.OnMouseWheel(static_cast<int8_t>(a), b); break;
+      case 4: island.OnKeyDown(a); break;
+      case 5: island.OnKeyHeld(a); break;
+      case 6: ChooseTool(island, a); break;
+      case 7:
+        island.UpdateBrush(static_cast<float>(a) / 255.0f * 0.1f);
+        island.UpdateObjects(static_cast<float>(b) / 255.0f * 0.1f);
+        break;
+      case 8:
+        if (VDABrush* brush = island.Brush()) brush->Render(island.CameraPosition());
+        break;
+      case 9: island.OnMouseHeld(a % 3, pointer); break;
+      case 10: island.SetEditorOpen(a & 1); break;
+      default: island.ResetMouseState(); break;
+    }
+  }
+  island.SetEditorOpen(false);
+  island.ClearBrush();
+  island.ClearSelection(true);
+  // The next input starts from the sample level again.
+  island.Load("maps/level_1.lua");
+  world->gfx.ClearRecords();
+  return 0;
+}

@@ -1,0 +1,91 @@
+// What the island's input and tools ask of the parts that sit beside or above it: the level
+// editor, the critters, the plants and the heads-up display. Each may be null; a step that
+// needs an absent one is skipped, so input and tools run (and are tested) without them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/base/math/math_vector.h"
+
+class VDAObject;
+
+// The level editor the island opens with F1; it lives above the island's layer.
+class IslandEditorLink {
+ public:
+  virtual ~IslandEditorLink() = default;
+  // Makes and enters the editor (the building editor when asked); false when none was made.
+  virtual bool Open(bool buildingEditor, bool freshHistory) = 0;
+  virtual void Close() = 0;
+  virtual void OnMouseDown(int /*button*/, const math::Vec2& /*position*/) {}
+  virtual void OnMouseUp(int /*button*/, const math::Vec2& /*position*/) {}
+  virtual void OnMouseMove(const math::Vec2& /*previous*/, const math::Vec2& /*current*/) {}
+  virtual void OnMouseHeld(int /*button*/, const math::Vec2& /*position*/) {}
+  virtual void OnMouseWheel(int /*a*/, int /*b*/) {}
+  virtual void OnKeyDown(int /*key*/) {}
+  virtual void OnKeyHeld(int /*key*/) {}
+  // The editor's own brush, which the island's tool replaces.
+  virtual bool HasBrush() const { return false; }
+  virtual void ClearBrush() {}
+  // After a building was placed in the editor.
+  virtual void TakeSnapshot() {}
+};
+
+// The critters as input and tools see them.
+class IslandCritters {
+ public:
+  virtual ~IslandCritters() = default;
+  // A critter stands on, or is about to step onto, a tile within r tiles of (x, y).
+  virtual bool IsCritterNear(int32_t x, int32_t y, int32_t r) const = 0;
+  // The clickable critter containing the world position, or null.
+  virtual VDAObject* CritterAt(const math::Vec2& /*world*/) const { return nullptr; }
+  // Orders a selected critter to walk to a world position, the selected objects ignored by the
+  // path's hit tests; false for an object that is no critter.
+  virtual bool SendTo(VDAObject& /*object*/, const math::Vec2& /*world*/) { return false; }
+};
+
+// The plants the plant tool sets on tilled fields.
+class IslandPlants {
+ public:
+  virtual ~IslandPlants() = default;
+  // A preview plant of that crop at its full-grown stage; null for an unknown crop.
+  virtual std::unique_ptr<VDAObject> MakePreview(const std::string& crop) = 0;
+  // Plants it on the tile and hands it to the island.
+  virtual void PlantOn(std::unique_ptr<VDAObject> plant, int32_t x, int32_t y) = 0;
+};
+
+// The heads-up display's part in the island's input.
+class IslandHudInput {
+ public:
+  virtual ~IslandHudInput() = default;
+  // False while a panel or the pointer over the HUD keeps the island from taking input.
+  virtual bool LetsIslandTakeInput() const = 0;
+  virtual void ClickPopups(const math::Vec2& /*position*/) {}
+  virtual void CloseVisiblePanels(bool /*runScripts*/) {}
+  virtual void UpdateWorldAnchoredWidgets() {}
+  // The advisor's current message blocks input until its tutorial step ends.
+  virtual bool TutorialBlocksInput() const { return false; }
+  virtual void EndTutorial() {}
+};
+
+// The tester's cheats that reach parts of the island's frame built beside the input: the clock,
+// incidents, jungle, goals, help tips and airports.
+class IslandCheats {
+ public:
+  virtual ~IslandCheats() = default;
+  virtual void EndDaySoon() {}
+  virtual void RandomIncident() {}
+  virtual void RegrowJungle() {}
+  virtual void LevelUp() {}
+  virtual void ResetHelpTips() {}
+  virtual void SpawnArrivals() {}
+};
+
+struct IslandInputLinks {
+  IslandEditorLink* editor = nullptr;
+  IslandCritters* critters = nullptr;
+  IslandPlants* plants = nullptr;
+  IslandHudInput* hud = nullptr;
+  IslandCheats* cheats = nullptr;
+};

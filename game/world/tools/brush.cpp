@@ -1,0 +1,360 @@
+// The tool base and the building tools: a ghost of the building follows the pointer over a map
+// of the places where it may stand, and a release places it once everything is paid for.
+#include "game/world/tools/brush.h"
+
+#include <cmath>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/util/random.h"
+#include "engine/ui/sprites/sprite_batch.h"
+#include "game/buildings/building.h"
+#include "game/buildings/data/building_data.h"
+#include "game/economy/economy_hooks.h"
+#include "game/economy/resources.h"
+#include "game/shell/cursor.h"
+#include "game/world/glade.h"
+#include "game/world/text_fx.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr size_t kOverlayLimit = 1000;
+
+// A world coordinate as a tile index; a pointer far off the map (or not a number) gives a tile
+// off the map rather than a conversion the type cannot hold.
+int32_t ToTile(float world, float tile) {
+  if (!(tile > 0.0f)) return 0;
+  const float t = std::floor(world / tile);
+  if (!(t > -1.0e6f && t < 1.0e6f)) return -1;
+  return static_cast<int32_t>(t);
+}
+
+bool IsFootprintKind(int32_t kind) {
+  return kind == kTileWalkOnFootprint || kind == kTileBuildingFootprint || kind == kTileWaterFootprint;
+}
+
+}  // namespace
+
+void ShowToolPrompt(const std::string& key) { econ::RunScript("CreatePrompt('" + key + "','')"); }
+
+// ---------------------------------------------------------------------------------------------
+// Base
+
+VDABrush::VDABrush(VDAGlade* owner, const std::string& toolName) : island(owner), name(toolName) {
+  invalidTile.LoadImage("invalid_tile");
+  validTile.LoadImage("valid_tile");
+}
+
+VDABrush::~VDABrush() = default;
+
+void VDABrush::RenderTileOverlay(int32_t, int32_t, int32_t, int32_t, SpriteBatch&) {}
+void VDABrush::RenderPreview(int32_t, int32_t, int32_t, int32_t) {}
+
+void VDABrush::Update(float dt) {
+  fresh = false;
+  invalidTile.Animate(dt);
+  validTile.Animate(dt);
+}
+
+bool VDABrush::TileUnderPointer(int32_t& x, int32_t& y) const {
+  return island->WorldToTile(pointer + island->CameraPosition(), x, y);
+}
+
+void VDABrush::DrawOnTile(ui::UISprite& sprite, int32_t x, int32_t y, uint32_t colour) {
+  const math::Vec2 size = sprite.GetSize(1.0f);
+  sprite.position = island->TileToWorld(x, y) + (island->TileSize() - size) * 0.5f - island->CameraPosition();
+  sprite.size = size;
+  sprite.colour = colour;
+  sprite.Render();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outline of the valid area
+
+VDABuildingBrushBorder::VDABuildingBrushBorder(VDAGlade* island, const std::vector<uint8_t>* validity)
+    : island_(island), validity_(validity) {
+  prefix = "border1";
+  LoadImages();
+  SetSize(island->GridWidth(), island->GridHeight());
+  RefreshAll();
+}
+
+bool VDABuildingBrushBorder::Covered(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= island_->GridWidth() || y >= island_->GridHeight()) return false;
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(island_->GridWidth()) + static_cast<size_t>(x)) * 4;
+  return i + 1 < validity_->size() && (*validity_)[i + 1] != 0;
+}
+
+bool VDABuildingBrushBorder::CellTakesPart(int32_t x, int32_t y) const { return Covered(x, y); }
+bool VDABuildingBrushBorder::NeighbourCounts(int32_t x, int32_t y) const { return !Covered(x, y); }
+
+void VDABuildingBrushBorder::GetCellSize(float& width, float& height) const {
+  width = island_->TileSize().x;
+  height = island_->TileSize().y;
+}
+
+void VDABuildingBrushBorder::GetCellPosition(int32_t x, int32_t y, math::Vec2& out) const {
+  out = island_->TileToWorld(x, y) - island_->CameraPosition();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building tool
+
+VDABuildingBrush::VDABuildingBrush(VDAGlade* owner, const std::string& buildingName)
+    : VDABrush(owner, buildingName) {
+  kind = kBrushBuilding;
+  VDACursor::Instance().Request(kCursorBuild, false);
+  darkTile_.LoadImage("dark_tile");
+  buildTile_.LoadImage("build_tile");
+  CreateGhost();
+}
+
+VDABuildingBrush::~VDABuildingBrush() = default;
+
+void VDABuildingBrush::CreateGhost() {
+  age = 0.0f;
+  ghost_.reset();
+  ghost_ = CreateBuilding(name, island);
+  if (!ghost_) {
+    done = true;
+    return;
+  }
+  if (ghost_->HasRandomVariants()) {
+    std::vector<const VDA_BUILDING_DATA*> same;
+    GetBuildingData().CollectByType(ghost_->TypeName(), same);
+    if (!same.empty()) {
+      const int32_t pick = num::Random::Instance().Int(0, static_cast<int32_t>(same.size()) - 1);
+      name = same[static_cast<size_t>(pick)]->Name;
+      ghost_ = CreateBuilding(name, island);
+      if (!ghost_) {
+        done = true;
+        return;
+      }
+    }
+  }
+  const math::Vec2 tile = island->TileSize();
+  halfSize_ = math::Vec2(static_cast<float>(ghost_->width) * tile.x, static_cast<float>(ghost_->height) * tile.y) * 0.5f;
+  RebuildValidity();
+  island->ClearSelection(false);
+  if (IslandHud* hud = island->Hooks().hud) hud->ShowBuildingInfo(name);
+}
+
+void VDABuildingBrush::RebuildValidity() {
+  rebuilding = true;
+  validity_.clear();
+  for (VDABuilding* b : island->Buildings()) b->ClearTileMarks();
+  for (VDABuilding* b : island->Buildings())
+    if (!b->removed && !b->demolishing) b->ApplyTileMarks();
+  const int32_t w = island->GridWidth(), h = island->GridHeight();
+  validity_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+  if (ghost_) {
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        if (!IsValidAt(x, y)) continue;
+        validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4] = 1;
+        // Checked in both directions: a footprint past the right edge must not wrap onto the
+        // next row's first tiles.
+        for (int32_t j = 0; j < ghost_->height; ++j)
+          for (int32_t i = 0; i < ghost_->width; ++i) {
+            const int32_t cx = x + i, cy = y + j;
+            if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
+            validity_[(static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)) * 4 + 1] = 1;
+          }
+      }
+  }
+  outline_.reset();
+  outline_ = std::make_unique<VDABuildingBrushBorder>(island, &validity_);
+  rebuilding = false;
+}
+
+bool VDABuildingBrush::IsValidAt(int32_t x, int32_t y) {
+  if (!ghost_) return false;
+  const int32_t w = island->GridWidth(), h = island->GridHeight();
+  if (!validity_.empty() && !rebuilding) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    if (ghost_->NeedsStaff()) ghost_->CanPlaceAt(x, y, true);
+    return validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4] != 0;
+  }
+  const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);
+  if (record && !record->BuildReq.empty()) {
+    const VDABuilding* standing = island->GetBuildingAt(x, y);
+    return standing && standing->tileX == x && standing->tileY == y && EqualsIgnoreCase(standing->name, record->BuildReq);
+  }
+  const int32_t margin = 0;
+  for (int32_t j = -margin; j < ghost_->height + margin; ++j)
+    for (int32_t i = -margin; i < ghost_->width + margin; ++i) {
+      const bool outside = i < 0 || j < 0 || i >= ghost_->width || j >= ghost_->height;
+      if (!ghost_->CanBuildOnTile(x + i, y + j, outside)) return false;
+    }
+  return ghost_->CanPlaceAt(x, y, false);
+}
+
+void VDABuildingBrush::Candidate(int32_t& x, int32_t& y) const {
+  const math::Vec2 p = pointer - halfSize_ + island->CameraPosition() + island->TileSize() * 0.5f;
+  const math::Vec2 tile = island->TileSize();
+  x = ToTile(p.x, tile.x);
+  y = ToTile(p.y, tile.y);
+}
+
+bool VDABuildingBrush::CanPay() const { return ghost_ && ghost_->CanAffordBuild(); }
+
+void VDABuildingBrush::Update(float dt) {
+  VDABrush::Update(dt);
+  VDACursor::Instance().Request(kCursorBuild, false);
+  age += dt;
+  darkTile_.Animate(dt);
+  buildTile_.Animate(dt);
+}
+
+void VDABuildingBrush::RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch) {
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x) {
+      if (static_cast<size_t>(batch.Count()) >= kOverlayLimit) return;
+      const VDATile* t = island->GetTile(x, y);
+      if (!t || !IsFootprintKind(t->kind)) continue;
+      const math::Vec2 size = darkTile_.GetSize(1.0f);
+      batch.Add(&darkTile_, island->TileToWorld(x, y) + (island->TileSize() - size) * 0.5f - island->CameraPosition());
+    }
+}
+
+void VDABuildingBrush::RenderPreview(int32_t, int32_t, int32_t, int32_t) {
+  if (!ghost_ || validity_.empty()) return;
+  int32_t cx = 0, cy = 0;
+  Candidate(cx, cy);
+  const math::Vec2 camera = island->CameraPosition();
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  island->WorldToTile(camera, x0, y0);
+  const math::Vec2 far = camera + math::Vec2(1.0f, 1.0f);
+  const math::Vec2 tile = island->TileSize();
+  x1 = std::min(island->GridWidth() - 1, ToTile(far.x, tile.x));
+  y1 = std::min(island->GridHeight() - 1, ToTile(far.y, tile.y));
+  const int32_t w = island->GridWidth();
+  for (int32_t y = std::max(0, y0); y <= y1; ++y)
+    for (int32_t x = std::max(0, x0); x <= x1; ++x) {
+      if (!validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1]) continue;
+      const bool inside = x >= cx && y >= cy && x < cx + ghost_->width && y < cy + ghost_->height;
+      DrawOnTile(inside ? buildTile_ : validTile, x, y);
+    }
+  if (outline_) outline_->Render(math::Vec2(0.0f, 0.0f), kWhite);
+}
+
+void VDABuildingBrush::Render(const math::Vec2& camera) {
+  if (!ghost_ || done) return;
+  int32_t cx = 0, cy = 0;
+  Candidate(cx, cy);
+  if (!IsValidAt(cx, cy)) {
+    const int32_t w = island->GridWidth();
+    for (int32_t j = 0; j < ghost_->height; ++j)
+      for (int32_t i = 0; i < ghost_->width; ++i) {
+        const int32_t x = cx + i, y = cy + j;
+        const bool covered = x >= 0 && y >= 0 && x < w && y < island->GridHeight() && !validity_.empty() &&
+                             validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1];
+        if (!covered) DrawOnTile(invalidTile, x, y);
+      }
+  }
+  ghost_->SetPosition(cx, cy);
+  ghost_->Render(camera);
+}
+
+void VDABuildingBrush::Apply() {
+  if (age < kMinAge || rebuilding || done || !ghost_) return;
+  int32_t cx = 0, cy = 0;
+  Candidate(cx, cy);
+  if (!IsValidAt(cx, cy)) return;
+  if (IslandCritters* critters = island->InputLinks().critters)
+    for (int32_t j = 0; j < ghost_->height; ++j)
+      for (int32_t i = 0; i < ghost_->width; ++i)
+        if (critters->IsCritterNear(cx + i, cy + j, 1)) return;
+  const bool editor = island->IsEditorOpen();
+  // Nothing is added or counted before the whole price is known to be there: a building that
+  // cannot be paid for stays a ghost.
+  if (!editor && !CanPay()) {
+    econ::QueueSound(kSoundInvalid);
+    return;
+  }
+  const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);
+  VDABuilding* placed = nullptr;
+  if (record && !record->BuildReq.empty()) {
+    // An upgrade turns the standing building into the new one in place, so its guests, visitors
+    // and the island's counts follow it.
+    VDABuilding* standing = island->GetBuildingAt(cx, cy);
+    if (!standing || !UpgradeBuilding(*standing, ghost_->name)) {
+      econ::QueueSound(kSoundInvalid);
+      return;
+    }
+    placed = standing;
+    ghost_.reset();
+  } else {
+    ghost_->SetPosition(cx, cy);
+    placed = island->AddBuilding(std::move(ghost_));
+    placed->ApplyTileMarks();
+    if (!placed->StartConstruction(true)) {
+      LOG_WARNING("Placed building " << placed->name << " could not start; taken away again");
+      island->RemoveBuilding(placed);
+      econ::QueueSound(kSoundInvalid);
+      CreateGhost();
+      return;
+    }
+    if (!editor) placed->RecordChange();
+  }
+  if (editor) {
+    placed->FinishConstruction();
+  } else {
+    if (placed->IsBuiltInstantly() && placed->constructing) placed->FinishConstruction();
+    island->AssignWorkers();
+    island->ClearSelection(false);
+    island->SelectObject(placed);
+    placed->OnClick();
+  }
+  island->RoadNetwork().Invalidate(true, true);
+  if (editor) {
+    CreateGhost();
+    if (IslandEditorLink* link = island->InputLinks().editor) link->TakeSnapshot();
+  } else {
+    done = true;
+  }
+  econ::QueueSound(kSoundBuildingPlaced);
+}
+
+void VDABuildingBrush::OnWheel(int delta, int) {
+  if (!island->IsEditorOpen()) return;
+  name = delta <= 0 ? GetBuildingData().GetNextName(name) : GetBuildingData().GetPrevName(name);
+  CreateGhost();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Costed tool
+
+VDABuildingCostedBrush::VDABuildingCostedBrush(VDAGlade* owner, const std::string& buildingName)
+    : VDABuildingBrush(owner, buildingName),
+      costText_(std::make_unique<VDAStaticTextFX>(owner, "", "smallfont")) {}
+
+VDABuildingCostedBrush::~VDABuildingCostedBrush() = default;
+
+int32_t VDABuildingCostedBrush::Cost() const {
+  if (!ghost_) return 0;
+  return static_cast<int32_t>(static_cast<float>(ghost_->GetCost("Gold")) * ghost_->CostFactor());
+}
+
+void VDABuildingCostedBrush::Render(const math::Vec2& camera) {
+  VDABuildingBrush::Render(camera);
+  if (!ghost_ || done) return;
+  const int32_t cost = Cost();
+  costText_->ShowMoney(cost, false);
+  costText_->SetPosition(pointer + camera - math::Vec2(0.0f, 15.0f / 600.0f), math::Vec2(0.5f, 0.1f));
+  costText_->Render(camera, island->GoldCount() < cost ? kRed : kWhite);
+}
+
+void VDABuildingCostedBrush::Apply() {
+  if (ghost_ && island->GoldCount() < Cost()) {
+    econ::QueueSound(kSoundInvalid);
+    return;
+  }
+  VDABuildingBrush::Apply();
+  if (done) {
+    done = false;
+    CreateGhost();
+  }
+}

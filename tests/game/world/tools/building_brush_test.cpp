@@ -1,0 +1,204 @@
+// The building tools: where a ghost may stand, what a release needs before it places anything,
+// upgrades in place and the costed tool that keeps placing.
+#include <cmath>
+#include <string>
+
+#include "tests/game/world/tools/tools_fixture.h"
+
+namespace tools_test {
+namespace {
+
+class BuildingBrushTest : public ToolsTest {
+ protected:
+  // The validity map's byte over the top-left w x h tiles, one string per row.
+  std::vector<std::string> Bytes(const VDABuildingBrush& brush, int byte, int32_t w, int32_t h) {
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < h; ++y) {
+      std::string row;
+      for (int32_t x = 0; x < w; ++x)
+        row += brush.Validity()[(static_cast<size_t>(y) * island->GridWidth() + x) * 4 + byte] ? '#' : '.';
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  int CountSet(const VDABuildingBrush& brush, int byte) {
+    int n = 0;
+    for (size_t i = byte; i < brush.Validity().size(); i += 4) n += brush.Validity()[i] != 0;
+    return n;
+  }
+};
+
+TEST_F(BuildingBrushTest, ValidityGoldenMap) {
+  Paint({"==========..", "............", "............", "....X.......", "............", "............"});
+  Place("Workshop", 0, 1);
+  Place("Cabin", 6, 1);
+  island->RebuildRoadNetwork(true);
+  VDABuildingBrush brush(island.get(), "Hut");
+  ASSERT_NE(brush.Ghost(), nullptr);
+  // The hut needs a way beside it joined to the workshop's network, and free walk land under it:
+  // row 1 under the road, minus the cabin and the workshop, and the corner right of the road's end.
+  EXPECT_EQ(Bytes(brush, 0, 12, 5), (std::vector<std::string>{
+                                        "..........#.",
+                                        "..###...##..",
+                                        "............",
+                                        "............",
+                                        "............",
+                                    }));
+  EXPECT_EQ(Bytes(brush, 1, 12, 5), (std::vector<std::string>{
+                                        "..........##",
+                                        "..####..####",
+                                        "..####..###.",
+                                        "............",
+                                        "............",
+                                    }));
+  // Nothing is valid anywhere else on the grid.
+  EXPECT_EQ(CountSet(brush, 0), 6);
+  EXPECT_EQ(CountSet(brush, 1), 17);
+  EXPECT_FALSE(brush.IsValidAt(-1, 1));
+  EXPECT_FALSE(brush.IsValidAt(island->GridWidth(), 1));
+}
+
+TEST_F(BuildingBrushTest, ApplyGating) {
+  constexpr int kSiteSelected = 8;  // the new site is selected before the placing sound
+  struct Case {
+    const char* what;
+    const char* building;
+    bool costed;
+    float age;
+    bool rebuilding;
+    bool critter;
+    TilePos at;
+    int64_t gold, wood;
+    bool placed;
+    std::vector<int> sounds;
+    int64_t goldAfter;
+  };
+  const std::vector<Case> cases = {
+      {"young ghost", "Hut", false, 0.4f, false, false, {2, 1}, 100, 0, false, {}, 100},
+      {"map being rebuilt", "Hut", false, 1.0f, true, false, {2, 1}, 100, 0, false, {}, 100},
+      {"critter beside the footprint", "Hut", false, 1.0f, false, true, {2, 1}, 100, 0, false, {}, 100},
+      {"invalid place", "Hut", false, 1.0f, false, false, {2, 3}, 100, 0, false, {}, 100},
+      {"placed", "Hut", false, 1.0f, false, false, {2, 1}, 100, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 90},
+      {"Gold short under the plain tool", "Hut", false, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9},
+      {"Wood short", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 4, false, {kSoundInvalid}, 100},
+      {"Wood enough", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 5, true, {kSiteSelected, kSoundBuildingPlaced}, 50},
+      {"costed, Gold = cost", "Hut", true, 1.0f, false, false, {2, 1}, 10, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 0},
+      {"costed, Gold = cost - 1", "Hut", true, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9},
+      {"costed, Wood short", "Lodge", true, 1.0f, false, false, {2, 1}, 100, 0, false, {kSoundInvalid}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    island->RemoveAllBuildings();
+    RoadAndWorkshop();
+    SetGold(c.gold);
+    SetWood(c.wood);
+    Sounds().clear();
+    purchases.bought = 0;
+    critters.standing.clear();
+    if (c.critter) critters.standing.push_back(TilePos{4, 2});
+    std::unique_ptr<VDABuildingBrush> brush =
+        c.costed ? std::make_unique<VDABuildingCostedBrush>(island.get(), c.building)
+                 : std::make_unique<VDABuildingBrush>(island.get(), c.building);
+    ASSERT_NE(brush->Ghost(), nullptr);
+    brush->Update(c.age);
+    brush->rebuilding = c.rebuilding;
+    brush->SetMousePos(GhostPointer(c.at.x, c.at.y, 2, 2));
+    const size_t before = island->Buildings().size();
+    brush->Apply();
+    EXPECT_EQ(island->Buildings().size(), before + (c.placed ? 1 : 0));
+    EXPECT_EQ(purchases.bought, c.placed ? 1 : 0);
+    EXPECT_EQ(Sounds(), c.sounds);
+    EXPECT_EQ(Gold(), c.goldAfter);
+    // A refused ghost stays with the tool; the costed tool makes a new one after placing.
+    EXPECT_NE(brush->Ghost() != nullptr, c.placed && !c.costed);
+    EXPECT_EQ(brush->done, c.placed && !c.costed);
+    if (c.placed) {
+      VDABuilding* b = island->GetBuildingAt(c.at.x, c.at.y);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->name, c.building);
+      EXPECT_TRUE(b->constructing);
+      EXPECT_TRUE(b->saveFlag);
+      // The plain tool leaves the new building selected; the costed one moves on to a new ghost.
+      if (!c.costed) {
+        EXPECT_EQ(island->SelectionList(), std::vector<VDAObject*>{b});
+      }
+    }
+  }
+}
+
+TEST_F(BuildingBrushTest, AnUpgradeReplacesOnlyItsOwnBuildingInPlace) {
+  RoadAndWorkshop();
+  VDABuilding* cafe = Place("Cafe", 4, 1);
+  SetGold(500);
+  SetWood(50);
+  VDABuildingBrush brush(island.get(), "Cafe2");
+  ASSERT_NE(brush.Ghost(), nullptr);
+  brush.Update(1.0f);
+  // Only the cafe's own top-left tile takes the upgrade.
+  EXPECT_TRUE(brush.IsValidAt(4, 1));
+  EXPECT_FALSE(brush.IsValidAt(5, 1));
+  EXPECT_FALSE(brush.IsValidAt(2, 1));
+  brush.SetMousePos(GhostPointer(5, 1, 2, 2));
+  brush.Apply();
+  EXPECT_EQ(cafe->name, "Cafe");
+  brush.SetMousePos(GhostPointer(4, 1, 2, 2));
+  const size_t before = island->Buildings().size();
+  brush.Apply();
+  // The same building, now the upgrade, paid once: no second building and no lost one.
+  EXPECT_EQ(island->Buildings().size(), before);
+  EXPECT_EQ(island->GetBuildingAt(4, 1), cafe);
+  EXPECT_EQ(cafe->name, "Cafe2");
+  EXPECT_TRUE(cafe->upgrading);
+  EXPECT_EQ(Gold(), 430);
+  EXPECT_EQ(GetResource().GetResourceC("Wood"), 45);
+  EXPECT_TRUE(brush.done);
+}
+
+TEST_F(BuildingBrushTest, RemovingABuildingRefreshesTheValidArea) {
+  RoadAndWorkshop();
+  VDABuilding* cabin = Place("Cabin", 2, 1);
+  SetGold(100);
+  island->BuildBuilding("Hut");
+  auto* brush = static_cast<VDABuildingBrush*>(island->Brush());
+  ASSERT_NE(brush, nullptr);
+  EXPECT_FALSE(brush->IsValidAt(2, 1));
+  island->RemoveBuilding(cabin);
+  EXPECT_TRUE(brush->IsValidAt(2, 1));
+}
+
+TEST_F(BuildingBrushTest, AnUnknownNameEndsTheToolAndTheEditorWheelWalksTheRecords) {
+  VDABuildingBrush unknown(island.get(), "Nothing");
+  EXPECT_TRUE(unknown.done);
+  EXPECT_EQ(unknown.Ghost(), nullptr);
+  VDABuildingBrush brush(island.get(), "Workshop");
+  brush.OnWheel(-1, 0);
+  EXPECT_EQ(brush.name, "Workshop");  // only in the editor
+  island->SetEditorOpen(true);
+  brush.OnWheel(-1, 0);
+  EXPECT_EQ(brush.name, "Kitchen");
+  brush.OnWheel(1, 0);
+  brush.OnWheel(1, 0);
+  EXPECT_EQ(brush.name, "Rock");  // wraps to the last record
+  island->SetEditorOpen(false);
+}
+
+TEST_F(BuildingBrushTest, APointerFarOffTheMapPlacesNothing) {
+  RoadAndWorkshop();
+  SetGold(100);
+  VDABuildingBrush brush(island.get(), "Hut");
+  brush.Update(1.0f);
+  for (const math::Vec2& p : {math::Vec2(1.0e30f, 0.5f), math::Vec2(-1.0e30f, -1.0e30f),
+                              math::Vec2(std::nanf(""), 0.5f), math::Vec2(-0.01f, -0.01f)}) {
+    brush.SetMousePos(p);
+    int32_t x = 0, y = 0;
+    brush.Candidate(x, y);
+    EXPECT_FALSE(brush.IsValidAt(x, y));
+    brush.Apply();
+    brush.Render(island->CameraPosition());
+  }
+  EXPECT_EQ(island->Buildings().size(), 1u);
+  EXPECT_FALSE(brush.done);
+}
+
+}  // namespace
+}  // namespace tools_test

@@ -1,0 +1,229 @@
+// The demolition tool (orders, cancels, cool-down, clearing ways) and the field and action tools.
+#include "tests/game/world/tools/tools_fixture.h"
+
+namespace tools_test {
+namespace {
+
+class DemolishTest : public ToolsTest {
+ protected:
+  void ClickOn(VDABrush& brush, int32_t x, int32_t y) {
+    brush.SetMousePos(TilePointer(x, y));
+    brush.OnMouseDown();
+    brush.Apply();
+  }
+};
+
+TEST_F(DemolishTest, OrderCoolDownAndCancelWithRefund) {
+  RoadAndWorkshop();
+  VDABuilding* hut = Place("Hut", 2, 1);
+  SetGold(60);
+  VDADemolishBrush brush(island.get());
+  ClickOn(brush, 3, 2);
+  EXPECT_TRUE(hut->demolitionOrdered);
+  EXPECT_EQ(Gold(), 10);
+  EXPECT_TRUE(hut->saveFlag);
+  brush.Update(0.1f);
+  ClickOn(brush, 3, 2);  // within the cool-down: ignored
+  EXPECT_TRUE(hut->demolitionOrdered);
+  EXPECT_EQ(Gold(), 10);
+  brush.Update(0.2f);
+  ClickOn(brush, 3, 2);
+  EXPECT_FALSE(hut->demolitionOrdered);
+  EXPECT_EQ(Gold(), 60);
+  EXPECT_EQ(Sounds(), (std::vector<int>{kSoundDemolish, kSoundDemolish}));
+  EXPECT_FALSE(brush.done);  // the tool stays until cancelled
+}
+
+TEST_F(DemolishTest, CanDemolishTable) {
+  RoadAndWorkshop();
+  VDABuilding* airport = Place("Airport", 2, 1);
+  VDABuilding* building = Place("Hut", 6, 1);
+  building->constructing = true;
+  VDABuilding* bush = Place("Bush", 3, 4);
+  VDABuilding* lonely = Place("Hut", 8, 4);
+  VDABuilding* hut = Place("Hut", 9, 1);
+  VDADemolishBrush brush(island.get());
+  struct Case {
+    const char* what;
+    VDABuilding* building;
+    bool can;
+  };
+  const std::vector<Case> cases = {
+      {"not player-buildable (DemolishCost -1)", airport, false},
+      {"under construction", building, false},
+      {"vegetation, removed at once without builders", bush, true},
+      {"needs builders but no way touches it", lonely, false},
+      {"a finished, connected hut", hut, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(brush.CanDemolish(*c.building), c.can);
+  }
+  // Vegetation goes at once; another building under the release than the one pressed on is refused.
+  ClickOn(brush, 3, 4);
+  EXPECT_TRUE(bush->removed);
+  brush.Update(0.3f);
+  Sounds().clear();
+  brush.SetMousePos(TilePointer(9, 1));
+  brush.OnMouseDown();
+  brush.SetMousePos(TilePointer(0, 1));
+  brush.Apply();
+  EXPECT_EQ(Sounds(), std::vector<int>{kSoundInvalid});
+  EXPECT_FALSE(hut->demolitionOrdered);
+}
+
+TEST_F(DemolishTest, TheTargetIsForgottenWhenItsBuildingGoes) {
+  RoadAndWorkshop();
+  VDABuilding* hut = Place("Hut", 2, 1);
+  VDADemolishBrush brush(island.get());
+  brush.SetMousePos(TilePointer(2, 1));
+  brush.OnMouseDown();
+  ASSERT_EQ(brush.Target(), hut);
+  island->RemoveBuilding(hut);
+  brush.OnBuildingRemoved();
+  EXPECT_EQ(brush.Target(), nullptr);
+  // A new building in the same place is not the old target.
+  VDABuilding* again = Place("Hut", 2, 1);
+  SetGold(100);
+  brush.Apply();
+  EXPECT_FALSE(again->demolitionOrdered);
+  EXPECT_EQ(Gold(), 100);
+}
+
+TEST_F(DemolishTest, DraggingClearsRoadsButNotUnderATourist) {
+  Paint({"==========..", "............", "............", "~~JJ~......."});
+  Place("Workshop", 0, 1);
+  SetGold(100);
+  critters.standing.push_back(TilePos{6, 0});
+  VDADemolishBrush brush(island.get());
+  brush.SetMousePos(TilePointer(3, 0));
+  brush.OnMouseDown();
+  ASSERT_EQ(brush.mode, VDADemolishBrush::kModeTile);
+  for (int32_t x = 3; x <= 9; ++x) {
+    brush.SetMousePos(TilePointer(x, 0));
+    brush.Update(0.016f);
+  }
+  brush.Apply();
+  // The tourist at (6, 0) keeps that tile and the ones beside it.
+  std::string row;
+  for (int32_t x = 0; x < 10; ++x) row += island->GetTile(x, 0)->kind == kTileRoad ? '=' : '.';
+  EXPECT_EQ(row, "===..===..");
+  EXPECT_EQ(Gold(), 100 - 4 * 2);
+  EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), kSoundInvalid), 3);
+  // A jetty costs its own price and turns back into water.
+  brush.SetMousePos(TilePointer(2, 3));
+  brush.OnMouseDown();
+  brush.Apply();
+  EXPECT_EQ(island->GetTile(2, 3)->kind, kTileWater);
+  EXPECT_EQ(Gold(), 100 - 8 - 4);
+}
+
+class FieldToolsTest : public ToolsTest {
+ protected:
+  void DragWith(VDABrush& brush, TilePos from, TilePos to) {
+    brush.SetMousePos(TilePointer(from.x, from.y));
+    brush.OnMouseDown();
+    brush.SetMousePos(TilePointer(to.x, to.y));
+    brush.Render(island->CameraPosition());
+    brush.Apply();
+  }
+  std::string Row(int32_t y, int32_t w) {
+    std::string s;
+    for (int32_t x = 0; x < w; ++x) s += static_cast<char>('0' + island->GetTile(x, y)->kind);
+    return s;
+  }
+};
+
+TEST_F(FieldToolsTest, TillingSetsAsideOnlyWalkLand) {
+  Paint({"......", ".=~X..", "......"});
+  VDATillBrush till(island.get());
+  DragWith(till, {0, 0}, {4, 1});
+  EXPECT_EQ(Row(0, 6), "333330");
+  EXPECT_EQ(Row(1, 6), "318230");
+  EXPECT_TRUE(island->GetTile(0, 1)->edited);
+  EXPECT_TRUE(till.done);
+}
+
+TEST_F(FieldToolsTest, UprootFlagsFieldsAndReturnsSetAsideLand) {
+  Paint({"......", "......"});
+  island->GetTile(0, 0)->kind = kTileTillMarked;
+  island->GetTile(1, 0)->kind = kTileTilledField;
+  VDAUprootBrush single(island.get());
+  single.SetMousePos(TilePointer(0, 0));
+  single.Apply();  // a click: one tile, and the tool stays
+  EXPECT_EQ(island->GetTile(0, 0)->kind, kTileWalk);
+  EXPECT_FALSE(single.done);
+  DragWith(single, {1, 0}, {2, 1});
+  EXPECT_TRUE(island->GetTile(1, 0)->marked);
+  EXPECT_FALSE(island->GetTile(2, 0)->marked);  // plain walk land is left alone
+  EXPECT_TRUE(single.done);
+}
+
+class FakePlant : public FakeCritter {
+ public:
+  explicit FakePlant(GladeView* glade) : FakeCritter(glade) { kind = kObjectPlant; }
+};
+
+class FakePlants : public IslandPlants {
+ public:
+  explicit FakePlants(VDAGlade* island) : island_(island) {}
+  std::unique_ptr<VDAObject> MakePreview(const std::string& crop) override {
+    if (crop != "corn") return nullptr;
+    ++made;
+    return std::make_unique<FakePlant>(island_);
+  }
+  void PlantOn(std::unique_ptr<VDAObject> plant, int32_t x, int32_t y) override {
+    island_->GetTile(x, y)->object = plant.get();
+    planted.push_back(std::move(plant));
+  }
+  std::vector<std::unique_ptr<VDAObject>> planted;
+  int made = 0;
+
+ private:
+  VDAGlade* island_;
+};
+
+TEST_F(FieldToolsTest, PlantingFillsFreeFieldsAndKeepsAPreview) {
+  Paint({"......"});
+  FakePlants plants(island.get());
+  island->InputLinks().plants = &plants;
+  for (int32_t x = 0; x < 3; ++x) island->GetTile(x, 0)->kind = kTileTilledField;
+  VDAPlantBrush brush(island.get(), "corn");
+  DragWith(brush, {0, 0}, {4, 0});
+  EXPECT_EQ(plants.planted.size(), 3u);
+  EXPECT_NE(brush.Preview(), nullptr);
+  EXPECT_EQ(plants.made, 4);
+  EXPECT_TRUE(brush.done);
+  // An unknown crop makes no preview and plants nothing, with a log line.
+  VDAPlantBrush unknown(island.get(), "nothing");
+  EXPECT_EQ(unknown.Preview(), nullptr);
+  EXPECT_TRUE(log().Contains("No plant nothing"));
+  for (int32_t x = 0; x < 3; ++x) island->GetTile(x, 0)->object = nullptr;
+  island->InputLinks().plants = nullptr;
+}
+
+TEST_F(FieldToolsTest, ActionToolsLastWhileSomethingIsSelected) {
+  RoadAndWorkshop();
+  VDABuilding* hut = Place("Hut", 2, 1);
+  VDAActionChopWood idle(island.get());
+  idle.Update(0.01f);
+  EXPECT_TRUE(idle.done);
+  FakeCritter worker(island.get());
+  island->SelectObject(&worker);
+  VDAActionChopWood chop(island.get());
+  chop.Update(0.01f);
+  EXPECT_FALSE(chop.done);
+  chop.SetMousePos(TilePointer(2, 1));
+  chop.Apply();
+  EXPECT_EQ(chop.looked, hut);
+  EXPECT_TRUE(chop.done);
+  VDAActionHarvest harvest(island.get());
+  harvest.SetMousePos(TilePointer(8, 4));
+  harvest.Apply();
+  EXPECT_EQ(harvest.looked, nullptr);
+  EXPECT_TRUE(harvest.done);
+  island->ClearSelection(true);
+}
+
+}  // namespace
+}  // namespace tools_test
