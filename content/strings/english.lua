@@ -167,4 +167,18 @@ Strings = {
 	TIP_ADVERTISING = "Advertising brings more guests to the island.",
 	TIP_UPGRADES = "New upgrades are ready to learn.",
 	EDITOR_UNSAVED_CHANGES = "Building sprites changed and not saved yet.",
+	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
+	EVT_FIRE_DESC = "Fire at the %PARAM%! Call security before it burns down.",
+	EVT_FIRE_SLOT = "Fire",
+	EVT_FIRE_OK = "The fire at the %PARAM% is out.",
+	EVT_FIRE_FAIL = "The %PARAM% burnt down.",
+	EVT_VIP_DESC = "A famous guest is staying at the %PARAM%.",
+	EVT_VIP_SLOT = "Famous guest",
+	EVT_DIRTY_DESC = "The %PARAM% is dirty and serves less.",
+	EVT_DIRTY_SLOT = "Dirty",
+	NO_RESPONSE_TEAM_housekeeping = "No housekeeping building can reach it by road.",
+	NO_RESPONSE_TEAM_kitchen = "No kitchen can reach it by road.",
+	NO_RESPONSE_TEAM_service = "No service building can reach it by road.",
+	NO_RESPONSE_TEAM_security = "No security building can reach it by road.",
+	NO_RESPONSE_TEAM_construction = "No workshop can reach it by road.",
 }

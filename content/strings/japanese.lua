@@ -148,4 +148,18 @@ Strings = {
 	TIP_ADVERTISING = "広告でもっと多くのゲストが島に来ます。",
 	TIP_UPGRADES = "新しいアップグレードを学べます。",
 	EDITOR_UNSAVED_CHANGES = "建物スプライトの変更がまだ保存されていません。",
+	-- Incidents: the notice when one strikes (%PARAM% is the building), its slot, and how it ends.
+	EVT_FIRE_DESC = "%PARAM%で火事です！焼け落ちる前に警備を呼んでください。",
+	EVT_FIRE_SLOT = "火事",
+	EVT_FIRE_OK = "%PARAM%の火事は消えました。",
+	EVT_FIRE_FAIL = "%PARAM%が焼け落ちました。",
+	EVT_VIP_DESC = "有名なゲストが%PARAM%に泊まっています。",
+	EVT_VIP_SLOT = "有名なゲスト",
+	EVT_DIRTY_DESC = "%PARAM%が汚れていて、サービスが落ちています。",
+	EVT_DIRTY_SLOT = "汚れ",
+	NO_RESPONSE_TEAM_housekeeping = "道でたどり着けるハウスキーピングの建物がありません。",
+	NO_RESPONSE_TEAM_kitchen = "道でたどり着けるキッチンがありません。",
+	NO_RESPONSE_TEAM_service = "道でたどり着けるサービスの建物がありません。",
+	NO_RESPONSE_TEAM_security = "道でたどり着ける警備の建物がありません。",
+	NO_RESPONSE_TEAM_construction = "道でたどり着ける作業場がありません。",
 }

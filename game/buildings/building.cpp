@@ -11,6 +11,7 @@
 #include "engine/core/base/text/script_quote.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/buildings/incident.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
@@ -187,6 +188,7 @@ void VDABuilding::Update(float dt) {
     fadeValue = std::max(0.0f, fadeValue - 2.0f * dt);
   }
   if (IsOperational()) UpdateOperating(dt);
+  UpdateIncident(dt);
   // A demolition order runs out only after a minute without any way to the building.
   if (demolitionOrdered && connectionCount < 1) {
     demolitionTimer.Update(dt);

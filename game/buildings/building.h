@@ -19,6 +19,7 @@
 
 class VDAGlade;
 class VDAPath;
+class VDABuildingEvent;
 
 namespace part2d {
 class Part2D;
@@ -88,7 +89,7 @@ class VDABuilding : public VDAObject {
     tileY = y;
   }
   void SetOccupancyState(int32_t count, int32_t capacity);
-  bool IsOperational() const { return !removed && !constructing && !demolishing; }
+  bool IsOperational() const { return !removed && !constructing && !demolishing && !incidentStops; }
   bool IsComplete() const { return !removed && !constructing && !demolishing; }
   // Operational, or standing as the old building while its upgrade is built.
   bool Works() const { return IsOperational() || upgrading; }
@@ -178,6 +179,13 @@ class VDABuilding : public VDAObject {
   VDAGlade* Island() const { return island_; }
   util::Handle<VDABuilding> handle;
 
+  // Incidents: the building owns its running incident and deletes it once it has ended.
+  void SetBuildingEvent(std::unique_ptr<VDABuildingEvent> event);
+  void UpdateIncident(float dt);
+  virtual void OnIncidentStarted() {}
+  virtual void OnIncidentEnded() {}
+  std::unique_ptr<VDABuildingEvent> incident;
+
   // Record values.
   int32_t type = kBuildingInvalid;
   int32_t staffKind = kJobNone;
@@ -221,6 +229,7 @@ class VDABuilding : public VDAObject {
   // Efficiency of a running incident (1 without one) and whether it stops the building.
   float incidentEfficiency = 1.0f;
   bool hasIncident = false;
+  bool incidentStops = false;
   math::Counter progress;
   math::Counter demolitionTimer{kDemolitionOrderSeconds};
   std::unique_ptr<VDAScaffolding> scaffolding;

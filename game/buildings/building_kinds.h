@@ -54,6 +54,12 @@ class VDABuildingBeachObj : public VDABuildingAttractor {
  public:
   using VDABuildingAttractor::VDABuildingAttractor;
   VDA_KIND_NAME(VDABuildingBeachObj)
+  // Beach objects (beach.cpp): one of CustomData1 sprite variants, drawn at random.
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  void SetVariant(int32_t v);
+  std::string SpriteNameFor(const std::string& base) const { return variant < 1 ? base : base + variantSuffix; }
+  int32_t variant = 0;
+  std::string variantSuffix;
 };
 
 class VDABuildingHousekeeping : public VDABuilding {

@@ -76,6 +76,8 @@ class SavedIslandBook {
 };
 
 class VDABuilding;
+class IncidentSlots;
+class EventCarDispatch;
 
 // A work car as the dispatch sees it; the cars register themselves with the island.
 class WorkCarView {
@@ -97,4 +99,7 @@ struct IslandHooks {
   IslandHud* hud = nullptr;
   NoticeSink* notices = nullptr;
   SavedIslandBook* savedIsland = nullptr;
+  // Incidents: the display's slots and the response teams' cars (game/buildings/incident.h).
+  IncidentSlots* incidentSlots = nullptr;
+  EventCarDispatch* eventCars = nullptr;
 };

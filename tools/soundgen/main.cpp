@@ -330,6 +330,9 @@ int main(int argc, char** argv) {
       // A goal ticked rises, a goal lost falls: the player hears which without looking.
       {"goal_checked.wav", [](const std::string& p) { return WriteWav(p, Chirp(0.22, 660, 1320, 0.6)); }},
       {"goal_unchecked.wav", [](const std::string& p) { return WriteWav(p, Chirp(0.22, 990, 440, 0.5)); }},
+      // Incidents: an alarm that falls when one strikes, a rising chirp when it is put right.
+      {"event_fire.wav", [](const std::string& p) { return WriteWav(p, Chirp(0.4, 1500, 600, 0.6)); }},
+      {"event_fire_done.wav", [](const std::string& p) { return WriteWav(p, Chirp(0.25, 500, 1000, 0.5)); }},
       {"theme_main.ogg", [](const std::string& p) { return WriteOgg(p, Theme()); }},
       {"sting_levelcomplete.ogg", [](const std::string& p) { return WriteOgg(p, Sting()); }},
       {"island_groove.mod", [](const std::string& p) { return WriteMod(p); }},

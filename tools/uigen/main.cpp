@@ -541,6 +541,20 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/work_icon.png", Plate(32, 32, 16.0f, Argb(255, 250, 200, 60), Argb(255, 220, 150, 30), rim));
   ok &= Save(out, "img/island/till_icon.png", Plate(32, 32, 16.0f, Argb(255, 150, 110, 70), Argb(255, 110, 80, 50), rim));
   ok &= Save(out, "img/island/harvest_icon.png", Plate(32, 32, 16.0f, Argb(255, 120, 200, 90), palm, rim));
+  // Incident icons, and the sample wildlife: flying and walking flocks, fish, and a dolphin that
+  // surfaces and dives.
+  ok &= Save(out, "img/island/icon_fire.png", Plate(32, 32, 16.0f, Argb(255, 250, 120, 40), Argb(255, 200, 50, 30), rim));
+  ok &= Save(out, "img/island/icon_vip.png", Star(32, Argb(255, 250, 210, 60)));
+  ok &= Save(out, "img/island/icon_dirty.png", Plate(32, 32, 16.0f, Argb(255, 150, 120, 80), Argb(255, 110, 90, 60), rim));
+  ok &= Save(out, "img/island/bird_fly.png", Gull(4, 16));
+  ok &= Save(out, "img/island/boar_walk.png", Plate(16, 16, 6.0f, Argb(255, 120, 80, 50), Argb(255, 90, 60, 40), rim));
+  ok &= Save(out, "img/island/fish_swim.png", Plate(16, 8, 3.0f, Argb(200, 250, 170, 60), Argb(200, 220, 120, 40), rim));
+  ok &= Save(out, "img/island/dolphin_up.png", Plate(32, 16, 8.0f, Argb(255, 120, 150, 190), Argb(255, 80, 110, 150), rim));
+  ok &= Save(out, "img/island/dolphin_down.png", Foam(32, 16));
+  // The parasol's three variants: the same shade in three colours.
+  const uint32_t parasols[3] = {Argb(255, 230, 70, 70), Argb(255, 70, 150, 230), Argb(255, 250, 200, 60)};
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, "img/buildings/parasol" + std::to_string(i + 1) + ".png", Plate(32, 32, 16.0f, parasols[i], sand, rim));
   // The sample level's buildings, and the cabin's four construction frames.
   struct Look {
     const char* name;

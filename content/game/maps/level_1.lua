@@ -1,7 +1,7 @@
 -- The first level of the sample game: a road loop with the airport, a hotel, a cabin, the
--- workshop, an eatery and a trash can on its top edge, a lagoon with a beach to the east and
--- some prime land inside the loop. Positions are tiles of the 96 x 73 grid of a 1024 x 768
--- screen; the scene below is the level's backdrop.
+-- workshop, an eatery and a trash can on its top edge, a lagoon to the east with a beach and a
+-- parasol on its western shore, and some prime land inside the loop. Positions are tiles of the
+-- 96 x 73 grid of a 1024 x 768 screen; the scene below is the level's backdrop.
 UID = { Value = 1804289383, }
 
 Tiles =
@@ -400,6 +400,8 @@ Buildings =
    { Name = "Workshop", X = 24, Y = 11, },
    { Name = "Cafe", X = 27, Y = 11, },
    { Name = "Bin", X = 30, Y = 11, },
+   { Name = "Beach", X = 57, Y = 15, },
+   { Name = "Parasol", X = 58, Y = 21, },
 }
 
 BGScene =

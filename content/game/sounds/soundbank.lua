@@ -63,6 +63,8 @@ SoundBank =
 
 	-- music themes and stings
 	{ Name = "theme_main", Filename = "sounds/theme_main.ogg", SoundBias = 1.0 },
+	{ Name = "event_fire", Filename = "sounds/event_fire.wav", SoundBias = 0.8 },
+	{ Name = "event_fire_done", Filename = "sounds/event_fire_done.wav", SoundBias = 0.8 },
 	{ Name = "theme_story", Filename = "sounds/theme_story.ogg", SoundBias = 1.0 },
 	{ Name = "theme_level1", Filename = "sounds/theme_level1.ogg", SoundBias = 1.0 },
 	{ Name = "theme_level2", Filename = "sounds/theme_level2.ogg", SoundBias = 1.0 },
