@@ -24,6 +24,8 @@ void VDAGoalHost::ShowStageSummary(int) {}
 void VDAGoalHost::OnLevelComplete(const std::string&) {}
 void VDAGoalHost::ShowUnlocks(int, int, bool) {}
 void VDAGoalHost::FlushUnlocks() {}
+void VDAGoalHost::PostNotice(const std::string&, const std::string&, const std::string&) {}
+void VDAGoalHost::HighlightOptionButton(const std::string&) {}
 void VDAGoalHost::SetUILevel(int, bool) {}
 
 void VDAGoalHost::RunScript(const std::string& text) { econ::RunScript(text); }

@@ -57,6 +57,10 @@ class VDAGoalHost {
   // Notices and highlighted build buttons of what the levels above `from` up to `to` unlock.
   virtual void ShowUnlocks(int from, int to, bool stageOnly);
   virtual void FlushUnlocks();
+  // A notice with a finished text (no key); the island's notice stack by default has none.
+  virtual void PostNotice(const std::string& kind, const std::string& text, const std::string& icon);
+  // Lights the build button offering that building, when the HUD shows one.
+  virtual void HighlightOptionButton(const std::string& name);
   // Widgets enabled by player level; `activate` runs the activation scripts of newly enabled ones.
   virtual void SetUILevel(int level, bool activate);
 

@@ -30,6 +30,7 @@ VDAGoalManager::VDAGoalManager(VDAGoalHost* host, std::string goalsFile)
     : host_(host ? host : &VDAGoalHost::Default()), file_(std::move(goalsFile)) {
   Reload();
   disabled_ = SandboxProfile();
+  BindGoalHud();
 }
 
 VDAGoalManager::~VDAGoalManager() { Clear(); }
@@ -274,11 +275,11 @@ bool VDAGoalManager::RunPass() {
   const int level = RefreshGoals();
   SetPlayerLevelValue(level);
   host_->SetUILevel(level, true);
-  if (old < level) host_->ShowUnlocks(old, level, false);
+  if (old < level) ShowUnlocks(old, level, false);
   host_->UpdateTouristUnlocks();
   host_->SaveToRMS();
   host_->RunScript("RefreshSelectBuildingUI(true,true)");
-  host_->FlushUnlocks();
+  FlushUnlocks();
   CheckStageComplete(true);
   return true;
 }
@@ -333,10 +334,10 @@ void VDAGoalManager::LevelUp() {
   const int old = GetPlayerLevelValue();
   SetPlayerLevelValue(old + 1);
   host_->SetUILevel(old + 1, true);
-  host_->ShowUnlocks(old, old + 1, false);
+  ShowUnlocks(old, old + 1, false);
   host_->UpdateTouristUnlocks();
   host_->RunScript("RefreshSelectBuildingUI(true,true)");
-  host_->FlushUnlocks();
+  FlushUnlocks();
 }
 
 void VDAGoalManager::StartNewGoals(int baseLevel) {

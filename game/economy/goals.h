@@ -2,6 +2,7 @@
 // island's events, moves them as they complete, raises the player level and ends stages and levels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/script/state_holder.h"
+#include "engine/ui/widgets/ui_widget.h"
 #include "game/economy/goal_host.h"
 
 namespace luakit {
@@ -16,6 +18,11 @@ class Object;
 }
 struct VDAResourceData;
 class VDAGoalManager;
+struct lua_State;
+
+// True for a building without a record or type, or of the removable type: never announced or
+// listed as an unlock.
+bool IsRemovableBuilding(const std::string& name);
 
 enum GoalType : int32_t {
   kGoalItemSale = 0,
@@ -255,7 +262,36 @@ class VDAGoalManager : public script::StateHolder {
   const std::vector<VDAGoal*>& Stage() const { return stage_; }
   VDAGoalHost& Host() const { return *host_; }
 
+  // ---- displays, unlock notices and the script class (goal_display.cpp)
+  // The goal lines of the panel "game_screen", bound by the constructor; missing ones are skipped.
+  void BindGoalHud();
+  void RefreshGoalHUD();
+  void RefreshCurrentGoalUI();
+  void RefreshGoalListUI();
+  void RenderDebug(bool on) { debugOverlay_ = on; }
+  bool IsDebugOverlayOn() const { return debugOverlay_; }
+  // The overlay's lines, each goal's Desc passed as a value, never as a format.
+  std::vector<std::string> DebugLines() const;
+  void Render();
+  std::string GetCurrentGoalName() const;
+  std::string GetCurrentGoalDesc() const;
+  // A notice per building and consultant the levels oldLevel + 1 .. newLevel unlock; `all` takes
+  // upgrades in too. The buildings wait in the pending list for FlushUnlocks to light their buttons.
+  void ShowUnlocks(int oldLevel, int newLevel, bool all);
+  void FlushUnlocks();
+  static const std::vector<std::string>& PendingUnlocks();
+  static void CollectUnlocks(std::vector<std::string>& names, int minLevel, int maxLevel, bool all);
+  void CollectStageUnlocks(std::vector<std::string>& names, int stage, bool all) const;
+  static int NextStage(int stage) { return stage + 1; }
+  // The class "VDAGoalManager"; a state that has it is left alone.
+  static void Register(lua_State* L);
+
  private:
+  static constexpr int kGoalLines = 6;
+  std::array<ui::WidgetHandle, kGoalLines + 1> goalText_{};  // [0] the title
+  std::array<ui::WidgetHandle, kGoalLines> goalCheck_{};
+  bool debugOverlay_ = false;
+
   void LoadGoals(const std::string& file);
   void AddGoal(const luakit::Object& entry);
   void LinkPrerequisites();

@@ -12,6 +12,7 @@
 #include "engine/gameflow/game_flow_manager.h"
 #include "game/buildings/building_lua.h"
 #include "game/economy/blueprints.h"
+#include "game/economy/goals.h"
 #include "game/economy/resources.h"
 #include "game/economy/statistics.h"
 #include "game/economy/upgrades.h"
@@ -113,6 +114,7 @@ void RegisterGameScript(lua_State* L) {
   VDAUpgrades::Register(L);
   VDAConstants::Register(L);
   VDAStatistics::Register(L);
+  VDAGoalManager::Register(L);
   RegisterHelp(L);
   VDABlueprints::Register(L);
   RegisterBuildingScript(L);

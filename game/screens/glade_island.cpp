@@ -5,6 +5,8 @@
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "game/buildings/data/building_types.h"
+#include "game/buildings/data/building_data.h"
+#include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
@@ -50,6 +52,7 @@ bool GladeIsland::Load(const std::string& levelName) {
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   RefreshHud();
+  if (hud_) hud_->RefreshTimeWidget();
   if (hud_) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;
@@ -142,3 +145,11 @@ void GladeIsland::PostNotice(const std::string& kind, const std::string& textKey
   notices_->AddNotice(NoticeKindFromString(kind), clickScript, parameter.empty() ? textKey : textKey + "%" + parameter,
                       icon, "");
 }
+
+float GladeIsland::ConsultantDiscount(const std::string& typeName) {
+  return glade_.Consultants().GetConsultantDiscount(typeName);
+}
+
+bool GladeIsland::BelowMaxCount(const std::string& name) const { return GetBuildingData().BelowMaxCount(name, glade_); }
+
+void GladeIsland::ArmBuildingTool(const std::string& name) { glade_.BuildBuilding(name); }

@@ -53,6 +53,11 @@ class GladeIsland : public IslandView, public HudSource, public NoticeHost, priv
   int32_t Population() const override { return glade_.population; }
   float TimeOfDay() const override { return timeOfDay_; }
   int32_t GameSpeed() const override { return speed_; }
+  // Build options.
+  int32_t GoldCount() const override { return glade_.GoldCount(); }
+  float ConsultantDiscount(const std::string& typeName) override;
+  bool BelowMaxCount(const std::string& name) const override;
+  void ArmBuildingTool(const std::string& name) override;
   void SetGameSpeed(int32_t speed) override;
 
   VDAGlade& Glade() { return glade_; }
@@ -69,8 +74,22 @@ class GladeIsland : public IslandView, public HudSource, public NoticeHost, priv
   void SetWorkers(int32_t workers) override;
   void SetStaffing(int32_t jobKind, int32_t demand, int32_t supply) override;
   void SetLevelName(const std::string& text) override;
-  // The build options and the info panels are not on the HUD yet.
-  void RefreshOptionButtons() override {}
+  void RefreshOptionButtons() override {
+    if (hud_) hud_->RefreshOptionButtons();
+  }
+  void SetOptionButton(int32_t index, const std::string& name) override {
+    if (hud_) hud_->SetOptionButton(index, name);
+  }
+  void ResetOptionButtons() override {
+    if (hud_) hud_->ResetOptionButtons();
+  }
+  void SetOptionResearchProgress(const std::string& blueprint, float fraction) override {
+    if (hud_) hud_->SetOptionResearchProgress(blueprint, fraction);
+  }
+  void HighlightOptionButton(const std::string& name) override {
+    if (hud_) hud_->HighlightOptionButton(name);
+  }
+  // The info panels are not on the HUD yet.
   void ShowBuildingInfo(const std::string& /*name*/) override {}
   // What the island posts as notices: a text key with its parameter joined by '%'.
   void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,

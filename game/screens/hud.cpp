@@ -157,6 +157,11 @@ VDAUI::~VDAUI() {
     if (ui::UIWidget* button = manager->GetWidget("info_button_bg")) button->SetIsVisible(false);
   }
   if (ui::UIWidget* events = ui::ResolveWidget(eventPanel_)) events->SetIsVisible(false);
+  // The panel stays loaded for the next level: its buttons and time line must not reach a deleted HUD
+  // or island.
+  if (VDAUITimeWidget* timeline = TimeWidget()) timeline->DetachGlade();
+  for (const OptionRecord& option : options_)
+    if (ui::UIWidget* button = ui::ResolveWidget(option.button)) button->SetEventHandler(14, nullptr);
   ClearVisiblePanels(false);
   // Open popups go without their Close: what they would start belongs to a level that is ending.
   popups_.clear();
@@ -228,6 +233,10 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   SetScrollArrows(false, false, false, false);
   if (ui::UIWidget* goals = Bound(kGoalUi)) goals->SetIsVisible(ProfileValue(kSandboxValue) < 1);
   MakeDialFace(screen);
+  BindOptions(screen);
+  BindPortraits(screen);
+  MakeTimeWidget();
+  RefreshTimeWidget();
 }
 
 void VDAUI::MakeDialFace(ui::UIWidget* screen) {
@@ -328,9 +337,10 @@ void VDAUI::SetFunds(int32_t amount, bool immediate) {
   gold_.target = static_cast<float>(amount);
   if (immediate) gold_.value = gold_.target;
   if (amount != lastFunds_) {
-    // The build options are re-priced here once they exist on the HUD.
     ++fundsChanges_;
     GetTrophies().SetDirty();
+    lastFunds_ = amount;
+    RefreshAllOptionButtons(amount);
   }
   lastFunds_ = amount;
   if (immediate) SetTextIfChanged(Bound(kGoldAmount), Grouped(amount));

@@ -33,6 +33,16 @@ class HudSource {
   virtual float TimeOfDay() const = 0;
   // Drops the placement tool in hand, when a popup takes the island's input away.
   virtual void ClearBrush() {}
+
+  // Build options: what the island knows of a building it may offer.
+  virtual int32_t GoldCount() const { return 0; }
+  // Locked behind a blueprint not yet owned.
+  virtual bool BuildingNeedsBlueprint(const std::string& name) const;
+  // The hired consultants' factor on gold costs of that building type; 1 without any.
+  virtual float ConsultantDiscount(const std::string& /*typeName*/) { return 1.0f; }
+  virtual bool BelowMaxCount(const std::string& /*name*/) const { return true; }
+  // A click on a build option: the island hands the player its building tool for that building.
+  virtual void ArmBuildingTool(const std::string& /*name*/) {}
 };
 
 // Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the
@@ -49,6 +59,34 @@ class VDADialWidget : public ui::UIWidget {
  public:
   VDADialWidget(ui::UIWidget* parent, const std::string& name) : ui::UIWidget(parent, name) {}
   bool Render(bool force) override;
+};
+
+// The level's time line on the day-goal bar: a "timemarker" per day up to the second day limit,
+// the three medal icons where each still applies, and the bar emptying as the time runs out. It
+// lives in the panel's tree and outlives a HUD, which detaches it when it goes.
+class VDAUITimeWidget : public ui::UIWidget {
+ public:
+  struct Mark {
+    ui::UISprite sprite;
+    math::Vec2 offset;  // from the bar's top-left corner, in screen fractions
+  };
+  VDAUITimeWidget(ui::UIWidget* bar, const std::string& name) : ui::UIWidget(bar, name) {}
+  void Refresh(HudSource* island);
+  void UpdateProgress();
+  void DetachGlade() { island_ = nullptr; }
+  bool Tick(float dt) override;
+  void RenderOverlay() override;
+  const std::vector<Mark>& Ticks() const { return ticks_; }
+  const std::vector<Mark>& Medals() const { return medals_; }
+  float TotalTime() const { return totalTime_; }
+
+ private:
+  ui::UIWidget* Bar() const { return GetParent(); }
+  HudSource* island_ = nullptr;
+  std::vector<Mark> ticks_;
+  std::vector<Mark> medals_;
+  int32_t goldTick_ = 0;
+  float totalTime_ = 0.0f;
 };
 
 // The base of the HUD's popups (summaries, victory). The HUD owns them once pushed.
@@ -174,7 +212,49 @@ class VDAUI {
   // Set by the island while its day rolls over: the dial does not turn meanwhile.
   bool newDay = false;
 
+  // ---- build options and portrait slots (hud_options.cpp)
+  static constexpr int32_t kOptionCount = 6;
+  static constexpr int32_t kPortraitCount = 12;
+  void SetOptionButton(int32_t index, const std::string& name);
+  void ResetOptionButtons();
+  void RefreshOptionButtons();
+  // funds below 0: the island's gold.
+  void RefreshOptionButton(int32_t index, int32_t funds);
+  void RefreshAllOptionButtons(int32_t funds);
+  void SetOptionResearchProgress(const std::string& blueprint, float progress);
+  void HighlightOptionButton(const std::string& name);
+  ui::UIWidget* FindOptionButton(const std::string& name) const;
+  const std::string& OptionName(int32_t index) const { return options_[static_cast<size_t>(index)].name; }
+  const std::string& OptionTooltip(int32_t index) const { return options_[static_cast<size_t>(index)].tooltip; }
+  int32_t OptionPrice(int32_t index) const { return options_[static_cast<size_t>(index)].price; }
+  void SetPortraitSlot(int32_t index, const std::string& name, const std::string& image, const std::string& clickScript);
+  // The script that finds a tourist by name, the name quoted so that any character is safe.
+  static std::string FindCritterScript(const std::string& name);
+  const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
+  // The island set up or restored its level.
+  void RefreshTimeWidget();
+  VDAUITimeWidget* TimeWidget() const;
+
  private:
+  struct OptionRecord {
+    ui::WidgetHandle button;
+    ui::WidgetHandle colour;
+    ui::WidgetHandle priceBox;
+    ui::WidgetHandle icon;           // progress
+    ui::WidgetHandle blueprintIcon;  // progress
+    std::string name;
+    std::string tooltip;
+    int32_t price = 0;
+  };
+  void BindOptions(ui::UIWidget* screen);
+  void BindPortraits(ui::UIWidget* screen);
+  void OnOptionClicked(int32_t index);
+  std::array<OptionRecord, kOptionCount> options_{};
+  std::array<ui::WidgetHandle, kPortraitCount> portraitSlots_{};
+  std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
+  ui::WidgetHandle timeWidget_;
+  void MakeTimeWidget();
+
   struct VisiblePanel {
     ui::WidgetHandle panel;
     std::string name;

@@ -13,6 +13,7 @@
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/world/object_selection.h"
+#include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"
 #include "game/world/glade_economy.h"
@@ -589,8 +590,15 @@ void VDAGlade::AddEvent(const std::string& kind, const std::string& clickScript,
 
 // Research and consultant events feed the display and the goals, which the island reaches only
 // once they exist.
-void VDAGlade::OnResearchProgress(const BLUEPRINT_DATA& /*blueprint*/, float /*fraction*/) {}
-void VDAGlade::OnResearchComplete(const BLUEPRINT_DATA& /*blueprint*/) {}
+// HUD: the option offering the blueprint's building counts down, and lights up once it is done.
+void VDAGlade::OnResearchProgress(const BLUEPRINT_DATA& blueprint, float fraction) {
+  if (hooks_.hud) hooks_.hud->SetOptionResearchProgress(blueprint.Name, fraction);
+}
+void VDAGlade::OnResearchComplete(const BLUEPRINT_DATA& blueprint) {
+  if (!hooks_.hud) return;
+  hooks_.hud->RefreshOptionButtons();
+  hooks_.hud->HighlightOptionButton(blueprint.Name);
+}
 void VDAGlade::OnConsultant(const CONSULTANT_DATA& /*consultant*/, bool /*hired*/) {}
 
 void VDAGlade::RunConsole(const std::string& line) { econ::RunScript(line); }

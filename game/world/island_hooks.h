@@ -53,6 +53,12 @@ class IslandHud {
   virtual void RefreshOptionButtons() = 0;
   // Opens (or refreshes) the info panel for the building of that name.
   virtual void ShowBuildingInfo(const std::string& name) = 0;
+  // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
+  // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
+  virtual void SetOptionButton(int32_t /*index*/, const std::string& /*name*/) {}
+  virtual void ResetOptionButtons() {}
+  virtual void SetOptionResearchProgress(const std::string& /*blueprint*/, float /*fraction*/) {}
+  virtual void HighlightOptionButton(const std::string& /*name*/) {}
 };
 
 // The notice stack: a text key with its parameter, an icon and the script a click runs.

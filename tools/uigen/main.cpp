@@ -624,6 +624,22 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("ui_img/btn_fourtimes_") + speedStates[i] + ".png",
                Plate(64, 32, 8.0f, Mix(speedTops[i], Argb(255, 250, 160, 40), 0.6f), Argb(255, 200, 110, 30), rim));
   }
+  // Build options: the button in its three looks and unavailable, and every sample building icon
+  // with its blueprint (blue) and unaffordable (grey) variants.
+  const uint32_t optionTops[3] = {Argb(255, 250, 240, 210), Argb(255, 255, 250, 230), Argb(255, 220, 200, 160)};
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, std::string("ui_img/btn_option_") + speedStates[i] + ".png", Plate(64, 64, 10.0f, optionTops[i], sand, rim));
+  ok &= Save(out, "ui_img/btn_option_unavailable.png",
+             Plate(64, 64, 10.0f, Argb(255, 170, 170, 170), Argb(255, 130, 130, 130), Argb(255, 90, 90, 90)));
+  for (const char* icon : {"icon_cabin"}) {
+    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(48, 48, 6.0f, Argb(255, 200, 140, 80), palm, rim));
+    ok &= Save(out, std::string("ui_img/") + icon + "_bp.png",
+               Plate(48, 48, 6.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
+    ok &= Save(out, std::string("ui_img/") + icon + "_bw.png",
+               Plate(48, 48, 6.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
+  }
+  // The day timeline's tick, one per day above the day-goal bar.
+  ok &= Save(out, "ui_img/timemarker.png", Plate(6, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
   ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
   ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
   const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};

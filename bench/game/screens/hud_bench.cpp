@@ -13,6 +13,9 @@
 #include "bench/support/counting_graphics.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/screens/hud.h"
 #include "tests/support/fixed_font.h"
@@ -46,12 +49,23 @@ struct Scene {
     fs::create_directories(dir / "ui");
     fs::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/game_screen.ui", dir / "ui" / "game_screen.ui",
                   fs::copy_options::overwrite_existing);
+    fs::create_directories(dir / "info");
+    std::ofstream(dir / "info" / "buildings.lua")
+        << "Buildings = { { Name = 'Cabin', Desc = 'CABIN', Type = 'cabin', BuildRes1 = 'Gold', BuildCount1 = 50, BuildTime = 8 },"
+           " { Name = 'Pool', Desc = 'POOL', Type = 'pool', BuildRes1 = 'Gold', BuildCount1 = 300, BuildTime = 8 } }";
+    std::ofstream(dir / "info" / "building_sprites.lua")
+        << "BuildingSprites = { { Name = 'Cabin', BaseSprite = 'cabin', Icon = 'icon_cabin' },"
+           " { Name = 'Pool', BaseSprite = 'pool', Icon = 'icon_cabin' } }";
+    std::ofstream(dir / "info" / "blueprints_data.lua")
+        << "Blueprints = { { Name = 'Pool', Cost = 1200, MinLevel = 1, ResearchTime = 65 } }";
     fs::current_path(dir);
     for (const char* name : {"ui_img/sidebar_bg.png", "hud_box", "icon_day", "icon_daygoal_gold", "icon_daygoal_silver",
                              "icon_daygoal_bronze", "img/progress_empty.png", "img/progress_full.png", "btn_normal_up",
                              "btn_normal_over", "btn_normal_down", "ui_img/button_off.png", "ui_img/button_over.png",
                              "ui_img/button_click.png", "dial_face", "ui_img/help_bg.png", "img/path/arrow_left.png",
-                             "img/path/arrow_right.png", "img/path/arrow_up.png", "img/path/arrow_down.png"})
+                             "img/path/arrow_right.png", "img/path/arrow_up.png", "img/path/arrow_down.png",
+                             "btn_option_up", "btn_option_over", "btn_option_down", "btn_option_unavailable",
+                             "icon_cabin", "icon_cabin_bp", "icon_cabin_bw"})
       graphics.AddImageFile(name, 32, 32);
     font = new testing_support::FixedFont("SmallFont");
     FontManager::Instance().Add("SmallFont", font);
@@ -59,6 +73,9 @@ struct Scene {
     ui::GetUIMan().EnableInput(false);
   }
   ~Scene() {
+    DestroyBlueprints();
+    DestroyBuildingSprites();
+    DestroyBuildingData();
     ui::GetUIMan().Clear();
     FontManager::Instance().SetDefaultFont(nullptr);
     FontManager::Instance().Clear();
@@ -115,6 +132,49 @@ void BM_GameScreenPanelAlone(benchmark::State& state) {
       static_cast<double>(scene.graphics.drawCalls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GameScreenPanelAlone);
+
+// The HUD frame with six build options, one of them offering a building whose blueprint is being
+// researched (its countdown and bars move every frame), against the same frame with nothing
+// researching. The hover preview of the info panel is not part of the HUD yet.
+void HudFrameWithOptions(benchmark::State& state, bool researching) {
+  Scene scene;
+  VDAUI hud(&scene.island);
+  hud.Load();
+  if (!hud.GameScreen()) {
+    state.SkipWithError("game_screen did not load");
+    return;
+  }
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  if (!pool) {
+    state.SkipWithError("no blueprint table");
+    return;
+  }
+  pool->researching = researching;
+  for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) hud.SetOptionButton(i, i == 0 ? "Pool" : "Cabin");
+  ui::UIManager& m = ui::GetUIMan();
+  int32_t gold = 1000;
+  float progress = 0.0f;
+  for (auto _ : state) {
+    gold += 7;
+    hud.SetFunds(gold, false);
+    if (researching) {
+      progress = progress >= 1.0f ? 0.0f : progress + 0.001f;
+      pool->progress = progress * pool->ResearchTime;
+      hud.SetOptionResearchProgress("Pool", progress);
+    }
+    scene.island.time += kFrame;
+    hud.Update(kFrame);
+    m.Tick(kFrame);
+    m.Render();
+    hud.Render();
+  }
+}
+
+void BM_HudFrameResearchingOption(benchmark::State& state) { HudFrameWithOptions(state, true); }
+BENCHMARK(BM_HudFrameResearchingOption);
+
+void BM_HudFrameOptionsAtRest(benchmark::State& state) { HudFrameWithOptions(state, false); }
+BENCHMARK(BM_HudFrameOptionsAtRest);
 
 }  // namespace
 

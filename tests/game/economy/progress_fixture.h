@@ -13,6 +13,9 @@
 
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/text/text_util.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/goals.h"
 #include "game/economy/highscore.h"
@@ -106,6 +109,10 @@ class FakeIsland : public VDAGoalHost, public VDAModeIsland {
     calls.push_back("unlocks " + std::to_string(from) + ".." + std::to_string(to));
   }
   void FlushUnlocks() override { calls.push_back("flush"); }
+  void PostNotice(const std::string& kind, const std::string& text, const std::string& icon) override {
+    calls.push_back("notice " + kind + " " + text + " [" + icon + "]");
+  }
+  void HighlightOptionButton(const std::string& name) override { calls.push_back("highlight " + name); }
   void SetUILevel(int level, bool) override { calls.push_back("ui level " + std::to_string(level)); }
   void RunScript(const std::string& text) override {
     calls.push_back("script " + text);
@@ -142,6 +149,10 @@ class ProgressTest : public testing_support::ContentTest {
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyConstants();
+    // A level-up announces what it unlocks from these.
+    DestroyBuildingData();
+    DestroyBuildingSprites();
+    DestroyConsultantData();
     GameRMS::SetScriptInstance(nullptr);
     store_.reset();
     ContentTest::TearDown();

@@ -18,7 +18,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
   void SetUp() override {
     ProgressTest::SetUp();
     for (const char* f : {"info/goals.lua", "info/levels_data.lua", "info/resources.lua", "info/constants.lua",
-                          "info/recipies.lua"})
+                          "info/recipies.lua", "info/buildings.lua", "info/building_sprites.lua", "info/consultant_data.lua"})
       WriteFile(f, testing_support::SampleFile(f));
   }
 

@@ -6,6 +6,7 @@
 #include "engine/render/graphics.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/screens/glade_island.h"
@@ -22,7 +23,7 @@ class GladeIslandTest : public ScreensTest {
     ScreensTest::SetUp();
     for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
                           "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui"})
+                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua"})
       Write(f, testing_support::SampleFile(f));
     ui::GetUIMan().AddPanel("ui/events.ui");
     SetScreenGlobals(1024, 768);
@@ -34,6 +35,7 @@ class GladeIslandTest : public ScreensTest {
     flow.reset();
     DestroyBuildingData();
     DestroyBuildingSprites();
+    DestroyBlueprints();
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyConstants();
@@ -70,6 +72,45 @@ TEST_F(GladeIslandTest, TheFirstLevelComesUpWithItsHudAndNotices) {
   flow->Update(0.02f);
   EXPECT_EQ(game->Island(), nullptr);
   EXPECT_FALSE(ui::GetUIMan().GetPanel("game_screen")->GetIsVisible());
+}
+
+TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  for (int n = 1; n <= VDAUI::kOptionCount; ++n) {
+    const std::string name = "option_" + std::to_string(n);
+    for (const char* part : {"", "_color", "_price_box", "_icon", "_blueprint_icon"})
+      EXPECT_NE(hud.GameScreen()->GetWidgetByName(name + part), nullptr) << name + part;
+  }
+  hud.SetOptionButton(0, "Cabin");
+  EXPECT_EQ(hud.FindOptionButton("cabin"), hud.GameScreen()->GetWidgetByName("option_1"));
+  const int32_t cost = GetBuildingData().GetGoldCost("Cabin");
+  EXPECT_EQ(hud.OptionPrice(0), cost);
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1_price_box")->GetRawText(),
+            "$" + FormatIntWithSeparator(cost, ',', 3));
+  const bool affordable = Island()->Glade().GoldCount() >= cost;
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1")->images[0].fileName,
+            affordable ? "btn_option_up" : "btn_option_unavailable");
+  EXPECT_FALSE(hud.GameScreen()->GetWidgetByName("Slot_1")->GetIsVisible());
+  // A click on the option hands the player the building tool for it.
+  Island()->Glade().Resources().SetResourceC("Gold", cost * 2);
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_1")->images[0].fileName, "btn_option_up");
+  EXPECT_EQ(Island()->Glade().Brush(), nullptr);
+  hud.GameScreen()->GetWidgetByName("option_1")->FireEvent(14);
+  EXPECT_NE(Island()->Glade().Brush(), nullptr);
+
+  // The island's research reaches the option offering the building.
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  hud.SetOptionButton(1, "Pool");
+  Island()->Glade().OnResearchProgress(*pool, 0.5f);
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("option_2_price_box")->GetRawText(),
+            FormatTime(static_cast<int32_t>(pool->ResearchTime * 0.5f)));
+  Island()->Glade().OnResearchComplete(*pool);
+  EXPECT_EQ(hud.OptionName(1), "Pool") << "the options are refreshed, not emptied";
 }
 
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {

@@ -190,6 +190,65 @@ TEST_F(HudTest, LodgingBarsKeepTheirValuesWithoutCapacityAndTheDialTurnsOverADay
   DestroyConstants();
 }
 
+TEST_F(HudTest, TheTimelineMarksEachDayAndItsMedalsAndEmptiesOverTheLevel) {
+  Write("info/constants.lua", "Constants = { { Name = 'TimeUnit', Value = 10 }, { Name = 'DayUnits', Value = 10 } }");
+  DestroyConstants();
+  for (const char* image : {"timemarker"}) gfx->AddImageFile(image, 4, 12);
+  LoadHud();
+  VDAUITimeWidget* timeline = hud->TimeWidget();
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_EQ(timeline->Ticks().size(), 5u) << "days 0..4 of TimeBonus2 = 4";
+  const float w = hud->Bound(VDAUI::kDayGoalBox)->GetSize().x;
+  const math::Vec2 tick = timeline->Ticks()[0].sprite.GetSize(1.0f);
+  const float expectedX[] = {w, 0.75f * w, 0.5f * w, 0.25f * w, 0.0f};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(timeline->Ticks()[i].offset.x, expectedX[i] - tick.x * 0.5f) << "tick " << i;
+    EXPECT_FLOAT_EQ(timeline->Ticks()[i].offset.y, -tick.y);
+  }
+  ASSERT_EQ(timeline->Medals().size(), 3u);
+  const math::Vec2 medal = timeline->Medals()[1].sprite.GetSize(1.0f);
+  EXPECT_FLOAT_EQ(timeline->Medals()[0].offset.x, w - medal.x * 0.5f) << "gold at day 0";
+  EXPECT_FLOAT_EQ(timeline->Medals()[1].offset.x, 0.5f * w - medal.x * 0.5f) << "silver over TimeBonus1 = 2";
+  EXPECT_FLOAT_EQ(timeline->Medals()[2].offset.x, -medal.x * 0.5f) << "bronze at the left end";
+
+  auto* bar = static_cast<ui::UIProgress*>(hud->Bound(VDAUI::kDayGoalBox));
+  const struct {
+    int32_t days;
+    float timeOfDay, progress;
+  } steps[] = {{0, 0.0f, 1.0f}, {2, 0.0f, 0.5f}, {1, 50.0f, 0.625f}, {4, 0.0f, 0.0f}, {9, 10.0f, 0.0f}};
+  for (const auto& step : steps) {
+    island.days = step.days;
+    island.timeOfDay = step.timeOfDay;
+    timeline->UpdateProgress();
+    EXPECT_FLOAT_EQ(bar->GetProgress(), step.progress) << step.days << " days and " << step.timeOfDay << " s";
+  }
+
+  // TimeBonus1 past TimeBonus2: the silver medal sits on the gold one.
+  level.TimeBonus1 = 9;
+  hud->RefreshTimeWidget();
+  EXPECT_FLOAT_EQ(timeline->Medals()[1].offset.x, timeline->Medals()[0].offset.x);
+  // A level without a day limit clears the previous level's line instead of showing it.
+  level.TimeBonus2 = 0;
+  hud->RefreshTimeWidget();
+  EXPECT_TRUE(timeline->Ticks().empty());
+  EXPECT_TRUE(timeline->Medals().empty());
+  EXPECT_FLOAT_EQ(timeline->TotalTime(), 0.0f);
+  EXPECT_FLOAT_EQ(bar->GetProgress(), 0.0f);
+
+  // The line stays in the panel after the HUD: detached, it leaves the bar alone.
+  level.TimeBonus2 = 4;
+  hud->RefreshTimeWidget();
+  island.days = 0;
+  island.timeOfDay = 0.0f;
+  timeline->UpdateProgress();
+  hud.reset();
+  bar->SetProgress(0.3f);
+  timeline->Tick(0.1f);
+  timeline->RenderOverlay();
+  EXPECT_FLOAT_EQ(bar->GetProgress(), 0.3f);
+  DestroyConstants();
+}
+
 TEST_F(HudTest, BoundWidgetsOfTheWrongKindOrNamedTwiceAreLoggedAndAReloadLeavesNothingDangling) {
   LoadHud(R"(Panel = { Name = 'game_screen', Pos = {0,0}, Size = {1,0.2}, Children = {
     { Name = 'daygoal_box', Pos = {0,0}, Size = {0.1,0.03} },
