@@ -39,35 +39,6 @@ class QuietHost : public VDAGoalHost {
   void QueueSound(int) override {}
 };
 
-// The tables run their files without a step limit, so input that would not
-// finish (or that reaches outside) within a capped state is not handed on.
-bool FinishesWhenCapped(const uint8_t* data, size_t size) {
-  script::StatePtr state = script::CreateState();
-  if (!state) return false;
-  lua_State* L = state->GetCState();
-  fuzz_support::CapState(L, 2000);
-  std::string error;
-  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil", &error);
-  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
-  fuzz_support::StopCountingSteps(L);
-  return ok;
-}
-
-// The scratch folder of this process (removed at exit), made the working folder once: the
-// tables read and write relative names such as "info/building_sprites.lua".
-bool EnterFolder() {
-  static const bool entered = [] {
-    const std::string& dir = fuzz_support::ScratchFolder();
-    if (dir.empty()) return false;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(dir) / "info", error);
-    if (error) return false;
-    std::filesystem::current_path(dir, error);
-    return !error;
-  }();
-  return entered;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)quiet;
-  if (size > 64 * 1024 || !EnterFolder() || !FinishesWhenCapped(data, size)) return 0;
+  if (size > 64 * 1024 || !fuzz_support::EnterScratchFolder() || !fuzz_support::DataFinishesWhenCapped(data, size)) return 0;
   std::FILE* f = std::fopen("info/table.lua", "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

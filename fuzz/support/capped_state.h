@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "engine/script/scripthelper.h"
 #include "lua.hpp"
@@ -43,5 +45,19 @@ inline void CapState(lua_State* L, int stepLimit) {
 
 // Lifts the step limit; the memory cap stays.
 inline void StopCountingSteps(lua_State* L) { lua_sethook(L, nullptr, 0, 0); }
+
+// Data files run without a step limit, so input that would not finish (or that reaches outside)
+// within a capped state without the outside libraries is not handed on.
+inline bool DataFinishesWhenCapped(const uint8_t* data, size_t size) {
+  script::StatePtr state = script::CreateState();
+  if (!state) return false;
+  lua_State* L = state->GetCState();
+  CapState(L, 2000);
+  std::string error;
+  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil", &error);
+  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
+  StopCountingSteps(L);
+  return ok;
+}
 
 }  // namespace fuzz_support

@@ -68,4 +68,19 @@ inline std::string WriteScratchFile(const std::string& name, const uint8_t* data
   return out ? path.string() : std::string();
 }
 
+// The scratch folder of this process, with an "info" folder, made the working folder once: data
+// tables read relative names such as "info/tutorial.lua". False when that cannot be done.
+inline bool EnterScratchFolder() {
+  static const bool entered = [] {
+    const std::string& dir = ScratchFolder();
+    if (dir.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dir) / "info", error);
+    if (error) return false;
+    std::filesystem::current_path(dir, error);
+    return !error;
+  }();
+  return entered;
+}
+
 }  // namespace fuzz_support

@@ -48,12 +48,14 @@
 #include "game/economy/blueprints.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/highscore.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/economy/upgrades.h"
 #include "game/screens/game_script.h"
+#include "game/world/glade.h"
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
 #include "game/screens/menu_state.h"
@@ -183,6 +185,11 @@ class VelandraApp : public GameApp {
     boot.Load("distro/distro.lua");
     boot.Run();
   }
+  // Saves: the game's store, with the saved islands and high scores after the engine's image.
+  std::unique_ptr<GameRMS> CreateRMS() override {
+    const std::string folder = GetHandler() ? GetHandler()->GetAppDataFolder() : std::string();
+    return std::make_unique<VDAGameRMS>(folder + GetSaveFileName());
+  }
   bool Init() override {
     if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
     return GameApp::Init();
@@ -213,7 +220,9 @@ class VelandraApp : public GameApp {
       part2d::RegisterPart2DScript(L);
       background::RegisterBGSceneScript(L);
       audio::AudioManager::RegisterLua(L);
+      VDAGameRMS::RegisterScript(L);
       RegisterGameScript(L);
+      VDAGlade::RegisterScript(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));

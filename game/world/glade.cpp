@@ -20,6 +20,7 @@
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
+#include "game/world/glade_save.h"
 #include "game/world/level_file.h"
 #include "game/world/level_snapshot.h"
 #include "game/world/path_graph.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ class VDAPath;
 class VDAResource;
 class VDAConsultantManager;
 class VDAGameStats;
+class VDAGameRMS;
+class IslandSaveBook;
+struct lua_State;
 class StatsSource;
 struct VDA_LEVEL_DATA;
 class VDAGameMode;
@@ -333,6 +337,29 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   int32_t startLand = 0, startJungle = 0, currentLand = 0, currentJungle = 0;
   bool overpopulationWarned = false;
 
+  // Saved islands: what a restore sets again (glade_save.cpp).
+  std::string winMessage;
+  int32_t startEco = 0, startPollution = 0;
+  void SetCameraPosition(const math::Vec2& position) { camera_ = position; }
+  void SetGroundVariant(int32_t x, int32_t y, int32_t variant);
+  void SetLoading(bool on) { loading_ = on; }
+  // Level start and the profile (glade_start.cpp). The book binds the island to the game's
+  // profile store; without one the island neither restores nor saves.
+  void AttachSaveBook(VDAGameRMS* store);
+  IslandSaveBook* SaveBook() const { return saveBook_.get(); }
+  void LoadFromRMS();
+  void SetupLevelStart(bool fresh);
+  void SaveToRMS();
+  // Tourists placed in the lodgings at the start; the count placed.
+  int32_t PopulateStart(int32_t count);
+  void CenterCameraOnStart();
+  // Places one start tourist on the tile with the lodging as its home; false when none could
+  // be made. Set by the critters; without it nobody is placed.
+  std::function<bool(int32_t x, int32_t y, VDABuilding& home)> spawnStartTourist;
+  // The script class "VDAGlade" (glade_lua.cpp); a state that has it is left alone.
+  static void RegisterScript(lua_State* state);
+  static void PushScriptObject(lua_State* state, VDAGlade* island);
+
  private:
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();
@@ -387,6 +414,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDAResource* resources_ = nullptr;
   IslandHooks hooks_;
   std::vector<WorkCarView*> workCars_;
+  std::unique_ptr<IslandSaveBook> saveBook_;  // saves
 
   // ---- Clock, frame, camera and drawing ----
   void TickActions(float scaled);

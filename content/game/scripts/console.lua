@@ -9,3 +9,4 @@ Console = {
 dofile("scripts/startup.lua")
 dofile("scripts/progress.lua")
 dofile("scripts/editor.lua")
+dofile("scripts/island_stubs.lua")

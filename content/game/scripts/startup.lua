@@ -46,6 +46,9 @@ function StartLevel(name)
   if not game then return end
   game:LoadLevel(name)
   GoState('game', 0)
+  -- The player's saved island of this level comes back, or the level starts afresh.
+  local glade = GetGlade()
+  if glade then glade:LoadFromRMS() end
 end
 
 function OnEnterGame()

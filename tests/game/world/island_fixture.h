@@ -118,6 +118,18 @@ class IslandTest : public testing_support::ContentTest {
 
   void SetGold(int64_t n) { GetResource().SetResourceC("Gold", n); }
 
+  // The sample game's tables, first level and backdrop on the game's screen, in place of the
+  // fixture's own records; the island is made again over them.
+  void UseSampleContent() {
+    island.reset();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
+                          "maps/environment.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    SetScreenGlobals(1024, 768);
+    island = std::make_unique<VDAGlade>();
+  }
+
   std::unique_ptr<VDAGlade> island;
 };
 
@@ -126,13 +138,7 @@ class SampleLevelTest : public IslandTest {
  protected:
   void SetUp() override {
     IslandTest::SetUp();
-    island.reset();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua"})
-      WriteFile(f, testing_support::SampleFile(f));
-    SetScreenGlobals(1024, 768);
-    island = std::make_unique<VDAGlade>();
+    UseSampleContent();
   }
 };
 

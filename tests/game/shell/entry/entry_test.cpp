@@ -19,7 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/core/app/profile/game_rms.h"
+#include "game/economy/profile_store.h"
 
 namespace {
 
@@ -210,7 +210,8 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
   }
   EXPECT_EQ(log.find('\n', log.find('\n', at) + 1), std::string::npos) << "the log ends with the shutdown";
   EXPECT_EQ(log.find("distro/studio.png"), std::string::npos) << "no boot page was shown";
-  GameRMS store((root / "data/Tamblex/velandra_entrytest.rms").string());
+  // The game's own store: the engine's alone would take the file for another version.
+  VDAGameRMS store((root / "data/Tamblex/velandra_entrytest.rms").string());
   store.Load();
   EXPECT_TRUE(store.IsLoaded());
   EXPECT_EQ(store.GetLanguage(), "english");

@@ -15,12 +15,8 @@ class ReplayTest : public ToolsTest {
  protected:
   void SetUp() override {
     ToolsTest::SetUp();
+    UseSampleContent();
     island.reset();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua"})
-      WriteFile(f, testing_support::SampleFile(f));
-    SetScreenGlobals(1024, 768);
     input::MouseManager::Instance().Reset();
   }
   void TearDown() override {
@@ -69,14 +65,7 @@ class ReplayTest : public ToolsTest {
     island->BuildBuilding("Workshop");
     auto* brush = dynamic_cast<VDABuildingBrush*>(island->Brush());
     EXPECT_NE(brush, nullptr);
-    int32_t cx = -1, cy = -1;
-    for (int32_t y = 0; brush && cy < 0 && y < island->GridHeight(); ++y)
-      for (int32_t x = 0; x < island->GridWidth(); ++x)
-        if (brush->IsValidAt(x, y)) {
-          cx = x;
-          cy = y;
-          break;
-        }
+    const auto [cx, cy] = FirstValidTile(brush);
     EXPECT_GE(cx, 0);
     frames(40);
     testing_support::Click(Centre(*island, cx, cy) + island->TileSize() * 0.5f);

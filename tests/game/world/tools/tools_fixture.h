@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/services/input/input.h"
@@ -135,6 +136,13 @@ class ToolsTest : public island_test::IslandTest {
     VDABuilding* w = Place("Workshop", 0, 1);
     island->RebuildRoadNetwork(true);
     return w;
+  }
+  // The first tile, row by row, where the building tool may place; (-1, -1) without one.
+  std::pair<int32_t, int32_t> FirstValidTile(VDABuildingBrush* brush) const {
+    for (int32_t y = 0; brush && y < island->GridHeight(); ++y)
+      for (int32_t x = 0; x < island->GridWidth(); ++x)
+        if (brush->IsValidAt(x, y)) return {x, y};
+    return {-1, -1};
   }
   void SetWood(int64_t n) { GetResource().SetResourceC("Wood", n); }
   int32_t Gold() { return GetResource().GetResourceC("Gold"); }

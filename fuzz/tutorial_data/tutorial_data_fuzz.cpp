@@ -1,0 +1,36 @@
+// Fuzz target: any contents of "info/tutorial.lua" read as the tutorial, each step and its chain
+// looked up; the table must log and default, never crash or hang.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
+#include "fuzz/support/capped_state.h"
+#include "fuzz/support/sandbox.h"
+#include "game/screens/tutorial_data.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    return true;
+  }();
+  (void)quiet;
+  if (size > 64 * 1024 || !fuzz_support::EnterScratchFolder() || !fuzz_support::DataFinishesWhenCapped(data, size)) return 0;
+  std::FILE* f = std::fopen("info/tutorial.lua", "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  vfs::FileSystem::Instance().ForgetDiskListings();
+
+  const VDATutorialData tutorial("info/tutorial.lua");
+  for (const char* id : {"LEVEL_1_INTRO", "a", "A", ""}) {
+    // Chains are cut where they loop, so following Next always ends.
+    int steps = 0;
+    for (const TUTORIAL_DATA* r = tutorial.FindStep(id); r && steps <= static_cast<int>(tutorial.Count());
+         r = r->Next.empty() ? nullptr : tutorial.FindStep(r->Next), ++steps)
+      (void)TutorialStepTypeFromString(r->Type);
+    if (steps > static_cast<int>(tutorial.Count())) __builtin_trap();
+  }
+  return 0;
+}

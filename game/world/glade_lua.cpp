@@ -1,0 +1,251 @@
+// The island's script class "VDAGlade". Methods whose part of the game is not built yet (the clock,
+// critters, heads-up display, notices and advisor) log the call and do nothing, answering
+// as an island without that part would; their owners bind them to the real operations.
+#include <luabind/luabind.hpp>
+
+#include <cmath>
+
+#include "engine/core/base/log/log.h"
+#include "game/buildings/building.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultants.h"
+#include "game/economy/game_mode.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/economy/upgrades.h"
+#include "game/world/glade.h"
+#include "game/world/glade_save.h"
+#include "game/world/tile.h"
+#include "lua.hpp"
+
+namespace {
+
+using G = VDAGlade;
+
+void Missing(const char* method) {
+  LOG_COMMENT("VDAGlade:" << method << " has nothing to act on yet; ignored");
+}
+
+// A 1-based index from a script: whole numbers 1..count only; anything else is logged.
+int SlotFromScript(const char* method, double index, int count) {
+  if (!(index >= 1.0 && index <= count) || std::floor(index) != index) {
+    LOG_WARNING("VDAGlade:" << method << ": index " << std::to_string(index) << " is not 1.." << count << "; ignored");
+    return -1;
+  }
+  return static_cast<int>(index) - 1;
+}
+
+void Nothing(G&) {}
+void NothingS(G&, const std::string&) {}
+void NothingSS(G&, const std::string&, const std::string&) {}
+bool FalseS(G&, const std::string&) { return false; }
+bool False(G&) { return false; }
+int Zero(G&) { return 0; }
+
+bool BindSave(G& g, const std::string& file) { return g.Save(file); }
+bool BindLoad(G& g, const std::string& file) { return g.Load(file); }
+std::string BindLevelName(G& g) { return g.LevelData() ? g.LevelData()->Name : std::string(); }
+std::string WinMessage(G& g) { return g.winMessage; }
+std::string LevelMusic(G& g) { return g.LevelData() ? g.LevelData()->Music : std::string(); }
+
+void StartNewDay(G&) { Missing("StartNewDay"); }
+void OnLevelComplete(G&, const std::string&) { Missing("OnLevelComplete"); }
+void OnLevelSummaryComplete(G&) { Missing("OnLevelSummaryComplete"); }
+void BindBuildBuilding(G& g, const std::string& name) { g.BuildBuilding(name); }
+void BindPlantJungles(G& g, const std::string& name) { g.PlantJungles(name); }
+void BindStartTilling(G& g) { g.StartTilling(); }
+void BindPlant(G& g, const std::string& crop) { g.Plant(crop); }
+void BindSetDestroyBrush(G& g) { g.SetDestroyBrush(); }
+void BindSetUprootBrush(G& g) { g.SetUprootBrush(); }
+void BindSetChopWoodBrush(G& g) { g.SetChopWoodBrush(); }
+void BindSetHarvestBrush(G& g) { g.SetHarvestBrush(); }
+void BindSetRoadBrush(G& g) { g.SetRoadBrush(); }
+void BindSetClearRoadBrush(G& g) { g.SetClearRoadBrush(); }
+
+bool BindCheckBuildingReq(G& g, const std::string& name) { return g.CheckBuildingReq(name); }
+bool BindCheckStaffingReq(G& g, const std::string& job) { return g.CheckStaffingReq(job); }
+int BindGetBuildingCount(G& g, const std::string& name, const std::string& type, bool finished, bool upgrades) {
+  return g.GetBuildingCount(name, type, finished, upgrades);
+}
+void GetCurrentBuilding(G&) { Missing("GetCurrentBuilding"); }
+
+bool UpgradeCurrentBuilding(G& g, const std::string& upgrade) {
+  VDABuilding* b = g.CurrentBuilding();
+  if (!b) return false;
+  const bool done = UpgradeBuilding(*b, upgrade);
+  if (b->removed || b->constructing || b->demolishing) {
+    g.AssignWorkers();
+    g.UpdateServiceCoverage(true);
+    g.ClearSelection();
+    if (g.HasBuilding(b)) {
+      g.SelectObject(b);
+      b->OnClick();
+    }
+  }
+  return done;
+}
+
+bool CritterExists(G&, const std::string&) {
+  Missing("CritterExists");
+  return false;
+}
+void FireCritter(G&, const std::string&) { Missing("FireCritter"); }
+void GetCritter(G&, const std::string&) { Missing("GetCritter"); }
+void GoToCritter(G&, const std::string&, bool) { Missing("GoToCritter"); }
+void GoToPos(G&, int, int) { Missing("GoToPos"); }
+void GoToBuildingPos(G&, int, int, bool) { Missing("GoToBuildingPos"); }
+
+void BindAddEvent(G& g, const std::string& kind, const std::string& click, const std::string& text,
+              const std::string& icon, const std::string&) {
+  g.AddEvent(kind, click, text, icon);
+}
+void EventClicked(G&) { Missing("EventClicked"); }
+void EventClosed(G&) { Missing("EventClosed"); }
+
+void OnMaxCapacityReached(G& g, const std::string& resource, int amount, int x, int y) {
+  const int k = ResourceFromString(resource);
+  const VDAResourceData* data = g.Resources().FindEntry(resource);
+  if (k == kResourceUnknown || !data) return;
+  std::string click;
+  if (x != -1 && y != -1) click = "GetGlade():GoToPos(" + std::to_string(x) + "," + std::to_string(y) + ");";
+  VDAResource& r = g.Resources();
+  const bool wood = k == kResourceWood &&
+                    static_cast<int64_t>(amount) + r.GetResourceC(data->Name) >= r.GetWoodCapacity();
+  const std::string key = wood ? "MAX_WOOD_REACHED" : "MAX_CAPACITY_REACHED";
+  click += "CreatePrompt('" + key + "_INFO', '')";
+  g.AddEvent("info", click, key, data->Icon);
+}
+
+bool AddUpgrade(G& g, const std::string& name) {
+  const bool learned = GetUpgrades().AddUpgrade(name);
+  if (learned && ParseUpgradeType(name) == 3 && g.Tiles()) {
+    VDATile* tiles = g.Tiles();
+    for (int32_t i = 0; i < g.GridWidth() * g.GridHeight(); ++i) tiles[i].growthDelay = 0.0f;
+  }
+  return learned;
+}
+
+void SetupConsultantsUI(G& g) { g.Consultants().SetupConsultantsUI(); }
+void DismissConsultant(G& g, double slot) {
+  if (SlotFromScript("DismissConsultant", slot, VDAConsultantManager::kSlotCount) >= 0)
+    g.Consultants().DismissFromScript(slot);
+}
+float GetConsultantDiscount(G& g, const std::string& name) { return g.Consultants().GetConsultantDiscount(name); }
+void ClearSelectBuildingUI(G&) { Missing("ClearSelectBuildingUI"); }
+void SetSelectBuildingUI(G&, double slot, const std::string&) {
+  constexpr int kOptionButtons = 6;
+  if (SlotFromScript("SetSelectBuildingUI", slot, kOptionButtons) >= 0) Missing("SetSelectBuildingUI");
+}
+bool BuildingNeedsBlueprint(G& g, const std::string& name) {
+  return !GetBlueprints().IsOwned(name, g.LevelData() ? g.LevelData()->BaseLevel : -1);
+}
+bool CheckBuildingCountLimit(G&, const std::string&) {
+  Missing("CheckBuildingCountLimit");
+  return false;
+}
+bool BindIsDragging(G& g) { return g.IsDragging(); }
+void SetGameSpeed(G&, int) { Missing("SetGameSpeed"); }
+int GetGameSpeed(G&) { return 0; }
+void ToggleGameSpeed(G&) { Missing("ToggleGameSpeed"); }
+bool BindCheckAvailableWorkers(G& g, int n, bool freeOnly) { return g.CheckAvailableWorkers(n, freeOnly); }
+bool ToggleRenderSpecialTiles(G&) {
+  Missing("ToggleRenderSpecialTiles");
+  return false;
+}
+void GoalClicked(G&, double line) {
+  // The goal lines of the heads-up display; the largest stage has this many goals.
+  constexpr int kGoalLines = 16;
+  if (SlotFromScript("GoalClicked", line, kGoalLines) >= 0) Missing("GoalClicked");
+}
+void EndTutorial(G&) { Missing("EndTutorial"); }
+void SetGameMode(G& g, const std::string& name) {
+  if (IslandSaveBook* book = g.SaveBook())
+    book->ReplaceGameMode(GameModeFromString(name));
+  else
+    Missing("SetGameMode");
+}
+void BindSetupLevelStart(G& g, bool fresh) { g.SetupLevelStart(fresh); }
+
+}  // namespace
+
+void VDAGlade::RegisterScript(lua_State* L) {
+  if (!L) return;
+  lua_getglobal(L, "VDAGlade");
+  const bool present = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (present) return;
+  // No constructor: scripts reach the running island through GetGlade.
+  luabind::module(L)[luabind::class_<VDAGlade>("VDAGlade")
+                         .def("Save", &BindSave)
+                         .def("Load", &BindLoad)
+                         .def("SaveToRMS", &VDAGlade::SaveToRMS)
+                         .def("LoadFromRMS", &VDAGlade::LoadFromRMS)
+                         .def("SetupLevelStart", &BindSetupLevelStart)
+                         .def("ShowLevelIntro", &Nothing)
+                         .def("GetCurrentLevelName", &BindLevelName)
+                         .def("GetCurrentWinMessage", &WinMessage)
+                         .def("GetCurrentLevelMusic", &LevelMusic)
+                         .def("StartNewDay", &StartNewDay)
+                         .def("OnLevelComplete", &OnLevelComplete)
+                         .def("OnLevelSummaryComplete", &OnLevelSummaryComplete)
+                         .def("ClearCurrent", &Nothing)
+                         .def("BuildBuilding", &BindBuildBuilding)
+                         .def("PlantJungles", &BindPlantJungles)
+                         .def("SetRecipe", &NothingS)
+                         .def("IsResearchingRecipe", &FalseS)
+                         .def("StartTilling", &BindStartTilling)
+                         .def("Plant", &BindPlant)
+                         .def("SetDestroyBrush", &BindSetDestroyBrush)
+                         .def("SetUprootBrush", &BindSetUprootBrush)
+                         .def("SetChopWoodBrush", &BindSetChopWoodBrush)
+                         .def("SetHarvestBrush", &BindSetHarvestBrush)
+                         .def("SetRoadBrush", &BindSetRoadBrush)
+                         .def("SetClearRoadBrush", &BindSetClearRoadBrush)
+                         .def("CheckBuildingReq", &BindCheckBuildingReq)
+                         .def("CheckStaffingReq", &BindCheckStaffingReq)
+                         .def("GetBuildingCount", &BindGetBuildingCount)
+                         .def("GetCurrentBuilding", &GetCurrentBuilding)
+                         .def("UpgradeCurrentBuilding", &UpgradeCurrentBuilding)
+                         .def("CritterExists", &CritterExists)
+                         .def("HireCritter", &FalseS)
+                         .def("FireCritter", &FireCritter)
+                         .def("GetCritter", &GetCritter)
+                         .def("GoToCritter", &GoToCritter)
+                         .def("CountEmptyHouses", &Zero)
+                         .def("GoToPos", &GoToPos)
+                         .def("GoToBuildingPos", &GoToBuildingPos)
+                         .def("AddEvent", &BindAddEvent)
+                         .def("EventClicked", &EventClicked)
+                         .def("EventClosed", &EventClosed)
+                         .def("OnMaxCapacityReached", &OnMaxCapacityReached)
+                         .def("RefreshCapacity", &Nothing)
+                         .def("AddUpgrade", &AddUpgrade)
+                         .def("SetupConsultantsUI", &SetupConsultantsUI)
+                         .def("DismissConsultant", &DismissConsultant)
+                         .def("GetConsultantDiscount", &GetConsultantDiscount)
+                         .def("ClearSelectBuildingUI", &ClearSelectBuildingUI)
+                         .def("SetSelectBuildingUI", &SetSelectBuildingUI)
+                         .def("BuildingNeedsBlueprint", &BuildingNeedsBlueprint)
+                         .def("CheckBuildingCountLimit", &CheckBuildingCountLimit)
+                         .def("SetTooltipText", &NothingSS)
+                         .def("IsDragging", &BindIsDragging)
+                         .def("SetGameSpeed", &SetGameSpeed)
+                         .def("GetGameSpeed", &GetGameSpeed)
+                         .def("ToggleGameSpeed", &ToggleGameSpeed)
+                         .def("CheckAvailableWorkers", &BindCheckAvailableWorkers)
+                         .def("ToggleRenderSpecialTiles", &ToggleRenderSpecialTiles)
+                         .def("GoalClicked", &GoalClicked)
+                         .def("HasTutorial", &False)
+                         .def("StartTutorial", &Nothing)
+                         .def("EndTutorial", &EndTutorial)
+                         .def("SetGameMode", &SetGameMode)];
+}
+
+void VDAGlade::PushScriptObject(lua_State* L, VDAGlade* island) {
+  if (!L) return;
+  if (!island) {
+    lua_pushnil(L);
+    return;
+  }
+  luabind::object(L, island).push(L);
+}

@@ -1,0 +1,298 @@
+#include "game/world/glade_save.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "game/buildings/building.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/consultants.h"
+#include "game/economy/game_mode.h"
+#include "game/economy/profile_store.h"
+#include "game/economy/resources.h"
+#include "game/world/glade.h"
+#include "game/world/road_shapes.h"
+#include "game/world/tile.h"
+
+int32_t SavedCell(int32_t cell, int32_t lo, int32_t hi) { return std::clamp(cell, lo, hi); }
+
+float SavedFloatCell(int32_t cell, float lo, float hi, float fallback) {
+  float f;
+  std::memcpy(&f, &cell, 4);
+  if (!std::isfinite(f)) return fallback;
+  return std::clamp(f, lo, hi);
+}
+
+int32_t FloatCell(float value) {
+  int32_t cell;
+  std::memcpy(&cell, &value, 4);
+  return cell;
+}
+
+void VDAGlade::SetGroundVariant(int32_t x, int32_t y, int32_t variant) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  groundVariant_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = variant;
+}
+
+namespace {
+
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+bool Saved(const VDABuilding& b) { return !b.removed && (b.placed || b.saveFlag); }
+
+}  // namespace
+
+void IslandSaveBook::RemoveParticipant(IslandSaveParticipant* p) {
+  participants_.erase(std::remove(participants_.begin(), participants_.end(), p), participants_.end());
+}
+
+void IslandSaveBook::RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) {
+  if (store_ && island_) store_->RecordRemovedBuilding(island_->LevelName(), name, x, y);
+}
+
+void IslandSaveBook::ReplaceGameMode(int kind) {
+  if (!mode_) {
+    LOG_COMMENT("Island: no game mode slot; the mode stays as it is");
+    return;
+  }
+  *mode_ = CreateGameMode(kind, modeIsland_);
+}
+
+bool IslandSaveBook::HasLevelState() const {
+  return store_ && island_ && store_->HasLevelState(island_->LevelName(), island_->LevelUid());
+}
+
+void IslandSaveBook::SaveLevelState() {
+  if (!store_ || !island_) return;
+  saves::LevelSaveRecord* found = store_->FindOrAddLevelRecord(island_->LevelName());
+  if (!found) return;
+  saves::LevelSaveRecord& r = *found;
+  VDAGlade& g = *island_;
+  // Rebuilt whole by each save, except the two lists that grow while the level is played.
+  saves::LevelSaveRecord fresh;
+  fresh.levelName = r.levelName;
+  fresh.replacedBuildings = std::move(r.replacedBuildings);
+  fresh.tutorials = std::move(r.tutorials);
+  r = std::move(fresh);
+
+  if (g.winMessage.size() < saves::kNameBytes)
+    r.winMessage = g.winMessage;
+  else
+    LOG_WARNING("Saved island: the win message of " << r.levelName << " is too long to be kept");
+  r.levelUid = g.LevelUid();
+  r.cameraX = g.CameraPosition().x;
+  r.cameraY = g.CameraPosition().y;
+  r.startEco = g.startEco;
+  r.startPollution = g.startPollution;
+  r.startLand = g.startLand;
+  r.startJungle = g.startJungle;
+  const int32_t w = g.GridWidth(), h = g.GridHeight();
+  r.ground.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) r.ground[static_cast<size_t>(y * w + x)] = g.GroundVariant(x, y);
+  island_save::SaveStats(g, r.statistics);
+  if (mode_ && *mode_) {
+    const VDAGameModeRecord mode = SaveGameMode(mode_->get());
+    r.gameMode = mode.kind;
+    std::copy_n(mode.block.begin(), std::min(mode.block.size(), r.modeState.size()), r.modeState.begin());
+  }
+
+  if (VDATile* tiles = g.Tiles())
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const VDATile& t = tiles[y * w + x];
+        if (!t.edited) continue;
+        r.tiles.push_back({t.kind, x, y, t.prime != 0, t.eco != 0, t.trash != nullptr, t.beach != 0});
+      }
+
+  for (const VDABuilding* b : g.Buildings()) {
+    if (!Saved(*b) || b->name.size() >= saves::kNameBytes) continue;
+    saves::BuildingSaveEntry e;
+    e.name = b->name;
+    e.x = b->tileX;
+    e.y = b->tileY;
+    b->GetProgress(e.progressState, e.progress);
+    e.demolitionOrdered = b->demolitionOrdered;
+    e.scaffold[0] = b->GetScaffoldState();
+    e.countsForGoals = b->countsForGoals;
+    for (IslandSaveParticipant* p : participants_) p->SaveBuilding(*b, e);
+    if (e.incidentName.size() >= saves::kNameBytes) e.incidentName.clear();
+    r.buildings.push_back(std::move(e));
+  }
+  for (IslandSaveParticipant* p : participants_) {
+    p->SaveClock(g, r);
+    p->SaveCritters(g, r.critters);
+  }
+  for (auto& c : r.critters)
+    if (c.targetName.size() >= saves::kNameBytes) c.targetName.clear();
+
+  VDAResource& resources = g.Resources();
+  for (int k = 0; k < 32; ++k) {
+    const VDAResourceData* data = resources.FindByIndex(k);
+    if (!data) continue;
+    r.resources.push_back({k, resources.GetResourceC(data->Name), k < 31 ? store_->GetResourcePrice(data->Name) : 0});
+  }
+  for (int i = 0; i < VDAConsultantManager::kSlotCount; ++i) {
+    std::string name;
+    bool hired = false;
+    float timer = 0.0f;
+    g.Consultants().GetSlot(i, name, hired, timer);
+    if (name.empty() || name.size() >= saves::kNameBytes) break;
+    r.consultants.push_back({name, hired, static_cast<int32_t>(std::lround(Finite(timer, 0.0f)))});
+  }
+
+  // Goal progress and research states are the profile's, not the level's: each save replaces
+  // them with the island being saved.
+  saves::ProfileExtra* profile = store_->CurrentExtra();
+  if (goals_) island_save::SaveGoals(*goals_, profile->goals);
+  if (blueprints_) {
+    profile->research.clear();
+    for (const BlueprintSaveEntry& e : blueprints_->SaveState())
+      if (e.owned) profile->research.push_back({e.name, 0, static_cast<int32_t>(Finite(e.progress, 0.0f))});
+    for (const BlueprintSaveEntry& e : blueprints_->SaveState())
+      if (!e.owned && e.researching)
+        profile->research.push_back({e.name, 1, static_cast<int32_t>(Finite(e.progress, 0.0f))});
+  }
+}
+
+bool IslandSaveBook::RestoreLevelState() {
+  if (!HasLevelState()) return false;
+  // A copy: nothing the restore sets off may reach into the record being applied.
+  const saves::LevelSaveRecord r = *store_->FindLevelRecord(island_->LevelName());
+  VDAGlade& g = *island_;
+  const int32_t w = g.GridWidth(), h = g.GridHeight();
+  auto onGrid = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  g.SetLoading(true);
+
+  g.winMessage = r.winMessage;
+  g.SetCameraPosition({Finite(r.cameraX, 0.0f), Finite(r.cameraY, 0.0f)});
+  g.startEco = r.startEco;
+  g.startPollution = r.startPollution;
+  g.startLand = r.startLand;
+  g.startJungle = r.startJungle;
+  if (r.ground.size() == static_cast<size_t>(w) * static_cast<size_t>(h))
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t v = r.ground[static_cast<size_t>(y * w + x)];
+        g.SetGroundVariant(x, y, v >= 0 && v < kGroundVariants ? v : std::rand() % kGroundVariants);
+      }
+  island_save::LoadStats(g, r.statistics);
+  if (mode_) {
+    // A timed or timeless level resumed keeps its mode and the days it has counted.
+    VDAGameModeRecord mode;
+    mode.kind = r.gameMode;
+    mode.block.assign(r.modeState.begin(), r.modeState.end());
+    *mode_ = RestoreGameMode(mode, modeIsland_);
+  }
+
+  if (VDATile* tiles = g.Tiles())
+    for (const saves::TileSaveEntry& e : r.tiles) {
+      if (!onGrid(e.x, e.y) || e.kind < kTileWalk || e.kind > kTileWaterFootprint) {
+        LOG_WARNING("Saved island: tile entry (" << e.x << ", " << e.y << ") kind " << e.kind << " skipped");
+        continue;
+      }
+      VDATile& t = tiles[e.y * w + e.x];
+      t.kind = e.kind;
+      t.prime = e.prime;
+      t.eco = e.eco;
+      t.beach = e.beach;
+      t.edited = 1;
+    }
+
+  // The island's own removal: selections and hovers let go of what a saved copy replaces.
+  for (const saves::RemovedBuildingEntry& e : r.replacedBuildings) {
+    VDABuilding* b = g.GetBuildingAt(e.x, e.y);
+    if (b && !b->placed && b->tileX == e.x && b->tileY == e.y && EqualsIgnoreCase(b->name, e.name)) {
+      g.RemoveBuilding(b);
+      // Look-ups go through the occupancy grid, which a removal while loading leaves as it was.
+      g.RebuildOccupancyGrid();
+    }
+  }
+
+  for (const saves::BuildingSaveEntry& e : r.buildings) {
+    std::unique_ptr<VDABuilding> b = CreateBuilding(e.name, &g);
+    if (!b) {
+      LOG_WARNING("Saved island: no building named " << e.name << "; skipped");
+      continue;
+    }
+    if (!onGrid(e.x, e.y) || e.x > w - b->width || e.y > h - b->height) {
+      LOG_WARNING("Saved island: building " << e.name << " at (" << e.x << ", " << e.y << ") is off the grid; skipped");
+      continue;
+    }
+    std::vector<VDABuilding*> under;
+    g.GetBuildingsInRect(under, e.x, e.y, e.x + b->width - 1, e.y + b->height - 1, false, false);
+    for (VDABuilding* old : under) g.RemoveBuilding(old);
+    b->SetPosition(e.x, e.y);
+    b->countsForGoals = e.countsForGoals;
+    const int32_t state = SavedCell(e.progressState, VDABuilding::kUnderConstruction, VDABuilding::kUnderDemolition);
+    b->SetProgressState(state, Finite(e.progress, 0.0f));
+    b->RestoreScaffolding(SavedCell(e.scaffold[0], 0, 1 << 16));
+    if (e.demolitionOrdered) b->SetDemolitionOrdered(true);
+    b->saveFlag = true;
+    VDABuilding* added = g.AddBuilding(std::move(b));
+    added->placed = true;
+    added->ApplyTileMarks();
+    g.RebuildOccupancyGrid();
+    if (added->IsComplete()) {
+      added->CountPrimeLandTiles();
+      added->ApplyEcoArea();
+    }
+    for (IslandSaveParticipant* p : participants_) p->RestoreBuilding(*added, e);
+  }
+  g.SetLoading(false);
+  g.RebuildOccupancyGrid();
+  for (VDABuilding* b : g.Buildings()) b->RefreshConnectionCount();
+
+  std::vector<saves::CritterSaveEntry> critters;
+  for (saves::CritterSaveEntry c : r.critters) {
+    if (c.kind < 0 || c.kind > 2 || !onGrid(c.x, c.y)) {
+      LOG_WARNING("Saved island: critter of kind " << c.kind << " at (" << c.x << ", " << c.y << ") skipped");
+      continue;
+    }
+    c.mode = SavedCell(c.mode, 0, 2);
+    if (!onGrid(c.targetX, c.targetY)) {
+      c.targetX = c.targetY = 0;
+      c.targetName.clear();
+    }
+    critters.push_back(std::move(c));
+  }
+  for (IslandSaveParticipant* p : participants_) {
+    p->RestoreClock(g, r);
+    if (!critters.empty()) p->RestoreCritters(g, critters);
+  }
+
+  VDAResource& resources = g.Resources();
+  for (const saves::ResourceSaveEntry& e : r.resources)
+    if (const VDAResourceData* data = resources.FindByIndex(e.index)) resources.SetResourceC(data->Name, e.amount);
+  g.Consultants().ClearSlots();
+  for (size_t i = 0; i < r.consultants.size() && i < VDAConsultantManager::kSlotCount; ++i) {
+    const saves::ConsultantSaveEntry& e = r.consultants[i];
+    g.Consultants().SetSlot(static_cast<int>(i), e.name, e.hired, static_cast<float>(std::max(0, e.timer)));
+  }
+  RestoreGoals();
+  RestoreBlueprints();
+  g.RefreshAllTileSprites();
+  g.RebuildRoadNetwork(true);
+  g.UpdateServiceCoverage(false);
+  g.MarkStarted();
+  return true;
+}
+
+void IslandSaveBook::RestoreGoals() {
+  saves::ProfileExtra* profile = store_ ? store_->CurrentExtra() : nullptr;
+  if (goals_ && profile) island_save::RestoreGoals(*goals_, profile->goals);
+}
+
+void IslandSaveBook::RestoreBlueprints() {
+  saves::ProfileExtra* profile = store_ ? store_->CurrentExtra() : nullptr;
+  if (!blueprints_ || !profile) return;
+  std::vector<BlueprintSaveEntry> states;
+  for (const saves::BlueprintStateEntry& e : profile->research) {
+    if (!blueprints_->Find(e.name)) continue;
+    states.push_back({e.name, e.state == 0, e.state == 1, e.state == 1 ? static_cast<float>(std::max(0, e.progress)) : 0.0f});
+  }
+  blueprints_->ResetAll();
+  blueprints_->RestoreState(states);
+}

@@ -1,0 +1,29 @@
+#include <algorithm>
+
+#include "game/world/game_stats.h"
+#include "game/world/glade.h"
+#include "game/world/glade_save.h"
+
+namespace island_save {
+
+static_assert(VDAGameStats::kRecordBytes == saves::kStatisticsBytes, "the record's statistics field");
+
+void SaveStats(VDAGlade& island, std::array<uint8_t, saves::kStatisticsBytes>& out) {
+  VDAGameStats::Record record{};
+  island.Stats().SaveToRecord(record);
+  std::copy(record.begin(), record.end(), out.begin());
+}
+
+void LoadStats(VDAGlade& island, const std::array<uint8_t, saves::kStatisticsBytes>& in) {
+  VDAGameStats::Record record{};
+  std::copy(in.begin(), in.end(), record.begin());
+  island.Stats().LoadFromRecord(record);
+}
+
+}  // namespace island_save
+
+namespace island_save {
+
+void ResetStats(VDAGlade& island) { island.Stats().Reset(); }
+
+}  // namespace island_save

@@ -1,0 +1,195 @@
+// The level start, or the saved island restored in its place, and the island written into the
+// player's profile.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/audio/audio_manager.h"
+#include "engine/core/base/log/log.h"
+#include "game/buildings/building.h"
+#include "game/buildings/building_kinds.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
+#include "game/economy/resources.h"
+#include "game/economy/statistics.h"
+#include "game/economy/upgrades.h"
+#include "game/world/glade.h"
+#include "game/world/glade_save.h"
+#include "game/world/tile.h"
+
+namespace {
+
+constexpr int32_t kSandboxPlayerLevel = 999;
+
+bool IsSandbox(const VDAGameRMS* store) { return store && store->GetInt(profile_value::kSandbox) > 0; }
+
+void PlayLevelMusic(const VDA_LEVEL_DATA& level) {
+  audio::AudioManager& audio = audio::AudioManager::Instance();
+  audio.SetTheme(level.Music, false);
+  audio.SetSting("sting_" + level.Music);
+}
+
+}  // namespace
+
+void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
+  if (hooks_.savedIsland == saveBook_.get()) hooks_.savedIsland = nullptr;
+  saveBook_.reset();
+  if (!store) return;
+  saveBook_ = std::make_unique<IslandSaveBook>(store, this);
+  hooks_.savedIsland = saveBook_.get();
+}
+
+void VDAGlade::SaveToRMS() {
+  VDAGameRMS* store = GetGameRMS();
+  if (!saveBook_ || !store || !store->ProfileValid()) return;
+  RefreshStats();
+  saveBook_->SaveLevelState();
+}
+
+void VDAGlade::LoadFromRMS() {
+  VDAGameRMS* store = GetGameRMS();
+  if (!saveBook_ || !store || !store->ProfileValid()) {
+    LOG_WARNING("Island: no current profile; the level neither starts nor restores");
+    return;
+  }
+  if (!saveBook_->HasLevelState()) {
+    SetupLevelStart(true);
+    return;
+  }
+  buttonDown_ = dragging_ = false;
+  ClearSelection(false);
+  overpopulationWarned = false;
+  for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
+  GetStatistics().OnNewMap();
+  saveBook_->RestoreLevelState();
+  // Whole pixels, so the restored view draws as the saved one did.
+  if (tileSize_.x > 0.0f && tileSize_.y > 0.0f) {
+    const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
+    camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
+  }
+  if (IsSandbox(store)) {
+    store->SetInt(profile_value::kPlayerLevel, kSandboxPlayerLevel);
+    GetBlueprints().ResetFromLevel(kSandboxPlayerLevel);
+  }
+  RefreshAllTileSprites();
+  RebuildOccupancyGrid();
+  for (VDATile& t : tiles_) t.growthDelay = 0.0f;
+  RefreshAtmCoverage();
+  Resources().RefreshCapacity();
+  UpdateServiceCoverage(false);
+  LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
+  RebuildRoadNetwork(true);
+  if (levelData_) PlayLevelMusic(*levelData_);
+  started_ = true;
+}
+
+void VDAGlade::SetupLevelStart(bool fresh) {
+  if (!levelData_) return;
+  VDAGameRMS* store = GetGameRMS();
+  if (fresh && store) store->DeleteLevelState(levelName_);
+  GetUpgrades().ResetAll();
+  VDAResource& resources = Resources();
+  resources.ResetAll();
+  GetRecipes().ResetResources(resources);
+  for (int k = 0; k < 5 && !levelData_->Res[k].empty(); ++k) resources.SetResourceC(levelData_->Res[k], levelData_->Count[k]);
+  // The sandbox's first resource takes the second count, as the level table was written for.
+  if (IsSandbox(store) && !levelData_->Res[0].empty()) resources.SetResourceC(levelData_->Res[0], levelData_->Count[1]);
+  resources.RefreshCapacity();
+  if (saveBook_) saveBook_->RestoreBlueprints();
+  if (IsSandbox(store)) {
+    store->SetInt(profile_value::kPlayerLevel, kSandboxPlayerLevel);
+    GetBlueprints().ResetFromLevel(kSandboxPlayerLevel);
+  } else if (fresh) {
+    GetBlueprints().ResetFromLevel(PlayerLevel());
+  }
+  GetStatistics().OnNewMap();
+  CountLand(false, true);
+  UpdateServiceCoverage(false);
+  PopulateStart(levelData_->StartPopulation);
+  startEco = ecoTotal;
+  startPollution = pollutionTotal;
+  island_save::ResetStats(*this);
+  CenterCameraOnStart();
+  LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
+  started_ = true;
+  SaveToRMS();
+  RebuildRoadNetwork(true);
+  PlayLevelMusic(*levelData_);
+}
+
+int32_t VDAGlade::PopulateStart(int32_t count) {
+  if (count <= 0) return 0;
+  std::vector<VDABuilding*> lodgings;
+  GetBuildingsOfType(kBuildingHotel, lodgings, false);
+  std::vector<VDABuilding*> cabins;
+  GetBuildingsOfType(kBuildingCabin, cabins, false);
+  lodgings.insert(lodgings.end(), cabins.begin(), cabins.end());
+  if (lodgings.empty()) return 0;
+  if (!spawnStartTourist) {
+    LOG_WARNING("Island: no tourists can be made; the start population of " << count << " is not placed");
+    return 0;
+  }
+  std::vector<TilePos> all, free;
+  for (int32_t x = 0; x < width_; ++x)
+    for (int32_t y = 0; y < height_; ++y) {
+      const int32_t kind = tiles_[static_cast<size_t>(y * width_ + x)].kind;
+      if (kind != kTileRoad && kind != kTileJetty) continue;
+      for (VDABuilding* l : lodgings)
+        if (l->IsBorderTileConnected(x, y)) {
+          all.push_back({x, y});
+          break;
+        }
+    }
+  free = all;
+  int32_t placedCount = 0;
+  for (VDABuilding* lodging : lodgings) {
+    auto* home = dynamic_cast<VDABuildingLodging*>(lodging);
+    if (!home) continue;
+    while (count > 0 && !(home->NeedsStaff() && !home->served) &&
+           home->GetStat(kStatOccupancy, true) > static_cast<float>(home->residents)) {
+      // A lodging without a way to it has no entry tile: nobody can be placed there.
+      if (all.empty()) {
+        LOG_WARNING("Island: no road or jetty leads to a lodging; the start population is not placed");
+        return placedCount;
+      }
+      std::vector<TilePos>& from = free.empty() ? all : free;
+      const size_t pick = static_cast<size_t>(std::rand()) % from.size();
+      const TilePos tile = from[pick];
+      if (!free.empty()) free.erase(free.begin() + static_cast<std::ptrdiff_t>(pick));
+      if (!spawnStartTourist(tile.x, tile.y, *home)) return placedCount;
+      ++home->residents;
+      home->SetOccupancyState(home->residents, static_cast<int32_t>(home->GetStat(kStatOccupancy, true)));
+      home->placed = true;
+      ++population;
+      ++placedCount;
+      --count;
+    }
+    if (count <= 0) break;
+  }
+  if (hooks_.hud) hooks_.hud->SetPopulationAndOccupancy(population, capacity);
+  return placedCount;
+}
+
+void VDAGlade::CenterCameraOnStart() {
+  std::vector<VDABuilding*> found;
+  GetBuildingsOfType(kBuildingHotel, found, false);
+  if (found.empty()) GetBuildingsOfType(kBuildingWorkshop, found, false);
+  if (found.empty()) {
+    std::vector<VDABuilding*> keeping;
+    GetBuildingsOfType(kBuildingHousekeeping, keeping, false);
+    for (VDABuilding* b : keeping)
+      if (b->staffKind == kJobService) found.push_back(b);
+  }
+  if (found.empty()) GetBuildingsOfType(kBuildingAirport, found, false);
+  if (!found.empty()) {
+    const VDABuilding& b = *found.front();
+    const float cx = (static_cast<float>(b.tileX) + static_cast<float>(b.width) * 0.5f) * tileSize_.x - 0.5f;
+    const float cy = (static_cast<float>(b.tileY) + static_cast<float>(b.height) * 0.5f) * tileSize_.y - 0.5f;
+    camera_ = {std::clamp(cx, 0.0f, kMapSize - 1.0f), std::clamp(cy, 0.0f, kMapSize - 1.0f)};
+  }
+  if (tileSize_.x > 0.0f && tileSize_.y > 0.0f) {
+    const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
+    camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
+  }
+}

@@ -1,0 +1,299 @@
+// The game's profile store: the profile globals, level statuses and records, tutorial states, the
+// local high-score ranking, profile deletion moving the blocks, and damaged files kept aside.
+#include <gtest/gtest.h>
+#include <luabind/luabind.hpp>
+
+#include "engine/script/scripthelper.h"
+#include "game/economy/highscore.h"
+#include "game/economy/profile_store.h"
+#include "game/economy/resources.h"
+#include "lua.hpp"
+#include "tests/engine/core/app/profile/rms_test_util.h"
+#include "tests/support/log_capture.h"
+
+
+namespace {
+
+class ProfileStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = std::make_unique<VDAGameRMS>(dir_.File("store"));
+    store_->Load();
+    GameRMS::SetScriptInstance(store_.get());
+  }
+  void TearDown() override { GameRMS::SetScriptInstance(nullptr); }
+  VDAGameRMS& store() { return *store_; }
+  void AddProfiles(int n) {
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(store().AddProfile("P" + std::to_string(i), "english", "L" + std::to_string(i)));
+    store().SetProfile(0);
+  }
+
+  rmstest::ScratchDir dir_;
+  std::unique_ptr<VDAGameRMS> store_;
+};
+
+// Runs a chunk on a fresh state with the globals and gives back the number it returns.
+double RunNumber(const std::string& chunk) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luabind::open(L);
+  VDAGameRMS::RegisterScript(L);
+  double value = -12345;
+  if (luaL_dostring(L, ("return " + chunk).c_str()) == 0) value = lua_isboolean(L, -1) ? lua_toboolean(L, -1) : lua_tonumber(L, -1);
+  lua_close(L);
+  return value;
+}
+
+TEST_F(ProfileStoreTest, GlobalsReadAndWriteTheCurrentProfile) {
+  EXPECT_EQ(RunNumber("GetInt(5)"), 0) << "no profile yet";
+  RunNumber("SetInt(5, 9) or 0");
+  AddProfiles(1);
+  EXPECT_EQ(store().GetInt(5), 0) << "a write without a profile is dropped";
+  struct Row {
+    const char* chunk;
+    double result;
+  };
+  const Row rows[] = {
+      {"(SetInt(5, 9) or 0) + GetInt(5)", 9},
+      {"(SetInt(2999, 4) or 0) + GetInt(2999)", 4},
+      {"(SetInt(3000, 4) or 0) + GetInt(3000)", 0},
+      {"(SetInt(-1, 4) or 0) + GetInt(-1)", 0},
+      {"(SetInt(7.5, 4) or 0) + GetInt(7.5)", 0},
+      {"(SetResourcePrice('Gold', 70) or 0) + GetResourcePrice('Gold')", -1},  // index 31
+      {"(SetResourcePrice('Wood', 70) or 0) + GetResourcePrice('Wood')", -1},  // index 30
+      {"GetResourcePrice('NoSuchThing')", -1},
+      {"(SetGameLevel(6) or 0) + GetGameLevel()", 6},
+      {"(SetSandbox(true) or 0) and IsSandbox()", 1},
+      {"(SetHintEnabled(true) or 0) and IsHintEnabled()", 1},
+      {"(SetLevelStatus('level_1', 2) or 0) + GetLevelStatus('LEVEL_1')", 2},
+  };
+  for (const Row& r : rows) EXPECT_EQ(RunNumber(r.chunk), r.result) << r.chunk;
+  EXPECT_EQ(store().GetInt(profile_value::kPlayerLevel), 6);
+  EXPECT_EQ(store().GetInt(profile_value::kSandbox), 1);
+  EXPECT_EQ(store().GetInt(profile_value::kHintsOn), 1);
+  EXPECT_EQ(store().GetInt(32 + 0), 6);
+  // The resource at index 29 is the last with a price; its value is 2 + 29.
+  for (int k : {0, 29}) {
+    const std::string name = ResourceToString(k);
+    store().SetResourcePrice(name, 40 + k);
+    EXPECT_EQ(store().GetInt(2 + k), 40 + k) << name;
+    EXPECT_EQ(store().GetResourcePrice(name), 40 + k);
+  }
+}
+
+TEST_F(ProfileStoreTest, AStateThatHasTheGlobalsIsLeftAlone) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luabind::open(L);
+  ASSERT_EQ(luaL_dostring(L, "function GetLevelStatus() return 42 end"), 0);
+  VDAGameRMS::RegisterScript(L);
+  ASSERT_EQ(luaL_dostring(L, "return GetLevelStatus('x')"), 0);
+  EXPECT_EQ(lua_tonumber(L, -1), 42);
+  lua_close(L);
+}
+
+TEST_F(ProfileStoreTest, LevelStatusesAndRecords) {
+  EXPECT_EQ(store().FindOrAddLevelRecord("maps/level_1.lua"), nullptr) << "no profile";
+  AddProfiles(1);
+  store().SetLevelStatus("level_2", 0);
+  EXPECT_TRUE(store().CurrentExtra()->statuses.empty()) << "0 for a level without an entry";
+  store().SetLevelStatus("level_2", 3);
+  store().SetLevelStatus("LEVEL_2", 0);
+  EXPECT_EQ(store().GetLevelStatus("level_2"), 0);
+  EXPECT_TRUE(store().CurrentExtra()->statuses.empty());
+
+  saves::LevelSaveRecord* r = store().FindOrAddLevelRecord("maps/Level_1.lua");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->levelName, "Level_1");
+  r->levelUid = 5;
+  r->gameMode = 1;
+  EXPECT_EQ(store().FindOrAddLevelRecord("level_1"), r);
+  EXPECT_TRUE(store().HasLevelState("other/level_1.lua", 5));
+  EXPECT_FALSE(store().HasLevelState("level_1", 6));
+  EXPECT_EQ(store().GetLevelMode("level_1"), "timed");
+  EXPECT_EQ(store().GetLevelMode("level_9"), "");
+  EXPECT_EQ(store().FindOrAddLevelRecord(std::string(300, 'n')), nullptr) << "refused, not cut";
+
+  store().RecordRemovedBuilding("level_1", "hotel", 3, 4);
+  store().RecordRemovedBuilding("level_1", "hotel", 3, 4);
+  EXPECT_EQ(r->replacedBuildings.size(), 1u);
+
+  testing_support::LogCapture log;
+  store().SetTutorialState("level_1", "Intro", 1, 7);
+  store().SetTutorialState("level_1", "intro", 2, 9);
+  store().SetTutorialState("level_1", "intro", -1, 9);
+  EXPECT_EQ(log.Count("tutorial state"), 2);
+  EXPECT_EQ(store().GetTutorialState("level_1", "INTRO", 1), 7);
+  EXPECT_EQ(store().GetTutorialState("level_1", "INTRO", 0), 0);
+  EXPECT_EQ(store().GetTutorialState("level_1", "INTRO", 2), 0);
+  store().DeleteLevelState("level_1");
+  EXPECT_EQ(store().FindLevelRecord("level_1"), nullptr);
+}
+
+TEST_F(ProfileStoreTest, DeletingAProfileMovesTheLaterBlocksDown) {
+  for (int deleted : {0, 3, 6}) {
+    SCOPED_TRACE(deleted);
+    store().Reset();
+    AddProfiles(7);
+    for (int i = 0; i < 7; ++i) store().ExtraAt(i).statuses.push_back({"mark", i + 1});
+    store().DeleteProfile(deleted);
+    ASSERT_EQ(store().GetProfileC(), 6);
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_EQ(store().ExtraAt(i).statuses.size(), 1u) << i;
+      EXPECT_EQ(store().ExtraAt(i).statuses[0].status, (i < deleted ? i : i + 1) + 1) << i;
+      EXPECT_EQ(store().GetNameFromID(i), "P" + std::to_string(i < deleted ? i : i + 1));
+    }
+    EXPECT_TRUE(store().ExtraAt(6).statuses.empty());
+  }
+  testing_support::LogCapture log;
+  store().DeleteProfileExtra(9);
+  EXPECT_TRUE(log.Contains("Invalid profile ID 9"));
+}
+
+TEST_F(ProfileStoreTest, AddingAProfileClearsAnOldBlock) {
+  store().ExtraAt(0).statuses.push_back({"left over", 1});
+  AddProfiles(1);
+  EXPECT_TRUE(store().ExtraAt(0).statuses.empty());
+}
+
+TEST_F(ProfileStoreTest, RecordHighScoreKeepsTheBestPerPlayerAndLevel) {
+  AddProfiles(2);
+  store().RecordHighScore("level_1", 500);
+  store().RecordHighScore("LEVEL_1", 300);
+  EXPECT_EQ(store().Extra().highscores.at(0).best, 500);
+  store().RecordHighScore("level_1", 700);
+  store().RecordHighScore("level_1", 0);
+  ASSERT_EQ(store().Extra().highscores.size(), 1u);
+  EXPECT_EQ(store().Extra().highscores[0].best, 700);
+  store().SetProfile(1);
+  store().RecordHighScore("level_1", 100);
+  EXPECT_EQ(store().Extra().highscores.size(), 2u) << "another player (name and location)";
+}
+
+TEST_F(ProfileStoreTest, LocalRankingTable) {
+  AddProfiles(1);  // the player is P0 of L0
+  auto fill = [&](std::vector<std::pair<std::string, int>> entries) {
+    auto& table = const_cast<std::vector<saves::LocalHighscoreEntry>&>(store().Extra().highscores);
+    table.clear();
+    for (auto& [who, score] : entries) {
+      saves::LocalHighscoreEntry e;
+      e.levelName = "level_1";
+      e.playerName = who;
+      e.location = who == "P0" ? "L0" : "X";
+      e.best = score;
+      table.push_back(e);
+    }
+  };
+  std::vector<std::pair<std::string, int>> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back({i == 10 ? "P0" : "O" + std::to_string(i), 1200 - 100 * i});
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, int>> entries;
+    int request;
+    std::vector<std::pair<std::string, int>> expected;  // name, rank
+  };
+  const std::vector<Row> rows = {
+      {"player below the cut replaces the last row", twelve, 10,
+       {{"O0", 1}, {"O1", 2}, {"O2", 3}, {"O3", 4}, {"O4", 5}, {"O5", 6}, {"O6", 7}, {"O7", 8}, {"O8", 9}, {"P0", 11}}},
+      {"equal scores keep table order", {{"A", 5}, {"B", 5}, {"C", 9}}, 3, {{"C", 1}, {"A", 2}, {"B", 3}}},
+      {"fewer candidates than asked", {{"A", 5}}, 4, {{"A", 1}}},
+      {"zero and negative bests are no candidates", {{"A", 0}, {"B", -3}}, 4, {}},
+      {"a request of 0 writes nothing", twelve, 0, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fill(r.entries);
+    std::vector<HighscoreRow> out(12);
+    out.emplace_back();
+    int n = r.request;
+    EXPECT_TRUE(store().FillLocalHighScores(out.data(), n));
+    ASSERT_EQ(n, static_cast<int>(r.expected.size()));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(out[static_cast<size_t>(i)].playerName, r.expected[static_cast<size_t>(i)].first) << i;
+      EXPECT_EQ(out[static_cast<size_t>(i)].rank, r.expected[static_cast<size_t>(i)].second) << i;
+    }
+    for (size_t i = static_cast<size_t>(n); i < out.size(); ++i) EXPECT_TRUE(out[i].playerName.empty()) << i;
+  }
+}
+
+TEST_F(ProfileStoreTest, StoreRoundTripsThroughTheFile) {
+  AddProfiles(2);
+  store().SetLevelStatus("level_1", 2);
+  store().FindOrAddLevelRecord("level_1")->day = 4;
+  store().RecordHighScore("level_1", 900);
+  ASSERT_TRUE(store().Save());
+  VDAGameRMS again(dir_.File("store"));
+  again.Load();
+  again.SetProfile(0);
+  GameRMS::SetScriptInstance(&again);
+  EXPECT_EQ(again.GetLevelStatus("level_1"), 2);
+  ASSERT_NE(again.FindLevelRecord("level_1"), nullptr);
+  EXPECT_EQ(again.FindLevelRecord("level_1")->day, 4);
+  EXPECT_EQ(again.Extra().highscores.size(), 1u);
+  EXPECT_FLOAT_EQ(again.GetMusicVolume(), 50.0f) << "an unchanged default";
+  GameRMS::SetScriptInstance(store_.get());
+}
+
+TEST_F(ProfileStoreTest, DamagedOrForeignFilesAreKeptAsideNotLost) {
+  AddProfiles(1);
+  store().SetLevelStatus("level_1", 2);
+  ASSERT_TRUE(store().Save());
+  const std::string good = rmstest::ReadFile(dir_.File("store"));
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* aside;
+  };
+  std::string cut = good.substr(0, good.size() - 20);
+  std::string engineOnly;
+  {
+    GameRMS plain(dir_.File("plain"));
+    plain.Reset();
+    engineOnly = plain.Serialize();
+  }
+  const Row rows[] = {
+      {"cut stream", cut, ".bad"},
+      {"the engine's own store version", engineOnly, ".2.bad"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rmstest::WriteFile(dir_.File("store"), r.bytes);
+    testing_support::LogCapture log;
+    VDAGameRMS again(dir_.File("store"));
+    again.Load();
+    EXPECT_EQ(rmstest::ReadFile(dir_.File("store") + r.aside), r.bytes);
+    EXPECT_EQ(again.GetProfileC(), 0);
+    EXPECT_TRUE(log.Contains(".bad"));
+  }
+}
+
+TEST_F(ProfileStoreTest, ServerRowsAreBoundedAndChecked) {
+  const std::string longName(5000, 'n');
+  const std::vector<VDAScoreRow> got = {
+      {longName, "Here", 900, 1, 1},
+      {"Bo", "There", 800, -7, 99999},
+      {"Cy", "X", 0, 3, 1},  // a row without a score ends the table
+      {"Di", "Y", 700, 4, 1},
+  };
+  std::vector<HighscoreRow> rows(3);
+  EXPECT_EQ(VDAGameRMS::CopyScoreRows(got, rows.data(), 1), 1);
+  EXPECT_EQ(rows[0].playerName.size(), rms::kMaxTextLength);
+  EXPECT_EQ(VDAGameRMS::CopyScoreRows(got, rows.data(), 3), 2);
+  EXPECT_EQ(rows[1].rank, 2) << "a rank below 1 is the row's place";
+  EXPECT_EQ(rows[1].levelTitle, "") << "no level of that id";
+  EXPECT_TRUE(rows[2].playerName.empty());
+}
+
+TEST_F(ProfileStoreTest, ARefusedFileLeavesTheDataInMemoryAsItWas) {
+  AddProfiles(1);
+  store().SetLevelStatus("level_1", 2);
+  std::string bytes = store().Serialize();
+  ASSERT_TRUE(store().SaveExtra(bytes));
+  bytes.resize(bytes.size() - 5);
+  std::string why;
+  EXPECT_FALSE(store().Deserialize(bytes, why));
+  EXPECT_EQ(store().GetLevelStatus("level_1"), 2);
+}
+
+}  // namespace
