@@ -340,7 +340,6 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Saved islands: what a restore sets again (glade_save.cpp).
   std::string winMessage;
   int32_t startEco = 0, startPollution = 0;
-  void SetCameraPosition(const math::Vec2& position) { camera_ = position; }
   void SetGroundVariant(int32_t x, int32_t y, int32_t variant);
   void SetLoading(bool on) { loading_ = on; }
   // Level start and the profile (glade_start.cpp). The book binds the island to the game's
