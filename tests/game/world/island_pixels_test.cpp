@@ -11,6 +11,9 @@
 #include "game/buildings/building.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
 #include "game/world/glade.h"
 #include "game/world/road_shapes.h"
 #include "tests/engine/render/render_fixture.h"
@@ -52,6 +55,9 @@ class IslandPixelsTest : public render_test::GlGraphicsFixture<800, 600> {
     VDABorderBuilding::Destroy();
     DestroyBuildingData();
     DestroyBuildingSprites();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyConstants();
     ui::SpriteSet::Get().Clear();
     GlGraphicsFixture::TearDown();
     fs::current_path(old_);
