@@ -19,6 +19,7 @@
 
 class VDAGlade;
 class VDAPath;
+class VDACritter;
 class VDABuildingEvent;
 
 namespace part2d {
@@ -106,7 +107,7 @@ class VDABuilding : public VDAObject {
   virtual bool Interact(float dt, VDAObject* worker);
   virtual void FinishConstruction();
   virtual void FinishDemolition();
-  bool Destroy();
+  virtual bool Destroy();
   void SetDemolitionOrdered(bool on);
   void RecordChange();
   void RecordPurchase();
@@ -126,10 +127,15 @@ class VDABuilding : public VDAObject {
 
   // Workers (work cars, held by handle so a car gone is never touched).
   bool AddWorker(util::Handle<VDAObject> car);
-  void RemoveWorker(util::Handle<VDAObject> car);
+  // Also the hook a critter calls when it stops heading here; the kinds drop it from their lists.
+  virtual void RemoveWorker(util::Handle<VDAObject> car);
   void ReleaseWorkers();
   bool HasWorker(util::Handle<VDAObject> car) const;
   int32_t WorkerCount() const { return static_cast<int32_t>(workers.size()); }
+  // The work sprite while a crew or a guest is busy here (building_living.cpp).
+  void StartWorkAnimation();
+  // Puts a critter on a random reachable border tile, free ones first; false when none.
+  bool PlaceCritterAtEntrance(VDACritter& critter);
 
   // Statistics.
   float GetStat(int32_t kind, bool applyModifiers) const;
@@ -141,8 +147,8 @@ class VDABuilding : public VDAObject {
   // Placement and ways.
   void ApplyTileMarks();
   void ClearTileMarks();
-  bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
-  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
+  virtual bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
+  virtual bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
   bool CollectBorderTiles(std::vector<TilePos>& out) const;
   void RefreshConnectionCount();
   bool FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath);

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "game/buildings/building.h"
+#include "game/world/critter.h"
+
+class VDACritterTourist;
+class VDACritterWorkcar;
 
 #define VDA_KIND_NAME(cls) \
   const char* KindName() const override { return #cls; }
@@ -14,7 +18,21 @@ class VDABuildingLodging : public VDABuilding {
   VDA_KIND_NAME(VDABuildingLodging)
   bool IsLodging() const override { return true; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
+  // Guests (building_living.cpp).
+  void Update(float dt) override;
+  void OnTimeUnit() override;
+  bool Destroy() override;
+  void EjectOccupants() override { ReleaseAll(); }
+  void SetResidents(int32_t n);
+  int32_t Capacity() const;
+  bool HasVacancy() const;
+  bool Reserve(VDACritterTourist& tourist);
+  VDACritterTourist* ReleaseGuest(int32_t index);
+  void ReleaseAll();
+  bool PopReservation();
   int32_t residents = 0;
+  // Seconds each resting guest has been inside.
+  std::vector<float> stays;
 };
 
 class VDABuildingHotel : public VDABuildingLodging {
@@ -30,16 +48,48 @@ class VDABuildingWorkshop : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingWorkshop)
   bool IsStaffSource() const override { return true; }
-  // Work cars out at sites; free workers are the staffing less these.
+  // Work cars (building_living.cpp).
+  int32_t DispatchWorkers(VDABuilding* site, int32_t count) override;
+  void OnWorkerCarReturned(VDACritterWorkcar& car);
+  void AddWorkerCar(VDACritter& car);
+  // A car of this workshop left the island by any way: it is no longer out.
+  void ForgetCar(util::Handle<VDAObject> car);
+  void RemoveWorker(util::Handle<VDAObject> critter) override;
+  int32_t FreeSlots() const;
+  bool HasFreeWorkers() const { return FreeSlots() > 0; }
+  bool IsServing(const VDABuilding& building) const;
+  std::vector<util::Handle<VDAObject>> cars;
+  // Work cars out at sites (the size of cars); free workers are the staffing less these.
   int32_t carsOut = 0;
 };
 
 class VDABuildingAttractor : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
+  ~VDABuildingAttractor() override;
   VDA_KIND_NAME(VDABuildingAttractor)
   bool IsAttractor() const override { return true; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
+  // Visitors (building_living.cpp).
+  void Update(float dt) override;
+  void Render(const math::Vec2& camera) override;
+  bool Destroy() override;
+  void EjectOccupants() override { EjectAll(); }
+  virtual void OnVisitorAdded(VDACritter& /*visitor*/) {}
+  virtual void OnVisitorRemoved(VDACritter& /*visitor*/) {}
+  bool HasRoom() const;
+  bool AdmitVisitor(VDACritterTourist& tourist, float stayFactor);
+  void EjectVisitor(size_t index, int32_t x, int32_t y);
+  VDACritter* EjectRandomVisitor();
+  void EjectAll();
+  struct Visitor {
+    std::unique_ptr<VDACritter> critter;  // off the map while inside
+    float timeLeft = 0.0f;
+  };
+  std::vector<Visitor> visitors;
+
+ private:
+  void RefreshVisitorDisplay();
 };
 
 class VDABuildingBeach : public VDABuildingAttractor {
@@ -86,12 +136,32 @@ class VDABuildingStall : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingStall)
   bool NeedsStaff() const override { return staffKind != kJobNone; }
+  // The queue (building_living.cpp).
+  bool Interact(float dt, VDAObject* worker) override;
+  bool Destroy() override;
+  void RemoveWorker(util::Handle<VDAObject> critter) override;
+  bool IsQueued(const VDACritter& tourist) const;
+  // A waiting tourist gives up when a draw in 1..limit is below its wait; tests set the draw.
+  static int32_t DrawPatience(int32_t limit);
+  static int32_t (*s_draw)(int32_t limit);
+  struct Entry {
+    util::Handle<VDAObject> tourist;
+    math::Counter service;
+    float waited = 0.0f;
+  };
+  std::vector<Entry> queue;
 };
 
 class VDABuildingAirport : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingAirport)
+  // Arrivals and departures (building_living.cpp).
+  void Update(float dt) override;
+  void OnTimeUnit() override;
+  void AddArrivals(int32_t n);
+  void OnTouristDeparting(VDACritterTourist& tourist);
+  float credit = 0.0f;
   bool IsPlayerBuildable() const override { return false; }
   bool CanHaveIncident() const override { return false; }
 };
@@ -106,6 +176,10 @@ class VDABuildingEcosite : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingEcosite)
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  // The footprint grown by the radius on every side meets that rectangle.
+  bool AreaMeets(int32_t x, int32_t y, int32_t w, int32_t h) const;
+  int32_t radius = 1;
   bool IsClickable() const override { return false; }
   bool IsLookupTarget() const override { return false; }
   bool IsPlayerBuildable() const override { return false; }
@@ -117,12 +191,15 @@ class VDABuildingEcostructure : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingEcostructure)
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
 };
 
 class VDABuildingBridge : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingBridge)
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
   bool IsFlat() const override { return true; }
   bool IsClickable() const override { return false; }
   bool IsPlayerBuildable() const override { return false; }
@@ -149,6 +226,11 @@ class VDABuildingJungle : public VDABuildingRemovable {
   bool IsRemovedInstantly() const override { return true; }
   bool HasRandomVariants() const override { return true; }
   int32_t GetProgressBarMode() const override { return 1; }
+  std::string GetEffectFile() const override { return "effects/building_jungle.p2d"; }
+  // Grows and is cleared by itself (building_living.cpp).
+  void Update(float dt) override;
+  bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const override;
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
 };
 
 class VDABuildingTrashCan : public VDABuilding {
@@ -157,12 +239,23 @@ class VDABuildingTrashCan : public VDABuilding {
   VDA_KIND_NAME(VDABuildingTrashCan)
   bool IsLookupTarget() const override { return false; }
   bool CanHaveIncident() const override { return false; }
+  // Emptying a tourist's waste takes two contacts (building_living.cpp).
+  bool Interact(float dt, VDAObject* worker) override;
+  void RemoveWorker(util::Handle<VDAObject> critter) override;
+  std::vector<util::Handle<VDAObject>> users;
 };
 
 class VDABuildingATM : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingATM)
+  // Cash machines (building_living.cpp).
+  void InitFromData(const VDA_BUILDING_DATA& record) override;
+  void FinishConstruction() override;
+  bool Destroy() override;
+  void StampArea();
+  int32_t radius = 1;
+  float value = 0.1f;
 };
 
 #undef VDA_KIND_NAME

@@ -51,6 +51,7 @@ bool GladeIsland::Load(const std::string& levelName) {
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
+  startPollution_ = glade_.pollutionTotal;
   RefreshHud();
   if (hud_) hud_->RefreshTimeWidget();
   if (hud_) {

@@ -9,10 +9,16 @@
 #include "game/screens/hud.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
+#include "game/screens/summary.h"
 #include "game/world/glade.h"
 #include "game/world/island_hooks.h"
 
-class GladeIsland : public IslandView, public HudSource, public NoticeHost, private IslandHud, private NoticeSink {
+class GladeIsland : public IslandView,
+                    public HudSource,
+                    public NoticeHost,
+                    public VDAWinHost,
+                    private IslandHud,
+                    private NoticeSink {
  public:
   static constexpr int32_t kNormalSpeed = 2;
 
@@ -60,6 +66,23 @@ class GladeIsland : public IslandView, public HudSource, public NoticeHost, priv
   void ArmBuildingTool(const std::string& name) override;
   void SetGameSpeed(int32_t speed) override;
 
+  // Winning: the popups on the HUD's stack and what they read of the island (glade_win.cpp).
+  void ShowVictory();
+  void ShowStageSummary(int32_t stage);
+  int32_t LevelRevenue() const override;
+  int32_t LevelExpense() const override;
+  int32_t StatsPollution() const override;
+  float StageElapsed() const override;
+  int32_t StartPollution() const override { return startPollution_; }
+  int32_t GoldBonus() const override;
+  void RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) override;
+  void RunScript(const std::string& text) override;
+  void QueueSound(int32_t index) override;
+  void StartScoreLoop() override;
+  void StopScoreLoop(bool all) override;
+  void PlaySting(int32_t index) override;
+  void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
+
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
@@ -102,4 +125,5 @@ class GladeIsland : public IslandView, public HudSource, public NoticeHost, priv
   std::unique_ptr<VDAEventManager> notices_;
   float timeOfDay_ = 0.0f;
   int32_t speed_ = kNormalSpeed;
+  int32_t startPollution_ = 0;
 };

@@ -58,6 +58,7 @@
 #include "game/world/glade.h"
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
+#include "game/screens/highscore_state.h"
 #include "game/screens/menu_state.h"
 #include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
@@ -222,6 +223,7 @@ class VelandraApp : public GameApp {
       audio::AudioManager::RegisterLua(L);
       VDAGameRMS::RegisterScript(L);
       RegisterGameScript(L);
+      RegisterHighscoreState(L);
       VDAGlade::RegisterScript(L);
     }
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
@@ -289,12 +291,32 @@ class VelandraApp : public GameApp {
   std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera) override {
     return std::make_unique<VDAMenuState>(camera, "ui/main_menu.ui", "OnEnterMenu()", "OnExitMenu()");
   }
+  // The high-score screen's tables: they outlive any one screen, as the flow's states do. The local
+  // table is the profile store's.
+  static VDAGameHighscores& GameHighscores() {
+    static VDAGameHighscores tables = [] {
+      VDAGameHighscores made;
+      made.localTable = [](int, VDAHighscoreRow* rows, int& count) {
+        VDAGameRMS* store = GetGameRMS();
+        if (!store || count <= 0) return false;
+        std::vector<HighscoreRow> kept(static_cast<size_t>(count));
+        if (!store->FillLocalHighScores(kept.data(), count)) return false;
+        for (int i = 0; i < count; ++i)
+          rows[i] = {kept[i].playerName, kept[i].location, kept[i].levelTitle, kept[i].rank, kept[i].score};
+        return true;
+      };
+      return made;
+    }();
+    return tables;
+  }
   // The game's own screens beside the engine's main menu and credits.
   void AddGameScreens() {
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     gameflow::ScreenCamera* camera = GetScreenCamera();
     flow.AddState("map", std::make_unique<VDAMenuState>(camera, "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"));
     flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
+    flow.AddState("highscore", std::make_unique<VDAHighscoreState>(camera, "ui/highscore.ui", "OnEnterHighscore()",
+                                                                   "OnExitHighscore()", &GameHighscores()));
     flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<editor::EditingIsland>(); }));
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }

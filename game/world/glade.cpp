@@ -13,6 +13,7 @@
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/world/object_selection.h"
+#include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"
@@ -21,10 +22,12 @@
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
 #include "game/world/glade_save.h"
+#include "game/world/critter.h"
 #include "game/world/level_file.h"
 #include "game/world/level_snapshot.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
+#include "game/world/trash.h"
 #include "game/world/text_fx.h"
 #include "game/world/tools/brush.h"
 
@@ -72,6 +75,7 @@ VDAGlade::VDAGlade() {
   textFx_ = std::make_unique<VDATextFX>(this, "", "SmallFont", 2.0f, 50, -0.025f, true, true);
   InitGrid();
   AddScriptIsland(this);
+  LinkCritterHooks();
 }
 
 VDAGlade::~VDAGlade() {
@@ -92,6 +96,7 @@ void VDAGlade::SaveIntoProfile() {
 void VDAGlade::RemoveEverything() {
   const bool wasLoading = loading_;
   loading_ = true;
+  RemoveAllCritters();
   selection_.clear();
   hover_.clear();
   pointerList_.clear();

@@ -29,6 +29,9 @@ class BGScene;
 
 class VDABrush;
 class VDABuilding;
+class VDACritter;
+class VDATrash;
+class EventCarDispatch;
 class VDAGraph;
 class VDATextFX;
 class VDAPath;
@@ -195,8 +198,12 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<WorkCarView*>& WorkCars() { return workCars_; }
   // Counts Gold spent on buildings in the running statistics period.
   void AddBuildingExpense(int32_t gold);
+  // Counts a building's takings in the running statistics period, by the kind of building.
+  enum class IncomeKind { kLodging, kAttraction, kEatery, kOther };
+  void AddIncome(IncomeKind kind, int32_t gold);
   void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
+  const VDAGameStats& Stats() const { return *stats_; }
   VDATextFX& TextFx() { return *textFx_; }
   void RefreshStats();
   int PlayerLevel() const override;
@@ -358,6 +365,32 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The script class "VDAGlade" (glade_lua.cpp); a state that has it is left alone.
   static void RegisterScript(lua_State* state);
   static void PushScriptObject(lua_State* state, VDAGlade* island);
+  // Critters (glade_critters.cpp). The island owns them; handles name them across frames.
+  VDACritter* AddCritter(std::unique_ptr<VDACritter> critter);
+  // Every critter, from the newest to the oldest, then the removal of those flagged removed.
+  void UpdateCritters(float dt);
+  void RemoveDeadCritters();
+  void RemoveAllCritters();
+  const std::vector<VDACritter*>& Critters() const { return critterList_; }
+  // The critters standing on a tile, in list order.
+  std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;
+  void MarkDrawListDirty() { drawListDirty_ = true; }
+  // Takes a critter off the map without deleting it (a visitor inside an attraction): out of
+  // the critter list, the draw list, the selection and the heads-up display's panels.
+  std::unique_ptr<VDACritter> DetachCritter(VDACritter* critter);
+  // Sends one tourist away (it fades out where it stands), one of that lodging's own when it
+  // has one on the map or inside an attraction, so the room given up is the right one; false
+  // when there is no tourist to send.
+  bool SendAwayRandomTourist(const VDABuilding* lodging = nullptr);
+  // Brings lodgings within their occupancy, at most max evictions (<= 0: all); the count.
+  int32_t CheckOverpopulation(int32_t max);
+  // Litter: at most one piece per tile; false when the tile has none to take or holds one.
+  bool DropTrash(int32_t x, int32_t y);
+  VDATrash* GetTileTrash(int32_t x, int32_t y) const;
+  VDATrash* AddTrash(std::unique_ptr<VDATrash> trash, int32_t x, int32_t y);
+  // The litter, from the last to the first, then the removal of picked-up pieces.
+  void UpdateTrash(float dt);
+  const std::vector<VDATrash*>& TrashList() const { return trashList_; }
 
  private:
   void RemoveBuildingNow(VDABuilding* building);
@@ -414,6 +447,17 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   IslandHooks hooks_;
   std::vector<WorkCarView*> workCars_;
   std::unique_ptr<IslandSaveBook> saveBook_;  // saves
+  // Critters.
+  std::vector<std::unique_ptr<VDACritter>> ownedCritters_;
+  std::vector<VDACritter*> critterList_;
+  bool crittersUpdating_ = false;
+  void Forget(VDACritter* critter);
+  // What input, the tools and the incidents ask of the critters.
+  void LinkCritterHooks();
+  std::unique_ptr<IslandCritters> critterLinks_;
+  std::unique_ptr<EventCarDispatch> eventCarDispatch_;
+  std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
+  std::vector<VDATrash*> trashList_;
 
   // ---- Clock, frame, camera and drawing ----
   void TickActions(float scaled);

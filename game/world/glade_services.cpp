@@ -278,7 +278,8 @@ void VDAGlade::AssignWorkers() {
 
 void VDAGlade::RefreshAtmCoverage() {
   for (VDATile& t : tiles_) t.atmValue = 0.0f;
-  // Stamping the area is the cash machine's own behaviour, added with its kind.
+  for (VDABuilding* b : buildingList_)
+    if (auto* atm = dynamic_cast<VDABuildingATM*>(b); atm && atm->IsOperational()) atm->StampArea();
 }
 
 void VDAGlade::OnMapChanged(bool assignWorkers, bool any) {

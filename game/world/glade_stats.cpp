@@ -43,6 +43,14 @@ void VDAGlade::DropStats() {
 
 void VDAGlade::AddBuildingExpense(int32_t gold) { stats_->Add(kStatBuildingExpense, gold); }
 
+void VDAGlade::AddIncome(IncomeKind kind, int32_t gold) {
+  switch (kind) {
+    case IncomeKind::kLodging: stats_->Add(kStatLodgingIncome, gold); break;
+    case IncomeKind::kAttraction: stats_->Add(kStatAttractionIncome, gold); break;
+    case IncomeKind::kEatery: stats_->Add(kStatEateryIncome, gold); break;
+    default: stats_->Add(kStatOtherIncome, gold); break;
+  }
+}
 void VDAGlade::AddRoadExpense(int32_t gold) { stats_->Add(kStatRoadExpense, gold); }
 
 void VDAGlade::AddConsultantCost(int32_t gold) { stats_->Add(kStatConsultantExpense, gold); }

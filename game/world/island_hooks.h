@@ -10,6 +10,8 @@
 #include "game/economy/consultant_data.h"
 
 // The hired consultants' effects.
+class VDAObject;
+
 class ConsultantEffects {
  public:
   using Effect = ConsultantEffect;
@@ -26,6 +28,8 @@ class GoalHooks {
   virtual void OnBuildingAdded(const std::string& name, const std::string& typeName) = 0;
   virtual void OnBuildingRemoved(const std::string& name, const std::string& typeName) = 0;
   virtual void OnConnectionsChanged() = 0;
+  // A crop reached its first grown stage.
+  virtual void OnPlantAdded(const std::string& /*name*/) {}
 };
 
 // The level statistics' purchase counts and the trophies checked when a building finishes.
@@ -53,6 +57,8 @@ class IslandHud {
   virtual void RefreshOptionButtons() = 0;
   // Opens (or refreshes) the info panel for the building of that name.
   virtual void ShowBuildingInfo(const std::string& name) = 0;
+  // A critter left the map (into a building or for good): its panel and portrait go.
+  virtual void ForgetCritter(const VDAObject* /*critter*/) {}
   // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
   // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
   virtual void SetOptionButton(int32_t /*index*/, const std::string& /*name*/) {}
@@ -82,6 +88,7 @@ class SavedIslandBook {
 };
 
 class VDABuilding;
+class VDAObject;
 class IncidentSlots;
 class EventCarDispatch;
 

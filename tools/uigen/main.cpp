@@ -411,6 +411,107 @@ Canvas BuildingPicture(int w, int h, uint32_t roof, int frame, int frames) {
 // A flat 32 x 32 tile mark: a tint over the whole tile with a brighter rim.
 Canvas TileMark(uint32_t fill, uint32_t rim) { return Plate(32, 32, 4.0f, fill, fill, rim); }
 
+
+// A small figure in a strip of frames: a body and a head that bob as it walks; swimming hides
+// the legs under a band of water; the action pose raises the arms. `facing` 0..3 is down,
+// left, up, right: the head's face spot moves to show it.
+Canvas Figure(int frames, int side, int facing, int pose, uint32_t shirt, uint32_t skin) {
+  Canvas c(side * frames, side);
+  for (int f = 0; f < frames; ++f) {
+    const float phase = 6.2831853f * f / frames;
+    const float bob = pose == 1 || pose == 2 ? std::sin(phase) * side * 0.04f : 0.0f;
+    const float cx = side * 0.5f, headY = side * 0.3f + bob, bodyTop = side * 0.42f + bob;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const float px = x + 0.5f, py = y + 0.5f;
+        uint32_t colour = 0;
+        const float head = std::hypot(px - cx, py - headY) - side * 0.12f;
+        const bool body = std::fabs(px - cx) < side * 0.14f && py > bodyTop && py < side * 0.78f + bob;
+        const float stride = pose == 1 ? std::sin(phase) * side * 0.08f : 0.0f;
+        const bool legs = pose != 2 && py >= side * 0.78f + bob && py < side * 0.95f &&
+                          (std::fabs(px - (cx - side * 0.06f + stride)) < side * 0.04f ||
+                           std::fabs(px - (cx + side * 0.06f - stride)) < side * 0.04f);
+        const bool arms = pose == 3 && std::fabs(py - (bodyTop - side * 0.04f)) < side * 0.03f &&
+                          std::fabs(px - cx) < side * 0.3f;
+        if (body || arms) colour = shirt;
+        if (legs) colour = Argb(255, 60, 60, 90);
+        if (head < 0.0f) colour = skin;
+        const float spotX = facing == 1 ? -0.07f : facing == 3 ? 0.07f : 0.0f;
+        if (facing != 2 && std::hypot(px - (cx + spotX * side), py - headY) < side * 0.035f) colour = Argb(255, 40, 30, 30);
+        if (pose == 2 && py > side * 0.6f) colour = Mix(colour ? colour : Argb(0, 40, 110, 170), Argb(200, 60, 150, 210), 0.6f);
+        c.At(f * side + x, y) = colour;
+      }
+  }
+  return c;
+}
+
+// A small car seen from above in a strip of frames, pointing along `facing`; its wheels turn.
+Canvas Car(int frames, int side, int facing, uint32_t paint) {
+  Canvas c(side * frames, side);
+  const bool across = facing == 1 || facing == 3;
+  for (int f = 0; f < frames; ++f)
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const float px = (x + 0.5f) / side - 0.5f, py = (y + 0.5f) / side - 0.5f;
+        const float u = across ? px : py, v = across ? py : px;  // u along the car
+        uint32_t colour = 0;
+        if (std::fabs(u) < 0.38f && std::fabs(v) < 0.22f) colour = paint;
+        const float front = facing == 0 || facing == 3 ? 0.2f : -0.2f;
+        if (std::fabs(u - front) < 0.08f && std::fabs(v) < 0.16f) colour = Argb(255, 170, 210, 240);
+        const bool wheel = std::fabs(std::fabs(u) - 0.24f) < 0.07f && std::fabs(std::fabs(v) - 0.25f) < 0.05f;
+        if (wheel) colour = ((x + y + f) % 2) ? Argb(255, 20, 20, 20) : Argb(255, 70, 70, 70);
+        c.At(f * side + x, y) = colour;
+      }
+  return c;
+}
+
+// A thought bubble, with an empty middle for its icon.
+Canvas Bubble(int side) {
+  Canvas c(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float main = std::hypot((px - side * 0.5f) / 1.0f, (py - side * 0.42f) / 0.8f) - side * 0.4f;
+      const float dot = std::hypot(px - side * 0.25f, py - side * 0.9f) - side * 0.06f;
+      const float a = std::clamp(0.5f - std::min(main, dot), 0.0f, 1.0f);
+      c.At(x, y) = WithAlpha(main > -1.5f && main < 0.5f ? Argb(255, 90, 90, 110) : Argb(255, 255, 255, 255), a);
+    }
+  return c;
+}
+
+// A crumpled scrap of litter; `kind` changes its colour and shape.
+Canvas Litter(int side, int kind) {
+  Canvas c(side, side);
+  const uint32_t colours[3] = {Argb(255, 220, 220, 200), Argb(255, 200, 80, 60), Argb(255, 90, 160, 220)};
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float px = x + 0.5f - side * 0.5f, py = y + 0.5f - side * 0.5f;
+      const float angle = std::atan2(py, px);
+      const float r = side * (0.22f + 0.06f * std::sin(angle * (3 + kind)));
+      const float a = std::clamp(r + 0.5f - std::hypot(px, py), 0.0f, 1.0f);
+      c.At(x, y) = WithAlpha(Mix(colours[kind % 3], Argb(255, 0, 0, 0), (py + side * 0.5f) / side * 0.3f), a);
+    }
+  return c;
+}
+
+// A crop at one of its six stages: a stalk that grows, then leaves, then fruit that ripens.
+Canvas Crop(int side, int stage, uint32_t fruit) {
+  Canvas c(side, side);
+  const float height = side * (0.15f + 0.13f * std::min(stage, 4));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float px = x + 0.5f - side * 0.5f, py = side - (y + 0.5f);
+      uint32_t colour = 0;
+      if (std::fabs(px) < side * 0.04f && py < height) colour = Argb(255, 70, 130, 50);
+      if (stage >= 2 && std::hypot(std::fabs(px) - side * 0.12f, py - height * 0.6f) < side * 0.09f)
+        colour = Argb(255, 90, 170, 70);
+      if (stage >= 4 && std::hypot(px, py - height) < side * 0.1f)
+        colour = stage == 5 ? fruit : Mix(fruit, Argb(255, 120, 180, 60), 0.5f);
+      c.At(x, y) = colour;
+    }
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -617,6 +718,22 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/icon_daygoal_gold.png", Star(32, Argb(255, 250, 200, 40)));
   ok &= Save(out, "ui_img/icon_daygoal_silver.png", Star(32, Argb(255, 200, 205, 215)));
   ok &= Save(out, "ui_img/icon_daygoal_bronze.png", Star(32, Argb(255, 190, 120, 60)));
+  // Winning: the summary's rating stars (empty, lit by count, eco plus and minus), the victory
+  // popup's falling decorations and the first level's goal background.
+  ok &= Save(out, "ui_img/perfstar_empty.png", Star(64, Argb(160, 120, 110, 90)));
+  for (int i = 1; i <= 3; ++i)
+    ok &= Save(out, "ui_img/perfstar_" + std::to_string(i) + ".png", Star(64, Argb(255, 250, 230 - 30 * i, 40)));
+  ok &= Save(out, "ui_img/perfstar_plus.png", Star(32, Argb(255, 90, 210, 100)));
+  ok &= Save(out, "ui_img/perfstar_minus.png", Star(32, Argb(255, 220, 70, 60)));
+  for (int i = 1; i <= 8; ++i) {
+    const uint32_t tint = Argb(255, 120 + 16 * i, 240 - 14 * i, 80 + 20 * (i % 4));
+    ok &= Save(out, "ui_img/victory_decor_00" + std::to_string(i) + ".png", i % 2 ? Star(32, tint) : Glow(32, tint));
+  }
+  // The high-score screen's tab strip: local alone, online chosen, local chosen beside online.
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, "ui_img/hstab_" + std::to_string(i) + ".png",
+               Plate(256, 32, 8.0f, i == 1 ? Argb(255, 130, 210, 140) : Argb(255, 250, 240, 210), sand, rim));
+  ok &= Save(out, "ui_img/level_1_goal_bg.png", Plate(256, 256, 24.0f, Argb(255, 120, 190, 230), sea, rim));
   const char* speedStates[3] = {"up", "over", "down"};
   const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};
   for (int i = 0; i < 3; ++i) {
@@ -645,5 +762,39 @@ int main(int argc, char** argv) {
   const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};
   for (const auto& corner : corners)
     ok &= Save(out, std::string("ui_img/help_") + corner[0] + ".png", PathPiece(corner[1], false, Argb(255, 250, 210, 60)));
+  // The critters: four tourists, the work car and the event car, one strip per animation and
+  // facing; their thought bubbles; litter; the sample crop's stages (its seed is the plant tool's).
+  const char* facings[4] = {"down", "left", "up", "right"};
+  const uint32_t touristShirts[4] = {Argb(255, 230, 90, 80), Argb(255, 80, 150, 230), Argb(255, 240, 200, 60),
+                                     Argb(255, 120, 200, 120)};
+  for (int v = 1; v <= 4; ++v) {
+    const std::string prefix = "sprites/critters/tourist" + std::to_string(v) + "_";
+    const uint32_t shirt = touristShirts[v - 1];
+    ok &= Save(out, prefix + "idle.png", Figure(2, 32, 0, 0, shirt, skin));
+    ok &= Save(out, prefix + "swim_idle.png", Figure(2, 32, 0, 2, shirt, skin));
+    ok &= Save(out, prefix + "Action_1.png", Figure(4, 32, 0, 3, shirt, skin));
+    for (int f = 0; f < 4; ++f) {
+      ok &= Save(out, prefix + "Walk_" + facings[f] + ".png", Figure(4, 32, f, 1, shirt, skin));
+      ok &= Save(out, prefix + "Swim_" + facings[f] + ".png", Figure(4, 32, f, 2, shirt, skin));
+    }
+  }
+  const std::pair<const char*, uint32_t> cars[2] = {{"workcar", Argb(255, 240, 170, 40)},
+                                                    {"eventcar", Argb(255, 220, 50, 50)}};
+  for (const auto& [car, paint] : cars) {
+    const std::string prefix = std::string("sprites/critters/") + car + "_";
+    ok &= Save(out, prefix + "Action_1.png", Car(4, 32, 0, paint));
+    for (int f = 0; f < 4; ++f) {
+      ok &= Save(out, prefix + "idle_" + facings[f] + ".png", Car(2, 32, f, paint));
+      ok &= Save(out, prefix + "Walk_" + facings[f] + ".png", Car(4, 32, f, paint));
+    }
+  }
+  ok &= Save(out, "sprites/critters/Thought_bubble.png", Bubble(64));
+  ok &= Save(out, "sprites/critters/thought_hungry.png", Plate(32, 32, 16.0f, Argb(255, 250, 170, 60), Argb(255, 220, 120, 40), rim));
+  ok &= Save(out, "sprites/critters/thought_bored.png", Plate(32, 32, 16.0f, Argb(255, 140, 160, 250), Argb(255, 90, 110, 220), rim));
+  ok &= Save(out, "sprites/critters/thought_mad.png", Plate(32, 32, 16.0f, Argb(255, 240, 70, 60), Argb(255, 180, 30, 30), rim));
+  for (int k = 1; k <= 3; ++k) ok &= Save(out, "sprites/litter/trash" + std::to_string(k) + ".png", Litter(16, k - 1));
+  for (int k = 1; k <= 6; ++k)
+    ok &= Save(out, "sprites/crops/apple_plant" + std::to_string(k) + ".png", Crop(32, k - 1, Argb(255, 220, 40, 40)));
+  ok &= Save(out, "effects/leaf.png", Glow(16, Argb(255, 120, 200, 90)));
   return ok ? 0 : 1;
 }

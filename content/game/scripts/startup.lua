@@ -40,6 +40,15 @@ end
 function OnExitHelp()
 end
 
+-- The high-score screen opens on the local table of the normal game.
+function OnEnterHighscore()
+  local screen = GetHighscoreState()
+  if screen then screen:RefreshHighscore('normal', true) end
+end
+
+function OnExitHighscore()
+end
+
 -- From the map: the level loads as the game screen is entered.
 function StartLevel(name)
   local game = GetGame()

@@ -77,7 +77,7 @@ class CustomComponentFactory {
   num::NamedSet<CreateComponentData> kinds_{true, true};
 };
 
-class BGScene : public editor::GameBase {
+class BGScene final : public editor::GameBase {
  public:
   BGScene();
   ~BGScene();

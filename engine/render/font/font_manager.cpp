@@ -140,7 +140,8 @@ void FontManager::Queue(Font* font, const math::Vec2& position, bool centered, c
     return;
   }
   char buffer[kPrintBufferSize];
-  const int n = std::vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
+  buffer[0] = '\0';
+  const int n = format ? std::vsnprintf(buffer, sizeof(buffer), format, args) : 0;
   PrintEntry entry;
   entry.text.assign(buffer, n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof(buffer) - 1));
   entry.position = position;

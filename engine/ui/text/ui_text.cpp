@@ -92,6 +92,7 @@ void UIText::CopyFrom(const UIText& o) {
   wordFilter = o.wordFilter;
   underline = o.underline;
   password = o.password;
+  literal = o.literal;
   charFilter = o.charFilter;
   warnedCut_ = o.warnedCut_;
   caret_ = UISprite();
@@ -143,13 +144,13 @@ void UIText::MeasureTextSize() {
 
 void UIText::Refresh() {
   SetFont(fontName);
-  if (!editable) {
+  if (!editable && !literal) {
     const std::u16string& looked = lang::StrMan::Instance().GetTextW(sourceText);
     shownText = looked.empty() ? sourceText : looked;
   } else {
     shownText = sourceText;
   }
-  TextVariables::Instance().Apply(shownText);
+  if (!literal) TextVariables::Instance().Apply(shownText);
   CutToFontLimits(shownText);
   layoutStart = layoutEnd = -1;
   MeasureTextSize();

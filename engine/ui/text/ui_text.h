@@ -123,6 +123,9 @@ class UIText {
   bool wordFilter = false;
   bool underline = false;
   bool password = false;
+  // Shown exactly as given: text from outside (a server, a player) is never taken for a string
+  // key or a text variable.
+  bool literal = false;
   CharFilter charFilter;
 
  private:

@@ -298,7 +298,7 @@ TEST_F(IslandTest, PlacementNeedsAWayAndTheWorkshops) {
       {"Cabin", 11, 2, false},  // beach above counts as a way, but no workshop reaches it
       {"Workshop", 11, 2, true},  // a workshop needs no other workshop
       {"Cabin", 10, 3, true},   // road to the left of its top row
-      {"Palm", 15, 0, true},    // needs no road
+      {"Palm", 15, 0, false},   // needs no road, but grows only near a way
   };
   for (const Case& c : cases) {
     std::unique_ptr<VDABuilding> b = CreateBuilding(c.name, island.get());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/services/console/console.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
@@ -119,6 +120,47 @@ TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
   ASSERT_NE(Island(), nullptr);
   EXPECT_EQ(Island()->LevelRecord(), nullptr);
   game->Update(0.1f);  // nothing to run, nothing breaks
+}
+
+TEST_F(GladeIslandTest, TheWinningPopupsReadTheIslandAndGoOnTheHudsStack) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  GladeIsland& island = *Island();
+  EXPECT_EQ(island.GoldBonus(), island.Glade().Resources().GetResourceC("Gold") + island.Glade().TotalGold());
+  EXPECT_EQ(island.StartPollution(), island.Glade().pollutionTotal);
+  island.ShowVictory();
+  island.ShowStageSummary(1);
+  EXPECT_EQ(island.Hud()->PopupCount(), 2u);
+  EXPECT_FALSE(island.Hud()->IsIslandInputAllowed());
+}
+
+// The level summary's close hands over to a script that loads the next level: the HUD, its popup
+// and the island must outlive the popup loop that runs it, and go at the state's next frame.
+class NextLevelHost : public VDAWinHost {
+ public:
+  void OnLevelSummaryComplete() override {
+    ++completed;
+    console::Console::Active()->Do("GetGame():LoadLevel('level_1')");
+  }
+  int completed = 0;
+};
+
+TEST_F(GladeIslandTest, ASummaryThatLoadsTheNextLevelLeavesTheOldIslandAtASafePoint) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  GladeIsland* first = Island();
+  ASSERT_NE(first, nullptr);
+  first->SetGameSpeed(GladeIsland::kNormalSpeed + 1);  // marks the old island
+  NextLevelHost host;
+  // Without its panel file the summary is done at once: the next HUD update closes it.
+  first->PushPopup(std::make_unique<VDAMapSummaryUI>(first, &host));
+  flow->Update(0.02f);
+  flow->Update(0.02f);
+  EXPECT_EQ(host.completed, 1);
+  ASSERT_NE(Island(), nullptr);
+  EXPECT_EQ(Island()->GameSpeed(), GladeIsland::kNormalSpeed);
+  EXPECT_EQ(Island()->Hud()->PopupCount(), 0u);
 }
 
 }  // namespace

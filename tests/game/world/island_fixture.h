@@ -17,6 +17,7 @@
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
+#include "game/world/critter.h"
 #include "game/world/glade.h"
 #include "tests/game/sample_content.h"
 #include "tests/support/content_fixture.h"
@@ -72,6 +73,7 @@ class IslandTest : public testing_support::ContentTest {
   }
   void TearDown() override {
     island.reset();
+    VDACritterData::Destroy();
     DestroyBuildingData();
     DestroyBuildingSprites();
     DestroyResourceTables();

@@ -315,19 +315,19 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
     EXPECT_EQ(scene->Height, 5);
     EXPECT_TRUE(scene->HasGrid());
   }
-  ASSERT_EQ(island->Buildings().size(), 8u);
+  ASSERT_EQ(island->Buildings().size(), 11u);
   std::vector<std::string> types;
   for (VDABuilding* b : island->Buildings()) {
     SCOPED_TRACE(b->name);
     EXPECT_TRUE(b->IsComplete());
     types.push_back(b->TypeName());
-    // The beach and its parasol on the lagoon's shore lie off the loop.
-    if (b->IsAttractor() && b->TypeName().rfind("beach", 0) == 0) continue;
+    // The beach and its parasol on the lagoon's shore and the jungle lie off the loop.
+    if ((b->IsAttractor() && b->TypeName().rfind("beach", 0) == 0) || !b->NeedsRoadToOperate()) continue;
     EXPECT_GT(b->connectionCount, 0);
     EXPECT_TRUE(island->IsBuildingConnected(*b, true, false));
   }
   EXPECT_EQ(types, (std::vector<std::string>{"airport", "hotel", "cabin", "workshop", "eatery", "trashcan", "beach",
-                                             "beachobj"}));
+                                             "beachobj", "atm", "jungle", "jungle"}));
   // The hotel's housekeepers reach the cabin over the loop; the kitchen staff has no source.
   VDABuilding* cabin = island->Buildings()[2];
   EXPECT_TRUE(cabin->served);

@@ -32,6 +32,21 @@ TEST_F(TextTest, KeysOfTheStringTableShowTheirTextUnlessEditable) {
   lang::StrMan::Instance().Remove("UI_GREETING", true);
 }
 
+TEST_F(TextTest, ALiteralTextIsNeitherLookedUpNorFilledInAndCopiesKeepTheFlag) {
+  lang::StrMan::Instance().Add("UI_GREETING", new lang::StrEntry{u"Hello there"});
+  ui::TextVariables::Instance().Set("TEXT_TEST_NAME", "Ann");
+  Setup(text, false);
+  text.literal = true;
+  for (const char16_t* given : {u"UI_GREETING", u"%TEXT_TEST_NAME%", u"UI_GREETING %TEXT_TEST_NAME%"}) {
+    text.SetText(given);
+    EXPECT_EQ(text.shownText, given);
+  }
+  ui::UIText copy(text);
+  copy.SetText(u"UI_GREETING");
+  EXPECT_EQ(copy.shownText, u"UI_GREETING");
+  lang::StrMan::Instance().Remove("UI_GREETING", true);
+}
+
 TEST_F(TextTest, VariablesAreFilledAtEachLayout) {
   ui::TextVariables::Instance().Set("TEXT_TEST_NAME", "Ann");
   Setup(text, false);

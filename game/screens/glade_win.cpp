@@ -1,0 +1,60 @@
+// The level screen's island as the winning popups see it: figures from the statistics book and the
+// store, sounds through the audio manager, scripts on the console, popups on the HUD's stack.
+#include <algorithm>
+#include <climits>
+
+#include "engine/audio/audio_manager.h"
+#include "engine/core/base/log/log.h"
+#include "engine/core/services/console/console.h"
+#include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
+#include "game/economy/resources.h"
+#include "game/screens/glade_island.h"
+#include "game/screens/victory.h"
+#include "game/world/game_stats.h"
+
+namespace {
+// The score's rising tone is the first loop of the game's sound catalogue.
+constexpr int kScoreLoop = 0;
+}  // namespace
+
+void GladeIsland::ShowVictory() { PushPopup(std::make_unique<VDAVictoryPopup>(this, this, LevelRecord())); }
+
+void GladeIsland::ShowStageSummary(int32_t stage) {
+  glade_.RefreshStats();
+  PushPopup(std::make_unique<VDAStageSummaryUI>(this, this, stage));
+}
+
+int32_t GladeIsland::LevelRevenue() const { return glade_.Stats().totalIncome; }
+int32_t GladeIsland::LevelExpense() const { return glade_.Stats().totalExpense; }
+int32_t GladeIsland::StatsPollution() const { return glade_.Stats().current[kStatPollution]; }
+float GladeIsland::StageElapsed() const { return glade_.Stats().ElapsedTime(); }
+
+int32_t GladeIsland::GoldBonus() const {
+  const int64_t bonus = static_cast<int64_t>(glade_.Resources().GetResourceC("Gold")) + glade_.TotalGold();
+  return static_cast<int32_t>(std::clamp<int64_t>(bonus, INT32_MIN, INT32_MAX));
+}
+
+void GladeIsland::RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) {
+  if (VDAGameRMS* store = GetGameRMS())
+    store->RecordHighScore(level.Name, score);
+  else
+    LOG_WARNING("No profile store to keep the score of " << level.Name);
+}
+
+void GladeIsland::RunScript(const std::string& text) {
+  if (console::Console* console = console::Console::Active()) console->Do(text);
+}
+
+void GladeIsland::QueueSound(int32_t index) { audio::AudioManager::Instance().QueueSound(index, false); }
+void GladeIsland::StartScoreLoop() { audio::AudioManager::Instance().PlayLoopIndex(kScoreLoop); }
+void GladeIsland::StopScoreLoop(bool all) { audio::AudioManager::Instance().StopLoopIndex(kScoreLoop, all); }
+void GladeIsland::PlaySting(int32_t index) { audio::AudioManager::Instance().PlayStingIndex(index); }
+
+void GladeIsland::PushPopup(std::unique_ptr<VDAUIPopup> popup) {
+  if (!hud_) {
+    LOG_WARNING("No HUD to show a popup on: it is dropped");
+    return;
+  }
+  hud_->PushPopup(std::move(popup));
+}

@@ -1,0 +1,95 @@
+// The sample level lived in for ten minutes: tourists arrive, visit and leave, and the same
+// seed and frame time give the same island twice.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/base/util/random.h"
+#include "game/buildings/building_kinds.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+#include "game/world/critter.h"
+#include "game/world/critter_tourist.h"
+#include "game/world/trash.h"
+#include "tests/game/sample_content.h"
+#include "tests/game/world/island_fixture.h"
+
+namespace island_test {
+namespace {
+
+struct Snapshot {
+  int32_t population = 0;
+  int64_t gold = 0;
+  int32_t trash = 0;
+  std::vector<std::pair<int32_t, int32_t>> critters;
+  int32_t tourists = 0;
+  bool operator==(const Snapshot& o) const {
+    return population == o.population && gold == o.gold && trash == o.trash && critters == o.critters;
+  }
+};
+
+class LivingSampleTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    island.reset();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "info/critters.lua",
+                          "maps/level_1.lua", "maps/environment.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    SetScreenGlobals(1024, 768);
+  }
+
+  // The island's frame for the living parts, with the once-per-time-unit steps.
+  Snapshot Live(float seconds, float dt) {
+    num::FixStartSeed(11);
+    num::Random::Instance().Seed(num::StartSeed());
+    std::srand(11);
+    island = std::make_unique<VDAGlade>();
+    EXPECT_TRUE(island->Load("maps/level_1.lua"));
+    GetResource().SetResourceC("Gold", 1000);
+    const float unit = static_cast<float>(GetConstant().Int(kTimeUnit));
+    float clock = 0.0f;
+    for (float t = 0.0f; t < seconds; t += dt) {
+      island->UpdateCritters(dt);
+      island->UpdateObjects(dt);
+      island->UpdateTrash(dt);
+      clock += dt;
+      if (clock >= unit) {
+        clock -= unit;
+        GetPopularityData().Select(island->popularity);
+        for (size_t i = island->Buildings().size(); i-- > 0;) island->Buildings()[i]->OnTimeUnit();
+        island->AssignWorkers();
+      }
+    }
+    Snapshot s;
+    s.population = island->population;
+    s.gold = GetResource().GetResourceC("Gold");
+    s.trash = island->trashCount;
+    for (VDACritter* c : island->Critters()) {
+      s.critters.emplace_back(c->tileX, c->tileY);
+      if (c->critterKind == kCritterTourist) ++s.tourists;
+    }
+    return s;
+  }
+};
+
+TEST_F(LivingSampleTest, TenMinutesTwiceGiveTheSameIsland) {
+  const Snapshot first = Live(600.0f, 1.0f / 30.0f);
+  EXPECT_GT(first.population, 0);
+  EXPECT_GT(first.tourists, 0);
+  EXPECT_GT(first.gold, 1000);  // lodgings and the eatery earned
+  const Snapshot second = Live(600.0f, 1.0f / 30.0f);
+  EXPECT_TRUE(first == second) << first.population << " " << first.gold << " " << first.trash << " / "
+                               << second.population << " " << second.gold << " " << second.trash;
+  EXPECT_EQ(first.critters, second.critters);
+  // Counts stay true: the lodgings' residents are the island's population.
+  int32_t residents = 0;
+  for (VDABuilding* b : island->Buildings())
+    if (auto* l = dynamic_cast<VDABuildingLodging*>(b)) residents += l->residents;
+  EXPECT_EQ(residents, island->population);
+}
+
+}  // namespace
+}  // namespace island_test
