@@ -99,17 +99,18 @@ void VDABuilding::InitFromData(const VDA_BUILDING_DATA& record) {
   tooltipKey = "TOOLTIP_" + record.Desc;
   type = BuildingTypeFromString(record.Type);
   staffKind = JobKindFromString(record.StaffType);
-  if (const VDABuildingSprites::BUILDING_SPRITES* look = GetBuildingSprites().Find(record.Name)) {
-    baseSpriteName = look->BaseSprite;
-    workSpriteName = look->WorkSprite;
-    constructSpriteName = look->ConstructSprite;
-    iconName = look->Icon;
+  if (const VDABuildingSprites::BUILDING_SPRITES* spriteRecord = GetBuildingSprites().Find(record.Name)) {
+    baseSpriteName = spriteRecord->BaseSprite;
+    workSpriteName = spriteRecord->WorkSprite;
+    constructSpriteName = spriteRecord->ConstructSprite;
+    iconName = spriteRecord->Icon;
     const float w = g_screenWidth > 0 ? static_cast<float>(g_screenWidth) : 1.0f;
     const float h = g_screenHeight > 0 ? static_cast<float>(g_screenHeight) : 1.0f;
-    drawOffset = math::Vec2(-look->Offset.x / w, -look->Offset.y / h);
-    constructFrames = std::max(1, look->ConstructCount);
-    width = std::max(1, look->Width);
-    height = std::max(1, look->Height);
+    drawOffset = math::Vec2(-spriteRecord->Offset.x / w, -spriteRecord->Offset.y / h);
+    constructFrames = std::max(1, spriteRecord->ConstructCount);
+    width = std::max(1, spriteRecord->Width);
+    height = std::max(1, spriteRecord->Height);
+    RebuildLook(*spriteRecord);
   }
   currentSprite = baseSpriteName;
   cost[0] = CostEntry{record.BuildCount1, record.BuildRes1};
@@ -173,6 +174,7 @@ void VDABuilding::Update(float dt) {
   OnSpriteAnimationDone(dt);
   if (island_ && island_->IsLevelComplete()) return;
   if (scaffolding) scaffolding->Animate(dt);
+  UpdateLook(dt);
   burstShown = false;
   if (refreshRequested) {
     EmitBurst();
@@ -211,16 +213,6 @@ void VDABuilding::EmitBurst() {
   math::Vec2 min, max;
   GetBounds(min, max, false);
   for (int i = 0; i < kBurstParticles; ++i) effect->EmitAt(num::Random::Instance().Vec2(min, max));
-}
-
-void VDABuilding::Render(const math::Vec2& /*camera*/) {
-  // The look (image, attachments, icons and bar) is drawn by the building drawing code, which
-  // reads currentSprite, fadeValue and the progress bar.
-}
-
-void VDABuilding::GetBounds(math::Vec2& min, math::Vec2& max, bool /*clipToFootprint*/) const {
-  min = glade->TileToWorld(tileX, tileY);
-  max = glade->TileToWorld(tileX + width, tileY + height);
 }
 
 void VDABuilding::OnClick() {

@@ -10,6 +10,7 @@
 
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
+#include "game/buildings/building_draw.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_types.h"
 #include "game/buildings/scaffolding.h"
@@ -74,6 +75,7 @@ class VDABuilding : public VDAObject {
   virtual void UpdateOperating(float /*dt*/) {}
   virtual void OnTimeUnit() {}
   virtual void OnNewDay() {}
+  virtual void OnLevelComplete() {}
   virtual void OnSpriteAnimationDone(float /*dt*/) {}
   // Sends the residents or visitors away before an upgrade in place; the kinds that hold them
   // answer with how many went.
@@ -156,6 +158,30 @@ class VDABuilding : public VDAObject {
   bool UpdateStaffPath(bool fromSource);
   bool CollectReachableBorderTiles(std::vector<TilePos>& out);
 
+  // ---- Drawing (building_draw.cpp) ----
+  void RenderWithScaffold(const math::Vec2& position, uint32_t colour);
+  // Draws the foreground sprite.
+  void SetHover(const math::Vec2& position, uint32_t colour);
+  void RenderOverlay(const math::Vec2& camera) override;
+  void RenderHoverHighlight(const math::Vec2& camera) override;
+  void RenderSelectHighlight(const math::Vec2& camera) override;
+  bool RenderProgressBar(const math::Vec2& camera);
+  void UpdateAttachments(float dt);
+  void UpdateLook(float dt);
+  void RebuildLook(const VDABuildingSprites::BUILDING_SPRITES& record);
+  // A point in world units; the base image's alpha, or the footprint for kinds without pixels.
+  bool HitTest(const math::Vec2& point) const;
+  void RenderSelectionBorder(const math::Vec2& camera, uint32_t colour, VDABuilding* other);
+  virtual void RenderExtras(const math::Vec2& /*position*/, uint32_t /*colour*/, bool /*front*/) {}
+  virtual void OnAttachmentAnimationDone() {}
+  // The decor area the building tool previews around a candidate position.
+  void RenderAreaPreview(int32_t x, int32_t y);
+  // The info panel's action icons: the incident's, building or demolishing; others left alone.
+  void RenderActionIcon(ui::UISprite& icon, ui::UISprite& second, const std::string& incidentIcon);
+  // The dust still has something to show.
+  bool IsEffectActive() const;
+  std::unique_ptr<VDABuildingLook> look;
+
   VDAGlade* Island() const { return island_; }
   util::Handle<VDABuilding> handle;
 
@@ -227,6 +253,8 @@ class VDABuilding : public VDAObject {
   void RefreshSurroundingTiles();
   void ReplaceScaffolding();
   void EmitBurst();
+  void RenderAttachments(bool background, const math::Vec2& basePosition, uint32_t baseColour);
+  void RenderStateIcons(const math::Vec2& camera);
 
   VDAGlade* island_;
 };

@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/base/log/log.h"
 #include "engine/gameflow/game_flow_manager.h"
+#include "game/buildings/building_lua.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/goals.h"
 #include "game/economy/resources.h"
@@ -108,7 +109,7 @@ void IslandView::PushGoals(lua_State* L) { lua_pushnil(L); }
 
 void RegisterGameScript(lua_State* L) {
   if (!L) return;
-  // The island, its buildings and the goal manager have no script classes of their own yet.
+  // The island and the goal manager have no script classes of their own yet.
   VDAResource::Register(L);
   VDAUpgrades::Register(L);
   VDAConstants::Register(L);
@@ -116,6 +117,7 @@ void RegisterGameScript(lua_State* L) {
   VDAGoalManager::Register(L);
   RegisterHelp(L);
   VDABlueprints::Register(L);
+  RegisterBuildingScript(L);
   if (!Registered(L, "GameState")) {
     luabind::module(L)[luabind::class_<GameStateScript>("GameState")
                            .def("SetGameState", &SetGameState)

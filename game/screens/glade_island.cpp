@@ -65,8 +65,7 @@ bool GladeIsland::Load(const std::string& levelName) {
 }
 
 void GladeIsland::Update(float dt) {
-  glade_.UpdateObjects(dt);
-  glade_.UpdateBrush(dt);
+  glade_.Update(dt);
   const VDAConstants& constants = GetConstant();
   const float dayLength =
       static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
@@ -81,17 +80,7 @@ void GladeIsland::Update(float dt) {
 
 void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
 
-void GladeIsland::Render() {
-  glade_.EnvironmentScene().DrawBelow(1.0f);
-  glade_.LevelScene().DrawBelow(1.0f);
-  glade_.LevelScene().DrawAbove(1.0f);
-  // The current tool draws last, over the island.
-  if (VDABrush* brush = glade_.Brush()) {
-    const int32_t w = glade_.GridWidth(), h = glade_.GridHeight();
-    brush->RenderPreview(0, 0, w - 1, h - 1);
-    brush->Render(glade_.CameraPosition());
-  }
-}
+void GladeIsland::Render() { glade_.Render(); }
 
 void GladeIsland::RenderInterface() {
   notices_->RefreshAll();

@@ -42,6 +42,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/sprites/sprite_set.h"
 #include "engine/ui/sprites/ui_skin.h"
+#include "game/buildings/building_draw.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -336,6 +337,8 @@ class VelandraApp : public GameApp {
     DestroyHelp();
     // Cursors are SDL's and go before it does; the data tables hold only script states.
     VDACursor::Destroy();
+    // The selection outline's pieces are textures of the renderer that goes next.
+    VDABorderBuilding::Destroy();
     const bool done = GameApp::Shutdown();
     DestroyHighscore();
     DestroyStatistics();

@@ -38,7 +38,14 @@ int32_t Sum(std::initializer_list<int64_t> values) {
 
 VDAGameStats::VDAGameStats(StatsSource* source) : source_(source) {}
 
-VDAGameStats::~VDAGameStats() = default;
+VDAGameStats::~VDAGameStats() { SetTrophies(nullptr); }
+
+void VDAGameStats::SetTrophies(VDATrophies* trophies) {
+  if (trophies_ == trophies) return;
+  if (trophies_) trophies_->ClearStatistics(this);
+  trophies_ = trophies;
+  if (trophies_) trophies_->SetStatistics(this);
+}
 
 float VDAGameStats::GetFloat(const Values& values, GameStat stat) {
   float value;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/economy/trophies.h"
+
 // The island totals the book copies at each refresh.
 struct IslandTotals {
   int32_t occupancy = 0;
@@ -52,7 +54,9 @@ enum GameStat : int32_t {
   kStatCount = 21,
 };
 
-class VDAGameStats {
+// The trophies' money and statistic tests read the book; it registers with one trophy store at a
+// time and leaves it when it goes.
+class VDAGameStats : public VDATrophyFigures {
  public:
   using Values = std::array<int32_t, kStatCount>;
   // The saved island's statistics field: flag, the three sets, the two totals, then zeros.
@@ -61,7 +65,17 @@ class VDAGameStats {
   using Record = std::array<uint8_t, kRecordBytes>;
 
   explicit VDAGameStats(StatsSource* source);
-  virtual ~VDAGameStats();
+  ~VDAGameStats() override;
+
+  void SetTrophies(VDATrophies* trophies);
+  int32_t CurrentRevenue() const override { return current[kStatIncome]; }
+  int32_t CurrentExpenses() const override { return current[kStatExpense]; }
+  int32_t MapRevenue() const override { return totalIncome; }
+  int32_t MapExpenses() const override { return totalExpense; }
+  int32_t Population() const override { return current[kStatPopulation]; }
+  int32_t Pollution() const override { return current[kStatPollution]; }
+  int32_t Fun() const override { return current[kStatFun]; }
+  int32_t Refreshment() const override { return current[kStatRefreshment]; }
 
   void Refresh();
   void Reset();
@@ -89,4 +103,5 @@ class VDAGameStats {
   void ZeroAll();
   void AddToTotals();
   StatsSource* source_;
+  VDATrophies* trophies_ = nullptr;
 };

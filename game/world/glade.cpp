@@ -9,9 +9,15 @@
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
+#include "game/buildings/building_lua.h"
+#include "engine/ui/sprites/sprite_batch.h"
+#include "engine/ui/sprites/ui_sprite.h"
+#include "game/world/object_selection.h"
 #include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
+#include "game/economy/game_mode.h"
+#include "game/world/glade_economy.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/player_level.h"
@@ -68,10 +74,12 @@ VDAGlade::VDAGlade() {
   MakeStats();
   textFx_ = std::make_unique<VDATextFX>(this, "", "SmallFont", 2.0f, 50, -0.025f, true, true);
   InitGrid();
+  AddScriptIsland(this);
   LinkCritterHooks();
 }
 
 VDAGlade::~VDAGlade() {
+  RemoveScriptIsland(this);
   if (!editorOpen_) SaveIntoProfile();
   RemoveEverything();
   deleter_.Flush();

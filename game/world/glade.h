@@ -8,13 +8,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/core/base/lifetime/handle_pool.h"
+#include "engine/core/base/math/math_counter.h"
 #include "game/buildings/data/building_data.h"
 #include "game/economy/economy_hooks.h"
+#include "game/world/glade_goals.h"
 #include "game/world/glade_view.h"
+#include "game/world/island_frame.h"
 #include "game/world/island_hooks.h"
 #include "game/world/island_input_links.h"
 #include "game/world/road_network.h"
@@ -39,6 +43,19 @@ class IslandSaveBook;
 struct lua_State;
 class StatsSource;
 struct VDA_LEVEL_DATA;
+class VDAGameMode;
+class VDAGoalManager;
+class VDAGoalHost;
+class VDAModeIsland;
+class VDAStatistics;
+class VDABlueprints;
+class VDATrophies;
+class SpriteBatch;
+class GladeEconomyAdapters;
+class VDAObjectSelection;
+namespace ui {
+class UISprite;
+}
 
 // The statistics book reads the island through a small adapter (glade_stats.cpp): the book's
 // counter names and the buildings' statistic names cannot share one translation unit.
@@ -195,6 +212,78 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   int32_t PendingTrophy() const { return pendingTrophy_; }
   void SetPendingTrophy(int32_t id) { pendingTrophy_ = id; }
 
+  // ---- Clock, frame, camera and drawing (glade_update.cpp, glade_camera.cpp, glade_render.cpp,
+  // glade_economy.cpp) ----
+  static constexpr int32_t kDefaultSpeed = 2;
+  virtual void Update(float dt);
+  static float SpeedFactor(int32_t speed);
+  void SetGameSpeed(int32_t speed);
+  void ToggleGameSpeed();
+  int32_t GetGameSpeed() const { return gameSpeed_; }
+  float GetTimeOfDay() const;
+  // Game seconds since the level began.
+  float LevelSeconds() const;
+  int32_t Day() const { return day_; }
+  int32_t UnitsToday() const { return unitsToday_; }
+  bool IsPaused() const { return paused_; }
+  void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
+  void StartNewDay();
+  void StartNewDayInternal();
+  void OnLevelComplete(const std::string& nextLevel);
+  bool CheckLevelCompletion();
+  void OnLevelSummaryComplete();
+  // The stage summary's way on; other callers know it as StopLevel.
+  void StartStage(int32_t stage);
+  void StopLevel(int32_t stage) { StartStage(stage); }
+  void ShowStageSummary(int32_t stage);
+  void SetPendingResult(int32_t id, bool force);
+  bool ShowPendingTrophy(float dt);
+  void PauseObjects();
+  void ResumeObjects();
+  void RegrowJungle();
+  IslandFrameHooks& FrameHooks() { return frameHooks_; }
+  // The economy the frame drives; each may be null (its steps skipped). UseGlobalEconomy wires the
+  // game's own stores.
+  void SetEconomy(VDAStatistics* statistics, VDABlueprints* blueprints, VDATrophies* trophies);
+  void UseGlobalEconomy();
+  VDABlueprints* Blueprints() const { return blueprints_; }
+  void SetGameMode(std::unique_ptr<VDAGameMode> mode);
+  VDAGameMode* GameMode() const { return gameMode_.get(); }
+  void SetGoalManager(std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goals);
+  VDAGoalManager* Goals() const { return goalManager_.get(); }
+  VDAGoalHost& GoalHost();
+  VDAModeIsland& ModeIsland();
+
+  // Camera: the view's top-left world position, kept within [0, 2] on both axes.
+  void UpdateCamera(float dt);
+  void EdgeScroll(float dt, bool edges, bool keys);
+  void CameraGlide(float dt);
+  void SnapCamera();
+  void SetCameraTarget(const math::Vec2& position);
+  void CenterOnTile(int32_t x, int32_t y);
+  void GoToPos(int32_t x, int32_t y) { CenterOnTile(x, y); }
+  void SetCameraPosition(const math::Vec2& position);
+  math::Vec2 ScrollTarget() const { return scrollTarget_; }
+  bool IsGliding() const { return gliding_; }
+  void SetCameraEnabled(bool on) { cameraEnabled_ = on; }
+  // Left, right, up, down.
+  std::array<bool, 4> EdgeFlags() const { return edges_; }
+  math::Vec2 MousePosition() const { return mousePos_; }
+  void SetMousePosition(const math::Vec2& position) { mousePos_ = position; }
+  static math::Vec2 SnapToPixel(const math::Vec2& position);
+  void TrackHover();
+
+  // Drawing.
+  virtual void Render();
+  // The display over the island, and the markers of the debug view.
+  virtual void RenderInterface();
+  virtual void RenderDebug();
+  void RenderGround();
+  bool ToggleRenderSpecialTiles() { return renderSpecialTiles_ = !renderSpecialTiles_; }
+  // Roads and jetties, markers, the tool's overlays; filled by the last Render.
+  const SpriteBatch* GroundBatch(int32_t i) const { return groundBatches_[static_cast<size_t>(i)].get(); }
+  void VisibleRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+
   // Input, selection and tools (glade_input.cpp). The in-game state forwards its keyboard and
   // mouse events here; positions are fractions of the game area.
   void OnMouseDown(int button, const math::Vec2& position);
@@ -258,7 +347,6 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Saved islands: what a restore sets again (glade_save.cpp).
   std::string winMessage;
   int32_t startEco = 0, startPollution = 0;
-  void SetCameraPosition(const math::Vec2& position) { camera_ = position; }
   void SetGroundVariant(int32_t x, int32_t y, int32_t variant);
   void SetLoading(bool on) { loading_ = on; }
   // Level start and the profile (glade_start.cpp). The book binds the island to the game's
@@ -370,6 +458,50 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::unique_ptr<EventCarDispatch> eventCarDispatch_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
+
+  // ---- Clock, frame, camera and drawing ----
+  void TickActions(float scaled);
+  // The statistics book's steps (glade_stats.cpp).
+  void StatsEndDay();
+  void StatsNewPeriod();
+  void StatsAccumulate();
+  void StatsSaveStageStart();
+  void StatsSetTrophies(VDATrophies* trophies);
+  void ClockConstants(float& timeUnit, int32_t& dayUnits);
+  void RefreshSpeedButton();
+  void PostNotice(const std::string& kind, const std::string& text, const std::string& icon);
+  int32_t FirstUnannouncedTrophy(bool onlyIfDirty);
+  int32_t gameSpeed_ = kDefaultSpeed;
+  math::Counter timeUnitCounter_;
+  int32_t unitsToday_ = 0;
+  int32_t day_ = 0;
+  bool paused_ = false;
+  bool completionHandled_ = false;
+  std::string nextLevel_;
+  math::Counter trophyPopupCounter_{1.0f};
+  math::Counter overpopulationCounter_{2.0f};
+  bool cheatEnabled_ = false;
+  bool clockWarned_ = false;
+  IslandFrameHooks frameHooks_;
+  VDAStatistics* statistics_ = nullptr;
+  VDABlueprints* blueprints_ = nullptr;
+  VDATrophies* trophies_ = nullptr;
+  std::unique_ptr<GladeEconomyAdapters> economyAdapters_;
+  std::unique_ptr<VDAGameMode> gameMode_;
+  std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goalManager_;
+  math::Vec2 scrollTarget_{0.0f, 0.0f};
+  math::Vec2 cameraTarget_{0.0f, 0.0f};
+  bool gliding_ = false;
+  bool cameraEnabled_ = true;
+  std::array<bool, 4> edges_{};
+  math::Vec2 mousePos_{0.5f, 0.5f};
+  bool renderSpecialTiles_ = false;
+  std::array<std::unique_ptr<SpriteBatch>, 3> groundBatches_;
+  std::unordered_map<std::string, std::unique_ptr<ui::UISprite>> groundSprites_;
+  std::unique_ptr<VDAObjectSelection> selectionMarker_;
+  ui::UISprite* GroundSprite(const std::string& name);
+  void QueueCentred(int32_t batch, const std::string& name, int32_t x, int32_t y);
+  void RefreshSelectionMarker();
 
   // Input, selection and tools.
   bool TakesInput() const;

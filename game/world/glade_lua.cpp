@@ -48,9 +48,9 @@ std::string BindLevelName(G& g) { return g.LevelData() ? g.LevelData()->Name : s
 std::string WinMessage(G& g) { return g.winMessage; }
 std::string LevelMusic(G& g) { return g.LevelData() ? g.LevelData()->Music : std::string(); }
 
-void StartNewDay(G&) { Missing("StartNewDay"); }
-void OnLevelComplete(G&, const std::string&) { Missing("OnLevelComplete"); }
-void OnLevelSummaryComplete(G&) { Missing("OnLevelSummaryComplete"); }
+void BindStartNewDay(G& g) { g.StartNewDay(); }
+void BindOnLevelComplete(G& g, const std::string& next) { g.OnLevelComplete(next); }
+void BindOnLevelSummaryComplete(G& g) { g.OnLevelSummaryComplete(); }
 void BindBuildBuilding(G& g, const std::string& name) { g.BuildBuilding(name); }
 void BindPlantJungles(G& g, const std::string& name) { g.PlantJungles(name); }
 void BindStartTilling(G& g) { g.StartTilling(); }
@@ -92,7 +92,7 @@ bool CritterExists(G&, const std::string&) {
 void FireCritter(G&, const std::string&) { Missing("FireCritter"); }
 void GetCritter(G&, const std::string&) { Missing("GetCritter"); }
 void GoToCritter(G&, const std::string&, bool) { Missing("GoToCritter"); }
-void GoToPos(G&, int, int) { Missing("GoToPos"); }
+void BindGoToPos(G& g, int x, int y) { g.GoToPos(x, y); }
 void GoToBuildingPos(G&, int, int, bool) { Missing("GoToBuildingPos"); }
 
 void BindAddEvent(G& g, const std::string& kind, const std::string& click, const std::string& text,
@@ -144,21 +144,18 @@ bool CheckBuildingCountLimit(G&, const std::string&) {
   return false;
 }
 bool BindIsDragging(G& g) { return g.IsDragging(); }
-void SetGameSpeed(G&, int) { Missing("SetGameSpeed"); }
-int GetGameSpeed(G&) { return 0; }
-void ToggleGameSpeed(G&) { Missing("ToggleGameSpeed"); }
+void BindSetGameSpeed(G& g, int speed) { g.SetGameSpeed(speed); }
+int BindGetGameSpeed(G& g) { return g.GetGameSpeed(); }
+void BindToggleGameSpeed(G& g) { g.ToggleGameSpeed(); }
 bool BindCheckAvailableWorkers(G& g, int n, bool freeOnly) { return g.CheckAvailableWorkers(n, freeOnly); }
-bool ToggleRenderSpecialTiles(G&) {
-  Missing("ToggleRenderSpecialTiles");
-  return false;
-}
+bool BindToggleRenderSpecialTiles(G& g) { return g.ToggleRenderSpecialTiles(); }
 void GoalClicked(G&, double line) {
   // The goal lines of the heads-up display; the largest stage has this many goals.
   constexpr int kGoalLines = 16;
   if (SlotFromScript("GoalClicked", line, kGoalLines) >= 0) Missing("GoalClicked");
 }
 void EndTutorial(G&) { Missing("EndTutorial"); }
-void SetGameMode(G& g, const std::string& name) {
+void BindSetGameMode(G& g, const std::string& name) {
   if (IslandSaveBook* book = g.SaveBook())
     book->ReplaceGameMode(GameModeFromString(name));
   else
@@ -185,9 +182,9 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("GetCurrentLevelName", &BindLevelName)
                          .def("GetCurrentWinMessage", &WinMessage)
                          .def("GetCurrentLevelMusic", &LevelMusic)
-                         .def("StartNewDay", &StartNewDay)
-                         .def("OnLevelComplete", &OnLevelComplete)
-                         .def("OnLevelSummaryComplete", &OnLevelSummaryComplete)
+                         .def("StartNewDay", &BindStartNewDay)
+                         .def("OnLevelComplete", &BindOnLevelComplete)
+                         .def("OnLevelSummaryComplete", &BindOnLevelSummaryComplete)
                          .def("ClearCurrent", &Nothing)
                          .def("BuildBuilding", &BindBuildBuilding)
                          .def("PlantJungles", &BindPlantJungles)
@@ -212,7 +209,7 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("GetCritter", &GetCritter)
                          .def("GoToCritter", &GoToCritter)
                          .def("CountEmptyHouses", &Zero)
-                         .def("GoToPos", &GoToPos)
+                         .def("GoToPos", &BindGoToPos)
                          .def("GoToBuildingPos", &GoToBuildingPos)
                          .def("AddEvent", &BindAddEvent)
                          .def("EventClicked", &EventClicked)
@@ -229,16 +226,16 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("CheckBuildingCountLimit", &CheckBuildingCountLimit)
                          .def("SetTooltipText", &NothingSS)
                          .def("IsDragging", &BindIsDragging)
-                         .def("SetGameSpeed", &SetGameSpeed)
-                         .def("GetGameSpeed", &GetGameSpeed)
-                         .def("ToggleGameSpeed", &ToggleGameSpeed)
+                         .def("SetGameSpeed", &BindSetGameSpeed)
+                         .def("GetGameSpeed", &BindGetGameSpeed)
+                         .def("ToggleGameSpeed", &BindToggleGameSpeed)
                          .def("CheckAvailableWorkers", &BindCheckAvailableWorkers)
-                         .def("ToggleRenderSpecialTiles", &ToggleRenderSpecialTiles)
+                         .def("ToggleRenderSpecialTiles", &BindToggleRenderSpecialTiles)
                          .def("GoalClicked", &GoalClicked)
                          .def("HasTutorial", &False)
                          .def("StartTutorial", &Nothing)
                          .def("EndTutorial", &EndTutorial)
-                         .def("SetGameMode", &SetGameMode)];
+                         .def("SetGameMode", &BindSetGameMode)];
 }
 
 void VDAGlade::PushScriptObject(lua_State* L, VDAGlade* island) {

@@ -21,7 +21,7 @@ class GladeStatsSource : public StatsSource {
     t.pollution = island_->pollutionTotal;
     return t;
   }
-  float LevelSeconds() const override { return 0.0f; }
+  float LevelSeconds() const override { return island_->LevelSeconds(); }
 
  private:
   VDAGlade* island_;
@@ -56,3 +56,9 @@ void VDAGlade::AddRoadExpense(int32_t gold) { stats_->Add(kStatRoadExpense, gold
 void VDAGlade::AddConsultantCost(int32_t gold) { stats_->Add(kStatConsultantExpense, gold); }
 
 void VDAGlade::RefreshStats() { stats_->Refresh(); }
+
+void VDAGlade::StatsEndDay() { stats_->EndDay(); }
+void VDAGlade::StatsNewPeriod() { stats_->NewPeriod(); }
+void VDAGlade::StatsAccumulate() { stats_->Accumulate(); }
+void VDAGlade::StatsSaveStageStart() { stats_->SaveStageStart(); }
+void VDAGlade::StatsSetTrophies(VDATrophies* trophies) { stats_->SetTrophies(trophies); }

@@ -670,6 +670,20 @@ int main(int argc, char** argv) {
   for (int k = 1; k <= 4; ++k)
     ok &= Save(out, "img/buildings/cabin_c_" + std::to_string(k) + ".png",
                BuildingPicture(2, 2, Argb(255, 190, 80, 60), k, 4));
+  // What buildings show over themselves: the construction cloud, the state icons and two
+  // attachments (the hotel's flag and the cafe's steam).
+  for (int k = 1; k <= 4; ++k)
+    ok &= Save(out, "img/buildings/buildfx_" + std::to_string(k) + ".png", k % 2 ? Puff(64) : Cloud(64, 64));
+  ok &= Save(out, "img/island/Icon_Construction_Worker.png",
+             Plate(16, 16, 8.0f, Argb(255, 250, 200, 60), Argb(255, 220, 150, 30), rim));
+  ok &= Save(out, "img/island/Icon_Upgrade_Star.png", Star(16, Argb(255, 255, 220, 60)));
+  ok &= Save(out, "img/island/no_road_connection.png",
+             Plate(16, 16, 8.0f, Argb(255, 220, 60, 50), Argb(255, 170, 40, 30), rim));
+  ok &= Save(out, "img/island/no_staff_connection.png",
+             Plate(16, 16, 8.0f, Argb(255, 230, 140, 40), Argb(255, 190, 100, 30), rim));
+  ok &= Save(out, "img/island/demolish_marker.png", Plate(16, 16, 3.0f, Argb(255, 60, 60, 60), Argb(255, 30, 30, 30), rim));
+  ok &= Save(out, "img/buildings/hotel_flag.png", Plate(16, 32, 2.0f, Argb(255, 230, 60, 80), Argb(255, 180, 40, 60), rim));
+  ok &= Save(out, "img/buildings/cafe_steam.png", Cloud(32, 32));
   // Background scene art: ground tiles and decals.
   // Whole-screen backdrops for the scene editor's background picker.
   ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));

@@ -135,4 +135,13 @@ class IslandTest : public testing_support::ContentTest {
   std::unique_ptr<VDAGlade> island;
 };
 
+// The sample game's level 1 and its tables at 1024 x 768; the island is made, not loaded.
+class SampleLevelTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    UseSampleContent();
+  }
+};
+
 }  // namespace island_test

@@ -303,14 +303,6 @@ TEST_F(IslandTest, LeavingSavesOnlyAStartedLevel) {
   EXPECT_EQ(book.saves, 1);
 }
 
-class SampleLevelTest : public IslandTest {
- protected:
-  void SetUp() override {
-    IslandTest::SetUp();
-    UseSampleContent();
-  }
-};
-
 TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
   ASSERT_TRUE(island->Load("maps/level_1.lua"));
   EXPECT_EQ(island->GridWidth(), 96);

@@ -1,0 +1,10 @@
+// What the island does with its goal manager, reachable without the goals' header.
+#pragma once
+
+class VDAGoalManager;
+
+struct GoalManagerDeleter {
+  void operator()(VDAGoalManager* goals) const;
+};
+
+void PollGoals(VDAGoalManager& goals, float dt);

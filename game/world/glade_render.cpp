@@ -1,0 +1,141 @@
+// The island's world pass: the backdrops below, the ground in three sprite batches, the staffing
+// outlines, the objects in depth order with their overlays, the feedback, the backdrops above.
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/base/log/log.h"
+#include "engine/ui/sprites/sprite_batch.h"
+#include "engine/ui/sprites/ui_sprite.h"
+#include "game/buildings/building.h"
+#include "game/shell/constants.h"
+#include "game/world/glade.h"
+#include "game/world/object_selection.h"
+#include "game/world/path_graph.h"
+#include "game/world/road_shapes.h"
+#include "game/world/text_fx.h"
+#include "game/world/tools/brush.h"
+
+namespace {
+
+enum GroundBatch { kRoadBatch = 0, kMarkerBatch = 1, kBrushBatch = 2 };
+
+// The staffing outline's colour by service level (ARGB).
+uint32_t ServiceColour(int32_t level) {
+  switch (level) {
+    case 1: return 0xFFFF0000u;
+    case 2: return 0xFFFFFF00u;
+    case 3: return 0xFF00FF00u;
+    default: return 0xFFFFFFFFu;
+  }
+}
+
+}  // namespace
+
+ui::UISprite* VDAGlade::GroundSprite(const std::string& name) {
+  auto it = groundSprites_.find(name);
+  if (it != groundSprites_.end()) return it->second.get();
+  // Loaded once, and kept (empty) when the image is missing, so a hole is logged once.
+  auto sprite = std::make_unique<ui::UISprite>();
+  sprite->Create(name, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+  ui::UISprite* out = sprite.get();
+  groundSprites_.emplace(name, std::move(sprite));
+  return out;
+}
+
+void VDAGlade::QueueCentred(int32_t batch, const std::string& name, int32_t x, int32_t y) {
+  SpriteBatch& b = *groundBatches_[static_cast<size_t>(batch)];
+  // A full batch drops the rest of the frame's pieces of its kind.
+  if (b.IsFull()) return;
+  ui::UISprite* sprite = GroundSprite(name);
+  if (!sprite->HasImage()) return;
+  const math::Vec2 size = sprite->GetSize(1.0f);
+  const math::Vec2 p = TileToWorld(x, y);
+  b.Add(sprite, math::Vec2(p.x + (tileSize_.x - size.x) * 0.5f, p.y + (tileSize_.y - size.y) * 0.5f));
+}
+
+void VDAGlade::VisibleRange(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+  const float tw = tileSize_.x > 0.0f ? tileSize_.x : 1.0f, th = tileSize_.y > 0.0f ? tileSize_.y : 1.0f;
+  x0 = std::clamp(static_cast<int32_t>(camera_.x / tw), 0, std::max(0, width_ - 1));
+  y0 = std::clamp(static_cast<int32_t>(camera_.y / th), 0, std::max(0, height_ - 1));
+  x1 = std::clamp(static_cast<int32_t>((camera_.x + 1.0f) / tw), 0, std::max(0, width_ - 1));
+  y1 = std::clamp(static_cast<int32_t>((camera_.y + 1.0f) / th), 0, std::max(0, height_ - 1));
+}
+
+void VDAGlade::RenderGround() {
+  for (auto& b : groundBatches_)
+    if (!b) b = std::make_unique<SpriteBatch>();
+  const VDAConstants& constants = GetConstant();
+  const bool editing = IsEditorOpen();
+  const int32_t level = PlayerLevel();
+  const bool markers = renderSpecialTiles_ || editing;
+  const bool prime = editing || level >= constants.Int(kPrimeLandMinLevel);
+  const bool eco = editing || level >= constants.Int(kEcoLandMinLevel);
+  const bool decor = editing || level >= constants.Int(kDecorBonusMinLevel);
+  for (auto& b : groundBatches_) b->Clear();
+  if (width_ <= 0 || height_ <= 0) return;
+  int32_t x0, y0, x1, y1;
+  VisibleRange(x0, y0, x1, y1);
+  const std::string prefix = RoadPrefix();
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x1; x >= x0; --x) {
+      const VDATile& t = tiles_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+      const int32_t shape = RoadShape(x, y);
+      if (t.kind == kTileRoad && shape < kRoadShapeCount) {
+        QueueCentred(kRoadBatch, RoadSpriteName(prefix, shape, GroundVariant(x, y)), x, y);
+      } else if (t.kind == kTileJetty && shape < kRoadShapeCount) {
+        QueueCentred(kRoadBatch, JettySpriteName(shape), x, y);
+      } else if ((t.kind == kTileWalk || t.kind == kTileWater) && markers) {
+        if (t.prime && prime)
+          QueueCentred(kMarkerBatch, "prime_tile", x, y);
+        else if (t.eco && eco)
+          QueueCentred(kMarkerBatch, "eco_tile", x, y);
+        else if (t.decorValue > 0 && decor)
+          QueueCentred(kMarkerBatch, "decor_tile", x, y);
+      }
+    }
+  for (auto& b : groundBatches_) b->Flush(camera_, false);
+}
+
+void VDAGlade::Render() {
+  environmentScene_->DrawBelow(1.0f);
+  levelScene_->DrawBelow(1.0f);
+  RenderGround();
+  for (VDAObject* o : selection_) {
+    if (o->kind != kObjectBuilding) continue;
+    VDABuilding* b = static_cast<VDABuilding*>(o);
+    if (b->NeedsStaff() && !b->IsStaffSource() && b->IsComplete())
+      b->RenderSelectionBorder(camera_, ServiceColour(b->serviceLevel), nullptr);
+  }
+  if (drawListDirty_) {
+    SortDrawList(drawList_);
+    drawListDirty_ = false;
+  }
+  RenderDrawList(drawList_, camera_);
+  textFx_->Render();
+  if (selectionMarker_) selectionMarker_->DrawFeedback();
+  levelScene_->DrawAbove(1.0f);
+  environmentScene_->DrawAbove(1.0f);
+  // The current tool draws last, over the island.
+  if (brush_) {
+    int32_t x0, y0, x1, y1;
+    VisibleRange(x0, y0, x1, y1);
+    brush_->RenderPreview(x0, y0, x1, y1);
+    brush_->Render(camera_);
+  }
+}
+
+void VDAGlade::RenderInterface() {
+  if (frameHooks_.hud) frameHooks_.hud->Render();
+}
+
+void VDAGlade::RenderDebug() {
+  for (VDABuilding* b : buildingList_) b->RenderDebug(camera_);
+  graph_->DrawDebug(camera_, !IsEditorOpen(), IsEditorOpen());
+}
+
+void VDAGlade::RefreshSelectionMarker() {
+  if (hover_.empty() && selection_.empty() && !selectionMarker_) return;
+  if (!selectionMarker_) selectionMarker_ = std::make_unique<VDAObjectSelection>(this);
+  selectionMarker_->RenderOutlines();
+}
