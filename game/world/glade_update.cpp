@@ -9,6 +9,7 @@
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/text/script_quote.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building.h"
@@ -384,7 +385,7 @@ void VDAGlade::OnLevelSummaryComplete() {
   if (!winScript.empty() && !SameTextIgnoringCase(winScript, "_default"))
     RunConsole(winScript);
   else if (!nextLevel_.empty())
-    RunConsole("StartNextLevel('" + nextLevel_ + "')");
+    RunConsole("StartNextLevel(" + util::QuoteForScript(nextLevel_) + ")");
   else
     LOG_ERROR("VDAGlade::OnLevelSummaryComplete() -- no valid NextLevel to advance to !!!");
 }

@@ -311,7 +311,7 @@ TEST_F(IslandFrameTest, SpeedButtonOffersTheOtherSpeed) {
 TEST_F(IslandFrameTest, SummaryRunsTheWinScriptElseTheNextLevel) {
   island->OnLevelComplete("level_2");
   island->OnLevelSummaryComplete();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"script:StartNextLevel('level_2')"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"script:StartNextLevel(\"level_2\")"}));
   Journal().clear();
   island->OnLevelComplete("");
   island->OnLevelSummaryComplete();
