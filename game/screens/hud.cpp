@@ -21,7 +21,7 @@
 
 namespace {
 
-struct SlotSpec {
+struct SlotBinding {
   VDAUI::Slot slot;
   const char* name;
   int32_t kind;  // the widget type the slot needs, or -1 for any
@@ -29,7 +29,7 @@ struct SlotSpec {
 
 // Names the panel file must use. The captions, tabs and tool buttons are only pointed at by the
 // hover help and are looked up there.
-const SlotSpec kSlots[] = {
+const SlotBinding kSlots[] = {
     {VDAUI::kInfoTextBg, "info_txt_bg", -1},
     {VDAUI::kInfoText, "info_txt", -1},
     {VDAUI::kDayCurrentIcon, "daycurrent_icon", -1},
@@ -198,18 +198,19 @@ void VDAUI::Load() {
 }
 
 void VDAUI::Bind(ui::UIWidget* screen) {
-  for (const SlotSpec& spec : kSlots) {
-    bound_[spec.slot] = ui::WidgetHandle();
-    ui::UIWidget* widget = screen->GetWidgetByName(spec.name);
+  for (const SlotBinding& binding : kSlots) {
+    bound_[binding.slot] = ui::WidgetHandle();
+    ui::UIWidget* widget = screen->GetWidgetByName(binding.name);
     if (!widget) continue;
-    if (spec.kind >= 0 && widget->GetTypeNumber() != spec.kind) {
-      LOG_WARNING("game_screen: " << spec.name << " is a " << widget->GetType() << ", not a "
-                                  << ui::UIWidget::GetTypeName(spec.kind) << "; left out");
+    if (binding.kind >= 0 && widget->GetTypeNumber() != binding.kind) {
+      LOG_WARNING("game_screen: " << binding.name << " is a " << widget->GetType() << ", not a "
+                                  << ui::UIWidget::GetTypeName(binding.kind) << "; left out");
       continue;
     }
-    const int32_t count = CountNamed(screen, spec.name);
-    if (count > 1) LOG_WARNING("game_screen has " << count << " widgets named " << spec.name << "; the first is used");
-    bound_[spec.slot] = widget->GetHandle();
+    const int32_t count = CountNamed(screen, binding.name);
+    if (count > 1)
+      LOG_WARNING("game_screen has " << count << " widgets named " << binding.name << "; the first is used");
+    bound_[binding.slot] = widget->GetHandle();
   }
   if (ui::UIWidget* w = Bound(kInfoTextBg)) w->SetIsVisible(false);
   SetTextIfChanged(Bound(kInfoText), "");

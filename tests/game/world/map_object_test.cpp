@@ -62,14 +62,14 @@ TEST(MapObject, DepthKeyUsesTheIslandsGridWidth) {
   }
 }
 
-struct Spec {
+struct Placement {
   int32_t x, y, w, h;
   bool flat, onTop;
   int32_t kind;
   float bottom, right;
 };
 
-std::unique_ptr<TestObject> Make(GladeView* glade, const Spec& s) {
+std::unique_ptr<TestObject> Make(GladeView* glade, const Placement& s) {
   auto o = std::make_unique<TestObject>(glade, "o");
   o->tileX = s.x;
   o->tileY = s.y;
@@ -87,7 +87,7 @@ TEST(MapObject, DrawOrderDecidingCases) {
   FakeGlade glade(96, 73);
   struct Row {
     const char* name;
-    Spec a, b;
+    Placement a, b;
     bool aFirst, bFirst;
   };
   const Row rows[] = {
@@ -126,7 +126,7 @@ TEST(MapObject, DrawOrderIsAStrictWeakOrderingAndTheSortHonoursIt) {
     std::vector<std::unique_ptr<TestObject>> owned;
     for (int32_t i = 0; i < 30; ++i) {
       // Few distinct values, so every rule gets ties to decide.
-      Spec s{random.Int(0, 3), random.Int(0, 3), random.Int(1, 2), random.Int(1, 2), random.Int(0, 3) == 0,
+      Placement s{random.Int(0, 3), random.Int(0, 3), random.Int(1, 2), random.Int(1, 2), random.Int(0, 3) == 0,
              random.Int(0, 4) == 0, random.Int(0, 2) * 2, 0.1f * static_cast<float>(random.Int(0, 2)),
              0.1f * static_cast<float>(random.Int(0, 2))};
       owned.push_back(Make(&glade, s));
