@@ -116,8 +116,8 @@ void VDATextFX::Render() {
   }
 }
 
-VDAStaticTextFX::VDAStaticTextFX(GladeView* glade, const std::string& image, const std::string& font)
-    : glade_(glade), widget_(MakeWidget("StaticTextFX", image, font)) {}
+VDAStaticTextFX::VDAStaticTextFX(const std::string& image, const std::string& font)
+    : widget_(MakeWidget("StaticTextFX", image, font)) {}
 
 VDAStaticTextFX::~VDAStaticTextFX() = default;
 

@@ -58,7 +58,7 @@ class VDATextFX {
 
 class VDAStaticTextFX {
  public:
-  VDAStaticTextFX(GladeView* glade, const std::string& image, const std::string& font);
+  VDAStaticTextFX(const std::string& image, const std::string& font);
   virtual ~VDAStaticTextFX();
   VDAStaticTextFX(const VDAStaticTextFX&) = delete;
   VDAStaticTextFX& operator=(const VDAStaticTextFX&) = delete;
@@ -72,7 +72,6 @@ class VDAStaticTextFX {
   ui::UIWidget* Widget() const { return widget_.get(); }
 
  private:
-  [[maybe_unused]] GladeView* glade_;
   std::unique_ptr<ui::UIWidget> widget_;
   math::Vec2 position_{0.0f, 0.0f};
   std::string text_;

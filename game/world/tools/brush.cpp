@@ -329,7 +329,7 @@ void VDABuildingBrush::OnWheel(int delta, int) {
 
 VDABuildingCostedBrush::VDABuildingCostedBrush(VDAGlade* owner, const std::string& buildingName)
     : VDABuildingBrush(owner, buildingName),
-      costText_(std::make_unique<VDAStaticTextFX>(owner, "", "smallfont")) {}
+      costText_(std::make_unique<VDAStaticTextFX>("", "smallfont")) {}
 
 VDABuildingCostedBrush::~VDABuildingCostedBrush() = default;
 

@@ -23,7 +23,7 @@ VDADemolishBrush::VDADemolishBrush(VDAGlade* owner) : VDABrush(owner, "demolish"
   kind = kBrushDemolish;
   coolDown.remaining = -1.0f;  // not running
   VDACursor::Instance().Request(kCursorDestroy, false);
-  costText_ = std::make_unique<VDAStaticTextFX>(owner, "", "smallfont");
+  costText_ = std::make_unique<VDAStaticTextFX>("", "smallfont");
 }
 
 // The cursor requests last one frame each; nothing is held that outlives the tool.

@@ -37,7 +37,7 @@ VDARoadBrush::VDARoadBrush(VDAGlade* owner) : VDABrush(owner, "RoadBrush") {
     jettyPieces_[static_cast<size_t>(i)].LoadImage(kJettyPieceNames[i]);
   }
   darkTile_.LoadImage("dark_tile");
-  costText_ = std::make_unique<VDAStaticTextFX>(owner, "", "smallfont");
+  costText_ = std::make_unique<VDAStaticTextFX>("", "smallfont");
   VDACursor::Instance().Request(kCursorBuild, false);
   if (!island->IsEditorOpen()) {
     island->GetBuildingsOfType(kBuildingWorkshop, workshops_, true);

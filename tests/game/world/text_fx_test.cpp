@@ -94,7 +94,7 @@ TEST_F(TextFx, WithoutAutoSizeTheWidgetTakesTheBox) {
 TEST_F(TextFx, PriceTagShowsMoneyCentredOnItsPosition) {
   // The tools ask for "smallfont": the same font, since font names ignore case.
   ASSERT_EQ(FontManager::Instance().Find("smallfont"), font);
-  VDAStaticTextFX tag(&glade, "", "smallfont");
+  VDAStaticTextFX tag("", "smallfont");
   tag.SetPosition(math::Vec2(0.6f, 0.6f), math::Vec2(0.5f, 0.1f));
   tag.ShowMoney(0, false);
   EXPECT_EQ(tag.Text(), "$0");
