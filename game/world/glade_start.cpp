@@ -37,6 +37,8 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   saveBook_.reset();
   if (!store) return;
   saveBook_ = std::make_unique<IslandSaveBook>(store, this);
+  // The book saves, restores and replaces the island's own mode, so there is one mode to run.
+  saveBook_->SetGameMode(&gameMode_, &ModeIsland());
   hooks_.savedIsland = saveBook_.get();
 }
 

@@ -126,6 +126,25 @@ TEST_F(IslandSaveTest, AFreshStartSetsResourcesCameraAndSavesTheLevel) {
   EXPECT_EQ(store->CurrentExtra()->records.size(), 1u);
 }
 
+// Without a slot of the caller's, the book keeps the mode the island itself runs: a timed level
+// saved and restored onto a fresh island runs timed there.
+TEST_F(IslandSaveTest, TheIslandsOwnModeIsSavedAndRestored) {
+  AddProfile();
+  island = std::make_unique<VDAGlade>();
+  island->AttachSaveBook(store.get());
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  island->SetGameMode(CreateGameMode(kModeTimed, &island->ModeIsland()));
+  island->SaveToRMS();
+  island = std::make_unique<VDAGlade>();
+  island->AttachSaveBook(store.get());
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  ASSERT_TRUE(island->SaveBook()->HasLevelState());
+  island->LoadFromRMS();
+  ASSERT_NE(island->GameMode(), nullptr);
+  EXPECT_EQ(island->GameMode()->Kind(), kModeTimed);
+}
+
 // The level loaded and changed, saved into the profile, the store written to disk and read back,
 // a new island loaded and restored: the same buildings, resources, camera and mode.
 TEST_F(IslandSaveTest, AChangedLevelComesBackFromDisk) {
