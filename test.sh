@@ -8,7 +8,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 jobs=$(nproc)
 . scripts/ccache-env.sh
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: see tests/support/lsan_suppressions.cpp.in; here it also reaches
+# the game when a test starts it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_suite() {
@@ -21,8 +23,8 @@ run_suite() {
 echo "== tests =="
 run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under ASan + UBSan =="
-# LeakSanitizer's own tracer thread now and then crashes at exit while Mesa's
-# software-rendering threads wind down, after every test in the program passed;
-# a test that really fails fails on its second run too, and both runs are logged.
+# A test that fails once is run once more: software rendering on a loaded two-core
+# machine is where timing surprises show first. A real fault fails both runs, and
+# both runs are logged.
 run_suite build-asan "--repeat until-pass:2" -DCMAKE_BUILD_TYPE=Debug -DVELANDRA_SANITIZE=ON -DVELANDRA_BENCH=OFF
 echo "test.sh: all tests passed"
