@@ -15,11 +15,14 @@
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  // Winning: the island's frame opens the victory popup and the stage summary on the HUD.
+  glade_.FrameHooks().hud = &frameHud_;
 }
 
 GladeIsland::~GladeIsland() {
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
+  glade_.FrameHooks().hud = nullptr;
   DestroyHud();
 }
 

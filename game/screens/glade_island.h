@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/screens/glade_frame.h"
 #include "game/screens/hud.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
@@ -82,6 +83,16 @@ class GladeIsland : public IslandView,
   void StopScoreLoop(bool all) override;
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
+  void StopLevel(int32_t nextStage) override { glade_.StopLevel(nextStage); }
+  void OnLevelSummaryComplete() override { glade_.OnLevelSummaryComplete(); }
+  bool CheckGameScore(int32_t score) override;
+  int32_t PendingTrophy() override;
+  int32_t TrophyValue(int32_t index) const override;
+  void SetTrophyValue(int32_t index, int32_t value) override;
+  void CheckWinTrophies() override;
+
+  // Scripts reach the island (the summary's next level, the tester's shortcut) through GetGlade.
+  void PushScriptObject(lua_State* L) override { VDAGlade::PushScriptObject(L, &glade_); }
 
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
@@ -123,6 +134,8 @@ class GladeIsland : public IslandView,
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;
   std::unique_ptr<VDAEventManager> notices_;
+  // The island's frame reaches the HUD through this; the level's end opens the victory popup.
+  GladeFrameHud frameHud_{*this};
   float timeOfDay_ = 0.0f;
   int32_t speed_ = kNormalSpeed;
   int32_t startPollution_ = 0;

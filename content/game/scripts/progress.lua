@@ -35,10 +35,17 @@ function RefreshSelectBuildingUI(refreshList, refreshButtons)
   print("RefreshSelectBuildingUI " .. tostring(refreshList) .. " " .. tostring(refreshButtons))
 end
 
--- After a level's summary: the next level named by the goals ("" when none is left). The in-game
--- screen that loads it comes with the island.
+-- After a level's summary: the next level named by the goals ("" when none is left, and the main
+-- menu comes back). The game screen swaps the island at the top of its next frame, so the summary
+-- that runs this is gone before its island is.
 function StartNextLevel(name)
   print("StartNextLevel " .. tostring(name))
+  if type(name) ~= "string" or name == "" then
+    LeaveLevel()
+    return
+  end
+  local game = GetGame()
+  if game then game:LoadLevel(name) end
 end
 
 -- The timed mode has filled its summary panel: show it.
@@ -46,4 +53,17 @@ function StartTimedModeSummary()
   print("StartTimedModeSummary")
   local ui = GetUIMan and GetUIMan()
   if ui and not ui:GetPanel("summary_timed") then ui:AddPanel("ui/summary_timed.ui") end
+end
+
+-- The tester's shortcut past a level (Ctrl+N on a cheating profile): the level counts as won, and
+-- the one after it in the levels table comes next.
+function CheatNextLevel()
+  local glade = GetGlade and GetGlade()
+  if not glade then return end
+  local current, nextLevel = glade:GetCurrentLevelName(), ""
+  for i, level in ipairs(Levels or {}) do
+    if level.Name == current and Levels[i + 1] then nextLevel = Levels[i + 1].Name end
+  end
+  print("CheatNextLevel " .. tostring(current) .. " " .. nextLevel)
+  glade:OnLevelComplete(nextLevel)
 end
