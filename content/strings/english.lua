@@ -236,4 +236,8 @@ Strings = {
 	GOALS_LEVEL_3 = "Goals of the timed island",
 	CLOSE = "Close",
 	GOALS = "Goals",
+	-- The trophy screen and the announcement of an earned trophy.
+	TROPHIES = "Trophies",
+	SELECT_TROPHY = "Point at a trophy to read about it.",
+	TROPHY_EARNED = "Trophy earned!",
 }

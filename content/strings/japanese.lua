@@ -217,4 +217,8 @@ Strings = {
 	GOALS_LEVEL_3 = "時間制限の島の目標",
 	CLOSE = "閉じる",
 	GOALS = "目標",
+	-- The trophy screen and the announcement of an earned trophy.
+	TROPHIES = "トロフィー",
+	SELECT_TROPHY = "トロフィーを指すと説明が表示されます。",
+	TROPHY_EARNED = "トロフィー獲得！",
 }

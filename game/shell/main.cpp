@@ -59,6 +59,7 @@
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
 #include "game/screens/highscore_state.h"
+#include "game/screens/trophy_state.h"
 #include "game/screens/menu_state.h"
 #include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
@@ -317,6 +318,7 @@ class VelandraApp : public GameApp {
     flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
     flow.AddState("highscore", std::make_unique<VDAHighscoreState>(camera, "ui/highscore.ui", "OnEnterHighscore()",
                                                                    "OnExitHighscore()", &GameHighscores()));
+    flow.AddState("trophy", std::make_unique<VDATrophyState>(camera, "ui/trophy_screen.ui", "OnEnterTrophy()", "OnExitTrophy()"));
     flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<editor::EditingIsland>(); }));
   }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }

@@ -709,7 +709,13 @@ int main(int argc, char** argv) {
   // The sample trophies: a star of its own colour each.
   for (int i = 0; i < 9; ++i) {
     const int shade = 40 + 20 * i;
-    ok &= Save(out, "trophies/trophy_" + std::to_string(i + 1) + ".png", Star(64, Argb(255, 255, 255 - shade / 2, shade)));
+    const std::string base = "trophies/trophy_" + std::to_string(i + 1);
+    const uint32_t colour = Argb(255, 255, 255 - shade / 2, shade);
+    ok &= Save(out, base + ".png", Star(64, colour));
+    // The trophy screen's looks: not yet earned (grey), in place, and under the pointer.
+    ok &= Save(out, base + "_disabled.png", Star(64, Argb(200, 120, 120, 120)));
+    ok &= Save(out, base + "_available.png", Star(64, colour));
+    ok &= Save(out, base + "_selected.png", Star(64, Mix(colour, Argb(255, 255, 255, 255), 0.4f)));
   }
   // The HUD: figure boxes, the day icon, the day-goal medals, the game speed button in its normal
   // and fast looks, the day dial's face, the notice plate and the help tip's corner arrows.

@@ -9,4 +9,5 @@ Console = {
 dofile("scripts/startup.lua")
 dofile("scripts/progress.lua")
 dofile("scripts/editor.lua")
+dofile("scripts/trophies.lua")
 dofile("scripts/island_stubs.lua")
