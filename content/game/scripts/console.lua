@@ -9,5 +9,5 @@ Console = {
 dofile("scripts/startup.lua")
 dofile("scripts/progress.lua")
 dofile("scripts/editor.lua")
-dofile("scripts/trophies.lua")
+dofile("scripts/screens.lua")
 dofile("scripts/island_stubs.lua")

@@ -1,4 +1,17 @@
--- The trophy screen's scripts and the announcement of an earned trophy, over whatever screen is up.
+-- The story, credits and trophy screens' scripts, and the announcement of an earned trophy over
+-- whatever screen is up.
+
+function OnEnterStory()
+end
+
+function OnExitStory()
+end
+
+function OnEnterCredits()
+end
+
+function OnExitCredits()
+end
 
 local records
 
