@@ -41,10 +41,10 @@ end
 function StartNextLevel(name)
   print("StartNextLevel " .. tostring(name))
   if type(name) ~= "string" or name == "" then
-    LeaveLevel()
+    if LeaveLevel then LeaveLevel() end
     return
   end
-  local game = GetGame()
+  local game = GetGame and GetGame()
   if game then game:LoadLevel(name) end
 end
 
