@@ -7,6 +7,7 @@
 
 #include "engine/ui/manager/ui_manager.h"
 #include "game/buildings/building.h"
+#include "game/buildings/incident.h"
 #include "game/screens/tutorial_kinds.h"
 #include "game/world/tile.h"
 #include "game/world/tools/brush.h"
@@ -303,6 +304,66 @@ TEST_F(TutorialIslandTest, AnArrowAtAWidgetHoldsTheWidgetByHandle) {
   // A world arrow holds no widget.
   step->SetPointer(0, math::Vec2(0.2f, 0.2f), math::Vec2(0.1f, 0.1f), false);
   EXPECT_EQ(step->Pointer(0).widget, ui::WidgetHandle());
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(TutorialIslandTest, RepairStepStartsAConstructionIncidentAndEndsWhenItIsOver) {
+  Write("info/event_data.lua",
+        "Events = {\n"
+        " { Name = 'EVT_BROKEN', Desc = 'EVT_BROKEN', ResponseTeam = 'Construction', BuildingType = 'all',\n"
+        "   Duration = 30, ResponseTime = 2, IsDetrimental = true },\n"
+        "}\n");
+  GladeIsland& island = StartLevel();
+  VDAGlade& glade = island.Glade();
+  for (const VDABuilding* b : glade.Buildings()) ASSERT_FALSE(b->incident) << b->name;
+  std::srand(2);
+  std::unique_ptr<VDAAdvisorTutorial> step = Step(island, "K_REPAIR");
+  step->OnSlideIn();
+  VDABuilding* broken = nullptr;
+  for (VDABuilding* b : glade.Buildings())
+    if (b->incident) broken = b;
+  ASSERT_NE(broken, nullptr) << "the lesson made a building to repair";
+  EXPECT_EQ(step->Pointer(0).kind, TutorialPointer::kWorld);
+  EXPECT_LT(step->Elapsed, step->Duration);
+  EXPECT_FALSE(step->IsComplete());
+  // A second repair step finds the running incident instead of starting another.
+  std::unique_ptr<VDAAdvisorTutorial> again = Step(island, "K_REPAIR");
+  again->OnSlideIn();
+  int running = 0;
+  for (const VDABuilding* b : glade.Buildings()) running += b->incident != nullptr;
+  EXPECT_EQ(running, 1);
+  broken->SetBuildingEvent(nullptr);
+  EXPECT_TRUE(step->IsComplete());
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(TutorialIslandTest, ALevelLoadWhileAStepShowsFreesTheOldAdvisorFirst) {
+  GladeIsland& first = StartLevel();
+  VDAAdvisor& advisor = Advisor(first);
+  advisor.Flush(true);
+  advisor.QueueMessage(Step(first, "K_TILE"), false);
+  for (int i = 0; i < 20 && advisor.State() != kAdvisorShown; ++i) first.Update(0.05f);
+  ASSERT_EQ(advisor.State(), kAdvisorShown);
+  // A script asks for the level again while the step is on screen.
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  GladeIsland* second = static_cast<GladeIsland*>(game->Island());
+  ASSERT_NE(second, nullptr);
+  second->Glade().SetupLevelStart(true);
+  ASSERT_NE(second->Advisor().Advisor(), nullptr);
+  EXPECT_EQ(second->Advisor().Advisor()->GetMessage(0)->Key, "LEVEL_1_INTRO");
+  for (int i = 0; i < 20; ++i) second->Update(0.05f);
+  EXPECT_NE(second->Advisor().Advisor()->State(), kAdvisorClosed);
 }
 
 }  // namespace
