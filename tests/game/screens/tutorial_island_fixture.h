@@ -2,22 +2,10 @@
 // own: what the tutorial's tests start from.
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 
-#include "engine/render/graphics.h"
-#include "engine/ui/manager/ui_manager.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
-#include "game/buildings/incident_table.h"
-#include "game/economy/blueprints.h"
-#include "game/economy/level_data.h"
-#include "game/economy/resources.h"
-#include "game/screens/glade_island.h"
 #include "game/screens/tutorial_step.h"
-#include "game/shell/constants.h"
-#include "tests/game/sample_content.h"
-#include "tests/game/screens/screens_fixture.h"
+#include "tests/game/screens/sample_island_fixture.h"
 
 namespace screens_test {
 
@@ -44,39 +32,23 @@ constexpr const char* kKindTable =
     " { TutorialID = 'L1_CABIN', Type = 'building', Param2 = 'Cabin', Duration = 6 },\n"
     "}\n";
 
-class TutorialIslandTest : public ScreensTest {
+class TutorialIslandTest : public SampleIslandTest {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua",
-                          "ui/advisor.ui", "info/event_data.lua"})
-      Write(f, testing_support::SampleFile(f));
+    SampleIslandTest::SetUp();
     Write("info/tutorial.lua", kKindTable);
-    ui::GetUIMan().AddPanel("ui/events.ui");
-    SetScreenGlobals(1024, 768);
-    game = static_cast<VDAGameState*>(
-        flow->AddState("game", std::make_unique<VDAGameState>(&camera, [] { return std::make_unique<GladeIsland>(); })));
   }
   void TearDown() override {
+    // The steps go with the island before the records they read.
     game->DropLevel();
-    flow.reset();
     DestroyTutorialData();
-    DestroyBuildingEventData();
-    DestroyBuildingData();
-    DestroyBuildingSprites();
-    DestroyBlueprints();
-    DestroyResourceTables();
-    DestroyLevelTables();
-    DestroyConstants();
-    ScreensTest::TearDown();
+    SampleIslandTest::TearDown();
   }
   // The first island, its level started: the advisor greets and the tutorial can run.
   GladeIsland& StartLevel() {
     Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
     flow->Update(0.02f);
-    GladeIsland* island = static_cast<GladeIsland*>(game->Island());
+    GladeIsland* island = Island();
     EXPECT_NE(island, nullptr);
     island->Glade().SetupLevelStart(true);
     return *island;
@@ -85,7 +57,6 @@ class TutorialIslandTest : public ScreensTest {
   std::unique_ptr<VDAAdvisorTutorial> Step(GladeIsland& island, const char* id) {
     return CreateTutorialStepFor(id, &Advisor(island));
   }
-  VDAGameState* game = nullptr;
 };
 
 }  // namespace screens_test
