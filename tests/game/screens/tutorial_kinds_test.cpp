@@ -368,3 +368,33 @@ TEST_F(TutorialIslandTest, ALevelLoadWhileAStepShowsFreesTheOldAdvisorFirst) {
 
 }  // namespace
 }  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(TutorialIslandTest, APausingStepHoldsTheIslandUntilAClickOnIt) {
+  Write("info/tutorial.lua", "Tutorial = { { TutorialID = 'K_PAUSE', Type = 'message', PauseGame = true } }\n");
+  GladeIsland& island = StartLevel();
+  VDAGlade& glade = island.Glade();
+  VDAAdvisor& advisor = Advisor(island);
+  advisor.Flush(true);
+  advisor.QueueMessage(Step(island, "K_PAUSE"), false);
+  ASSERT_TRUE(glade.FrameHooks().advisor->IsBlocking());
+  for (int i = 0; i < 20 && advisor.State() != kAdvisorShown; ++i) island.Update(0.05f);
+  ASSERT_EQ(advisor.State(), kAdvisorShown) << "the advisor runs while it holds the island";
+  EXPECT_TRUE(glade.IsPaused());
+  ui::UIWidget* clickScreen = ui::GetUIMan().GetWidget(kAdvisorClickScreen);
+  ASSERT_NE(clickScreen, nullptr);
+  EXPECT_TRUE(clickScreen->GetIsVisible());
+  // A release over the island ends the step: it slides out, and the island goes on after it.
+  glade.OnMouseUp(0, math::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(advisor.State(), kAdvisorSlidingOut);
+  EXPECT_FALSE(clickScreen->GetIsVisible());
+  for (int i = 0; i < 20 && advisor.QueueSize() > 0; ++i) island.Update(0.05f);
+  EXPECT_EQ(advisor.QueueSize(), 0u);
+  island.Update(0.05f);
+  EXPECT_FALSE(glade.IsPaused());
+}
+
+}  // namespace
+}  // namespace screens_test
