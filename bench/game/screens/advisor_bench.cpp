@@ -2,24 +2,18 @@
 // text measured to size the box), against the engine text element laying out the same text in a
 // box of the same width; and one frame of an advisor with nothing to say, in microseconds.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "bench/support/counting_graphics.h"
+#include "bench/support/ui_scratch_scene.h"
 #include "engine/core/base/strings/str_man.h"
-#include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/text/ui_text.h"
 #include "game/economy/level_data.h"
 #include "game/screens/advisor.h"
-#include "tests/support/fixed_font.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class QuietHost : public AdvisorHost {
  public:
@@ -42,39 +36,20 @@ std::u16string Advice() {
   return text;
 }
 
-struct AdvisorScene {
-  bench_support::CountingGraphics graphics;
-  fs::path old, dir;
+struct AdvisorScene : bench_support::UiScratchScene {
   QuietHost host;
-  testing_support::FixedFont* font = nullptr;
 
-  AdvisorScene() {
-    old = fs::current_path();
-    dir = fs::temp_directory_path() / ("velandra_advisor_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "ui");
-    fs::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/advisor.ui", dir / "ui" / "advisor.ui",
-                  fs::copy_options::overwrite_existing);
-    fs::current_path(dir);
+  AdvisorScene() : UiScratchScene("advisor", 8, 16) {
+    std::filesystem::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/advisor.ui", dir / "ui" / "advisor.ui",
+                               std::filesystem::copy_options::overwrite_existing);
     for (const char* name : {"ui_img/panel_bg.png", "ui_img/button_off.png", "ui_img/button_over.png",
                              "ui_img/button_click.png", "advisor_level_1"})
       graphics.AddImageFile(name, 32, 32);
-    font = new testing_support::FixedFont("SmallFont", 8, 16);
-    FontManager::Instance().Add("SmallFont", font);
-    FontManager::Instance().SetDefaultFont(font);
-    ui::GetUIMan().EnableInput(false);
     lang::StrMan::Instance().Add("BENCH_ADVICE", new lang::StrEntry{Advice()});
     host.level.Name = "level_1";
     host.level.IntroText = "LEVEL_1_INTRO";
   }
-  ~AdvisorScene() {
-    lang::StrMan::Instance().Remove("BENCH_ADVICE", true);
-    ui::GetUIMan().Clear();
-    FontManager::Instance().SetDefaultFont(nullptr);
-    FontManager::Instance().Clear();
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~AdvisorScene() { lang::StrMan::Instance().Remove("BENCH_ADVICE", true); }
   // An advisor whose greeting has gone.
   std::unique_ptr<VDAAdvisor> Quiet() {
     auto a = std::make_unique<VDAAdvisor>(&host, true);

@@ -1,13 +1,12 @@
 // What the island tells its advisor: the script's "EndTutorial", a release over the island while
 // the advisor holds it, and nothing at all without an advisor.
 #include <gtest/gtest.h>
-#include <luabind/luabind.hpp>
 
 #include <string>
 #include <vector>
 
-#include "lua.hpp"
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/island_script_state.h"
 
 namespace {
 
@@ -27,12 +26,7 @@ class IslandAdvisorHooksTest : public IslandTest {
  protected:
   // Runs a chunk with the island as the global "glade".
   void Script(const char* chunk) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    luabind::open(L);
-    VDAGlade::RegisterScript(L);
-    VDAGlade::PushScriptObject(L, island.get());
-    lua_setglobal(L, "glade");
+    lua_State* L = island_test::IslandScriptState(island.get());
     EXPECT_EQ(luaL_dostring(L, chunk), 0) << lua_tostring(L, -1);
     lua_close(L);
   }
