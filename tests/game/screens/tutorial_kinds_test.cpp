@@ -147,6 +147,12 @@ TEST_F(TutorialKindsTest, SpecialTileStepPointsAtLandAndEndsWhenSomethingStandsO
   step->OnHide();
   EXPECT_TRUE(glade.ToggleRenderSpecialTiles()) << "the overlay was off";
   glade.ToggleRenderSpecialTiles();
+  // A step dropped while it shows (a flush deletes without hiding) takes its overlay with it.
+  std::unique_ptr<VDAAdvisorTutorial> flushed = Step(island, "K_TILE");
+  flushed->OnSlideIn();
+  flushed.reset();
+  EXPECT_TRUE(glade.ToggleRenderSpecialTiles()) << "the overlay was off";
+  glade.ToggleRenderSpecialTiles();
 }
 
 TEST_F(TutorialKindsTest, TargetStepsWithoutTargetsEndAtTheirNextTick) {
