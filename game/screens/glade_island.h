@@ -8,6 +8,7 @@
 
 #include "game/screens/glade_frame.h"
 #include "game/screens/hud.h"
+#include "game/screens/island_advisor.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
@@ -97,6 +98,7 @@ class GladeIsland : public IslandView,
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
+  GladeAdvisor& Advisor() { return *advisor_; }
 
  private:
   // What the island writes into the HUD.
@@ -133,6 +135,8 @@ class GladeIsland : public IslandView,
 
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;
+  // Guidance: the advisor the island makes at each level start and resume.
+  std::unique_ptr<GladeAdvisor> advisor_;
   std::unique_ptr<VDAEventManager> notices_;
   // The island's frame reaches the HUD through this; the level's end opens the victory popup.
   GladeFrameHud frameHud_{*this};
