@@ -121,6 +121,12 @@ class VDABuildingBrush : public VDABrush {
  protected:
   // Whether the player can pay every entry of the ghost's cost now.
   bool CanPay() const;
+  // The outline colour of a service level; 0 for a level that shows none.
+  static uint32_t ServiceOutlineColour(int32_t level);
+  // A staffed ghost at the candidate: its path to the source that would staff it.
+  void RenderStaffSourceOutline(int32_t cx, int32_t cy);
+  // A staff source at the candidate: the buildings it would serve, by how well.
+  void RenderServedOutlines(int32_t cx, int32_t cy);
   std::unique_ptr<VDABuilding> ghost_;
   math::Vec2 halfSize_{0.0f, 0.0f};
   ui::UISprite darkTile_;

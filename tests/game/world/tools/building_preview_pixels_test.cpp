@@ -1,0 +1,189 @@
+// The building tool's picture read back from the GL renderer: where the ghost may go, the tiles
+// it would take, the darkened footprints of standing buildings, and the red warning where it
+// cannot stand.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/ui/sprites/auto_border.h"
+#include "engine/ui/sprites/sprite_set.h"
+#include "game/buildings/building.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/level_data.h"
+#include "game/economy/resources.h"
+#include "game/shell/constants.h"
+#include "game/world/glade.h"
+#include "game/world/road_shapes.h"
+#include "game/world/tools/brush.h"
+#include "tests/engine/render/render_fixture.h"
+#include "tests/support/png_bytes.h"
+
+namespace tools_test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint32_t kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kYellow = 0xFFFFFF00, kRed = 0xFFFF0000,
+                   kGrey = 0xFF404040, kBlack = 0xFF000000, kRoad = 0xFF808000;
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
+
+class BuildingPreviewPixelsTest : public render_test::GlGraphicsFixture<800, 600> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("velandra_preview_pixels_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    GlGraphicsFixture::SetUp();
+    SetScreenGlobals(800, 600);
+    // A one-tile workshop: it needs a way beside it, and no builders to reach it.
+    WriteText("info/buildings.lua", "Buildings = { { Name = 'Shed', Desc = 'SHED', Type = 'workshop' } }");
+    WriteText("info/building_sprites.lua", "BuildingSprites = { { Name = 'Shed', BaseSprite = 'shed' } }");
+    Solid("shed", kBlue, 32);
+    Solid("valid_tile", kGreen, 32);
+    Solid("build_tile", kYellow, 32);
+    Solid("invalid_tile", kRed, 32);
+    Solid("dark_tile", kGrey, 32);
+    Solid("road", kRoad, 32);
+    // The outline's pieces are left see-through so they do not hide the tiles under test.
+    for (int32_t p = 1; p < AutoBorder::kPieceCount; ++p) Solid("border1_" + VDABorderBuilding().PieceName(p), 0u, 8);
+    island = std::make_unique<VDAGlade>();
+    for (int32_t v = 0; v < kGroundVariants; ++v)
+      for (int32_t shape = 0; shape < kRoadShapeCount; ++shape)
+        Sprite(RoadSpriteName(island->RoadPrefix(), shape, v), "img/road.png");
+    for (int32_t x = 0; x < 10; ++x) island->GetTile(x, 0)->kind = kTileRoad;
+    island->RefreshAllTileSprites();
+    island->RoadNetwork().Invalidate(true, true);
+  }
+  void TearDown() override {
+    island.reset();
+    DestroyBuildingData();
+    DestroyBuildingSprites();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyConstants();
+    ui::SpriteSet::Get().Clear();
+    GlGraphicsFixture::TearDown();
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::create_directories((dir_ / name).parent_path());
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    vfs::FileSystem::Instance().ForgetDiskListings();
+  }
+  void WriteText(const std::string& name, const std::string& text) {
+    Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  void Sprite(const std::string& name, const std::string& file) {
+    if (ui::SpriteSet::Get().GetSprite(name)) return;
+    ASSERT_NE(ui::SpriteSet::Get().AddSprite(name, file, 1, 0.1f, false, false, 0, 0, false), nullptr) << name;
+  }
+  // A square image of one colour under that sprite name.
+  void Solid(const std::string& name, uint32_t argb, int side) {
+    const std::string file = "img/" + name + ".png";
+    Write(file, testing_support::EncodePng(side, side, std::vector<uint32_t>(static_cast<size_t>(side * side), argb)));
+    Sprite(name, file);
+  }
+  VDABuilding* PlaceShed(int32_t x, int32_t y) {
+    std::unique_ptr<VDABuilding> b = CreateBuilding("Shed", island.get());
+    EXPECT_NE(b, nullptr);
+    b->SetPosition(x, y);
+    VDABuilding* placed = island->AddBuilding(std::move(b));
+    placed->ApplyTileMarks();
+    return placed;
+  }
+  // The pointer over a tile's centre, which holds a one-tile ghost on that tile.
+  math::Vec2 Over(int32_t x, int32_t y) const {
+    return island->TileToWorld(x, y) + island->TileSize() * 0.5f - island->CameraPosition();
+  }
+  uint32_t TileCentre(int32_t x, int32_t y) { return Pixel(x * 32 + 16, y * 32 + 16); }
+  void Redraw() {
+    g->Clear(kBlack, 1.0f, 0, 1);
+    island->Render();
+  }
+
+  fs::path dir_, old_;
+  std::unique_ptr<VDAGlade> island;
+};
+
+TEST_F(BuildingPreviewPixelsTest, TheValidAreaTheGhostAndTheTakenTilesShow) {
+  PlaceShed(8, 1);
+  island->BuildBuilding("Shed");
+  auto* brush = dynamic_cast<VDABuildingBrush*>(island->Brush());
+  ASSERT_NE(brush, nullptr);
+  brush->SetMousePos(Over(3, 1));
+  Redraw();
+
+  EXPECT_EQ(TileCentre(5, 1), kGreen);  // a place it could go
+  EXPECT_EQ(TileCentre(0, 1), kGreen);
+  EXPECT_EQ(TileCentre(8, 1), kBlue);   // the standing shed hides its darkened tile
+  EXPECT_EQ(TileCentre(5, 3), kBlack);  // away from the road: nowhere to stand
+  EXPECT_EQ(TileCentre(5, 0), kRoad);
+
+  // The ghost at its place: the build tile shows faintly through it.
+  const uint32_t ghost = TileCentre(3, 1);
+  EXPECT_GT(Channel(ghost, 0), 180) << std::hex << ghost;
+  EXPECT_GT(Channel(ghost, 16), 30) << std::hex << ghost;
+  EXPECT_LT(Channel(ghost, 16), 90) << std::hex << ghost;
+  EXPECT_EQ(Channel(ghost, 16), Channel(ghost, 8)) << std::hex << ghost;
+}
+
+TEST_F(BuildingPreviewPixelsTest, AStandingBuildingsFootprintIsDarkened) {
+  VDABuilding* shed = PlaceShed(8, 1);
+  // Without its picture the footprint's dark tile is what the ground pass left there.
+  shed->baseSpriteName.clear();
+  shed->currentSprite.clear();
+  island->BuildBuilding("Shed");
+  ASSERT_NE(island->Brush(), nullptr);
+  island->Brush()->SetMousePos(Over(3, 1));
+  Redraw();
+  EXPECT_EQ(TileCentre(8, 1), kGrey);
+  EXPECT_EQ(TileCentre(7, 1), kGreen);
+
+  // Without a tool, no overlay.
+  island->ClearBrush();
+  Redraw();
+  EXPECT_EQ(TileCentre(8, 1), kBlack);
+  EXPECT_EQ(TileCentre(7, 1), kBlack);
+}
+
+TEST_F(BuildingPreviewPixelsTest, AnInvalidPlaceIsMarkedAndTheGhostStaysUnderThePointer) {
+  island->BuildBuilding("Shed");
+  ASSERT_NE(island->Brush(), nullptr);
+  island->Brush()->SetMousePos(Over(4, 5));
+  Redraw();
+  // The invalid tile under a faint reddened ghost: mostly red, a little blue, no green.
+  const uint32_t p = TileCentre(4, 5);
+  EXPECT_GT(Channel(p, 16), 130) << std::hex << p;
+  EXPECT_LT(Channel(p, 16), 180) << std::hex << p;
+  EXPECT_GT(Channel(p, 0), 10) << std::hex << p;
+  EXPECT_LT(Channel(p, 0), 45) << std::hex << p;
+  EXPECT_LT(Channel(p, 8), 10) << std::hex << p;
+  // Its neighbours are untouched, the valid area still shows along the road.
+  EXPECT_EQ(TileCentre(5, 5), kBlack);
+  EXPECT_EQ(TileCentre(4, 4), kBlack);
+  EXPECT_EQ(TileCentre(4, 1), kGreen);
+}
+
+TEST_F(BuildingPreviewPixelsTest, TheRoadToolDarkensWhatCannotTakeAWay) {
+  PlaceShed(8, 1);
+  island->GetTile(5, 4)->kind = kTileBlocked;
+  island->RebuildRoadNetwork(true);
+  island->SetBrush(std::make_unique<VDARoadBrush>(island.get()));
+  ASSERT_NE(island->Brush(), nullptr);
+  island->Brush()->SetMousePos(Over(2, 6));
+  Redraw();
+  EXPECT_EQ(TileCentre(5, 4), kGrey);
+  EXPECT_EQ(TileCentre(5, 3), kBlack);
+  EXPECT_EQ(TileCentre(5, 0), kRoad);
+}
+
+}  // namespace
+}  // namespace tools_test
