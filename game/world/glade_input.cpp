@@ -411,8 +411,8 @@ void VDAGlade::PlantJungles(const std::string& name) {
   if (brush) SetBrush(std::move(brush));
 }
 
-// Tilling and uprooting mark the tiles; no worker is sent to them, so the marks wait for the
-// level editor or a later order.
+// Tilling and uprooting mark the tiles; no worker is sent to them: the island's next time unit
+// turns the marks into fields or plain land (TurnFieldMarks).
 void VDAGlade::ApplyTillArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 void VDAGlade::ApplyUprootArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 

@@ -24,6 +24,7 @@ class VDAStaticTextFX;
 constexpr int kSoundRoadPlaced = 10;
 constexpr int kSoundBuildingPlaced = 11;
 constexpr int kSoundDemolish = 13;
+constexpr int kSoundHarvest = 31;
 constexpr int kSoundInvalid = 34;
 
 enum VDABrushKind : int32_t {
@@ -321,3 +322,10 @@ class VDAActionHarvest : public VDAActionBrush {
   void Apply() override;
   VDAObject* looked = nullptr;
 };
+
+// A grown crop picked: one of its resource, and it grows back. False (nothing changed) for
+// anything else.
+bool HarvestPlant(VDAGlade& island, VDAObject* object);
+// Once per time unit: tiles set aside for tilling have been tilled, and bare fields flagged for
+// uprooting are plain land again.
+void TurnFieldMarks(VDAGlade& island);
