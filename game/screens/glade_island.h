@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/screens/hud.h"
+#include "game/screens/island_cheats.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
@@ -120,6 +121,8 @@ class GladeIsland : public IslandView,
 
   void RefreshHud();
 
+  // Outlives the island that links to it.
+  GladeCheats cheats_;
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;
   std::unique_ptr<VDAEventManager> notices_;

@@ -198,14 +198,14 @@ void VDAGlade::RunCheatKey(int key, bool ctrl) {
     RunConsole("GetResource():IncreaseResource('Wood', 100)");
   } else if (key == Letter('N') && ctrl) {
     RunConsole("CheatNextLevel()");
-  } else if (cheats) {
-    if (key == Letter('H')) cheats->ResetHelpTips();
-    if (!ctrl) return;
-    if (key == Letter('D')) cheats->EndDaySoon();
-    if (key == Letter('E')) cheats->RandomIncident();
-    if (key == Letter('J')) cheats->RegrowJungle();
-    if (key == Letter('G')) cheats->LevelUp();
-    if (key == Letter('T')) cheats->SpawnArrivals();
+  } else if (key == Letter('H')) {
+    if (cheats) cheats->ResetHelpTips();
+  } else if (ctrl) {
+    if (key == Letter('D')) CheatEndDaySoon();
+    if (key == Letter('E')) CheatIncident();
+    if (key == Letter('J')) RegrowJungle();
+    if (key == Letter('G')) CheatLevelUp();
+    if (key == Letter('T')) CheatArrivals();
   }
 }
 
