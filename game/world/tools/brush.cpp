@@ -79,7 +79,7 @@ void VDABrush::DrawOnTile(ui::UISprite& sprite, int32_t x, int32_t y, uint32_t c
 // Outline of the valid area
 
 VDABuildingBrushBorder::VDABuildingBrushBorder(VDAGlade* island, const std::vector<uint8_t>* validity)
-    : island_(island), validity_(validity) {
+    : island_(island), validity_(validity), gridWidth_(island->GridWidth()), gridHeight_(island->GridHeight()) {
   prefix = "border1";
   LoadImages();
   SetSize(island->GridWidth(), island->GridHeight());
@@ -87,8 +87,9 @@ VDABuildingBrushBorder::VDABuildingBrushBorder(VDAGlade* island, const std::vect
 }
 
 bool VDABuildingBrushBorder::Covered(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= island_->GridWidth() || y >= island_->GridHeight()) return false;
-  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(island_->GridWidth()) + static_cast<size_t>(x)) * 4;
+  // Asked of every neighbour of every covered tile: the grid's size is kept, not asked for.
+  if (x < 0 || y < 0 || x >= gridWidth_ || y >= gridHeight_) return false;
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(gridWidth_) + static_cast<size_t>(x)) * 4;
   return i + 1 < validity_->size() && (*validity_)[i + 1] != 0;
 }
 
@@ -155,23 +156,63 @@ void VDABuildingBrush::RebuildValidity() {
   const int32_t w = island->GridWidth(), h = island->GridHeight();
   validity_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
   if (ghost_) {
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        if (!IsValidAt(x, y)) continue;
-        validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4] = 1;
-        // Checked in both directions: a footprint past the right edge must not wrap onto the
-        // next row's first tiles.
-        for (int32_t j = 0; j < ghost_->height; ++j)
-          for (int32_t i = 0; i < ghost_->width; ++i) {
-            const int32_t cx = x + i, cy = y + j;
-            if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
-            validity_[(static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)) * 4 + 1] = 1;
-          }
-      }
+    std::vector<TilePos> corners;
+    ValidCorners(corners);
+    for (const TilePos& c : corners) {
+      validity_[(static_cast<size_t>(c.y) * static_cast<size_t>(w) + static_cast<size_t>(c.x)) * 4] = 1;
+      // Checked in both directions: a footprint past the right edge must not wrap onto the
+      // next row's first tiles.
+      for (int32_t j = 0; j < ghost_->height; ++j)
+        for (int32_t i = 0; i < ghost_->width; ++i) {
+          const int32_t cx = c.x + i, cy = c.y + j;
+          if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
+          validity_[(static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)) * 4 + 1] = 1;
+        }
+    }
   }
-  outline_.reset();
-  outline_ = std::make_unique<VDABuildingBrushBorder>(island, &validity_);
+  // The outline's pieces are loaded once. Cleared cells show nothing, so a rebuild only works
+  // out the pieces of the tiles the ghost can cover.
+  if (!outline_) outline_ = std::make_unique<VDABuildingBrushBorder>(island, &validity_);
+  outline_->SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1])
+        outline_->UpdateCell(x, y);
   rebuilding = false;
+}
+
+void VDABuildingBrush::ValidCorners(std::vector<TilePos>& out) {
+  const int32_t w = island->GridWidth(), h = island->GridHeight();
+  const int32_t gw = ghost_->width, gh = ghost_->height;
+  const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);
+  if (record && !record->BuildReq.empty()) {
+    // An upgrade can only stand exactly on a building it upgrades.
+    for (const VDABuilding* b : island->Buildings())
+      if (!b->removed && EqualsIgnoreCase(b->name, record->BuildReq) && IsValidAt(b->tileX, b->tileY))
+        out.push_back(TilePos{b->tileX, b->tileY});
+    std::sort(out.begin(), out.end(), [](const TilePos& a, const TilePos& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return;
+  }
+  if (gw <= 0 || gh <= 0 || gw > w || gh > h) return;
+  // Each tile is asked once; a summed table then tells for any corner whether its whole
+  // footprint can be built on, and only those corners pay for the placement test.
+  const size_t stride = static_cast<size_t>(w) + 1;
+  std::vector<int32_t> sum(stride * (static_cast<size_t>(h) + 1), 0);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t row = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      row += ghost_->CanBuildOnTile(x, y, false) ? 1 : 0;
+      sum[(static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1] =
+          sum[static_cast<size_t>(y) * stride + static_cast<size_t>(x) + 1] + row;
+    }
+  }
+  const auto at = [&](int32_t x, int32_t y) { return sum[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]; };
+  for (int32_t y = 0; y + gh <= h; ++y)
+    for (int32_t x = 0; x + gw <= w; ++x) {
+      const int32_t buildable = at(x + gw, y + gh) - at(x, y + gh) - at(x + gw, y) + at(x, y);
+      if (buildable == gw * gh && ghost_->CanPlaceAt(x, y, false)) out.push_back(TilePos{x, y});
+    }
 }
 
 bool VDABuildingBrush::IsValidAt(int32_t x, int32_t y) {

@@ -13,6 +13,7 @@
 #include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/auto_border.h"
 #include "engine/ui/sprites/ui_sprite.h"
+#include "game/world/road_network.h"
 
 class SpriteBatch;
 class VDABuilding;
@@ -90,6 +91,7 @@ class VDABuildingBrushBorder : public AutoBorder {
   bool Covered(int32_t x, int32_t y) const;
   VDAGlade* island_;
   const std::vector<uint8_t>* validity_;
+  int32_t gridWidth_, gridHeight_;
 };
 
 class VDABuildingBrush : public VDABrush {
@@ -122,6 +124,8 @@ class VDABuildingBrush : public VDABrush {
  protected:
   // Whether the player can pay every entry of the ghost's cost now.
   bool CanPay() const;
+  // The top-left tiles where the ghost may stand, row by row: what RebuildValidity marks.
+  void ValidCorners(std::vector<TilePos>& out);
   // The outline colour of a service level; 0 for a level that shows none.
   static uint32_t ServiceOutlineColour(int32_t level);
   // A staffed ghost at the candidate: its path to the source that would staff it.

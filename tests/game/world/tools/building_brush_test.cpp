@@ -58,6 +58,34 @@ TEST_F(BuildingBrushTest, ValidityGoldenMap) {
   EXPECT_FALSE(brush.IsValidAt(island->GridWidth(), 1));
 }
 
+// The map is built from a summed table of buildable tiles; it must agree corner by corner
+// with the placement test asked directly, for plain, upgrade and water footprints.
+TEST_F(BuildingBrushTest, TheMapAgreesWithThePlacementTestEverywhere) {
+  Paint({"==========..", "..~~~.......", "..~~~..X....", "=.....=.....", "=======.....", "......~~~~~~"});
+  Place("Workshop", 0, 1);
+  Place("Cafe", 7, 0);
+  Place("Cafe", 8, 5);
+  island->RebuildRoadNetwork(true);
+  for (const char* name : {"Hut", "Cafe2", "Pier", "Kitchen"}) {
+    SCOPED_TRACE(name);
+    VDABuildingBrush brush(island.get(), name);
+    ASSERT_NE(brush.Ghost(), nullptr);
+    const std::vector<uint8_t> map = brush.Validity();
+    brush.rebuilding = true;  // asks the tiles, not the map
+    int valid = 0;
+    for (int32_t y = 0; y < island->GridHeight(); ++y)
+      for (int32_t x = 0; x < island->GridWidth(); ++x) {
+        const bool direct = brush.IsValidAt(x, y);
+        valid += direct;
+        ASSERT_EQ(map[(static_cast<size_t>(y) * island->GridWidth() + x) * 4] != 0, direct) << x << "," << y;
+      }
+    brush.rebuilding = false;
+    if (std::string(name) == "Cafe2") {
+      EXPECT_EQ(valid, 2);
+    }
+  }
+}
+
 TEST_F(BuildingBrushTest, ApplyGating) {
   constexpr int kSiteSelected = 8;  // the new site is selected before the placing sound
   struct Case {
