@@ -2,45 +2,24 @@
 // it would take, the darkened footprints of standing buildings, and the red warning where it
 // cannot stand.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "engine/core/base/vfs/file_system.h"
-#include "engine/ui/sprites/auto_border.h"
-#include "engine/ui/sprites/sprite_set.h"
-#include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
-#include "game/economy/level_data.h"
-#include "game/economy/resources.h"
-#include "game/shell/constants.h"
-#include "game/world/glade.h"
 #include "game/world/road_shapes.h"
 #include "game/world/tools/brush.h"
-#include "tests/engine/render/render_fixture.h"
-#include "tests/support/png_bytes.h"
+#include "tests/game/world/island_gl_fixture.h"
 
 namespace tools_test {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr uint32_t kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kYellow = 0xFFFFFF00, kRed = 0xFFFF0000,
                    kGrey = 0xFF404040, kBlack = 0xFF000000, kRoad = 0xFF808000;
 
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
 
-class BuildingPreviewPixelsTest : public render_test::GlGraphicsFixture<800, 600> {
+class BuildingPreviewPixelsTest : public island_test::IslandGlTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velandra_preview_pixels_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    GlGraphicsFixture::SetUp();
-    SetScreenGlobals(800, 600);
+    folderName_ = "velandra_preview_pixels";
+    IslandGlTest::SetUp();
     // A one-tile workshop: it needs a way beside it, and no builders to reach it.
     WriteText("info/buildings.lua", "Buildings = { { Name = 'Shed', Desc = 'SHED', Type = 'workshop' } }");
     WriteText("info/building_sprites.lua", "BuildingSprites = { { Name = 'Shed', BaseSprite = 'shed' } }");
@@ -52,44 +31,13 @@ class BuildingPreviewPixelsTest : public render_test::GlGraphicsFixture<800, 600
     Solid("road", kRoad, 32);
     // The outline's pieces are left see-through so they do not hide the tiles under test.
     for (int32_t p = 1; p < AutoBorder::kPieceCount; ++p) Solid("border1_" + VDABorderBuilding().PieceName(p), 0u, 8);
-    island = std::make_unique<VDAGlade>();
+    MakeIsland();
     for (int32_t v = 0; v < kGroundVariants; ++v)
       for (int32_t shape = 0; shape < kRoadShapeCount; ++shape)
         Sprite(RoadSpriteName(island->RoadPrefix(), shape, v), "img/road.png");
     for (int32_t x = 0; x < 10; ++x) island->GetTile(x, 0)->kind = kTileRoad;
     island->RefreshAllTileSprites();
     island->RoadNetwork().Invalidate(true, true);
-  }
-  void TearDown() override {
-    island.reset();
-    DestroyBuildingData();
-    DestroyBuildingSprites();
-    DestroyResourceTables();
-    DestroyLevelTables();
-    DestroyConstants();
-    ui::SpriteSet::Get().Clear();
-    GlGraphicsFixture::TearDown();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    vfs::FileSystem::Instance().ForgetDiskListings();
-  }
-  void WriteText(const std::string& name, const std::string& text) {
-    Write(name, std::vector<uint8_t>(text.begin(), text.end()));
-  }
-  void Sprite(const std::string& name, const std::string& file) {
-    if (ui::SpriteSet::Get().GetSprite(name)) return;
-    ASSERT_NE(ui::SpriteSet::Get().AddSprite(name, file, 1, 0.1f, false, false, 0, 0, false), nullptr) << name;
-  }
-  // A square image of one colour under that sprite name.
-  void Solid(const std::string& name, uint32_t argb, int side) {
-    const std::string file = "img/" + name + ".png";
-    Write(file, testing_support::EncodePng(side, side, std::vector<uint32_t>(static_cast<size_t>(side * side), argb)));
-    Sprite(name, file);
   }
   VDABuilding* PlaceShed(int32_t x, int32_t y) {
     std::unique_ptr<VDABuilding> b = CreateBuilding("Shed", island.get());
@@ -108,9 +56,6 @@ class BuildingPreviewPixelsTest : public render_test::GlGraphicsFixture<800, 600
     g->Clear(kBlack, 1.0f, 0, 1);
     island->Render();
   }
-
-  fs::path dir_, old_;
-  std::unique_ptr<VDAGlade> island;
 };
 
 TEST_F(BuildingPreviewPixelsTest, TheValidAreaTheGhostAndTheTakenTilesShow) {
