@@ -149,6 +149,7 @@ void VDABuildingBrush::CreateGhost() {
 
 void VDABuildingBrush::RebuildValidity() {
   rebuilding = true;
+  staffPathX_ = staffPathY_ = -1;
   validity_.clear();
   for (VDABuilding* b : island->Buildings()) b->ClearTileMarks();
   for (VDABuilding* b : island->Buildings())
@@ -220,7 +221,13 @@ bool VDABuildingBrush::IsValidAt(int32_t x, int32_t y) {
   const int32_t w = island->GridWidth(), h = island->GridHeight();
   if (!validity_.empty() && !rebuilding) {
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    if (ghost_->NeedsStaff()) ghost_->CanPlaceAt(x, y, true);
+    // The shown staff path follows the pointer; solved again only when the corner changes, as
+    // drawing and placing ask about the same corner several times a frame.
+    if (ghost_->NeedsStaff() && (x != staffPathX_ || y != staffPathY_)) {
+      ghost_->CanPlaceAt(x, y, true);
+      staffPathX_ = x;
+      staffPathY_ = y;
+    }
     return validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4] != 0;
   }
   const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);

@@ -138,6 +138,8 @@ class VDABuildingBrush : public VDABrush {
   ui::UISprite buildTile_;
   std::vector<uint8_t> validity_;
   std::unique_ptr<VDABuildingBrushBorder> outline_;
+  // The corner the ghost's staff path was last solved for; -1 when none.
+  int32_t staffPathX_ = -1, staffPathY_ = -1;
 };
 
 // Shows the Gold price, refuses a short stock and keeps placing.

@@ -107,10 +107,11 @@ TEST_F(BuildingBrushTest, AStaffedGhostShowsItsSourceByServiceLevel) {
     int32_t x;
     uint32_t colour;
   };
-  for (const Case& c : {Case{6, 0xFF00FF00u}, Case{16, 0xFFFF0000u}}) {
+  // One tool, the pointer moving: the path follows it, and back.
+  VDABuildingBrush brush(island.get(), "Cafe");
+  ASSERT_NE(brush.Ghost(), nullptr);
+  for (const Case& c : {Case{6, 0xFF00FF00u}, Case{16, 0xFFFF0000u}, Case{6, 0xFF00FF00u}}) {
     SCOPED_TRACE(c.x);
-    VDABuildingBrush brush(island.get(), "Cafe");
-    ASSERT_NE(brush.Ghost(), nullptr);
     brush.SetMousePos(GhostPointer(c.x, 1, 2, 2));
     ASSERT_TRUE(brush.IsValidAt(c.x, 1));
     gfx().ClearRecords();
