@@ -27,6 +27,11 @@ namespace fs = std::filesystem;
 
 const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
 
+// The game's exit codes: after a run that ended, and when it made no window (a failed display,
+// or a second copy turned away: the log and the error output tell which).
+constexpr int kRunEnded = 1;
+constexpr int kNoWindow = 255;
+
 // Starts the game in a base folder with its own app-data folder; its
 // standard error goes to errFile when one is given.
 // Every game a test started; one a failed check left running is killed at the
@@ -103,7 +108,7 @@ TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
   kill(pid, SIGTERM);  // the system asks the program to end
-  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   EXPECT_NE(log.find("Logfile created"), std::string::npos);
   EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
@@ -144,7 +149,7 @@ TEST_F(Entry, ACleanStartLogsNoErrorAndNoWarning) {
   CopyGameFolder(root / "base");
   const pid_t pid = Start(root / "base", root / "data", fs::path(), {{"VELANDRA_QUIT_AFTER_FRAMES", "30"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
   EXPECT_NE(log.find("Loading AVI file videos/island_intro.avi"), std::string::npos) << "the intro clip played";
@@ -175,7 +180,7 @@ TEST_F(Entry, AReadOnlyGameFolderIsNoError) {
   fs::permissions(root / "base", fs::perms::owner_all, fs::perm_options::add);
   for (const auto& entry : fs::recursive_directory_iterator(root / "base"))
     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status, kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
   const std::vector<std::string> bad = ErrorsAndWarnings(log);
@@ -193,7 +198,7 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
   const pid_t pid = Start(root / "base", root / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}, {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
   for (const char* line :
@@ -269,7 +274,7 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
                              {"LC_ALL", "C"}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid), 0) << run;
+    ASSERT_EQ(Wait(pid), kRunEnded) << run;
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
     for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
@@ -315,7 +320,7 @@ TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
   // The HUD shows the level's name and the island's gold in its grouped form.
@@ -409,7 +414,7 @@ TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
                            {"VELANDRA_FRAME_TIME", "0.1"},
                            {"VELANDRA_INPUT_FILE", "clicks.txt"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t credits = 0;
   for (size_t at = log.find("Entering game state credits"); at != std::string::npos;
@@ -444,7 +449,7 @@ TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
                            {"VELANDRA_INPUT_FILE", "absent.txt"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   for (const char* line : {"VELANDRA_SEED=-5 is no number", "VELANDRA_FRAME_TIME=5 is no step",
                            "Unable to read the input file absent.txt; nothing is replayed", "Shutting down"})
@@ -460,7 +465,7 @@ TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
   ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
   const std::string before = Read(root / "data/Tamblex/velandra.log");
   const pid_t second = Start(root / "base", root / "data", root / "second.err");
-  EXPECT_EQ(Wait(second), 1);
+  EXPECT_EQ(Wait(second), kNoWindow);
   const std::string err = Read(root / "second.err");
   EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
   EXPECT_EQ(err.find("Input initializes"), std::string::npos) << err;
@@ -470,7 +475,7 @@ TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
   EXPECT_EQ(after.find("SESSION STARTING", after.find("SESSION STARTING") + 1), std::string::npos)
       << "one session in the log";
   kill(first, SIGTERM);
-  EXPECT_EQ(Wait(first), 0);
+  EXPECT_EQ(Wait(first), kRunEnded);
 }
 
 }  // namespace
@@ -496,7 +501,7 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
                                            "50 key 120\n56 key 40\n60 key 13\n";
   pid_t pid = Start(root / "base", root / "data", fs::path(), env);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   EXPECT_TRUE(fs::exists(dev / "autosave/auto_000"));
   const std::string first = Read(dev / "ui/main_menu.lua");
   ASSERT_NE(first.find("Waypoints"), std::string::npos) << first << Read(root / "data/Tamblex/velandra.log");
@@ -504,7 +509,7 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   std::ofstream(root / "base/edit.txt") << "30 key 113\n50 key 120\n56 key 40\n60 key 13\n";
   pid = Start(root / "base", root / "data", fs::path(), env);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   EXPECT_NE(Read(dev / "ui/main_menu.lua").find("Waypoints"), std::string::npos);
 
   // Switched off, the key opens nothing and nothing is written.
@@ -512,7 +517,7 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   fs::remove_all(dev / "autosave");
   pid = Start(root / "base", root / "data", fs::path(), env);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   EXPECT_FALSE(fs::exists(dev / "autosave"));
 }
 
