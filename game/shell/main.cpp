@@ -316,7 +316,9 @@ class VelandraApp : public GameApp {
     // place, so the content's OnStartUp is written to bear both.
     console.Do("OnStartUp()");
     util::TraceStep("content screens");
-    console.SetHidden(!LoadDevSettings().enableEditor);
+    const bool developer = LoadDevSettings().enableEditor;
+    console.SetHidden(!developer);
+    if (developer) LOG_COMMENT("Console available to the developer");
     countPlayTime_ = true;
     console.Do("SetupMainMenuAnim()");
     flow.GoState("MainMenu", 0.0f);
@@ -332,12 +334,15 @@ class VelandraApp : public GameApp {
     GameScreenNeeds needs;
     needs.highscores = &GameHighscores();
     needs.island = [] { return std::make_unique<editor::EditingIsland>(); };
+    std::string added;
     for (const GameScreenEntry& entry : GameScreenTable()) {
       gameflow::GameState* state = flow.AddState(entry.name, MakeGameScreen(entry, GetScreenCamera(), needs));
       const std::string name = entry.name;
       if (name == "MainMenu") BindMainMenu(dynamic_cast<gameflow::UIState*>(state));
       if (name == "credits") BindCredits(dynamic_cast<gameflow::UIState*>(state));
+      if (state) added += (added.empty() ? "" : ", ") + name;
     }
+    LOG_INIT("Game screens: " << added);
   }
   // The high-score screen's tables: they outlive any one screen, as the flow's states do. The local
   // table is the profile store's.

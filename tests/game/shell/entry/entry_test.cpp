@@ -522,3 +522,126 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the first of lines is missing or out of order in the log; empty when all are there in order.
+std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = log.find(line, at);
+    if (next == std::string::npos) return line;
+    at = next;
+  }
+  return std::string();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Files in the developer folder of the application data, which the game reads before its archive.
+void DeveloperFile(const fs::path& data, const std::string& name, const std::string& text) {
+  const fs::path file = data / "Tamblex/dev" / name;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+// The start on the sample content reaches the main menu with the nine screens made in their order,
+// after the fonts and the loading, with the console kept hidden from a player.
+TEST_F(Entry, StartsToTheMainMenuWithTheNineScreens) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "5"}, {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(FirstOutOfOrder(log, {"Font manager initialized", "Console initialized", "Loading units : ",
+                                  "Game screens: loading, MainMenu, map, help, story, trophy, credits, highscore, game",
+                                  "UI panel Loading2 loaded from file ui/loading2.ui",
+                                  "Game loaded, 1700 of 1700 loading units", "Entering game state MainMenu",
+                                  "Shutting down"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("Duplicating the same game name"), std::string::npos) << "each screen is made once";
+  EXPECT_EQ(log.find("Console available to the developer"), std::string::npos);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << log;
+}
+
+// A quit during the boot pages: the rest of start-up makes no screen, the loop ends at once, and the
+// profile store is saved all the same.
+TEST_F(Entry, AQuitDuringTheBootPagesMakesNoScreenAndStillSavesTheStore) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  fs::remove(root / "base/config.ini");
+  std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  const pid_t pid = Start(root / "base", root / "data");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "distro/studio.png"));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(log.find("Game screens:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Entering game state"), std::string::npos);
+  EXPECT_EQ(log.find("Loading units : "), std::string::npos);
+  EXPECT_EQ(FirstOutOfOrder(log, {"Trace: first frame", "Trace: frame loop ended", "Trace: profile store saved"}), "")
+      << log;
+  EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+}
+
+// The developer's switch shows the console; from the main menu a script takes the player's way to
+// the map and starts the first island, which runs. The start-up scripts run in the order the
+// application calls them, OnStartUp once when the engine is up and once with the screens in place.
+TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  DeveloperFile(root / "data", "dev.lua", "DEV_DATA = { EnableEditor = true }\n");
+  // The sample's own hooks, with the start-up calls recorded and the way to the island scripted.
+  DeveloperFile(root / "data", "scripts/shell.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/shell.lua") +
+                    "StartCalls = ''\n"
+                    "local function Record(name, f)\n"
+                    "  return function(...) StartCalls = StartCalls .. name .. ';'; return f(...) end\n"
+                    "end\n"
+                    "function SetupMainMenuAnim()\n"
+                    "  print('Start calls: ' .. StartCalls .. 'SetupMainMenuAnim;')\n"
+                    "  DelayScript(\"GoState('map', 0)\", 0.2)\n"
+                    "  DelayScript(\"StartLevel('level_1')\", 0.5)\n"
+                    "end\n"
+                    "function RecordStartCalls()\n"
+                    "  OnStartUp = Record('OnStartUp', OnStartUp)\n"
+                    "  OnInitUI = Record('OnInitUI', OnInitUI)\n"
+                    "  ReloadGame = Record('ReloadGame', ReloadGame)\n"
+                    "end\n");
+  // Recorded from the first call on: the wrappers go round the sample's own functions, loaded last.
+  DeveloperFile(root / "data", "scripts/island_stubs.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island_stubs.lua") + "\nRecordStartCalls()\n");
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "80"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Start calls: OnStartUp;ReloadGame;ReloadGame;OnInitUI;OnStartUp;SetupMainMenuAnim;"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(FirstOutOfOrder(log, {"Console available to the developer", "Entering game state MainMenu",
+                                  "Entering game state map", "Level level_1 loaded", "Entering game state game",
+                                  "Shutting down"}),
+            "")
+      << log;
+  EXPECT_EQ(Count(log, "Entering game state game"), 1u);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+}  // namespace
