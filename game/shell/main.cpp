@@ -233,6 +233,7 @@ class VelandraApp : public GameApp {
   void LoadConfig(const std::string& fileName) override {
     GameApp::LoadConfig(fileName);
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
+    LOG_INIT("High-score upload " << (UploadHighScore() ? "on" : "off"));
     GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
   }
   // Saves: the game's store, with the saved islands and high scores after the engine's image.

@@ -645,3 +645,59 @@ TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log of a short run (boot pages skipped) in the given base folder with the given config.ini.
+std::string ShortRun(const fs::path& base, const fs::path& data, int* status) {
+  const pid_t pid = Start(base, data, fs::path(), {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "2"}});
+  *status = pid > 0 ? Wait(pid) : -1;
+  return Read(data / "Tamblex/velandra.log");
+}
+
+// "UploadHighScore" of config.ini switches score uploads; absent, or in a damaged file, it stays off
+// and a damaged file is reported.
+TEST_F(Entry, TheConfigurationSwitchesScoreUploadsAndADamagedOneLeavesThemOff) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  struct Case {
+    const char* config;
+    const char* upload;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = true }\n", "High-score upload on", false},
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = false }\n", "High-score upload off", false},
+      {"Config = { SaveFile = 'entrytest' }\n", "High-score upload off", false},
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = tru\n", "High-score upload off", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::ofstream(root / "base/config.ini") << c.config;
+    int status = 0;
+    const std::string log = ShortRun(root / "base", root / "data", &status);
+    EXPECT_EQ(status, kRunEnded);
+    EXPECT_NE(log.find(c.upload), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to load Script from config.ini") != std::string::npos, c.reported) << log;
+    EXPECT_NE(log.find("Entering game state MainMenu"), std::string::npos) << "the game starts all the same";
+  }
+}
+
+// Started from a folder without the game, the game reads its own folder beside the program, and
+// sets its window icon from the content there.
+TEST_F(Entry, StartedFromElsewhereTheGameFindsItsFolderAndIcon) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  fs::create_directories(root / "elsewhere");
+  int status = 0;
+  const std::string log = ShortRun(root / "elsewhere", root / "data", &status);
+  EXPECT_EQ(status, kRunEnded);
+  const std::string folder = fs::canonical(VELANDRA_BINARY_DIR "/game").string();
+  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc", "Window icon of 64 x 64 set",
+                                  "Entering game state MainMenu"}),
+            "")
+      << log;
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "nothing is written where it was started";
+}
+
+}  // namespace
