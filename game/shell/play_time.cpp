@@ -1,6 +1,8 @@
 // The play-time counter.
 #include "game/shell/play_time.h"
 
+#include <cmath>
+
 #include "engine/core/app/profile/game_rms.h"
 
 void PlayTimeCounter::Start(const GameRMS* store) {
@@ -27,7 +29,8 @@ void PlayTimeCounter::Count(GameRMS* store, float dt, bool windowClosed) {
   Follow(store);
   if (dt > 0.0f) seconds_ += static_cast<double>(dt);
   if (!windowClosed || profile_ < 0 || !store) return;
-  // Whole seconds, kept below the value's range.
-  const double whole = seconds_ < 2147483647.0 ? seconds_ : 2147483647.0;
-  store->SetInt(kPlayTimeValue, static_cast<int>(whole));
+  // Whole seconds, kept below the value's range. The window closes when the frame times sum to a
+  // whole second, which in float arithmetic can read a hair below it: that hair is no lost second.
+  const double whole = std::floor(seconds_ + 1e-3);
+  store->SetInt(kPlayTimeValue, static_cast<int>(whole < 2147483647.0 ? whole : 2147483647.0));
 }

@@ -701,3 +701,44 @@ TEST_F(Entry, StartedFromElsewhereTheGameFindsItsFolderAndIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// Play time goes into the current profile in whole seconds while the game runs: a run of about four
+// and a half seconds of frames adds three or four (the seconds since the last full second of the
+// frame clock stay uncounted), a run shorter than a second adds nothing.
+TEST_F(Entry, PlayTimeIsAddedToTheCurrentProfileInWholeSeconds) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path storeFile = root / "data/Tamblex/velandra_entrytest.rms";
+  fs::create_directories(storeFile.parent_path());
+  {
+    VDAGameRMS store(storeFile.string());
+    store.Load();
+    ASSERT_TRUE(store.AddProfile("Ada", "english", "Here"));
+    store.SetInt(34, 100);
+    ASSERT_TRUE(store.Save());
+  }
+  struct Case {
+    const char* frames;
+    int least, most;
+  };
+  // Fixed frames of 0.05 s; the frame time is smoothed from 0, so the first frames count less.
+  for (const Case& c : {Case{"10", 100, 100}, Case{"100", 103, 104}}) {
+    SCOPED_TRACE(c.frames);
+    const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", c.frames},
+                             {"VELANDRA_FRAME_TIME", "0.05"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded);
+    VDAGameRMS store(storeFile.string());
+    store.Load();
+    ASSERT_EQ(store.GetName(), "Ada");
+    EXPECT_GE(store.GetInt(34), c.least);
+    EXPECT_LE(store.GetInt(34), c.most);
+  }
+}
+
+}  // namespace

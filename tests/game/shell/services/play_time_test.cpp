@@ -41,6 +41,18 @@ TEST(PlayTime, TheTotalIsWrittenInWholeSecondsOnlyWhenTheWindowCloses) {
   EXPECT_EQ(t.store.GetInt(kPlayTimeValue), 102);
 }
 
+// Frame times that make a whole second in float sum a hair below it in double: still a second.
+TEST(PlayTime, ASecondSummedFromFloatFramesIsAWholeSecond) {
+  TwoProfiles t;
+  t.store.SetInt(kPlayTimeValue, 0);
+  PlayTimeCounter counter;
+  counter.Start(&t.store);
+  counter.Count(&t.store, 0.9f, false);
+  counter.Count(&t.store, 0.1f, true);
+  ASSERT_LT(counter.Seconds(), 1.0);
+  EXPECT_EQ(t.store.GetInt(kPlayTimeValue), 1);
+}
+
 TEST(PlayTime, AChangeOfProfileReadsTheNewProfilesOwnTotal) {
   struct Case {
     const char* what;
