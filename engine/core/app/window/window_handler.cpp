@@ -193,7 +193,7 @@ void WindowHandlerSDL::RefreshIcon() {
   if (icon.width > 0 && icon.height > 0 && icon.width <= 1024 && icon.height <= 1024 &&
       icon.argb.size() == static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) {
     window_->SetIcon(icon.argb.data(), icon.width, icon.height);
-    LOG_COMMENT("Window icon of " << icon.width << " x " << icon.height << " set");
+    LOG_COMMENT("The window shows an icon of " << icon.width << " x " << icon.height);
   } else {
     LOG_WARNING("Window icon of " << icon.width << " x " << icon.height << " with " << icon.argb.size()
                                   << " pixels ignored");

@@ -693,7 +693,7 @@ TEST_F(Entry, StartedFromElsewhereTheGameFindsItsFolderAndIcon) {
   const std::string log = ShortRun(root / "elsewhere", root / "data", &status);
   EXPECT_EQ(status, kRunEnded);
   const std::string folder = fs::canonical(VELANDRA_BINARY_DIR "/game").string();
-  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc", "Window icon of 64 x 64 set",
+  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc", "The window shows an icon of 64 x 64",
                                   "Entering game state MainMenu"}),
             "")
       << log;
