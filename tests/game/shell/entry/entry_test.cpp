@@ -742,3 +742,20 @@ TEST_F(Entry, PlayTimeIsAddedToTheCurrentProfileInWholeSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display no window can be made: the game ends at once with its own code, starts nothing
+// and says why, which tells it from a second copy turned away.
+TEST_F(Entry, WithoutADisplayTheGameEndsWithTheNoWindowCode) {
+  const pid_t pid = Start(root / "base", root / "data", root / "err.txt", {{"SDL_VIDEODRIVER", "no_such_driver"}});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kNoWindow);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Unable to create class!"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Already one instance"), std::string::npos);
+  EXPECT_EQ(log.find("Input initializes"), std::string::npos) << "no initialisation";
+  EXPECT_EQ(log.find("Server connection shutdown"), std::string::npos) << "nothing to shut down";
+}
+
+}  // namespace
