@@ -26,7 +26,8 @@ const std::vector<GameScreenEntry>& GameScreenTable() {
 std::unique_ptr<gameflow::GameState> MakeGameScreen(const GameScreenEntry& entry, gameflow::ScreenCamera* camera,
                                                     const GameScreenNeeds& needs) {
   const std::string name = entry.name;
-  if (name == "loading") return std::make_unique<gameflow::UIState>(camera, entry.panel, entry.enterScript, entry.exitScript);
+  if (name == "loading")
+    return std::make_unique<gameflow::UIState>(camera, entry.panel, entry.enterScript, entry.exitScript);
   // The story and trophy screens show their panels and run their scripts as menu screens until
   // their own classes (story player, trophy flights) take their place.
   if (name == "MainMenu" || name == "map" || name == "help" || name == "story" || name == "trophy")
@@ -35,7 +36,7 @@ std::unique_ptr<gameflow::GameState> MakeGameScreen(const GameScreenEntry& entry
   if (name == "credits") return std::make_unique<gameflow::CreditState>(camera);
   if (name == "highscore")
     return std::make_unique<VDAHighscoreState>(camera, entry.panel, entry.enterScript, entry.exitScript,
-                                                needs.highscores);
+                                               needs.highscores);
   if (name == "game") return std::make_unique<VDAGameState>(camera, needs.island);
   return nullptr;
 }

@@ -81,9 +81,9 @@ namespace {
 const char* const kBitmapFonts[] = {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"};
 
 // The sprite files of the game's image folders, loaded in this order while the loading bar runs.
-const char* const kSpriteFiles[] = {"img/sprites.lua",     "tiles/sprites.lua",   "ui_img/sprites.lua",
-                                    "decals/sprites.lua",  "sprites/sprites.lua", "effects/sprites.lua",
-                                    "story/sprites.lua",   "trophies/sprites.lua", "bganim/sprites.lua"};
+const char* const kSpriteFiles[] = {"img/sprites.lua",    "tiles/sprites.lua",    "ui_img/sprites.lua",
+                                    "decals/sprites.lua", "sprites/sprites.lua",  "effects/sprites.lua",
+                                    "story/sprites.lua",  "trophies/sprites.lua", "bganim/sprites.lua"};
 
 // The window's icon, an image of the content.
 const char kIconFile[] = "img/icon.png";
@@ -183,8 +183,7 @@ class VelandraApp : public GameApp {
     return done;
   }
   bool Tick() override {
-    if (!replay_.Events().empty())
-      replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
+    if (!replay_.Events().empty()) replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
     const util::FrameTimer& timer = util::FrameTimer::Instance();
     const int32_t framesBefore = timer.frameCount;
     const bool running = GameApp::Tick();

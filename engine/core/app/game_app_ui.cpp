@@ -24,8 +24,8 @@ void GameApp::SetupUI() {
   gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
   gameflow::ScreenCamera* screenCamera = GetScreenCamera();
   BindMainMenu(static_cast<gameflow::UIState*>(flow.AddState("MainMenu", CreateMainMenu(screenCamera))));
-  BindCredits(static_cast<gameflow::UIState*>(
-      flow.AddState("credits", std::make_unique<gameflow::CreditState>(screenCamera))));
+  BindCredits(
+      static_cast<gameflow::UIState*>(flow.AddState("credits", std::make_unique<gameflow::CreditState>(screenCamera))));
 }
 
 void GameApp::SetupPopups() {
@@ -39,7 +39,8 @@ void GameApp::SetupPopups() {
   popups.AddPopup("ui/gameui.ui", "");
   if (settings && settings->GetPanel()) SetupSettingsPanel(settings->GetPanel(), true);
   if (gameflow::UIPopup* create = popups.FindPopup("ui/createprofile.ui"))
-    create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
+    create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease,
+                              [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
 }
 
 void GameApp::BindMainMenu(gameflow::UIState* menu) {

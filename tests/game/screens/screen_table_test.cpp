@@ -28,8 +28,9 @@ std::string KindOf(gameflow::GameState* state) {
 
 TEST_F(ScreenTableTest, EveryScreenIsMadeOfItsKindInItsOrder) {
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"loading", "panel"}, {"MainMenu", "menu"},    {"map", "menu"},           {"help", "menu"}, {"story", "menu"},
-      {"trophy", "menu"},   {"credits", "credits"}, {"highscore", "high scores"}, {"game", "game"},
+      {"loading", "panel"}, {"MainMenu", "menu"}, {"map", "menu"},        {"help", "menu"},
+      {"story", "menu"},    {"trophy", "menu"},   {"credits", "credits"}, {"highscore", "high scores"},
+      {"game", "game"},
   };
   VDAGameHighscores scores;
   GameScreenNeeds needs;

@@ -65,7 +65,7 @@ TEST_F(WindowIcon, APictureGivesItsPixelsTopDown) {
 TEST_F(WindowIcon, WhatCannotBeAnIconGivesNoneAndOnlyAProblemIsLogged) {
   struct Case {
     const char* what;
-    std::string bytes;  // empty: no file at all
+    std::string bytes;   // empty: no file at all
     const char* logged;  // nullptr: nothing logged
   };
   const Case cases[] = {
