@@ -67,7 +67,7 @@
 #include "game/shell/cursor.h"
 #include "game/shell/dev_settings.h"
 #include "game/shell/game_folder.h"
-#include "game/shell/play_time.h"
+#include "game/shell/shell_frame.h"
 #include "game/shell/sound_catalogue.h"
 #include "game/shell/window_icon.h"
 #include "platform/lua/script_kit.h"
@@ -179,7 +179,7 @@ class VelandraApp : public GameApp {
   bool Init() override {
     if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
     const bool done = GameApp::Init();
-    playTime_.Start(GetRMS());
+    shellFrame_.Start(GetRMS());
     return done;
   }
   bool Tick() override {
@@ -189,14 +189,7 @@ class VelandraApp : public GameApp {
     const bool running = GameApp::Tick();
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
-    // Until the game has loaded, only the engine's frame runs. A frame the timer did not see
-    // (the quit frame) counts no time.
-    if (countPlayTime_ && timer.frameCount != framesBefore) {
-      playTime_.Count(GetRMS(), timer.frameTime, timer.framesSinceFps == 0);
-      WindowHandler* handler = GetHandler();
-      if (handler->mouseInside || handler->fullscreen) VDACursor::Instance().Update();
-      audio::AudioManager::Instance().Update();
-    }
+    shellFrame_.AfterFrame(GetRMS(), timer, framesBefore, GetHandler()->mouseInside, GetHandler()->fullscreen);
     // A score request moves on once per frame; nothing waits for it.
     GetHighscore().Update(timer.frameTime);
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
@@ -319,7 +312,7 @@ class VelandraApp : public GameApp {
     const bool developer = LoadDevSettings().enableEditor;
     console.SetHidden(!developer);
     if (developer) LOG_COMMENT("Console available to the developer");
-    countPlayTime_ = true;
+    shellFrame_.StartCounting();
     console.Do("SetupMainMenuAnim()");
     flow.GoState("MainMenu", 0.0f);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
@@ -438,9 +431,7 @@ class VelandraApp : public GameApp {
   InputReplay replay_;
   long frames_ = 0;
   bool firstFrameTraced_ = false;
-  // Off until the game has loaded: no play time, cursor or sound steps before.
-  bool countPlayTime_ = false;
-  PlayTimeCounter playTime_;
+  ShellFrame shellFrame_{[] { VDACursor::Instance().Update(); }, [] { audio::AudioManager::Instance().Update(); }};
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
