@@ -759,3 +759,39 @@ TEST_F(Entry, WithoutADisplayTheGameEndsWithTheNoWindowCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Broken content the start-up reads (the play-time loading screen, a screen's panel, a bitmap font)
+// is reported by its loader and the game still starts to its main menu.
+TEST_F(Entry, BrokenPanelsAndFontsAreReportedAndStartUpGoesOn) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  struct Case {
+    const char* file;
+    const char* text;
+    bool reported;  // false: a sound file (a loading screen without its bar)
+  };
+  for (const Case& c : {Case{"ui/loading2.ui", "Panel = {", true}, Case{"ui/loading2.ui", "Panel = { Name = 'Bare' }", false},
+                        Case{"ui/trophy_screen.ui", "return nil +", true}, Case{"fonts/TinyFont.lua", "Font = 7", true}}) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    fs::remove_all(root / "data/Tamblex/dev");
+    DeveloperFile(root / "data", c.file, c.text);
+    int status = 0;
+    const std::string log = ShortRun(root / "base", root / "data", &status);
+    EXPECT_EQ(status, kRunEnded);
+    bool reported = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      reported = reported || (line.find(c.file) != std::string::npos &&
+                              (line.find("[MSG_ERROR]") != std::string::npos ||
+                               line.find("[MSG_WARNING]") != std::string::npos));
+    EXPECT_EQ(reported, c.reported) << log;
+    EXPECT_EQ(FirstOutOfOrder(log, {"Game screens: ", "Game loaded", "Entering game state MainMenu", "Shutting down"}),
+              "")
+        << log;
+  }
+}
+
+}  // namespace
