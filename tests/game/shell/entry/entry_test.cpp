@@ -559,11 +559,11 @@ TEST_F(Entry, StartsToTheMainMenuWithTheNineScreens) {
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
-  EXPECT_EQ(FirstOutOfOrder(log, {"Font manager initialized", "Console initialized", "Loading units : ",
-                                  "Game screens: loading, MainMenu, map, help, story, trophy, credits, highscore, game",
-                                  "UI panel Loading2 loaded from file ui/loading2.ui",
-                                  "Game loaded, 1700 of 1700 loading units", "Entering game state MainMenu",
-                                  "Shutting down"}),
+  EXPECT_EQ(FirstOutOfOrder(
+                log, {"Font manager initialized", "Console initialized", "Loading units : ",
+                      "Game screens: loading, MainMenu, map, help, story, trophy, credits, highscore, game",
+                      "UI panel Loading2 loaded from file ui/loading2.ui", "Game loaded, 1700 of 1700 loading units",
+                      "Entering game state MainMenu", "Shutting down"}),
             "")
       << log;
   EXPECT_EQ(log.find("Duplicating the same game name"), std::string::npos) << "each screen is made once";
@@ -622,8 +622,9 @@ TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
                     "  ReloadGame = Record('ReloadGame', ReloadGame)\n"
                     "end\n");
   // Recorded from the first call on: the wrappers go round the sample's own functions, loaded last.
-  DeveloperFile(root / "data", "scripts/island_stubs.lua",
-                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island_stubs.lua") + "\nRecordStartCalls()\n");
+  DeveloperFile(
+      root / "data", "scripts/island_stubs.lua",
+      Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island_stubs.lua") + "\nRecordStartCalls()\n");
   const pid_t pid = Start(base, root / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                            {"VELANDRA_QUIT_AFTER_FRAMES", "80"},
@@ -635,9 +636,9 @@ TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
   EXPECT_NE(log.find("Start calls: OnStartUp;ReloadGame;ReloadGame;OnInitUI;OnStartUp;SetupMainMenuAnim;"),
             std::string::npos)
       << log;
-  EXPECT_EQ(FirstOutOfOrder(log, {"Console available to the developer", "Entering game state MainMenu",
-                                  "Entering game state map", "Level level_1 loaded", "Entering game state game",
-                                  "Shutting down"}),
+  EXPECT_EQ(FirstOutOfOrder(
+                log, {"Console available to the developer", "Entering game state MainMenu", "Entering game state map",
+                      "Level level_1 loaded", "Entering game state game", "Shutting down"}),
             "")
       << log;
   EXPECT_EQ(Count(log, "Entering game state game"), 1u);
@@ -650,7 +651,8 @@ namespace {
 
 // The log of a short run (boot pages skipped) in the given base folder with the given config.ini.
 std::string ShortRun(const fs::path& base, const fs::path& data, int* status) {
-  const pid_t pid = Start(base, data, fs::path(), {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "2"}});
+  const pid_t pid =
+      Start(base, data, fs::path(), {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "2"}});
   *status = pid > 0 ? Wait(pid) : -1;
   return Read(data / "Tamblex/velandra.log");
 }
@@ -693,8 +695,8 @@ TEST_F(Entry, StartedFromElsewhereTheGameFindsItsFolderAndIcon) {
   const std::string log = ShortRun(root / "elsewhere", root / "data", &status);
   EXPECT_EQ(status, kRunEnded);
   const std::string folder = fs::canonical(VELANDRA_BINARY_DIR "/game").string();
-  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc", "The window shows an icon of 64 x 64",
-                                  "Entering game state MainMenu"}),
+  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc",
+                                  "The window shows an icon of 64 x 64", "Entering game state MainMenu"}),
             "")
       << log;
   EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "nothing is written where it was started";
@@ -727,10 +729,9 @@ TEST_F(Entry, PlayTimeIsAddedToTheCurrentProfileInWholeSeconds) {
   // Fixed frames of 0.05 s; the frame time is smoothed from 0, so the first frames count less.
   for (const Case& c : {Case{"10", 100, 100}, Case{"100", 103, 104}}) {
     SCOPED_TRACE(c.frames);
-    const pid_t pid = Start(root / "base", root / "data", fs::path(),
-                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", c.frames},
-                             {"VELANDRA_FRAME_TIME", "0.05"}});
+    const pid_t pid = Start(
+        root / "base", root / "data", fs::path(),
+        {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", c.frames}, {"VELANDRA_FRAME_TIME", "0.05"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), kRunEnded);
     VDAGameRMS store(storeFile.string());
@@ -773,8 +774,9 @@ TEST_F(Entry, BrokenPanelsAndFontsAreReportedAndStartUpGoesOn) {
     const char* text;
     bool reported;  // false: a sound file (a loading screen without its bar)
   };
-  for (const Case& c : {Case{"ui/loading2.ui", "Panel = {", true}, Case{"ui/loading2.ui", "Panel = { Name = 'Bare' }", false},
-                        Case{"ui/trophy_screen.ui", "return nil +", true}, Case{"fonts/TinyFont.lua", "Font = 7", true}}) {
+  for (const Case& c :
+       {Case{"ui/loading2.ui", "Panel = {", true}, Case{"ui/loading2.ui", "Panel = { Name = 'Bare' }", false},
+        Case{"ui/trophy_screen.ui", "return nil +", true}, Case{"fonts/TinyFont.lua", "Font = 7", true}}) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.text);
     fs::remove_all(root / "data/Tamblex/dev");
     DeveloperFile(root / "data", c.file, c.text);
@@ -784,9 +786,9 @@ TEST_F(Entry, BrokenPanelsAndFontsAreReportedAndStartUpGoesOn) {
     bool reported = false;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
-      reported = reported || (line.find(c.file) != std::string::npos &&
-                              (line.find("[MSG_ERROR]") != std::string::npos ||
-                               line.find("[MSG_WARNING]") != std::string::npos));
+      reported = reported ||
+                 (line.find(c.file) != std::string::npos &&
+                  (line.find("[MSG_ERROR]") != std::string::npos || line.find("[MSG_WARNING]") != std::string::npos));
     EXPECT_EQ(reported, c.reported) << log;
     EXPECT_EQ(FirstOutOfOrder(log, {"Game screens: ", "Game loaded", "Entering game state MainMenu", "Shutting down"}),
               "")
