@@ -90,5 +90,27 @@ TEST_F(ContentFlowTest, PopupsAndTheStoryLoad) {
   EXPECT_FALSE(log->Contains("unable to load cutscene"));
 }
 
+// Enter's scripts answer the prompt box and accept a new profile's name, each only while its popup
+// is up.
+TEST_F(ContentFlowTest, EnterAnswersThePromptAndTheNewProfilePopupWhenTheyAreUp) {
+  Run("dofile('scripts/shell.lua')");
+  popups->AddPopup("ui/prompt.ui", "btn_ok");
+  gameflow::UIPopup* create = popups->AddPopup("ui/createprofile.ui", "btn_ok");
+  ASSERT_NE(create, nullptr);
+  int created = 0, answered = 0;
+  create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease, [&created](int32_t, ui::UIWidget*) { ++created; });
+  Run("ShutdownPrompt() CreateProfileEnter()");
+  EXPECT_EQ(created, 0) << "no popup up";
+  ASSERT_TRUE(popups->ShowPrompt("Name", "Message", "OK", [&answered](int32_t, ui::UIWidget*) { ++answered; }));
+  Run("CreateProfileEnter()");
+  EXPECT_EQ(created, 0) << "the new-profile popup is not up";
+  Run("ShutdownPrompt()");
+  EXPECT_EQ(answered, 1);
+  popups->ShowPopup("ui/createprofile.ui");
+  Run("CreateProfileEnter()");
+  EXPECT_EQ(created, 1);
+  EXPECT_FALSE(log->Contains("attempt to"));
+}
+
 }  // namespace
 }  // namespace gameflow_test
