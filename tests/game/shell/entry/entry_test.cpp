@@ -797,3 +797,31 @@ TEST_F(Entry, BrokenPanelsAndFontsAreReportedAndStartUpGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's tester name marks a profile made with it (in any letter case) as a tester's, and no
+// other.
+TEST_F(Entry, TheTesterNameMarksItsProfileOnly) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  DeveloperFile(root / "data", "scripts/shell.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/shell.lua") +
+                    "function SetupMainMenuAnim()\n"
+                    "  local store = GetRMS()\n"
+                    "  for _, name in ipairs({ 'Ada', 'Harbor_Quilmont', 'harbor_quilmonte' }) do\n"
+                    "    store:AddProfile(name, 'english', 'Dock')\n"
+                    "    print('Profile ' .. name .. ' tester: ' .. tostring(store:IsCheating()))\n"
+                    "  end\n"
+                    "end\n");
+  int status = 0;
+  const std::string log = ShortRun(root / "base", root / "data", &status);
+  EXPECT_EQ(status, kRunEnded);
+  EXPECT_EQ(FirstOutOfOrder(log, {"Profile Ada tester: false", "Profile Harbor_Quilmont tester: true",
+                                  "Profile harbor_quilmonte tester: false"}),
+            "")
+      << log;
+}
+
+}  // namespace
