@@ -23,17 +23,26 @@ function CreateProfileEnter()
   if ok then ok:FireEvent(EVENT_LMB_RELEASE) end
 end
 
--- F3 and F4: a screenshot of the whole screen and one at half size, numbered within the run.
+-- F3 and F4: a screenshot of the whole screen and one at half size, under the next number no
+-- screenshot has yet, so that one taken in an earlier run is never written over.
 ScreenshotCount = ScreenshotCount or 0
 
+local function FreeScreenshotName(prefix)
+  while true do
+    ScreenshotCount = ScreenshotCount + 1
+    local name = prefix .. ScreenshotCount
+    local taken = io.open(name .. '.bmp', 'rb')
+    if not taken then return name end
+    taken:close()
+  end
+end
+
 function CaptureAutoScreenshot()
-  ScreenshotCount = ScreenshotCount + 1
-  TakeScreenshot('screenshot_' .. ScreenshotCount, false)
+  TakeScreenshot(FreeScreenshotName('screenshot_'), false)
 end
 
 function CaptureMiniScreenshot()
-  ScreenshotCount = ScreenshotCount + 1
-  TakeScreenshot('mini_' .. ScreenshotCount, true)
+  TakeScreenshot(FreeScreenshotName('mini_'), true)
 end
 
 -- Called once the screens exist, before the main menu is entered: the menu's background scene

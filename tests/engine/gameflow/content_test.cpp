@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/cutscene.h"
@@ -110,6 +113,20 @@ TEST_F(ContentFlowTest, EnterAnswersThePromptAndTheNewProfilePopupWhenTheyAreUp)
   Run("CreateProfileEnter()");
   EXPECT_EQ(created, 1);
   EXPECT_FALSE(log->Contains("attempt to"));
+}
+
+// F3 and F4 take screenshots under numbers not yet used, so that a screenshot of an earlier run
+// stays.
+TEST_F(FlowTest, ScreenshotsTakeTheNextFreeNumber) {
+  std::ifstream in(VELANDRA_SOURCE_DIR "/content/game/scripts/shell.lua");
+  Write("scripts/shell.lua", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  Write("screenshot_1.bmp", "an earlier run's");
+  Write("screenshot_3.bmp", "an earlier run's");
+  Run("dofile('scripts/shell.lua')\n"
+      "taken = ''\n"
+      "function TakeScreenshot(name, half) taken = taken .. name .. (half and '/2' or '') .. ' ' end\n"
+      "CaptureAutoScreenshot() CaptureMiniScreenshot() CaptureAutoScreenshot()");
+  EXPECT_EQ(String("taken"), "screenshot_2 mini_3/2 screenshot_4 ");
 }
 
 }  // namespace
