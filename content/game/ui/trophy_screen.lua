@@ -1,4 +1,4 @@
--- The trophy screen's backdrop: open sea behind the panels.
+-- The screen's backdrop: open sea behind the panels.
 BGScene =
 {
    Info =
