@@ -1,57 +1,20 @@
 // Winning a level in the real game: the level's end opens the victory popup, its close the level
 // summary, and the summary's close loads the next level.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "game/economy/profile_store.h"
+#include "tests/game/shell/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
-// The engine's name for the tester's profile, whose cheat keys work in a level.
-const char* kTesterProfile = "vo_lun_skerpiq";
+// The game's name for a tester's profile, whose cheat keys work in a level.
+const char* kTesterProfile = "harbor_quilmont";
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-pid_t Start(const fs::path& base, const fs::path& data, const Env& env) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(base.c_str()) != 0) _exit(127);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    execl(kGame, kGame, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using namespace shell_test;
 
 class Win : public ::testing::Test {
  protected:
@@ -60,7 +23,13 @@ class Win : public ::testing::Test {
     root = fs::temp_directory_path() / ("velandra_win_" + std::to_string(getpid()));
     fs::remove_all(root);
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override {
+    for (const pid_t pid : std::vector<pid_t>(g_started)) {
+      kill(pid, SIGKILL);
+      Wait(pid);
+    }
+    fs::remove_all(root);
+  }
 
   // A run folder with the packed content and a store holding one tester's profile.
   fs::path Prepare(const std::string& run, const std::string& clicks) {
@@ -104,7 +73,7 @@ const char* kWinClicks =
 TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const fs::path folder = Prepare("run", kWinClicks);
-  const pid_t pid = Start(folder / "base", folder / "data",
+  const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                            {"VELANDRA_QUIT_AFTER_FRAMES", "420"},
                            {"VELANDRA_SEED", "7"},
@@ -112,7 +81,7 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
   size_t at = 0;
   for (const char* line :
