@@ -27,6 +27,8 @@ void GladeIsland::CreateHud() {
   if (!hud_) {
     hud_ = std::make_unique<VDAUI>(this);
     hud_->Load();
+    // HUD details: the scripts offer the build options once there are buttons to fill.
+    RunScript("RefreshSelectBuildingUI(true,true)");
   }
   RefreshHud();
 }
@@ -83,6 +85,8 @@ void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
 void GladeIsland::Render() { glade_.Render(); }
 
 void GladeIsland::RenderInterface() {
+  // The island's own interface pass first: the goal lines, before the notices and the HUD.
+  glade_.RenderInterface();
   notices_->RefreshAll();
   if (hud_) hud_->Render();
 }

@@ -83,6 +83,9 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
+  // HUD details: scripts reach the running island (its build options among the rest) as GetGlade().
+  void PushScriptObject(lua_State* L) override { VDAGlade::PushScriptObject(L, &glade_); }
+
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }

@@ -5,6 +5,7 @@
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/services/console/console.h"
 #include "engine/render/graphics.h"
+#include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
@@ -112,6 +113,33 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
             FormatTime(static_cast<int32_t>(pool->ResearchTime * 0.5f)));
   Island()->Glade().OnResearchComplete(*pool);
   EXPECT_EQ(hud.OptionName(1), "Pool") << "the options are refreshed, not emptied";
+}
+
+// The sample's scripts offer their six buildings as soon as the level's HUD exists, through the
+// island's script methods, which count the buttons from 1; clearing empties every option.
+TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
+  VDAGlade::RegisterScript(console->GetState()->GetCState());
+  Run(testing_support::SampleFile("scripts/progress.lua"));
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Cafe", "Pool", "IceStall", "Bin"};
+  for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) {
+    EXPECT_EQ(hud.OptionName(i), offered[i]);
+    // Every offered building has an icon of its own, so no button shows an empty face.
+    auto* icon = hud.GameScreen()->GetWidgetByName("option_" + std::to_string(i + 1) + "_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->images[ui::UIProgress::kEmptyImage].fileName.rfind(GetBuildingSprites().GetIcon(offered[i]), 0), 0u)
+        << offered[i];
+    EXPECT_FALSE(GetBuildingSprites().GetIcon(offered[i]).empty()) << offered[i];
+  }
+  Run("GetGlade():SetSelectBuildingUI(6, 'Cabin')");
+  EXPECT_EQ(hud.OptionName(5), "Cabin");
+  Run("GetGlade():SetSelectBuildingUI(7, 'Cabin')");
+  EXPECT_TRUE(log->Contains("SetSelectBuildingUI: index 7"));
+  Run("GetGlade():ClearSelectBuildingUI()");
+  for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) EXPECT_EQ(hud.OptionName(i), "") << i;
 }
 
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
