@@ -15,11 +15,13 @@
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  glade_.Hooks().incidentSlots = this;
 }
 
 GladeIsland::~GladeIsland() {
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
+  glade_.Hooks().incidentSlots = nullptr;
   DestroyHud();
 }
 

@@ -10,6 +10,7 @@
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
+#include "game/buildings/incident.h"
 #include "game/world/glade.h"
 #include "game/world/island_hooks.h"
 
@@ -18,7 +19,8 @@ class GladeIsland : public IslandView,
                     public NoticeHost,
                     public VDAWinHost,
                     private IslandHud,
-                    private NoticeSink {
+                    private NoticeSink,
+                    private IncidentSlots {
  public:
   static constexpr int32_t kNormalSpeed = 2;
 
@@ -83,8 +85,13 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
-  // HUD details: scripts reach the running island (its build options among the rest) as GetGlade().
+  // HUD details: scripts reach the running island (its build options among the rest) as GetGlade();
+  // the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
   void PushScriptObject(lua_State* L) override { VDAGlade::PushScriptObject(L, &glade_); }
+  std::vector<uint32_t> IncidentBuildings() const override;
+  bool ReadIncident(uint32_t building, IncidentView& out) const override;
+  void DispatchIncident(uint32_t building) override;
+  math::Vec2 CameraPosition() const override { return glade_.CameraPosition(); }
 
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
@@ -122,6 +129,12 @@ class GladeIsland : public IslandView,
                   const std::string& icon, const std::string& clickScript) override;
 
   void RefreshHud();
+  // The island's incidents reach the HUD's event slots.
+  bool HasFreeSlot() const override { return hud_ && hud_->HasFreeEventSlot(); }
+  void RefreshIncidentSlots() override {
+    if (hud_) hud_->RefreshEventSlots();
+  }
+  VDABuilding* BuildingWithIncident(uint32_t id) const;
 
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;

@@ -43,6 +43,28 @@ class HudSource {
   virtual bool BelowMaxCount(const std::string& /*name*/) const { return true; }
   // A click on a build option: the island hands the player its building tool for that building.
   virtual void ArmBuildingTool(const std::string& /*name*/) {}
+
+  // Event slots: the island's running incidents, each named by its building's id only, so that a
+  // slot never holds a building or an incident that may have gone since.
+  struct IncidentView {
+    std::string desc;
+    std::string icon;
+    float duration = 0.0f;  // 0 or less: never times out
+    float elapsed = 0.0f;
+    float responseProgress = 0.0f;  // 0..1
+    bool hasResponders = false;
+    bool finished = false;
+    bool carsOut = false;  // response cars still listed, arrived or not
+    math::Vec2 boundsMin;  // the building's sprite rectangle in world coordinates
+    math::Vec2 boundsMax;
+  };
+  // The buildings with a running incident, in building order.
+  virtual std::vector<uint32_t> IncidentBuildings() const { return {}; }
+  // False when the island no longer holds that building or it has no incident now.
+  virtual bool ReadIncident(uint32_t /*building*/, IncidentView& /*out*/) const { return false; }
+  // The slot's trigger: a response team for the building's current incident, if it still has one.
+  virtual void DispatchIncident(uint32_t /*building*/) {}
+  virtual math::Vec2 CameraPosition() const { return math::Vec2(0.0f, 0.0f); }
 };
 
 // Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the
@@ -231,6 +253,20 @@ class VDAUI {
   // The script that finds a tourist by name, the name quoted so that any character is safe.
   static std::string FindCritterScript(const std::string& name);
   const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
+  // ---- event slots over buildings with an incident (hud_slots.cpp)
+  static constexpr int32_t kEventSlotCount = 5;
+  // Takes the first free slot for that building; false for id 0, with no free slot, or when the
+  // building has no incident (the slot is then freed by the next frame).
+  bool AddEventSlot(uint32_t building);
+  bool HasFreeEventSlot() const;
+  // The island's incidents changed: each running one without a slot takes one.
+  void RefreshEventSlots();
+  // 0 while the slot is free.
+  uint32_t EventSlotBuilding(int32_t index) const;
+  ui::UIWidget* EventSlotWidget(int32_t index) const;
+  // Every frame and whenever the camera moves: the shown slots stand over their buildings.
+  void PlaceEventSlots();
+
   // The island set up or restored its level.
   void RefreshTimeWidget();
   VDAUITimeWidget* TimeWidget() const;
@@ -254,6 +290,21 @@ class VDAUI {
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
   ui::WidgetHandle timeWidget_;
   void MakeTimeWidget();
+
+  struct EventSlot {
+    ui::WidgetHandle slot;
+    ui::WidgetHandle info;
+    ui::WidgetHandle icon;
+    ui::WidgetHandle trigger;
+    ui::WidgetHandle timer;
+    ui::WidgetHandle progress;  // progress widget
+    uint32_t building = 0;      // id; 0 = free
+  };
+  void BindEventSlots(ui::UIWidget* panel);
+  void FillEventSlot(EventSlot& slot, const HudSource::IncidentView& incident);
+  void UpdateEventSlots();
+  void OnTriggerClicked(int32_t index);
+  std::array<EventSlot, kEventSlotCount> eventSlots_{};
 
   struct VisiblePanel {
     ui::WidgetHandle panel;

@@ -6,7 +6,10 @@
 #include "engine/core/services/console/console.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/widgets/ui_progress.h"
+#include "game/buildings/building.h"
 #include "game/buildings/data/building_data.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
@@ -140,6 +143,54 @@ TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   EXPECT_TRUE(log->Contains("SetSelectBuildingUI: index 7"));
   Run("GetGlade():ClearSelectBuildingUI()");
   for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) EXPECT_EQ(hud.OptionName(i), "") << i;
+}
+
+// An incident on a building of the first level takes an event slot over that building; its trigger
+// answers it. A click between the incident ending and the slot being freed finds nothing to answer,
+// and the building demolished under its slot is never read again.
+TEST_F(GladeIslandTest, IncidentsTakeEventSlotsAndTheirTriggersNeverReachAnEndedOne) {
+  Write("ui/event_building.ui", testing_support::SampleFile("ui/event_building.ui"));
+  ui::GetUIMan().AddPanel("ui/event_building.ui");
+  SetIncidentSoundSink([](const std::string&) {});
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  ASSERT_NE(hud.EventSlotWidget(0), nullptr);
+  ASSERT_GE(Island()->Glade().Buildings().size(), 2u);
+  BUILDING_EVENT record;
+  record.Desc = "EVENT_TEST";
+  record.Icon = "icon_fire";
+  record.Duration = 30.0f;
+  VDABuilding* first = Island()->Glade().Buildings()[0];
+  VDABuilding* second = Island()->Glade().Buildings()[1];
+  auto strike = [&](VDABuilding* b) {
+    auto incident = std::make_unique<VDABuildingEvent>(*b, record.Duration);
+    incident->SetData(&record);
+    b->SetBuildingEvent(std::move(incident));
+  };
+  strike(first);
+  EXPECT_EQ(hud.EventSlotBuilding(0), first->id);
+  ui::UIWidget* trigger = hud.EventSlotWidget(0)->GetWidgetByName("event_1_trigger");
+  ASSERT_NE(trigger, nullptr);
+  // No response team is needed: the click ends the incident.
+  trigger->FireEvent(14);
+  EXPECT_TRUE(first->incident == nullptr || first->incident->finished);
+  // The same click again, before the next frame frees the slot, finds nothing.
+  trigger->FireEvent(14);
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.EventSlotBuilding(0), 0u);
+
+  strike(second);
+  EXPECT_EQ(hud.EventSlotBuilding(0), second->id);
+  second->SetBuildingEvent(nullptr);
+  trigger->FireEvent(14);
+  Island()->Glade().RemoveBuilding(second);
+  trigger->FireEvent(14);
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.EventSlotBuilding(0), 0u);
+  EXPECT_TRUE(hud.HasFreeEventSlot());
+  SetIncidentSoundSink(nullptr);
 }
 
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
