@@ -92,6 +92,9 @@ class GladeIsland : public IslandView,
   bool ReadIncident(uint32_t building, IncidentView& out) const override;
   void DispatchIncident(uint32_t building) override;
   math::Vec2 CameraPosition() const override { return glade_.CameraPosition(); }
+  math::Vec2 PointerPosition() const override { return glade_.MousePosition(); }
+  HoveredObject FirstHoveredObject() const override;
+  bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
 
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }

@@ -39,3 +39,13 @@ void GladeIsland::DispatchIncident(uint32_t building) {
   // Asked at the moment of the click: an incident that ended meanwhile is not there to answer.
   if (VDABuilding* b = BuildingWithIncident(building)) b->incident->DispatchResponse();
 }
+
+HudSource::HoveredObject GladeIsland::FirstHoveredObject() const {
+  HoveredObject out;
+  const std::vector<VDAObject*>& hover = glade_.HoverList();
+  if (hover.empty() || !hover.front() || hover.front()->removed) return out;
+  out.id = hover.front()->id;
+  out.kind = hover.front()->kind;
+  out.selected = glade_.IsSelected(hover.front());
+  return out;
+}

@@ -239,6 +239,8 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   MakeDialFace(screen);
   BindOptions(screen);
   BindPortraits(screen);
+  BindHoverElements(screen);
+  ClearInfoText();
   MakeTimeWidget();
   RefreshTimeWidget();
 }
@@ -288,6 +290,7 @@ void VDAUI::Update(float dt) {
   UpdateEventSlots();
   PlaceEventSlots();
   UpdatePopups(dt);
+  UpdateHoverHelp(dt);
 }
 
 void VDAUI::UpdateDayAndMedal() {

@@ -65,6 +65,19 @@ class HudSource {
   // The slot's trigger: a response team for the building's current incident, if it still has one.
   virtual void DispatchIncident(uint32_t /*building*/) {}
   virtual math::Vec2 CameraPosition() const { return math::Vec2(0.0f, 0.0f); }
+
+  // Hover help: the pointer in screen fractions, the first map object under it (by id, never a
+  // pointer), and the advisor, asked once to explain what the pointer rests on.
+  virtual math::Vec2 PointerPosition() const { return math::Vec2(-1.0f, -1.0f); }
+  struct HoveredObject {
+    uint32_t id = 0;  // 0: nothing under the pointer
+    int32_t kind = 0;
+    bool selected = false;
+  };
+  virtual HoveredObject FirstHoveredObject() const { return HoveredObject(); }
+  // Shows the advisor's explanation unless a tutorial step is up or that message is queued
+  // already; true when it was shown.
+  virtual bool AskAdvisor(const std::string& /*key*/) { return false; }
 };
 
 // Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the
@@ -253,6 +266,18 @@ class VDAUI {
   // The script that finds a tourist by name, the name quoted so that any character is safe.
   static std::string FindCritterScript(const std::string& name);
   const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
+  // ---- hover help and the pointer test (hud_hover.cpp)
+  void ShowInfoText(const std::string& key);
+  void ClearInfoText();
+  // The first visible HUD element under the point with its two keys; null when none.
+  ui::UIWidget* SetHoverHelp(const math::Vec2& point, std::string& tooltipKey, std::string& advisorKey) const;
+  void UpdateHoverHelp(float dt);
+  // The pointer is on the HUD, so the island must not take its clicks.
+  bool IsPointerOverUI() const;
+  bool IsPointerOverUI(const math::Vec2& point) const;
+  // How often the advisor was asked to explain a HUD element.
+  int32_t AdvisorRequests() const { return advisorRequests_; }
+
   // ---- event slots over buildings with an incident (hud_slots.cpp)
   static constexpr int32_t kEventSlotCount = 5;
   // Takes the first free slot for that building; false for id 0, with no free slot, or when the
@@ -290,6 +315,26 @@ class VDAUI {
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
   ui::WidgetHandle timeWidget_;
   void MakeTimeWidget();
+
+  struct HoverElement {
+    ui::WidgetHandle widget;
+    std::string tooltip;
+    std::string advisor;
+    int32_t onlyWith = -1;  // a Slot-like index into infoPanels_: the element counts while that panel shows
+    int32_t option = -1;    // a build option's index: its keys come from the option
+  };
+  void BindHoverElements(ui::UIWidget* screen);
+  std::vector<HoverElement> hoverElements_;
+  std::array<ui::WidgetHandle, 2> infoPanels_{};  // "info_building", "info_tourist"
+  // What the hover text names: a HUD widget or a map object's id, never a pointer to either.
+  ui::WidgetHandle hoveredWidget_;
+  uint32_t hoveredObject_ = 0;
+  float restTime_ = 0.0f;
+  math::Vec2 lastPointer_{-1.0f, -1.0f};
+  bool hoveringHud_ = false;
+  bool advisorAsked_ = false;
+  int32_t advisorRequests_ = 0;
+  bool HasHovered() const { return hoveredObject_ != 0 || ui::ResolveWidget(hoveredWidget_) != nullptr; }
 
   struct EventSlot {
     ui::WidgetHandle slot;

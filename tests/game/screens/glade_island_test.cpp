@@ -141,6 +141,23 @@ TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   EXPECT_EQ(hud.OptionName(5), "Cabin");
   Run("GetGlade():SetSelectBuildingUI(7, 'Cabin')");
   EXPECT_TRUE(log->Contains("SetSelectBuildingUI: index 7"));
+  // A press and release on a build option belong to the HUD: the building tool it arms is not
+  // applied by the same click on the map below.
+  Island()->Glade().Resources().SetResourceC("Gold", 100000);
+  flow->Update(0.02f);
+  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_1");
+  const math::Vec2 centre = option->GetPosition() + option->GetSize() * 0.5f;
+  EXPECT_TRUE(Island()->IsPointerOverHud(centre));
+  EXPECT_FALSE(Island()->IsPointerOverHud(math::Vec2(0.5f, 0.5f)));
+  const size_t buildings = Island()->Glade().Buildings().size();
+  input::MouseButton left;
+  game->OnButtonDown(left, centre);
+  option->FireEvent(14);
+  game->OnButtonUp(left, centre);
+  ASSERT_NE(Island()->Glade().Brush(), nullptr);
+  EXPECT_EQ(Island()->Glade().Buildings().size(), buildings);
+  EXPECT_NE(Island()->Glade().Brush(), nullptr) << "the tool stays in hand for the map";
+
   Run("GetGlade():ClearSelectBuildingUI()");
   for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) EXPECT_EQ(hud.OptionName(i), "") << i;
 }
