@@ -275,6 +275,8 @@ class VDAUI {
   // The pointer is on the HUD, so the island must not take its clicks.
   bool IsPointerOverUI() const;
   bool IsPointerOverUI(const math::Vec2& point) const;
+  // Every text key the hover help can show or ask the advisor about, for the string tables.
+  static std::vector<std::string> HoverTextKeys();
   // How often the advisor was asked to explain a HUD element.
   int32_t AdvisorRequests() const { return advisorRequests_; }
 

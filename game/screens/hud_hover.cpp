@@ -86,6 +86,17 @@ void VDAUI::BindHoverElements(ui::UIWidget* screen) {
   for (const HoverRow& row : kHoverRows) add(screen->GetWidgetByName(row.widget), row.tooltip, row.advisor, row.onlyWith, -1);
 }
 
+std::vector<std::string> VDAUI::HoverTextKeys() {
+  std::vector<std::string> keys = {"ADVISOR_BUILD_BUILDINGS", "ADVISOR_BUILDING_TABS", "CLICK_TO_SELECT",
+                                   "CLICK_TO_DISPOSE"};
+  for (int32_t n = 1; n <= kBuildingTabs; ++n) keys.push_back("TOOLTIP_BUILDING_TAB_" + std::to_string(n));
+  for (const HoverRow& row : kHoverRows) {
+    keys.push_back(row.tooltip);
+    keys.push_back(row.advisor);
+  }
+  return keys;
+}
+
 void VDAUI::ShowInfoText(const std::string& key) {
   SetTextIfChanged(Bound(kInfoText), key);
   if (ui::UIWidget* bg = Bound(kInfoTextBg)) bg->SetIsVisible(true);

@@ -2,9 +2,12 @@
 // advisor once, map objects remembered by id, and whether a click belongs to the HUD.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/core/base/strings/str_man.h"
 #include "game/buildings/data/building_data.h"
 #include "game/screens/hud.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -212,3 +215,23 @@ TEST_F(HudHoverTest, AScriptedHoverRunRepeatsExactly) {
 
 }  // namespace
 }  // namespace screens_test
+
+#ifdef VELANDRA_STRINGS_DIR
+namespace screens_test {
+namespace {
+
+// Every key the hover help shows, or asks the advisor about, has a text in both languages.
+TEST(HudTexts, EveryHoverKeyIsInBothTables) {
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    std::ifstream in(std::string(VELANDRA_STRINGS_DIR) + "/" + language + ".bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lang::StrMan table;
+    ASSERT_TRUE(table.LoadLanguageData(bytes, language));
+    for (const std::string& key : VDAUI::HoverTextKeys()) EXPECT_FALSE(table.GetText(key).empty()) << key;
+  }
+}
+
+}  // namespace
+}  // namespace screens_test
+#endif
