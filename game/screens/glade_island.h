@@ -94,6 +94,10 @@ class GladeIsland : public IslandView,
   math::Vec2 CameraPosition() const override { return glade_.CameraPosition(); }
   math::Vec2 PointerPosition() const override { return glade_.MousePosition(); }
   HoveredObject FirstHoveredObject() const override;
+  uint32_t CurrentBuilding() const override;
+  bool ReadBuilding(uint32_t id, BuildingInfo& out) const override;
+  uint32_t SelectedTourist() const override;
+  bool ReadTourist(uint32_t id, TouristInfo& out) const override;
   bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
 
   VDAGlade& Glade() { return glade_; }

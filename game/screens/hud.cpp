@@ -239,6 +239,7 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   MakeDialFace(screen);
   BindOptions(screen);
   BindPortraits(screen);
+  BindInfoPanels(screen);
   BindHoverElements(screen);
   ClearInfoText();
   MakeTimeWidget();
@@ -289,6 +290,12 @@ void VDAUI::Update(float dt) {
   UpdateDial();
   UpdateEventSlots();
   PlaceEventSlots();
+  FollowSelection();
+  // Without a build option hovered, the open panel keeps its figures current.
+  if (shownBuilding_ != 0)
+    UpdateInfoProgress(shownBuilding_, false);
+  else if (shownTourist_ != 0)
+    ShowTouristInfo(shownTourist_);
   UpdatePopups(dt);
   UpdateHoverHelp(dt);
 }

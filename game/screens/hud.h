@@ -78,6 +78,38 @@ class HudSource {
   // Shows the advisor's explanation unless a tutorial step is up or that message is queued
   // already; true when it was shown.
   virtual bool AskAdvisor(const std::string& /*key*/) { return false; }
+
+  // Info panels: the selected building and tourist, by id, read afresh each time they are shown.
+  struct BuildingInfo {
+    std::string name;          // the "info_name" key: the Desc, or the replaced building's while upgrading
+    std::string typeName;
+    std::string progressText;  // key of the construction, upgrade or demolition text
+    bool lodging = false, attractor = false, stall = false, workshop = false, decor = false;
+    bool complete = false, constructing = false, demolishing = false, removed = false, upgrading = false;
+    bool roadConnected = false, hasIncident = false;
+    float occupancy = 0.0f;  // without modifiers
+    float fun = 0.0f, refreshment = 0.0f, eco = 0.0f, revenue = 0.0f;  // with modifiers
+    float revenueBase = 0.0f;
+    int32_t guests = 0;
+    int32_t freeSlots = 0;
+    std::string upgradeName;  // empty: no upgrade offer
+    int32_t upgradeCost = 0;  // discounted
+    int32_t upgradeWorkers = 0;
+    int32_t progressCode = 3;  // 0 constructing or upgrading, 2 demolishing or removed
+    float progressFraction = 0.0f;
+    float buildTime = 0.0f;
+    math::Vec2 anchor;  // world position of the footprint's bottom-left corner
+  };
+  virtual uint32_t CurrentBuilding() const { return 0; }
+  virtual bool ReadBuilding(uint32_t /*id*/, BuildingInfo& /*out*/) const { return false; }
+  struct TouristInfo {
+    std::string name;
+    std::string activity;  // text key
+    float fatigue = 0.0f, entertainment = 0.0f, hunger = 0.0f, dissatisfaction = 0.0f, waste = 0.0f;
+    float lastDissatisfactionChange = 0.0f;
+  };
+  virtual uint32_t SelectedTourist() const { return 0; }
+  virtual bool ReadTourist(uint32_t /*id*/, TouristInfo& /*out*/) const { return false; }
 };
 
 // Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the
@@ -266,6 +298,24 @@ class VDAUI {
   // The script that finds a tourist by name, the name quoted so that any character is safe.
   static std::string FindCritterScript(const std::string& name);
   const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
+  // ---- info panels for the selected building and tourist (hud_info.cpp)
+  // The parts of both panels, bound by name; the table in hud_info.cpp names them.
+  enum InfoPart : int32_t {
+    kInfoButtonBg, kUpgradeBtn, kInfoName, kInfoDesc, kInfoCostText, kInfoWorkerIcon, kInfoWorkerBox, kInfoCostBox,
+    kInfoOccupancyBox, kInfoRefreshmentBox, kInfoFunBox, kInfoEcoBox, kInfoEcoIcon, kInfoRevenueFactor,
+    kInfoRevenueBox, kInfoProgress, kTouristName, kTouristDesc, kTouristFatigueBox, kTouristFunBox,
+    kTouristRefreshmentBox, kTouristDissatisfactionBox, kTouristWasteBox, kTouristMoodBox, kTouristMoodFactor,
+    kInfoPartCount
+  };
+  void ShowBuildingInfo(uint32_t building);
+  void UpdateInfoProgress(uint32_t building, bool force);
+  void RefreshTouristInfo(uint32_t tourist);
+  void ShowTouristInfo(uint32_t tourist);
+  // The panels follow the island's selection; the info button floats over the shown building.
+  void FollowSelection();
+  uint32_t ShownBuilding() const { return shownBuilding_; }
+  uint32_t ShownTourist() const { return shownTourist_; }
+
   // ---- hover help and the pointer test (hud_hover.cpp)
   void ShowInfoText(const std::string& key);
   void ClearInfoText();
@@ -317,6 +367,12 @@ class VDAUI {
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
   ui::WidgetHandle timeWidget_;
   void MakeTimeWidget();
+
+  void BindInfoPanels(ui::UIWidget* screen);
+  ui::UIWidget* Info(InfoPart part) const { return ui::ResolveWidget(infoParts_[part]); }
+  std::array<ui::WidgetHandle, kInfoPartCount> infoParts_{};
+  uint32_t shownBuilding_ = 0;
+  uint32_t shownTourist_ = 0;
 
   struct HoverElement {
     ui::WidgetHandle widget;

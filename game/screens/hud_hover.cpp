@@ -70,10 +70,6 @@ bool TakesClicks(const ui::UIWidget& widget) {
 
 void VDAUI::BindHoverElements(ui::UIWidget* screen) {
   hoverElements_.clear();
-  infoPanels_[kInfoBuilding] = screen->GetWidgetByName("info_building") ? screen->GetWidgetByName("info_building")->GetHandle()
-                                                                        : ui::WidgetHandle();
-  infoPanels_[kInfoTourist] =
-      screen->GetWidgetByName("info_tourist") ? screen->GetWidgetByName("info_tourist")->GetHandle() : ui::WidgetHandle();
   auto add = [&](ui::UIWidget* widget, const std::string& tooltip, const std::string& advisor, int32_t onlyWith,
                  int32_t option) {
     if (widget) hoverElements_.push_back({widget->GetHandle(), tooltip, advisor, onlyWith, option});

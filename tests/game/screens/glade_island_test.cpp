@@ -210,6 +210,32 @@ TEST_F(GladeIslandTest, IncidentsTakeEventSlotsAndTheirTriggersNeverReachAnEnded
   SetIncidentSoundSink(nullptr);
 }
 
+// The selected building's panel on the sample screen; the building removed between two frames
+// (as the editor or a cheat key would) is not read again and its panel closes.
+TEST_F(GladeIslandTest, TheInfoPanelFollowsTheSelectionAndLetsARemovedBuildingGo) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  ui::UIWidget* panel = hud.GameScreen()->GetWidgetByName("info_building");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->GetIsVisible());
+  VDABuilding* target = nullptr;
+  for (VDABuilding* b : Island()->Glade().Buildings())
+    if (b->IsClickable() && b->IsComplete()) target = b;
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(Island()->Glade().SelectObject(target));
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.ShownBuilding(), target->id);
+  EXPECT_TRUE(panel->GetIsVisible());
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("info_name")->GetRawText(), target->descKey);
+  Island()->Glade().RemoveBuilding(target);
+  flow->Update(0.02f);
+  flow->Update(0.02f);
+  EXPECT_FALSE(panel->GetIsVisible());
+  EXPECT_EQ(hud.ShownBuilding(), 0u);
+}
+
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
   game->LoadLevel("level_9");
   EXPECT_TRUE(log->Contains("level_9 could not be read"));
