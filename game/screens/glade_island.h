@@ -97,6 +97,7 @@ class GladeIsland : public IslandView,
   uint32_t CurrentBuilding() const override;
   bool ReadBuilding(uint32_t id, BuildingInfo& out) const override;
   uint32_t SelectedTourist() const override;
+  bool HoldsBuildingTool() const override;
   bool ReadTourist(uint32_t id, TouristInfo& out) const override;
   bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
 

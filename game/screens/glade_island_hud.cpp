@@ -5,6 +5,7 @@
 #include "game/buildings/data/building_types.h"
 #include "game/shell/player_level.h"
 #include "game/world/critter_tourist.h"
+#include "game/world/tools/brush.h"
 #include "game/buildings/incident.h"
 #include "game/screens/glade_island.h"
 
@@ -193,3 +194,5 @@ bool GladeIsland::ReadTourist(uint32_t id, TouristInfo& out) const {
   }
   return true;
 }
+
+bool GladeIsland::HoldsBuildingTool() const { return dynamic_cast<const VDABuildingBrush*>(glade_.Brush()) != nullptr; }

@@ -291,11 +291,7 @@ void VDAUI::Update(float dt) {
   UpdateEventSlots();
   PlaceEventSlots();
   FollowSelection();
-  // Without a build option hovered, the open panel keeps its figures current.
-  if (shownBuilding_ != 0)
-    UpdateInfoProgress(shownBuilding_, false);
-  else if (shownTourist_ != 0)
-    ShowTouristInfo(shownTourist_);
+  UpdateOptionPreview();
   UpdatePopups(dt);
   UpdateHoverHelp(dt);
 }

@@ -108,6 +108,8 @@ class HudSource {
     float fatigue = 0.0f, entertainment = 0.0f, hunger = 0.0f, dissatisfaction = 0.0f, waste = 0.0f;
     float lastDissatisfactionChange = 0.0f;
   };
+  // The player holds the building placement tool: the option preview then waits.
+  virtual bool HoldsBuildingTool() const { return false; }
   virtual uint32_t SelectedTourist() const { return 0; }
   virtual bool ReadTourist(uint32_t /*id*/, TouristInfo& /*out*/) const { return false; }
 };
@@ -313,6 +315,12 @@ class VDAUI {
   void ShowTouristInfo(uint32_t tourist);
   // The panels follow the island's selection; the info button floats over the shown building.
   void FollowSelection();
+  // The building panel previews the named building as a build option offers it, read from its
+  // records alone, so the island is never touched; an empty name restores the selection's panels.
+  void ShowBlueprintInfo(const std::string& name);
+  // The option under the pointer previews its building; none restores the panels.
+  void UpdateOptionPreview();
+  ui::UIWidget* HoveredOption() const { return ui::ResolveWidget(hoveredOption_); }
   uint32_t ShownBuilding() const { return shownBuilding_; }
   uint32_t ShownTourist() const { return shownTourist_; }
 
@@ -373,6 +381,7 @@ class VDAUI {
   std::array<ui::WidgetHandle, kInfoPartCount> infoParts_{};
   uint32_t shownBuilding_ = 0;
   uint32_t shownTourist_ = 0;
+  ui::WidgetHandle hoveredOption_;
 
   struct HoverElement {
     ui::WidgetHandle widget;

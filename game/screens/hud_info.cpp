@@ -8,6 +8,9 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/ui/widgets/ui_progress.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_types.h"
+#include "game/economy/blueprints.h"
 #include "game/screens/hud.h"
 #include "game/shell/constants.h"
 
@@ -281,4 +284,114 @@ void VDAUI::ShowTouristInfo(uint32_t tourist) {
     mood->SetTextColor(w.a, w.b, w.c, 1.0f);
   }
   SetTextIfChanged(Info(kTouristDesc), t.activity);
+}
+
+void VDAUI::ShowBlueprintInfo(const std::string& name) {
+  ui::UIWidget* panel = ui::ResolveWidget(infoPanels_[0]);
+  ui::UIWidget* touristPanel = ui::ResolveWidget(infoPanels_[1]);
+  if (!panel || !touristPanel) return;
+  if (name.empty()) {
+    const bool hovering = HoveredOption() != nullptr;
+    HudSource::BuildingInfo shown;
+    if (hovering || shownBuilding_ == 0 || !island_ || !island_->ReadBuilding(shownBuilding_, shown)) {
+      panel->SetIsVisible(false);
+    } else {
+      panel->SetIsVisible(true);
+      ShowBuildingInfo(shownBuilding_);
+    }
+    if (hovering || shownTourist_ == 0) {
+      touristPanel->SetIsVisible(false);
+    } else {
+      touristPanel->SetIsVisible(true);
+      RefreshTouristInfo(shownTourist_);
+    }
+    return;
+  }
+  touristPanel->SetIsVisible(false);
+  const VDA_BUILDING_DATA* record = GetBuildingData().Find(name);
+  if (!record) return;
+  const VDABlueprints& blueprints = GetBlueprints();
+  const bool locked = island_ && island_->BuildingNeedsBlueprint(name);
+  const float researchTime = blueprints.GetResearchTime(name);
+  const bool researching = locked && blueprints.IsResearching(name) && researchTime > 0.0f;
+  const int32_t type = BuildingTypeFromString(record->Type);
+  if (ui::UIWidget* title = Info(kInfoName)) {
+    if (locked) {
+      std::u16string desc = JoinTexts(record->Desc, "", false);
+      if (desc.empty()) desc = Utf8ToWide(record->Desc);
+      title->SetWideText(ReplaceParamW("BLUEPRINT_P", &desc, 1));
+    } else {
+      title->SetText(record->Desc);
+    }
+  }
+  SetTextIfChanged(Info(kInfoDesc), "DESCRIPTION_" + BuildingTypeToString(type));
+  SetTextIfChanged(Info(kInfoCostText), !locked ? "BUILDING_COST" : researching ? "RESEARCH_PROGRESS" : "BLUEPRINT_COST");
+  Show(Info(kInfoWorkerIcon), !locked);
+  Show(Info(kInfoWorkerBox), !locked);
+  if (!locked) SetTextIfChanged(Info(kInfoWorkerBox), std::to_string(record->MaxWorkers));
+  std::string cost;
+  if (!locked) {
+    const float discount = island_ ? island_->ConsultantDiscount(record->Type) : 1.0f;
+    cost = Money(static_cast<int32_t>(static_cast<float>(GetBuildingData().GetGoldCost(name)) * discount));
+  } else if (!researching) {
+    cost = Money(blueprints.GetCost(name));
+  }
+  SetTextIfChanged(Info(kInfoCostBox), cost);
+  if (auto* line = static_cast<ui::UIProgress*>(Info(kInfoProgress))) {
+    const BLUEPRINT_DATA* blueprint = researching ? blueprints.Find(name) : nullptr;
+    if (blueprint) {
+      line->SetProgress(blueprint->progress / researchTime);
+      SetTextIfChanged(line, FormatTime(WholeSeconds(std::floor(researchTime + 0.5 - blueprint->progress))));
+    }
+    line->SetIsVisible(blueprint != nullptr);
+  }
+  if (ui::UIWidget* icon = Info(kInfoEcoIcon)) {
+    const char* image = record->IsDecor >= 1 ? "icon_eco_1" : "icon_eco_2";
+    if (icon->images[0].fileName != image) icon->SetSkinImage(0, image);
+  }
+  const bool lodging = type == kBuildingHotel || type == kBuildingCabin;
+  SetTextIfChanged(Info(kInfoFunBox), std::to_string(record->Fun));
+  SetTextIfChanged(Info(kInfoRefreshmentBox), std::to_string(record->Refreshment));
+  SetTextIfChanged(Info(kInfoEcoBox), std::to_string(record->Eco));
+  SetTextIfChanged(Info(kInfoOccupancyBox), lodging ? std::to_string(record->Occupancy) : "0");
+  if (ui::UIWidget* factor = Info(kInfoRevenueFactor)) factor->SetWideText(u"");
+  if (ui::UIWidget* revenue = Info(kInfoRevenueBox)) {
+    const bool attractor = type == kBuildingAttraction || type == kBuildingEatery || type == kBuildingBeach ||
+                           type == kBuildingBeachobj;
+    std::u16string text;
+    if (lodging || attractor || type == kBuildingStall) {
+      // A building not yet standing has no guests: a lodging's day starts at nothing.
+      const std::string money = Money(lodging ? 0 : record->Revenue);
+      text = ReplaceParam(lodging ? "INTERVAL_REVENUE_P" : "ENTRY_REVENUE_P", &money, 1);
+    } else if (type == kBuildingWorkshop) {
+      const std::string slots = FormatIntWithSeparator(record->MaxWorkers, ',', 3);
+      text = ReplaceParam("WORKER_P", &slots, 1);
+    }
+    revenue->SetWideText(text);
+  }
+  panel->SetIsVisible(true);
+}
+
+void VDAUI::UpdateOptionPreview() {
+  if (island_ && island_->HoldsBuildingTool()) return;
+  const ui::WidgetHandle previous = hoveredOption_;
+  hoveredOption_ = ui::WidgetHandle();
+  if (islandInput_ && island_) {
+    const math::Vec2 pointer = island_->PointerPosition();
+    for (const OptionRecord& option : options_) {
+      ui::UIWidget* button = ui::ResolveWidget(option.button);
+      if (!button || !button->GetIsVisible() || !button->HitTest(pointer)) continue;
+      hoveredOption_ = option.button;
+      // A researching blueprint's countdown moves: its preview is drawn again each frame.
+      if (!(previous == hoveredOption_) || (!option.name.empty() && GetBlueprints().IsResearching(option.name)))
+        ShowBlueprintInfo(option.name);
+      return;
+    }
+  }
+  if (ui::ResolveWidget(previous))
+    ShowBlueprintInfo("");
+  else if (shownBuilding_ != 0)
+    UpdateInfoProgress(shownBuilding_, false);
+  else if (shownTourist_ != 0)
+    ShowTouristInfo(shownTourist_);
 }

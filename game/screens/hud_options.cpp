@@ -125,6 +125,8 @@ void VDAUI::ResetOptionButtons() {
     if (ui::UIProgress* bar = Progress(option.icon)) bar->SetProgress(0.0f);
     if (ui::UIProgress* bar = Progress(option.blueprintIcon)) bar->SetProgress(0.0f);
   }
+  hoveredOption_ = ui::WidgetHandle();
+  ShowBlueprintInfo("");
 }
 
 void VDAUI::RefreshOptionButtons() {

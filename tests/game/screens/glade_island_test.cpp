@@ -236,6 +236,37 @@ TEST_F(GladeIslandTest, TheInfoPanelFollowsTheSelectionAndLetsARemovedBuildingGo
   EXPECT_EQ(hud.ShownBuilding(), 0u);
 }
 
+// A hundred HUD frames resting on a researching build option preview it from its records alone:
+// the island's buildings, critters, gold and research are as they were.
+TEST_F(GladeIslandTest, PreviewingABuildOptionLeavesTheIslandAlone) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  hud.SetOptionButton(3, "Pool");
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  pool->researching = true;
+  pool->progress = 3.0f;
+  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_4");
+  Island()->Glade().SetMousePosition(option->GetPosition() + option->GetSize() * 0.5f);
+  VDAGlade& glade = Island()->Glade();
+  const size_t buildings = glade.Buildings().size();
+  const size_t critters = glade.Critters().size();
+  const int32_t gold = glade.GoldCount();
+  const uint32_t nextId = VDAObject::NextId();
+  for (int i = 0; i < 100; ++i) hud.Update(0.02f);
+  EXPECT_EQ(hud.HoveredOption(), option);
+  EXPECT_TRUE(hud.GameScreen()->GetWidgetByName("info_building")->GetIsVisible());
+  EXPECT_EQ(glade.Buildings().size(), buildings);
+  EXPECT_EQ(glade.Critters().size(), critters);
+  EXPECT_EQ(glade.GoldCount(), gold);
+  EXPECT_EQ(VDAObject::NextId(), nextId) << "no object was made, not even for a moment";
+  EXPECT_FLOAT_EQ(pool->progress, 3.0f);
+  pool->researching = false;
+  pool->progress = 0.0f;
+}
+
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
   game->LoadLevel("level_9");
   EXPECT_TRUE(log->Contains("level_9 could not be read"));

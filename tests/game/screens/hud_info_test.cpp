@@ -7,6 +7,8 @@
 
 #include "engine/core/base/text/text_util.h"
 #include "engine/ui/widgets/ui_progress.h"
+#include "game/buildings/data/building_data.h"
+#include "game/economy/blueprints.h"
 #include "game/screens/hud.h"
 #include "game/shell/constants.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -25,6 +27,8 @@ std::string Parts(const std::vector<std::string>& names, const std::vector<std::
 std::string Screen() {
   return "Panel = { Name = 'game_screen', Pos = {0,0}, Size = {1,0.1}, Children = {\n"
          "{ Name = 'info_button_bg', Pos = {0,0}, Size = {0.03,0.04} },\n"
+         "{ Name = 'option_1', Pos = {0.0,0.9}, Size = {0.1,0.1} },\n"
+         "{ Name = 'option_2', Pos = {0.1,0.9}, Size = {0.1,0.1} },\n"
          "{ Name = 'info_building', Pos = {0.8,0.6}, Size = {0.2,0.3}, Children = {\n" +
          Parts({"upgrade_btn", "info_name", "info_desc", "info_cost_text", "info_worker_icon", "info_worker_box",
                 "info_cost_box", "info_occupancy_box", "info_refreshment_box", "info_fun_box", "info_eco_box",
@@ -55,7 +59,12 @@ class InfoIsland : public CountingIsland {
     return true;
   }
   math::Vec2 CameraPosition() const override { return camera; }
+  math::Vec2 PointerPosition() const override { return pointer; }
+  bool BuildingNeedsBlueprint(const std::string& name) const override { return name == "Pool"; }
+  bool HoldsBuildingTool() const override { return holdsTool; }
 
+  math::Vec2 pointer{0.5f, 0.5f};
+  bool holdsTool = false;
   uint32_t current = 0;
   std::map<uint32_t, BuildingInfo> buildings;
   mutable int reads = 0;
@@ -92,6 +101,14 @@ class HudInfoTest : public ScreensTest {
       { Name = 'DestroySpeed', Value = 2 }, { Name = 'FatigueThreshold', Value = 80 },
       { Name = 'EntertainmentThreshold', Value = 0 }, { Name = 'HungerThreshold', Value = 60 },
       { Name = 'DissatisfactionThreshold', Value = 100 }, { Name = 'WasteThreshold', Value = 50 } })");
+    DestroyBuildingData();
+    DestroyBlueprints();
+    Write("info/buildings.lua", R"(Buildings = {
+      { Name = 'Cabin', Desc = 'CABIN', Type = 'cabin', BuildRes1 = 'Gold', BuildCount1 = 1250, BuildTime = 8,
+        Occupancy = 4, Fun = 1, Refreshment = 2, Eco = -1, Revenue = 9, MaxWorkers = 2 },
+      { Name = 'Pool', Desc = 'POOL', Type = 'attraction', BuildRes1 = 'Gold', BuildCount1 = 300, BuildTime = 8,
+        Fun = 5, Revenue = 12, IsDecor = 1 } })");
+    Write("info/blueprints_data.lua", "Blueprints = { { Name = 'Pool', Cost = 1200, MinLevel = 1, ResearchTime = 65 } }");
     Write("ui/game_screen.ui", Screen());
     hud = std::make_unique<VDAUI>(&island);
     hud->Load();
@@ -99,6 +116,8 @@ class HudInfoTest : public ScreensTest {
   void TearDown() override {
     hud.reset();
     DestroyConstants();
+    DestroyBuildingData();
+    DestroyBlueprints();
     ScreensTest::TearDown();
   }
   ui::UIWidget* W(const std::string& name) { return hud->GameScreen()->GetWidgetByName(name); }
@@ -286,6 +305,60 @@ TEST_F(HudInfoTest, AnUpgradeOfferShowsItsCostAndButton) {
   hud->ShowBuildingInfo(6);
   EXPECT_EQ(W("info_cost_text")->GetRawText(), "");
   EXPECT_FALSE(W("info_worker_box")->GetIsVisible());
+}
+
+// Resting on a build option previews its building from its records; moving off restores the
+// selection's panel. A researching blueprint's countdown is redrawn every frame.
+TEST_F(HudInfoTest, ABuildOptionPreviewsItsBuildingAndGivesThePanelBack) {
+  island.buildings[5] = Cabin();
+  island.current = 5;
+  hud->Update(0.02f);
+  hud->SetOptionButton(0, "Cabin");
+  hud->SetOptionButton(1, "Pool");
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  pool->researching = true;
+  pool->progress = 20.0f;
+
+  island.pointer = math::Vec2(0.05f, 0.95f);
+  hud->Update(0.02f);
+  EXPECT_EQ(hud->HoveredOption(), W("option_1"));
+  EXPECT_EQ(W("info_name")->GetRawText(), "CABIN");
+  EXPECT_EQ(W("info_cost_text")->GetRawText(), "BUILDING_COST");
+  EXPECT_EQ(W("info_cost_box")->GetRawText(), "$1,250");
+  EXPECT_EQ(W("info_worker_box")->GetRawText(), "2");
+  EXPECT_EQ(W("info_occupancy_box")->GetRawText(), "4");
+  EXPECT_EQ(W("info_eco_icon")->images[0].fileName, "icon_eco_2");
+
+  island.pointer = math::Vec2(0.15f, 0.95f);
+  hud->Update(0.02f);
+  EXPECT_NE(Text("info_name").find("BLUEPRINT_P"), std::string::npos) << Text("info_name");
+  EXPECT_EQ(W("info_cost_text")->GetRawText(), "RESEARCH_PROGRESS");
+  EXPECT_EQ(W("info_cost_box")->GetRawText(), "");
+  EXPECT_FALSE(W("info_worker_box")->GetIsVisible());
+  EXPECT_TRUE(W("info_progress")->GetIsVisible());
+  EXPECT_EQ(W("info_progress")->GetRawText(), "0:45");
+  EXPECT_EQ(W("info_occupancy_box")->GetRawText(), "0") << "not a lodging";
+  EXPECT_EQ(W("info_eco_icon")->images[0].fileName, "icon_eco_1");
+  pool->progress = 21.0f;
+  hud->Update(0.02f);
+  EXPECT_EQ(W("info_progress")->GetRawText(), "0:44");
+  pool->researching = false;
+  hud->Update(0.02f);
+  EXPECT_EQ(W("info_cost_text")->GetRawText(), "RESEARCH_PROGRESS") << "a still option is not drawn again";
+
+  // Off the options: the selected cabin's panel comes back.
+  island.pointer = math::Vec2(0.5f, 0.5f);
+  hud->Update(0.02f);
+  EXPECT_EQ(hud->HoveredOption(), nullptr);
+  EXPECT_TRUE(W("info_building")->GetIsVisible());
+  EXPECT_EQ(W("info_name")->GetRawText(), "CABIN");
+  EXPECT_EQ(W("info_cost_text")->GetRawText(), "");
+  // While the building tool is in hand the preview waits.
+  island.holdsTool = true;
+  island.pointer = math::Vec2(0.15f, 0.95f);
+  hud->Update(0.02f);
+  EXPECT_EQ(hud->HoveredOption(), nullptr);
 }
 
 }  // namespace
