@@ -130,8 +130,9 @@ class GladeIsland : public IslandView,
   void HighlightOptionButton(const std::string& name) override {
     if (hud_) hud_->HighlightOptionButton(name);
   }
-  // The info panels are not on the HUD yet.
-  void ShowBuildingInfo(const std::string& /*name*/) override {}
+  // The selected building of that name is shown afresh; otherwise the building tool is about to
+  // place one, and the panel previews it (glade_island_hud.cpp).
+  void ShowBuildingInfo(const std::string& name) override;
   // What the island posts as notices: a text key with its parameter joined by '%'.
   void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
                   const std::string& icon, const std::string& clickScript) override;

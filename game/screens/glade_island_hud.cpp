@@ -196,3 +196,12 @@ bool GladeIsland::ReadTourist(uint32_t id, TouristInfo& out) const {
 }
 
 bool GladeIsland::HoldsBuildingTool() const { return dynamic_cast<const VDABuildingBrush*>(glade_.Brush()) != nullptr; }
+
+void GladeIsland::ShowBuildingInfo(const std::string& name) {
+  if (!hud_) return;
+  const VDABuilding* current = glade_.CurrentBuilding();
+  if (current && !current->removed && current->name == name)
+    hud_->ShowBuildingInfo(current->id);
+  else
+    hud_->ShowBlueprintInfo(name);
+}

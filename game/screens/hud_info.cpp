@@ -84,6 +84,7 @@ void VDAUI::BindInfoPanels(ui::UIWidget* screen) {
     for (const PartName& p : kBuildingParts) bind(p);
     panel->SetIsVisible(false);
     Show(Info(kInfoButtonBg), false);
+    Show(Info(kUpgradeBtn), false);
   }
   if (ui::UIWidget* panel = screen->GetWidgetByName("info_tourist")) {
     infoPanels_[1] = panel->GetHandle();
@@ -310,6 +311,8 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
   touristPanel->SetIsVisible(false);
   const VDA_BUILDING_DATA* record = GetBuildingData().Find(name);
   if (!record) return;
+  // The upgrade belongs to the selected building, not to the one previewed.
+  Show(Info(kUpgradeBtn), false);
   const VDABlueprints& blueprints = GetBlueprints();
   const bool locked = island_ && island_->BuildingNeedsBlueprint(name);
   const float researchTime = blueprints.GetResearchTime(name);

@@ -329,6 +329,7 @@ TEST_F(HudInfoTest, ABuildOptionPreviewsItsBuildingAndGivesThePanelBack) {
   EXPECT_EQ(W("info_worker_box")->GetRawText(), "2");
   EXPECT_EQ(W("info_occupancy_box")->GetRawText(), "4");
   EXPECT_EQ(W("info_eco_icon")->images[0].fileName, "icon_eco_2");
+  EXPECT_FALSE(W("upgrade_btn")->GetIsVisible());
 
   island.pointer = math::Vec2(0.15f, 0.95f);
   hud->Update(0.02f);
