@@ -60,12 +60,6 @@ HudSource::HoveredObject GladeIsland::FirstHoveredObject() const {
 
 namespace {
 
-constexpr int32_t kStatOccupancyKind = 0;
-constexpr int32_t kStatFunKind = 1;
-constexpr int32_t kStatRefreshmentKind = 2;
-constexpr int32_t kStatEcoKind = 3;
-constexpr int32_t kStatRevenueKind = 5;
-
 VDABuilding* LiveBuilding(const VDAGlade& island, uint32_t id) {
   if (id == 0) return nullptr;
   for (VDABuilding* b : island.Buildings())
@@ -102,12 +96,12 @@ bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
   out.upgrading = b->upgrading;
   out.roadConnected = b->connectionCount > 0;
   out.hasIncident = b->hasIncident;
-  out.occupancy = b->GetStat(kStatOccupancyKind, false);
-  out.fun = b->GetStat(kStatFunKind, true);
-  out.refreshment = b->GetStat(kStatRefreshmentKind, true);
-  out.eco = b->GetStat(kStatEcoKind, true);
-  out.revenue = b->GetStat(kStatRevenueKind, true);
-  out.revenueBase = b->GetStat(kStatRevenueKind, false);
+  out.occupancy = b->GetStat(kStatOccupancy, false);
+  out.fun = b->GetStat(kStatFun, true);
+  out.refreshment = b->GetStat(kStatRefreshment, true);
+  out.eco = b->GetStat(kStatEco, true);
+  out.revenue = b->GetStat(kStatRevenue, true);
+  out.revenueBase = b->GetStat(kStatRevenue, false);
   if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(b)) out.guests = lodging->residents;
   if (const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(b)) out.freeSlots = workshop->FreeSlots();
   out.upgradeName.clear();
@@ -172,7 +166,7 @@ bool GladeIsland::ReadTourist(uint32_t id, TouristInfo& out) const {
       out.activity = "LOOKING_FOR_FUN";
       break;
     case kBuildingStall:
-      out.activity = target->GetStat(kStatRefreshmentKind, true) < target->GetStat(kStatFunKind, false)
+      out.activity = target->GetStat(kStatRefreshment, true) < target->GetStat(kStatFun, false)
                          ? "LOOKING_FOR_FUN"
                          : "LOOKING_FOR_FOOD";
       break;

@@ -455,3 +455,6 @@ class VDAUI {
 // Sets the text only when it differs from what the widget holds, so unchanged figures cost no
 // text layout each frame.
 void SetTextIfChanged(ui::UIWidget* widget, const std::string& text);
+// A named part below root: missing is fine; one of the wrong kind (kind >= 0) is logged once, here
+// at binding, under the panel's name and left out, so no later step casts it to what it is not.
+ui::WidgetHandle BindHudPart(ui::UIWidget* root, const std::string& name, int32_t kind, const char* panel);

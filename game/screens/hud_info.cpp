@@ -71,13 +71,7 @@ void VDAUI::BindInfoPanels(ui::UIWidget* screen) {
   shownBuilding_ = 0;
   shownTourist_ = 0;
   auto bind = [&](const PartName& p) {
-    ui::UIWidget* widget = screen->GetWidgetByName(p.name);
-    if (!widget) return;
-    if (p.progress && widget->GetTypeNumber() != ui::kTypeProgress) {
-      LOG_WARNING("game_screen: " << p.name << " is a " << widget->GetType() << ", not a progress; left out");
-      return;
-    }
-    infoParts_[static_cast<size_t>(p.part)] = widget->GetHandle();
+    infoParts_[static_cast<size_t>(p.part)] = BindHudPart(screen, p.name, p.progress ? ui::kTypeProgress : -1, "game_screen");
   };
   if (ui::UIWidget* panel = screen->GetWidgetByName("info_building")) {
     infoPanels_[0] = panel->GetHandle();

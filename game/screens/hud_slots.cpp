@@ -13,15 +13,9 @@ namespace {
 
 constexpr int32_t kReleaseEvent = 14;
 
-// A part below the slot's own widget; the wrong kind is logged once, here, and left out.
+// A part below the slot's own widget, never elsewhere in the panel.
 ui::WidgetHandle SlotPart(ui::UIWidget* slot, const std::string& name, bool progress) {
-  ui::UIWidget* widget = slot ? slot->GetWidgetByName(name) : nullptr;
-  if (!widget) return ui::WidgetHandle();
-  if (progress && widget->GetTypeNumber() != ui::kTypeProgress) {
-    LOG_WARNING("event_building: " << name << " is a " << widget->GetType() << ", not a progress; left out");
-    return ui::WidgetHandle();
-  }
-  return widget->GetHandle();
+  return BindHudPart(slot, name, progress ? ui::kTypeProgress : -1, "event_building");
 }
 
 int32_t SecondsLeft(float duration, float elapsed) {
