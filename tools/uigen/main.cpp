@@ -753,17 +753,17 @@ int main(int argc, char** argv) {
       {"icon_cafe", Argb(255, 240, 170, 60)},  {"icon_pool", Argb(255, 80, 170, 230)},
       {"icon_icestall", Argb(255, 240, 150, 200)}, {"icon_bin", Argb(255, 120, 160, 110)}};
   for (const auto& [icon, face] : buildingIcons) {
-    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(48, 48, 6.0f, face, palm, rim));
+    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(64, 64, 8.0f, face, palm, rim));
     ok &= Save(out, std::string("ui_img/") + icon + "_bp.png",
-               Plate(48, 48, 6.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
+               Plate(64, 64, 8.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
     ok &= Save(out, std::string("ui_img/") + icon + "_bw.png",
-               Plate(48, 48, 6.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
+               Plate(64, 64, 8.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
   }
   // The info panel's eco figure: a leaf for decorations, which clean the air, smoke for the rest.
   ok &= Save(out, "ui_img/icon_eco_1.png", Glow(32, Argb(255, 90, 200, 90)));
   ok &= Save(out, "ui_img/icon_eco_2.png", Glow(32, Argb(255, 150, 150, 150)));
   // The day timeline's tick, one per day above the day-goal bar.
-  ok &= Save(out, "ui_img/timemarker.png", Plate(6, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
+  ok &= Save(out, "ui_img/timemarker.png", Plate(8, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
   ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
   ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
   const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};
