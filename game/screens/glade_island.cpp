@@ -13,12 +13,20 @@
 #include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
+  // The tester's help-tips cheat; the island's own cheats need no link.
+  glade_.InputLinks().cheats = &cheats_;
+
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
   glade_.Hooks().incidentSlots = this;
+  // Guidance.
+  advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
+  glade_.FrameHooks().advisor = advisor_.get();
 }
 
 GladeIsland::~GladeIsland() {
+  glade_.FrameHooks().advisor = nullptr;
+  advisor_.reset();
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
   glade_.Hooks().incidentSlots = nullptr;
@@ -91,6 +99,7 @@ void GladeIsland::RenderInterface() {
   glade_.RenderInterface();
   notices_->RefreshAll();
   if (hud_) hud_->Render();
+  advisor_->RenderOverlay();
 }
 
 void GladeIsland::AddVisiblePanel(const std::string& name, const std::string& command, bool modal) {

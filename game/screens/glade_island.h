@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/screens/hud.h"
+#include "game/screens/island_advisor.h"
+#include "game/screens/island_cheats.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
@@ -98,12 +100,14 @@ class GladeIsland : public IslandView,
   bool ReadBuilding(uint32_t id, BuildingInfo& out) const override;
   uint32_t SelectedTourist() const override;
   bool HoldsBuildingTool() const override;
+  bool AskAdvisor(const std::string& key) override;
   bool ReadTourist(uint32_t id, TouristInfo& out) const override;
   bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
 
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
+  GladeAdvisor& Advisor() { return *advisor_; }
 
  private:
   // What the island writes into the HUD.
@@ -145,8 +149,12 @@ class GladeIsland : public IslandView,
   }
   VDABuilding* BuildingWithIncident(uint32_t id) const;
 
+  // Outlives the island that links to it.
+  GladeCheats cheats_;
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;
+  // Guidance: the advisor the island makes at each level start and resume.
+  std::unique_ptr<GladeAdvisor> advisor_;
   std::unique_ptr<VDAEventManager> notices_;
   float timeOfDay_ = 0.0f;
   int32_t speed_ = kNormalSpeed;

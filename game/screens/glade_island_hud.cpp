@@ -7,7 +7,9 @@
 #include "game/world/critter_tourist.h"
 #include "game/world/tools/brush.h"
 #include "game/buildings/incident.h"
+#include "game/screens/advisor.h"
 #include "game/screens/glade_island.h"
+#include "game/screens/island_advisor.h"
 
 VDABuilding* GladeIsland::BuildingWithIncident(uint32_t id) const {
   if (id == 0) return nullptr;
@@ -198,4 +200,13 @@ void GladeIsland::ShowBuildingInfo(const std::string& name) {
     hud_->ShowBuildingInfo(current->id);
   else
     hud_->ShowBlueprintInfo(name);
+}
+
+bool GladeIsland::AskAdvisor(const std::string& key) {
+  VDAAdvisor* advisor = advisor_ ? advisor_->Advisor() : nullptr;
+  if (!advisor) return false;
+  // A tutorial step on show keeps the advisor; a question already queued is not asked twice.
+  VDAAdvisorMsg* current = advisor->GetMessage(0);
+  if ((current && current->IsTutorial()) || advisor->HasMessage(key)) return false;
+  return advisor->ShowMessage(key, "", true, true) != nullptr;
 }

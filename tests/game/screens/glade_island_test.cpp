@@ -14,41 +14,17 @@
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/screens/advisor.h"
 #include "game/screens/glade_island.h"
+#include "game/screens/island_advisor.h"
 #include "game/shell/constants.h"
 #include "tests/game/sample_content.h"
-#include "tests/game/screens/screens_fixture.h"
+#include "tests/game/screens/sample_island_fixture.h"
 
 namespace screens_test {
 namespace {
 
-class GladeIslandTest : public ScreensTest {
- protected:
-  void SetUp() override {
-    ScreensTest::SetUp();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua"})
-      Write(f, testing_support::SampleFile(f));
-    ui::GetUIMan().AddPanel("ui/events.ui");
-    SetScreenGlobals(1024, 768);
-    game = static_cast<VDAGameState*>(
-        flow->AddState("game", std::make_unique<VDAGameState>(&camera, [] { return std::make_unique<GladeIsland>(); })));
-  }
-  void TearDown() override {
-    game->DropLevel();
-    flow.reset();
-    DestroyBuildingData();
-    DestroyBuildingSprites();
-    DestroyBlueprints();
-    DestroyResourceTables();
-    DestroyLevelTables();
-    DestroyConstants();
-    ScreensTest::TearDown();
-  }
-  GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
-  VDAGameState* game = nullptr;
-};
+using GladeIslandTest = SampleIslandTest;
 
 TEST_F(GladeIslandTest, TheFirstLevelComesUpWithItsHudAndNotices) {
   Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
@@ -265,6 +241,32 @@ TEST_F(GladeIslandTest, PreviewingABuildOptionLeavesTheIslandAlone) {
   EXPECT_FLOAT_EQ(pool->progress, 3.0f);
   pool->researching = false;
   pool->progress = 0.0f;
+}
+
+// A second's rest on the cash box asks the island's advisor to explain it, once while queued.
+TEST_F(GladeIslandTest, RestingOnAHudElementAsksTheIslandsAdvisor) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  Island()->Glade().SetupLevelStart(true);
+  VDAAdvisor* advisor = Island()->Advisor().Advisor();
+  ASSERT_NE(advisor, nullptr);
+  advisor->Flush(true);
+  ui::UIWidget* cash = hud.GameScreen()->GetWidgetByName("cash_bg");
+  ASSERT_NE(cash, nullptr);
+  Island()->Glade().SetMousePosition(cash->GetPosition() + cash->GetSize() * 0.5f);
+  for (int i = 0; i < 12; ++i) hud.Update(0.1f);
+  EXPECT_EQ(hud.AdvisorRequests(), 1);
+  EXPECT_TRUE(advisor->HasMessage("ADVISOR_ICON_CASH"));
+  for (int i = 0; i < 30; ++i) hud.Update(0.1f);
+  EXPECT_EQ(hud.AdvisorRequests(), 1);
+  // Away and back: the question is still queued, so it is not asked again.
+  Island()->Glade().SetMousePosition(math::Vec2(0.5f, 0.5f));
+  hud.Update(0.1f);
+  Island()->Glade().SetMousePosition(cash->GetPosition() + cash->GetSize() * 0.5f);
+  for (int i = 0; i < 12; ++i) hud.Update(0.1f);
+  EXPECT_EQ(hud.AdvisorRequests(), 1);
 }
 
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
