@@ -259,6 +259,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The level's goal group selected (afresh: its goals from BaseLevel on reset), the player level
   // refreshed from the goals; nothing without a goal manager, a level record or in sandbox mode.
   void StartLevelGoals(bool fresh);
+  // The level the goals named when the level was completed; empty before.
+  const std::string& NextLevel() const { return nextLevel_; }
 
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);

@@ -12,6 +12,10 @@ void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals;
 
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
 
+std::unique_ptr<VDAGoalManager, GoalManagerDeleter> MakeGoalManager(VDAGoalHost* host, const std::string& file) {
+  return std::unique_ptr<VDAGoalManager, GoalManagerDeleter>(new VDAGoalManager(host, file));
+}
+
 void GoalManagerHooks::OnBuildingAdded(const std::string& name, const std::string& typeName) {
   goals_.OnAddBuilding(name, typeName);
 }

@@ -1,6 +1,7 @@
 // What the island does with its goal manager, reachable without the goals' header.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "game/world/island_hooks.h"
@@ -25,3 +26,9 @@ class GoalManagerHooks : public GoalHooks {
  private:
   VDAGoalManager& goals_;
 };
+
+class VDAGoalHost;
+
+// The game's goal manager over the goal table file, answering to that host.
+std::unique_ptr<VDAGoalManager, GoalManagerDeleter> MakeGoalManager(VDAGoalHost* host,
+                                                                     const std::string& file = "info/goals.lua");

@@ -1,0 +1,194 @@
+// The sample game's first level played as a player plays it, on the island with the real tables,
+// goals and level file: the level starts with its gold, the player builds with the building tool,
+// tourists come and pay, and the goals carry the level to its end and name the next level.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
+#include "game/economy/profile_store.h"
+#include "game/economy/statistics.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
+#include "game/world/critter_tourist.h"
+#include "game/world/island_frame.h"
+#include "tests/game/world/tools/goal_probe.h"
+#include "tests/game/world/tools/input_forwarder.h"
+#include "tests/game/world/tools/tools_fixture.h"
+#include "tests/support/synthetic_input.h"
+
+namespace tools_test {
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+// The living island's frame steps, as the running game gives them to the island.
+class LivingIsland : public IslandLiving {
+ public:
+  explicit LivingIsland(VDAGlade& island) : island_(island) {}
+  void UpdateCritters(float dt) override {
+    VDACritterTourist::s_choicesThisFrame = 0;
+    island_.UpdateCritters(dt);
+  }
+  void UpdateTrash(float dt) override { island_.UpdateTrash(dt); }
+  void UpdateWildlifeBodies(float) override {}
+  void UpdateWildlifeManager(float) override {}
+  void Pause() override {}
+  void Resume() override {}
+  int32_t CheckOverpopulation(int32_t max) override { return island_.CheckOverpopulation(max); }
+
+ private:
+  VDAGlade& island_;
+};
+
+class FocusedWindow : public IslandWindow {
+ public:
+  bool HasFocus() const override { return true; }
+  bool IsFullScreen() const override { return true; }
+  bool IsPointerInside() const override { return true; }
+  bool IsHelpPopupOpen() const override { return false; }
+  bool IsScoreRequestRunning() const override { return false; }
+};
+
+class SampleLevelWinTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    for (const char* f : {"info/critters.lua", "info/goals.lua", "info/blueprints_data.lua", "info/upgrades_data.lua",
+                          "info/consultant_data.lua", "info/trophies_data.lua", "info/recipies.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
+    UseSampleContent();
+    island.reset();
+    input::MouseManager::Instance().Reset();
+    std::remove("velandra.rms");
+    store = std::make_unique<VDAGameRMS>("velandra.rms");
+    store->Load();
+    ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
+    store->SetProfile(0);
+    GameRMS::SetScriptInstance(store.get());
+  }
+  void TearDown() override {
+    forward.reset();
+    island.reset();
+    GameRMS::SetScriptInstance(nullptr);
+    store.reset();
+    input::MouseManager::Instance().Reset();
+    DestroyStatistics();
+    DestroyBlueprints();
+    DestroyTrophies();
+    DestroyUpgrades();
+    DestroyConsultantData();
+    ToolsTest::TearDown();
+  }
+
+  // The island as the running game makes it for a level: its goals, the game's stores, the
+  // player's profile; then the level file and the level start.
+  void OpenLevel(const std::string& level) {
+    island = std::make_unique<VDAGlade>();
+    living = std::make_unique<LivingIsland>(*island);
+    island->FrameHooks().living = living.get();
+    island->FrameHooks().window = &window;
+    island->Hooks().purchases = nullptr;
+    island->UseGlobalEconomy();
+    island->SetGoalManager(MakeGoalManager(&island->GoalHost()));
+    island->AttachSaveBook(store.get());
+    forward = std::make_unique<IslandInputForwarder>(*island);
+    ASSERT_TRUE(island->Load("maps/" + level + ".lua"));
+    island->LoadFromRMS();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      forward->Frame(kFrame);
+      island->Update(kFrame);
+    }
+  }
+
+  // Arms the building tool and clicks a free valid tile on the screen, as a player does: again a
+  // moment later while passers-by stand too close or nothing can be placed yet (the tool shows
+  // where the island allowed it when it was armed). False when nothing could be placed.
+  bool Build(const std::string& name) {
+    const size_t before = island->Buildings().size();
+    for (int attempt = 0; attempt < 60 && island->Buildings().size() == before; ++attempt) {
+      island->BuildBuilding(name);
+      auto* brush = dynamic_cast<VDABuildingBrush*>(island->Brush());
+      if (!brush) return false;
+      Frames(20);  // a fresh tool ignores clicks for half a second
+      const auto [x, y] = FreeValidTile(brush);
+      if (x >= 0) {
+        const VDABuilding* ghost = brush->Ghost();
+        // The tool follows the pointer frame by frame: it is moved there before the click.
+        const math::Vec2 at = GhostPointer(x, y, ghost->width, ghost->height);
+        input::MouseManager::Instance().OnMove(at);
+        Frames(2);
+        testing_support::Click(at);
+        Frames(2);
+      }
+      island->ClearBrush();
+      if (island->Buildings().size() == before) Frames(10);
+    }
+    return island->Buildings().size() == before + 1;
+  }
+
+  // The first tile, row by row, where the tool may place with the whole ghost on the screen and
+  // nobody standing next to it.
+  std::pair<int32_t, int32_t> FreeValidTile(VDABuildingBrush* brush) const {
+    const IslandCritters* critters = island->InputLinks().critters;
+    const VDABuilding* ghost = brush->Ghost();
+    const int32_t w = ghost ? ghost->width : 1, h = ghost ? ghost->height : 1;
+    for (int32_t y = 0; y < island->GridHeight(); ++y)
+      for (int32_t x = 0; x < island->GridWidth(); ++x) {
+        const math::Vec2 from = island->TileToWorld(x, y) - island->CameraPosition();
+        const math::Vec2 to = island->TileToWorld(x + w, y + h) - island->CameraPosition();
+        if (from.x < 0.02f || from.y < 0.02f || to.x > 0.98f || to.y > 0.8f || !brush->IsValidAt(x, y)) continue;
+        bool crowded = false;
+        for (int32_t j = -1; j <= h && critters && !crowded; ++j)
+          for (int32_t i = -1; i <= w && !crowded; ++i) crowded = critters->IsCritterNear(x + i, y + j, 1);
+        if (!crowded) return {x, y};
+      }
+    return {-1, -1};
+  }
+
+  std::string Goals() const { return DescribeStage(*island->Goals()); }
+
+  std::unique_ptr<VDAGameRMS> store;
+  std::unique_ptr<LivingIsland> living;
+  std::unique_ptr<IslandInputForwarder> forward;
+  FocusedWindow window;
+};
+
+TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
+  OpenLevel("level_1");
+  // The level's record gives the gold to start with; the first open goal gives the player level.
+  EXPECT_EQ(island->GoldCount(), 1000);
+  EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 1);
+  EXPECT_EQ(DescribeStage(*island->Goals()), "L1_KITCHEN- 0/1 L1_CABINS- 1/2 L1_WORKSHOP+ 1/1 L1_CONNECT+ 1/1 ");
+
+  // The kitchen first: until its staff can reach the roads, nothing staffed can be placed.
+  for (const char* name : {"Kitchen", "Cabin", "Cabin", "IceStall", "IceStall"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Build(name)) << DescribeStage(*island->Goals());
+    Frames(30 * 15);
+  }
+  int seconds = 0;
+  while (!island->IsLevelComplete() && seconds < 5 * 60) {
+    Frames(30);
+    ++seconds;
+  }
+  ASSERT_TRUE(island->IsLevelComplete()) << "after five minutes: " << DescribeStage(*island->Goals()) << "gold "
+                                         << island->GoldCount() << ", " << island->population << " tourists";
+  EXPECT_EQ(island->NextLevel(), "level_2");
+  EXPECT_GE(island->GoldCount(), 2000);
+  EXPECT_GE(island->population, 20);
+  const std::vector<std::string> done = CompletedGoals(*island->Goals());
+  for (const char* goal : {"L1_KITCHEN", "L1_CABINS", "L1_WORKSHOP", "L1_CONNECT", "L1_BUILDNEW", "L1_EARN", "L1_TOURISTS"})
+    EXPECT_NE(std::find(done.begin(), done.end(), goal), done.end()) << goal;
+  EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_CABINS\",\"GOAL_L1_CABINS\")"), 1);
+  EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_TOURISTS\",\"GOAL_L1_TOURISTS\")"),
+            1);
+}
+
+}  // namespace
+}  // namespace tools_test
