@@ -83,6 +83,10 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
+  // ---- levels: scripts reach the running island (GetGlade), whose level start then gives the
+  // level's gold, goals and player level.
+  void PushScriptObject(lua_State* L) override;
+
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }

@@ -49,15 +49,13 @@ end
 function OnExitHighscore()
 end
 
--- From the map: the level loads as the game screen is entered.
+-- From the map: the level loads as the game screen is entered. The load waits for the game's
+-- next frame and then starts the level or brings back the player's saved island of it.
 function StartLevel(name)
   local game = GetGame()
   if not game then return end
   game:LoadLevel(name)
   GoState('game', 0)
-  -- The player's saved island of this level comes back, or the level starts afresh.
-  local glade = GetGlade()
-  if glade then glade:LoadFromRMS() end
 end
 
 function OnEnterGame()

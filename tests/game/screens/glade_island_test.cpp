@@ -9,6 +9,7 @@
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
@@ -161,6 +162,39 @@ TEST_F(GladeIslandTest, ASummaryThatLoadsTheNextLevelLeavesTheOldIslandAtASafePo
   ASSERT_NE(Island(), nullptr);
   EXPECT_EQ(Island()->GameSpeed(), GladeIsland::kNormalSpeed);
   EXPECT_EQ(Island()->Hud()->PopupCount(), 0u);
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+// The map's StartLevel asks for a load that waits for the game's frame: once it is done the level
+// starts with its record's gold and its goals' player level, and scripts reach the island.
+TEST_F(GladeIslandTest, TheMapsStartLevelStartsTheLevelForTheProfile) {
+  for (const char* f : {"info/goals.lua", "info/trophies_data.lua", "info/critters.lua", "scripts/startup.lua"})
+    Write(f, testing_support::SampleFile(f));
+  VDAGameRMS store("store.dat");
+  store.Load();
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Harbour"));
+  store.SetProfile(0);
+  store.SetInt(profile_value::kPlayerLevel, 7);
+  GameRMS::SetScriptInstance(&store);
+  GetResource().SetResourceC("Gold", 0);
+  Run(testing_support::SampleFile("scripts/startup.lua"));
+  Run("StartLevel('level_1')");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  EXPECT_TRUE(Island()->Glade().IsStarted());
+  EXPECT_EQ(Island()->Glade().GoldCount(), 1000);
+  EXPECT_EQ(store.GetInt(profile_value::kPlayerLevel), 1) << "the first open goal of level_1";
+  flow->Update(0.05f);
+  EXPECT_EQ(Island()->Hud()->Bound(VDAUI::kGoldAmount)->GetRawText(), "1,000");
+  Run("started = GetGlade() ~= nil and GetGlade():GetCurrentLevelName() == 'level_1'");
+  EXPECT_TRUE(console->GetState()->GetGlobal("started").GetBoolean());
+  game->DropLevel();
+  GameRMS::SetScriptInstance(nullptr);
 }
 
 }  // namespace
