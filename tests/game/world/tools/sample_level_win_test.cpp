@@ -2,6 +2,8 @@
 // goals and level file: the level starts with its gold, the player builds with the building tool,
 // tourists come and pay, and the goals carry the level to its end and name the next level.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/economy/upgrades.h"
+#include "engine/core/base/util/random.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/island_frame.h"
 #include "tests/game/world/tools/goal_probe.h"
@@ -61,7 +64,13 @@ class SampleLevelWinTest : public ToolsTest {
       WriteFile(f, testing_support::SampleFile(f));
     UseSampleContent();
     island.reset();
-    input::MouseManager::Instance().Reset();
+    OpenStore();
+  }
+
+  // A fresh profile store with one player.
+  void OpenStore() {
+    GameRMS::SetScriptInstance(nullptr);
+    store.reset();
     std::remove("velandra.rms");
     store = std::make_unique<VDAGameRMS>("velandra.rms");
     store->Load();
@@ -86,6 +95,14 @@ class SampleLevelWinTest : public ToolsTest {
   // The island as the running game makes it for a level: its goals, the game's stores, the
   // player's profile; then the level file and the level start.
   void OpenLevel(const std::string& level) {
+    forward.reset();
+    island.reset();
+    input::MouseManager::Instance().Reset();
+    Scripts().clear();
+    frame = 0;
+    num::FixStartSeed(11);
+    num::Random::Instance().Seed(num::StartSeed());
+    std::srand(11);
     island = std::make_unique<VDAGlade>();
     living = std::make_unique<LivingIsland>(*island);
     island->FrameHooks().living = living.get();
@@ -103,6 +120,8 @@ class SampleLevelWinTest : public ToolsTest {
     for (int i = 0; i < n; ++i) {
       forward->Frame(kFrame);
       island->Update(kFrame);
+      ++frame;
+      if (trace) Observe();
     }
   }
 
@@ -153,6 +172,40 @@ class SampleLevelWinTest : public ToolsTest {
 
   std::string Goals() const { return DescribeStage(*island->Goals()); }
 
+  // The player's part of the first level: the kitchen first (until its staff can reach the roads,
+  // nothing staffed can be placed), two cabins and two stalls, then up to five minutes of waiting.
+  void PlayTheFirstLevel() {
+    for (const char* name : {"Kitchen", "Cabin", "Cabin", "IceStall", "IceStall"}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(Build(name)) << DescribeStage(*island->Goals());
+      Frames(30 * 15);
+    }
+    for (int seconds = 0; !island->IsLevelComplete() && seconds < 5 * 60; ++seconds) Frames(30);
+  }
+
+  // What a run shows, frame by frame: each change of the completed goals or the player level, and
+  // every ten seconds the gold, the tourists and where every critter stands.
+  void Observe() {
+    const std::vector<std::string> done = CompletedGoals(*island->Goals());
+    const int level = store->GetInt(profile_value::kPlayerLevel);
+    if (done.size() != lastCompleted_ || level != lastLevel_) {
+      lastCompleted_ = done.size();
+      lastLevel_ = level;
+      trace->push_back("frame " + std::to_string(frame) + ": " + (done.empty() ? "-" : done.back()) + " level " +
+                       std::to_string(level));
+    }
+    if (frame % 300 != 0) return;
+    std::string line = "frame " + std::to_string(frame) + ": gold " + std::to_string(island->GoldCount()) + " tourists " +
+                       std::to_string(island->population);
+    for (const VDACritter* c : island->Critters())
+      line += " " + std::to_string(c->tileX) + "," + std::to_string(c->tileY);
+    trace->push_back(line);
+  }
+
+  int frame = 0;
+  std::vector<std::string>* trace = nullptr;
+  size_t lastCompleted_ = 0;
+  int lastLevel_ = -1;
   std::unique_ptr<VDAGameRMS> store;
   std::unique_ptr<LivingIsland> living;
   std::unique_ptr<IslandInputForwarder> forward;
@@ -166,17 +219,7 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
   EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 1);
   EXPECT_EQ(DescribeStage(*island->Goals()), "L1_KITCHEN- 0/1 L1_CABINS- 1/2 L1_WORKSHOP+ 1/1 L1_CONNECT+ 1/1 ");
 
-  // The kitchen first: until its staff can reach the roads, nothing staffed can be placed.
-  for (const char* name : {"Kitchen", "Cabin", "Cabin", "IceStall", "IceStall"}) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(Build(name)) << DescribeStage(*island->Goals());
-    Frames(30 * 15);
-  }
-  int seconds = 0;
-  while (!island->IsLevelComplete() && seconds < 5 * 60) {
-    Frames(30);
-    ++seconds;
-  }
+  PlayTheFirstLevel();
   ASSERT_TRUE(island->IsLevelComplete()) << "after five minutes: " << DescribeStage(*island->Goals()) << "gold "
                                          << island->GoldCount() << ", " << island->population << " tourists";
   EXPECT_EQ(island->NextLevel(), "level_2");
@@ -188,6 +231,42 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
   EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_CABINS\",\"GOAL_L1_CABINS\")"), 1);
   EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_TOURISTS\",\"GOAL_L1_TOURISTS\")"),
             1);
+}
+
+// One seed, one frame time and the same clicks give the same run twice: the same completions and
+// player levels at the same frames, the same island every ten seconds, the same profile integers
+// and the same saved store.
+TEST_F(SampleLevelWinTest, TheSameSeedAndClicksPlayTheSameLevelTwice) {
+  struct Run {
+    std::vector<std::string> trace;
+    std::vector<int32_t> profile;
+    std::string saved;
+  };
+  auto play = [&](Run& run) {
+    // The island of the run before writes itself into the profile as it goes: before the new store.
+    forward.reset();
+    island.reset();
+    OpenStore();
+    trace = &run.trace;
+    lastCompleted_ = 0;
+    lastLevel_ = -1;
+    OpenLevel("level_1");
+    PlayTheFirstLevel();
+    Frames(30 * 20);
+    trace = nullptr;
+    EXPECT_TRUE(island->IsLevelComplete());
+    island->SaveToRMS();
+    for (int i = 0; i < 2000; ++i) run.profile.push_back(store->GetInt(i));
+    EXPECT_TRUE(store->Save());
+    run.saved = store->Serialize();
+  };
+  Run first, second;
+  play(first);
+  play(second);
+  EXPECT_GT(first.trace.size(), 10u);
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(first.profile, second.profile);
+  EXPECT_TRUE(first.saved == second.saved) << "two runs saved different stores";
 }
 
 }  // namespace
