@@ -172,10 +172,10 @@ class SampleLevelWinTest : public ToolsTest {
 
   std::string Goals() const { return DescribeStage(*island->Goals()); }
 
-  // The player's part of the first level: the kitchen first (until its staff can reach the roads,
-  // nothing staffed can be placed), two cabins and two stalls, then up to five minutes of waiting.
+  // The player's part of the first level, a cabin first as the tutorial asks: two cabins, the
+  // kitchen and two stalls, then up to five minutes of waiting.
   void PlayTheFirstLevel() {
-    for (const char* name : {"Kitchen", "Cabin", "Cabin", "IceStall", "IceStall"}) {
+    for (const char* name : {"Cabin", "Kitchen", "Cabin", "IceStall", "IceStall"}) {
       SCOPED_TRACE(name);
       ASSERT_TRUE(Build(name)) << DescribeStage(*island->Goals());
       Frames(30 * 15);
