@@ -184,5 +184,30 @@ TEST_F(GladeIslandTest, TheMapsStartLevelStartsTheLevelForTheProfile) {
   }
 }
 
+// A won level's summary names the next level: it starts for the same profile as the first did.
+TEST_F(GladeIslandTest, TheNextLevelStartsAfterTheSummary) {
+  for (const char* f : {"info/goals.lua", "info/trophies_data.lua", "info/critters.lua", "maps/level_2.lua"})
+    Write(f, testing_support::SampleFile(f));
+  GameRMS::RegisterLua(console->GetState()->GetCState());
+  Run(testing_support::SampleFile("scripts/startup.lua"));
+  Run(testing_support::SampleFile("scripts/progress.lua"));
+  VDAGameRMS store("store.dat");
+  store.Load();
+  GameRMS::SetScriptInstance(&store);
+  Run("StartLevel('level_1')");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  Run("StartNextLevel('level_2')");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  ASSERT_NE(Island()->LevelRecord(), nullptr);
+  EXPECT_EQ(Island()->LevelRecord()->Name, "level_2");
+  EXPECT_TRUE(Island()->Glade().IsStarted());
+  EXPECT_EQ(Island()->Glade().GoldCount(), 1500);
+  EXPECT_EQ(store.GetInt(profile_value::kPlayerLevel), 5) << "the hotel goal of level_2";
+  game->DropLevel();
+  GameRMS::SetScriptInstance(nullptr);
+}
+
 }  // namespace
 }  // namespace screens_test
