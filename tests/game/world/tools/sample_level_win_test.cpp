@@ -233,6 +233,22 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
             1);
 }
 
+// The level after it: a hotel brings its housekeepers to the waiting cabins, the guests come and
+// the island earns its 3,000 gold with the air kept clean. No level follows it.
+TEST_F(SampleLevelWinTest, TheSecondLevelIsWonWithAHotel) {
+  WriteFile("maps/level_2.lua", testing_support::SampleFile("maps/level_2.lua"));
+  OpenLevel("level_2");
+  EXPECT_EQ(island->GoldCount(), 1500);
+  EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 5);
+  EXPECT_EQ(island->capacity, 0);
+  ASSERT_TRUE(Build("Hotel")) << "the hotel needs no research from this level on";
+  for (int seconds = 0; !island->IsLevelComplete() && seconds < 5 * 60; ++seconds) Frames(30);
+  ASSERT_TRUE(island->IsLevelComplete()) << "after five minutes: " << DescribeStage(*island->Goals()) << "gold "
+                                         << island->GoldCount() << ", " << island->population << " tourists";
+  EXPECT_GT(island->capacity, 10);
+  EXPECT_EQ(island->NextLevel(), "");
+}
+
 // One seed, one frame time and the same clicks give the same run twice: the same completions and
 // player levels at the same frames, the same island every ten seconds, the same profile integers
 // and the same saved store.
