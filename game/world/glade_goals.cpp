@@ -12,6 +12,8 @@ void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals;
 
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
 
+void LevelUpGoals(VDAGoalManager& goals) { goals.LevelUp(); }
+
 std::unique_ptr<VDAGoalManager, GoalManagerDeleter> MakeGoalManager(VDAGoalHost* host, const std::string& file) {
   return std::unique_ptr<VDAGoalManager, GoalManagerDeleter>(new VDAGoalManager(host, file));
 }

@@ -13,6 +13,8 @@ struct GoalManagerDeleter {
 };
 
 void PollGoals(VDAGoalManager& goals, float dt);
+// One player level more (the tester's cheat).
+void LevelUpGoals(VDAGoalManager& goals);
 
 // The island's building and road events as the goal manager counts them.
 class GoalManagerHooks : public GoalHooks {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
+#include "game/buildings/beach_save.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/blueprints.h"
@@ -40,6 +41,8 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
   saveBook_->SetGoals(goalManager_.get());
+  // Beach objects: the variant each one shows.
+  saveBook_->AddParticipant(&island_save::BeachParticipant());
   hooks_.savedIsland = saveBook_.get();
 }
 
