@@ -59,11 +59,13 @@ Strings = {
 	STORY_START_TXT = "The island is yours.",
 
 	-- Goals, levels and game modes
+	GOAL_L1_KITCHEN = "Build a kitchen: its cooks serve the cafe",
 	GOAL_L1_CABINS = "Build 2 cabins",
 	GOAL_L1_WORKSHOP = "Build a workshop",
 	GOAL_L1_CONNECT = "Connect a cabin to the workshop by road",
 	GOAL_L1_BUILDNEW = "Build %PARAM% more stalls",
 	GOAL_L1_FUN = "Reach a fun rating of 10",
+	GOAL_L1_EARN = "Have 2,000 gold",
 	GOAL_L1_TOURISTS = "Welcome 20 tourists",
 	GOAL_L2_HOTEL = "Build a hotel",
 	GOAL_L2_POLLUTION = "Keep pollution below 30",

@@ -40,11 +40,13 @@ Strings = {
 	WELCOME_TXT = "リゾートの島、ヴェランドラへようこそ。",
 
 	-- 目標、レベル、ゲームモード
+	GOAL_L1_KITCHEN = "キッチンを建てる（コックがカフェで働きます）",
 	GOAL_L1_CABINS = "キャビンを2軒建てる",
 	GOAL_L1_WORKSHOP = "作業場を建てる",
 	GOAL_L1_CONNECT = "キャビンと作業場を道でつなぐ",
 	GOAL_L1_BUILDNEW = "屋台をあと%PARAM%軒建てる",
 	GOAL_L1_FUN = "楽しさを10にする",
+	GOAL_L1_EARN = "ゴールドを2,000にする",
 	GOAL_L1_TOURISTS = "観光客を20人迎える",
 	GOAL_L2_HOTEL = "ホテルを建てる",
 	GOAL_L2_POLLUTION = "汚染を30未満に保つ",

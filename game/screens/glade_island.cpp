@@ -8,6 +8,7 @@
 #include "game/buildings/data/building_data.h"
 #include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
 #include "game/world/tools/brush.h"
@@ -60,7 +61,16 @@ void GladeIsland::DestroyHud() {
 }
 
 bool GladeIsland::Load(const std::string& levelName) {
+  // The game's stores, its goals and the player's profile, before the level start reads them.
+  if (!glade_.Goals()) {
+    glade_.UseGlobalEconomy();
+    glade_.SetGoalManager(MakeGoalManager(&glade_.GoalHost()));
+    glade_.AttachSaveBook(GetGameRMS());
+  }
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
+  // The load a script asks for waits for the game's frame, so the level start (or the restore of
+  // the player's saved island) follows it here rather than in the script that asked.
+  glade_.LoadFromRMS();
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
@@ -88,6 +98,12 @@ void GladeIsland::Update(float dt) {
   hud_->SetFunds(glade_.GoldCount(), false);
   hud_->SetWood(glade_.Resources().GetResourceC("Wood"), false);
   hud_->Update(dt);
+}
+
+void GladeIsland::PushScriptObject(lua_State* L) {
+  // Pushing an object of a class the state does not know throws; a state that has it is left alone.
+  VDAGlade::RegisterScript(L);
+  VDAGlade::PushScriptObject(L, &glade_);
 }
 
 void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }

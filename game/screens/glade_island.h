@@ -87,9 +87,9 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
-  // HUD details: scripts reach the running island (its build options among the rest) as GetGlade();
-  // the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
-  void PushScriptObject(lua_State* L) override { VDAGlade::PushScriptObject(L, &glade_); }
+  // Scripts reach the running island as GetGlade(), whose level start then gives the level's gold,
+  // goals and player level; the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
+  void PushScriptObject(lua_State* L) override;
   std::vector<uint32_t> IncidentBuildings() const override;
   bool ReadIncident(uint32_t building, IncidentView& out) const override;
   void DispatchIncident(uint32_t building) override;

@@ -629,19 +629,21 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/yellowline_left.png", Solid(4, 32, yellow));
   ok &= Save(out, "img/yellowline_right.png", Solid(4, 32, yellow));
 
-  // The island's ways: 23 road pieces of the first level (the straight ones in five ground
-  // variants) and 15 jetty pieces, in shape order.
+  // The island's ways: 23 road pieces of each level (named after it; the straight ones in five
+  // ground variants) and 15 jetty pieces, in shape order.
   const char* shapes[15][2] = {{"tl", "dr"}, {"t", "dlr"}, {"tr", "dl"}, {"l", "udr"}, {"c", "udlr"},
                                {"r", "udl"}, {"bl", "ur"}, {"b", "ulr"}, {"br", "ul"}, {"h", "lr"},
                                {"v", "ud"},  {"lx", "r"},  {"rx", "l"},  {"tx", "d"},  {"bx", "u"}};
   for (const auto& shape : shapes) {
     const std::string suffix = shape[0];
-    if (suffix == "h" || suffix == "v") {
-      for (int v = 1; v <= 5; ++v)
-        ok &= Save(out, "img/island/level_1_road_" + suffix + "_" + std::to_string(v) + ".png",
-                   WayPiece(shape[1], false, v));
-    } else {
-      ok &= Save(out, "img/island/level_1_road_" + suffix + ".png", WayPiece(shape[1], false, 0));
+    for (const char* level : {"level_1", "level_2", "level_3"}) {
+      const std::string road = std::string("img/island/") + level + "_road_" + suffix;
+      if (suffix == "h" || suffix == "v") {
+        for (int v = 1; v <= 5; ++v)
+          ok &= Save(out, road + "_" + std::to_string(v) + ".png", WayPiece(shape[1], false, v));
+      } else {
+        ok &= Save(out, road + ".png", WayPiece(shape[1], false, 0));
+      }
     }
     ok &= Save(out, "img/island/jetty_" + suffix + ".png", WayPiece(shape[1], true, 0));
   }
