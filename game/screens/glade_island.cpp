@@ -8,6 +8,7 @@
 #include "game/buildings/data/building_data.h"
 #include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
 #include "game/world/tools/brush.h"
@@ -18,6 +19,7 @@ GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
 
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  glade_.Hooks().incidentSlots = this;
   // Winning: the island's frame opens the victory popup and the stage summary on the HUD.
   glade_.FrameHooks().hud = &frameHud_;
   // Guidance.
@@ -30,6 +32,7 @@ GladeIsland::~GladeIsland() {
   advisor_.reset();
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
+  glade_.Hooks().incidentSlots = nullptr;
   glade_.FrameHooks().hud = nullptr;
   DestroyHud();
 }
@@ -38,6 +41,8 @@ void GladeIsland::CreateHud() {
   if (!hud_) {
     hud_ = std::make_unique<VDAUI>(this);
     hud_->Load();
+    // HUD details: the scripts offer the build options once there are buttons to fill.
+    RunScript("RefreshSelectBuildingUI(true,true)");
   }
   RefreshHud();
 }
@@ -59,7 +64,16 @@ void GladeIsland::DestroyHud() {
 }
 
 bool GladeIsland::Load(const std::string& levelName) {
+  // The game's stores, its goals and the player's profile, before the level start reads them.
+  if (!glade_.Goals()) {
+    glade_.UseGlobalEconomy();
+    glade_.SetGoalManager(MakeGoalManager(&glade_.GoalHost()));
+    glade_.AttachSaveBook(GetGameRMS());
+  }
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
+  // The load a script asks for waits for the game's frame, so the level start (or the restore of
+  // the player's saved island) follows it here rather than in the script that asked.
+  glade_.LoadFromRMS();
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
@@ -89,11 +103,19 @@ void GladeIsland::Update(float dt) {
   hud_->Update(dt);
 }
 
+void GladeIsland::PushScriptObject(lua_State* L) {
+  // Pushing an object of a class the state does not know throws; a state that has it is left alone.
+  VDAGlade::RegisterScript(L);
+  VDAGlade::PushScriptObject(L, &glade_);
+}
+
 void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
 
 void GladeIsland::Render() { glade_.Render(); }
 
 void GladeIsland::RenderInterface() {
+  // The island's own interface pass first: the goal lines, before the notices and the HUD.
+  glade_.RenderInterface();
   notices_->RefreshAll();
   if (hud_) hud_->Render();
   advisor_->RenderOverlay();

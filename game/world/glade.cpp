@@ -257,6 +257,7 @@ bool VDAGlade::Load(const std::string& file) {
   loading_ = true;
   VDAObject::ResetIdCounter();
   levelData_ = GetLevelData().Find(BaseName(levelName_));
+  if (levelData_) ApplyBaseLevel(levelData_->BaseLevel);
   if (levelData_ && hooks_.hud) {
     hooks_.hud->SetLevelName(levelData_->Desc);
     hooks_.hud->RefreshOptionButtons();

@@ -253,6 +253,14 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDAGoalManager* Goals() const { return goalManager_.get(); }
   VDAGoalHost& GoalHost();
   VDAModeIsland& ModeIsland();
+  // ---- levels: the player level a level opens at and the goals it starts with (glade_goals.cpp)
+  // Profile value 32 and the widgets gated by player level, both at that level.
+  static void ApplyBaseLevel(int32_t level);
+  // The level's goal group selected (afresh: its goals from BaseLevel on reset), the player level
+  // refreshed from the goals; nothing without a goal manager, a level record or in sandbox mode.
+  void StartLevelGoals(bool fresh);
+  // The level the goals named when the level was completed; empty before.
+  const std::string& NextLevel() const { return nextLevel_; }
 
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);
@@ -489,6 +497,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::unique_ptr<GladeEconomyAdapters> economyAdapters_;
   std::unique_ptr<VDAGameMode> gameMode_;
   std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goalManager_;
+  // Building and road events of the island forwarded to goalManager_.
+  std::unique_ptr<GoalManagerHooks> goalManagerHooks_;
   math::Vec2 scrollTarget_{0.0f, 0.0f};
   math::Vec2 cameraTarget_{0.0f, 0.0f};
   bool gliding_ = false;

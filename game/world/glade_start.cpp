@@ -40,6 +40,7 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   saveBook_ = std::make_unique<IslandSaveBook>(store, this);
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
+  saveBook_->SetGoals(goalManager_.get());
   // Beach objects: the variant each one shows.
   saveBook_->AddParticipant(&island_save::BeachParticipant());
   hooks_.savedIsland = saveBook_.get();
@@ -68,6 +69,7 @@ void VDAGlade::LoadFromRMS() {
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
   GetStatistics().OnNewMap();
   saveBook_->RestoreLevelState();
+  StartLevelGoals(false);
   // Whole pixels, so the restored view draws as the saved one did.
   if (tileSize_.x > 0.0f && tileSize_.y > 0.0f) {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
@@ -108,6 +110,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   } else if (fresh) {
     GetBlueprints().ResetFromLevel(PlayerLevel());
   }
+  StartLevelGoals(fresh);
   GetStatistics().OnNewMap();
   CountLand(false, true);
   UpdateServiceCoverage(false);

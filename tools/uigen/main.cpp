@@ -670,19 +670,21 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/yellowline_left.png", Solid(4, 32, yellow));
   ok &= Save(out, "img/yellowline_right.png", Solid(4, 32, yellow));
 
-  // The island's ways: 23 road pieces of the first level (the straight ones in five ground
-  // variants) and 15 jetty pieces, in shape order.
+  // The island's ways: 23 road pieces of each level (named after it; the straight ones in five
+  // ground variants) and 15 jetty pieces, in shape order.
   const char* shapes[15][2] = {{"tl", "dr"}, {"t", "dlr"}, {"tr", "dl"}, {"l", "udr"}, {"c", "udlr"},
                                {"r", "udl"}, {"bl", "ur"}, {"b", "ulr"}, {"br", "ul"}, {"h", "lr"},
                                {"v", "ud"},  {"lx", "r"},  {"rx", "l"},  {"tx", "d"},  {"bx", "u"}};
   for (const auto& shape : shapes) {
     const std::string suffix = shape[0];
-    if (suffix == "h" || suffix == "v") {
-      for (int v = 1; v <= 5; ++v)
-        ok &= Save(out, "img/island/level_1_road_" + suffix + "_" + std::to_string(v) + ".png",
-                   WayPiece(shape[1], false, v));
-    } else {
-      ok &= Save(out, "img/island/level_1_road_" + suffix + ".png", WayPiece(shape[1], false, 0));
+    for (const char* level : {"level_1", "level_2", "level_3"}) {
+      const std::string road = std::string("img/island/") + level + "_road_" + suffix;
+      if (suffix == "h" || suffix == "v") {
+        for (int v = 1; v <= 5; ++v)
+          ok &= Save(out, road + "_" + std::to_string(v) + ".png", WayPiece(shape[1], false, v));
+      } else {
+        ok &= Save(out, road + ".png", WayPiece(shape[1], false, 0));
+      }
     }
     ok &= Save(out, "img/island/jetty_" + suffix + ".png", WayPiece(shape[1], true, 0));
   }
@@ -819,15 +821,22 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("ui_img/btn_option_") + speedStates[i] + ".png", Plate(64, 64, 10.0f, optionTops[i], sand, rim));
   ok &= Save(out, "ui_img/btn_option_unavailable.png",
              Plate(64, 64, 10.0f, Argb(255, 170, 170, 170), Argb(255, 130, 130, 130), Argb(255, 90, 90, 90)));
-  for (const char* icon : {"icon_cabin"}) {
-    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(48, 48, 6.0f, Argb(255, 200, 140, 80), palm, rim));
+  const std::pair<const char*, uint32_t> buildingIcons[6] = {
+      {"icon_cabin", Argb(255, 200, 140, 80)}, {"icon_hotel", Argb(255, 220, 90, 80)},
+      {"icon_cafe", Argb(255, 240, 170, 60)},  {"icon_pool", Argb(255, 80, 170, 230)},
+      {"icon_icestall", Argb(255, 240, 150, 200)}, {"icon_bin", Argb(255, 120, 160, 110)}};
+  for (const auto& [icon, face] : buildingIcons) {
+    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(64, 64, 8.0f, face, palm, rim));
     ok &= Save(out, std::string("ui_img/") + icon + "_bp.png",
-               Plate(48, 48, 6.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
+               Plate(64, 64, 8.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
     ok &= Save(out, std::string("ui_img/") + icon + "_bw.png",
-               Plate(48, 48, 6.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
+               Plate(64, 64, 8.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
   }
+  // The info panel's eco figure: a leaf for decorations, which clean the air, smoke for the rest.
+  ok &= Save(out, "ui_img/icon_eco_1.png", Glow(32, Argb(255, 90, 200, 90)));
+  ok &= Save(out, "ui_img/icon_eco_2.png", Glow(32, Argb(255, 150, 150, 150)));
   // The day timeline's tick, one per day above the day-goal bar.
-  ok &= Save(out, "ui_img/timemarker.png", Plate(6, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
+  ok &= Save(out, "ui_img/timemarker.png", Plate(8, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
   ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
   ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
   const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};
