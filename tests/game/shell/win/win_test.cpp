@@ -86,8 +86,8 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
   size_t at = 0;
   for (const char* line :
        {"Level level_1 loaded", "Entering game state game", "CheatNextLevel level_1 level_2",
-        "UI panel victory loaded from file ui/victory.ui", "UI panel summary_map loaded from file ui/summary_map.ui",
-        "Level summary of level_1", "StartNextLevel level_2", "maps/level_2.lua", "Exiting game state game",
+        "ShowTrophyPopup 1", "UI panel victory loaded from file ui/victory.ui", "UI panel summary_map loaded from file ui/summary_map.ui",
+        "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded", "Exiting game state game",
         "Shutting down"}) {
     const size_t next = log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
