@@ -39,6 +39,7 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   saveBook_ = std::make_unique<IslandSaveBook>(store, this);
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
+  saveBook_->AddParticipant(&island_save::LivingParticipant());
   hooks_.savedIsland = saveBook_.get();
 }
 
