@@ -293,5 +293,39 @@ TEST_F(LivingTest, SavedTouristsComeBackAsTheyWere) {
   EXPECT_FLOAT_EQ(back->hunger, 0.0f);
 }
 
+// The display's figures are not what this checks: only the panels asked for.
+class PanelHud : public IslandHud {
+ public:
+  void SetPopulationAndOccupancy(int32_t, int32_t) override {}
+  void SetFunText(int32_t) override {}
+  void SetRefreshmentText(int32_t) override {}
+  void SetEcoValue(int32_t) override {}
+  void SetPopularityText(int32_t) override {}
+  void SetWorkers(int32_t) override {}
+  void SetStaffing(int32_t, int32_t, int32_t) override {}
+  void SetLevelName(const std::string&) override {}
+  void RefreshOptionButtons() override {}
+  void ShowBuildingInfo(const std::string&) override {}
+  void RefreshTouristInfo(const VDAObject* tourist) override { shown.push_back(tourist); }
+  std::vector<const VDAObject*> shown;
+};
+
+// Only a tourist opens a panel when clicked; a car is not clickable and opens none.
+TEST_F(LivingTest, AClickedTouristOpensItsPanel) {
+  Paint({"=========="});
+  PanelHud hud;
+  VDACritterTourist* t = MakeTourist(1, 0);
+  t->OnClick();  // no display yet: nothing to open, nothing breaks
+  island->Hooks().hud = &hud;
+  t->OnClick();
+  std::unique_ptr<VDACritter> made = VDACritterData::Instance().CreateCritter(kCritterWorkcar, island.get());
+  ASSERT_NE(made, nullptr);
+  VDACritter* car = island->AddCritter(std::move(made));
+  car->OnClick();
+  ASSERT_EQ(hud.shown.size(), 1u);
+  EXPECT_EQ(hud.shown[0], t);
+  island->Hooks().hud = nullptr;
+}
+
 }  // namespace
 }  // namespace island_test
