@@ -371,6 +371,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void UpdateCritters(float dt);
   void RemoveDeadCritters();
   void RemoveAllCritters();
+  // Every tourist on the map takes its need switches from the player level again.
+  void UpdateTouristUnlocks();
   const std::vector<VDACritter*>& Critters() const { return critterList_; }
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;

@@ -78,6 +78,8 @@ void GladeGoalHost::ShowStageSummary(int stage) { island_.ShowStageSummary(stage
 
 void GladeGoalHost::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }
 
+void GladeGoalHost::UpdateTouristUnlocks() { island_.UpdateTouristUnlocks(); }
+
 std::string GladeModeIsland::LevelName() const { return island_.LevelData() ? island_.LevelData()->Name : ""; }
 
 void GladeModeIsland::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }

@@ -24,6 +24,7 @@ class GladeGoalHost : public VDAGoalHost {
   const VDA_LEVEL_DATA* LevelRecord() const override;
   void ShowStageSummary(int stage) override;
   void OnLevelComplete(const std::string& nextLevel) override;
+  void UpdateTouristUnlocks() override;
 
  private:
   VDAGlade& island_;

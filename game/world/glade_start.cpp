@@ -79,6 +79,8 @@ void VDAGlade::LoadFromRMS() {
   RebuildOccupancyGrid();
   for (VDATile& t : tiles_) t.growthDelay = 0.0f;
   RefreshAtmCoverage();
+  // The sandbox's level is set after the tourists came back.
+  UpdateTouristUnlocks();
   Resources().RefreshCapacity();
   UpdateServiceCoverage(false);
   LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
@@ -110,6 +112,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   CountLand(false, true);
   UpdateServiceCoverage(false);
   PopulateStart(levelData_->StartPopulation);
+  UpdateTouristUnlocks();
   startEco = ecoTotal;
   startPollution = pollutionTotal;
   island_save::ResetStats(*this);
