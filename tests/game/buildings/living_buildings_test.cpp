@@ -281,6 +281,27 @@ TEST_F(LivingTest, CashMachinesStampTheirArea) {
   (void)low;
 }
 
+// Radii no grid could use, from a damaged record: held (a number that is none reads as 0); the
+// stamp covers the grid and stops there.
+TEST_F(LivingTest, RecordRadiiAreHeld) {
+  WriteFile("info/buildings.lua",
+            "Buildings = { { Name = 'Huge', Desc = 'HUGE', Type = 'atm', CustomData1 = 1e30, CustomData2 = 0.2 },"
+            " { Name = 'NaN', Desc = 'NAN', Type = 'ecosite', CustomData1 = 0/0 },"
+            " { Name = 'Deep', Desc = 'DEEP', Type = 'ecosite', CustomData1 = -1e30 } }");
+  DestroyBuildingData();
+  Paint({"=========="});
+  auto* huge = PlaceAs<VDABuildingATM>("Huge", 3, 2);
+  auto* nan = PlaceAs<VDABuildingEcosite>("NaN", 6, 6);
+  auto* deep = PlaceAs<VDABuildingEcosite>("Deep", 8, 8);
+  ASSERT_TRUE(huge && nan && deep);
+  EXPECT_EQ(huge->radius, 4096);
+  EXPECT_EQ(nan->radius, 0);
+  EXPECT_EQ(deep->radius, -4096);
+  island->RefreshAtmCoverage();
+  EXPECT_FLOAT_EQ(island->GetTile(0, 0)->atmValue, 0.2f);
+  EXPECT_FLOAT_EQ(island->GetTile(island->GridWidth() - 1, island->GridHeight() - 1)->atmValue, 0.2f);
+}
+
 TEST_F(LivingTest, WorkshopSendsAtMostItsFreeWorkers) {
   Paint({"==========", "..........", ".........."});
   auto* shop = PlaceAs<VDABuildingWorkshop>("Workshop", 0, 1);  // staffing 4
