@@ -54,6 +54,8 @@ class VDABuildingWorkshop : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingWorkshop)
   bool IsStaffSource() const override { return true; }
+  // A workshop joins the road network of those already standing; the first stands anywhere.
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
   // Work cars (building_living.cpp).
   int32_t DispatchWorkers(VDABuilding* site, int32_t count) override;
   void OnWorkerCarReturned(VDACritterWorkcar& car);

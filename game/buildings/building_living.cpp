@@ -60,6 +60,20 @@ int32_t VDABuildingWorkshop::DispatchWorkers(VDABuilding* site, int32_t n) {
   return sent;
 }
 
+bool VDABuildingWorkshop::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  if (!VDABuilding::CanPlaceAt(x, y, showStaffPath) || !island_) return false;
+  std::vector<VDABuilding*> shops;
+  island_->GetBuildingsOfType(kBuildingWorkshop, shops, false);
+  if (std::none_of(shops.begin(), shops.end(), [this](const VDABuilding* b) { return b != this && !b->removed; }))
+    return true;
+  const int32_t oldX = tileX, oldY = tileY;
+  SetPosition(x, y);
+  RefreshConnectionCount();
+  const bool ok = connectionCount > 0 && island_->IsBuildingConnected(*this, true, false);
+  SetPosition(oldX, oldY);
+  return ok;
+}
+
 void VDABuildingWorkshop::AddWorkerCar(VDACritter& car) {
   if (std::find(cars.begin(), cars.end(), car.handle) == cars.end()) cars.push_back(car.handle);
   carsOut = static_cast<int32_t>(cars.size());

@@ -302,6 +302,27 @@ TEST_F(LivingTest, RecordRadiiAreHeld) {
   EXPECT_FLOAT_EQ(island->GetTile(island->GridWidth() - 1, island->GridHeight() - 1)->atmValue, 0.2f);
 }
 
+// The first workshop stands by any way; a later one only on the way the standing workshops
+// reach (one being pulled down no longer counts).
+TEST_F(LivingTest, AWorkshopJoinsTheWorkshopsRoads) {
+  Paint({"====..====", "..........", "..........", ".........."});
+  std::unique_ptr<VDABuilding> candidate = CreateBuilding("Workshop", island.get());
+  ASSERT_NE(candidate, nullptr);
+  EXPECT_TRUE(candidate->CanPlaceAt(6, 1, false)) << "the first workshop";
+  VDABuilding* first = Place("Workshop", 0, 1);
+  struct Case {
+    int32_t x;
+    bool ok;
+  };
+  for (const Case& c : {Case{6, false}, Case{2, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(candidate->CanPlaceAt(c.x, 1, false), c.ok);
+    EXPECT_EQ(candidate->tileX, 0) << "the candidate's own position is kept";
+  }
+  first->removed = true;
+  EXPECT_TRUE(candidate->CanPlaceAt(6, 1, false));
+}
+
 TEST_F(LivingTest, WorkshopSendsAtMostItsFreeWorkers) {
   Paint({"==========", "..........", ".........."});
   auto* shop = PlaceAs<VDABuildingWorkshop>("Workshop", 0, 1);  // staffing 4
