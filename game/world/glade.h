@@ -458,6 +458,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void LinkCritterHooks();
   std::unique_ptr<IslandCritters> critterLinks_;
   std::unique_ptr<EventCarDispatch> eventCarDispatch_;
+  // The island's own critters and litter in its frame, unless a caller hooks in others.
+  std::unique_ptr<IslandLiving> living_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
 
