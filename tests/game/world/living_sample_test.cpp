@@ -91,5 +91,29 @@ TEST_F(LivingSampleTest, TenMinutesTwiceGiveTheSameIsland) {
   EXPECT_EQ(residents, island->population);
 }
 
+// Every name a critter of the sample table can show has a text in both languages: the cars by
+// their row's Desc, tourists by the Desc and the name number they draw (1 to 70 over the variants).
+TEST_F(LivingSampleTest, CritterNamesHaveTextsInBothLanguages) {
+  island = std::make_unique<VDAGlade>();
+  const std::string tables[] = {testing_support::SampleFile("../strings/english.lua"),
+                                testing_support::SampleFile("../strings/japanese.lua")};
+  std::vector<std::string> keys;
+  for (int32_t kind : {kCritterWorkcar, kCritterEventcar}) {
+    std::unique_ptr<VDACritter> car = VDACritterData::Instance().CreateCritter(kind, island.get());
+    ASSERT_NE(car, nullptr);
+    keys.push_back(car->GetLabelKey());
+  }
+  const CritterRow* row = VDACritterData::Instance().Find("tourist");
+  ASSERT_NE(row, nullptr);
+  for (int n = 1; n <= 70; ++n) keys.push_back(row->desc + "_" + std::to_string(n));
+  for (int i = 0; i < 50; ++i) {
+    std::unique_ptr<VDACritter> t = VDACritterData::Instance().CreateCritter(kCritterTourist, island.get());
+    ASSERT_NE(t, nullptr);
+    keys.push_back(t->GetLabelKey());
+  }
+  for (const std::string& key : keys)
+    for (const std::string& table : tables) EXPECT_NE(table.find("\t" + key + " = "), std::string::npos) << key;
+}
+
 }  // namespace
 }  // namespace island_test
