@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/base/util/random.h"
+#include "engine/core/services/input/input.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
@@ -41,8 +42,9 @@ class LivingSampleTest : public IslandTest {
     SetScreenGlobals(1024, 768);
   }
 
-  // The island's frame for the living parts, with the once-per-time-unit steps.
-  Snapshot Live(float seconds, float dt) {
+  // The living parts stepped one by one, with the once-per-time-unit steps; or, with ownFrame,
+  // the island's whole frame at normal speed, which runs them itself.
+  Snapshot Live(float seconds, float dt, bool ownFrame = false) {
     num::FixStartSeed(11);
     num::Random::Instance().Seed(num::StartSeed());
     std::srand(11);
@@ -52,6 +54,10 @@ class LivingSampleTest : public IslandTest {
     const float unit = static_cast<float>(GetConstant().Int(kTimeUnit));
     float clock = 0.0f;
     for (float t = 0.0f; t < seconds; t += dt) {
+      if (ownFrame) {
+        island->Update(dt);
+        continue;
+      }
       island->UpdateCritters(dt);
       island->UpdateObjects(dt);
       island->UpdateTrash(dt);
@@ -89,6 +95,19 @@ TEST_F(LivingSampleTest, TenMinutesTwiceGiveTheSameIsland) {
   for (VDABuilding* b : island->Buildings())
     if (auto* l = dynamic_cast<VDABuildingLodging*>(b)) residents += l->residents;
   EXPECT_EQ(residents, island->population);
+}
+
+// The same through the island's own frame: nothing but the island runs its tourists, cars and
+// litter, and it runs them the same way twice.
+TEST_F(LivingSampleTest, TheIslandsOwnFrameLivesTheSameTwice) {
+  input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+  const Snapshot first = Live(600.0f, 1.0f / 30.0f, true);
+  EXPECT_GT(first.tourists, 0);
+  EXPECT_GT(first.gold, 1000);
+  const Snapshot second = Live(600.0f, 1.0f / 30.0f, true);
+  EXPECT_TRUE(first == second) << first.population << " " << first.gold << " " << first.trash << " / "
+                               << second.population << " " << second.gold << " " << second.trash;
+  EXPECT_EQ(first.critters, second.critters);
 }
 
 // Every name a critter of the sample table can show has a text in both languages: the cars by
