@@ -15,9 +15,14 @@
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  // Guidance.
+  advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
+  glade_.FrameHooks().advisor = advisor_.get();
 }
 
 GladeIsland::~GladeIsland() {
+  glade_.FrameHooks().advisor = nullptr;
+  advisor_.reset();
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
   DestroyHud();
@@ -85,6 +90,7 @@ void GladeIsland::Render() { glade_.Render(); }
 void GladeIsland::RenderInterface() {
   notices_->RefreshAll();
   if (hud_) hud_->Render();
+  advisor_->RenderOverlay();
 }
 
 void GladeIsland::AddVisiblePanel(const std::string& name, const std::string& command, bool modal) {

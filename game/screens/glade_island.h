@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/screens/hud.h"
+#include "game/screens/island_advisor.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
@@ -86,6 +87,7 @@ class GladeIsland : public IslandView,
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
+  GladeAdvisor& Advisor() { return *advisor_; }
 
  private:
   // What the island writes into the HUD.
@@ -122,6 +124,8 @@ class GladeIsland : public IslandView,
 
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;
+  // Guidance: the advisor the island makes at each level start and resume.
+  std::unique_ptr<GladeAdvisor> advisor_;
   std::unique_ptr<VDAEventManager> notices_;
   float timeOfDay_ = 0.0f;
   int32_t speed_ = kNormalSpeed;

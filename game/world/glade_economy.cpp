@@ -80,6 +80,14 @@ void GladeGoalHost::OnLevelComplete(const std::string& nextLevel) { island_.OnLe
 
 void GladeGoalHost::UpdateTouristUnlocks() { island_.UpdateTouristUnlocks(); }
 
+void GladeGoalHost::OnGoalCompleted(const VDAGoal& goal) {
+  if (IslandAdvisor* advisor = island_.FrameHooks().advisor) advisor->OnGoalCompleted(&goal);
+}
+
+void GladeGoalHost::OnGoalLost(const VDAGoal& goal) {
+  if (IslandAdvisor* advisor = island_.FrameHooks().advisor) advisor->OnGoalLost(&goal);
+}
+
 std::string GladeModeIsland::LevelName() const { return island_.LevelData() ? island_.LevelData()->Name : ""; }
 
 void GladeModeIsland::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }

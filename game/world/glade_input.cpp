@@ -76,7 +76,10 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
   const bool wasDrag = dragging_;
   buttonDown_ = dragging_ = false;
   if (wasDrag) RequestCursor(kCursorDefault, false);
-  if (inputLinks_.hud && inputLinks_.hud->TutorialBlocksInput()) inputLinks_.hud->EndTutorial();
+  if (frameHooks_.advisor && frameHooks_.advisor->IsBlocking())
+    frameHooks_.advisor->EndTutorial();
+  else if (inputLinks_.hud && inputLinks_.hud->TutorialBlocksInput())
+    inputLinks_.hud->EndTutorial();
   levelScene_->OnButtonUp(button, position);
   if (BackgroundEditorOpen()) return;
   if (brush_) {
@@ -425,6 +428,7 @@ void VDAGlade::StartEditor() {
   const bool fresh = freshEditorHistory_;
   freshEditorHistory_ = false;
   if (inputLinks_.editor && inputLinks_.editor->Open(false, fresh)) editorOpen_ = true;
+  if (editorOpen_ && frameHooks_.advisor) frameHooks_.advisor->OnEditorStarted();
 }
 
 void VDAGlade::StartBuildingEditor() {

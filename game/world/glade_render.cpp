@@ -113,6 +113,7 @@ void VDAGlade::Render() {
   }
   RenderDrawList(drawList_, camera_);
   textFx_->Render();
+  if (frameHooks_.advisor) frameHooks_.advisor->RenderWorldPointers();
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);

@@ -83,7 +83,7 @@ void VDAGlade::LoadFromRMS() {
   UpdateTouristUnlocks();
   Resources().RefreshCapacity();
   UpdateServiceCoverage(false);
-  LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
+  if (frameHooks_.advisor) frameHooks_.advisor->Start(false);
   RebuildRoadNetwork(true);
   if (levelData_) PlayLevelMusic(*levelData_);
   started_ = true;
@@ -117,7 +117,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   startPollution = pollutionTotal;
   island_save::ResetStats(*this);
   CenterCameraOnStart();
-  LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
+  if (frameHooks_.advisor) frameHooks_.advisor->Start(true);
   started_ = true;
   SaveToRMS();
   RebuildRoadNetwork(true);
