@@ -13,6 +13,9 @@
 #include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
+  // The tester's help-tips cheat; the island's own cheats need no link.
+  glade_.InputLinks().cheats = &cheats_;
+
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
   // Guidance.

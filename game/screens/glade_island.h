@@ -8,6 +8,7 @@
 
 #include "game/screens/hud.h"
 #include "game/screens/island_advisor.h"
+#include "game/screens/island_cheats.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
@@ -122,6 +123,8 @@ class GladeIsland : public IslandView,
 
   void RefreshHud();
 
+  // Outlives the island that links to it.
+  GladeCheats cheats_;
   VDAGlade glade_;
   std::unique_ptr<VDAUI> hud_;
   // Guidance: the advisor the island makes at each level start and resume.

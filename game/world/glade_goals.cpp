@@ -6,3 +6,5 @@
 void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals; }
 
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
+
+void LevelUpGoals(VDAGoalManager& goals) { goals.LevelUp(); }

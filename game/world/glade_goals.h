@@ -8,3 +8,5 @@ struct GoalManagerDeleter {
 };
 
 void PollGoals(VDAGoalManager& goals, float dt);
+// One player level more (the tester's cheat).
+void LevelUpGoals(VDAGoalManager& goals);

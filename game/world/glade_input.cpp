@@ -201,14 +201,14 @@ void VDAGlade::RunCheatKey(int key, bool ctrl) {
     RunConsole("GetResource():IncreaseResource('Wood', 100)");
   } else if (key == Letter('N') && ctrl) {
     RunConsole("CheatNextLevel()");
-  } else if (cheats) {
-    if (key == Letter('H')) cheats->ResetHelpTips();
-    if (!ctrl) return;
-    if (key == Letter('D')) cheats->EndDaySoon();
-    if (key == Letter('E')) cheats->RandomIncident();
-    if (key == Letter('J')) cheats->RegrowJungle();
-    if (key == Letter('G')) cheats->LevelUp();
-    if (key == Letter('T')) cheats->SpawnArrivals();
+  } else if (key == Letter('H')) {
+    if (cheats) cheats->ResetHelpTips();
+  } else if (ctrl) {
+    if (key == Letter('D')) CheatEndDaySoon();
+    if (key == Letter('E')) CheatIncident();
+    if (key == Letter('J')) RegrowJungle();
+    if (key == Letter('G')) CheatLevelUp();
+    if (key == Letter('T')) CheatArrivals();
   }
 }
 
@@ -414,8 +414,8 @@ void VDAGlade::PlantJungles(const std::string& name) {
   if (brush) SetBrush(std::move(brush));
 }
 
-// Tilling and uprooting mark the tiles; no worker is sent to them, so the marks wait for the
-// level editor or a later order.
+// Tilling and uprooting mark the tiles; no worker is sent to them: the island's next time unit
+// turns the marks into fields or plain land (TurnFieldMarks).
 void VDAGlade::ApplyTillArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 void VDAGlade::ApplyUprootArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 

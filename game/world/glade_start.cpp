@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
+#include "game/buildings/beach_save.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/blueprints.h"
@@ -39,7 +40,9 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   saveBook_ = std::make_unique<IslandSaveBook>(store, this);
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
+  // Guests, visitors and critters; beach objects' variants.
   saveBook_->AddParticipant(&island_save::LivingParticipant());
+  saveBook_->AddParticipant(&island_save::BeachParticipant());
   hooks_.savedIsland = saveBook_.get();
 }
 
