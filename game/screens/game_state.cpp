@@ -240,7 +240,7 @@ void VDAGameState::OnButtonDown(const input::MouseButton& button, const math::Ve
   if (!active) return;
   if (GetHelp().OnClick(button.button, point)) return;
   if (!IslandTakesInput()) return;
-  if (ui::GetUIMan().IsOverPanel(point))
+  if (ui::GetUIMan().IsOverPanel(point) || island_->IsPointerOverHud(point))
     pressOverUi_ = true;
   else
     island_->OnMouseDown(button.button, point);
@@ -250,7 +250,7 @@ void VDAGameState::OnButtonUp(const input::MouseButton& button, const math::Vec2
   const bool overUi = pressOverUi_;
   pressOverUi_ = false;
   if (!IslandTakesInput()) return;
-  if (overUi || ui::GetUIMan().IsOverPanel(point))
+  if (overUi || ui::GetUIMan().IsOverPanel(point) || island_->IsPointerOverHud(point))
     island_->ResetMouseState();
   else
     island_->OnMouseUp(button.button, point);
@@ -265,7 +265,8 @@ void VDAGameState::OnMove(const math::Vec2& from, const math::Vec2& to) {
 }
 
 void VDAGameState::OnWheel(int direction, const math::Vec2& point) {
-  if (IslandTakesInput() && !ui::GetUIMan().IsOverPanel(point)) island_->OnMouseWheel(direction, point);
+  if (IslandTakesInput() && !ui::GetUIMan().IsOverPanel(point) && !island_->IsPointerOverHud(point))
+    island_->OnMouseWheel(direction, point);
 }
 
 void VDAGameState::OnEnter(const math::Vec2&) {

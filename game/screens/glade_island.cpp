@@ -18,6 +18,7 @@ GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
 
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  glade_.Hooks().incidentSlots = this;
   // Guidance.
   advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
   glade_.FrameHooks().advisor = advisor_.get();
@@ -28,6 +29,7 @@ GladeIsland::~GladeIsland() {
   advisor_.reset();
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
+  glade_.Hooks().incidentSlots = nullptr;
   DestroyHud();
 }
 
@@ -35,6 +37,8 @@ void GladeIsland::CreateHud() {
   if (!hud_) {
     hud_ = std::make_unique<VDAUI>(this);
     hud_->Load();
+    // HUD details: the scripts offer the build options once there are buttons to fill.
+    RunScript("RefreshSelectBuildingUI(true,true)");
   }
   RefreshHud();
 }
@@ -91,6 +95,8 @@ void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
 void GladeIsland::Render() { glade_.Render(); }
 
 void GladeIsland::RenderInterface() {
+  // The island's own interface pass first: the goal lines, before the notices and the HUD.
+  glade_.RenderInterface();
   notices_->RefreshAll();
   if (hud_) hud_->Render();
   advisor_->RenderOverlay();

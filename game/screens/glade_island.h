@@ -12,6 +12,7 @@
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
+#include "game/buildings/incident.h"
 #include "game/world/glade.h"
 #include "game/world/island_hooks.h"
 
@@ -20,7 +21,8 @@ class GladeIsland : public IslandView,
                     public NoticeHost,
                     public VDAWinHost,
                     private IslandHud,
-                    private NoticeSink {
+                    private NoticeSink,
+                    private IncidentSlots {
  public:
   static constexpr int32_t kNormalSpeed = 2;
 
@@ -85,6 +87,23 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
+  // HUD details: scripts reach the running island (its build options among the rest) as GetGlade();
+  // the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
+  void PushScriptObject(lua_State* L) override { VDAGlade::PushScriptObject(L, &glade_); }
+  std::vector<uint32_t> IncidentBuildings() const override;
+  bool ReadIncident(uint32_t building, IncidentView& out) const override;
+  void DispatchIncident(uint32_t building) override;
+  math::Vec2 CameraPosition() const override { return glade_.CameraPosition(); }
+  math::Vec2 PointerPosition() const override { return glade_.MousePosition(); }
+  HoveredObject FirstHoveredObject() const override;
+  uint32_t CurrentBuilding() const override;
+  bool ReadBuilding(uint32_t id, BuildingInfo& out) const override;
+  uint32_t SelectedTourist() const override;
+  bool HoldsBuildingTool() const override;
+  bool AskAdvisor(const std::string& key) override;
+  bool ReadTourist(uint32_t id, TouristInfo& out) const override;
+  bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
+
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
@@ -115,13 +134,20 @@ class GladeIsland : public IslandView,
   void HighlightOptionButton(const std::string& name) override {
     if (hud_) hud_->HighlightOptionButton(name);
   }
-  // The info panels are not on the HUD yet.
-  void ShowBuildingInfo(const std::string& /*name*/) override {}
+  // The selected building of that name is shown afresh; otherwise the building tool is about to
+  // place one, and the panel previews it (glade_island_hud.cpp).
+  void ShowBuildingInfo(const std::string& name) override;
   // What the island posts as notices: a text key with its parameter joined by '%'.
   void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
                   const std::string& icon, const std::string& clickScript) override;
 
   void RefreshHud();
+  // The island's incidents reach the HUD's event slots.
+  bool HasFreeSlot() const override { return hud_ && hud_->HasFreeEventSlot(); }
+  void RefreshIncidentSlots() override {
+    if (hud_) hud_->RefreshEventSlots();
+  }
+  VDABuilding* BuildingWithIncident(uint32_t id) const;
 
   // Outlives the island that links to it.
   GladeCheats cheats_;

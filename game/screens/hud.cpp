@@ -162,6 +162,8 @@ VDAUI::~VDAUI() {
   if (VDAUITimeWidget* timeline = TimeWidget()) timeline->DetachGlade();
   for (const OptionRecord& option : options_)
     if (ui::UIWidget* button = ui::ResolveWidget(option.button)) button->SetEventHandler(14, nullptr);
+  for (const EventSlot& slot : eventSlots_)
+    if (ui::UIWidget* trigger = ui::ResolveWidget(slot.trigger)) trigger->SetEventHandler(14, nullptr);
   ClearVisiblePanels(false);
   // Open popups go without their Close: what they would start belongs to a level that is ending.
   popups_.clear();
@@ -190,6 +192,7 @@ void VDAUI::Load() {
     eventPanel_ = events->GetHandle();
     manager.PushPanelToBack(events);
     events->SetIsVisible(true);
+    BindEventSlots(events);
   }
   blueprintEffect_.Load("effects/blueprint_part.p2d");
   gold_.Set(0.0f, kCounterRate, true);
@@ -236,6 +239,9 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   MakeDialFace(screen);
   BindOptions(screen);
   BindPortraits(screen);
+  BindInfoPanels(screen);
+  BindHoverElements(screen);
+  ClearInfoText();
   MakeTimeWidget();
   RefreshTimeWidget();
 }
@@ -282,7 +288,12 @@ void VDAUI::Update(float dt) {
   UpdateDayAndMedal();
   UpdateLodgingBars();
   UpdateDial();
+  UpdateEventSlots();
+  PlaceEventSlots();
+  FollowSelection();
+  UpdateOptionPreview();
   UpdatePopups(dt);
+  UpdateHoverHelp(dt);
 }
 
 void VDAUI::UpdateDayAndMedal() {

@@ -43,6 +43,75 @@ class HudSource {
   virtual bool BelowMaxCount(const std::string& /*name*/) const { return true; }
   // A click on a build option: the island hands the player its building tool for that building.
   virtual void ArmBuildingTool(const std::string& /*name*/) {}
+
+  // Event slots: the island's running incidents, each named by its building's id only, so that a
+  // slot never holds a building or an incident that may have gone since.
+  struct IncidentView {
+    std::string desc;
+    std::string icon;
+    float duration = 0.0f;  // 0 or less: never times out
+    float elapsed = 0.0f;
+    float responseProgress = 0.0f;  // 0..1
+    bool hasResponders = false;
+    bool finished = false;
+    bool carsOut = false;  // response cars still listed, arrived or not
+    math::Vec2 boundsMin;  // the building's sprite rectangle in world coordinates
+    math::Vec2 boundsMax;
+  };
+  // The buildings with a running incident, in building order.
+  virtual std::vector<uint32_t> IncidentBuildings() const { return {}; }
+  // False when the island no longer holds that building or it has no incident now.
+  virtual bool ReadIncident(uint32_t /*building*/, IncidentView& /*out*/) const { return false; }
+  // The slot's trigger: a response team for the building's current incident, if it still has one.
+  virtual void DispatchIncident(uint32_t /*building*/) {}
+  virtual math::Vec2 CameraPosition() const { return math::Vec2(0.0f, 0.0f); }
+
+  // Hover help: the pointer in screen fractions, the first map object under it (by id, never a
+  // pointer), and the advisor, asked once to explain what the pointer rests on.
+  virtual math::Vec2 PointerPosition() const { return math::Vec2(-1.0f, -1.0f); }
+  struct HoveredObject {
+    uint32_t id = 0;  // 0: nothing under the pointer
+    int32_t kind = 0;
+    bool selected = false;
+  };
+  virtual HoveredObject FirstHoveredObject() const { return HoveredObject(); }
+  // Shows the advisor's explanation unless a tutorial step is up or that message is queued
+  // already; true when it was shown.
+  virtual bool AskAdvisor(const std::string& /*key*/) { return false; }
+
+  // Info panels: the selected building and tourist, by id, read afresh each time they are shown.
+  struct BuildingInfo {
+    std::string name;          // the "info_name" key: the Desc, or the replaced building's while upgrading
+    std::string typeName;
+    std::string progressText;  // key of the construction, upgrade or demolition text
+    bool lodging = false, attractor = false, stall = false, workshop = false, decor = false;
+    bool complete = false, constructing = false, demolishing = false, removed = false, upgrading = false;
+    bool roadConnected = false, hasIncident = false;
+    float occupancy = 0.0f;  // without modifiers
+    float fun = 0.0f, refreshment = 0.0f, eco = 0.0f, revenue = 0.0f;  // with modifiers
+    float revenueBase = 0.0f;
+    int32_t guests = 0;
+    int32_t freeSlots = 0;
+    std::string upgradeName;  // empty: no upgrade offer
+    int32_t upgradeCost = 0;  // discounted
+    int32_t upgradeWorkers = 0;
+    int32_t progressCode = 3;  // 0 constructing or upgrading, 2 demolishing or removed
+    float progressFraction = 0.0f;
+    float buildTime = 0.0f;
+    math::Vec2 anchor;  // world position of the footprint's bottom-left corner
+  };
+  virtual uint32_t CurrentBuilding() const { return 0; }
+  virtual bool ReadBuilding(uint32_t /*id*/, BuildingInfo& /*out*/) const { return false; }
+  struct TouristInfo {
+    std::string name;
+    std::string activity;  // text key
+    float fatigue = 0.0f, entertainment = 0.0f, hunger = 0.0f, dissatisfaction = 0.0f, waste = 0.0f;
+    float lastDissatisfactionChange = 0.0f;
+  };
+  // The player holds the building placement tool: the option preview then waits.
+  virtual bool HoldsBuildingTool() const { return false; }
+  virtual uint32_t SelectedTourist() const { return 0; }
+  virtual bool ReadTourist(uint32_t /*id*/, TouristInfo& /*out*/) const { return false; }
 };
 
 // Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the
@@ -231,6 +300,58 @@ class VDAUI {
   // The script that finds a tourist by name, the name quoted so that any character is safe.
   static std::string FindCritterScript(const std::string& name);
   const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
+  // ---- info panels for the selected building and tourist (hud_info.cpp)
+  // The parts of both panels, bound by name; the table in hud_info.cpp names them.
+  enum InfoPart : int32_t {
+    kInfoButtonBg, kUpgradeBtn, kInfoName, kInfoDesc, kInfoCostText, kInfoWorkerIcon, kInfoWorkerBox, kInfoCostBox,
+    kInfoOccupancyBox, kInfoRefreshmentBox, kInfoFunBox, kInfoEcoBox, kInfoEcoIcon, kInfoRevenueFactor,
+    kInfoRevenueBox, kInfoProgress, kTouristName, kTouristDesc, kTouristFatigueBox, kTouristFunBox,
+    kTouristRefreshmentBox, kTouristDissatisfactionBox, kTouristWasteBox, kTouristMoodBox, kTouristMoodFactor,
+    kInfoPartCount
+  };
+  void ShowBuildingInfo(uint32_t building);
+  void UpdateInfoProgress(uint32_t building, bool force);
+  void RefreshTouristInfo(uint32_t tourist);
+  void ShowTouristInfo(uint32_t tourist);
+  // The panels follow the island's selection; the info button floats over the shown building.
+  void FollowSelection();
+  // The building panel previews the named building as a build option offers it, read from its
+  // records alone, so the island is never touched; an empty name restores the selection's panels.
+  void ShowBlueprintInfo(const std::string& name);
+  // The option under the pointer previews its building; none restores the panels.
+  void UpdateOptionPreview();
+  ui::UIWidget* HoveredOption() const { return ui::ResolveWidget(hoveredOption_); }
+  uint32_t ShownBuilding() const { return shownBuilding_; }
+  uint32_t ShownTourist() const { return shownTourist_; }
+
+  // ---- hover help and the pointer test (hud_hover.cpp)
+  void ShowInfoText(const std::string& key);
+  void ClearInfoText();
+  // The first visible HUD element under the point with its two keys; null when none.
+  ui::UIWidget* SetHoverHelp(const math::Vec2& point, std::string& tooltipKey, std::string& advisorKey) const;
+  void UpdateHoverHelp(float dt);
+  // The pointer is on the HUD, so the island must not take its clicks.
+  bool IsPointerOverUI() const;
+  bool IsPointerOverUI(const math::Vec2& point) const;
+  // Every text key the hover help can show or ask the advisor about, for the string tables.
+  static std::vector<std::string> HoverTextKeys();
+  // How often the advisor was asked to explain a HUD element.
+  int32_t AdvisorRequests() const { return advisorRequests_; }
+
+  // ---- event slots over buildings with an incident (hud_slots.cpp)
+  static constexpr int32_t kEventSlotCount = 5;
+  // Takes the first free slot for that building; false for id 0, with no free slot, or when the
+  // building has no incident (the slot is then freed by the next frame).
+  bool AddEventSlot(uint32_t building);
+  bool HasFreeEventSlot() const;
+  // The island's incidents changed: each running one without a slot takes one.
+  void RefreshEventSlots();
+  // 0 while the slot is free.
+  uint32_t EventSlotBuilding(int32_t index) const;
+  ui::UIWidget* EventSlotWidget(int32_t index) const;
+  // Every frame and whenever the camera moves: the shown slots stand over their buildings.
+  void PlaceEventSlots();
+
   // The island set up or restored its level.
   void RefreshTimeWidget();
   VDAUITimeWidget* TimeWidget() const;
@@ -254,6 +375,48 @@ class VDAUI {
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
   ui::WidgetHandle timeWidget_;
   void MakeTimeWidget();
+
+  void BindInfoPanels(ui::UIWidget* screen);
+  ui::UIWidget* Info(InfoPart part) const { return ui::ResolveWidget(infoParts_[part]); }
+  std::array<ui::WidgetHandle, kInfoPartCount> infoParts_{};
+  uint32_t shownBuilding_ = 0;
+  uint32_t shownTourist_ = 0;
+  ui::WidgetHandle hoveredOption_;
+
+  struct HoverElement {
+    ui::WidgetHandle widget;
+    std::string tooltip;
+    std::string advisor;
+    int32_t onlyWith = -1;  // a Slot-like index into infoPanels_: the element counts while that panel shows
+    int32_t option = -1;    // a build option's index: its keys come from the option
+  };
+  void BindHoverElements(ui::UIWidget* screen);
+  std::vector<HoverElement> hoverElements_;
+  std::array<ui::WidgetHandle, 2> infoPanels_{};  // "info_building", "info_tourist"
+  // What the hover text names: a HUD widget or a map object's id, never a pointer to either.
+  ui::WidgetHandle hoveredWidget_;
+  uint32_t hoveredObject_ = 0;
+  float restTime_ = 0.0f;
+  math::Vec2 lastPointer_{-1.0f, -1.0f};
+  bool hoveringHud_ = false;
+  bool advisorAsked_ = false;
+  int32_t advisorRequests_ = 0;
+  bool HasHovered() const { return hoveredObject_ != 0 || ui::ResolveWidget(hoveredWidget_) != nullptr; }
+
+  struct EventSlot {
+    ui::WidgetHandle slot;
+    ui::WidgetHandle info;
+    ui::WidgetHandle icon;
+    ui::WidgetHandle trigger;
+    ui::WidgetHandle timer;
+    ui::WidgetHandle progress;  // progress widget
+    uint32_t building = 0;      // id; 0 = free
+  };
+  void BindEventSlots(ui::UIWidget* panel);
+  void FillEventSlot(EventSlot& slot, const HudSource::IncidentView& incident);
+  void UpdateEventSlots();
+  void OnTriggerClicked(int32_t index);
+  std::array<EventSlot, kEventSlotCount> eventSlots_{};
 
   struct VisiblePanel {
     ui::WidgetHandle panel;
@@ -292,3 +455,6 @@ class VDAUI {
 // Sets the text only when it differs from what the widget holds, so unchanged figures cost no
 // text layout each frame.
 void SetTextIfChanged(ui::UIWidget* widget, const std::string& text);
+// A named part below root: missing is fine; one of the wrong kind (kind >= 0) is logged once, here
+// at binding, under the panel's name and left out, so no later step casts it to what it is not.
+ui::WidgetHandle BindHudPart(ui::UIWidget* root, const std::string& name, int32_t kind, const char* panel);

@@ -26,19 +26,6 @@ std::string Numbered(const char* pattern, int32_t n) {
   return name;
 }
 
-// A part of an option or slot: missing is fine, the wrong kind is logged once (at binding) and
-// left out, so no later step casts a widget to what it is not.
-ui::WidgetHandle BindPart(ui::UIWidget* root, const std::string& name, int32_t kind) {
-  ui::UIWidget* widget = root ? root->GetWidgetByName(name) : nullptr;
-  if (!widget) return ui::WidgetHandle();
-  if (kind >= 0 && widget->GetTypeNumber() != kind) {
-    LOG_WARNING("game_screen: " << name << " is a " << widget->GetType() << ", not a "
-                                << ui::UIWidget::GetTypeName(kind) << "; left out");
-    return ui::WidgetHandle();
-  }
-  return widget->GetHandle();
-}
-
 ui::UIProgress* Progress(const ui::WidgetHandle& handle) {
   // Bound only when it is a progress widget.
   return static_cast<ui::UIProgress*>(ui::ResolveWidget(handle));
@@ -52,7 +39,22 @@ int32_t TruncSeconds(float seconds) {
   return static_cast<int32_t>(seconds);
 }
 
+ui::WidgetHandle BindPart(ui::UIWidget* root, const std::string& name, int32_t kind) {
+  return BindHudPart(root, name, kind, "game_screen");
+}
+
 }  // namespace
+
+ui::WidgetHandle BindHudPart(ui::UIWidget* root, const std::string& name, int32_t kind, const char* panel) {
+  ui::UIWidget* widget = root ? root->GetWidgetByName(name) : nullptr;
+  if (!widget) return ui::WidgetHandle();
+  if (kind >= 0 && widget->GetTypeNumber() != kind) {
+    LOG_WARNING(panel << ": " << name << " is a " << widget->GetType() << ", not a " << ui::UIWidget::GetTypeName(kind)
+                      << "; left out");
+    return ui::WidgetHandle();
+  }
+  return widget->GetHandle();
+}
 
 bool HudSource::BuildingNeedsBlueprint(const std::string& name) const {
   const VDA_LEVEL_DATA* level = LevelRecord();
@@ -125,6 +127,8 @@ void VDAUI::ResetOptionButtons() {
     if (ui::UIProgress* bar = Progress(option.icon)) bar->SetProgress(0.0f);
     if (ui::UIProgress* bar = Progress(option.blueprintIcon)) bar->SetProgress(0.0f);
   }
+  hoveredOption_ = ui::WidgetHandle();
+  ShowBlueprintInfo("");
 }
 
 void VDAUI::RefreshOptionButtons() {

@@ -49,6 +49,9 @@ class IslandView {
   virtual void OnMouseLeave() {}
   // A press that began over the UI ends: whatever the island started with it is dropped.
   virtual void ResetMouseState() {}
+  // The point is on the island's HUD (a button, a build option, an event slot's trigger), so a
+  // press there is the HUD's and not the map's.
+  virtual bool IsPointerOverHud(const math::Vec2& /*point*/) const { return false; }
 
   // The HUD's list of panels opened over the game.
   virtual void AddVisiblePanel(const std::string& name, const std::string& command, bool modal) = 0;

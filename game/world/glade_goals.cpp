@@ -6,5 +6,7 @@
 void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals; }
 
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
+void RefreshGoalLines(VDAGoalManager& goals) { goals.RefreshGoalHUD(); }
+void RenderGoals(VDAGoalManager& goals) { goals.Render(); }
 
 void LevelUpGoals(VDAGoalManager& goals) { goals.LevelUp(); }

@@ -8,5 +8,8 @@ struct GoalManagerDeleter {
 };
 
 void PollGoals(VDAGoalManager& goals, float dt);
+// The goal lines of the HUD, each interface pass; the debug overlay, each world pass.
+void RefreshGoalLines(VDAGoalManager& goals);
+void RenderGoals(VDAGoalManager& goals);
 // One player level more (the tester's cheat).
 void LevelUpGoals(VDAGoalManager& goals);

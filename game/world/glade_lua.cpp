@@ -131,10 +131,21 @@ void DismissConsultant(G& g, double slot) {
     g.Consultants().DismissFromScript(slot);
 }
 float GetConsultantDiscount(G& g, const std::string& name) { return g.Consultants().GetConsultantDiscount(name); }
-void ClearSelectBuildingUI(G&) { Missing("ClearSelectBuildingUI"); }
-void SetSelectBuildingUI(G&, double slot, const std::string&) {
+// Build options: the scripts count the buttons 1..6, the HUD 0..5.
+void ClearSelectBuildingUI(G& g) {
+  if (IslandHud* hud = g.Hooks().hud)
+    hud->ResetOptionButtons();
+  else
+    Missing("ClearSelectBuildingUI");
+}
+void SetSelectBuildingUI(G& g, double slot, const std::string& name) {
   constexpr int kOptionButtons = 6;
-  if (SlotFromScript("SetSelectBuildingUI", slot, kOptionButtons) >= 0) Missing("SetSelectBuildingUI");
+  const int index = SlotFromScript("SetSelectBuildingUI", slot, kOptionButtons);
+  if (index < 0) return;
+  if (IslandHud* hud = g.Hooks().hud)
+    hud->SetOptionButton(index, name);
+  else
+    Missing("SetSelectBuildingUI");
 }
 bool BuildingNeedsBlueprint(G& g, const std::string& name) {
   return !GetBlueprints().IsOwned(name, g.LevelData() ? g.LevelData()->BaseLevel : -1);

@@ -8,6 +8,7 @@
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/buildings/building.h"
+#include "game/economy/game_mode.h"
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
 #include "game/world/object_selection.h"
@@ -122,9 +123,13 @@ void VDAGlade::Render() {
   environmentScene_->DrawAbove(1.0f);
   // The current tool draws last, over the island.
   if (brush_) brush_->Render(camera_);
+  if (goalManager_) RenderGoals(*goalManager_);
 }
 
 void VDAGlade::RenderInterface() {
+  // A game mode with a goal line of its own (days left, say) draws it in place of the goals'.
+  const bool modeDrewGoals = gameMode_ && gameMode_->RefreshHUD(nullptr);
+  if (!modeDrewGoals && goalManager_) RefreshGoalLines(*goalManager_);
   if (frameHooks_.hud) frameHooks_.hud->Render();
 }
 

@@ -562,6 +562,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   ok &= Save(out, "distro/studio.png", Splash(256, 256, 0.25f, Argb(255, 90, 160, 220), sea, sand));
   ok &= Save(out, "distro/engine.png", Splash(256, 256, 0.75f, Argb(255, 200, 120, 90), sea, sand));
+  // The window's icon.
+  ok &= Save(out, "img/icon.png", Splash(64, 64, 0.5f, Argb(255, 90, 160, 220), sea, sand));
   ok &= Save(out, "ui_img/blue.png", Plate(64, 64, 0.0f, sea, deep, deep));
   ok &= Save(out, "ui_img/cursor.png", Solid(4, 32, Argb(255, 255, 255, 255)));
   ok &= Save(out, "ui_img/panel_bg.png", Plate(256, 256, 16.0f, sand, Argb(255, 214, 186, 128), rim));
@@ -768,15 +770,22 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("ui_img/btn_option_") + speedStates[i] + ".png", Plate(64, 64, 10.0f, optionTops[i], sand, rim));
   ok &= Save(out, "ui_img/btn_option_unavailable.png",
              Plate(64, 64, 10.0f, Argb(255, 170, 170, 170), Argb(255, 130, 130, 130), Argb(255, 90, 90, 90)));
-  for (const char* icon : {"icon_cabin"}) {
-    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(48, 48, 6.0f, Argb(255, 200, 140, 80), palm, rim));
+  const std::pair<const char*, uint32_t> buildingIcons[6] = {
+      {"icon_cabin", Argb(255, 200, 140, 80)}, {"icon_hotel", Argb(255, 220, 90, 80)},
+      {"icon_cafe", Argb(255, 240, 170, 60)},  {"icon_pool", Argb(255, 80, 170, 230)},
+      {"icon_icestall", Argb(255, 240, 150, 200)}, {"icon_bin", Argb(255, 120, 160, 110)}};
+  for (const auto& [icon, face] : buildingIcons) {
+    ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(64, 64, 8.0f, face, palm, rim));
     ok &= Save(out, std::string("ui_img/") + icon + "_bp.png",
-               Plate(48, 48, 6.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
+               Plate(64, 64, 8.0f, Argb(255, 90, 140, 220), Argb(255, 40, 80, 170), Argb(255, 230, 240, 255)));
     ok &= Save(out, std::string("ui_img/") + icon + "_bw.png",
-               Plate(48, 48, 6.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
+               Plate(64, 64, 8.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 70, 70, 70)));
   }
+  // The info panel's eco figure: a leaf for decorations, which clean the air, smoke for the rest.
+  ok &= Save(out, "ui_img/icon_eco_1.png", Glow(32, Argb(255, 90, 200, 90)));
+  ok &= Save(out, "ui_img/icon_eco_2.png", Glow(32, Argb(255, 150, 150, 150)));
   // The day timeline's tick, one per day above the day-goal bar.
-  ok &= Save(out, "ui_img/timemarker.png", Plate(6, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
+  ok &= Save(out, "ui_img/timemarker.png", Plate(8, 16, 2.0f, Argb(255, 120, 90, 60), Argb(255, 90, 60, 40), rim));
   ok &= Save(out, "ui_img/dial_face.png", Spinner(1, 64, false, Argb(220, 255, 240, 200), Argb(255, 250, 190, 60)));
   ok &= Save(out, "ui_img/notice_bg.png", Plate(256, 64, 10.0f, Argb(235, 255, 250, 235), sand, rim));
   const char* corners[4][2] = {{"tl", "ul"}, {"bl", "dl"}, {"tr", "ur"}, {"br", "dr"}};

@@ -30,8 +30,11 @@ class BenchIsland : public HudSource {
   int32_t LodgingCapacity() const override { return 40; }
   int32_t Population() const override { return 27; }
   float TimeOfDay() const override { return time; }
+  math::Vec2 PointerPosition() const override { return pointer; }
+  bool BuildingNeedsBlueprint(const std::string& name) const override { return name == "Pool"; }
   VDA_LEVEL_DATA level;
   float time = 0.0f;
+  math::Vec2 pointer{0.5f, 0.5f};
 };
 
 struct Scene : bench_support::UiScratchScene {
@@ -116,8 +119,9 @@ BENCHMARK(BM_GameScreenPanelAlone);
 
 // The HUD frame with six build options, one of them offering a building whose blueprint is being
 // researched (its countdown and bars move every frame), against the same frame with nothing
-// researching. The hover preview of the info panel is not part of the HUD yet.
-void HudFrameWithOptions(benchmark::State& state, bool researching) {
+// researching; with hovering, the pointer rests on the researching option, so the info panel's
+// preview is drawn again every frame.
+void HudFrameWithOptions(benchmark::State& state, bool researching, bool hovering = false) {
   Scene scene;
   VDAUI hud(&scene.island);
   hud.Load();
@@ -132,6 +136,14 @@ void HudFrameWithOptions(benchmark::State& state, bool researching) {
   }
   pool->researching = researching;
   for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) hud.SetOptionButton(i, i == 0 ? "Pool" : "Cabin");
+  if (hovering) {
+    const ui::UIWidget* option = hud.FindOptionButton("Pool");
+    if (!option) {
+      state.SkipWithError("no option offers the pool");
+      return;
+    }
+    scene.island.pointer = option->GetPosition() + option->GetSize() * 0.5f;
+  }
   ui::UIManager& m = ui::GetUIMan();
   int32_t gold = 1000;
   float progress = 0.0f;
@@ -156,6 +168,44 @@ BENCHMARK(BM_HudFrameResearchingOption);
 
 void BM_HudFrameOptionsAtRest(benchmark::State& state) { HudFrameWithOptions(state, false); }
 BENCHMARK(BM_HudFrameOptionsAtRest);
+
+void BM_HudFrameHoveringResearchingOption(benchmark::State& state) { HudFrameWithOptions(state, true, true); }
+BENCHMARK(BM_HudFrameHoveringResearchingOption);
+
+// The six options re-priced for a new amount of gold, as SetFunds does on every change.
+void BM_RefreshSixOptionsAfterFundsChange(benchmark::State& state) {
+  Scene scene;
+  VDAUI hud(&scene.island);
+  hud.Load();
+  for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) hud.SetOptionButton(i, i == 0 ? "Pool" : "Cabin");
+  int32_t gold = 0;
+  for (auto _ : state) {
+    // Across the cabin's price each time, so every option changes its look.
+    gold = gold == 10 ? 100 : 10;
+    hud.RefreshAllOptionButtons(gold);
+  }
+}
+BENCHMARK(BM_RefreshSixOptionsAfterFundsChange);
+
+// The preview alone: what the hovered researching option costs a frame, read from the records.
+void BM_OptionPreviewAlone(benchmark::State& state) {
+  Scene scene;
+  VDAUI hud(&scene.island);
+  hud.Load();
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  if (!pool || !hud.GameScreen() || !hud.GameScreen()->GetWidgetByName("info_building")) {
+    state.SkipWithError("no blueprint table or info panel");
+    return;
+  }
+  pool->researching = true;
+  float progress = 0.0f;
+  for (auto _ : state) {
+    progress = progress >= 60.0f ? 0.0f : progress + 0.1f;
+    pool->progress = progress;
+    hud.ShowBlueprintInfo("Pool");
+  }
+}
+BENCHMARK(BM_OptionPreviewAlone);
 
 }  // namespace
 

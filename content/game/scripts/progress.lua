@@ -30,9 +30,19 @@ function OnGoalComplete(name, desc)
   print("OnGoalComplete " .. tostring(name) .. " " .. tostring(desc))
 end
 
--- The build buttons follow the player level and the blueprints.
+-- The build buttons along the bottom of the level screen. The sample offers the same six buildings
+-- on every island, in this order; the HUD prices them against the gold and shows which still wait
+-- for a blueprint or its research, so a new player level or a finished blueprint only asks again.
+BUILD_OPTIONS = { "Cabin", "Hotel", "Cafe", "Pool", "IceStall", "Bin" }
+
 function RefreshSelectBuildingUI(refreshList, refreshButtons)
-  print("RefreshSelectBuildingUI " .. tostring(refreshList) .. " " .. tostring(refreshButtons))
+  local glade = GetGlade and GetGlade()
+  if not glade then return end
+  glade:ClearSelectBuildingUI()
+  for i, name in ipairs(BUILD_OPTIONS) do
+    if i > 6 then break end
+    glade:SetSelectBuildingUI(i, name)
+  end
 end
 
 -- After a level's summary: the next level named by the goals ("" when none is left). The in-game

@@ -151,6 +151,22 @@ TEST_F(GameStateTest, APressOverTheHudNeverReachesTheIslandEvenWhenReleasedOverI
   EXPECT_TRUE(Take().empty());
 }
 
+// The island's HUD answers clicks through handlers the UI manager does not see (the build
+// options): a press there is the HUD's, as over any panel.
+TEST_F(GameStateTest, APressOnTheIslandsOwnHudNeverReachesTheIsland) {
+  game->LoadLevel("a");
+  Go("game");
+  islands.back()->hudFrom = 0.8f;
+  Take();
+  testing_support::Click(math::Vec2(0.5f, 0.9f));
+  EXPECT_EQ(Take(), (Journal{"#1 MouseMove", "#1 ResetMouseState"}));
+  testing_support::Drag(math::Vec2(0.5f, 0.5f), math::Vec2(0.5f, 0.9f));
+  EXPECT_EQ(Take(), (Journal{"#1 MouseMove", "#1 MouseDown", "#1 MouseMove", "#1 ResetMouseState"}))
+      << "a tool carried onto the HUD is not applied there";
+  testing_support::Click(math::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(Take(), (Journal{"#1 MouseMove", "#1 MouseDown", "#1 MouseUp"}));
+}
+
 TEST_F(GameStateTest, AKeptIslandGetsNoInputWhileAnotherScreenIsCurrent) {
   Go("game");
   Run("GetGame():LoadLevel('a') GoState('menu', 0)");

@@ -5,12 +5,18 @@
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/services/console/console.h"
 #include "engine/render/graphics.h"
+#include "engine/ui/widgets/ui_progress.h"
+#include "game/buildings/building.h"
 #include "game/buildings/data/building_data.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/screens/advisor.h"
 #include "game/screens/glade_island.h"
+#include "game/screens/island_advisor.h"
 #include "game/shell/constants.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/screens/sample_island_fixture.h"
@@ -86,6 +92,181 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
             FormatTime(static_cast<int32_t>(pool->ResearchTime * 0.5f)));
   Island()->Glade().OnResearchComplete(*pool);
   EXPECT_EQ(hud.OptionName(1), "Pool") << "the options are refreshed, not emptied";
+}
+
+// The sample's scripts offer their six buildings as soon as the level's HUD exists, through the
+// island's script methods, which count the buttons from 1; clearing empties every option.
+TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
+  VDAGlade::RegisterScript(console->GetState()->GetCState());
+  Run(testing_support::SampleFile("scripts/progress.lua"));
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Cafe", "Pool", "IceStall", "Bin"};
+  for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) {
+    EXPECT_EQ(hud.OptionName(i), offered[i]);
+    // Every offered building has an icon of its own, so no button shows an empty face.
+    auto* icon = hud.GameScreen()->GetWidgetByName("option_" + std::to_string(i + 1) + "_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->images[ui::UIProgress::kEmptyImage].fileName.rfind(GetBuildingSprites().GetIcon(offered[i]), 0), 0u)
+        << offered[i];
+    EXPECT_FALSE(GetBuildingSprites().GetIcon(offered[i]).empty()) << offered[i];
+  }
+  Run("GetGlade():SetSelectBuildingUI(6, 'Cabin')");
+  EXPECT_EQ(hud.OptionName(5), "Cabin");
+  Run("GetGlade():SetSelectBuildingUI(7, 'Cabin')");
+  EXPECT_TRUE(log->Contains("SetSelectBuildingUI: index 7"));
+  // A press and release on a build option belong to the HUD: the building tool it arms is not
+  // applied by the same click on the map below.
+  Island()->Glade().Resources().SetResourceC("Gold", 100000);
+  flow->Update(0.02f);
+  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_1");
+  const math::Vec2 centre = option->GetPosition() + option->GetSize() * 0.5f;
+  EXPECT_TRUE(Island()->IsPointerOverHud(centre));
+  EXPECT_FALSE(Island()->IsPointerOverHud(math::Vec2(0.5f, 0.5f)));
+  const size_t buildings = Island()->Glade().Buildings().size();
+  input::MouseButton left;
+  game->OnButtonDown(left, centre);
+  option->FireEvent(14);
+  game->OnButtonUp(left, centre);
+  ASSERT_NE(Island()->Glade().Brush(), nullptr);
+  EXPECT_EQ(Island()->Glade().Buildings().size(), buildings);
+  EXPECT_NE(Island()->Glade().Brush(), nullptr) << "the tool stays in hand for the map";
+
+  Run("GetGlade():ClearSelectBuildingUI()");
+  for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) EXPECT_EQ(hud.OptionName(i), "") << i;
+}
+
+// An incident on a building of the first level takes an event slot over that building; its trigger
+// answers it. A click between the incident ending and the slot being freed finds nothing to answer,
+// and the building demolished under its slot is never read again.
+TEST_F(GladeIslandTest, IncidentsTakeEventSlotsAndTheirTriggersNeverReachAnEndedOne) {
+  Write("ui/event_building.ui", testing_support::SampleFile("ui/event_building.ui"));
+  ui::GetUIMan().AddPanel("ui/event_building.ui");
+  SetIncidentSoundSink([](const std::string&) {});
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  ASSERT_NE(hud.EventSlotWidget(0), nullptr);
+  ASSERT_GE(Island()->Glade().Buildings().size(), 2u);
+  BUILDING_EVENT record;
+  record.Desc = "EVENT_TEST";
+  record.Icon = "icon_fire";
+  record.Duration = 30.0f;
+  VDABuilding* first = Island()->Glade().Buildings()[0];
+  VDABuilding* second = Island()->Glade().Buildings()[1];
+  auto strike = [&](VDABuilding* b) {
+    auto incident = std::make_unique<VDABuildingEvent>(*b, record.Duration);
+    incident->SetData(&record);
+    b->SetBuildingEvent(std::move(incident));
+  };
+  strike(first);
+  EXPECT_EQ(hud.EventSlotBuilding(0), first->id);
+  ui::UIWidget* trigger = hud.EventSlotWidget(0)->GetWidgetByName("event_1_trigger");
+  ASSERT_NE(trigger, nullptr);
+  // No response team is needed: the click ends the incident.
+  trigger->FireEvent(14);
+  EXPECT_TRUE(first->incident == nullptr || first->incident->finished);
+  // The same click again, before the next frame frees the slot, finds nothing.
+  trigger->FireEvent(14);
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.EventSlotBuilding(0), 0u);
+
+  strike(second);
+  EXPECT_EQ(hud.EventSlotBuilding(0), second->id);
+  second->SetBuildingEvent(nullptr);
+  trigger->FireEvent(14);
+  Island()->Glade().RemoveBuilding(second);
+  trigger->FireEvent(14);
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.EventSlotBuilding(0), 0u);
+  EXPECT_TRUE(hud.HasFreeEventSlot());
+  SetIncidentSoundSink(nullptr);
+}
+
+// The selected building's panel on the sample screen; the building removed between two frames
+// (as the editor or a cheat key would) is not read again and its panel closes.
+TEST_F(GladeIslandTest, TheInfoPanelFollowsTheSelectionAndLetsARemovedBuildingGo) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  ui::UIWidget* panel = hud.GameScreen()->GetWidgetByName("info_building");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->GetIsVisible());
+  VDABuilding* target = nullptr;
+  for (VDABuilding* b : Island()->Glade().Buildings())
+    if (b->IsClickable() && b->IsComplete()) target = b;
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(Island()->Glade().SelectObject(target));
+  flow->Update(0.02f);
+  EXPECT_EQ(hud.ShownBuilding(), target->id);
+  EXPECT_TRUE(panel->GetIsVisible());
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("info_name")->GetRawText(), target->descKey);
+  Island()->Glade().RemoveBuilding(target);
+  flow->Update(0.02f);
+  flow->Update(0.02f);
+  EXPECT_FALSE(panel->GetIsVisible());
+  EXPECT_EQ(hud.ShownBuilding(), 0u);
+}
+
+// A hundred HUD frames resting on a researching build option preview it from its records alone:
+// the island's buildings, critters, gold and research are as they were.
+TEST_F(GladeIslandTest, PreviewingABuildOptionLeavesTheIslandAlone) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  hud.SetOptionButton(3, "Pool");
+  BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
+  ASSERT_NE(pool, nullptr);
+  pool->researching = true;
+  pool->progress = 3.0f;
+  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_4");
+  Island()->Glade().SetMousePosition(option->GetPosition() + option->GetSize() * 0.5f);
+  VDAGlade& glade = Island()->Glade();
+  const size_t buildings = glade.Buildings().size();
+  const size_t critters = glade.Critters().size();
+  const int32_t gold = glade.GoldCount();
+  const uint32_t nextId = VDAObject::NextId();
+  for (int i = 0; i < 100; ++i) hud.Update(0.02f);
+  EXPECT_EQ(hud.HoveredOption(), option);
+  EXPECT_TRUE(hud.GameScreen()->GetWidgetByName("info_building")->GetIsVisible());
+  EXPECT_EQ(glade.Buildings().size(), buildings);
+  EXPECT_EQ(glade.Critters().size(), critters);
+  EXPECT_EQ(glade.GoldCount(), gold);
+  EXPECT_EQ(VDAObject::NextId(), nextId) << "no object was made, not even for a moment";
+  EXPECT_FLOAT_EQ(pool->progress, 3.0f);
+  pool->researching = false;
+  pool->progress = 0.0f;
+}
+
+// A second's rest on the cash box asks the island's advisor to explain it, once while queued.
+TEST_F(GladeIslandTest, RestingOnAHudElementAsksTheIslandsAdvisor) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  Island()->Glade().SetupLevelStart(true);
+  VDAAdvisor* advisor = Island()->Advisor().Advisor();
+  ASSERT_NE(advisor, nullptr);
+  advisor->Flush(true);
+  ui::UIWidget* cash = hud.GameScreen()->GetWidgetByName("cash_bg");
+  ASSERT_NE(cash, nullptr);
+  Island()->Glade().SetMousePosition(cash->GetPosition() + cash->GetSize() * 0.5f);
+  for (int i = 0; i < 12; ++i) hud.Update(0.1f);
+  EXPECT_EQ(hud.AdvisorRequests(), 1);
+  EXPECT_TRUE(advisor->HasMessage("ADVISOR_ICON_CASH"));
+  for (int i = 0; i < 30; ++i) hud.Update(0.1f);
+  EXPECT_EQ(hud.AdvisorRequests(), 1);
+  // Away and back: the question is still queued, so it is not asked again.
+  Island()->Glade().SetMousePosition(math::Vec2(0.5f, 0.5f));
+  hud.Update(0.1f);
+  Island()->Glade().SetMousePosition(cash->GetPosition() + cash->GetSize() * 0.5f);
+  for (int i = 0; i < 12; ++i) hud.Update(0.1f);
+  EXPECT_EQ(hud.AdvisorRequests(), 1);
 }
 
 TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {

@@ -300,6 +300,31 @@ TEST_F(HudTest, CorpusPanelsBindWhatFitsAndLogEachMisfitOnce) {
   EXPECT_EQ(log->Count("widgets named DAY_DIAL"), 1);
   hud->Update(0.1f);
   EXPECT_EQ(Text(VDAUI::kGoldAmount), "0");
+
+  // The build options, info panels and event slots: a part of the wrong kind is left out with one
+  // line, and the rest works without it.
+  hud.reset();
+  ui::GetUIMan().Clear();
+  log->Clear();
+  WriteFile("ui/event_building.ui", corpus("event_building_bad_kinds"));
+  ui::GetUIMan().AddPanel("ui/event_building.ui");
+  const std::string info = corpus("game_screen_info_bad_kinds");
+  ASSERT_FALSE(info.empty());
+  LoadHud(info.c_str());
+  for (const char* name : {"option_1_icon is a", "info_progress is a", "tourist_fatigue_box is a",
+                           "event_1_progress is a"})
+    EXPECT_EQ(log->Count(name), 1) << name;
+  EXPECT_EQ(log->Count("info_name is a"), 0) << "a text part may be of any kind";
+  hud->SetOptionButton(0, "Cabin");
+  hud->ShowBuildingInfo(1);
+  hud->UpdateInfoProgress(1, true);
+  hud->ShowTouristInfo(1);
+  EXPECT_TRUE(hud->HasFreeEventSlot());
+  EXPECT_FALSE(hud->AddEventSlot(4));
+  for (int i = 0; i < 3; ++i) hud->Update(0.1f);
+  ui::UIWidget* trigger = ui::GetUIMan().GetPanel("event_building")->GetWidgetByName("event_1_trigger");
+  ASSERT_NE(trigger, nullptr);
+  trigger->FireEvent(14);
 }
 
 TEST_F(HudTest, TheEnablerTableIsLoadedOnceWithThePanel) {

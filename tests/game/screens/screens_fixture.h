@@ -51,6 +51,7 @@ class CountingIsland : public IslandView, public HudSource {
   void OnMouseMove(const math::Vec2&, const math::Vec2&) override { Note("MouseMove"); }
   void OnMouseWheel(int32_t, const math::Vec2&) override { Note("Wheel"); }
   void ResetMouseState() override { Note("ResetMouseState"); }
+  bool IsPointerOverHud(const math::Vec2& point) const override { return point.y >= hudFrom; }
   void AddVisiblePanel(const std::string& name, const std::string&, bool) override { Note("AddVisiblePanel " + name); }
   void RemoveVisiblePanel(const std::string& name) override { Note("RemoveVisiblePanel " + name); }
   void ClearVisiblePanels(bool run) override { Note(std::string("ClearVisiblePanels ") + (run ? "run" : "quiet")); }
@@ -68,6 +69,8 @@ class CountingIsland : public IslandView, public HudSource {
   float timeOfDay = 0.0f;
   bool editorOpen = false;
   bool buildingEditorOpen = false;
+  // The island's own HUD takes the points at or below this height (its build options, say).
+  float hudFrom = 2.0f;
   // Run once by the next update, as a click or a popup's script would run inside the island's frame.
   std::string onUpdate;
 

@@ -1,0 +1,212 @@
+// What the running island tells the HUD's event slots: its incidents, by building id.
+#include "game/buildings/building.h"
+#include "game/buildings/building_kinds.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_types.h"
+#include "game/shell/player_level.h"
+#include "game/world/critter_tourist.h"
+#include "game/world/tools/brush.h"
+#include "game/buildings/incident.h"
+#include "game/screens/advisor.h"
+#include "game/screens/glade_island.h"
+#include "game/screens/island_advisor.h"
+
+VDABuilding* GladeIsland::BuildingWithIncident(uint32_t id) const {
+  if (id == 0) return nullptr;
+  for (VDABuilding* b : glade_.Buildings())
+    if (b->id == id && !b->removed && b->incident && !b->incident->finished) return b;
+  return nullptr;
+}
+
+std::vector<uint32_t> GladeIsland::IncidentBuildings() const {
+  std::vector<uint32_t> out;
+  for (const IncidentHandle& handle : CollectIncidents(glade_))
+    if (const VDABuilding* b = glade_.Resolve(handle.building)) out.push_back(b->id);
+  return out;
+}
+
+bool GladeIsland::ReadIncident(uint32_t building, IncidentView& out) const {
+  const VDABuilding* b = BuildingWithIncident(building);
+  if (!b) return false;
+  const VDABuildingEvent& e = *b->incident;
+  out.desc = e.GetDesc();
+  out.icon = e.GetIconName();
+  out.duration = e.duration;
+  out.elapsed = e.elapsed;
+  // The incident answers 1 for a record that needs no response time; the slot shows progress only
+  // once a team has worked, so such an incident keeps its trigger.
+  out.responseProgress = e.responseProgress > 0.0f ? e.GetResponseProgress() : 0.0f;
+  out.hasResponders = e.HasResponders();
+  out.finished = e.finished;
+  out.carsOut = !e.responders.empty();
+  b->GetSafeBounds(out.boundsMin, out.boundsMax, false);
+  return true;
+}
+
+void GladeIsland::DispatchIncident(uint32_t building) {
+  // Asked at the moment of the click: an incident that ended meanwhile is not there to answer.
+  if (VDABuilding* b = BuildingWithIncident(building)) b->incident->DispatchResponse();
+}
+
+HudSource::HoveredObject GladeIsland::FirstHoveredObject() const {
+  HoveredObject out;
+  const std::vector<VDAObject*>& hover = glade_.HoverList();
+  if (hover.empty() || !hover.front() || hover.front()->removed) return out;
+  out.id = hover.front()->id;
+  out.kind = hover.front()->kind;
+  out.selected = glade_.IsSelected(hover.front());
+  return out;
+}
+
+// ---- info panels
+
+namespace {
+
+VDABuilding* LiveBuilding(const VDAGlade& island, uint32_t id) {
+  if (id == 0) return nullptr;
+  for (VDABuilding* b : island.Buildings())
+    if (b->id == id && !b->removed) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+uint32_t GladeIsland::CurrentBuilding() const {
+  const VDABuilding* b = glade_.CurrentBuilding();
+  return b && !b->removed ? b->id : 0;
+}
+
+bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
+  const VDABuilding* b = LiveBuilding(glade_, id);
+  if (!b) return false;
+  const VDABuildingData& data = GetBuildingData();
+  out.name = b->upgrading && !b->upgradeSource.empty() ? data.GetDesc(b->upgradeSource) : b->descKey;
+  out.typeName = b->TypeName();
+  out.progressText = b->upgrading      ? "UPGRADE_IN_PROGRESS"
+                     : b->demolishing  ? "DEMOLITION_IN_PROGRESS"
+                                       : "CONSTRUCTION_IN_PROGRESS";
+  out.lodging = b->IsLodging();
+  out.attractor = b->IsAttractor();
+  out.stall = b->type == kBuildingStall;
+  out.workshop = b->type == kBuildingWorkshop;
+  const VDA_BUILDING_DATA* record = data.Find(b->name);
+  out.decor = record && record->IsDecor >= 1;
+  out.complete = b->IsComplete();
+  out.constructing = b->constructing;
+  out.demolishing = b->demolishing;
+  out.removed = b->removed;
+  out.upgrading = b->upgrading;
+  out.roadConnected = b->connectionCount > 0;
+  out.hasIncident = b->hasIncident;
+  out.occupancy = b->GetStat(kStatOccupancy, false);
+  out.fun = b->GetStat(kStatFun, true);
+  out.refreshment = b->GetStat(kStatRefreshment, true);
+  out.eco = b->GetStat(kStatEco, true);
+  out.revenue = b->GetStat(kStatRevenue, true);
+  out.revenueBase = b->GetStat(kStatRevenue, false);
+  if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(b)) out.guests = lodging->residents;
+  if (const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(b)) out.freeSlots = workshop->FreeSlots();
+  out.upgradeName.clear();
+  if (b->IsOperational() && b->HasUpgradeAtLevel()) {
+    out.upgradeName = data.GetUpgradeName(b->name, shell::PlayerLevel());
+    const float discount = const_cast<GladeIsland*>(this)->ConsultantDiscount(out.typeName);
+    out.upgradeCost = static_cast<int32_t>(static_cast<float>(data.GetGoldCost(out.upgradeName)) * discount);
+    out.upgradeWorkers = data.GetMaxWorkers(out.upgradeName);
+  }
+  b->GetProgress(out.progressCode, out.progressFraction);
+  out.buildTime = static_cast<float>(b->buildTime);
+  const math::Vec2 corner = glade_.TileToWorld(b->tileX, b->tileY);
+  const math::Vec2 below = glade_.TileToWorld(b->tileX, b->tileY + b->height);
+  out.anchor = math::Vec2(corner.x, corner.y + (below.y - corner.y));
+  return true;
+}
+
+uint32_t GladeIsland::SelectedTourist() const {
+  const VDAObject* o = glade_.GetSelectedCritter();
+  const auto* c = dynamic_cast<const VDACritter*>(o);
+  return c && !c->removed && c->critterKind == kCritterTourist ? c->id : 0;
+}
+
+bool GladeIsland::ReadTourist(uint32_t id, TouristInfo& out) const {
+  const VDACritterTourist* t = nullptr;
+  for (VDAObject* o : glade_.Critters())
+    if (o && o->id == id && !o->removed) t = dynamic_cast<const VDACritterTourist*>(o);
+  if (!t) return false;
+  out.name = t->name;
+  out.fatigue = t->fatigue;
+  out.entertainment = t->entertainment;
+  out.hunger = t->hunger;
+  out.dissatisfaction = t->dissatisfaction;
+  out.waste = t->waste;
+  out.lastDissatisfactionChange = t->lastDissatisfactionChange;
+  out.activity = "TOURIST_IS_IDLE";
+  switch (t->state) {
+    case kTouristArriving:
+      out.activity = "CHECKING_IN";
+      return true;
+    case kTouristLeaving:
+      out.activity = "LEAVING_THE_ISLAND";
+      return true;
+    case kTouristResting:
+      out.activity = "RETURNING_TO_HOTEL";
+      return true;
+    default:
+      break;
+  }
+  if (t->disgusted) {
+    out.activity = "TOURIST_IS_DISGUSTED";
+    return true;
+  }
+  const VDABuilding* target = t->Target();
+  if (!target) return true;
+  switch (target->type) {
+    case kBuildingHotel:
+    case kBuildingCabin:
+      out.activity = "RETURNING_TO_HOTEL";
+      break;
+    case kBuildingAttraction:
+      out.activity = "LOOKING_FOR_FUN";
+      break;
+    case kBuildingStall:
+      out.activity = target->GetStat(kStatRefreshment, true) < target->GetStat(kStatFun, false)
+                         ? "LOOKING_FOR_FUN"
+                         : "LOOKING_FOR_FOOD";
+      break;
+    case kBuildingEatery:
+      out.activity = "LOOKING_FOR_FOOD";
+      break;
+    case kBuildingAirport:
+      out.activity = "LEAVING_THE_ISLAND";
+      break;
+    case kBuildingTrashcan:
+      out.activity = "LOOKING_FOR_TRASHCAN";
+      break;
+    case kBuildingBeachobj:
+    case kBuildingBeach:
+      out.activity = "GOING_TO_BEACH";
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool GladeIsland::HoldsBuildingTool() const { return dynamic_cast<const VDABuildingBrush*>(glade_.Brush()) != nullptr; }
+
+void GladeIsland::ShowBuildingInfo(const std::string& name) {
+  if (!hud_) return;
+  const VDABuilding* current = glade_.CurrentBuilding();
+  if (current && !current->removed && current->name == name)
+    hud_->ShowBuildingInfo(current->id);
+  else
+    hud_->ShowBlueprintInfo(name);
+}
+
+bool GladeIsland::AskAdvisor(const std::string& key) {
+  VDAAdvisor* advisor = advisor_ ? advisor_->Advisor() : nullptr;
+  if (!advisor) return false;
+  // A tutorial step on show keeps the advisor; a question already queued is not asked twice.
+  VDAAdvisorMsg* current = advisor->GetMessage(0);
+  if ((current && current->IsTutorial()) || advisor->HasMessage(key)) return false;
+  return advisor->ShowMessage(key, "", true, true) != nullptr;
+}

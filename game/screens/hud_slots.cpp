@@ -1,0 +1,155 @@
+// The HUD's event slots: one per building with a running incident, standing over that building
+// with the incident's text, icon, time left and response progress, and a trigger that sends a
+// response team. A slot keeps only the building's id; everything else is asked of the island
+// each time, so an incident that ended or a building that went is never read.
+#include <cmath>
+
+#include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
+#include "engine/ui/widgets/ui_progress.h"
+#include "game/screens/hud.h"
+
+namespace {
+
+constexpr int32_t kReleaseEvent = 14;
+
+// A part below the slot's own widget, never elsewhere in the panel.
+ui::WidgetHandle SlotPart(ui::UIWidget* slot, const std::string& name, bool progress) {
+  return BindHudPart(slot, name, progress ? ui::kTypeProgress : -1, "event_building");
+}
+
+int32_t SecondsLeft(float duration, float elapsed) {
+  const float left = duration - elapsed;
+  if (!std::isfinite(left) || left <= 0.0f) return 0;
+  if (left >= 2.0e9f) return 2000000000;
+  return static_cast<int32_t>(left);
+}
+
+void SetTimer(ui::UIWidget* timer, const HudSource::IncidentView& incident) {
+  if (!timer) return;
+  if (incident.duration > 0.0f) {
+    SetTextIfChanged(timer, FormatTime(SecondsLeft(incident.duration, incident.elapsed)));
+    timer->SetIsVisible(true);
+  } else {
+    timer->SetIsVisible(false);
+  }
+}
+
+}  // namespace
+
+void VDAUI::BindEventSlots(ui::UIWidget* panel) {
+  for (int32_t i = 0; i < kEventSlotCount; ++i) {
+    EventSlot& slot = eventSlots_[static_cast<size_t>(i)];
+    const std::string name = "event_" + std::to_string(i + 1);
+    ui::UIWidget* widget = panel ? panel->GetWidgetByName(name) : nullptr;
+    slot = EventSlot();
+    if (!widget) continue;
+    widget->SetIsVisible(false);
+    slot.slot = widget->GetHandle();
+    slot.info = SlotPart(widget, name + "_info", false);
+    slot.icon = SlotPart(widget, name + "_icon", false);
+    slot.trigger = SlotPart(widget, name + "_trigger", false);
+    slot.timer = SlotPart(widget, name + "_timer", false);
+    slot.progress = SlotPart(widget, name + "_progress", true);
+    if (ui::UIWidget* trigger = ui::ResolveWidget(slot.trigger)) {
+      // The handler holds the slot's index, never the incident: the click asks the island which
+      // incident the slot's building has at that moment.
+      trigger->SetEventHandler(kReleaseEvent, [this, i](int32_t, ui::UIWidget*) { OnTriggerClicked(i); });
+    }
+  }
+}
+
+bool VDAUI::AddEventSlot(uint32_t building) {
+  if (building == 0) return false;
+  for (EventSlot& slot : eventSlots_) {
+    if (slot.building != 0 || !ui::ResolveWidget(slot.slot)) continue;
+    slot.building = building;
+    HudSource::IncidentView incident;
+    if (!island_ || !island_->ReadIncident(building, incident)) return false;
+    FillEventSlot(slot, incident);
+    return true;
+  }
+  return false;
+}
+
+void VDAUI::FillEventSlot(EventSlot& slot, const HudSource::IncidentView& incident) {
+  SetTextIfChanged(ui::ResolveWidget(slot.info), incident.desc);
+  if (ui::UIWidget* icon = ui::ResolveWidget(slot.icon))
+    if (icon->images[0].fileName != incident.icon) icon->SetSkinImage(0, incident.icon);
+  if (ui::UIWidget* trigger = ui::ResolveWidget(slot.trigger)) trigger->SetIsVisible(true);
+  SetTimer(ui::ResolveWidget(slot.timer), incident);
+  if (auto* bar = static_cast<ui::UIProgress*>(ui::ResolveWidget(slot.progress))) bar->SetProgress(0.0f);
+}
+
+bool VDAUI::HasFreeEventSlot() const {
+  for (const EventSlot& slot : eventSlots_)
+    if (slot.building == 0 && ui::ResolveWidget(slot.slot)) return true;
+  return false;
+}
+
+void VDAUI::RefreshEventSlots() {
+  if (!island_) return;
+  for (uint32_t building : island_->IncidentBuildings()) {
+    bool held = false;
+    for (const EventSlot& slot : eventSlots_) held = held || slot.building == building;
+    if (!held) AddEventSlot(building);
+  }
+}
+
+uint32_t VDAUI::EventSlotBuilding(int32_t index) const {
+  if (index < 0 || index >= kEventSlotCount) return 0;
+  return eventSlots_[static_cast<size_t>(index)].building;
+}
+
+ui::UIWidget* VDAUI::EventSlotWidget(int32_t index) const {
+  if (index < 0 || index >= kEventSlotCount) return nullptr;
+  return ui::ResolveWidget(eventSlots_[static_cast<size_t>(index)].slot);
+}
+
+void VDAUI::UpdateEventSlots() {
+  for (EventSlot& slot : eventSlots_) {
+    ui::UIWidget* widget = ui::ResolveWidget(slot.slot);
+    if (!widget) continue;
+    if (slot.building == 0) {
+      widget->SetIsVisible(false);
+      continue;
+    }
+    HudSource::IncidentView incident;
+    if (!island_ || !island_->ReadIncident(slot.building, incident)) {
+      widget->SetIsVisible(false);
+      slot.building = 0;
+      continue;
+    }
+    SetTimer(ui::ResolveWidget(slot.timer), incident);
+    if (auto* bar = static_cast<ui::UIProgress*>(ui::ResolveWidget(slot.progress)))
+      bar->SetProgress(incident.responseProgress);
+    widget->SetIsVisible(true);
+  }
+}
+
+void VDAUI::PlaceEventSlots() {
+  if (!island_) return;
+  const math::Vec2 camera = island_->CameraPosition();
+  for (EventSlot& slot : eventSlots_) {
+    ui::UIWidget* widget = ui::ResolveWidget(slot.slot);
+    if (!widget || slot.building == 0 || !widget->GetIsVisible()) continue;
+    HudSource::IncidentView incident;
+    if (!island_->ReadIncident(slot.building, incident)) continue;
+    const math::Vec2 size = widget->GetSize();
+    // Centred over the building, standing on the top of its sprite.
+    const math::Vec2 at((incident.boundsMin.x + incident.boundsMax.x - size.x) * 0.5f - camera.x,
+                        incident.boundsMin.y - size.y - camera.y);
+    widget->SetPositionRelativeToParent(at);
+    ui::UIWidget* trigger = ui::ResolveWidget(slot.trigger);
+    if (!trigger) continue;
+    const auto* bar = static_cast<ui::UIProgress*>(ui::ResolveWidget(slot.progress));
+    const bool teamOnTheWay = (bar && bar->GetProgress() > 0.0f) || incident.responseProgress > 0.0f || incident.carsOut;
+    trigger->SetIsVisible(!incident.hasResponders && !incident.finished && !teamOnTheWay);
+  }
+}
+
+void VDAUI::OnTriggerClicked(int32_t index) {
+  if (index < 0 || index >= kEventSlotCount || !island_) return;
+  const uint32_t building = eventSlots_[static_cast<size_t>(index)].building;
+  if (building != 0) island_->DispatchIncident(building);
+}

@@ -1,0 +1,234 @@
+// The HUD's event slots: taking and freeing slots, what a slot shows of its incident, where it
+// stands over its building, and the trigger that asks the island for the incident at click time.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/ui/widgets/ui_progress.h"
+#include "game/screens/hud.h"
+#include "tests/game/screens/screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+// "event_1".."event_<count>" with every part; a slot listed in `bare` has none of its parts.
+std::string EventPanel(int count, int bare = 0) {
+  std::string children;
+  for (int n = 1; n <= count; ++n) {
+    const std::string e = "event_" + std::to_string(n);
+    std::string parts;
+    if (n != bare)
+      parts = "{ Name = '" + e + "_info', Pos = {0,0}, Size = {0.1,0.02}, Text = '' },\n" + "{ Name = '" + e +
+              "_icon', Pos = {0,0}, Size = {0.03,0.03} },\n" + "{ Name = '" + e +
+              "_trigger', Pos = {0,0.03}, Size = {0.03,0.02} },\n" + "{ Name = '" + e +
+              "_timer', Pos = {0,0.03}, Size = {0.05,0.02}, Text = '' },\n" + "{ Name = '" + e +
+              "_progress', Type = 'progress', Pos = {0,0.05}, Size = {0.1,0.01} },\n";
+    children += "{ Name = '" + e + "', Pos = {0," + std::to_string(0.08 * (n - 1)) +
+                "}, Size = {0.1,0.06}, Children = {\n" + parts + "} },\n";
+  }
+  return "Panel = { Name = 'event_building', Pos = {0.8,0.2}, Size = {0.1,0.4}, Children = {\n" + children + "} }";
+}
+
+// The island's incidents by building id, as the slots see them.
+class IncidentIsland : public CountingIsland {
+ public:
+  using CountingIsland::CountingIsland;
+  std::vector<uint32_t> IncidentBuildings() const override {
+    std::vector<uint32_t> out;
+    for (const auto& [id, incident] : incidents) out.push_back(id);
+    return out;
+  }
+  bool ReadIncident(uint32_t building, IncidentView& out) const override {
+    const auto it = incidents.find(building);
+    if (it == incidents.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void DispatchIncident(uint32_t building) override { dispatched.push_back(building); }
+  math::Vec2 CameraPosition() const override { return camera; }
+
+  std::map<uint32_t, IncidentView> incidents;
+  std::vector<uint32_t> dispatched;
+  math::Vec2 camera{0.0f, 0.0f};
+};
+
+HudSource::IncidentView Fire(float duration, float elapsed) {
+  HudSource::IncidentView v;
+  v.desc = "EVENT_FIRE";
+  v.icon = "icon_fire";
+  v.duration = duration;
+  v.elapsed = elapsed;
+  v.boundsMin = math::Vec2(0.4f, 0.5f);
+  v.boundsMax = math::Vec2(0.6f, 0.7f);
+  return v;
+}
+
+class HudSlotsTest : public ScreensTest {
+ protected:
+  void Start(const std::string& panel) {
+    Write("ui/game_screen.ui", "Panel = { Name = 'game_screen', Pos = {0,0}, Size = {1,0.1} }");
+    Write("ui/event_building.ui", panel);
+    ui::GetUIMan().AddPanel("ui/event_building.ui");
+    hud = std::make_unique<VDAUI>(&island);
+    hud->Load();
+  }
+  void TearDown() override {
+    hud.reset();
+    ScreensTest::TearDown();
+  }
+  ui::UIWidget* Part(int n, const std::string& part) {
+    return ui::GetUIMan().GetPanel("event_building")->GetWidgetByName("event_" + std::to_string(n) + part);
+  }
+
+  std::vector<std::string> journal2;
+  IncidentIsland island{&journal2, 1};
+  std::unique_ptr<VDAUI> hud;
+};
+
+TEST_F(HudSlotsTest, FiveSlotsAreTakenInOrderAndFreedTheFrameAfterTheirIncidentEnds) {
+  Start(EventPanel(5));
+  for (int n = 1; n <= 5; ++n) EXPECT_FALSE(Part(n, "")->GetIsVisible()) << "hidden at loading";
+  EXPECT_FALSE(hud->AddEventSlot(0)) << "buildings report an ended incident with no building";
+  for (uint32_t id = 11; id <= 16; ++id) island.incidents[id] = Fire(30.0f, 0.0f);
+  for (uint32_t id = 11; id <= 15; ++id) {
+    EXPECT_TRUE(hud->HasFreeEventSlot());
+    EXPECT_TRUE(hud->AddEventSlot(id)) << id;
+  }
+  EXPECT_FALSE(hud->AddEventSlot(16)) << "a sixth incident finds no slot";
+  EXPECT_FALSE(hud->HasFreeEventSlot());
+  for (int i = 0; i < VDAUI::kEventSlotCount; ++i) EXPECT_EQ(hud->EventSlotBuilding(i), 11u + static_cast<uint32_t>(i));
+
+  // The third incident ends: the slot holds on until the next frame, then frees and hides.
+  island.incidents.erase(13);
+  EXPECT_FALSE(hud->HasFreeEventSlot());
+  hud->Update(0.02f);
+  EXPECT_EQ(hud->EventSlotBuilding(2), 0u);
+  EXPECT_FALSE(Part(3, "")->GetIsVisible());
+  EXPECT_TRUE(Part(1, "")->GetIsVisible());
+  // The island's refresh gives the waiting incident the freed slot, and no incident a second one.
+  hud->RefreshEventSlots();
+  EXPECT_EQ(hud->EventSlotBuilding(2), 16u);
+  hud->RefreshEventSlots();
+  EXPECT_FALSE(hud->HasFreeEventSlot());
+
+  // A building without an incident keeps the slot for one frame and reports false.
+  island.incidents.clear();
+  hud->Update(0.02f);
+  EXPECT_TRUE(hud->HasFreeEventSlot());
+  EXPECT_FALSE(hud->AddEventSlot(20));
+  EXPECT_EQ(hud->EventSlotBuilding(0), 20u);
+  hud->Update(0.02f);
+  EXPECT_EQ(hud->EventSlotBuilding(0), 0u);
+}
+
+TEST_F(HudSlotsTest, ASlotShowsItsIncidentAndCountsItsTimeDown) {
+  Start(EventPanel(2));
+  struct Row {
+    float duration;
+    float elapsed;
+    bool timerShown;
+    const char* timer;
+  };
+  const Row rows[] = {
+      {65.0f, 0.0f, true, "1:05"},
+      {65.0f, 0.5f, true, "1:04"},
+      {65.0f, 64.5f, true, "0:00"},
+      {0.0f, 3.0f, false, ""},  // no duration: the timer stays hidden
+  };
+  for (const Row& r : rows) {
+    island.incidents[7] = Fire(r.duration, 0.0f);
+    ASSERT_TRUE(hud->AddEventSlot(7));
+    EXPECT_EQ(Part(1, "_info")->GetRawText(), "EVENT_FIRE");
+    EXPECT_EQ(Part(1, "_icon")->images[0].fileName, "icon_fire");
+    EXPECT_TRUE(Part(1, "_trigger")->GetIsVisible());
+    island.incidents[7].elapsed = r.elapsed;
+    island.incidents[7].responseProgress = 0.25f;
+    hud->Update(0.02f);
+    EXPECT_EQ(Part(1, "_timer")->GetIsVisible(), r.timerShown) << r.duration;
+    if (r.timerShown) {
+      EXPECT_EQ(Part(1, "_timer")->GetRawText(), r.timer) << r.elapsed;
+    }
+    EXPECT_FLOAT_EQ(static_cast<ui::UIProgress*>(Part(1, "_progress"))->GetProgress(), 0.25f);
+    island.incidents.clear();
+    hud->Update(0.02f);
+  }
+}
+
+TEST_F(HudSlotsTest, ASlotStandsCentredOnTopOfItsBuildingAndFollowsTheCamera) {
+  Start(EventPanel(1));
+  island.incidents[3] = Fire(10.0f, 0.0f);
+  ASSERT_TRUE(hud->AddEventSlot(3));
+  hud->Update(0.02f);
+  ui::UIWidget* slot = Part(1, "");
+  // Building bounds x 0.4..0.6, top 0.5; slot 0.1 x 0.06.
+  EXPECT_NEAR(slot->GetPosition().x, 0.45f, 1e-5f);
+  EXPECT_NEAR(slot->GetPosition().y, 0.44f, 1e-5f);
+  // The parts move with their slot.
+  EXPECT_NEAR(Part(1, "_trigger")->GetPosition().y, 0.47f, 1e-5f);
+  island.camera = math::Vec2(0.1f, -0.2f);
+  hud->PlaceEventSlots();
+  EXPECT_NEAR(slot->GetPosition().x, 0.35f, 1e-5f);
+  EXPECT_NEAR(slot->GetPosition().y, 0.64f, 1e-5f);
+}
+
+TEST_F(HudSlotsTest, TheTriggerHidesWhileATeamIsOnItsWay) {
+  Start(EventPanel(1));
+  struct Row {
+    bool responders;
+    bool finished;
+    bool carsOut;
+    float progress;
+    bool shown;
+  };
+  const Row rows[] = {
+      {false, false, false, 0.0f, true},  {true, false, false, 0.0f, false}, {false, true, false, 0.0f, false},
+      {false, false, true, 0.0f, false},  {false, false, false, 0.3f, false},
+  };
+  island.incidents[4] = Fire(10.0f, 0.0f);
+  ASSERT_TRUE(hud->AddEventSlot(4));
+  for (const Row& r : rows) {
+    HudSource::IncidentView& v = island.incidents[4];
+    v.hasResponders = r.responders;
+    v.finished = r.finished;
+    v.carsOut = r.carsOut;
+    v.responseProgress = r.progress;
+    hud->Update(0.02f);
+    EXPECT_EQ(Part(1, "_trigger")->GetIsVisible(), r.shown)
+        << r.responders << r.finished << r.carsOut << r.progress;
+  }
+}
+
+TEST_F(HudSlotsTest, TheTriggerAsksTheIslandForTheSlotsBuildingAtClickTime) {
+  Start(EventPanel(2));
+  island.incidents[9] = Fire(10.0f, 0.0f);
+  island.incidents[5] = Fire(10.0f, 0.0f);
+  hud->RefreshEventSlots();
+  Part(2, "_trigger")->FireEvent(14);
+  EXPECT_EQ(island.dispatched, std::vector<uint32_t>{9});
+  // Once freed, a slot's trigger sends nothing.
+  island.incidents.erase(9);
+  hud->Update(0.02f);
+  Part(2, "_trigger")->FireEvent(14);
+  EXPECT_EQ(island.dispatched, std::vector<uint32_t>{9});
+}
+
+TEST_F(HudSlotsTest, MissingSlotsAndPartsAreSkipped) {
+  // Slot 1 has no parts, slot 2's progress is a plain widget, slots 3..5 do not exist.
+  std::string panel = EventPanel(2, 1);
+  const std::string progress = "{ Name = 'event_2_progress', Type = 'progress'";
+  panel.replace(panel.find(progress), progress.size(), "{ Name = 'event_2_progress'");
+  Start(panel);
+  EXPECT_TRUE(log->Contains("event_2_progress is a"));
+  for (uint32_t id = 1; id <= 3; ++id) island.incidents[id] = Fire(10.0f, 0.0f);
+  hud->RefreshEventSlots();
+  EXPECT_EQ(hud->EventSlotBuilding(0), 1u);
+  EXPECT_EQ(hud->EventSlotBuilding(1), 2u);
+  EXPECT_FALSE(hud->HasFreeEventSlot()) << "slots without a widget are never free";
+  for (int i = 0; i < 3; ++i) hud->Update(0.02f);
+  EXPECT_TRUE(Part(1, "")->GetIsVisible());
+}
+
+}  // namespace
+}  // namespace screens_test
