@@ -10,14 +10,17 @@
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
+#include "game/world/glade_living.h"
 #include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  WireRunningGame();
 }
 
 GladeIsland::~GladeIsland() {
+  UnwireRunningGame();
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
   DestroyHud();
@@ -49,6 +52,10 @@ void GladeIsland::DestroyHud() {
 
 bool GladeIsland::Load(const std::string& levelName) {
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
+  AttachProfile();
+  // The player's saved island of this level comes back, or the level starts afresh; the level
+  // editor works on the level file as it stands.
+  if (!glade_.IsEditorOpen()) glade_.LoadFromRMS();
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
@@ -71,7 +78,8 @@ void GladeIsland::Update(float dt) {
       static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
   timeOfDay_ += dt;
   if (dayLength > 0.0f && timeOfDay_ >= dayLength) timeOfDay_ -= dayLength;
-  notices_->Update(dt);
+  // Notices wait with the simulation, as its other timers do.
+  if (!glade_.IsPaused() && !glade_.IsEditorOpen()) notices_->Update(dt);
   if (!hud_) return;
   hud_->SetFunds(glade_.GoldCount(), false);
   hud_->SetWood(glade_.Resources().GetResourceC("Wood"), false);

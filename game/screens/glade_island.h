@@ -13,6 +13,8 @@
 #include "game/world/glade.h"
 #include "game/world/island_hooks.h"
 
+class GladeLiving;
+
 class GladeIsland : public IslandView,
                     public HudSource,
                     public NoticeHost,
@@ -83,6 +85,10 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
+  // The running game's wiring: the living parts, the profile's saved island, scripts' GetGlade.
+  void PushScriptObject(lua_State* L) override;
+  GladeLiving& Living() { return *living_; }
+
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
@@ -121,6 +127,11 @@ class GladeIsland : public IslandView,
   void RefreshHud();
 
   VDAGlade glade_;
+  // The running game's wiring (glade_island_play.cpp); made after the island, gone before it.
+  std::unique_ptr<GladeLiving> living_;
+  void WireRunningGame();
+  void UnwireRunningGame();
+  void AttachProfile();
   std::unique_ptr<VDAUI> hud_;
   std::unique_ptr<VDAEventManager> notices_;
   float timeOfDay_ = 0.0f;

@@ -225,6 +225,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   float LevelSeconds() const;
   int32_t Day() const { return day_; }
   int32_t UnitsToday() const { return unitsToday_; }
+  // The share of the running time unit passed (0..1), and the clock set again from a saved
+  // island; values out of range are brought into it.
+  float UnitProgress() const;
+  void RestoreClock(float unitProgress, int32_t unitsToday, int32_t day);
   bool IsPaused() const { return paused_; }
   void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
   void StartNewDay();

@@ -6,3 +6,4 @@
 void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals; }
 
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
+void RenderGoals(VDAGoalManager& goals) { goals.Render(); }

@@ -8,3 +8,4 @@ struct GoalManagerDeleter {
 };
 
 void PollGoals(VDAGoalManager& goals, float dt);
+void RenderGoals(VDAGoalManager& goals);

@@ -113,6 +113,8 @@ void VDAGlade::Render() {
   }
   RenderDrawList(drawList_, camera_);
   textFx_->Render();
+  if (frameHooks_.living) frameHooks_.living->RenderWildlife(camera_);
+  if (goalManager_) RenderGoals(*goalManager_);
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);

@@ -12,7 +12,7 @@ BuildingSprites =
 	{ Name = "Hotel", BaseSprite = "hotel", Offset = { 0, -40 }, Width = 3, Height = 3,
 	  Attachments = {
 	    { Sprite = "hotel_flag", Offset = { 70, -60 }, RenderBase = true, RenderWorking = true },
-	    { Biped = "islander_idle", Offset = { 20, 60 }, RenderBase = true, RenderWorking = true },
+	    { Biped = "hotel_keeper", Offset = { 20, 60 }, RenderBase = true, RenderWorking = true },
 	  } },
 	{ Name = "Kitchen", BaseSprite = "kitchen", Width = 2, Height = 2 },
 	{ Name = "Guards", BaseSprite = "guards", Width = 2, Height = 2 },

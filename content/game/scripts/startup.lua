@@ -54,10 +54,8 @@ function StartLevel(name)
   local game = GetGame()
   if not game then return end
   game:LoadLevel(name)
+  -- The loaded island restores the player's saved island of this level, or starts it afresh.
   GoState('game', 0)
-  -- The player's saved island of this level comes back, or the level starts afresh.
-  local glade = GetGlade()
-  if glade then glade:LoadFromRMS() end
 end
 
 function OnEnterGame()

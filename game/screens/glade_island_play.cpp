@@ -1,0 +1,26 @@
+// The running game's wiring of the island: its living parts, the economy it drives, the
+// profile's saved island and the island as scripts see it.
+#include "game/economy/profile_store.h"
+#include "game/screens/glade_island.h"
+#include "game/world/glade_living.h"
+#include "game/world/glade_save.h"
+
+void GladeIsland::WireRunningGame() {
+  living_ = std::make_unique<GladeLiving>(glade_);
+  glade_.UseGlobalEconomy();
+}
+
+void GladeIsland::AttachProfile() {
+  glade_.AttachSaveBook(GetGameRMS());
+  if (IslandSaveBook* book = glade_.SaveBook()) book->AddParticipant(living_.get());
+}
+
+void GladeIsland::UnwireRunningGame() {
+  // Leaving the level writes the island into the profile. The island would do it as it goes,
+  // but its critters and clock are saved through the living parts, which go first.
+  if (glade_.IsStarted() && !glade_.IsEditorOpen() && glade_.SaveBook()) glade_.SaveBook()->SaveLevelState();
+  glade_.AttachSaveBook(nullptr);
+  living_.reset();
+}
+
+void GladeIsland::PushScriptObject(lua_State* L) { VDAGlade::PushScriptObject(L, &glade_); }
