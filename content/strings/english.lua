@@ -67,6 +67,7 @@ Strings = {
 	TOOLTIP_HOTEL = "Hotel",
 	TOOLTIP_ICESTALL = "Ice cream stall",
 	TOOLTIP_JUNGLE = "Jungle",
+	TOOLTIP_LAUNDRY = "Laundry",
 	TOOLTIP_KITCHEN = "Kitchen",
 	TOOLTIP_ODD = "Odd rock",
 	TOOLTIP_PALM = "Palm",

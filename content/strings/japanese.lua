@@ -53,6 +53,7 @@ Strings = {
 	TOOLTIP_HOTEL = "ホテル",
 	TOOLTIP_ICESTALL = "アイスクリーム屋",
 	TOOLTIP_JUNGLE = "ジャングル",
+	TOOLTIP_LAUNDRY = "ランドリー",
 	TOOLTIP_KITCHEN = "キッチン",
 	TOOLTIP_ODD = "奇岩",
 	TOOLTIP_PALM = "ヤシの木",

@@ -1,6 +1,11 @@
 // The running island's living parts.
 #include "game/world/glade_living.h"
 
+#include <algorithm>
+
+#include "engine/core/base/util/random.h"
+#include "game/buildings/building_kinds.h"
+
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
 #include "game/world/critter.h"
@@ -8,6 +13,14 @@
 #include "game/world/glade.h"
 #include "game/world/trash.h"
 #include "game/world/wildlife.h"
+
+namespace {
+constexpr size_t kResidentsCell = 0, kStaysCell = 1, kVisitorsCell = 0;
+// Saved counts are outside input; a damaged one must not make thousands of guests. Service and
+// consultants are not known while the island is restored, so the bound is a fixed one: guests
+// beyond a building's room leave through the overpopulation check.
+constexpr int32_t kMostGuests = 256;
+}  // namespace
 
 GladeLiving::GladeLiving(VDAGlade& island)
     : island_(island),
@@ -84,6 +97,48 @@ void GladeLiving::SaveClock(const VDAGlade& island, saves::LevelSaveRecord& reco
 
 void GladeLiving::RestoreClock(VDAGlade& island, const saves::LevelSaveRecord& record) {
   island.RestoreClock(record.unitProgress, record.unitsToday, record.day);
+}
+
+// A lodging keeps its residents (cell 0) and how many of them rest inside (cell 1), an attraction
+// its visitors (cell 0); the times already spent inside are not kept.
+void GladeLiving::SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) {
+  if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(&building)) {
+    entry.classData[kResidentsCell] = lodging->residents;
+    entry.classData[kStaysCell] = static_cast<int32_t>(lodging->stays.size());
+  } else if (const auto* attractor = dynamic_cast<const VDABuildingAttractor*>(&building)) {
+    entry.classData[kVisitorsCell] = static_cast<int32_t>(attractor->visitors.size());
+  }
+}
+
+void GladeLiving::RestoreBuilding(VDABuilding& building, const saves::BuildingSaveEntry& entry) {
+  num::Random& random = num::Random::Instance();
+  const float visitTime = building.GetStat(kStatVisitTime, true);
+  if (auto* lodging = dynamic_cast<VDABuildingLodging*>(&building)) {
+    const int32_t residents = SavedCell(entry.classData[kResidentsCell], 0, kMostGuests);
+    const int32_t stays = SavedCell(entry.classData[kStaysCell], 0, residents);
+    if (residents != entry.classData[kResidentsCell] || stays != entry.classData[kStaysCell])
+      LOG_WARNING("Saved island: " << building.name << " held " << entry.classData[kResidentsCell] << " residents, "
+                                   << entry.classData[kStaysCell] << " resting; " << residents << " and " << stays
+                                   << " kept");
+    lodging->SetResidents(residents);
+    lodging->stays.clear();
+    for (int32_t i = 0; i < stays; ++i) lodging->stays.push_back(random.Float(0.0f, std::max(visitTime, 0.0f)));
+  } else if (auto* attractor = dynamic_cast<VDABuildingAttractor*>(&building)) {
+    const int32_t visitors = SavedCell(entry.classData[kVisitorsCell], 0, kMostGuests);
+    if (visitors != entry.classData[kVisitorsCell])
+      LOG_WARNING("Saved island: " << building.name << " held " << entry.classData[kVisitorsCell] << " visitors; "
+                                   << visitors << " kept");
+    attractor->visitors.clear();
+    for (int32_t i = 0; i < visitors; ++i) {
+      // Inside the building, off the map until they come out.
+      std::unique_ptr<VDACritter> tourist = VDACritterData::Instance().CreateCritter(kCritterTourist, &island_);
+      if (!tourist) continue;
+      attractor->visitors.push_back(
+          VDABuildingAttractor::Visitor{std::move(tourist), random.Float(0.01f, 0.99f) * std::max(visitTime, 0.0f)});
+    }
+    attractor->SetOccupancyState(static_cast<int32_t>(attractor->visitors.size()),
+                                 static_cast<int32_t>(attractor->GetStat(kStatOccupancy, true)));
+  }
 }
 
 void GladeLiving::SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveEntry>& out) {

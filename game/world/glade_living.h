@@ -45,9 +45,11 @@ class GladeLiving : public IslandLiving,
   bool HasFreeSlot() const override;
   void RefreshIncidentSlots() override {}
 
-  // IslandSaveParticipant: the clock and the critters.
+  // IslandSaveParticipant: the clock, the guests the buildings hold, and the critters.
   void SaveClock(const VDAGlade& island, saves::LevelSaveRecord& record) override;
   void RestoreClock(VDAGlade& island, const saves::LevelSaveRecord& record) override;
+  void SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) override;
+  void RestoreBuilding(VDABuilding& building, const saves::BuildingSaveEntry& entry) override;
   void SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveEntry>& out) override;
   void RestoreCritters(VDAGlade& island, const std::vector<saves::CritterSaveEntry>& entries) override;
 

@@ -715,12 +715,13 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/buildings/hotel_flag.png", Plate(16, 32, 2.0f, Argb(255, 230, 60, 80), Argb(255, 180, 40, 60), rim));
   ok &= Save(out, "img/buildings/cafe_steam.png", Cloud(32, 32));
   // The sample level's remaining building looks: the airport's plane, the cabin's front rail and
-  // chimney smoke, the ATM, the jungle and the beach.
+  // chimney smoke, the ATM, the jungle, the beach and the laundry that staffs the lodgings.
   ok &= Save(out, "img/buildings/airport_plane.png", Plane(64, 64, Argb(255, 235, 235, 240), Argb(255, 200, 60, 60)));
   ok &= Save(out, "img/buildings/cabin_fg.png", FrontRail(64, 128, 116, Argb(255, 150, 100, 60)));
   ok &= Save(out, "img/buildings/smoke.png", Puff(16));
   ok &= Save(out, "img/buildings/atm.png", BuildingPicture(1, 1, Argb(255, 60, 150, 90), 0, 0));
   ok &= Save(out, "img/buildings/jungle1.png", Palm(32, 64, Argb(255, 110, 80, 50), Argb(255, 40, 120, 60)));
+  ok &= Save(out, "img/buildings/laundry.png", BuildingPicture(2, 2, Argb(255, 120, 190, 220), 0, 0));
   ok &= Save(out, "img/buildings/beach.png", Plate(128, 128, 24.0f, sand, Argb(255, 244, 228, 186), Argb(255, 214, 190, 140)));
   // Background scene art: ground tiles and decals.
   // Whole-screen backdrops for the scene editor's background picker.

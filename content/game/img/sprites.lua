@@ -141,6 +141,7 @@ Sprites = {
   { Name = "atm", ImageFile = "img/buildings/atm.png", SpriteC = 1 },
   { Name = "jungle1", ImageFile = "img/buildings/jungle1.png", SpriteC = 1 },
   { Name = "beach", ImageFile = "img/buildings/beach.png", SpriteC = 1 },
+  { Name = "laundry", ImageFile = "img/buildings/laundry.png", SpriteC = 1 },
   { Name = "parasol1", ImageFile = "img/buildings/parasol1.png", SpriteC = 1 },
   { Name = "parasol2", ImageFile = "img/buildings/parasol2.png", SpriteC = 1 },
   { Name = "parasol3", ImageFile = "img/buildings/parasol3.png", SpriteC = 1 },
