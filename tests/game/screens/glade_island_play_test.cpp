@@ -1,0 +1,117 @@
+// The running game's island: with a profile the loaded level starts (its resources, the view on
+// its hotel) and scripts reach it through GetGlade; leaving the level writes it into the profile
+// with its living parts.
+#include <gtest/gtest.h>
+
+#include "engine/render/graphics.h"
+#include "game/buildings/building.h"
+#include "game/buildings/data/building_data.h"
+#include "game/buildings/data/building_sprites.h"
+#include "game/economy/blueprints.h"
+#include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
+#include "game/economy/resources.h"
+#include "game/screens/glade_island.h"
+#include "game/shell/constants.h"
+#include "game/world/critter.h"
+#include "game/world/glade_living.h"
+#include "tests/game/sample_content.h"
+#include "tests/game/screens/screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+class GladeIslandPlayTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
+                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "info/critters.lua",
+                          "maps/level_1.lua", "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui",
+                          "info/blueprints_data.lua"})
+      Write(f, testing_support::SampleFile(f));
+    ui::GetUIMan().AddPanel("ui/events.ui");
+    SetScreenGlobals(1024, 768);
+    // The game's own store, with a player.
+    store = std::make_unique<VDAGameRMS>("play.rms");
+    store->Load();
+    ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
+    store->SetProfile(0);
+    GameRMS::SetScriptInstance(store.get());
+    game = static_cast<VDAGameState*>(
+        flow->AddState("game", std::make_unique<VDAGameState>(&camera, [] { return std::make_unique<GladeIsland>(); })));
+  }
+  void TearDown() override {
+    game->DropLevel();
+    flow.reset();
+    GameRMS::SetScriptInstance(nullptr);
+    store.reset();
+    VDACritterData::Destroy();
+    DestroyBuildingData();
+    DestroyBuildingSprites();
+    DestroyBlueprints();
+    DestroyResourceTables();
+    DestroyLevelTables();
+    DestroyConstants();
+    ScreensTest::TearDown();
+  }
+  GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
+  VDABuilding* Find(const std::string& name) {
+    for (VDABuilding* b : Island()->Glade().Buildings())
+      if (b->name == name) return b;
+    return nullptr;
+  }
+
+  std::unique_ptr<VDAGameRMS> store;
+  VDAGameState* game = nullptr;
+};
+
+TEST_F(GladeIslandPlayTest, TheLoadedLevelStartsAndScriptsReachIt) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  EXPECT_TRUE(glade.IsStarted());
+  EXPECT_EQ(glade.GoldCount(), GetLevelData().Find("level_1")->Count[0]);
+  // The view is on the hotel.
+  const VDABuilding* hotel = Find("Hotel");
+  ASSERT_NE(hotel, nullptr);
+  const math::Vec2 tile = glade.TileSize();
+  EXPECT_NEAR(glade.CameraPosition().x, (hotel->tileX + hotel->width * 0.5f) * tile.x - 0.5f, tile.x);
+  EXPECT_NEAR(glade.CameraPosition().y, (hotel->tileY + hotel->height * 0.5f) * tile.y - 0.5f, tile.y);
+  // The living parts are in the island's frame.
+  EXPECT_EQ(glade.FrameHooks().living, &Island()->Living());
+  EXPECT_EQ(glade.FrameHooks().incidents, &Island()->Living());
+
+  Run("glade = GetGlade() speed = glade:GetGameSpeed() glade:ToggleGameSpeed()");
+  EXPECT_EQ(console->GetState()->GetGlobal("speed").GetNumber(), 2.0);
+  EXPECT_EQ(glade.GetGameSpeed(), 4);
+}
+
+TEST_F(GladeIslandPlayTest, LeavingTheLevelSavesItWithItsTourists) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  const size_t tourists = glade.Critters().size();
+  ASSERT_GT(tourists, 0u) << "the level start places its first guests";
+  GetResource().SetResourceC("Gold", 777);
+  game->DropLevel();
+  const saves::LevelSaveRecord* record = store->FindOrAddLevelRecord("level_1");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->critters.size(), tourists);
+  bool gold = false;
+  for (const saves::ResourceSaveEntry& r : record->resources) gold |= r.amount == 777;
+  EXPECT_TRUE(gold);
+
+  // Loaded again, the level comes back as it was left.
+  GetResource().SetResourceC("Gold", 0);
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  EXPECT_EQ(Island()->Glade().GoldCount(), 777);
+  EXPECT_EQ(Island()->Glade().Critters().size(), tourists);
+}
+
+}  // namespace
+}  // namespace screens_test
