@@ -369,6 +369,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The script class "VDAGlade" (glade_lua.cpp); a state that has it is left alone.
   static void RegisterScript(lua_State* state);
   static void PushScriptObject(lua_State* state, VDAGlade* island);
+  // The objects scripts were handed for that island stop reaching it (the island is going).
+  static void ForgetScriptObjects(VDAGlade* island);
   // Critters (glade_critters.cpp). The island owns them; handles name them across frames.
   VDACritter* AddCritter(std::unique_ptr<VDACritter> critter);
   // Every critter, from the newest to the oldest, then the removal of those flagged removed.
