@@ -28,7 +28,8 @@ GladeLiving::GladeLiving(VDAGlade& island)
       wildlife_(std::make_unique<VDAWildlifeMan>(wildlifeHost_.get())) {
   island_.FrameHooks().living = this;
   island_.FrameHooks().incidents = this;
-  island_.Hooks().incidentSlots = this;
+  // A display with slots of its own keeps them; without one, as many incidents run as it would show.
+  if (!island_.Hooks().incidentSlots) island_.Hooks().incidentSlots = this;
   island_.spawnStartTourist = [this](int32_t x, int32_t y, VDABuilding& home) {
     return SpawnStartTourist(island_, x, y, home);
   };

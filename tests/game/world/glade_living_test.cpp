@@ -8,6 +8,7 @@
 
 #include "engine/ui/sprites/sprite_set.h"
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident_table.h"
 #include "game/world/critter.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/glade_living.h"
@@ -29,6 +30,7 @@ class GladeLivingTest : public IslandTest {
   }
   void TearDown() override {
     living.reset();
+    DestroyBuildingEventData();
     IslandTest::TearDown();
   }
   VDABuilding* Find(const std::string& name) {
@@ -51,6 +53,19 @@ TEST_F(GladeLivingTest, HooksItselfIntoTheIslandAndOutAgain) {
   EXPECT_FALSE(static_cast<bool>(island->spawnStartTourist));
   // The island's frame runs on without them.
   island->Update(0.05f);
+
+  // Slots the display keeps stay the display's.
+  class Slots : public IncidentSlots {
+   public:
+    bool HasFreeSlot() const override { return false; }
+    void RefreshIncidentSlots() override {}
+  } slots;
+  island->Hooks().incidentSlots = &slots;
+  living = std::make_unique<GladeLiving>(*island);
+  EXPECT_EQ(island->Hooks().incidentSlots, &slots);
+  living.reset();
+  EXPECT_EQ(island->Hooks().incidentSlots, &slots);
+  island->Hooks().incidentSlots = nullptr;
 }
 
 TEST_F(GladeLivingTest, TheFrameMovesTheCritters) {
@@ -69,11 +84,19 @@ TEST_F(GladeLivingTest, TheFrameMovesTheCritters) {
       << "ten seconds of frames left the tourist as it was";
 }
 
-TEST_F(GladeLivingTest, IncidentSlotsAreFive) {
-  EXPECT_TRUE(living->HasFreeSlot());
-  // Without incident records nothing starts, and nothing is taken.
+TEST_F(GladeLivingTest, RandomIncidentsStopAtFiveRunning) {
+  // Without incident kinds nothing starts.
+  DestroyBuildingEventData();
   EXPECT_FALSE(living->TryRandomBuildingEvent());
   EXPECT_TRUE(living->HasFreeSlot());
+
+  WriteFile("info/event_data.lua", testing_support::SampleFile("info/event_data.lua"));
+  DestroyBuildingEventData();
+  int started = 0;
+  for (int i = 0; i < 200; ++i) started += living->TryRandomBuildingEvent() ? 1 : 0;
+  EXPECT_EQ(started, static_cast<int>(GladeLiving::kIncidentSlots));
+  EXPECT_EQ(CollectIncidents(*island).size(), GladeLiving::kIncidentSlots);
+  EXPECT_FALSE(living->HasFreeSlot());
 }
 
 TEST_F(GladeLivingTest, ClockComesBackAsSavedAndHeldInRange) {
