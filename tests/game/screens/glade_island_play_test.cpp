@@ -103,6 +103,11 @@ TEST_F(GladeIslandPlayTest, LeavingTheLevelSavesItWithItsTourists) {
   bool gold = false;
   for (const saves::ResourceSaveEntry& r : record->resources) gold |= r.amount == 777;
   EXPECT_TRUE(gold);
+  // And on disk.
+  VDAGameRMS disk("play.rms");
+  disk.Load();
+  disk.SetProfile(0);
+  EXPECT_TRUE(disk.HasLevelState("level_1", record->levelUid));
 
   // Loaded again, the level comes back as it was left.
   GetResource().SetResourceC("Gold", 0);
