@@ -1,7 +1,9 @@
 // Fuzz target: any contents of "info/tutorial.lua" read as the tutorial, each step and its chain
-// looked up; the table must log and default, never crash or hang.
+// looked up, and each step built and taken through its life by an advisor without an island or
+// widgets; the table must log and default, never crash or hang.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/core/base/log/log.h"
@@ -9,6 +11,7 @@
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/sandbox.h"
 #include "game/screens/tutorial_data.h"
+#include "game/screens/tutorial_step.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
@@ -32,5 +35,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)TutorialStepTypeFromString(r->Type);
     if (steps > static_cast<int>(tutorial.Count())) __builtin_trap();
   }
+
+  // The same file as the game's table: every kind with whatever parameters it was given.
+  DestroyTutorialData();
+  {
+    VDAAdvisor advisor(nullptr, true);
+    advisor.Flush(true);
+    for (const char* id : {"LEVEL_1_INTRO", "a", "A", ""}) {
+      int steps = 0;
+      for (const TUTORIAL_DATA* r = tutorial.FindStep(id); r && steps <= static_cast<int>(tutorial.Count());
+           r = r->Next.empty() ? nullptr : tutorial.FindStep(r->Next), ++steps) {
+        std::unique_ptr<VDAAdvisorTutorial> step = CreateTutorialStepFor(r->TutorialID, &advisor);
+        if (!step) continue;
+        (void)step->CanStart();
+        step->OnSlideIn();
+        step->OnShow();
+        (void)step->Tick(0.5f);
+        step->OnHide();
+        (void)step->IsComplete();
+        step->RenderWidgetPointers();
+        advisor.QueueMessage(std::move(step), true);
+        for (int frame = 0; frame < 4; ++frame) advisor.Update(0.25f);
+      }
+    }
+  }
+  DestroyTutorialData();
   return 0;
 }

@@ -278,3 +278,84 @@ void VDABuildingBeachObj::SetVariant(int32_t v) {
   variant = v > 0 ? v : 0;
   variantSuffix = v > 0 ? std::to_string(v) : std::string();
 }
+
+void VDABuildingBeachObj::RestoreVariant(int32_t v) {
+  const std::string base = baseSpriteName.size() >= variantSuffix.size() &&
+                                    baseSpriteName.compare(baseSpriteName.size() - variantSuffix.size(),
+                                                           variantSuffix.size(), variantSuffix) == 0
+                                ? baseSpriteName.substr(0, baseSpriteName.size() - variantSuffix.size())
+                                : baseSpriteName;
+  const bool showingBase = currentSprite == baseSpriteName;
+  SetVariant(std::clamp(v, 0, kMaxVariants));
+  baseSpriteName = SpriteNameFor(base);
+  if (showingBase) currentSprite = baseSpriteName;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The beach building
+
+VDABuildingBeach::~VDABuildingBeach() = default;
+
+BeachFigures& VDABuildingBeach::Figures() {
+  if (!figures || figures->x != tileX || figures->y != tileY || figures->width != width ||
+      figures->height != height)
+    figures = std::make_unique<BeachFigures>(*glade, tileX, tileY, width, height);
+  return *figures;
+}
+
+void VDABuildingBeach::AddMissingFigures() {
+  BeachFigures& f = Figures();
+  const auto staying = [&](const util::Handle<VDAObject>& h) {
+    return static_cast<size_t>(std::count_if(f.figures.begin(), f.figures.end(), [&](const auto& figure) {
+      return figure->visitor == h && figure->state != VDABeachCritter::kLeaving;
+    }));
+  };
+  // Visitors a restore put inside were never on the island and have no handle: those are
+  // matched by number, the others by handle.
+  size_t unnamed = 0;
+  for (const Visitor& v : visitors)
+    if (v.critter && v.critter->handle.IsEmpty()) ++unnamed;
+  for (size_t shown = staying(util::Handle<VDAObject>()); shown < unnamed; ++shown) {
+    const size_t before = f.FigureCount();
+    f.OnVisitorAdded(util::Handle<VDAObject>(), visitors.front().critter ? visitors.front().critter->spritePrefix : "");
+    if (f.FigureCount() == before) return;  // no sand or water: no figures at all
+  }
+  for (const Visitor& v : visitors)
+    if (v.critter && !v.critter->handle.IsEmpty() && staying(v.critter->handle) == 0)
+      f.OnVisitorAdded(v.critter->handle, v.critter->spritePrefix);
+}
+
+void VDABuildingBeach::Update(float dt) {
+  VDABuildingAttractor::Update(dt);
+  if (removed) {
+    figures.reset();
+    return;
+  }
+  // Cheap once the cell map exists: a beach without room for figures adds none.
+  if (!visitors.empty()) AddMissingFigures();
+  if (figures) figures->Update(dt);
+}
+
+void VDABuildingBeach::RenderExtras(const math::Vec2& /*position*/, uint32_t /*colour*/, bool front) {
+  if (!front || !figures || removed || constructing || demolishing) return;
+  figures->Render(glade->CameraPosition());
+}
+
+void VDABuildingBeach::ApplyTileMarks() { BeachMarkTiles(*glade, tileX, tileY, width, height, true); }
+void VDABuildingBeach::ClearTileMarks() { BeachMarkTiles(*glade, tileX, tileY, width, height, false); }
+
+bool VDABuildingBeach::CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const {
+  const VDATile* t = glade->GetTile(x, y);
+  if (!t) return ignoreKind;
+  return BeachCanBuildOnTile(t->kind, ignoreKind);
+}
+
+bool VDABuildingBeach::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  return VDABuilding::CanPlaceAt(x, y, showStaffPath) && BeachFootprintSpansShore(*glade, x, y, width, height);
+}
+
+void VDABuildingBeach::OnVisitorAdded(VDACritter& visitor) { Figures().OnVisitorAdded(visitor.handle, visitor.spritePrefix); }
+
+void VDABuildingBeach::OnVisitorRemoved(VDACritter& visitor) {
+  if (figures) figures->OnVisitorRemoved(visitor.handle);
+}

@@ -688,9 +688,18 @@ bool VDABuilding::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
   }
   const int32_t oldX = tileX, oldY = tileY;
   if (type != kBuildingWorkshop && NeedsBuilders()) {
+    // The building tool asks this of every corner of the map: the border is collected once
+    // and serves both the count and the connection test.
     SetPosition(x, y);
-    RefreshConnectionCount();
-    const bool ok = connectionCount > 0 && island_->IsBuildingConnected(*this, true, false);
+    std::vector<TilePos> border;
+    border.reserve(static_cast<size_t>(2 * (width + height)));
+    CollectBorderTiles(border);
+    connectionCount = static_cast<int32_t>(border.size());
+    bool ok = connectionCount > 0;
+    if (ok) {
+      island_->RebuildRoadNetwork(false);
+      ok = island_->RoadNetwork().AnyConnected(border, true, false);
+    }
     SetPosition(oldX, oldY);
     if (!ok) return false;
   }

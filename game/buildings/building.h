@@ -145,8 +145,9 @@ class VDABuilding : public VDAObject {
   void ApplyEcoArea();
 
   // Placement and ways.
-  void ApplyTileMarks();
-  void ClearTileMarks();
+  // Kinds whose footprint marks its tiles differently (the beach) answer for themselves.
+  virtual void ApplyTileMarks();
+  virtual void ClearTileMarks();
   virtual bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
   virtual bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
   bool CollectBorderTiles(std::vector<TilePos>& out) const;

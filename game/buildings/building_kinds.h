@@ -3,6 +3,7 @@
 // tools that use it.
 #pragma once
 
+#include "game/buildings/beach.h"
 #include "game/buildings/building.h"
 #include "game/world/critter.h"
 
@@ -95,9 +96,27 @@ class VDABuildingAttractor : public VDABuilding {
 class VDABuildingBeach : public VDABuildingAttractor {
  public:
   using VDABuildingAttractor::VDABuildingAttractor;
+  ~VDABuildingBeach() override;
   VDA_KIND_NAME(VDABuildingBeach)
   bool IsPlayerBuildable() const override { return false; }
   bool UsesPixelHitTest() const override { return false; }
+  // Beaches (beach.cpp): laid across the shore, with a figure on the sand or in the water for
+  // each visitor inside.
+  void Update(float dt) override;
+  void RenderExtras(const math::Vec2& position, uint32_t colour, bool front) override;
+  void ApplyTileMarks() override;
+  void ClearTileMarks() override;
+  bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const override;
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
+  void OnVisitorAdded(VDACritter& visitor) override;
+  void OnVisitorRemoved(VDACritter& visitor) override;
+  // The figures of the footprint the beach stands on now; made again when it moved.
+  BeachFigures& Figures();
+  std::unique_ptr<BeachFigures> figures;
+
+ private:
+  // Visitors put inside without an admission (a restored island) get their figures here.
+  void AddMissingFigures();
 };
 
 class VDABuildingBeachObj : public VDABuildingAttractor {
@@ -107,6 +126,8 @@ class VDABuildingBeachObj : public VDABuildingAttractor {
   // Beach objects (beach.cpp): one of CustomData1 sprite variants, drawn at random.
   void InitFromData(const VDA_BUILDING_DATA& record) override;
   void SetVariant(int32_t v);
+  // A saved variant: the sprite names follow it.
+  void RestoreVariant(int32_t v);
   std::string SpriteNameFor(const std::string& base) const { return variant < 1 ? base : base + variantSuffix; }
   int32_t variant = 0;
   std::string variantSuffix;

@@ -7,6 +7,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/render/font/font.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
 
@@ -426,6 +427,21 @@ void VDAAdvisor::FillPopup(VDAAdvisorMsg* message) {
   const std::string& key = message->UseAltText() ? message->AltKey : message->Key;
   std::u16string text = lang::StrMan::Instance().GetText(key);
   if (text.empty()) text = Utf8ToWide(key);
-  if (ui::UIWidget* w = ui::ResolveWidget(text_)) w->SetWideText(text);
+  if (ui::UIWidget* w = ui::ResolveWidget(text_)) {
+    if (Font* font = w->text.GetFont()) {
+      // The box grows and shrinks with the lines of the message; the text box and the close
+      // button keep their height difference to the text.
+      const math::Vec2 old = w->GetSize();
+      const float width = old.x - 2.0f * w->text.border.x;
+      math::Vec2 offset(0.0f, 0.0f), measured(0.0f, 0.0f);
+      font->MeasureW(text, math::Vec2(width, 1.0f), offset, measured, ui::UIText::kMeasureFlags);
+      const float height = 2.0f * w->text.border.y + measured.y;
+      for (ui::WidgetHandle h : {textBox_, closeButton_})
+        if (ui::UIWidget* other = ui::ResolveWidget(h))
+          other->SetSize(math::Vec2(other->GetSize().x, other->GetSize().y - old.y + height));
+      w->SetSize(math::Vec2(old.x, height));
+    }
+    w->SetWideText(text);
+  }
   if (ui::UIWidget* close = ui::ResolveWidget(closeButton_)) close->SetText("");
 }

@@ -15,6 +15,7 @@
 
 struct VDA_LEVEL_DATA;
 class VDAAdvisor;
+class VDAGlade;
 
 // What the advisor needs of its island, so that it can run beside any island (and in tests).
 class AdvisorHost {
@@ -39,6 +40,11 @@ class AdvisorHost {
   // The step's record in the current level's saved state.
   virtual int GetTutorialState(const std::string& /*tutorialId*/) const { return 0; }
   virtual void SetTutorialState(const std::string& /*tutorialId*/, int /*value*/) {}
+  // The running island the step kinds aim at and prepare, and the display's build option that
+  // offers a building; a host without them leaves the kinds without targets.
+  virtual VDAGlade* Island() const { return nullptr; }
+  virtual ui::UIWidget* FindOptionButton(const std::string& /*building*/) const { return nullptr; }
+  virtual bool BuildingNeedsBlueprint(const std::string& /*building*/) const { return false; }
 };
 
 enum AdvisorPopupState : int { kAdvisorClosed = 0, kAdvisorSlidingIn = 1, kAdvisorShown = 2, kAdvisorSlidingOut = 3 };

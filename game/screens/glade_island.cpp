@@ -14,13 +14,21 @@
 #include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
+  // The tester's help-tips cheat; the island's own cheats need no link.
+  glade_.InputLinks().cheats = &cheats_;
+
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
+  // Guidance.
+  advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
+  glade_.FrameHooks().advisor = advisor_.get();
   WireRunningGame();
 }
 
 GladeIsland::~GladeIsland() {
   UnwireRunningGame();
+  glade_.FrameHooks().advisor = nullptr;
+  advisor_.reset();
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
   DestroyHud();
@@ -93,6 +101,7 @@ void GladeIsland::Render() { glade_.Render(); }
 void GladeIsland::RenderInterface() {
   notices_->RefreshAll();
   if (hud_) hud_->Render();
+  advisor_->RenderOverlay();
 }
 
 void GladeIsland::AddVisiblePanel(const std::string& name, const std::string& command, bool modal) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/screens/hud.h"
+#include "game/screens/island_advisor.h"
+#include "game/screens/island_cheats.h"
 #include "game/screens/island_view.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
@@ -92,6 +94,7 @@ class GladeIsland : public IslandView,
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
   VDAEventManager& Notices() { return *notices_; }
+  GladeAdvisor& Advisor() { return *advisor_; }
 
  private:
   // What the island writes into the HUD.
@@ -126,6 +129,8 @@ class GladeIsland : public IslandView,
 
   void RefreshHud();
 
+  // Outlives the island that links to it.
+  GladeCheats cheats_;
   VDAGlade glade_;
   // The running game's wiring (glade_island_play.cpp); made after the island, gone before it.
   std::unique_ptr<GladeLiving> living_;
@@ -133,6 +138,8 @@ class GladeIsland : public IslandView,
   void UnwireRunningGame();
   void AttachProfile();
   std::unique_ptr<VDAUI> hud_;
+  // Guidance: the advisor the island makes at each level start and resume.
+  std::unique_ptr<GladeAdvisor> advisor_;
   std::unique_ptr<VDAEventManager> notices_;
   float timeOfDay_ = 0.0f;
   int32_t speed_ = kNormalSpeed;

@@ -10,6 +10,8 @@
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
+#include "game/world/glade.h"
+#include "game/world/map_object.h"
 
 namespace {
 
@@ -19,23 +21,10 @@ const char* const kArrowSprites[4] = {"tutorial_pointer_tr", "tutorial_pointer_t
 // A step shown again after it slid out unfinished.
 constexpr float kRetrySeconds = 15.0f;
 
-// The message kind: text only, done after its time.
-class VDATutorialMessage : public VDAAdvisorTutorial {
- public:
-  using VDAAdvisorTutorial::VDAAdvisorTutorial;
-  bool IsPersistent() override { return false; }
-  bool CanArm() override { return true; }
-  bool IsComplete() override { return Elapsed >= Duration; }
-};
-
-std::unique_ptr<VDAAdvisorTutorial> BuildMessage(VDAAdvisor* advisor, const TUTORIAL_DATA* record) {
-  return std::make_unique<VDATutorialMessage>(advisor, record);
-}
-
 std::array<TutorialKindBuilder, 14>& Builders() {
   static std::array<TutorialKindBuilder, 14> builders = [] {
     std::array<TutorialKindBuilder, 14> b{};
-    b[kStepMessage] = &BuildMessage;
+    for (int kind = 0; kind < 14; ++kind) b[static_cast<size_t>(kind)] = BuiltInTutorialKind(kind);
     return b;
   }();
   return builders;
@@ -199,6 +188,7 @@ void VDAAdvisorTutorial::SetPointer(int index, const math::Vec2& position, const
   math::Vec2 sizes[4];
   SpriteSizes(sizes);
   math::Vec2 offset;
+  p.widget = ui::WidgetHandle();
   if (isWidget) {
     p.kind = TutorialPointer::kWidget;
     p.corner = ChooseCorner(position, size, sizes, &offset);
@@ -213,7 +203,25 @@ void VDAAdvisorTutorial::SetPointer(int index, const math::Vec2& position, const
 }
 
 void VDAAdvisorTutorial::PointAtWidget(int index, ui::UIWidget* widget) {
-  if (widget) SetPointer(index, widget->GetPosition(), widget->GetSize(), true);
+  if (!widget) return;
+  // GetPosition is the widget's place on screen; the relative one is its parent's offset.
+  SetPointer(index, widget->GetPosition(), widget->GetSize(), true);
+  if (HasPointers() && (index == 0 || index == 1)) pointers[index].widget = widget->GetHandle();
+}
+
+void VDAAdvisorTutorial::PointAtObject(int index, const VDAObject* object) {
+  if (!object) return;
+  math::Vec2 min, max;
+  object->GetBounds(min, max, false);
+  SetPointer(index, min, math::Vec2(max.x - min.x, max.y - min.y), false);
+}
+
+void VDAAdvisorTutorial::PointAtTiles(int index, int32_t x, int32_t y, int32_t w, int32_t h) {
+  VDAGlade* island = Host() ? Host()->Island() : nullptr;
+  if (!island) return;
+  const math::Vec2 a = island->TileToWorld(x, y);
+  const math::Vec2 b = island->TileToWorld(x + w, y + h);
+  SetPointer(index, a, math::Vec2(b.x - a.x, b.y - a.y), false);
 }
 
 void VDAAdvisorTutorial::PointAtWidgetByName(int index, const std::string& panelName, const std::string& widgetName) {
@@ -254,6 +262,7 @@ void VDAAdvisorTutorial::RenderWidgetPointers() {
   if (!HasPointers() || advisor->State() != kAdvisorShown) return;
   for (TutorialPointer& p : pointers) {
     if (p.kind != TutorialPointer::kWidget || p.corner >= 4) continue;
+    if (p.widget != ui::WidgetHandle() && !ui::ResolveWidget(p.widget)) continue;
     ui::UISprite& arrow = arrows[p.corner];
     arrow.SetRect(math::Vec2(p.position.x + p.bob.x, p.position.y + p.bob.y), arrow.GetSize(1.0f), 0.0f, 1.0f,
                   0xFFFFFFFFu);
@@ -262,7 +271,7 @@ void VDAAdvisorTutorial::RenderWidgetPointers() {
 }
 
 void SetTutorialKindBuilder(int kind, TutorialKindBuilder builder) {
-  if (kind >= 0 && kind < 14) Builders()[static_cast<size_t>(kind)] = builder;
+  if (kind >= 0 && kind < 14) Builders()[static_cast<size_t>(kind)] = builder ? builder : BuiltInTutorialKind(kind);
 }
 
 std::unique_ptr<VDAAdvisorTutorial> CreateTutorialStepFor(const std::string& tutorialId, VDAAdvisor* advisor) {

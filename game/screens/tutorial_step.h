@@ -12,6 +12,8 @@
 #include "game/screens/advisor.h"
 #include "game/screens/tutorial_data.h"
 
+class VDAObject;
+
 struct TutorialPointer {
   enum Kind : int { kNone = 0, kWorld = 1, kWidget = 2 };
   int kind = kNone;
@@ -20,6 +22,8 @@ struct TutorialPointer {
   math::Vec2 size{0.0f, 0.0f};
   math::Vec2 bob{0.0f, 0.0f};
   float phase = 0.0f;  // degrees
+  // The widget a widget arrow points at: once it is gone the arrow is not drawn.
+  ui::WidgetHandle widget;
 };
 
 constexpr int kPointerOffScreen = 5;
@@ -62,6 +66,8 @@ class VDAAdvisorTutorial : public VDAAdvisorMsg {
   void SetPointer(int index, const math::Vec2& position, const math::Vec2& size, bool isWidget);
   void PointAtWidget(int index, ui::UIWidget* widget);
   void PointAtWidgetByName(int index, const std::string& panelName, const std::string& widgetName);
+  void PointAtObject(int index, const VDAObject* object);
+  void PointAtTiles(int index, int32_t x, int32_t y, int32_t w, int32_t h);
   void ClearPointer(int index);
   bool WasShownBefore() const;
   void Bob(float dt);
@@ -89,7 +95,9 @@ std::unique_ptr<VDAAdvisorTutorial> CreateTutorialStepFor(const std::string& tut
 std::unique_ptr<VDAAdvisorMsg> CreateTutorialStep(const std::string& key, VDAAdvisor* advisor);
 
 using TutorialKindBuilder = std::unique_ptr<VDAAdvisorTutorial> (*)(VDAAdvisor*, const TUTORIAL_DATA*);
-// The builder of a kind; null removes it. "message" is built in.
+// The game's own builder of each kind (tutorial_kinds.cpp); null outside 0..13.
+TutorialKindBuilder BuiltInTutorialKind(int kind);
+// Replaces the builder of a kind; null puts the game's own back.
 void SetTutorialKindBuilder(int kind, TutorialKindBuilder builder);
 
 // The tutorial of the first levels starts with a random hint; it never queues a message itself.

@@ -518,6 +518,11 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Deletes the current tool when it is of that kind (the tool buttons toggle).
   bool ToggledOff(int32_t kind);
   void RunCheatKey(int key, bool ctrl);
+  // Cheat keys (glade_cheats.cpp).
+  void CheatEndDaySoon();
+  void CheatIncident();
+  void CheatLevelUp();
+  void CheatArrivals();
   std::unique_ptr<VDABrush> brush_;
   std::vector<VDAObject*> pointerList_;
   IslandInputLinks inputLinks_;

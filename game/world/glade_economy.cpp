@@ -78,6 +78,14 @@ void GladeGoalHost::ShowStageSummary(int stage) { island_.ShowStageSummary(stage
 
 void GladeGoalHost::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }
 
+void GladeGoalHost::OnGoalCompleted(const VDAGoal& goal) {
+  if (IslandAdvisor* advisor = island_.FrameHooks().advisor) advisor->OnGoalCompleted(&goal);
+}
+
+void GladeGoalHost::OnGoalLost(const VDAGoal& goal) {
+  if (IslandAdvisor* advisor = island_.FrameHooks().advisor) advisor->OnGoalLost(&goal);
+}
+
 std::string GladeModeIsland::LevelName() const { return island_.LevelData() ? island_.LevelData()->Name : ""; }
 
 void GladeModeIsland::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }

@@ -24,6 +24,9 @@ class GladeGoalHost : public VDAGoalHost {
   const VDA_LEVEL_DATA* LevelRecord() const override;
   void ShowStageSummary(int stage) override;
   void OnLevelComplete(const std::string& nextLevel) override;
+  // The advisor hears of goals met and lost.
+  void OnGoalCompleted(const VDAGoal& goal) override;
+  void OnGoalLost(const VDAGoal& goal) override;
 
  private:
   VDAGlade& island_;

@@ -7,3 +7,5 @@ void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals;
 
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
 void RenderGoals(VDAGoalManager& goals) { goals.Render(); }
+
+void LevelUpGoals(VDAGoalManager& goals) { goals.LevelUp(); }

@@ -9,3 +9,5 @@ struct GoalManagerDeleter {
 
 void PollGoals(VDAGoalManager& goals, float dt);
 void RenderGoals(VDAGoalManager& goals);
+// One player level more (the tester's cheat).
+void LevelUpGoals(VDAGoalManager& goals);

@@ -76,7 +76,10 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
   const bool wasDrag = dragging_;
   buttonDown_ = dragging_ = false;
   if (wasDrag) RequestCursor(kCursorDefault, false);
-  if (inputLinks_.hud && inputLinks_.hud->TutorialBlocksInput()) inputLinks_.hud->EndTutorial();
+  if (frameHooks_.advisor && frameHooks_.advisor->IsBlocking())
+    frameHooks_.advisor->EndTutorial();
+  else if (inputLinks_.hud && inputLinks_.hud->TutorialBlocksInput())
+    inputLinks_.hud->EndTutorial();
   levelScene_->OnButtonUp(button, position);
   if (BackgroundEditorOpen()) return;
   if (brush_) {
@@ -198,14 +201,14 @@ void VDAGlade::RunCheatKey(int key, bool ctrl) {
     RunConsole("GetResource():IncreaseResource('Wood', 100)");
   } else if (key == Letter('N') && ctrl) {
     RunConsole("CheatNextLevel()");
-  } else if (cheats) {
-    if (key == Letter('H')) cheats->ResetHelpTips();
-    if (!ctrl) return;
-    if (key == Letter('D')) cheats->EndDaySoon();
-    if (key == Letter('E')) cheats->RandomIncident();
-    if (key == Letter('J')) cheats->RegrowJungle();
-    if (key == Letter('G')) cheats->LevelUp();
-    if (key == Letter('T')) cheats->SpawnArrivals();
+  } else if (key == Letter('H')) {
+    if (cheats) cheats->ResetHelpTips();
+  } else if (ctrl) {
+    if (key == Letter('D')) CheatEndDaySoon();
+    if (key == Letter('E')) CheatIncident();
+    if (key == Letter('J')) RegrowJungle();
+    if (key == Letter('G')) CheatLevelUp();
+    if (key == Letter('T')) CheatArrivals();
   }
 }
 
@@ -419,8 +422,8 @@ void VDAGlade::PlantJungles(const std::string& name) {
   if (brush) SetBrush(std::move(brush));
 }
 
-// Tilling and uprooting mark the tiles; no worker is sent to them, so the marks wait for the
-// level editor or a later order.
+// Tilling and uprooting mark the tiles; no worker is sent to them: the island's next time unit
+// turns the marks into fields or plain land (TurnFieldMarks).
 void VDAGlade::ApplyTillArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 void VDAGlade::ApplyUprootArea(int32_t /*x0*/, int32_t /*y0*/, int32_t /*x1*/, int32_t /*y1*/) {}
 
@@ -433,6 +436,7 @@ void VDAGlade::StartEditor() {
   const bool fresh = freshEditorHistory_;
   freshEditorHistory_ = false;
   if (inputLinks_.editor && inputLinks_.editor->Open(false, fresh)) editorOpen_ = true;
+  if (editorOpen_ && frameHooks_.advisor) frameHooks_.advisor->OnEditorStarted();
 }
 
 void VDAGlade::StartBuildingEditor() {

@@ -156,7 +156,9 @@ void GoalClicked(G&, double line) {
   constexpr int kGoalLines = 16;
   if (SlotFromScript("GoalClicked", line, kGoalLines) >= 0) Missing("GoalClicked");
 }
-void EndTutorial(G&) { Missing("EndTutorial"); }
+void EndTutorial(G& g) {
+  if (IslandAdvisor* advisor = g.FrameHooks().advisor) advisor->EndTutorial();
+}
 void BindSetGameMode(G& g, const std::string& name) {
   if (IslandSaveBook* book = g.SaveBook())
     book->ReplaceGameMode(GameModeFromString(name));

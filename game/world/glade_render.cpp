@@ -68,7 +68,8 @@ void VDAGlade::RenderGround() {
   const VDAConstants& constants = GetConstant();
   const bool editing = IsEditorOpen();
   const int32_t level = PlayerLevel();
-  const bool markers = renderSpecialTiles_ || editing;
+  // A placing tool shows where the land is worth more.
+  const bool markers = renderSpecialTiles_ || editing || (brush_ && brush_->ShowsTileOverlays());
   const bool prime = editing || level >= constants.Int(kPrimeLandMinLevel);
   const bool eco = editing || level >= constants.Int(kEcoLandMinLevel);
   const bool decor = editing || level >= constants.Int(kDecorBonusMinLevel);
@@ -94,7 +95,9 @@ void VDAGlade::RenderGround() {
           QueueCentred(kMarkerBatch, "decor_tile", x, y);
       }
     }
+  if (brush_) brush_->RenderTileOverlay(x0, y0, x1, y1, *groundBatches_[kBrushBatch]);
   for (auto& b : groundBatches_) b->Flush(camera_, false);
+  if (brush_) brush_->RenderPreview(x0, y0, x1, y1);
 }
 
 void VDAGlade::Render() {
@@ -114,17 +117,13 @@ void VDAGlade::Render() {
   RenderDrawList(drawList_, camera_);
   textFx_->Render();
   if (frameHooks_.living) frameHooks_.living->RenderWildlife(camera_);
+  if (frameHooks_.advisor) frameHooks_.advisor->RenderWorldPointers();
   if (goalManager_) RenderGoals(*goalManager_);
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);
   // The current tool draws last, over the island.
-  if (brush_) {
-    int32_t x0, y0, x1, y1;
-    VisibleRange(x0, y0, x1, y1);
-    brush_->RenderPreview(x0, y0, x1, y1);
-    brush_->Render(camera_);
-  }
+  if (brush_) brush_->Render(camera_);
 }
 
 void VDAGlade::RenderInterface() {

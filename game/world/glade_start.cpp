@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
+#include "game/buildings/beach_save.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/blueprints.h"
@@ -39,6 +40,8 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   saveBook_ = std::make_unique<IslandSaveBook>(store, this);
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
+  // Beach objects: the variant each one shows.
+  saveBook_->AddParticipant(&island_save::BeachParticipant());
   hooks_.savedIsland = saveBook_.get();
 }
 
@@ -81,7 +84,7 @@ void VDAGlade::LoadFromRMS() {
   RefreshAtmCoverage();
   Resources().RefreshCapacity();
   UpdateServiceCoverage(false);
-  LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
+  if (frameHooks_.advisor) frameHooks_.advisor->Start(false);
   RebuildRoadNetwork(true);
   if (levelData_) PlayLevelMusic(*levelData_);
   started_ = true;
@@ -114,7 +117,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   startPollution = pollutionTotal;
   island_save::ResetStats(*this);
   CenterCameraOnStart();
-  LOG_COMMENT("Island: the advisor and the day timeline are not part of the game yet");
+  if (frameHooks_.advisor) frameHooks_.advisor->Start(true);
   started_ = true;
   SaveToRMS();
   RebuildRoadNetwork(true);

@@ -24,6 +24,7 @@
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
 #include "game/world/text_fx.h"
+#include "game/world/tools/brush.h"
 
 namespace {
 
@@ -299,6 +300,8 @@ void VDAGlade::TickActions(float /*scaled*/) {
       frameHooks_.incidents->TryRandomBuildingEvent();
   }
   RegrowJungle();
+  // The field tools' marks take effect a time unit after the player made them.
+  TurnFieldMarks(*this);
   consultants_->PayUpkeep();
   AssignWorkers();
 }

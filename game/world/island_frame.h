@@ -35,6 +35,15 @@ class IslandAdvisor {
   virtual bool IsBlocking() const = 0;
   virtual void Update(float dt) = 0;
   virtual void FlushAndShowStageIntro(int32_t stage) = 0;
+  // Guidance: a level begins (newLevel) or a saved one resumes; goals, drawing and the script's
+  // "EndTutorial" reach the advisor through these.
+  virtual void Start(bool /*newLevel*/) {}
+  virtual void OnGoalCompleted(const void* /*goal*/) {}
+  virtual void OnGoalLost(const void* /*goal*/) {}
+  virtual void RenderWorldPointers() {}
+  virtual void EndTutorial() {}
+  // The level editor opens: nothing of the advisor stays on screen or takes input.
+  virtual void OnEditorStarted() {}
 };
 
 // The window and the help popups; the default reads the application's window (a window without

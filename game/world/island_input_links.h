@@ -69,17 +69,12 @@ class IslandHudInput {
   virtual void EndTutorial() {}
 };
 
-// The tester's cheats that reach parts of the island's frame built beside the input: the clock,
-// incidents, jungle, goals, help tips and airports.
+// The tester's cheat that reaches beyond the island: the help tips' seen flags, kept by the
+// screens.
 class IslandCheats {
  public:
   virtual ~IslandCheats() = default;
-  virtual void EndDaySoon() {}
-  virtual void RandomIncident() {}
-  virtual void RegrowJungle() {}
-  virtual void LevelUp() {}
   virtual void ResetHelpTips() {}
-  virtual void SpawnArrivals() {}
 };
 
 struct IslandInputLinks {

@@ -555,6 +555,26 @@ bool Save(const std::filesystem::path& root, const std::string& name, const Canv
 
 }  // namespace
 
+// A tutorial arrow in a square: its tip at the corner given by (tipX, tipY) (0 or 1 each), so the
+// arrow placed beside a rectangle points at it.
+Canvas TutorialArrow(int side, int tipX, int tipY, uint32_t fill, uint32_t rim) {
+  Canvas c(side, side);
+  const float s = static_cast<float>(side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      // Along the diagonal towards the tip (0 far end, 1 tip), and across it.
+      const float u = tipX ? (x + 0.5f) / s : 1.0f - (x + 0.5f) / s;
+      const float v = tipY ? (y + 0.5f) / s : 1.0f - (y + 0.5f) / s;
+      const float along = (u + v) * 0.5f, across = std::fabs(u - v);
+      const bool head = along > 0.55f && across < (1.0f - along) * 1.6f;
+      const bool shaft = along > 0.1f && along <= 0.6f && across < 0.12f;
+      const bool inner = (along > 0.58f && across < (1.0f - along) * 1.6f - 0.08f) ||
+                         (along > 0.14f && along <= 0.62f && across < 0.07f);
+      if (head || shaft) c.At(x, y) = inner ? fill : rim;
+    }
+  return c;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: velandra-uigen <output folder>\n");
@@ -835,5 +855,16 @@ int main(int argc, char** argv) {
   for (int k = 1; k <= 6; ++k)
     ok &= Save(out, "sprites/crops/apple_plant" + std::to_string(k) + ".png", Crop(32, k - 1, Argb(255, 220, 40, 40)));
   ok &= Save(out, "effects/leaf.png", Glow(16, Argb(255, 120, 200, 90)));
+  // Guidance: the advisor's portrait on each sample level and the tutorial's four arrows, named
+  // by where they sit beside what they point at.
+  const uint32_t advisorShirts[3] = {Argb(255, 40, 150, 140), Argb(255, 200, 110, 60), Argb(255, 110, 80, 170)};
+  for (int i = 0; i < 3; ++i)
+    ok &= Save(out, "ui_img/advisor_level_" + std::to_string(i + 1) + ".png",
+               Portrait(64, Argb(255, 250, 230, 180), advisorShirts[i], skin, Argb(255, 70, 50, 30)));
+  const std::pair<const char*, std::pair<int, int>> arrows[4] = {
+      {"tr", {0, 1}}, {"tl", {1, 1}}, {"br", {0, 0}}, {"bl", {1, 0}}};
+  for (const auto& [at, tip] : arrows)
+    ok &= Save(out, std::string("ui_img/tutorial_pointer_") + at + ".png",
+               TutorialArrow(64, tip.first, tip.second, Argb(255, 255, 215, 60), Argb(255, 150, 80, 20)));
   return ok ? 0 : 1;
 }

@@ -10,15 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "bench/support/counting_graphics.h"
-#include "engine/render/font/font_manager.h"
+#include "bench/support/ui_scratch_scene.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/buildings/data/building_data.h"
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/screens/hud.h"
-#include "tests/support/fixed_font.h"
 
 namespace {
 
@@ -36,17 +34,11 @@ class BenchIsland : public HudSource {
   float time = 0.0f;
 };
 
-struct Scene {
-  bench_support::CountingGraphics graphics;
-  testing_support::FixedFont* font = nullptr;
-  fs::path old, dir;
+struct Scene : bench_support::UiScratchScene {
   ui::UIWidget* panel = nullptr;
   BenchIsland island;
 
-  Scene() {
-    old = fs::current_path();
-    dir = fs::temp_directory_path() / ("velandra_hud_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "ui");
+  Scene() : UiScratchScene("hud") {
     fs::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/game_screen.ui", dir / "ui" / "game_screen.ui",
                   fs::copy_options::overwrite_existing);
     fs::create_directories(dir / "info");
@@ -58,7 +50,6 @@ struct Scene {
            " { Name = 'Pool', BaseSprite = 'pool', Icon = 'icon_cabin' } }";
     std::ofstream(dir / "info" / "blueprints_data.lua")
         << "Blueprints = { { Name = 'Pool', Cost = 1200, MinLevel = 1, ResearchTime = 65 } }";
-    fs::current_path(dir);
     for (const char* name : {"ui_img/sidebar_bg.png", "hud_box", "icon_day", "icon_daygoal_gold", "icon_daygoal_silver",
                              "icon_daygoal_bronze", "img/progress_empty.png", "img/progress_full.png", "btn_normal_up",
                              "btn_normal_over", "btn_normal_down", "ui_img/button_off.png", "ui_img/button_over.png",
@@ -67,21 +58,11 @@ struct Scene {
                              "btn_option_up", "btn_option_over", "btn_option_down", "btn_option_unavailable",
                              "icon_cabin", "icon_cabin_bp", "icon_cabin_bw"})
       graphics.AddImageFile(name, 32, 32);
-    font = new testing_support::FixedFont("SmallFont");
-    FontManager::Instance().Add("SmallFont", font);
-    FontManager::Instance().SetDefaultFont(font);
-    ui::GetUIMan().EnableInput(false);
   }
   ~Scene() {
     DestroyBlueprints();
     DestroyBuildingSprites();
     DestroyBuildingData();
-    ui::GetUIMan().Clear();
-    FontManager::Instance().SetDefaultFont(nullptr);
-    FontManager::Instance().Clear();
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 

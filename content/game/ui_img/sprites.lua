@@ -45,4 +45,12 @@ Sprites = {
   { Name = "hstab_0", ImageFile = "ui_img/hstab_0.png", SpriteC = 1 },
   { Name = "hstab_1", ImageFile = "ui_img/hstab_1.png", SpriteC = 1 },
   { Name = "hstab_2", ImageFile = "ui_img/hstab_2.png", SpriteC = 1 },
+  -- Guidance: the advisor's portrait per level and the tutorial's arrows.
+  { Name = "advisor_level_1", ImageFile = "ui_img/advisor_level_1.png", SpriteC = 1 },
+  { Name = "advisor_level_2", ImageFile = "ui_img/advisor_level_2.png", SpriteC = 1 },
+  { Name = "advisor_level_3", ImageFile = "ui_img/advisor_level_3.png", SpriteC = 1 },
+  { Name = "tutorial_pointer_tr", ImageFile = "ui_img/tutorial_pointer_tr.png", SpriteC = 1 },
+  { Name = "tutorial_pointer_tl", ImageFile = "ui_img/tutorial_pointer_tl.png", SpriteC = 1 },
+  { Name = "tutorial_pointer_br", ImageFile = "ui_img/tutorial_pointer_br.png", SpriteC = 1 },
+  { Name = "tutorial_pointer_bl", ImageFile = "ui_img/tutorial_pointer_bl.png", SpriteC = 1 },
 }

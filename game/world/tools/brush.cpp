@@ -2,6 +2,7 @@
 // of the places where it may stand, and a release places it once everything is paid for.
 #include "game/world/tools/brush.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/base/log/log.h"
@@ -14,12 +15,16 @@
 #include "game/economy/resources.h"
 #include "game/shell/cursor.h"
 #include "game/world/glade.h"
+#include "game/world/path_graph.h"
 #include "game/world/text_fx.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
+// The ghost: faint where it can stand, fainter and reddened where it cannot.
+constexpr uint32_t kGhostValid = 0xC8FFFFFFu;
+constexpr uint32_t kGhostInvalid = 0x64FF4040u;
 constexpr size_t kOverlayLimit = 1000;
 
 // A world coordinate as a tile index; a pointer far off the map (or not a number) gives a tile
@@ -74,7 +79,7 @@ void VDABrush::DrawOnTile(ui::UISprite& sprite, int32_t x, int32_t y, uint32_t c
 // Outline of the valid area
 
 VDABuildingBrushBorder::VDABuildingBrushBorder(VDAGlade* island, const std::vector<uint8_t>* validity)
-    : island_(island), validity_(validity) {
+    : island_(island), validity_(validity), gridWidth_(island->GridWidth()), gridHeight_(island->GridHeight()) {
   prefix = "border1";
   LoadImages();
   SetSize(island->GridWidth(), island->GridHeight());
@@ -82,8 +87,9 @@ VDABuildingBrushBorder::VDABuildingBrushBorder(VDAGlade* island, const std::vect
 }
 
 bool VDABuildingBrushBorder::Covered(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= island_->GridWidth() || y >= island_->GridHeight()) return false;
-  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(island_->GridWidth()) + static_cast<size_t>(x)) * 4;
+  // Asked of every neighbour of every covered tile: the grid's size is kept, not asked for.
+  if (x < 0 || y < 0 || x >= gridWidth_ || y >= gridHeight_) return false;
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(gridWidth_) + static_cast<size_t>(x)) * 4;
   return i + 1 < validity_->size() && (*validity_)[i + 1] != 0;
 }
 
@@ -143,6 +149,7 @@ void VDABuildingBrush::CreateGhost() {
 
 void VDABuildingBrush::RebuildValidity() {
   rebuilding = true;
+  staffPathX_ = staffPathY_ = -1;
   validity_.clear();
   for (VDABuilding* b : island->Buildings()) b->ClearTileMarks();
   for (VDABuilding* b : island->Buildings())
@@ -150,23 +157,63 @@ void VDABuildingBrush::RebuildValidity() {
   const int32_t w = island->GridWidth(), h = island->GridHeight();
   validity_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
   if (ghost_) {
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        if (!IsValidAt(x, y)) continue;
-        validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4] = 1;
-        // Checked in both directions: a footprint past the right edge must not wrap onto the
-        // next row's first tiles.
-        for (int32_t j = 0; j < ghost_->height; ++j)
-          for (int32_t i = 0; i < ghost_->width; ++i) {
-            const int32_t cx = x + i, cy = y + j;
-            if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
-            validity_[(static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)) * 4 + 1] = 1;
-          }
-      }
+    std::vector<TilePos> corners;
+    ValidCorners(corners);
+    for (const TilePos& c : corners) {
+      validity_[(static_cast<size_t>(c.y) * static_cast<size_t>(w) + static_cast<size_t>(c.x)) * 4] = 1;
+      // Checked in both directions: a footprint past the right edge must not wrap onto the
+      // next row's first tiles.
+      for (int32_t j = 0; j < ghost_->height; ++j)
+        for (int32_t i = 0; i < ghost_->width; ++i) {
+          const int32_t cx = c.x + i, cy = c.y + j;
+          if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
+          validity_[(static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)) * 4 + 1] = 1;
+        }
+    }
   }
-  outline_.reset();
-  outline_ = std::make_unique<VDABuildingBrushBorder>(island, &validity_);
+  // The outline's pieces are loaded once. Cleared cells show nothing, so a rebuild only works
+  // out the pieces of the tiles the ghost can cover.
+  if (!outline_) outline_ = std::make_unique<VDABuildingBrushBorder>(island, &validity_);
+  outline_->SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1])
+        outline_->UpdateCell(x, y);
   rebuilding = false;
+}
+
+void VDABuildingBrush::ValidCorners(std::vector<TilePos>& out) {
+  const int32_t w = island->GridWidth(), h = island->GridHeight();
+  const int32_t gw = ghost_->width, gh = ghost_->height;
+  const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);
+  if (record && !record->BuildReq.empty()) {
+    // An upgrade can only stand exactly on a building it upgrades.
+    for (const VDABuilding* b : island->Buildings())
+      if (!b->removed && EqualsIgnoreCase(b->name, record->BuildReq) && IsValidAt(b->tileX, b->tileY))
+        out.push_back(TilePos{b->tileX, b->tileY});
+    std::sort(out.begin(), out.end(), [](const TilePos& a, const TilePos& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return;
+  }
+  if (gw <= 0 || gh <= 0 || gw > w || gh > h) return;
+  // Each tile is asked once; a summed table then tells for any corner whether its whole
+  // footprint can be built on, and only those corners pay for the placement test.
+  const size_t stride = static_cast<size_t>(w) + 1;
+  std::vector<int32_t> sum(stride * (static_cast<size_t>(h) + 1), 0);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t row = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      row += ghost_->CanBuildOnTile(x, y, false) ? 1 : 0;
+      sum[(static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1] =
+          sum[static_cast<size_t>(y) * stride + static_cast<size_t>(x) + 1] + row;
+    }
+  }
+  const auto at = [&](int32_t x, int32_t y) { return sum[static_cast<size_t>(y) * stride + static_cast<size_t>(x)]; };
+  for (int32_t y = 0; y + gh <= h; ++y)
+    for (int32_t x = 0; x + gw <= w; ++x) {
+      const int32_t buildable = at(x + gw, y + gh) - at(x, y + gh) - at(x + gw, y) + at(x, y);
+      if (buildable == gw * gh && ghost_->CanPlaceAt(x, y, false)) out.push_back(TilePos{x, y});
+    }
 }
 
 bool VDABuildingBrush::IsValidAt(int32_t x, int32_t y) {
@@ -174,7 +221,13 @@ bool VDABuildingBrush::IsValidAt(int32_t x, int32_t y) {
   const int32_t w = island->GridWidth(), h = island->GridHeight();
   if (!validity_.empty() && !rebuilding) {
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    if (ghost_->NeedsStaff()) ghost_->CanPlaceAt(x, y, true);
+    // The shown staff path follows the pointer; solved again only when the corner changes, as
+    // drawing and placing ask about the same corner several times a frame.
+    if (ghost_->NeedsStaff() && (x != staffPathX_ || y != staffPathY_)) {
+      ghost_->CanPlaceAt(x, y, true);
+      staffPathX_ = x;
+      staffPathY_ = y;
+    }
     return validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4] != 0;
   }
   const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);
@@ -209,53 +262,119 @@ void VDABuildingBrush::Update(float dt) {
 }
 
 void VDABuildingBrush::RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch) {
+  // World positions: the island draws the batch relative to its camera.
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
       if (static_cast<size_t>(batch.Count()) >= kOverlayLimit) return;
       const VDATile* t = island->GetTile(x, y);
       if (!t || !IsFootprintKind(t->kind)) continue;
       const math::Vec2 size = darkTile_.GetSize(1.0f);
-      batch.Add(&darkTile_, island->TileToWorld(x, y) + (island->TileSize() - size) * 0.5f - island->CameraPosition());
+      // The batch draws a sprite at its own size, which loading the image leaves unset.
+      darkTile_.size = size;
+      batch.Add(&darkTile_, island->TileToWorld(x, y) + (island->TileSize() - size) * 0.5f);
     }
 }
 
-void VDABuildingBrush::RenderPreview(int32_t, int32_t, int32_t, int32_t) {
-  if (!ghost_ || validity_.empty()) return;
+void VDABuildingBrush::RenderPreview(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (!ghost_) return;
   int32_t cx = 0, cy = 0;
   Candidate(cx, cy);
-  const math::Vec2 camera = island->CameraPosition();
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  island->WorldToTile(camera, x0, y0);
-  const math::Vec2 far = camera + math::Vec2(1.0f, 1.0f);
-  const math::Vec2 tile = island->TileSize();
-  x1 = std::min(island->GridWidth() - 1, ToTile(far.x, tile.x));
-  y1 = std::min(island->GridHeight() - 1, ToTile(far.y, tile.y));
-  const int32_t w = island->GridWidth();
-  for (int32_t y = std::max(0, y0); y <= y1; ++y)
-    for (int32_t x = std::max(0, x0); x <= x1; ++x) {
-      if (!validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1]) continue;
-      const bool inside = x >= cx && y >= cy && x < cx + ghost_->width && y < cy + ghost_->height;
-      DrawOnTile(inside ? buildTile_ : validTile, x, y);
+  ghost_->RenderAreaPreview(cx, cy);
+  if (!validity_.empty()) {
+    const int32_t w = island->GridWidth();
+    x0 = std::max(0, x0);
+    y0 = std::max(0, y0);
+    x1 = std::min(w - 1, x1);
+    y1 = std::min(island->GridHeight() - 1, y1);
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) {
+        if (!validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1]) continue;
+        const bool inside = x >= cx && y >= cy && x < cx + ghost_->width && y < cy + ghost_->height;
+        DrawOnTile(inside ? buildTile_ : validTile, x, y);
+      }
+    if (outline_) outline_->Render(math::Vec2(0.0f, 0.0f), kWhite);
+  }
+  if (!IsValidAt(cx, cy) || island->IsEditorOpen()) return;
+  if (ghost_->NeedsStaff() && !ghost_->IsStaffSource())
+    RenderStaffSourceOutline(cx, cy);
+  else if (ghost_->IsStaffSource() && ghost_->staffKind != kJobNone)
+    RenderServedOutlines(cx, cy);
+}
+
+uint32_t VDABuildingBrush::ServiceOutlineColour(int32_t level) {
+  switch (level) {
+    case 1: return 0xFFFF0000u;
+    case 2: return 0xFFFFFF00u;
+    case 3: return 0xFF00FF00u;
+    default: return 0u;
+  }
+}
+
+void VDABuildingBrush::RenderStaffSourceOutline(int32_t cx, int32_t cy) {
+  VDAPath* path = ghost_->staffPath;
+  if (!path || path->NodeCount() == 0) return;
+  // The path is solved from the source toward the ghost, but either end may be the source
+  // depending on how it was asked for: take the end that stands in a staff source.
+  VDABuilding* source = nullptr;
+  for (const VDATile* end : {path->GetLastNode(), path->GetFirstNode()}) {
+    if (!end || source) continue;
+    VDABuilding* b = island->GetBuildingAt(end->x, end->y);
+    if (b && b != ghost_.get() && b->IsStaffSource()) source = b;
+  }
+  if (!source) return;
+  const uint32_t colour = ServiceOutlineColour(ServiceLevelFromDistance(path->NodeCount() - 1, source->staffArea));
+  if (colour == 0u) return;
+  const int32_t oldX = ghost_->tileX, oldY = ghost_->tileY;
+  ghost_->SetPosition(cx, cy);
+  ghost_->RenderSelectionBorder(island->CameraPosition(), colour, source);
+  ghost_->SetPosition(oldX, oldY);
+}
+
+void VDABuildingBrush::RenderServedOutlines(int32_t cx, int32_t cy) {
+  const int32_t oldX = ghost_->tileX, oldY = ghost_->tileY;
+  ghost_->SetPosition(cx, cy);
+  ghost_->RefreshConnectionCount();
+  std::vector<int32_t> field;
+  island->DistanceField(*ghost_, field);
+  for (VDABuilding* b : island->Buildings()) {
+    if (b->removed || b->connectionCount <= 0 || !b->NeedsStaff() || b->IsStaffSource()) continue;
+    if (!ghost_->CanStaff(*b)) continue;
+    int32_t level = 3;
+    if (b->serviceLevel != 3) {
+      // Unreachable from the candidate: no service, so no outline.
+      const int32_t distance = island->DistanceFromField(*b, *ghost_, field);
+      level = distance < 0 ? 0 : ServiceLevelFromDistance(distance, ghost_->staffArea);
     }
-  if (outline_) outline_->Render(math::Vec2(0.0f, 0.0f), kWhite);
+    const uint32_t colour = ServiceOutlineColour(level);
+    if (colour != 0u) b->RenderSelectionBorder(island->CameraPosition(), colour, ghost_.get());
+  }
+  ghost_->SetPosition(oldX, oldY);
+  ghost_->RefreshConnectionCount();
 }
 
 void VDABuildingBrush::Render(const math::Vec2& camera) {
   if (!ghost_ || done) return;
   int32_t cx = 0, cy = 0;
   Candidate(cx, cy);
-  if (!IsValidAt(cx, cy)) {
-    const int32_t w = island->GridWidth();
-    for (int32_t j = 0; j < ghost_->height; ++j)
-      for (int32_t i = 0; i < ghost_->width; ++i) {
-        const int32_t x = cx + i, y = cy + j;
-        const bool covered = x >= 0 && y >= 0 && x < w && y < island->GridHeight() && !validity_.empty() &&
-                             validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1];
-        if (!covered) DrawOnTile(invalidTile, x, y);
-      }
+  if (IsValidAt(cx, cy)) {
+    const math::Vec2 at = island->TileToWorld(cx, cy) - camera;
+    ghost_->SetPosition(cx, cy);
+    ghost_->RenderWithScaffold(at, kGhostValid);
+    ghost_->SetHover(at, kGhostValid);
+    return;
   }
-  ghost_->SetPosition(cx, cy);
-  ghost_->Render(camera);
+  const int32_t w = island->GridWidth();
+  for (int32_t j = 0; j < ghost_->height; ++j)
+    for (int32_t i = 0; i < ghost_->width; ++i) {
+      const int32_t x = cx + i, y = cy + j;
+      const bool covered = x >= 0 && y >= 0 && x < w && y < island->GridHeight() && !validity_.empty() &&
+                           validity_[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 1];
+      if (!covered) DrawOnTile(invalidTile, x, y);
+    }
+  // Held by its centre like the snapped ghost, so it does not jump when the place turns invalid.
+  const math::Vec2 at = pointer - halfSize_;
+  ghost_->RenderWithScaffold(at, kGhostInvalid);
+  ghost_->SetHover(at, kGhostInvalid);
 }
 
 void VDABuildingBrush::Apply() {

@@ -13,6 +13,7 @@
 #include "engine/core/base/math/math_vector.h"
 #include "engine/ui/sprites/auto_border.h"
 #include "engine/ui/sprites/ui_sprite.h"
+#include "game/world/road_network.h"
 
 class SpriteBatch;
 class VDABuilding;
@@ -24,6 +25,7 @@ class VDAStaticTextFX;
 constexpr int kSoundRoadPlaced = 10;
 constexpr int kSoundBuildingPlaced = 11;
 constexpr int kSoundDemolish = 13;
+constexpr int kSoundHarvest = 31;
 constexpr int kSoundInvalid = 34;
 
 enum VDABrushKind : int32_t {
@@ -89,6 +91,7 @@ class VDABuildingBrushBorder : public AutoBorder {
   bool Covered(int32_t x, int32_t y) const;
   VDAGlade* island_;
   const std::vector<uint8_t>* validity_;
+  int32_t gridWidth_, gridHeight_;
 };
 
 class VDABuildingBrush : public VDABrush {
@@ -121,12 +124,22 @@ class VDABuildingBrush : public VDABrush {
  protected:
   // Whether the player can pay every entry of the ghost's cost now.
   bool CanPay() const;
+  // The top-left tiles where the ghost may stand, row by row: what RebuildValidity marks.
+  void ValidCorners(std::vector<TilePos>& out);
+  // The outline colour of a service level; 0 for a level that shows none.
+  static uint32_t ServiceOutlineColour(int32_t level);
+  // A staffed ghost at the candidate: its path to the source that would staff it.
+  void RenderStaffSourceOutline(int32_t cx, int32_t cy);
+  // A staff source at the candidate: the buildings it would serve, by how well.
+  void RenderServedOutlines(int32_t cx, int32_t cy);
   std::unique_ptr<VDABuilding> ghost_;
   math::Vec2 halfSize_{0.0f, 0.0f};
   ui::UISprite darkTile_;
   ui::UISprite buildTile_;
   std::vector<uint8_t> validity_;
   std::unique_ptr<VDABuildingBrushBorder> outline_;
+  // The corner the ghost's staff path was last solved for; -1 when none.
+  int32_t staffPathX_ = -1, staffPathY_ = -1;
 };
 
 // Shows the Gold price, refuses a short stock and keeps placing.
@@ -315,3 +328,10 @@ class VDAActionHarvest : public VDAActionBrush {
   void Apply() override;
   VDAObject* looked = nullptr;
 };
+
+// A grown crop picked: one of its resource, and it grows back. False (nothing changed) for
+// anything else.
+bool HarvestPlant(VDAGlade& island, VDAObject* object);
+// Once per time unit: tiles set aside for tilling have been tilled, and bare fields flagged for
+// uprooting are plain land again.
+void TurnFieldMarks(VDAGlade& island);

@@ -4,13 +4,20 @@
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
+#include "game/buildings/building_kinds.h"
+#include "game/economy/economy_hooks.h"
+#include "game/economy/resources.h"
 #include "game/shell/cursor.h"
 #include "game/world/glade.h"
+#include "game/world/trash.h"
 #include "game/world/tools/brush.h"
 
 namespace {
 
 constexpr uint32_t kFaded = 0x96FFFFFFu;
+// A crop can be picked from its fifth stage on and starts again from its third.
+constexpr int32_t kHarvestStage = 4;
+constexpr int32_t kRegrowStage = 2;
 
 }  // namespace
 
@@ -200,21 +207,61 @@ VDAActionChopWood::VDAActionChopWood(VDAGlade* owner) : VDAActionBrush(owner, "A
   kind = kBrushChopWood;
 }
 
-// The building under the pointer is only looked at: chopping gives nothing yet.
+// Grown vegetation under the pointer is felled at once, free of charge, and gives a Wood for
+// each tile it stood on as far as the Wood store has room; anything else is only looked at.
 void VDAActionChopWood::Apply() {
   int32_t x = 0, y = 0;
   looked = TileUnderPointer(x, y) ? island->GetBuildingAt(x, y) : nullptr;
   done = true;
+  auto* tree = dynamic_cast<VDABuildingJungle*>(looked);
+  if (!tree || !tree->IsComplete()) return;
+  const int64_t wood = static_cast<int64_t>(std::max(1, tree->width)) * std::max(1, tree->height);
+  tree->RecordChange();
+  if (!tree->Destroy()) return;
+  looked = nullptr;
+  island->Resources().IncreaseResourceToMax("Wood", wood);
+  econ::QueueSound(kSoundDemolish);
 }
 
 VDAActionHarvest::VDAActionHarvest(VDAGlade* owner) : VDAActionBrush(owner, "Action_Harvest") {
   kind = kBrushHarvest;
 }
 
-// The plant under the pointer is only looked at: harvesting gives nothing yet.
+// A grown crop under the pointer gives one of its resource and grows back from its young stage;
+// a seed or a young plant is only looked at.
 void VDAActionHarvest::Apply() {
   int32_t x = 0, y = 0;
   const VDATile* t = TileUnderPointer(x, y) ? island->GetTile(x, y) : nullptr;
   looked = t ? t->object : nullptr;
   done = true;
+  auto* plant = dynamic_cast<VDAPlant*>(looked);
+  if (!plant || plant->seed || plant->stage < kHarvestStage) return;
+  // A full store keeps the crop on its field for later.
+  econ::QueueSound(HarvestPlant(*island, looked) ? kSoundHarvest : kSoundInvalid);
+}
+
+bool HarvestPlant(VDAGlade& island, VDAObject* object) {
+  auto* plant = dynamic_cast<VDAPlant*>(object);
+  if (!plant || plant->seed || plant->stage < kHarvestStage || !plant->resource) return false;
+  if (!island.Resources().IncreaseResource(plant->resource->Name, 1)) return false;
+  plant->stage = kRegrowStage;
+  plant->stageTimer.duration = plant->stageTimer.remaining = plant->resource->Stage[kRegrowStage];
+  return true;
+}
+
+void TurnFieldMarks(VDAGlade& island) {
+  const int32_t w = island.GridWidth(), h = island.GridHeight();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      VDATile* t = island.GetTile(x, y);
+      if (!t) continue;
+      if (t->kind == kTileTillMarked) {
+        island.SetTileKind(x, y, kTileTilledField, true);
+      } else if (t->kind == kTileTilledField && t->marked && !t->object) {
+        // A bare field flagged for uprooting goes back to plain land; one with a crop waits
+        // (the crop stops growing) until the crop is gone.
+        t->marked = 0;
+        island.SetTileKind(x, y, kTileWalk, true);
+      }
+    }
 }

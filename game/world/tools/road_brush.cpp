@@ -251,7 +251,9 @@ void VDARoadBrush::RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t
                          t->kind == kTileJetty;
       if (clear) continue;
       const math::Vec2 size = darkTile_.GetSize(1.0f);
-      batch.Add(&darkTile_, island->TileToWorld(x, y) + (island->TileSize() - size) * 0.5f - island->CameraPosition());
+      // The batch draws a sprite at its own size, which loading the image leaves unset.
+      darkTile_.size = size;
+      batch.Add(&darkTile_, island->TileToWorld(x, y) + (island->TileSize() - size) * 0.5f);
     }
 }
 

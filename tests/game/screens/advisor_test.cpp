@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "engine/core/base/strings/str_man.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
 #include "game/screens/advisor.h"
@@ -309,6 +310,48 @@ TEST_F(AdvisorTest, WithoutThePopupMessagesFinishOnePerUpdate) {
   a.Update(0.1f);
   EXPECT_EQ(a.QueueSize(), 0u);
   EXPECT_GE(log.Find("STUCK"), 0);
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(AdvisorTest, PopupGrowsAndShrinksWithTheMessage) {
+  std::unique_ptr<VDAAdvisor> a = Quiet();
+  ui::UIWidget* panel = a->Panel();
+  ASSERT_NE(panel, nullptr);
+  ui::UIWidget* text = panel->GetWidgetByName("advisor_text");
+  ui::UIWidget* box = panel->GetWidgetByName("advisor_text_box");
+  ui::UIWidget* close = panel->GetWidgetByName("btn_close");
+  ASSERT_NE(text->text.GetFont(), nullptr) << "measuring needs the text's font";
+  const float boxGap = box->GetSize().y - text->GetSize().y;
+  const float closeGap = close->GetSize().y - text->GetSize().y;
+  const float width = text->GetSize().x;
+  std::u16string longText;
+  for (int i = 0; i < 30; ++i) longText += u"Guests love a tidy island. ";
+  lang::StrMan::Instance().Add("ADV_SHORT", new lang::StrEntry{u"Hello"});
+  lang::StrMan::Instance().Add("ADV_LONG", new lang::StrEntry{longText});
+  struct Case {
+    const char* key;
+    std::u16string shown;
+  } cases[] = {{"ADV_LONG", longText}, {"ADV_SHORT", u"Hello"}, {"ADV_NO_SUCH_KEY", u"ADV_NO_SUCH_KEY"}};
+  std::vector<float> heights;
+  for (const Case& c : cases) {
+    VDAAdvisorMsg msg(a.get());
+    msg.Key = c.key;
+    a->FillPopup(&msg);
+    EXPECT_EQ(text->text.sourceText, c.shown) << c.key;
+    EXPECT_FLOAT_EQ(text->GetSize().x, width) << c.key;
+    EXPECT_NEAR(box->GetSize().y - text->GetSize().y, boxGap, 1e-5f) << c.key;
+    EXPECT_NEAR(close->GetSize().y - text->GetSize().y, closeGap, 1e-5f) << c.key;
+    heights.push_back(text->GetSize().y);
+  }
+  EXPECT_GT(heights[0], 2.0f * heights[1]) << "many lines against one";
+  EXPECT_FLOAT_EQ(heights[1], heights[2]) << "one line either way";
+  lang::StrMan::Instance().Remove("ADV_SHORT", true);
+  lang::StrMan::Instance().Remove("ADV_LONG", true);
 }
 
 }  // namespace

@@ -13,38 +13,12 @@
 #include "game/screens/glade_island.h"
 #include "game/shell/constants.h"
 #include "tests/game/sample_content.h"
-#include "tests/game/screens/screens_fixture.h"
+#include "tests/game/screens/sample_island_fixture.h"
 
 namespace screens_test {
 namespace {
 
-class GladeIslandTest : public ScreensTest {
- protected:
-  void SetUp() override {
-    ScreensTest::SetUp();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua"})
-      Write(f, testing_support::SampleFile(f));
-    ui::GetUIMan().AddPanel("ui/events.ui");
-    SetScreenGlobals(1024, 768);
-    game = static_cast<VDAGameState*>(
-        flow->AddState("game", std::make_unique<VDAGameState>(&camera, [] { return std::make_unique<GladeIsland>(); })));
-  }
-  void TearDown() override {
-    game->DropLevel();
-    flow.reset();
-    DestroyBuildingData();
-    DestroyBuildingSprites();
-    DestroyBlueprints();
-    DestroyResourceTables();
-    DestroyLevelTables();
-    DestroyConstants();
-    ScreensTest::TearDown();
-  }
-  GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
-  VDAGameState* game = nullptr;
-};
+using GladeIslandTest = SampleIslandTest;
 
 TEST_F(GladeIslandTest, TheFirstLevelComesUpWithItsHudAndNotices) {
   Run("GetGame():LoadLevel('level_1') GoState('game', 0)");

@@ -13,6 +13,7 @@
 #include "lua.hpp"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/island_script_state.h"
 
 namespace {
 
@@ -61,15 +62,7 @@ class IslandSaveTest : public IslandTest {
     store->SetProfile(0);
   }
   // A script state with the island's class and the island as the global "glade"; closed by the caller.
-  lua_State* ScriptState() {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    luabind::open(L);
-    VDAGlade::RegisterScript(L);
-    VDAGlade::PushScriptObject(L, island.get());
-    lua_setglobal(L, "glade");
-    return L;
-  }
+  lua_State* ScriptState() { return island_test::IslandScriptState(island.get()); }
   VDABuilding* Find(const std::string& name) {
     for (VDABuilding* b : island->Buildings())
       if (b->name == name) return b;

@@ -9,10 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "bench/support/counting_graphics.h"
-#include "engine/render/font/font_manager.h"
+#include "bench/support/ui_scratch_scene.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "tests/support/fixed_font.h"
 
 namespace {
 
@@ -46,33 +44,14 @@ std::string PanelText() {
   return s;
 }
 
-struct Scene {
-  bench_support::CountingGraphics graphics;
-  testing_support::FixedFont* font = nullptr;
-  fs::path old, dir;
+struct Scene : bench_support::UiScratchScene {
   ui::UIWidget* panel = nullptr;
 
-  Scene() {
-    old = fs::current_path();
-    dir = fs::temp_directory_path() / ("velandra_ui_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "ui");
-    fs::current_path(dir);
+  Scene() : UiScratchScene("ui") {
     std::ofstream(dir / "ui" / "bench.ui") << PanelText();
     for (const char* name : {"ui_img/panel.png", "ui_img/group.png", "ui_img/icon.png", "ui_img/icon_over.png"})
       graphics.AddImageFile(name, 32, 32);
-    font = new testing_support::FixedFont("SmallFont");
-    FontManager::Instance().Add("SmallFont", font);
-    FontManager::Instance().SetDefaultFont(font);
-    ui::GetUIMan().EnableInput(false);
     panel = ui::GetUIMan().AddPanel("ui/bench.ui");
-  }
-  ~Scene() {
-    ui::GetUIMan().Clear();
-    FontManager::Instance().SetDefaultFont(nullptr);
-    FontManager::Instance().Clear();
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   static size_t Count(const ui::UIWidget& w) {
     size_t n = 1;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ui/sprites/sprite_set.h"
+#include "game/world/path_graph.h"
 #include "tests/game/world/tools/tools_fixture.h"
 
 namespace tools_test {
@@ -56,6 +58,75 @@ TEST_F(BuildingBrushTest, ValidityGoldenMap) {
   EXPECT_EQ(CountSet(brush, 1), 17);
   EXPECT_FALSE(brush.IsValidAt(-1, 1));
   EXPECT_FALSE(brush.IsValidAt(island->GridWidth(), 1));
+}
+
+// The map is built from a summed table of buildable tiles; it must agree corner by corner
+// with the placement test asked directly, for plain, upgrade and water footprints.
+TEST_F(BuildingBrushTest, TheMapAgreesWithThePlacementTestEverywhere) {
+  Paint({"==========..", "..~~~.......", "..~~~..X....", "=.....=.....", "=======.....", "......~~~~~~"});
+  Place("Workshop", 0, 1);
+  Place("Cafe", 7, 0);
+  Place("Cafe", 8, 5);
+  island->RebuildRoadNetwork(true);
+  for (const char* name : {"Hut", "Cafe2", "Pier", "Kitchen"}) {
+    SCOPED_TRACE(name);
+    VDABuildingBrush brush(island.get(), name);
+    ASSERT_NE(brush.Ghost(), nullptr);
+    const std::vector<uint8_t> map = brush.Validity();
+    brush.rebuilding = true;  // asks the tiles, not the map
+    int valid = 0;
+    for (int32_t y = 0; y < island->GridHeight(); ++y)
+      for (int32_t x = 0; x < island->GridWidth(); ++x) {
+        const bool direct = brush.IsValidAt(x, y);
+        valid += direct;
+        ASSERT_EQ(map[(static_cast<size_t>(y) * island->GridWidth() + x) * 4] != 0, direct) << x << "," << y;
+      }
+    brush.rebuilding = false;
+    if (std::string(name) == "Cafe2") {
+      EXPECT_EQ(valid, 2);
+    }
+  }
+}
+
+// A ghost that needs staff shows the way from the source that would staff it, green within the
+// source's staff area and red beyond it.
+TEST_F(BuildingBrushTest, AStaffedGhostShowsItsSourceByServiceLevel) {
+  Paint({"====================", "....................", "...................."});
+  Place("Workshop", 0, 1);
+  Place("Kitchen", 3, 1);  // staff area 4
+  island->RebuildRoadNetwork(true);
+  // The outline's pieces and the path's, as sprites over small images.
+  std::vector<std::string> sprites;
+  for (int32_t p = 1; p < AutoBorder::kPieceCount; ++p) sprites.push_back("border2_" + VDABorderBuilding().PieceName(p));
+  for (int32_t i = 0; i < kPathSpriteCount; ++i) sprites.push_back(kPathSpriteNames[i]);
+  for (const std::string& name : sprites) {
+    gfx().AddImageFile(name + ".png", 8, 8);
+    ASSERT_NE(ui::SpriteSet::Get().AddSprite(name, name + ".png", 1, 0.1f, false, false, 0.0f, 0.0f, false), nullptr);
+  }
+  struct Case {
+    int32_t x;
+    uint32_t colour;
+  };
+  // One tool, the pointer moving: the path follows it, and back.
+  VDABuildingBrush brush(island.get(), "Cafe");
+  ASSERT_NE(brush.Ghost(), nullptr);
+  for (const Case& c : {Case{6, 0xFF00FF00u}, Case{16, 0xFFFF0000u}, Case{6, 0xFF00FF00u}}) {
+    SCOPED_TRACE(c.x);
+    brush.SetMousePos(GhostPointer(c.x, 1, 2, 2));
+    ASSERT_TRUE(brush.IsValidAt(c.x, 1));
+    gfx().ClearRecords();
+    brush.RenderPreview(0, 0, 19, 5);
+    int coloured = 0, other = 0;
+    for (const auto& d : gfx().draws)
+      for (const ScreenVertex& v : d.vertices) {
+        coloured += v.color == c.colour;
+        other += v.color == (c.colour == 0xFF00FF00u ? 0xFFFF0000u : 0xFF00FF00u);
+      }
+    EXPECT_GT(coloured, 0);
+    EXPECT_EQ(other, 0);
+  }
+  VDABorderBuilding::Destroy();
+  ui::SpriteSet::Get().Clear();
 }
 
 TEST_F(BuildingBrushTest, ApplyGating) {

@@ -1,5 +1,8 @@
 // The demolition tool (orders, cancels, cool-down, clearing ways) and the field and action tools.
+#include <algorithm>
+
 #include "tests/game/world/tools/tools_fixture.h"
+#include "game/world/trash.h"
 
 namespace tools_test {
 namespace {
@@ -223,6 +226,99 @@ TEST_F(FieldToolsTest, ActionToolsLastWhileSomethingIsSelected) {
   EXPECT_EQ(harvest.looked, nullptr);
   EXPECT_TRUE(harvest.done);
   island->ClearSelection(true);
+}
+
+TEST_F(FieldToolsTest, MarksBecomeFieldsOrLandAtTheNextTimeUnit) {
+  Paint({"......"});
+  FakeCritter crop(island.get());
+  island->GetTile(0, 0)->kind = kTileTillMarked;
+  island->GetTile(1, 0)->kind = kTileTilledField;  // flagged, bare
+  island->GetTile(1, 0)->marked = 1;
+  island->GetTile(2, 0)->kind = kTileTilledField;  // flagged, with a crop on it
+  island->GetTile(2, 0)->marked = 1;
+  island->GetTile(2, 0)->object = &crop;
+  island->GetTile(3, 0)->kind = kTileTilledField;  // a field left alone
+  TurnFieldMarks(*island);
+  EXPECT_EQ(Row(0, 6), "404400");
+  EXPECT_TRUE(island->GetTile(0, 0)->edited);
+  EXPECT_EQ(island->GetTile(1, 0)->marked, 0);
+  EXPECT_EQ(island->GetTile(2, 0)->marked, 1);
+  // Once the crop is gone the flagged field follows.
+  island->GetTile(2, 0)->object = nullptr;
+  TurnFieldMarks(*island);
+  EXPECT_EQ(Row(0, 6), "400400");
+}
+
+TEST_F(FieldToolsTest, ChoppingFellsVegetationForWood) {
+  RoadAndWorkshop();
+  VDABuilding* hut = Place("Hut", 2, 1);
+  VDABuilding* bush = Place("Bush", 6, 3);
+  VDABuilding* young = Place("Bush", 8, 3);
+  young->constructing = true;
+  SetWood(0);
+  // The Wood store has no room: felling still clears the land, the wood is lost.
+  struct Case {
+    TilePos at;
+    bool felled;
+  };
+  for (const Case& c : {Case{{2, 1}, false}, Case{{8, 3}, false}, Case{{6, 3}, true}, Case{{10, 5}, false}}) {
+    SCOPED_TRACE(c.at.x);
+    Sounds().clear();
+    const int64_t wood = GetResource().GetResourceC("Wood");
+    VDAActionChopWood chop(island.get());
+    chop.SetMousePos(TilePointer(c.at.x, c.at.y));
+    chop.Apply();
+    EXPECT_TRUE(chop.done);
+    EXPECT_EQ(GetResource().GetResourceC("Wood"), wood);
+    EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), kSoundDemolish), c.felled ? 1 : 0);
+  }
+  EXPECT_TRUE(bush->removed);
+  EXPECT_FALSE(hut->removed);
+  EXPECT_FALSE(young->removed);
+}
+
+TEST_F(FieldToolsTest, HarvestingPicksOnlyGrownCrops) {
+  WriteFile("info/resources.lua", "Resources = { { Name = 'Gold' }, { Name = 'Wood' }, "
+                                  "{ Name = 'Corn', BaseSprite = 'corn', Stage1 = 5, Stage2 = 6, Stage3 = 7 } }");
+  DestroyResourceTables();
+  Paint({"......"});
+  std::unique_ptr<VDAPlant> plant = VDAPlant::Create(island.get(), "Corn");
+  ASSERT_NE(plant, nullptr);
+  plant->tileX = 1;
+  plant->tileY = 0;
+  island->GetTile(1, 0)->kind = kTileTilledField;
+  island->GetTile(1, 0)->object = plant.get();
+  struct Case {
+    const char* crop;  // the resource the crop gives
+    int32_t stage;
+    bool seed;
+    bool picked;
+    int sound;  // 0: none
+  };
+  // Wood has no store: a grown crop that gives Wood stays grown.
+  for (const Case& c : {Case{"Corn", 0, true, false, 0}, Case{"Corn", 3, false, false, 0},
+                        Case{"Corn", 4, false, true, kSoundHarvest}, Case{"Corn", 5, false, true, kSoundHarvest},
+                        Case{"Corn", 5, true, false, 0}, Case{"Wood", 5, false, false, kSoundInvalid}}) {
+    SCOPED_TRACE(std::string(c.crop) + " " + std::to_string(c.stage));
+    plant->resource = GetResource().FindEntry(c.crop);
+    ASSERT_NE(plant->resource, nullptr);
+    plant->stage = c.stage;
+    plant->seed = c.seed;
+    Sounds().clear();
+    const int64_t before = GetResource().GetResourceC(c.crop);
+    VDAActionHarvest harvest(island.get());
+    harvest.SetMousePos(TilePointer(1, 0));
+    harvest.Apply();
+    EXPECT_EQ(harvest.looked, plant.get());
+    EXPECT_EQ(GetResource().GetResourceC(c.crop) - before, c.picked ? 1 : 0);
+    EXPECT_EQ(plant->stage, c.picked ? 2 : c.stage);
+    if (c.picked) {
+      EXPECT_FLOAT_EQ(plant->stageTimer.remaining, 7.0f);
+    }
+    EXPECT_EQ(Sounds(), c.sound ? std::vector<int>{c.sound} : std::vector<int>{});
+  }
+  EXPECT_FALSE(HarvestPlant(*island, nullptr));
+  island->GetTile(1, 0)->object = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/services/input/key_codes.h"
+#include "game/buildings/building_kinds.h"
+#include "game/shell/constants.h"
+#include "game/world/island_frame.h"
 #include "tests/game/world/tools/tools_fixture.h"
 
 namespace tools_test {
@@ -145,14 +148,9 @@ TEST_F(KeyTest, CheatKeysOnlyForTheTester) {
       {'W', true, "GetResource():IncreaseResource('Wood', 100)", ""},
       {'N', true, "CheatNextLevel()", ""},
       {'N', false, "", ""},
-      {'D', true, "", "day"},
       {'D', false, "", ""},
-      {'E', true, "", "incident"},
-      {'J', true, "", "jungle"},
-      {'G', true, "", "level"},
       {'H', false, "", "tips"},
       {'H', true, "", "tips"},
-      {'T', true, "", "arrivals"},
       {'Q', true, "", ""},
   };
   for (const char* profile : {"Ann", "TESTER"}) {
@@ -167,6 +165,46 @@ TEST_F(KeyTest, CheatKeysOnlyForTheTester) {
       EXPECT_EQ(cheats.calls, tester && !c.cheat.empty() ? std::vector<std::string>{c.cheat} : std::vector<std::string>{});
     }
   }
+}
+
+// The island's own cheats, with Ctrl held, for the tester only.
+TEST_F(KeyTest, CheatKeysReachTheirActions) {
+  class CountingIncidents : public IslandIncidents {
+   public:
+    bool TryRandomBuildingEvent() override {
+      ++tries;
+      return false;
+    }
+    int tries = 0;
+  } incidents;
+  island->FrameHooks().incidents = &incidents;
+  Paint({"==========", ".........."});
+  auto* airport = dynamic_cast<VDABuildingAirport*>(Place("Airport", 0, 1));
+  ASSERT_NE(airport, nullptr);
+  const int32_t dayUnits = GetConstant().Int(kDayUnits);
+  ASSERT_GT(dayUnits, 1);
+  for (const char* profile : {"Ann", "TESTER"}) {
+    SCOPED_TRACE(profile);
+    UseProfile(profile);
+    const bool tester = std::string(profile) == "TESTER";
+    airport->credit = 0.0f;
+    Key('D', false);
+    Key('T', false);
+    EXPECT_EQ(island->UnitsToday(), 0);
+    EXPECT_EQ(airport->credit, 0.0f);
+    Key('D', true);
+    EXPECT_EQ(island->UnitsToday(), tester ? dayUnits - 1 : 0);
+    Key('E', true);
+    EXPECT_EQ(incidents.tries, tester ? 1 : 0);
+    // No lodging to fill: the arrival credit waits for one.
+    Key('T', true);
+    EXPECT_EQ(airport->credit, tester ? 1.0f : 0.0f);
+    // Without goals or jungle records these change nothing, and say nothing.
+    Key('G', true);
+    Key('J', true);
+    EXPECT_TRUE(Scripts().empty());
+  }
+  island->FrameHooks().incidents = nullptr;
 }
 
 TEST_F(KeyTest, KeyTable) {

@@ -57,12 +57,7 @@ class FakeEditor : public IslandEditorLink {
 
 class FakeCheats : public IslandCheats {
  public:
-  void EndDaySoon() override { calls.push_back("day"); }
-  void RandomIncident() override { calls.push_back("incident"); }
-  void RegrowJungle() override { calls.push_back("jungle"); }
-  void LevelUp() override { calls.push_back("level"); }
   void ResetHelpTips() override { calls.push_back("tips"); }
-  void SpawnArrivals() override { calls.push_back("arrivals"); }
   std::vector<std::string> calls;
 };
 
