@@ -3,59 +3,35 @@
 // with its living parts.
 #include <gtest/gtest.h>
 
-#include "engine/render/graphics.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
-#include "game/economy/blueprints.h"
-#include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
-#include "game/economy/resources.h"
-#include "game/screens/glade_island.h"
-#include "game/shell/constants.h"
 #include "game/world/critter.h"
 #include "game/world/glade_living.h"
-#include "tests/game/sample_content.h"
-#include "tests/game/screens/screens_fixture.h"
+#include "tests/game/screens/sample_island_fixture.h"
 
 namespace screens_test {
 namespace {
 
-class GladeIslandPlayTest : public ScreensTest {
+class GladeIslandPlayTest : public SampleIslandTest {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "info/critters.lua",
-                          "maps/level_1.lua", "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui",
-                          "info/blueprints_data.lua"})
-      Write(f, testing_support::SampleFile(f));
-    ui::GetUIMan().AddPanel("ui/events.ui");
-    SetScreenGlobals(1024, 768);
+    SampleIslandTest::SetUp();
+    Write("info/critters.lua", testing_support::SampleFile("info/critters.lua"));
     // The game's own store, with a player.
     store = std::make_unique<VDAGameRMS>("play.rms");
     store->Load();
     ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
     store->SetProfile(0);
     GameRMS::SetScriptInstance(store.get());
-    game = static_cast<VDAGameState*>(
-        flow->AddState("game", std::make_unique<VDAGameState>(&camera, [] { return std::make_unique<GladeIsland>(); })));
   }
   void TearDown() override {
+    // The island leaves into the store: the store goes after it.
     game->DropLevel();
-    flow.reset();
     GameRMS::SetScriptInstance(nullptr);
     store.reset();
     VDACritterData::Destroy();
-    DestroyBuildingData();
-    DestroyBuildingSprites();
-    DestroyBlueprints();
-    DestroyResourceTables();
-    DestroyLevelTables();
-    DestroyConstants();
-    ScreensTest::TearDown();
+    SampleIslandTest::TearDown();
   }
-  GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
   VDABuilding* Find(const std::string& name) {
     for (VDABuilding* b : Island()->Glade().Buildings())
       if (b->name == name) return b;
@@ -63,7 +39,6 @@ class GladeIslandPlayTest : public ScreensTest {
   }
 
   std::unique_ptr<VDAGameRMS> store;
-  VDAGameState* game = nullptr;
 };
 
 TEST_F(GladeIslandPlayTest, TheLoadedLevelStartsAndScriptsReachIt) {
