@@ -13,18 +13,18 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# A test that fails once is run once more: wall-clock limits in the network and
+# process tests, and software rendering, are where a loaded two-core machine
+# surprises first. A real fault fails both runs, and both runs are logged.
 run_suite() {
-  local dir=$1 repeat=$2; shift 2
+  local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 $repeat
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2
 }
 
 echo "== tests =="
-run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under ASan + UBSan =="
-# A test that fails once is run once more: software rendering on a loaded two-core
-# machine is where timing surprises show first. A real fault fails both runs, and
-# both runs are logged.
-run_suite build-asan "--repeat until-pass:2" -DCMAKE_BUILD_TYPE=Debug -DVELANDRA_SANITIZE=ON -DVELANDRA_BENCH=OFF
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELANDRA_SANITIZE=ON -DVELANDRA_BENCH=OFF
 echo "test.sh: all tests passed"

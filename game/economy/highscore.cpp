@@ -10,13 +10,12 @@
 #include "engine/core/base/http/http_request.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/util/crc32.h"
+#include "game/shell/play_time.h"
 
 namespace {
 
 bool g_upload = false;
 std::unique_ptr<VDAHighscore> g_highscore;
-
-constexpr int kPlayTimeValue = 34;
 
 // Leading blanks, a sign and digits; anything else ends the number, no digits read 0. Past the
 // 32-bit range the number stops at the limit.

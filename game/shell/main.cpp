@@ -25,6 +25,7 @@
 #include "engine/core/app/game_script.h"
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/services/input/input.h"
+#include "engine/core/services/input/key_codes.h"
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/log/startup_trace.h"
@@ -61,9 +62,14 @@
 #include "game/screens/highscore_state.h"
 #include "game/screens/menu_state.h"
 #include "game/screens/glade_island.h"
+#include "game/screens/screen_table.h"
 #include "game/shell/constants.h"
 #include "game/shell/cursor.h"
+#include "game/shell/dev_settings.h"
+#include "game/shell/game_folder.h"
+#include "game/shell/shell_frame.h"
 #include "game/shell/sound_catalogue.h"
+#include "game/shell/window_icon.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
 #include "tools/editors/editing_island.h"
@@ -75,9 +81,12 @@ namespace {
 const char* const kBitmapFonts[] = {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"};
 
 // The sprite files of the game's image folders, loaded in this order while the loading bar runs.
-const char* const kSpriteFiles[] = {"img/sprites.lua",     "tiles/sprites.lua",   "ui_img/sprites.lua",
-                                    "decals/sprites.lua",  "sprites/sprites.lua", "effects/sprites.lua",
-                                    "story/sprites.lua",   "trophies/sprites.lua", "bganim/sprites.lua"};
+const char* const kSpriteFiles[] = {"img/sprites.lua",    "tiles/sprites.lua",    "ui_img/sprites.lua",
+                                    "decals/sprites.lua", "sprites/sprites.lua",  "effects/sprites.lua",
+                                    "story/sprites.lua",  "trophies/sprites.lua", "bganim/sprites.lua"};
+
+// The window's icon, an image of the content.
+const char kIconFile[] = "img/icon.png";
 
 // Loading units of a whole load; what the loaders count is shown against it.
 constexpr int kLoadingTotal = 1700;
@@ -152,8 +161,14 @@ struct RunSettings {
   }
 };
 
-// The game's application as far as the game's subsystems exist: its sound
-// catalogue, console set-up and screens arrive with them.
+// The window handler of the game: the SDL window with the game's icon from the content.
+class VelandraHandler : public WindowHandlerSDL {
+ public:
+  Icon GetIcon() override { return ReadWindowIcon(kIconFile); }
+  Icon GetSmallIcon() override { return ReadWindowIcon(kIconFile); }
+};
+
+// The game's application.
 class VelandraApp : public GameApp {
  public:
   VelandraApp(WindowHandler* handler, const std::string& script, const std::string& log, const RunSettings& run)
@@ -161,6 +176,25 @@ class VelandraApp : public GameApp {
     run_.Apply();
   }
 
+  bool Init() override {
+    if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
+    const bool done = GameApp::Init();
+    shellFrame_.Start(GetRMS());
+    return done;
+  }
+  bool Tick() override {
+    if (!replay_.Events().empty()) replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
+    const util::FrameTimer& timer = util::FrameTimer::Instance();
+    const int32_t framesBefore = timer.frameCount;
+    const bool running = GameApp::Tick();
+    if (!firstFrameTraced_) util::TraceStep("first frame");
+    firstFrameTraced_ = true;
+    shellFrame_.AfterFrame(GetRMS(), timer, framesBefore, GetHandler()->mouseInside, GetHandler()->fullscreen);
+    // A score request moves on once per frame; nothing waits for it.
+    GetHighscore().Update(timer.frameTime);
+    if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
+    return running;
+  }
   void InitFonts() override {
     FontManager& fonts = FontManager::Instance();
     fonts.Init("times new roman", 6, 12);
@@ -168,6 +202,8 @@ class VelandraApp : public GameApp {
     LOG_INIT("Font manager initialized");
   }
   void InitAudioAndBoot() override {
+    // Commands the start-up runs are not repeated on the console's screen.
+    console::Console::Instance().echo = false;
     // A backend without a device has nothing for the window to pause.
     audio::BassAudio& backend = audio::BassAudio::Instance();
     // The manager opens the catalogue's bank and starts its first theme at the player's volumes.
@@ -186,62 +222,50 @@ class VelandraApp : public GameApp {
     boot.Load("distro/distro.lua");
     boot.Run();
   }
+  void LoadConfig(const std::string& fileName) override {
+    GameApp::LoadConfig(fileName);
+    SetUploadHighScore(GetConfigBool("UploadHighScore", false));
+    LOG_INIT("High-score upload " << (UploadHighScore() ? "on" : "off"));
+    GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
+  }
   // Saves: the game's store, with the saved islands and high scores after the engine's image.
   std::unique_ptr<GameRMS> CreateRMS() override {
     const std::string folder = GetHandler() ? GetHandler()->GetAppDataFolder() : std::string();
     return std::make_unique<VDAGameRMS>(folder + GetSaveFileName());
   }
-  bool Init() override {
-    if (!run_.inputFile.empty()) replay_.Load(run_.inputFile, kGameWidth, kGameHeight);
-    return GameApp::Init();
-  }
-  bool Tick() override {
-    if (!replay_.Events().empty())
-      replay_.PushFrame(frames_, GetHandler()->GetGameRect(), kGameWidth, kGameHeight);
-    const bool running = GameApp::Tick();
-    if (!firstFrameTraced_) util::TraceStep("first frame");
-    firstFrameTraced_ = true;
-    audio::AudioManager::Instance().Update();
-    // A score request moves on once per frame; nothing waits for it.
-    GetHighscore().Update(util::FrameTimer::Instance().frameTime);
-    if (loaded_) VDACursor::Instance().Update();
-    if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
-    return running;
-  }
+  std::string GetCheatProfileName() override { return "harbor_quilmont"; }
   void SetupConsole() override {
-    // Scripts read the level table directly as well.
-    if (ConsoleService* console = Services().Console()) console->Run("dofile('info/levels_data.lua')");
+    console::Console& console = console::Console::Instance();
+    // Scripts read the level table directly as well; the game script starts again with it.
+    console.Do("dofile(\"info/levels_data.lua\")");
+    console.Do("ReloadGame()");
+    console.BindKey(input::key::Escape, "QuitGame()");
+    console.BindKey(input::key::F1 + 2, "CaptureAutoScreenshot()");
+    console.BindKey(input::key::F1 + 3, "CaptureMiniScreenshot()");
+    console.BindKey(input::key::Return, "ShutdownPrompt();CreateProfileEnter();");
+    // Shown only for a developer, once the game has loaded; the bound keys work regardless.
+    console.SetHidden(true);
   }
   void LoadGame() override {
     if (IsQuitting()) return;
     // The game's own script classes, on the state the engine's are on.
     if (luakit::State* state = console::Console::Instance().GetState()) {
       lua_State* L = state->GetCState();
-      bones::RegisterBonesLua(L);
-      part2d::RegisterPart2DScript(L);
-      background::RegisterBGSceneScript(L);
       audio::AudioManager::RegisterLua(L);
       VDAGameRMS::RegisterScript(L);
       RegisterGameScript(L);
       RegisterHighscoreState(L);
+      // The story screen's script class registers here, beside the high-score screen's.
+      background::RegisterBGSceneScript(L);
+      bones::RegisterBonesLua(L);
+      part2d::RegisterPart2DScript(L);
       VDAGlade::RegisterScript(L);
     }
-    SetUploadHighScore(GetConfigBool("UploadHighScore", false));
-    GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
+    if (IsQuitting()) return;
     VDACursor::Instance();
+    if (IsQuitting()) return;
     // The data tables load now, so a fault in them shows in the log at start-up.
-    GetConstant();
-    GetBuildingData();
-    GetBuildingSprites();
-    GetLevelData();
-    GetPopularityData();
-    GetResource();
-    GetBlueprints();
-    GetUpgrades();
-    GetConsultantData();
-    GetTrophies();
-    // Every change of a statistics counter has the statistic trophies tested again.
-    GetStatistics().SetChangeListener([] { GetTrophies().SetDirty(); });
+    LoadDataTables();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
     for (const char* file : kSpriteFiles) {
@@ -261,35 +285,57 @@ class VelandraApp : public GameApp {
     bones::GetBipedAnimations();
     util::TraceStep("animations");
     if (IsQuitting()) return;
-    ui::UIManager& ui = ui::GetUIMan();
-    ui.defaultFontName = "smallfont";
-    // The game's screens show their particle widgets; tools that load panels may keep them off.
-    ui.renderParticleWidgets = 1;
-    ui.AddPanel("ui/tips.ui");
-    util::TraceStep("tips panel");
-    // The flow: the application's camera and host, the engine's popups, main menu and credits
-    // screen, then the content's screens from "OnInitUI()", and the first screen.
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.camera = GetScreenCamera();
-    flow.host = &flowHost_;
-    flow.audio = &audio::BassAudio::Instance();
-    SetupUI();
-    AddGameScreens();
-    util::TraceStep("popups and screens");
-    if (ConsoleService* console = Services().Console()) console->Run("OnInitUI()");
-    util::TraceStep("content screens");
-    flow.GoState("MainMenu", 0.0f);
-    util::TraceStep("main menu entered");
     LoadingStep(4);
     LOG_COMMENT("Loading units : " << progress << ", total units " << progressTotal);
     // Whatever the loaders counted, the bar ends full.
     progress = progressTotal - 1;
     LoadingStep(1);
+    g_pixelSnap = true;
+    flow.camera = GetScreenCamera();
+    flow.host = &flowHost_;
+    flow.audio = &audio::BassAudio::Instance();
+    ui::UIManager& ui = ui::GetUIMan();
+    ui.defaultFontName = "smallfont";
+    // The game's screens show their particle widgets; tools that load panels may keep them off.
+    ui.renderParticleWidgets = 1;
+    ui.AddPanel("ui/tips.ui");
+    SetupUI();
+    util::TraceStep("popups and screens");
+    console::Console& console = console::Console::Instance();
+    console.Do("OnInitUI()");
+    // The engine ran "OnStartUp()" once it was up; this second run comes with the screens in
+    // place, so the content's OnStartUp is written to bear both.
+    console.Do("OnStartUp()");
+    util::TraceStep("content screens");
+    const bool developer = LoadDevSettings().enableEditor;
+    console.SetHidden(!developer);
+    if (developer) LOG_COMMENT("Console available to the developer");
+    shellFrame_.StartCounting();
+    console.Do("SetupMainMenuAnim()");
+    flow.GoState("MainMenu", 0.0f);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
-    loaded_ = true;
+    UseLoadingPanel("ui/loading2.ui");
+    util::TraceStep("main menu entered");
   }
-  std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera) override {
-    return std::make_unique<VDAMenuState>(camera, "ui/main_menu.ui", "OnEnterMenu()", "OnExitMenu()");
+  // The engine's popups, then the game's nine screens in their order; the main menu and the
+  // credits get the popups' bindings.
+  void SetupUI() override {
+    SetupPopups();
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    GameScreenNeeds needs;
+    needs.highscores = &GameHighscores();
+    needs.island = [] { return std::make_unique<editor::EditingIsland>(); };
+    std::string added;
+    for (const GameScreenEntry& entry : GameScreenTable()) {
+      gameflow::GameState* state = flow.AddState(entry.name, MakeGameScreen(entry, GetScreenCamera(), needs));
+      const std::string name = entry.name;
+      if (name == "MainMenu") BindMainMenu(dynamic_cast<gameflow::UIState*>(state));
+      if (name == "credits") BindCredits(dynamic_cast<gameflow::UIState*>(state));
+      if (state) added += (added.empty() ? "" : ", ") + name;
+    }
+    LOG_INIT("Game screens: " << added);
   }
   // The high-score screen's tables: they outlive any one screen, as the flow's states do. The local
   // table is the profile store's.
@@ -309,16 +355,6 @@ class VelandraApp : public GameApp {
     }();
     return tables;
   }
-  // The game's own screens beside the engine's main menu and credits.
-  void AddGameScreens() {
-    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
-    gameflow::ScreenCamera* camera = GetScreenCamera();
-    flow.AddState("map", std::make_unique<VDAMenuState>(camera, "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"));
-    flow.AddState("help", std::make_unique<VDAMenuState>(camera, "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"));
-    flow.AddState("highscore", std::make_unique<VDAHighscoreState>(camera, "ui/highscore.ui", "OnEnterHighscore()",
-                                                                   "OnExitHighscore()", &GameHighscores()));
-    flow.AddState("game", std::make_unique<VDAGameState>(camera, [] { return std::make_unique<editor::EditingIsland>(); }));
-  }
   std::string GetSaveFileName() override { return "velandra_" + saveFile + ".rms"; }
   void MountArchive() override {
     // The game runs from loose files on disk when the archive is missing.
@@ -327,6 +363,8 @@ class VelandraApp : public GameApp {
     } else {
       LOG_WARNING("velandra.arc not mounted, reading content from disk only");
     }
+    // The icon may lie in the archive, which the window could not read yet.
+    if (auto* sdl = dynamic_cast<WindowHandlerSDL*>(GetHandler())) sdl->RefreshIcon();
     // A developer's "dev.lua" (read from the archive or the disk) may turn the scene editor on.
     if (WindowHandler* handler = GetHandler()) editor::EnableBackgroundEditor(handler->GetAppDataFolder());
   }
@@ -363,11 +401,37 @@ class VelandraApp : public GameApp {
   }
 
  private:
+  static void LoadDataTables() {
+    GetConstant();
+    GetBuildingData();
+    GetBuildingSprites();
+    GetLevelData();
+    GetPopularityData();
+    GetResource();
+    GetBlueprints();
+    GetUpgrades();
+    GetConsultantData();
+    GetTrophies();
+    // Every change of a statistics counter has the statistic trophies tested again.
+    GetStatistics().SetChangeListener([] { GetTrophies().SetDirty(); });
+  }
+  // The panel loading frames draw during play, with its bar when it has one.
+  void UseLoadingPanel(const std::string& file) {
+    loadingPanel = ui::WidgetHandle();
+    progressWidget = ui::WidgetHandle();
+    ui::UIWidget* panel = ui::GetUIMan().AddPanel(file);
+    if (!panel) return;
+    panel->SetIsVisible(false);
+    loadingPanel = panel->GetHandle();
+    if (ui::UIWidget* bar = panel->GetWidgetOfType("LoadingProgress", ui::kTypeProgress))
+      progressWidget = bar->GetHandle();
+  }
+
   RunSettings run_;
   InputReplay replay_;
   long frames_ = 0;
   bool firstFrameTraced_ = false;
-  bool loaded_ = false;
+  ShellFrame shellFrame_{[] { VDACursor::Instance().Update(); }, [] { audio::AudioManager::Instance().Update(); }};
   ServiceRegistration audioService_;
   AppFlowHost flowHost_{*this};
   gameflow::GameFlowFrame flowFrame_{gameflow::GameFlowManager::Instance()};
@@ -377,31 +441,36 @@ class VelandraApp : public GameApp {
 }  // namespace
 
 int main() {
-  // The game folder (the working folder, with the archive and config.ini) may be read-only; the
-  // log and the start script lie in the user's application-data folder, which the handler makes.
-  // Without one (neither XDG_DATA_HOME nor HOME) they fall back to the working folder.
+  // The game folder holds the archive and config.ini and may be read-only; the log and the start
+  // script lie in the user's application-data folder, which the handler makes. Without one
+  // (neither XDG_DATA_HOME nor HOME) they fall back to the game folder.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
+  // Exit codes: 1 after a run, 255 when no window with graphics could be made (the log tells a
+  // second copy of the game, which the window refuses, from a failed display).
   util::TraceStep("main entered");
-  WindowHandlerSDL handler;
+  const std::string gameFolder = EnterGameFolder();
+  VelandraHandler handler;
   RenderService renderer;
-  int result = 1;
+  int result = 255;
   {
     const std::string base = handler.GetAppDataFolder();
     VelandraApp app(&handler, base + "velandra.lua", base + "velandra.log", RunSettings::FromEnvironment());
+    if (!gameFolder.empty()) LOG_INIT("Game folder " << gameFolder);
     const ServiceRegistration graphicsService = app.Services().RegisterGraphics(renderer);
     // From here on the log also reaches the console; script text runs once its state exists.
     const ServiceRegistration consoleService = app.Services().RegisterConsole(console::Console::Instance());
     if (handler.Create("Velandra", "Velandra", kGameWidth, kGameHeight)) {
       util::TraceStep("window created");
-      // After a failed Init (its message already shown) no frame may run.
+      // After a failed Init (its message already shown) no frame may run: the window has no
+      // graphics, which counts as no window.
       if (app.Init()) {
+        result = 1;
         while (app.Tick()) {
         }
         util::TraceStep("frame loop ended");
         if (app.GetRMS()) app.GetRMS()->Save();
         util::TraceStep("profile store saved");
-        result = 0;
       }
       app.Shutdown();
     }

@@ -587,6 +587,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   ok &= Save(out, "distro/studio.png", Splash(256, 256, 0.25f, Argb(255, 90, 160, 220), sea, sand));
   ok &= Save(out, "distro/engine.png", Splash(256, 256, 0.75f, Argb(255, 200, 120, 90), sea, sand));
+  // The window's icon.
+  ok &= Save(out, "img/icon.png", Splash(64, 64, 0.5f, Argb(255, 90, 160, 220), sea, sand));
   ok &= Save(out, "ui_img/blue.png", Plate(64, 64, 0.0f, sea, deep, deep));
   ok &= Save(out, "ui_img/cursor.png", Solid(4, 32, Argb(255, 255, 255, 255)));
   ok &= Save(out, "ui_img/panel_bg.png", Plate(256, 256, 16.0f, sand, Argb(255, 214, 186, 128), rim));

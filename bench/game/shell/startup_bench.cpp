@@ -1,6 +1,7 @@
 // Wall time of a headless start of the game on the sample content, boot pages skipped: from the
-// launch to the first frame after loading (the "Game loaded" line, written just before it), and
-// the whole run of one frame with its shutdown.
+// launch to the first frame of the main menu with the nine screens made (the frame that enters it
+// writes "Entering game state MainMenu"), and the whole run of one frame with its shutdown; beside
+// it, reading the content's bytes once, the floor any start stands on.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,7 +41,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   fs::create_directories(root / "base");
   fs::copy_file(archive, root / "base/velandra.arc");
   std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'bench', Language = 'english' }\n";
-  const fs::path log = root / "base/velandra.log";
+  // The log lies in the application-data folder.
+  const fs::path log = root / "data/Tamblex/velandra.log";
   double wholeRun = 0.0;
   for (auto _ : state) {
     fs::remove(log);
@@ -61,14 +64,14 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     while (!loaded) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) break;
-      loaded = LogHas(log, "Game loaded");
+      loaded = LogHas(log, "Entering game state MainMenu");
       if (!loaded) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const auto firstFrame = std::chrono::steady_clock::now();
     if (loaded) waitpid(pid, nullptr, 0);
     const auto end = std::chrono::steady_clock::now();
     if (!loaded) {
-      state.SkipWithError("the game ended before it finished loading");
+      state.SkipWithError("the game ended before its main menu");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
@@ -78,5 +81,25 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   fs::remove_all(root);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every byte of the packed content read once from the disk cache.
+void BM_ReadContentOnce(benchmark::State& state) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) {
+    state.SkipWithError("the packed content is not built");
+    return;
+  }
+  std::vector<char> buffer(1 << 20);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    std::ifstream in(archive, std::ios::binary);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+      bytes += in.gcount();
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadContentOnce)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@ Console = {
   BackgroundHeight = 0.45,  -- the backdrop covers the screen from the top down to here
 }
 
+dofile("scripts/shell.lua")
 dofile("scripts/startup.lua")
 dofile("scripts/progress.lua")
 dofile("scripts/editor.lua")

@@ -1,4 +1,5 @@
--- Called once the engine is up; later subsystems add their own set-up here.
+-- Called once the engine is up and again once the screens exist: whatever it sets up must bear
+-- being set up twice.
 function OnStartUp()
 end
 
@@ -13,7 +14,8 @@ function ReloadGame()
 end
 
 -- Called while the game loads: the screens made from panel files and the panels the level's HUD
--- finds by name. The application adds "MainMenu", "map", "help", "credits" and "game".
+-- finds by name. The application adds "loading", "MainMenu", "map", "help", "story", "trophy",
+-- "credits", "highscore" and "game".
 function OnInitUI()
   AddGameScreen("Options", "ui/options.ui", "", "")
   local ui = GetUIMan()

@@ -284,10 +284,17 @@ bool GameApp::LoadingItem() {
   if (!handler || !handler->active || inFrame_ || !GetGraphics()) return false;
   const uint32_t now = platform::Ticks();
   if (loadingFrameDrawn_ && now - lastLoadingFrameMs_ < loadingFrameIntervalMs) {
-    ++progress;
+    CountLoadingUnits(1);
     return true;
   }
   return LoadingStep(1);
+}
+
+void GameApp::CountLoadingUnits(int steps) {
+  // Loaders that run after the bar was set full (screens made once the game has loaded) count
+  // nothing more: the bar never reads past full.
+  const int ceiling = progress > progressTotal ? progress : progressTotal;
+  progress = progressTotal > 0 && progress + steps > ceiling ? ceiling : progress + steps;
 }
 
 bool GameApp::LoadingStep(int steps) {
@@ -299,7 +306,7 @@ bool GameApp::LoadingStep(int steps) {
   g->SetDefaultStates();
   if (!g->BeginFrame()) return false;
   g->Clear(0xFFFFFFFFu, 1.0f, 0, 7u);
-  progress += steps;
+  CountLoadingUnits(steps);
   if (ui::UIProgress* bar = GetProgressWidget())
     bar->SetProgress(progressTotal > 0 ? static_cast<float>(progress) / static_cast<float>(progressTotal) : 1.0f);
   if (ui::UIWidget* panel = GetLoadingPanel()) {

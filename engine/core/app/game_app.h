@@ -62,6 +62,11 @@ class GameApp {
   // "MainMenu" screen and the "credits" screen, bound to the handlers below. The engine never
   // calls it itself: a game that wants them calls it while it loads.
   virtual void SetupUI();
+  // SetupUI in parts, for a game that adds its own screens: the popups; then the main menu's and
+  // the credits screen's bindings to them (either may be null).
+  void SetupPopups();
+  void BindMainMenu(gameflow::UIState* menu);
+  void BindCredits(gameflow::UIState* credits);
   // The screen SetupUI adds as "MainMenu": a plain UI screen of "ui/main_menu.ui" unless the game
   // has its own kind.
   virtual std::unique_ptr<gameflow::UIState> CreateMainMenu(gameflow::ScreenCamera* camera);
@@ -126,6 +131,8 @@ class GameApp {
   bool SetupDisplayMode();
   // The loading panel "ui/loading.ui" and its bar "LoadingProgress".
   void LoadLoadingPanel();
+  // Adds loading units, up to the total.
+  void CountLoadingUnits(int steps);
 
  private:
   FrameServices services_;

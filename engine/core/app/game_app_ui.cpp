@@ -20,6 +20,15 @@ std::unique_ptr<gameflow::UIState> GameApp::CreateMainMenu(gameflow::ScreenCamer
 }
 
 void GameApp::SetupUI() {
+  SetupPopups();
+  gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+  gameflow::ScreenCamera* screenCamera = GetScreenCamera();
+  BindMainMenu(static_cast<gameflow::UIState*>(flow.AddState("MainMenu", CreateMainMenu(screenCamera))));
+  BindCredits(
+      static_cast<gameflow::UIState*>(flow.AddState("credits", std::make_unique<gameflow::CreditState>(screenCamera))));
+}
+
+void GameApp::SetupPopups() {
   gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
   gameflow::UIPopup* settings = popups.AddPopup("ui/settings.ui", "Resume");
   // Their "btn_ok" closes the language, profile and prompt popups; the new-profile popup closes
@@ -30,11 +39,11 @@ void GameApp::SetupUI() {
   popups.AddPopup("ui/gameui.ui", "");
   if (settings && settings->GetPanel()) SetupSettingsPanel(settings->GetPanel(), true);
   if (gameflow::UIPopup* create = popups.FindPopup("ui/createprofile.ui"))
-    create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
+    create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease,
+                              [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
+}
 
-  gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
-  gameflow::ScreenCamera* screenCamera = GetScreenCamera();
-  auto* menu = static_cast<gameflow::UIState*>(flow.AddState("MainMenu", CreateMainMenu(screenCamera)));
+void GameApp::BindMainMenu(gameflow::UIState* menu) {
   if (menu) {
     menu->AttachPopup("HIGHSCORE", "createprofile", nullptr);
     menu->AttachPopup("CHANGE_USER", "createprofile", nullptr);
@@ -42,8 +51,9 @@ void GameApp::SetupUI() {
     if (ui::UIWidget* quit = menu->GetWidget("QUIT_GAME"))
       quit->SetEventHandler(ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) { OnQuitRequested(); });
   }
-  auto* credits = static_cast<gameflow::CreditState*>(
-      flow.AddState("credits", std::make_unique<gameflow::CreditState>(screenCamera)));
+}
+
+void GameApp::BindCredits(gameflow::UIState* credits) {
   if (credits)
     credits->AttachTransition("ReturnWidget", "MainMenu", "", nullptr,
                               [this](gameflow::GameTransition*) { OnSettingsRequested(); });

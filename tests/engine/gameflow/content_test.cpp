@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/cutscene.h"
@@ -88,6 +91,42 @@ TEST_F(ContentFlowTest, PopupsAndTheStoryLoad) {
   EXPECT_EQ(story.CurrentPage()->Name, "arrival");
   EXPECT_TRUE(story.scene.HasGrid());
   EXPECT_FALSE(log->Contains("unable to load cutscene"));
+}
+
+// Enter's scripts answer the prompt box and accept a new profile's name, each only while its popup
+// is up.
+TEST_F(ContentFlowTest, EnterAnswersThePromptAndTheNewProfilePopupWhenTheyAreUp) {
+  Run("dofile('scripts/shell.lua')");
+  popups->AddPopup("ui/prompt.ui", "btn_ok");
+  gameflow::UIPopup* create = popups->AddPopup("ui/createprofile.ui", "btn_ok");
+  ASSERT_NE(create, nullptr);
+  int created = 0, answered = 0;
+  create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease, [&created](int32_t, ui::UIWidget*) { ++created; });
+  Run("ShutdownPrompt() CreateProfileEnter()");
+  EXPECT_EQ(created, 0) << "no popup up";
+  ASSERT_TRUE(popups->ShowPrompt("Name", "Message", "OK", [&answered](int32_t, ui::UIWidget*) { ++answered; }));
+  Run("CreateProfileEnter()");
+  EXPECT_EQ(created, 0) << "the new-profile popup is not up";
+  Run("ShutdownPrompt()");
+  EXPECT_EQ(answered, 1);
+  popups->ShowPopup("ui/createprofile.ui");
+  Run("CreateProfileEnter()");
+  EXPECT_EQ(created, 1);
+  EXPECT_FALSE(log->Contains("attempt to"));
+}
+
+// F3 and F4 take screenshots under numbers not yet used, so that a screenshot of an earlier run
+// stays.
+TEST_F(FlowTest, ScreenshotsTakeTheNextFreeNumber) {
+  std::ifstream in(VELANDRA_SOURCE_DIR "/content/game/scripts/shell.lua");
+  Write("scripts/shell.lua", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  Write("screenshot_1.bmp", "an earlier run's");
+  Write("screenshot_3.bmp", "an earlier run's");
+  Run("dofile('scripts/shell.lua')\n"
+      "taken = ''\n"
+      "function TakeScreenshot(name, half) taken = taken .. name .. (half and '/2' or '') .. ' ' end\n"
+      "CaptureAutoScreenshot() CaptureMiniScreenshot() CaptureAutoScreenshot()");
+  EXPECT_EQ(String("taken"), "screenshot_2 mini_3/2 screenshot_4 ");
 }
 
 }  // namespace

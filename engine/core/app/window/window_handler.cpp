@@ -180,19 +180,24 @@ bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string&
     ShowSystemError(error);
     return false;
   }
+  RefreshIcon();
+  return true;
+}
+
+void WindowHandlerSDL::RefreshIcon() {
+  if (!window_ || !window_->Exists()) return;
   // An SDL window carries one icon: the large one when there is one, else the small one.
   Icon icon = GetIcon();
   if (icon.argb.empty()) icon = GetSmallIcon();
-  if (!icon.argb.empty()) {
-    if (icon.width > 0 && icon.height > 0 && icon.width <= 1024 && icon.height <= 1024 &&
-        icon.argb.size() == static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) {
-      window_->SetIcon(icon.argb.data(), icon.width, icon.height);
-    } else {
-      LOG_WARNING("Window icon of " << icon.width << " x " << icon.height << " with " << icon.argb.size()
-                                    << " pixels ignored");
-    }
+  if (icon.argb.empty()) return;
+  if (icon.width > 0 && icon.height > 0 && icon.width <= 1024 && icon.height <= 1024 &&
+      icon.argb.size() == static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) {
+    window_->SetIcon(icon.argb.data(), icon.width, icon.height);
+    LOG_COMMENT("The window shows an icon of " << icon.width << " x " << icon.height);
+  } else {
+    LOG_WARNING("Window icon of " << icon.width << " x " << icon.height << " with " << icon.argb.size()
+                                  << " pixels ignored");
   }
-  return true;
 }
 
 bool WindowHandlerSDL::InitGraphics() {

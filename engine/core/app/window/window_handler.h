@@ -143,6 +143,9 @@ class WindowHandlerSDL : public WindowHandler {
   bool SetDesktopResolution(int width, int height, int bits) override;
   void* GetNativeWindow() const override;
   void GetWindowSize(int& width, int& height) const override;
+  // Sets the window's icon from GetIcon (else GetSmallIcon) again: an icon in content that was
+  // not readable when the window was made (an archive mounted later) shows from here on.
+  void RefreshIcon();
 
   // One event as the window procedure handles it (the pump calls it for each).
   void HandleEvent(const platform::Event& event);

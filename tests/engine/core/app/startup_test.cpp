@@ -253,6 +253,24 @@ TEST_F(StartupTest, LoaderItemsCountEveryItemButDrawAFrameOnlyPerInterval) {
   app.Shutdown();
 }
 
+// Items loaded after the bar was set full (the game's screens) count no further: neither the
+// counter nor the bar passes the total, by steps or by single items.
+TEST_F(StartupTest, UnitsPastTheTotalAreNotCounted) {
+  LoadingApp app(&handler, "start.lua", "startup.log");
+  FakeRenderer renderer(calls);
+  const ServiceRegistration graphics = app.Services().RegisterGraphics(renderer);
+  ASSERT_TRUE(app.Init());
+  app.loadingFrameIntervalMs = 0;
+  app.progress = app.progressTotal - 2;
+  EXPECT_TRUE(app.LoadingStep(5));
+  EXPECT_EQ(app.progress, app.progressTotal);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(app.LoadingItem());
+  EXPECT_EQ(app.progress, app.progressTotal);
+  ASSERT_NE(app.GetProgressWidget(), nullptr);
+  EXPECT_FLOAT_EQ(app.GetProgressWidget()->GetProgress(), 1.0f);
+  app.Shutdown();
+}
+
 TEST_F(StartupTest, ShutdownStopsTheServicesInOrderAndSavesTheStore) {
   std::string store;
   {

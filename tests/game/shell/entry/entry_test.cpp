@@ -27,6 +27,11 @@ namespace fs = std::filesystem;
 
 const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
 
+// The game's exit codes: after a run that ended, and when it made no window (a failed display,
+// or a second copy turned away: the log and the error output tell which).
+constexpr int kRunEnded = 1;
+constexpr int kNoWindow = 255;
+
 // Starts the game in a base folder with its own app-data folder; its
 // standard error goes to errFile when one is given.
 // Every game a test started; one a failed check left running is killed at the
@@ -103,7 +108,7 @@ TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
   kill(pid, SIGTERM);  // the system asks the program to end
-  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   EXPECT_NE(log.find("Logfile created"), std::string::npos);
   EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
@@ -144,7 +149,7 @@ TEST_F(Entry, ACleanStartLogsNoErrorAndNoWarning) {
   CopyGameFolder(root / "base");
   const pid_t pid = Start(root / "base", root / "data", fs::path(), {{"VELANDRA_QUIT_AFTER_FRAMES", "30"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
   EXPECT_NE(log.find("Loading AVI file videos/island_intro.avi"), std::string::npos) << "the intro clip played";
@@ -175,7 +180,7 @@ TEST_F(Entry, AReadOnlyGameFolderIsNoError) {
   fs::permissions(root / "base", fs::perms::owner_all, fs::perm_options::add);
   for (const auto& entry : fs::recursive_directory_iterator(root / "base"))
     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status, kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
   const std::vector<std::string> bad = ErrorsAndWarnings(log);
@@ -193,7 +198,7 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
   const pid_t pid = Start(root / "base", root / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}, {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
   for (const char* line :
@@ -269,7 +274,7 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
                              {"LC_ALL", "C"}});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid), 0) << run;
+    ASSERT_EQ(Wait(pid), kRunEnded) << run;
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
     for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
@@ -315,7 +320,7 @@ TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
   // The HUD shows the level's name and the island's gold in its grouped form.
@@ -409,7 +414,7 @@ TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
                            {"VELANDRA_FRAME_TIME", "0.1"},
                            {"VELANDRA_INPUT_FILE", "clicks.txt"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t credits = 0;
   for (size_t at = log.find("Entering game state credits"); at != std::string::npos;
@@ -444,7 +449,7 @@ TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
                            {"VELANDRA_INPUT_FILE", "absent.txt"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   for (const char* line : {"VELANDRA_SEED=-5 is no number", "VELANDRA_FRAME_TIME=5 is no step",
                            "Unable to read the input file absent.txt; nothing is replayed", "Shutting down"})
@@ -460,7 +465,7 @@ TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
   ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
   const std::string before = Read(root / "data/Tamblex/velandra.log");
   const pid_t second = Start(root / "base", root / "data", root / "second.err");
-  EXPECT_EQ(Wait(second), 1);
+  EXPECT_EQ(Wait(second), kNoWindow);
   const std::string err = Read(root / "second.err");
   EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
   EXPECT_EQ(err.find("Input initializes"), std::string::npos) << err;
@@ -470,7 +475,7 @@ TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
   EXPECT_EQ(after.find("SESSION STARTING", after.find("SESSION STARTING") + 1), std::string::npos)
       << "one session in the log";
   kill(first, SIGTERM);
-  EXPECT_EQ(Wait(first), 0);
+  EXPECT_EQ(Wait(first), kRunEnded);
 }
 
 }  // namespace
@@ -496,7 +501,7 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
                                            "50 key 120\n56 key 40\n60 key 13\n";
   pid_t pid = Start(root / "base", root / "data", fs::path(), env);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   EXPECT_TRUE(fs::exists(dev / "autosave/auto_000"));
   const std::string first = Read(dev / "ui/main_menu.lua");
   ASSERT_NE(first.find("Waypoints"), std::string::npos) << first << Read(root / "data/Tamblex/velandra.log");
@@ -504,7 +509,7 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   std::ofstream(root / "base/edit.txt") << "30 key 113\n50 key 120\n56 key 40\n60 key 13\n";
   pid = Start(root / "base", root / "data", fs::path(), env);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   EXPECT_NE(Read(dev / "ui/main_menu.lua").find("Waypoints"), std::string::npos);
 
   // Switched off, the key opens nothing and nothing is written.
@@ -512,8 +517,311 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   fs::remove_all(dev / "autosave");
   pid = Start(root / "base", root / "data", fs::path(), env);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
   EXPECT_FALSE(fs::exists(dev / "autosave"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the first of lines is missing or out of order in the log; empty when all are there in order.
+std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = log.find(line, at);
+    if (next == std::string::npos) return line;
+    at = next;
+  }
+  return std::string();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Files in the developer folder of the application data, which the game reads before its archive.
+void DeveloperFile(const fs::path& data, const std::string& name, const std::string& text) {
+  const fs::path file = data / "Tamblex/dev" / name;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+// The start on the sample content reaches the main menu with the nine screens made in their order,
+// after the fonts and the loading, with the console kept hidden from a player.
+TEST_F(Entry, StartsToTheMainMenuWithTheNineScreens) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "5"}, {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(FirstOutOfOrder(
+                log, {"Font manager initialized", "Console initialized", "Loading units : ",
+                      "Game screens: loading, MainMenu, map, help, story, trophy, credits, highscore, game",
+                      "UI panel Loading2 loaded from file ui/loading2.ui", "Game loaded, 1700 of 1700 loading units",
+                      "Entering game state MainMenu", "Shutting down"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("Duplicating the same game name"), std::string::npos) << "each screen is made once";
+  EXPECT_EQ(log.find("Console available to the developer"), std::string::npos);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << log;
+}
+
+// A quit during the boot pages: the rest of start-up makes no screen, the loop ends at once, and the
+// profile store is saved all the same.
+TEST_F(Entry, AQuitDuringTheBootPagesMakesNoScreenAndStillSavesTheStore) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  fs::remove(root / "base/config.ini");
+  std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  const pid_t pid = Start(root / "base", root / "data");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "distro/studio.png"));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(log.find("Game screens:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Entering game state"), std::string::npos);
+  EXPECT_EQ(log.find("Loading units : "), std::string::npos);
+  EXPECT_EQ(FirstOutOfOrder(log, {"Trace: first frame", "Trace: frame loop ended", "Trace: profile store saved"}), "")
+      << log;
+  EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+}
+
+// The developer's switch shows the console; from the main menu a script takes the player's way to
+// the map and starts the first island, which runs. The start-up scripts run in the order the
+// application calls them, OnStartUp once when the engine is up and once with the screens in place.
+TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  DeveloperFile(root / "data", "dev.lua", "DEV_DATA = { EnableEditor = true }\n");
+  // The sample's own hooks, with the start-up calls recorded and the way to the island scripted.
+  DeveloperFile(root / "data", "scripts/shell.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/shell.lua") +
+                    "StartCalls = ''\n"
+                    "local function Record(name, f)\n"
+                    "  return function(...) StartCalls = StartCalls .. name .. ';'; return f(...) end\n"
+                    "end\n"
+                    "function SetupMainMenuAnim()\n"
+                    "  print('Start calls: ' .. StartCalls .. 'SetupMainMenuAnim;')\n"
+                    "  DelayScript(\"GoState('map', 0)\", 0.2)\n"
+                    "  DelayScript(\"StartLevel('level_1')\", 0.5)\n"
+                    "end\n"
+                    "function RecordStartCalls()\n"
+                    "  OnStartUp = Record('OnStartUp', OnStartUp)\n"
+                    "  OnInitUI = Record('OnInitUI', OnInitUI)\n"
+                    "  ReloadGame = Record('ReloadGame', ReloadGame)\n"
+                    "end\n");
+  // Recorded from the first call on: the wrappers go round the sample's own functions, loaded last.
+  DeveloperFile(
+      root / "data", "scripts/island_stubs.lua",
+      Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island_stubs.lua") + "\nRecordStartCalls()\n");
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "80"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Start calls: OnStartUp;ReloadGame;ReloadGame;OnInitUI;OnStartUp;SetupMainMenuAnim;"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(FirstOutOfOrder(
+                log, {"Console available to the developer", "Entering game state MainMenu", "Entering game state map",
+                      "Level level_1 loaded", "Entering game state game", "Shutting down"}),
+            "")
+      << log;
+  EXPECT_EQ(Count(log, "Entering game state game"), 1u);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+}  // namespace
+
+namespace {
+
+// The log of a short run (boot pages skipped) in the given base folder with the given config.ini.
+std::string ShortRun(const fs::path& base, const fs::path& data, int* status) {
+  const pid_t pid =
+      Start(base, data, fs::path(), {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "2"}});
+  *status = pid > 0 ? Wait(pid) : -1;
+  return Read(data / "Tamblex/velandra.log");
+}
+
+// "UploadHighScore" of config.ini switches score uploads; absent, or in a damaged file, it stays off
+// and a damaged file is reported.
+TEST_F(Entry, TheConfigurationSwitchesScoreUploadsAndADamagedOneLeavesThemOff) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  struct Case {
+    const char* config;
+    const char* upload;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = true }\n", "High-score upload on", false},
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = false }\n", "High-score upload off", false},
+      {"Config = { SaveFile = 'entrytest' }\n", "High-score upload off", false},
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = tru\n", "High-score upload off", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::ofstream(root / "base/config.ini") << c.config;
+    int status = 0;
+    const std::string log = ShortRun(root / "base", root / "data", &status);
+    EXPECT_EQ(status, kRunEnded);
+    EXPECT_NE(log.find(c.upload), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to load Script from config.ini") != std::string::npos, c.reported) << log;
+    EXPECT_NE(log.find("Entering game state MainMenu"), std::string::npos) << "the game starts all the same";
+  }
+}
+
+// Started from a folder without the game, the game reads its own folder beside the program, and
+// sets its window icon from the content there.
+TEST_F(Entry, StartedFromElsewhereTheGameFindsItsFolderAndIcon) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  fs::create_directories(root / "elsewhere");
+  int status = 0;
+  const std::string log = ShortRun(root / "elsewhere", root / "data", &status);
+  EXPECT_EQ(status, kRunEnded);
+  const std::string folder = fs::canonical(VELANDRA_BINARY_DIR "/game").string();
+  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc",
+                                  "The window shows an icon of 64 x 64", "Entering game state MainMenu"}),
+            "")
+      << log;
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "nothing is written where it was started";
+}
+
+}  // namespace
+
+namespace {
+
+// Play time goes into the current profile in whole seconds while the game runs: a run of about four
+// and a half seconds of frames adds three or four (the seconds since the last full second of the
+// frame clock stay uncounted), a run shorter than a second adds nothing.
+TEST_F(Entry, PlayTimeIsAddedToTheCurrentProfileInWholeSeconds) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path storeFile = root / "data/Tamblex/velandra_entrytest.rms";
+  fs::create_directories(storeFile.parent_path());
+  {
+    VDAGameRMS store(storeFile.string());
+    store.Load();
+    ASSERT_TRUE(store.AddProfile("Ada", "english", "Here"));
+    store.SetInt(34, 100);
+    ASSERT_TRUE(store.Save());
+  }
+  struct Case {
+    const char* frames;
+    int least, most;
+  };
+  // Fixed frames of 0.05 s; the frame time is smoothed from 0, so the first frames count less.
+  for (const Case& c : {Case{"10", 100, 100}, Case{"100", 103, 104}}) {
+    SCOPED_TRACE(c.frames);
+    const pid_t pid = Start(
+        root / "base", root / "data", fs::path(),
+        {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", c.frames}, {"VELANDRA_FRAME_TIME", "0.05"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded);
+    VDAGameRMS store(storeFile.string());
+    store.Load();
+    ASSERT_EQ(store.GetName(), "Ada");
+    EXPECT_GE(store.GetInt(34), c.least);
+    EXPECT_LE(store.GetInt(34), c.most);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display no window can be made: the game ends at once with its own code, starts nothing
+// and says why, which tells it from a second copy turned away.
+TEST_F(Entry, WithoutADisplayTheGameEndsWithTheNoWindowCode) {
+  const pid_t pid = Start(root / "base", root / "data", root / "err.txt", {{"SDL_VIDEODRIVER", "no_such_driver"}});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kNoWindow);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Unable to create class!"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Already one instance"), std::string::npos);
+  EXPECT_EQ(log.find("Input initializes"), std::string::npos) << "no initialisation";
+  EXPECT_EQ(log.find("Server connection shutdown"), std::string::npos) << "nothing to shut down";
+}
+
+}  // namespace
+
+namespace {
+
+// Broken content the start-up reads (the play-time loading screen, a screen's panel, a bitmap font)
+// is reported by its loader and the game still starts to its main menu.
+TEST_F(Entry, BrokenPanelsAndFontsAreReportedAndStartUpGoesOn) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  struct Case {
+    const char* file;
+    const char* text;
+    bool reported;  // false: a sound file (a loading screen without its bar)
+  };
+  for (const Case& c :
+       {Case{"ui/loading2.ui", "Panel = {", true}, Case{"ui/loading2.ui", "Panel = { Name = 'Bare' }", false},
+        Case{"ui/trophy_screen.ui", "return nil +", true}, Case{"fonts/TinyFont.lua", "Font = 7", true}}) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    fs::remove_all(root / "data/Tamblex/dev");
+    DeveloperFile(root / "data", c.file, c.text);
+    int status = 0;
+    const std::string log = ShortRun(root / "base", root / "data", &status);
+    EXPECT_EQ(status, kRunEnded);
+    bool reported = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      reported = reported ||
+                 (line.find(c.file) != std::string::npos &&
+                  (line.find("[MSG_ERROR]") != std::string::npos || line.find("[MSG_WARNING]") != std::string::npos));
+    EXPECT_EQ(reported, c.reported) << log;
+    EXPECT_EQ(FirstOutOfOrder(log, {"Game screens: ", "Game loaded", "Entering game state MainMenu", "Shutting down"}),
+              "")
+        << log;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's tester name marks a profile made with it (in any letter case) as a tester's, and no
+// other.
+TEST_F(Entry, TheTesterNameMarksItsProfileOnly) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  DeveloperFile(root / "data", "scripts/shell.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/shell.lua") +
+                    "function SetupMainMenuAnim()\n"
+                    "  local store = GetRMS()\n"
+                    "  for _, name in ipairs({ 'Ada', 'Harbor_Quilmont', 'harbor_quilmonte' }) do\n"
+                    "    store:AddProfile(name, 'english', 'Dock')\n"
+                    "    print('Profile ' .. name .. ' tester: ' .. tostring(store:IsCheating()))\n"
+                    "  end\n"
+                    "end\n");
+  int status = 0;
+  const std::string log = ShortRun(root / "base", root / "data", &status);
+  EXPECT_EQ(status, kRunEnded);
+  EXPECT_EQ(FirstOutOfOrder(log, {"Profile Ada tester: false", "Profile Harbor_Quilmont tester: true",
+                                  "Profile harbor_quilmonte tester: false"}),
+            "")
+      << log;
 }
 
 }  // namespace

@@ -410,6 +410,9 @@ TEST_F(WindowHandlerTest, CreateAsksForTheIconsAndRefusesMalformedOnes) {
     bool warned = false;
     for (const std::string& line : lines) warned = warned || line.find("Window icon") != std::string::npos;
     EXPECT_EQ(warned, c.warned);
+    // Asked again, as when content that holds the icon arrives after the window.
+    h.RefreshIcon();
+    EXPECT_EQ(h.asked, 2);
   }
   log.hook = oldHook;
   log.SetLevelMask(util::kLogWarning, oldMask);

@@ -1,0 +1,42 @@
+// The game's screens as the application creates them.
+#include "game/screens/screen_table.h"
+
+#include <string>
+
+#include "engine/gameflow/credit_state.h"
+#include "engine/gameflow/ui_state.h"
+#include "game/screens/highscore_state.h"
+#include "game/screens/menu_state.h"
+
+const std::vector<GameScreenEntry>& GameScreenTable() {
+  static const std::vector<GameScreenEntry> table = {
+      {"loading", "framework/loading.ui", "", ""},
+      {"MainMenu", "ui/main_menu.ui", "OnEnterMenu()", "OnExitMenu()"},
+      {"map", "ui/map_screen.ui", "OnEnterMap()", "OnExitMap()"},
+      {"help", "ui/help_screen.ui", "OnEnterHelp()", "OnExitHelp()"},
+      {"story", "ui/story.ui", "OnEnterStory()", "OnExitStory()"},
+      {"trophy", "ui/trophy_screen.ui", "OnEnterTrophy()", "OnExitTrophy()"},
+      {"credits", "ui/credits.ui", "OnEnterCredits()", "OnExitCredits()"},
+      {"highscore", "ui/highscore.ui", "OnEnterHighscore()", "OnExitHighscore()"},
+      {"game", "", "", ""},
+  };
+  return table;
+}
+
+std::unique_ptr<gameflow::GameState> MakeGameScreen(const GameScreenEntry& entry, gameflow::ScreenCamera* camera,
+                                                    const GameScreenNeeds& needs) {
+  const std::string name = entry.name;
+  if (name == "loading")
+    return std::make_unique<gameflow::UIState>(camera, entry.panel, entry.enterScript, entry.exitScript);
+  // The story and trophy screens show their panels and run their scripts as menu screens until
+  // their own classes (story player, trophy flights) take their place.
+  if (name == "MainMenu" || name == "map" || name == "help" || name == "story" || name == "trophy")
+    return std::make_unique<VDAMenuState>(camera, entry.panel, entry.enterScript, entry.exitScript);
+  // Until the game's own credits screen exists, the engine's rolls the credits file.
+  if (name == "credits") return std::make_unique<gameflow::CreditState>(camera);
+  if (name == "highscore")
+    return std::make_unique<VDAHighscoreState>(camera, entry.panel, entry.enterScript, entry.exitScript,
+                                               needs.highscores);
+  if (name == "game") return std::make_unique<VDAGameState>(camera, needs.island);
+  return nullptr;
+}
