@@ -75,6 +75,7 @@ void VDAGlade::LoadFromRMS() {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
     camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
   }
+  SetCameraPosition(camera_);
   if (IsSandbox(store)) {
     store->SetInt(profile_value::kPlayerLevel, kSandboxPlayerLevel);
     GetBlueprints().ResetFromLevel(kSandboxPlayerLevel);
@@ -200,4 +201,6 @@ void VDAGlade::CenterCameraOnStart() {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
     camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
   }
+  // The view stays where it was put: scrolling follows the target, the backdrops the camera.
+  SetCameraPosition(camera_);
 }
