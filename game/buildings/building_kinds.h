@@ -34,9 +34,6 @@ class VDABuildingLodging : public VDABuilding {
   VDACritterTourist* ReleaseGuest(int32_t index);
   void ReleaseAll();
   bool PopReservation();
-  // Saved islands: residents and resting guests; the guests' elapsed times are not kept.
-  void SaveState(int32_t* data, int32_t count) const;
-  void LoadState(const int32_t* data, int32_t count);
   int32_t residents = 0;
   // Seconds each resting guest has been inside.
   std::vector<float> stays;
@@ -91,9 +88,6 @@ class VDABuildingAttractor : public VDABuilding {
   void EjectVisitor(size_t index, int32_t x, int32_t y);
   VDACritter* EjectRandomVisitor();
   void EjectAll();
-  // Saved islands: the number of visitors inside, made again as fresh tourists on load.
-  void SaveState(int32_t* data, int32_t count) const;
-  void LoadState(const int32_t* data, int32_t count);
   struct Visitor {
     std::unique_ptr<VDACritter> critter;  // off the map while inside
     float timeLeft = 0.0f;

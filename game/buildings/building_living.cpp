@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/core/base/log/log.h"
-#include "engine/core/base/util/random.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/economy_hooks.h"
@@ -647,58 +646,4 @@ bool VDABuildingJungle::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
       }
     }
   return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Saved islands
-
-namespace {
-
-// Far above any building's occupancy: a larger saved count is a damaged record, and making that
-// many tourists would stall the load.
-constexpr int32_t kMaxSavedGuests = 1000;
-
-int32_t SavedGuests(int32_t cell, int32_t limit, const VDABuilding& b, const char* what) {
-  const int32_t n = std::clamp(cell, 0, limit);
-  if (n != cell)
-    LOG_WARNING("Saved island: " << b.name << " at (" << b.tileX << ", " << b.tileY << ") had " << cell << " " << what
-                                 << "; " << n << " kept");
-  return n;
-}
-
-}  // namespace
-
-void VDABuildingLodging::SaveState(int32_t* data, int32_t count) const {
-  if (!data || count < 2) return;
-  data[0] = residents;
-  data[1] = static_cast<int32_t>(stays.size());
-}
-
-void VDABuildingLodging::LoadState(const int32_t* data, int32_t count) {
-  if (!data || count < 2) return;
-  SetResidents(SavedGuests(data[0], kMaxSavedGuests, *this, "residents"));
-  // Only residents can rest inside.
-  const int32_t resting = SavedGuests(data[1], residents, *this, "resting guests");
-  const float visit = std::max(0.0f, GetStat(kStatVisitTime, true));
-  stays.clear();
-  for (int32_t i = 0; i < resting; ++i) stays.push_back(num::Random::Instance().Float(0.0f, visit));
-}
-
-void VDABuildingAttractor::SaveState(int32_t* data, int32_t count) const {
-  if (!data || count < 1) return;
-  data[0] = static_cast<int32_t>(visitors.size());
-}
-
-void VDABuildingAttractor::LoadState(const int32_t* data, int32_t count) {
-  if (!data || count < 1) return;
-  const int32_t n = SavedGuests(data[0], kMaxSavedGuests, *this, "visitors");
-  const float visit = std::max(0.0f, GetStat(kStatVisitTime, true));
-  for (int32_t i = 0; i < n; ++i) {
-    std::unique_ptr<VDACritterTourist> tourist = MakeTourist(island_);
-    if (!tourist) continue;
-    // Not on the island's list until it comes out. Its lodging was not kept with it: leaving,
-    // it frees a room of some lodging, as the island counts a resident for it somewhere.
-    visitors.push_back(Visitor{std::move(tourist), num::Random::Instance().Float(0.01f, 0.99f) * visit});
-  }
-  RefreshVisitorDisplay();
 }

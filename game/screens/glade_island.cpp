@@ -8,8 +8,10 @@
 #include "game/buildings/data/building_data.h"
 #include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
+#include "game/world/glade_living.h"
 #include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
@@ -22,9 +24,11 @@ GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   // Guidance.
   advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
   glade_.FrameHooks().advisor = advisor_.get();
+  WireRunningGame();
 }
 
 GladeIsland::~GladeIsland() {
+  UnwireRunningGame();
   glade_.FrameHooks().advisor = nullptr;
   advisor_.reset();
   glade_.Hooks().hud = nullptr;
@@ -60,7 +64,17 @@ void GladeIsland::DestroyHud() {
 }
 
 bool GladeIsland::Load(const std::string& levelName) {
+  // The game's stores, its goals and the player's profile, before the level start reads them.
+  if (!glade_.Goals()) {
+    glade_.UseGlobalEconomy();
+    glade_.SetGoalManager(MakeGoalManager(&glade_.GoalHost()));
+  }
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
+  AttachProfile();
+  // The load a script asks for waits for the game's frame, so the level start (or the restore of
+  // the player's saved island) follows it here rather than in the script that asked; the level
+  // editor works on the level file as it stands.
+  if (!glade_.IsEditorOpen()) glade_.LoadFromRMS();
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
@@ -83,11 +97,18 @@ void GladeIsland::Update(float dt) {
       static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
   timeOfDay_ += dt;
   if (dayLength > 0.0f && timeOfDay_ >= dayLength) timeOfDay_ -= dayLength;
-  notices_->Update(dt);
+  // Notices wait with the simulation, as its other timers do.
+  if (!glade_.IsPaused() && !glade_.IsEditorOpen()) notices_->Update(dt);
   if (!hud_) return;
   hud_->SetFunds(glade_.GoldCount(), false);
   hud_->SetWood(glade_.Resources().GetResourceC("Wood"), false);
   hud_->Update(dt);
+}
+
+void GladeIsland::PushScriptObject(lua_State* L) {
+  // Pushing an object of a class the state does not know throws; a state that has it is left alone.
+  VDAGlade::RegisterScript(L);
+  VDAGlade::PushScriptObject(L, &glade_);
 }
 
 void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }

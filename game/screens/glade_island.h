@@ -16,6 +16,8 @@
 #include "game/world/glade.h"
 #include "game/world/island_hooks.h"
 
+class GladeLiving;
+
 class GladeIsland : public IslandView,
                     public HudSource,
                     public NoticeHost,
@@ -87,9 +89,9 @@ class GladeIsland : public IslandView,
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
 
-  // HUD details: scripts reach the running island (its build options among the rest) as GetGlade();
-  // the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
-  void PushScriptObject(lua_State* L) override { VDAGlade::PushScriptObject(L, &glade_); }
+  // Scripts reach the running island as GetGlade(), whose level start then gives the level's gold,
+  // goals and player level; the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
+  void PushScriptObject(lua_State* L) override;
   std::vector<uint32_t> IncidentBuildings() const override;
   bool ReadIncident(uint32_t building, IncidentView& out) const override;
   void DispatchIncident(uint32_t building) override;
@@ -103,6 +105,8 @@ class GladeIsland : public IslandView,
   bool AskAdvisor(const std::string& key) override;
   bool ReadTourist(uint32_t id, TouristInfo& out) const override;
   bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
+  // The running game's wiring: the living parts and the profile's saved island.
+  GladeLiving& Living() { return *living_; }
 
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
@@ -152,6 +156,11 @@ class GladeIsland : public IslandView,
   // Outlives the island that links to it.
   GladeCheats cheats_;
   VDAGlade glade_;
+  // The running game's wiring (glade_island_play.cpp); made after the island, gone before it.
+  std::unique_ptr<GladeLiving> living_;
+  void WireRunningGame();
+  void UnwireRunningGame();
+  void AttachProfile();
   std::unique_ptr<VDAUI> hud_;
   // Guidance: the advisor the island makes at each level start and resume.
   std::unique_ptr<GladeAdvisor> advisor_;

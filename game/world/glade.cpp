@@ -80,6 +80,7 @@ VDAGlade::VDAGlade() {
 
 VDAGlade::~VDAGlade() {
   RemoveScriptIsland(this);
+  ForgetScriptObjects(this);
   if (!editorOpen_) SaveIntoProfile();
   RemoveEverything();
   deleter_.Flush();
@@ -257,6 +258,7 @@ bool VDAGlade::Load(const std::string& file) {
   loading_ = true;
   VDAObject::ResetIdCounter();
   levelData_ = GetLevelData().Find(BaseName(levelName_));
+  if (levelData_) ApplyBaseLevel(levelData_->BaseLevel);
   if (levelData_ && hooks_.hud) {
     hooks_.hud->SetLevelName(levelData_->Desc);
     hooks_.hud->RefreshOptionButtons();

@@ -225,6 +225,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   float LevelSeconds() const;
   int32_t Day() const { return day_; }
   int32_t UnitsToday() const { return unitsToday_; }
+  // The share of the running time unit passed (0..1), and the clock set again from a saved
+  // island; values out of range are brought into it.
+  float UnitProgress() const;
+  void RestoreClock(float unitProgress, int32_t unitsToday, int32_t day);
   bool IsPaused() const { return paused_; }
   void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
   void StartNewDay();
@@ -253,6 +257,14 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDAGoalManager* Goals() const { return goalManager_.get(); }
   VDAGoalHost& GoalHost();
   VDAModeIsland& ModeIsland();
+  // ---- levels: the player level a level opens at and the goals it starts with (glade_goals.cpp)
+  // Profile value 32 and the widgets gated by player level, both at that level.
+  static void ApplyBaseLevel(int32_t level);
+  // The level's goal group selected (afresh: its goals from BaseLevel on reset), the player level
+  // refreshed from the goals; nothing without a goal manager, a level record or in sandbox mode.
+  void StartLevelGoals(bool fresh);
+  // The level the goals named when the level was completed; empty before.
+  const std::string& NextLevel() const { return nextLevel_; }
 
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);
@@ -365,6 +377,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The script class "VDAGlade" (glade_lua.cpp); a state that has it is left alone.
   static void RegisterScript(lua_State* state);
   static void PushScriptObject(lua_State* state, VDAGlade* island);
+  // The objects scripts were handed for that island stop reaching it (the island is going).
+  static void ForgetScriptObjects(VDAGlade* island);
   // Critters (glade_critters.cpp). The island owns them; handles name them across frames.
   VDACritter* AddCritter(std::unique_ptr<VDACritter> critter);
   // Every critter, from the newest to the oldest, then the removal of those flagged removed.
@@ -458,8 +472,6 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void LinkCritterHooks();
   std::unique_ptr<IslandCritters> critterLinks_;
   std::unique_ptr<EventCarDispatch> eventCarDispatch_;
-  // The island's own critters and litter in its frame, unless a caller hooks in others.
-  std::unique_ptr<IslandLiving> living_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
 
@@ -493,6 +505,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::unique_ptr<GladeEconomyAdapters> economyAdapters_;
   std::unique_ptr<VDAGameMode> gameMode_;
   std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goalManager_;
+  // Building and road events of the island forwarded to goalManager_.
+  std::unique_ptr<GoalManagerHooks> goalManagerHooks_;
   math::Vec2 scrollTarget_{0.0f, 0.0f};
   math::Vec2 cameraTarget_{0.0f, 0.0f};
   bool gliding_ = false;

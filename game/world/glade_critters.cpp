@@ -65,36 +65,11 @@ class GladeEventCars : public EventCarDispatch {
   VDAGlade* island_;
 };
 
-// The critters and the litter of the island, in its frame.
-class GladeLiving : public IslandLiving {
- public:
-  explicit GladeLiving(VDAGlade* island) : island_(island) {}
-  void UpdateCritters(float dt) override { island_->UpdateCritters(dt); }
-  void UpdateTrash(float dt) override { island_->UpdateTrash(dt); }
-  // The wildlife manager is not the island's: whoever owns one hooks in its own frame.
-  void UpdateWildlifeBodies(float /*dt*/) override {}
-  void UpdateWildlifeManager(float /*dt*/) override {}
-  void Pause() override {
-    for (VDACritter* c : island_->Critters()) c->OnPause();
-    for (VDATrash* t : island_->TrashList()) t->OnPause();
-  }
-  void Resume() override {
-    for (VDACritter* c : island_->Critters()) c->OnResume();
-    for (VDATrash* t : island_->TrashList()) t->OnResume();
-  }
-  int32_t CheckOverpopulation(int32_t max) override { return island_->CheckOverpopulation(max); }
-
- private:
-  VDAGlade* island_;
-};
-
 }  // namespace
 
 void VDAGlade::LinkCritterHooks() {
   critterLinks_ = std::make_unique<GladeCritterLinks>(this);
   eventCarDispatch_ = std::make_unique<GladeEventCars>(this);
-  living_ = std::make_unique<GladeLiving>(this);
-  if (!frameHooks_.living) frameHooks_.living = living_.get();
   if (!inputLinks_.critters) inputLinks_.critters = critterLinks_.get();
   if (!hooks_.eventCars) hooks_.eventCars = eventCarDispatch_.get();
 }

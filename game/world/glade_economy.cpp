@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/help/ui_enabler.h"
 #include "game/buildings/building.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
@@ -74,6 +75,10 @@ VDAGoalFigures GladeGoalHost::Figures() const {
 
 const VDA_LEVEL_DATA* GladeGoalHost::LevelRecord() const { return island_.LevelData(); }
 
+void GladeGoalHost::SaveToRMS() { island_.SaveToRMS(); }
+
+void GladeGoalHost::SetUILevel(int level, bool activate) { UIEnabler::Instance().SetLevel(level, activate); }
+
 void GladeGoalHost::ShowStageSummary(int stage) { island_.ShowStageSummary(stage); }
 
 void GladeGoalHost::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }
@@ -106,7 +111,6 @@ void VDAGlade::UseGlobalEconomy() { SetEconomy(&GetStatistics(), &GetBlueprints(
 
 void VDAGlade::SetGameMode(std::unique_ptr<VDAGameMode> mode) { gameMode_ = std::move(mode); }
 
-void VDAGlade::SetGoalManager(std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goals) { goalManager_ = std::move(goals); }
 
 VDAGoalHost& VDAGlade::GoalHost() {
   if (!economyAdapters_) economyAdapters_ = std::make_unique<GladeEconomyAdapters>(*this);

@@ -22,6 +22,8 @@ class GladeGoalHost : public VDAGoalHost {
   bool IsBlueprintOwned(const std::string& name) const override;
   VDAGoalFigures Figures() const override;
   const VDA_LEVEL_DATA* LevelRecord() const override;
+  void SaveToRMS() override;
+  void SetUILevel(int level, bool activate) override;
   void ShowStageSummary(int stage) override;
   void OnLevelComplete(const std::string& nextLevel) override;
   void UpdateTouristUnlocks() override;

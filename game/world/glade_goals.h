@@ -1,6 +1,11 @@
 // What the island does with its goal manager, reachable without the goals' header.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "game/world/island_hooks.h"
+
 class VDAGoalManager;
 
 struct GoalManagerDeleter {
@@ -13,3 +18,22 @@ void RefreshGoalLines(VDAGoalManager& goals);
 void RenderGoals(VDAGoalManager& goals);
 // One player level more (the tester's cheat).
 void LevelUpGoals(VDAGoalManager& goals);
+
+// The island's building and road events as the goal manager counts them.
+class GoalManagerHooks : public GoalHooks {
+ public:
+  explicit GoalManagerHooks(VDAGoalManager& goals) : goals_(goals) {}
+  void OnBuildingAdded(const std::string& name, const std::string& typeName) override;
+  void OnBuildingRemoved(const std::string& name, const std::string& typeName) override;
+  void OnConnectionsChanged() override;
+  void OnPlantAdded(const std::string& name) override;
+
+ private:
+  VDAGoalManager& goals_;
+};
+
+class VDAGoalHost;
+
+// The game's goal manager over the goal table file, answering to that host.
+std::unique_ptr<VDAGoalManager, GoalManagerDeleter> MakeGoalManager(VDAGoalHost* host,
+                                                                     const std::string& file = "info/goals.lua");

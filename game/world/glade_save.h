@@ -56,9 +56,6 @@ void ResetStats(VDAGlade& island);
 void SaveGoals(const VDAGoalManager& goals, std::vector<saves::GoalSaveEntry>& out);
 // The goal table reloaded, then each saved progress set by name.
 void RestoreGoals(VDAGoalManager& goals, const std::vector<saves::GoalSaveEntry>& saved);
-// The living island's share: lodgings' guests, attractions' visitors and every critter. One
-// for all islands: it keeps nothing of its own.
-IslandSaveParticipant& LivingParticipant();
 }  // namespace island_save
 
 // The island's seam to the profile store. Members other than the store may be null or empty.

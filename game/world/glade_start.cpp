@@ -40,8 +40,8 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   saveBook_ = std::make_unique<IslandSaveBook>(store, this);
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
-  // Guests, visitors and critters; beach objects' variants.
-  saveBook_->AddParticipant(&island_save::LivingParticipant());
+  saveBook_->SetGoals(goalManager_.get());
+  // Beach objects: the variant each one shows.
   saveBook_->AddParticipant(&island_save::BeachParticipant());
   hooks_.savedIsland = saveBook_.get();
 }
@@ -69,11 +69,13 @@ void VDAGlade::LoadFromRMS() {
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
   GetStatistics().OnNewMap();
   saveBook_->RestoreLevelState();
+  StartLevelGoals(false);
   // Whole pixels, so the restored view draws as the saved one did.
   if (tileSize_.x > 0.0f && tileSize_.y > 0.0f) {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
     camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
   }
+  SetCameraPosition(camera_);
   if (IsSandbox(store)) {
     store->SetInt(profile_value::kPlayerLevel, kSandboxPlayerLevel);
     GetBlueprints().ResetFromLevel(kSandboxPlayerLevel);
@@ -111,6 +113,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   } else if (fresh) {
     GetBlueprints().ResetFromLevel(PlayerLevel());
   }
+  StartLevelGoals(fresh);
   GetStatistics().OnNewMap();
   CountLand(false, true);
   UpdateServiceCoverage(false);
@@ -201,4 +204,6 @@ void VDAGlade::CenterCameraOnStart() {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
     camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
   }
+  // The view stays where it was put: scrolling follows the target, the backdrops the camera.
+  SetCameraPosition(camera_);
 }

@@ -3,7 +3,9 @@
 -- level the goal stands for: the lowest unfinished goal's Level is the player's level.
 Goals =
 {
-	-- level_1, stage 0: a first roof and a first road
+	-- level_1, stage 0: a kitchen, whose road makes room for staffed buildings, and a first roof
+	{ Name = "L1_KITCHEN", Type = "building_name", Desc = "GOAL_L1_KITCHEN",
+	  Count1 = 1, Condition1 = "Kitchen", GroupID = "level_1", StageID = 0, Level = 1 },
 	{ Name = "L1_CABINS", Type = "building_name", Desc = "GOAL_L1_CABINS", Script = "_default",
 	  Count1 = 2, Condition1 = "Cabin", GroupID = "level_1", StageID = 0, Level = 1 },
 	{ Name = "L1_WORKSHOP", Type = "building_type", Desc = "GOAL_L1_WORKSHOP",
@@ -11,11 +13,11 @@ Goals =
 	{ Name = "L1_CONNECT", Type = "connection", Desc = "GOAL_L1_CONNECT", Prerequisite = "L1_CABINS",
 	  Count1 = 1, Condition1 = "Cabin", Count2 = 1, Condition2 = "Workshop", GroupID = "level_1", StageID = 0, Level = 2 },
 
-	-- level_1, stage 1: guests and their fun
+	-- level_1, stage 1: stalls, a full island and money earned from it
 	{ Name = "L1_BUILDNEW", Type = "buildnew_type", Desc = "GOAL_L1_BUILDNEW",
 	  Count1 = 2, Condition1 = "stall", GroupID = "level_1", StageID = 1, Level = 3 },
-	{ Name = "L1_FUN", Type = "statistics", Desc = "GOAL_L1_FUN",
-	  Count1 = 10, Condition1 = "fun", GroupID = "level_1", StageID = 1, Level = 3 },
+	{ Name = "L1_EARN", Type = "resource", Desc = "GOAL_L1_EARN",
+	  Count1 = 2000, Condition1 = "Gold", GroupID = "level_1", StageID = 1, Level = 3 },
 	{ Name = "L1_TOURISTS", Type = "tourists", Desc = "GOAL_L1_TOURISTS", Script = "_default",
 	  Count1 = 20, GroupID = "level_1", StageID = 1, Level = 4 },
 

@@ -1,8 +1,9 @@
 -- The first level of the sample game: a road loop with the airport, a hotel, a cabin, the
--- workshop, an eatery, a trash can and a cash machine on its top edge, two jungle patches east
--- of it, a lagoon to the east with a beach and a parasol on its western shore, and some prime
--- land inside the loop. Positions are tiles of the 96 x 73 grid of a 1024 x 768 screen; the
--- scene below is the level's backdrop.
+-- workshop, an eatery, a trash can, a cash machine and the guards' lodge on its top edge (the
+-- lodge's road lets staffed buildings such as cabins be placed from the start), two jungle
+-- patches east of it, a lagoon to the east with a beach and a parasol on its western shore, and
+-- some prime land inside the loop. Positions are tiles of the 96 x 73 grid of a 1024 x 768
+-- screen; the scene below is the level's backdrop.
 UID = { Value = 1804289383, }
 
 Tiles =
@@ -404,6 +405,7 @@ Buildings =
    { Name = "Beach", X = 57, Y = 15, },
    { Name = "Parasol", X = 58, Y = 21, },
    { Name = "ATM", X = 32, Y = 11, },
+   { Name = "Laundry", X = 34, Y = 11, },
    { Name = "Jungle1", X = 48, Y = 12, },
    { Name = "Jungle1", X = 52, Y = 22, },
 }

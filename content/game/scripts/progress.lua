@@ -45,10 +45,15 @@ function RefreshSelectBuildingUI(refreshList, refreshButtons)
   end
 end
 
--- After a level's summary: the next level named by the goals ("" when none is left). The in-game
--- screen that loads it comes with the island.
+-- After a level's summary: the next level named by the goals starts as one picked on the map
+-- does; with none left ("") the map comes back.
 function StartNextLevel(name)
   print("StartNextLevel " .. tostring(name))
+  if type(name) == "string" and name ~= "" and StartLevel then
+    StartLevel(name)
+  elseif GoState then
+    GoState('map', 0)
+  end
 end
 
 -- The timed mode has filled its summary panel: show it.

@@ -6,6 +6,7 @@ end
 -- Called with the chosen language's name after OnStartUp: the panels draw with that language's
 -- fonts.
 function SetupLanguage(language)
+  GameLanguage = language
   ResetFonts('fonts/fonts.lua', language)
 end
 
@@ -51,15 +52,24 @@ end
 function OnExitHighscore()
 end
 
--- From the map: the level loads as the game screen is entered.
+-- A level starts for, and is saved into, the current profile: a player who has none current yet
+-- plays as the first profile, made here in the game's language when there is none at all.
+local function EnsureProfile()
+  local rms = GetRMS and GetRMS()
+  if not rms or rms:ProfileValid() then return end
+  if rms:GetProfileC() == 0 and not rms:AddProfile('Player', GameLanguage or 'english', '') then return end
+  rms:SetProfile(0)
+end
+
+-- From the map: the level loads as the game screen is entered. The load waits for the game's
+-- next frame and then starts the level or brings back the player's saved island of it.
 function StartLevel(name)
   local game = GetGame()
   if not game then return end
+  EnsureProfile()
   game:LoadLevel(name)
+  -- The loaded island restores the player's saved island of this level, or starts it afresh.
   GoState('game', 0)
-  -- The player's saved island of this level comes back, or the level starts afresh.
-  local glade = GetGlade()
-  if glade then glade:LoadFromRMS() end
 end
 
 function OnEnterGame()

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/script/scripthelper.h"
+#include "game/economy/resources.h"
 #include "tests/game/economy/progress_fixture.h"
 #include "tests/game/sample_content.h"
 
@@ -25,6 +26,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
   // level_1 from its start: buildings go up in a seeded order between frames of sales and plants
   // that no goal of the level counts; the island's log of calls is the run's trace.
   std::vector<std::string> PlayLevel1(uint32_t seed) {
+    GetResource().SetResourceC("Gold", 0);
     FakeIsland island;
     island.hasLevel = true;
     island.level = *GetLevelData().Find("level_1");
@@ -47,17 +49,16 @@ class SampleProgressTest : public progress_test::ProgressTest {
       goals.OnAddBuilding(name, type);
       frames();
     };
-    std::vector<std::pair<const char*, const char*>> first = {{"Cabin", "cabin"}, {"Cabin", "cabin"},
-                                                              {"Workshop", "workshop"}};
+    std::vector<std::pair<const char*, const char*>> first = {
+        {"Cabin", "cabin"}, {"Cabin", "cabin"}, {"Workshop", "workshop"}, {"Kitchen", "housekeeping"}};
     std::shuffle(first.begin(), first.end(), random);
     for (const auto& [name, type] : first) build(name, type, 0);
-    island.buildings[0].network = island.buildings[2].network = 7;
-    island.buildings[1].network = 7;
+    for (auto& b : island.buildings) b.network = 7;
     goals.OnConnectionsChanged();
     frames();
     build("IceStall", "stall", 0);
     build("IceStall", "stall", 0);
-    island.figures.fun = 12;
+    GetResource().SetResourceC("Gold", 2400);
     frames();
     for (int population = 5; population <= 25; population += 5) {
       island.figures.population = population;
@@ -71,7 +72,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
 TEST_F(SampleProgressTest, SampleGoalsLoadCleanly) {
   VDAGoalManager goals(nullptr);
   EXPECT_EQ(log().Count("MSG_WARNING"), 0) << log().All();
-  EXPECT_EQ(goals.Current().size(), 9u);
+  EXPECT_EQ(goals.Current().size(), 10u);
   ASSERT_NE(goals.FindGoal("L1_CONNECT"), nullptr);
   EXPECT_EQ(goals.FindGoal("L1_CONNECT")->PrerequisiteGoal(), goals.FindGoal("L1_CABINS"));
   for (const VDAGoal* g : goals.Current()) {

@@ -2,6 +2,8 @@
 // request, its totals and notices reach the HUD, and the island goes with the level.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/services/console/console.h"
 #include "engine/render/graphics.h"
@@ -13,6 +15,7 @@
 #include "game/buildings/data/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/screens/advisor.h"
 #include "game/screens/glade_island.h"
@@ -316,6 +319,75 @@ TEST_F(GladeIslandTest, ASummaryThatLoadsTheNextLevelLeavesTheOldIslandAtASafePo
   ASSERT_NE(Island(), nullptr);
   EXPECT_EQ(Island()->GameSpeed(), GladeIsland::kNormalSpeed);
   EXPECT_EQ(Island()->Hud()->PopupCount(), 0u);
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+// The map's StartLevel asks for a load that waits for the game's frame: once it is done the level
+// starts with its record's gold and its goals' player level, and scripts reach the island. A
+// player without a profile plays as a first one made for them, so the level has its start and
+// somewhere to be saved.
+TEST_F(GladeIslandTest, TheMapsStartLevelStartsTheLevelForTheProfile) {
+  for (const char* f : {"info/goals.lua", "info/trophies_data.lua", "info/critters.lua", "scripts/startup.lua"})
+    Write(f, testing_support::SampleFile(f));
+  GameRMS::RegisterLua(console->GetState()->GetCState());
+  Run(testing_support::SampleFile("scripts/startup.lua"));
+  for (bool hasProfile : {true, false}) {
+    SCOPED_TRACE(hasProfile ? "a profile" : "no profile yet");
+    std::remove("store.dat");
+    VDAGameRMS store("store.dat");
+    store.Load();
+    if (hasProfile) {
+      ASSERT_TRUE(store.AddProfile("Ann", "english", "Harbour"));
+      store.SetProfile(0);
+      store.SetInt(profile_value::kPlayerLevel, 7);
+    }
+    GameRMS::SetScriptInstance(&store);
+    GetResource().SetResourceC("Gold", 0);
+    Run("StartLevel('level_1')");
+    flow->Update(0.02f);
+    ASSERT_NE(Island(), nullptr);
+    ASSERT_TRUE(store.ProfileValid());
+    EXPECT_EQ(store.GetName(), hasProfile ? "Ann" : "Player");
+    EXPECT_TRUE(Island()->Glade().IsStarted());
+    EXPECT_EQ(Island()->Glade().GoldCount(), 1000);
+    EXPECT_EQ(store.GetInt(profile_value::kPlayerLevel), 1) << "the first open goal of level_1";
+    flow->Update(0.05f);
+    EXPECT_EQ(Island()->Hud()->Bound(VDAUI::kGoldAmount)->GetRawText(), "1,000");
+    Run("started = GetGlade() ~= nil and GetGlade():GetCurrentLevelName() == 'level_1'");
+    EXPECT_TRUE(console->GetState()->GetGlobal("started").GetBoolean());
+    game->DropLevel();
+    GameRMS::SetScriptInstance(nullptr);
+  }
+}
+
+// A won level's summary names the next level: it starts for the same profile as the first did.
+TEST_F(GladeIslandTest, TheNextLevelStartsAfterTheSummary) {
+  for (const char* f : {"info/goals.lua", "info/trophies_data.lua", "info/critters.lua", "maps/level_2.lua"})
+    Write(f, testing_support::SampleFile(f));
+  GameRMS::RegisterLua(console->GetState()->GetCState());
+  Run(testing_support::SampleFile("scripts/startup.lua"));
+  Run(testing_support::SampleFile("scripts/progress.lua"));
+  VDAGameRMS store("store.dat");
+  store.Load();
+  GameRMS::SetScriptInstance(&store);
+  Run("StartLevel('level_1')");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  Run("StartNextLevel('level_2')");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  ASSERT_NE(Island()->LevelRecord(), nullptr);
+  EXPECT_EQ(Island()->LevelRecord()->Name, "level_2");
+  EXPECT_TRUE(Island()->Glade().IsStarted());
+  EXPECT_EQ(Island()->Glade().GoldCount(), 1500);
+  EXPECT_EQ(store.GetInt(profile_value::kPlayerLevel), 5) << "the hotel goal of level_2";
+  game->DropLevel();
+  GameRMS::SetScriptInstance(nullptr);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ class IslandTest : public testing_support::ContentTest {
     island.reset();
     for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
                           "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua"})
+                          "maps/level_2.lua", "maps/level_3.lua", "maps/environment.lua"})
       WriteFile(f, testing_support::SampleFile(f));
     SetScreenGlobals(1024, 768);
     island = std::make_unique<VDAGlade>();

@@ -11,6 +11,7 @@
 #include "game/economy/economy_hooks.h"
 #include "game/economy/game_mode.h"
 #include "game/world/critter.h"
+#include "game/world/glade_living.h"
 #include "game/world/trash.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
@@ -239,9 +240,9 @@ TEST_F(IslandFrameTest, UpdateRunsEveryStepInOrder) {
             (std::vector<std::string>{"hud.counts", "hud.update", "b0.resume", "b1.resume", "living.resume"}));
 }
 
-// Without hooks of its own the island lives by itself: its critters and litter run in its frame
-// and pause with it, critters before litter.
-TEST_F(IslandFrameTest, TheIslandsOwnCrittersAndLitterRunAndPause) {
+// The running game's living parts: the island's critters and litter run in its frame and pause
+// and resume with it, critters before litter.
+TEST_F(IslandFrameTest, TheLivingPartsRunAndPauseTheCrittersAndLitter) {
   class RecCritter : public VDACritter {
    public:
     using VDACritter::VDACritter;
@@ -258,6 +259,7 @@ TEST_F(IslandFrameTest, TheIslandsOwnCrittersAndLitterRunAndPause) {
   };
   Clock(100, 100);
   island = std::make_unique<VDAGlade>();
+  GladeLiving living(*island);
   RecHud hud;
   island->FrameHooks().hud = &hud;
   AddRec("b", 10);

@@ -12,6 +12,7 @@
 #include "game/shell/constants.h"
 #include "game/world/critter.h"
 #include "game/world/critter_tourist.h"
+#include "game/world/glade_living.h"
 #include "game/world/trash.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
@@ -41,14 +42,20 @@ class LivingSampleTest : public IslandTest {
       WriteFile(f, testing_support::SampleFile(f));
     SetScreenGlobals(1024, 768);
   }
+  void TearDown() override {
+    living.reset();  // before the island it hooks into
+    IslandTest::TearDown();
+  }
 
   // The living parts stepped one by one, with the once-per-time-unit steps; or, with ownFrame,
-  // the island's whole frame at normal speed, which runs them itself.
+  // the island's whole frame at normal speed with the running game's living parts.
   Snapshot Live(float seconds, float dt, bool ownFrame = false) {
     num::FixStartSeed(11);
     num::Random::Instance().Seed(num::StartSeed());
     std::srand(11);
+    living.reset();
     island = std::make_unique<VDAGlade>();
+    if (ownFrame) living = std::make_unique<GladeLiving>(*island);
     EXPECT_TRUE(island->Load("maps/level_1.lua"));
     GetResource().SetResourceC("Gold", 1000);
     const float unit = static_cast<float>(GetConstant().Int(kTimeUnit));
@@ -79,6 +86,8 @@ class LivingSampleTest : public IslandTest {
     }
     return s;
   }
+
+  std::unique_ptr<GladeLiving> living;
 };
 
 TEST_F(LivingSampleTest, TenMinutesTwiceGiveTheSameIsland) {
@@ -97,9 +106,9 @@ TEST_F(LivingSampleTest, TenMinutesTwiceGiveTheSameIsland) {
   EXPECT_EQ(residents, island->population);
 }
 
-// The same through the island's own frame: nothing but the island runs its tourists, cars and
-// litter, and it runs them the same way twice.
-TEST_F(LivingSampleTest, TheIslandsOwnFrameLivesTheSameTwice) {
+// The same through the island's frame with the running game's living parts: it runs the tourists,
+// cars and litter the same way twice.
+TEST_F(LivingSampleTest, TheIslandsFrameLivesTheSameTwice) {
   input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
   const Snapshot first = Live(600.0f, 1.0f / 30.0f, true);
   EXPECT_GT(first.tourists, 0);

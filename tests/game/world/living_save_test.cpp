@@ -1,5 +1,5 @@
-// The living island in the saved island: guests resting in lodgings, visitors inside attractions
-// and the critters on the map come back from disk; damaged counts are held to their bounds.
+// The living island in the saved island, through the running game's book and the disk: guests
+// resting in lodgings, visitors inside attractions, the critters on the map and their litter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "game/buildings/building_kinds.h"
 #include "game/economy/profile_store.h"
 #include "game/world/critter_tourist.h"
+#include "game/world/glade_living.h"
 #include "game/world/glade_save.h"
 #include "game/world/tile.h"
 #include "game/world/trash.h"
@@ -32,24 +33,33 @@ class LivingSaveTest : public IslandTest {
     StartIsland();
   }
   void TearDown() override {
-    island.reset();
+    CloseIsland(false);
     GameRMS::SetScriptInstance(nullptr);
     store.reset();
     IslandTest::TearDown();
   }
   // The sample level, fresh or restored from the profile when it holds a save.
   void StartIsland() {
-    island.reset();  // an island going away saves itself
+    CloseIsland(true);
     island = std::make_unique<VDAGlade>();
     island->AttachSaveBook(store.get());
+    living = std::make_unique<GladeLiving>(*island);
+    island->SaveBook()->AddParticipant(living.get());
     ASSERT_TRUE(island->Load("maps/level_1.lua"));
     island->LoadFromRMS();
   }
+  // As the running game leaves a level: saved with its living parts, which go first.
+  void CloseIsland(bool save) {
+    if (!island) return;
+    if (save) island->SaveToRMS();
+    island->AttachSaveBook(nullptr);
+    living.reset();
+    island.reset();
+  }
   // Saved, written to disk, read back by a new store and restored onto a new island.
   void SaveAndRestore() {
-    island->SaveToRMS();
+    CloseIsland(true);
     ASSERT_TRUE(store->Save());
-    island.reset();
     GameRMS::SetScriptInstance(nullptr);
     store = std::make_unique<VDAGameRMS>("store.dat");
     store->Load();
@@ -81,6 +91,7 @@ class LivingSaveTest : public IslandTest {
   }
 
   std::unique_ptr<VDAGameRMS> store;
+  std::unique_ptr<GladeLiving> living;
 };
 
 TEST_F(LivingSaveTest, GuestsVisitorsAndCrittersComeBackFromDisk) {
@@ -141,63 +152,10 @@ TEST_F(LivingSaveTest, GuestsVisitorsAndCrittersComeBackFromDisk) {
   EXPECT_EQ(island->population, 5) << "the residents count the island's population";
 }
 
-// Counts read from a damaged file are held: residents to 0..1000, resting guests to the
-// residents, visitors to 0..1000; each held count is logged.
-TEST_F(LivingSaveTest, DamagedGuestCountsAreHeldToTheirBounds) {
-  struct Case {
-    const char* name;
-    int32_t residents, resting, visitors;
-    size_t wantResidents, wantStays, wantVisitors;
-    bool logged;
-  };
-  const Case cases[] = {
-      {"as saved", 2, 1, 3, 2, 1, 3, false},
-      {"negative", -4, -1, -9, 0, 0, 0, true},
-      {"more resting than residents", 1, 6, 0, 1, 1, 0, true},
-      {"huge", 2000000000, 2000000000, 1001, 1000, 1000, 1000, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    island.reset();  // saved as it goes
-    saves::LevelSaveRecord* r = store->FindLevelRecord("level_1");
-    ASSERT_NE(r, nullptr);
-    r->critters.clear();
-    saves::BuildingSaveEntry lodging, attraction;
-    lodging.name = "Cabin";
-    lodging.x = 40;
-    lodging.y = 30;
-    lodging.progressState = 1;
-    lodging.classData = {c.residents, c.resting};
-    attraction.name = "Cafe";
-    attraction.x = 44;
-    attraction.y = 30;
-    attraction.progressState = 1;
-    attraction.classData = {c.visitors};
-    r->buildings.push_back(lodging);
-    r->buildings.push_back(attraction);
-    log().Clear();
-    StartIsland();
-    VDABuildingLodging* cabin = nullptr;
-    VDABuildingAttractor* cafe = nullptr;
-    for (VDABuilding* b : island->Buildings()) {
-      if (b->tileX == 40 && b->tileY == 30) cabin = dynamic_cast<VDABuildingLodging*>(b);
-      if (b->tileX == 44 && b->tileY == 30) cafe = dynamic_cast<VDABuildingAttractor*>(b);
-    }
-    ASSERT_TRUE(cabin && cafe);
-    EXPECT_EQ(static_cast<size_t>(cabin->residents), c.wantResidents);
-    EXPECT_EQ(cabin->stays.size(), c.wantStays);
-    EXPECT_EQ(cafe->visitors.size(), c.wantVisitors);
-    EXPECT_EQ(log().Contains("kept"), c.logged);
-    island.reset();
-    store->DeleteLevelState("level_1");
-    StartIsland();
-  }
-}
-
-// Critter entries whose kind the table cannot make are left out with one log line; the rest
-// come back.
+// Critter entries whose kind the table cannot make are left out with a log line; the rest come
+// back.
 TEST_F(LivingSaveTest, CrittersTheTableCannotMakeAreLeftOut) {
-  island.reset();  // saved as it goes
+  CloseIsland(true);
   saves::LevelSaveRecord* r = store->FindLevelRecord("level_1");
   ASSERT_NE(r, nullptr);
   r->critters = {{kCritterTourist, 20, 14, 0, 0, 0, "", {}}, {kCritterWorkcar, 21, 14, 0, 0, 0, "", {}}};
@@ -207,7 +165,7 @@ TEST_F(LivingSaveTest, CrittersTheTableCannotMakeAreLeftOut) {
   StartIsland();
   ASSERT_EQ(island->Critters().size(), 1u);
   EXPECT_EQ(island->Critters()[0]->critterKind, kCritterTourist);
-  EXPECT_TRUE(log().Contains("1 critters could not be made"));
+  EXPECT_TRUE(log().Contains("no critter of kind 1 can be made"));
 }
 
 }  // namespace
