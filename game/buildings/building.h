@@ -176,7 +176,7 @@ class VDABuilding : public VDAObject {
   virtual void RenderExtras(const math::Vec2& /*position*/, uint32_t /*colour*/, bool /*front*/) {}
   virtual void OnAttachmentAnimationDone() {}
   // The decor area the building tool previews around a candidate position.
-  void RenderAreaPreview(int32_t x, int32_t y);
+  virtual void RenderAreaPreview(int32_t x, int32_t y);
   // The info panel's action icons: the incident's, building or demolishing; others left alone.
   void RenderActionIcon(ui::UISprite& icon, ui::UISprite& second, const std::string& incidentIcon);
   // The dust still has something to show.

@@ -3,6 +3,9 @@
 // tools that use it.
 #pragma once
 
+#include <memory>
+
+#include "engine/ui/sprites/sprite_batch.h"
 #include "game/buildings/beach.h"
 #include "game/buildings/building.h"
 #include "game/world/critter.h"
@@ -49,6 +52,8 @@ class VDABuildingWorkshop : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingWorkshop)
   bool IsStaffSource() const override { return true; }
+  // A workshop joins the road network of those already standing; the first stands anywhere.
+  bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
   // Work cars (building_living.cpp).
   int32_t DispatchWorkers(VDABuilding* site, int32_t count) override;
   void OnWorkerCarReturned(VDACritterWorkcar& car);
@@ -200,7 +205,11 @@ class VDABuildingEcosite : public VDABuilding {
   void InitFromData(const VDA_BUILDING_DATA& record) override;
   // The footprint grown by the radius on every side meets that rectangle.
   bool AreaMeets(int32_t x, int32_t y, int32_t w, int32_t h) const;
+  // Outlines the area on screen, one piece on each tile around the footprint.
+  void RenderArea(const math::Vec2& camera);
   int32_t radius = 1;
+  ui::UISprite areaSprite;
+  std::unique_ptr<SpriteBatch> areaBatch;
   bool IsClickable() const override { return false; }
   bool IsLookupTarget() const override { return false; }
   bool IsPlayerBuildable() const override { return false; }
@@ -213,6 +222,8 @@ class VDABuildingEcostructure : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingEcostructure)
   bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
+  // Where it may stand: the areas of the eco sites.
+  void RenderAreaPreview(int32_t x, int32_t y) override;
 };
 
 class VDABuildingBridge : public VDABuilding {
@@ -220,6 +231,7 @@ class VDABuildingBridge : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingBridge)
   void InitFromData(const VDA_BUILDING_DATA& record) override;
+  void RenderAreaPreview(int32_t /*x*/, int32_t /*y*/) override {}
   bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) override;
   bool IsFlat() const override { return true; }
   bool IsClickable() const override { return false; }

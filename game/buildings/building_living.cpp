@@ -59,6 +59,20 @@ int32_t VDABuildingWorkshop::DispatchWorkers(VDABuilding* site, int32_t n) {
   return sent;
 }
 
+bool VDABuildingWorkshop::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
+  if (!VDABuilding::CanPlaceAt(x, y, showStaffPath) || !island_) return false;
+  std::vector<VDABuilding*> shops;
+  island_->GetBuildingsOfType(kBuildingWorkshop, shops, false);
+  if (std::none_of(shops.begin(), shops.end(), [this](const VDABuilding* b) { return b != this && !b->removed; }))
+    return true;
+  const int32_t oldX = tileX, oldY = tileY;
+  SetPosition(x, y);
+  RefreshConnectionCount();
+  const bool ok = connectionCount > 0 && island_->IsBuildingConnected(*this, true, false);
+  SetPosition(oldX, oldY);
+  return ok;
+}
+
 void VDABuildingWorkshop::AddWorkerCar(VDACritter& car) {
   if (std::find(cars.begin(), cars.end(), car.handle) == cars.end()) cars.push_back(car.handle);
   carsOut = static_cast<int32_t>(cars.size());
@@ -492,9 +506,20 @@ void VDABuildingTrashCan::RemoveWorker(util::Handle<VDAObject> critter) {
 // ---------------------------------------------------------------------------------------------
 // Cash machines, eco sites, bridges, vegetation
 
+namespace {
+
+// A radius from a building record (the table reader has made it a finite number), whole tiles:
+// a value no grid could use is held, as a float that large has no integer.
+int32_t RecordRadius(float value) {
+  constexpr float kLimit = 4096.0f;
+  return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
+}
+
+}  // namespace
+
 void VDABuildingATM::InitFromData(const VDA_BUILDING_DATA& record) {
   VDABuilding::InitFromData(record);
-  radius = static_cast<int32_t>(record.CustomData1);
+  radius = RecordRadius(record.CustomData1);
   value = record.CustomData2;
 }
 
@@ -510,20 +535,56 @@ bool VDABuildingATM::Destroy() {
 }
 
 void VDABuildingATM::StampArea() {
-  for (int32_t y = tileY - radius; y <= tileY + height + radius - 1; ++y)
-    for (int32_t x = tileX - radius; x <= tileX + width + radius - 1; ++x)
+  // The grid's tiles only, whatever the radius.
+  const int32_t y1 = std::min(glade->GridHeight() - 1, tileY + height + radius - 1);
+  const int32_t x1 = std::min(glade->GridWidth() - 1, tileX + width + radius - 1);
+  for (int32_t y = std::max(0, tileY - radius); y <= y1; ++y)
+    for (int32_t x = std::max(0, tileX - radius); x <= x1; ++x)
       if (VDATile* t = glade->GetTile(x, y)) t->atmValue = std::max(t->atmValue, value);
 }
 
 void VDABuildingEcosite::InitFromData(const VDA_BUILDING_DATA& record) {
   VDABuilding::InitFromData(record);
-  radius = static_cast<int32_t>(record.CustomData1);
+  radius = RecordRadius(record.CustomData1);
 }
 
 bool VDABuildingEcosite::AreaMeets(int32_t x, int32_t y, int32_t w, int32_t h) const {
   const int32_t x0 = tileX - radius, y0 = tileY - radius;
   const int32_t x1 = tileX + width + radius, y1 = tileY + height + radius;  // exclusive
   return x < x1 && x + w > x0 && y < y1 && y + h > y0;
+}
+
+void VDABuildingEcosite::RenderArea(const math::Vec2& camera) {
+  if (removed || constructing || demolishing || !glade) return;
+  if (!areaSprite.HasImage()) {
+    // One try: a missing piece is logged by the sprite once and not looked up every frame.
+    if (!areaSprite.fileName.empty()) return;
+    areaSprite.fileName = "eco_tile";
+    if (!areaSprite.Create("eco_tile", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false)) return;
+    areaSprite.size = areaSprite.GetSize(1.0f);
+  }
+  if (!areaBatch) areaBatch = std::make_unique<SpriteBatch>();
+  areaBatch->Clear();
+  const math::Vec2 piece = areaSprite.size;
+  // Only the tiles of the grid: a radius read from a damaged record cannot run the loop away.
+  const int32_t x0 = std::max(0, tileX - radius), y0 = std::max(0, tileY - radius);
+  const int32_t x1 = std::min(glade->GridWidth() - 1, tileX + width + radius - 1);
+  const int32_t y1 = std::min(glade->GridHeight() - 1, tileY + height + radius - 1);
+  for (int32_t y = y0; y <= y1 && !areaBatch->IsFull(); ++y)
+    for (int32_t x = x0; x <= x1 && !areaBatch->IsFull(); ++x) {
+      if (x >= tileX && x < tileX + width && y >= tileY && y < tileY + height) continue;
+      const math::Vec2 at = glade->TileToWorld(x, y) - camera;
+      if (at.x < -piece.x || at.x > 1.0f || at.y < -piece.y || at.y > 1.0f) continue;
+      areaBatch->Add(&areaSprite, at);
+    }
+  areaBatch->Flush(math::Vec2(0.0f, 0.0f), false);
+}
+
+void VDABuildingEcostructure::RenderAreaPreview(int32_t /*x*/, int32_t /*y*/) {
+  if (!island_) return;
+  for (VDABuilding* b : island_->Buildings())
+    if (auto* site = dynamic_cast<VDABuildingEcosite*>(b); site && !site->removed)
+      site->RenderArea(island_->CameraPosition());
 }
 
 bool VDABuildingEcostructure::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {

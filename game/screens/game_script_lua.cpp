@@ -19,6 +19,7 @@
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
 #include "game/shell/constants.h"
+#include "game/world/glade.h"
 #include "lua.hpp"
 
 namespace {
@@ -109,12 +110,12 @@ void IslandView::PushGoals(lua_State* L) { lua_pushnil(L); }
 
 void RegisterGameScript(lua_State* L) {
   if (!L) return;
-  // The island and the goal manager have no script classes of their own yet.
   VDAResource::Register(L);
   VDAUpgrades::Register(L);
   VDAConstants::Register(L);
   VDAStatistics::Register(L);
   VDAGoalManager::Register(L);
+  VDAGlade::RegisterScript(L);
   RegisterHelp(L);
   VDABlueprints::Register(L);
   RegisterBuildingScript(L);

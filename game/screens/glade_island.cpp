@@ -11,6 +11,7 @@
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
+#include "game/world/glade_living.h"
 #include "game/world/tools/brush.h"
 
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
@@ -25,9 +26,11 @@ GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   // Guidance.
   advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
   glade_.FrameHooks().advisor = advisor_.get();
+  WireRunningGame();
 }
 
 GladeIsland::~GladeIsland() {
+  UnwireRunningGame();
   glade_.FrameHooks().advisor = nullptr;
   advisor_.reset();
   glade_.Hooks().hud = nullptr;
@@ -68,12 +71,13 @@ bool GladeIsland::Load(const std::string& levelName) {
   if (!glade_.Goals()) {
     glade_.UseGlobalEconomy();
     glade_.SetGoalManager(MakeGoalManager(&glade_.GoalHost()));
-    glade_.AttachSaveBook(GetGameRMS());
   }
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
+  AttachProfile();
   // The load a script asks for waits for the game's frame, so the level start (or the restore of
-  // the player's saved island) follows it here rather than in the script that asked.
-  glade_.LoadFromRMS();
+  // the player's saved island) follows it here rather than in the script that asked; the level
+  // editor works on the level file as it stands.
+  if (!glade_.IsEditorOpen()) glade_.LoadFromRMS();
   timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
@@ -96,7 +100,8 @@ void GladeIsland::Update(float dt) {
       static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
   timeOfDay_ += dt;
   if (dayLength > 0.0f && timeOfDay_ >= dayLength) timeOfDay_ -= dayLength;
-  notices_->Update(dt);
+  // Notices wait with the simulation, as its other timers do.
+  if (!glade_.IsPaused() && !glade_.IsEditorOpen()) notices_->Update(dt);
   if (!hud_) return;
   hud_->SetFunds(glade_.GoldCount(), false);
   hud_->SetWood(glade_.Resources().GetResourceC("Wood"), false);

@@ -17,6 +17,8 @@
 #include "game/world/glade.h"
 #include "game/world/island_hooks.h"
 
+class GladeLiving;
+
 class GladeIsland : public IslandView,
                     public HudSource,
                     public NoticeHost,
@@ -111,6 +113,8 @@ class GladeIsland : public IslandView,
   bool AskAdvisor(const std::string& key) override;
   bool ReadTourist(uint32_t id, TouristInfo& out) const override;
   bool IsPointerOverHud(const math::Vec2& point) const override { return hud_ && hud_->IsPointerOverUI(point); }
+  // The running game's wiring: the living parts and the profile's saved island.
+  GladeLiving& Living() { return *living_; }
 
   VDAGlade& Glade() { return glade_; }
   VDAUI* Hud() const { return hud_.get(); }
@@ -160,6 +164,11 @@ class GladeIsland : public IslandView,
   // Outlives the island that links to it.
   GladeCheats cheats_;
   VDAGlade glade_;
+  // The running game's wiring (glade_island_play.cpp); made after the island, gone before it.
+  std::unique_ptr<GladeLiving> living_;
+  void WireRunningGame();
+  void UnwireRunningGame();
+  void AttachProfile();
   std::unique_ptr<VDAUI> hud_;
   // Guidance: the advisor the island makes at each level start and resume.
   std::unique_ptr<GladeAdvisor> advisor_;

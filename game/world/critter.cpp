@@ -353,6 +353,11 @@ void VDACritter::OnRestore(int32_t savedMode, const std::string& buildingName, i
   if (animKind != kAnimIdle) SetAnimation(kAnimIdle, true);
 }
 
+void VDACritter::OnClick() {
+  if (!IsClickable() || !island_) return;
+  if (IslandHud* hud = island_->Hooks().hud) hud->RefreshTouristInfo(this);
+}
+
 void VDACritter::Dismiss() {
   SetMode(kCritterWalking);
   SetAnimation(kAnimIdle, false);

@@ -49,6 +49,7 @@ class VDACritter : public VDAObject {
   int32_t GetTileX() const override { return depthX; }
   int32_t GetTileY() const override { return depthY; }
   bool IsClickable() const override { return critterKind == kCritterTourist; }
+  void OnClick() override;
   std::string GetLabelKey() const override { return descKey; }
 
   virtual void LoadData(const CritterRow& row);

@@ -80,6 +80,7 @@ VDAGlade::VDAGlade() {
 
 VDAGlade::~VDAGlade() {
   RemoveScriptIsland(this);
+  ForgetScriptObjects(this);
   if (!editorOpen_) SaveIntoProfile();
   RemoveEverything();
   deleter_.Flush();

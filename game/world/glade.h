@@ -225,6 +225,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   float LevelSeconds() const;
   int32_t Day() const { return day_; }
   int32_t UnitsToday() const { return unitsToday_; }
+  // The share of the running time unit passed (0..1), and the clock set again from a saved
+  // island; values out of range are brought into it.
+  float UnitProgress() const;
+  void RestoreClock(float unitProgress, int32_t unitsToday, int32_t day);
   bool IsPaused() const { return paused_; }
   void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
   void StartNewDay();
@@ -373,12 +377,16 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The script class "VDAGlade" (glade_lua.cpp); a state that has it is left alone.
   static void RegisterScript(lua_State* state);
   static void PushScriptObject(lua_State* state, VDAGlade* island);
+  // The objects scripts were handed for that island stop reaching it (the island is going).
+  static void ForgetScriptObjects(VDAGlade* island);
   // Critters (glade_critters.cpp). The island owns them; handles name them across frames.
   VDACritter* AddCritter(std::unique_ptr<VDACritter> critter);
   // Every critter, from the newest to the oldest, then the removal of those flagged removed.
   void UpdateCritters(float dt);
   void RemoveDeadCritters();
   void RemoveAllCritters();
+  // Every tourist on the map takes its need switches from the player level again.
+  void UpdateTouristUnlocks();
   const std::vector<VDACritter*>& Critters() const { return critterList_; }
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;

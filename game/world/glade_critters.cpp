@@ -165,6 +165,12 @@ void VDAGlade::RemoveAllCritters() {
   ownedTrash_.clear();
 }
 
+void VDAGlade::UpdateTouristUnlocks() {
+  const int32_t level = PlayerLevel();
+  for (VDACritter* c : critterList_)
+    if (auto* t = dynamic_cast<VDACritterTourist*>(c); t && !t->removed) t->SetNeedSwitches(level);
+}
+
 std::vector<VDACritter*> VDAGlade::CrittersAt(int32_t x, int32_t y) const {
   std::vector<VDACritter*> out;
   for (VDACritter* c : critterList_)

@@ -83,6 +83,8 @@ void GladeGoalHost::ShowStageSummary(int stage) { island_.ShowStageSummary(stage
 
 void GladeGoalHost::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }
 
+void GladeGoalHost::UpdateTouristUnlocks() { island_.UpdateTouristUnlocks(); }
+
 void GladeGoalHost::OnGoalCompleted(const VDAGoal& goal) {
   if (IslandAdvisor* advisor = island_.FrameHooks().advisor) advisor->OnGoalCompleted(&goal);
 }

@@ -26,6 +26,7 @@ class GladeGoalHost : public VDAGoalHost {
   void SetUILevel(int level, bool activate) override;
   void ShowStageSummary(int stage) override;
   void OnLevelComplete(const std::string& nextLevel) override;
+  void UpdateTouristUnlocks() override;
   // The advisor hears of goals met and lost.
   void OnGoalCompleted(const VDAGoal& goal) override;
   void OnGoalLost(const VDAGoal& goal) override;

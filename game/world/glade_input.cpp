@@ -267,6 +267,14 @@ VDAObject* VDAGlade::FindClickableAt(const math::Vec2& world) const {
   }
   if (inputLinks_.critters)
     if (VDAObject* c = inputLinks_.critters->CritterAt(world)) return c;
+  // The building the player sees under the pointer: the frontmost whose image is hit there, as
+  // a tall building hides the ground behind it; else the one whose footprint holds the tile.
+  for (size_t i = drawList_.size(); i-- > 0;) {
+    VDAObject* o = drawList_[i];
+    if (o->kind != kObjectBuilding || o->removed || !o->IsClickable()) continue;
+    auto* b = static_cast<VDABuilding*>(o);
+    if (b->HitTest(world)) return b;
+  }
   if (!WorldToTile(world, x, y)) return nullptr;
   return GetBuildingAt(x, y, false, true);
 }

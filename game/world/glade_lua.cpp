@@ -3,7 +3,9 @@
 // as an island without that part would; their owners bind them to the real operations.
 #include <luabind/luabind.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
@@ -251,11 +253,101 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("SetGameMode", &BindSetGameMode)];
 }
 
+// Scripts can keep the island they were handed past its level. Each state gets one object per
+// island, held in the state's registry; when the island goes, that object's methods are swapped
+// for ones that log and do nothing, so a kept object never reaches a deleted island.
+namespace {
+
+struct HandedOut {
+  lua_State* state;
+  VDAGlade* island;
+  int ref;
+};
+
+std::vector<HandedOut>& Handed() {
+  static std::vector<HandedOut> list;
+  return list;
+}
+
+// Its address keys, in each state's registry, the sentinel whose collection says the state closes.
+const char kStateSentinel = 0;
+
+int ForgetState(lua_State* L) {
+  std::vector<HandedOut>& list = Handed();
+  list.erase(std::remove_if(list.begin(), list.end(), [L](const HandedOut& h) { return h.state == L; }), list.end());
+  return 0;
+}
+
+int GoneMethod(lua_State* /*L*/) {
+  LOG_WARNING("VDAGlade: the island is gone; nothing done");
+  return 0;
+}
+
+int GoneIndex(lua_State* L) {
+  // Metamethod look-ups (the finalizer's among them) find nothing.
+  const char* key = lua_tostring(L, 2);
+  if (key && key[0] == '_' && key[1] == '_')
+    lua_pushnil(L);
+  else
+    lua_pushcfunction(L, &GoneMethod);
+  return 1;
+}
+
+void WatchState(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kStateSentinel));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool watched = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (watched) return;
+  lua_pushlightuserdata(L, const_cast<char*>(&kStateSentinel));
+  lua_newuserdata(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, &ForgetState);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+}  // namespace
+
 void VDAGlade::PushScriptObject(lua_State* L, VDAGlade* island) {
   if (!L) return;
   if (!island) {
     lua_pushnil(L);
     return;
   }
+  for (const HandedOut& h : Handed())
+    if (h.state == L && h.island == island) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, h.ref);
+      return;
+    }
+  WatchState(L);
   luabind::object(L, island).push(L);
+  lua_pushvalue(L, -1);
+  Handed().push_back(HandedOut{L, island, luaL_ref(L, LUA_REGISTRYINDEX)});
+}
+
+void VDAGlade::ForgetScriptObjects(VDAGlade* island) {
+  std::vector<HandedOut>& list = Handed();
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->island != island) {
+      ++it;
+      continue;
+    }
+    lua_State* L = it->state;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, it->ref);
+    if (lua_getmetatable(L, -1)) {
+      // The object keeps its own finalizer, so what it holds is still freed with it.
+      lua_newtable(L);
+      lua_getfield(L, -2, "__gc");
+      lua_setfield(L, -2, "__gc");
+      lua_pushcfunction(L, &GoneIndex);
+      lua_setfield(L, -2, "__index");
+      lua_setmetatable(L, -3);
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, it->ref);
+    it = list.erase(it);
+  }
 }

@@ -117,7 +117,9 @@ void VDAGlade::Render() {
   }
   RenderDrawList(drawList_, camera_);
   textFx_->Render();
+  if (frameHooks_.living) frameHooks_.living->RenderWildlife(camera_);
   if (frameHooks_.advisor) frameHooks_.advisor->RenderWorldPointers();
+  if (goalManager_) RenderGoals(*goalManager_);
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);

@@ -262,6 +262,9 @@ bool IslandSaveBook::RestoreLevelState() {
     p->RestoreClock(g, r);
     if (!critters.empty()) p->RestoreCritters(g, critters);
   }
+  // After the critters: putting them back clears the island's litter with them.
+  for (const saves::TileSaveEntry& e : r.tiles)
+    if (e.trash && onGrid(e.x, e.y)) g.DropTrash(e.x, e.y);
 
   VDAResource& resources = g.Resources();
   for (const saves::ResourceSaveEntry& e : r.resources)

@@ -75,6 +75,7 @@ void VDAGlade::LoadFromRMS() {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
     camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
   }
+  SetCameraPosition(camera_);
   if (IsSandbox(store)) {
     store->SetInt(profile_value::kPlayerLevel, kSandboxPlayerLevel);
     GetBlueprints().ResetFromLevel(kSandboxPlayerLevel);
@@ -83,6 +84,8 @@ void VDAGlade::LoadFromRMS() {
   RebuildOccupancyGrid();
   for (VDATile& t : tiles_) t.growthDelay = 0.0f;
   RefreshAtmCoverage();
+  // The sandbox's level is set after the tourists came back.
+  UpdateTouristUnlocks();
   Resources().RefreshCapacity();
   UpdateServiceCoverage(false);
   if (frameHooks_.advisor) frameHooks_.advisor->Start(false);
@@ -115,6 +118,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   CountLand(false, true);
   UpdateServiceCoverage(false);
   PopulateStart(levelData_->StartPopulation);
+  UpdateTouristUnlocks();
   startEco = ecoTotal;
   startPollution = pollutionTotal;
   island_save::ResetStats(*this);
@@ -200,4 +204,6 @@ void VDAGlade::CenterCameraOnStart() {
     const float px = tileSize_.x / 32.0f, py = tileSize_.y / 32.0f;
     camera_ = {std::round(camera_.x / px) * px, std::round(camera_.y / py) * py};
   }
+  // The view stays where it was put: scrolling follows the target, the backdrops the camera.
+  SetCameraPosition(camera_);
 }

@@ -123,6 +123,23 @@ float VDAGlade::GetTimeOfDay() const {
   return static_cast<float>(unitsToday_) * unit + (unit - timeUnitCounter_.remaining);
 }
 
+float VDAGlade::UnitProgress() const {
+  const float unit = timeUnitCounter_.duration;
+  if (!(unit > 0.0f)) return 0.0f;
+  return std::clamp(1.0f - timeUnitCounter_.remaining / unit, 0.0f, 1.0f);
+}
+
+void VDAGlade::RestoreClock(float unitProgress, int32_t unitsToday, int32_t day) {
+  float timeUnit = 0.0f;
+  int32_t dayUnits = 0;
+  // The duration first: a counter set before the constants were read would be reset by them.
+  ClockConstants(timeUnit, dayUnits);
+  const float progress = std::isfinite(unitProgress) ? std::clamp(unitProgress, 0.0f, 1.0f) : 0.0f;
+  timeUnitCounter_.remaining = timeUnitCounter_.duration * (1.0f - progress);
+  unitsToday_ = std::clamp(unitsToday, 0, std::max(dayUnits, 0));
+  day_ = std::max(day, 0);
+}
+
 float VDAGlade::LevelSeconds() const {
   const int32_t dayUnits = GetConstant().Int(kDayUnits);
   return static_cast<float>(std::max(dayUnits, 0)) * timeUnitCounter_.duration * static_cast<float>(day_) +

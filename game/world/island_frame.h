@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/base/math/math_vector.h"
+
 // The heads-up display as the frame and the camera use it.
 class IslandFrameHud {
  public:
@@ -70,6 +72,8 @@ class IslandLiving {
   virtual void Resume() = 0;
   // Evicts tourists beyond the lodgings' occupancy (at most max evictions; <= 0 all); the count.
   virtual int32_t CheckOverpopulation(int32_t max) = 0;
+  // The animals that are not map objects draw over the island's objects.
+  virtual void RenderWildlife(const math::Vec2& /*camera*/) {}
 };
 
 // Incidents at buildings: one drawn at random and given to a building it applies to.

@@ -59,6 +59,8 @@ class IslandHud {
   virtual void ShowBuildingInfo(const std::string& name) = 0;
   // A critter left the map (into a building or for good): its panel and portrait go.
   virtual void ForgetCritter(const VDAObject* /*critter*/) {}
+  // Opens (or refreshes) the tourist panel for a clicked tourist.
+  virtual void RefreshTouristInfo(const VDAObject* /*tourist*/) {}
   // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
   // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
   virtual void SetOptionButton(int32_t /*index*/, const std::string& /*name*/) {}

@@ -515,6 +515,31 @@ Canvas Crop(int side, int stage, uint32_t fruit) {
   return c;
 }
 
+// A small aeroplane seen from above, nose to the right: fuselage, wings and tail.
+Canvas Plane(int w, int h, uint32_t body, uint32_t trim) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float u = (x + 0.5f) / w, v = (y + 0.5f) / h - 0.5f;
+      uint32_t colour = 0;
+      if (u > 0.05f && u < 0.95f && std::fabs(v) < 0.09f) colour = body;
+      if (std::fabs(u - 0.5f) < 0.08f && std::fabs(v) < 0.45f) colour = body;
+      if (u < 0.16f && std::fabs(v) < 0.22f) colour = trim;
+      if (u > 0.82f && u < 0.9f && std::fabs(v) < 0.05f) colour = Argb(255, 120, 180, 230);
+      c.At(x, y) = colour;
+    }
+  return c;
+}
+
+// The front of a building drawn over the figures in front of it: a rail across its lower edge.
+Canvas FrontRail(int w, int h, int railTop, uint32_t wood) {
+  Canvas c(w, h);
+  for (int y = railTop; y < h - 2; ++y)
+    for (int x = 0; x < w; ++x)
+      if (y < railTop + 3 || x % 10 < 2) c.At(x, y) = wood;
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -635,6 +660,11 @@ int main(int argc, char** argv) {
   ok &= Save(out, "anim/img/islander_arm.png", Plate(8, 40, 4.0f, skin, skinShade, outline));
   ok &= Save(out, "anim/img/islander_leg.png",
              Plate(10, 60, 5.0f, Argb(255, 70, 120, 200), Argb(255, 50, 90, 160), outline));
+  // The hotel keeper: the islander's parts at the size of the island's figures.
+  ok &= Save(out, "anim/img/keeper_head.png", Plate(8, 8, 4.0f, skin, skinShade, outline));
+  ok &= Save(out, "anim/img/keeper_torso.png", Plate(8, 16, 3.0f, Argb(255, 250, 250, 245), Argb(255, 210, 210, 200), outline));
+  ok &= Save(out, "anim/img/keeper_arm.png", Plate(4, 16, 2.0f, skin, skinShade, outline));
+  ok &= Save(out, "anim/img/keeper_leg.png", Plate(4, 16, 2.0f, Argb(255, 60, 60, 80), Argb(255, 40, 40, 60), outline));
 
   const char* states[3] = {"off", "over", "click"};
   const uint32_t tops[3] = {sand, Argb(255, 250, 230, 180), Argb(255, 210, 190, 140)};
@@ -749,6 +779,15 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/demolish_marker.png", Plate(16, 16, 3.0f, Argb(255, 60, 60, 60), Argb(255, 30, 30, 30), rim));
   ok &= Save(out, "img/buildings/hotel_flag.png", Plate(16, 32, 2.0f, Argb(255, 230, 60, 80), Argb(255, 180, 40, 60), rim));
   ok &= Save(out, "img/buildings/cafe_steam.png", Cloud(32, 32));
+  // The sample level's remaining building looks: the airport's plane, the cabin's front rail and
+  // chimney smoke, the ATM, the jungle, the beach and the laundry that staffs the lodgings.
+  ok &= Save(out, "img/buildings/airport_plane.png", Plane(64, 64, Argb(255, 235, 235, 240), Argb(255, 200, 60, 60)));
+  ok &= Save(out, "img/buildings/cabin_fg.png", FrontRail(64, 128, 116, Argb(255, 150, 100, 60)));
+  ok &= Save(out, "img/buildings/smoke.png", Puff(16));
+  ok &= Save(out, "img/buildings/atm.png", BuildingPicture(1, 1, Argb(255, 60, 150, 90), 0, 0));
+  ok &= Save(out, "img/buildings/jungle1.png", Palm(32, 64, Argb(255, 110, 80, 50), Argb(255, 40, 120, 60)));
+  ok &= Save(out, "img/buildings/laundry.png", BuildingPicture(2, 2, Argb(255, 120, 190, 220), 0, 0));
+  ok &= Save(out, "img/buildings/beach.png", Plate(128, 128, 24.0f, sand, Argb(255, 244, 228, 186), Argb(255, 214, 190, 140)));
   // Background scene art: ground tiles and decals.
   // Whole-screen backdrops for the scene editor's background picker.
   ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));

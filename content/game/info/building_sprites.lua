@@ -12,10 +12,11 @@ BuildingSprites =
 	{ Name = "Hotel", BaseSprite = "hotel", Icon = "icon_hotel", Offset = { 0, -40 }, Width = 3, Height = 3,
 	  Attachments = {
 	    { Sprite = "hotel_flag", Offset = { 70, -60 }, RenderBase = true, RenderWorking = true },
-	    { Biped = "islander_idle", Offset = { 20, 60 }, RenderBase = true, RenderWorking = true },
+	    { Biped = "hotel_keeper", Offset = { 44, 124 }, RenderBase = true, RenderWorking = true },
 	  } },
 	{ Name = "Kitchen", BaseSprite = "kitchen", Width = 2, Height = 2 },
 	{ Name = "Guards", BaseSprite = "guards", Width = 2, Height = 2 },
+	{ Name = "Laundry", BaseSprite = "laundry", Width = 2, Height = 2 },
 	{ Name = "Cafe", BaseSprite = "cafe", Icon = "icon_cafe", Width = 2, Height = 2,
 	  Attachments = { { Sprite = "cafe_steam", Offset = { 36, -20 }, RenderWorking = true, Fade = true } } },
 	{ Name = "Pool", BaseSprite = "pool", Icon = "icon_pool", Width = 3, Height = 2 },

@@ -15,6 +15,8 @@ Buildings =
 	  Occupancy = 10, Revenue = 60, VisitTime = 30, Staffing = 6, StaffType = "housekeeping", StaffArea = 15 },
 	{ Name = "Kitchen", Desc = "KITCHEN", Type = "housekeeping", StaffType = "kitchen", Staffing = 6, StaffArea = 15,
 	  BuildRes1 = "Gold", BuildCount1 = 60, BuildTime = 6, MaxWorkers = 1 },
+	{ Name = "Laundry", Desc = "LAUNDRY", Type = "housekeeping", StaffType = "housekeeping", Staffing = 6, StaffArea = 15,
+	  BuildRes1 = "Gold", BuildCount1 = 60, BuildTime = 6, MaxWorkers = 1 },
 	{ Name = "Guards", Desc = "GUARDS", Type = "housekeeping", StaffType = "security", Staffing = 4, StaffArea = 15,
 	  BuildRes1 = "Gold", BuildCount1 = 60, BuildTime = 6, MaxWorkers = 1 },
 	{ Name = "Cafe", Desc = "CAFE", Type = "eatery", StaffType = "kitchen", Occupancy = 3, Refreshment = 5, Revenue = 12,

@@ -405,9 +405,9 @@ Buildings =
    { Name = "Beach", X = 57, Y = 15, },
    { Name = "Parasol", X = 58, Y = 21, },
    { Name = "ATM", X = 32, Y = 11, },
+   { Name = "Laundry", X = 34, Y = 11, },
    { Name = "Jungle1", X = 48, Y = 12, },
    { Name = "Jungle1", X = 52, Y = 22, },
-   { Name = "Guards", X = 34, Y = 11, },
 }
 
 BGScene =

@@ -68,6 +68,7 @@ function StartLevel(name)
   if not game then return end
   EnsureProfile()
   game:LoadLevel(name)
+  -- The loaded island restores the player's saved island of this level, or starts it afresh.
   GoState('game', 0)
 end
 

@@ -349,5 +349,67 @@ TEST_F(IslandTest, ActionIconsAndDecorPreview) {
   EXPECT_TRUE(gfx().draws.empty());
 }
 
+// The eco sites' areas: the tiles around each standing site that lie on screen, drawn by the
+// eco structure's placement preview; a bridge's preview draws nothing.
+TEST_F(IslandTest, EcoSiteAreasShowInTheEcoStructurePreview) {
+  std::string buildings = kBuildings;
+  buildings.replace(buildings.rfind('}'), 1, R"(
+  { Name = 'Site', Desc = 'SITE', Type = 'ecosite', CustomData1 = 1 },
+  { Name = 'Hide', Desc = 'HIDE', Type = 'ecostructure' },
+  { Name = 'Wide', Desc = 'WIDE', Type = 'ecosite', CustomData1 = 1000000 },
+})");
+  WriteFile("info/buildings.lua", buildings);
+  SpriteSetScope sprites;
+  AddSprite(gfx(), "eco_tile", 8, 8);
+  auto pieces = [&] {
+    size_t n = 0;
+    for (const RecordedDraw* d : DrawsOf(gfx(), "eco_tile")) n += d->vertices.size() / 6;
+    return n;
+  };
+  auto* site = dynamic_cast<VDABuildingEcosite*>(Place("Site", 10, 10));
+  auto* hide = Place("Hide", 30, 30);
+  ASSERT_TRUE(site && hide);
+  site->width = site->height = 2;
+  const math::Vec2 tile = island->TileSize();
+  struct Case {
+    const char* what;
+    math::Vec2 camera;
+    bool constructing;
+    size_t pieces;
+  };
+  // Radius 1 around a 2 x 2 site: a 4 x 4 square less the footprint. The camera placed so that
+  // the column left of the site lies past the screen's left edge leaves 12 - 4.
+  const Case cases[] = {
+      {"in view", {0.0f, 0.0f}, false, 12},
+      {"left column off screen", {tile.x * 10.0f - 0.001f, 0.0f}, false, 8},
+      {"far away", {5.0f, 5.0f}, false, 0},
+      {"under construction", {0.0f, 0.0f}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    site->constructing = c.constructing;
+    island->SetCameraPosition(c.camera);
+    gfx().ClearRecords();
+    hide->RenderAreaPreview(0, 0);
+    EXPECT_EQ(pieces(), c.pieces);
+  }
+  site->constructing = false;
+  island->SetCameraPosition({0.0f, 0.0f});
+
+  // A radius from a damaged record walks the grid only, and one batch holds at most 1000 pieces.
+  island->RemoveBuilding(site);
+  ASSERT_NE(Place("Wide", 40, 40), nullptr);
+  gfx().ClearRecords();
+  hide->RenderAreaPreview(0, 0);
+  EXPECT_GT(pieces(), 0u);
+  EXPECT_LE(pieces(), 1000u);
+
+  std::unique_ptr<VDABuilding> pier = CreateBuilding("Pier", island.get());
+  ASSERT_NE(pier, nullptr);
+  gfx().ClearRecords();
+  pier->RenderAreaPreview(0, 0);
+  EXPECT_TRUE(gfx().draws.empty());
+}
+
 }  // namespace
 }  // namespace island_test

@@ -296,7 +296,8 @@ TEST_F(IslandTest, PlacementNeedsAWayAndTheWorkshops) {
       {"Cabin", 2, 4, true},    // road above
       {"Cabin", 12, 4, false},  // no way at all
       {"Cabin", 11, 2, false},  // beach above counts as a way, but no workshop reaches it
-      {"Workshop", 11, 2, true},  // a workshop needs no other workshop
+      {"Workshop", 11, 2, false},  // a second workshop joins the first one's roads
+      {"Workshop", 2, 1, true},    // as it does here
       {"Cabin", 10, 3, true},   // road to the left of its top row
       {"Palm", 15, 0, false},   // needs no road, but grows only near a way
   };

@@ -281,6 +281,48 @@ TEST_F(LivingTest, CashMachinesStampTheirArea) {
   (void)low;
 }
 
+// Radii no grid could use, from a damaged record: held (a number that is none reads as 0); the
+// stamp covers the grid and stops there.
+TEST_F(LivingTest, RecordRadiiAreHeld) {
+  WriteFile("info/buildings.lua",
+            "Buildings = { { Name = 'Huge', Desc = 'HUGE', Type = 'atm', CustomData1 = 1e30, CustomData2 = 0.2 },"
+            " { Name = 'NaN', Desc = 'NAN', Type = 'ecosite', CustomData1 = 0/0 },"
+            " { Name = 'Deep', Desc = 'DEEP', Type = 'ecosite', CustomData1 = -1e30 } }");
+  DestroyBuildingData();
+  Paint({"=========="});
+  auto* huge = PlaceAs<VDABuildingATM>("Huge", 3, 2);
+  auto* nan = PlaceAs<VDABuildingEcosite>("NaN", 6, 6);
+  auto* deep = PlaceAs<VDABuildingEcosite>("Deep", 8, 8);
+  ASSERT_TRUE(huge && nan && deep);
+  EXPECT_EQ(huge->radius, 4096);
+  EXPECT_EQ(nan->radius, 0);
+  EXPECT_EQ(deep->radius, -4096);
+  island->RefreshAtmCoverage();
+  EXPECT_FLOAT_EQ(island->GetTile(0, 0)->atmValue, 0.2f);
+  EXPECT_FLOAT_EQ(island->GetTile(island->GridWidth() - 1, island->GridHeight() - 1)->atmValue, 0.2f);
+}
+
+// The first workshop stands by any way; a later one only on the way the standing workshops
+// reach (one being pulled down no longer counts).
+TEST_F(LivingTest, AWorkshopJoinsTheWorkshopsRoads) {
+  Paint({"====..====", "..........", "..........", ".........."});
+  std::unique_ptr<VDABuilding> candidate = CreateBuilding("Workshop", island.get());
+  ASSERT_NE(candidate, nullptr);
+  EXPECT_TRUE(candidate->CanPlaceAt(6, 1, false)) << "the first workshop";
+  VDABuilding* first = Place("Workshop", 0, 1);
+  struct Case {
+    int32_t x;
+    bool ok;
+  };
+  for (const Case& c : {Case{6, false}, Case{2, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(candidate->CanPlaceAt(c.x, 1, false), c.ok);
+    EXPECT_EQ(candidate->tileX, 0) << "the candidate's own position is kept";
+  }
+  first->removed = true;
+  EXPECT_TRUE(candidate->CanPlaceAt(6, 1, false));
+}
+
 TEST_F(LivingTest, WorkshopSendsAtMostItsFreeWorkers) {
   Paint({"==========", "..........", ".........."});
   auto* shop = PlaceAs<VDABuildingWorkshop>("Workshop", 0, 1);  // staffing 4

@@ -10,6 +10,9 @@
 #include "engine/core/services/input/key_codes.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/game_mode.h"
+#include "game/world/critter.h"
+#include "game/world/glade_living.h"
+#include "game/world/trash.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 
@@ -235,6 +238,47 @@ TEST_F(IslandFrameTest, UpdateRunsEveryStepInOrder) {
   ASSERT_GE(resumed.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(resumed.begin(), resumed.begin() + 5),
             (std::vector<std::string>{"hud.counts", "hud.update", "b0.resume", "b1.resume", "living.resume"}));
+}
+
+// The running game's living parts: the island's critters and litter run in its frame and pause
+// and resume with it, critters before litter.
+TEST_F(IslandFrameTest, TheLivingPartsRunAndPauseTheCrittersAndLitter) {
+  class RecCritter : public VDACritter {
+   public:
+    using VDACritter::VDACritter;
+    void Update(float) override { Note("critter.update"); }
+    void OnPause() override { Note("critter.pause"); }
+    void OnResume() override { Note("critter.resume"); }
+  };
+  class RecTrash : public VDATrash {
+   public:
+    using VDATrash::VDATrash;
+    void Update(float) override { Note("trash.update"); }
+    void OnPause() override { Note("trash.pause"); }
+    void OnResume() override { Note("trash.resume"); }
+  };
+  Clock(100, 100);
+  island = std::make_unique<VDAGlade>();
+  GladeLiving living(*island);
+  RecHud hud;
+  island->FrameHooks().hud = &hud;
+  AddRec("b", 10);
+  island->AddCritter(std::make_unique<RecCritter>(island.get()));
+  ASSERT_NE(island->AddTrash(std::make_unique<RecTrash>(island.get()), 3, 3), nullptr);
+  auto only = [](const std::vector<std::string>& frame) {
+    std::vector<std::string> out;
+    for (const std::string& s : frame)
+      if (s.rfind("critter.", 0) == 0 || s.rfind("trash.", 0) == 0 || s.rfind("b.", 0) == 0) out.push_back(s);
+    return out;
+  };
+  EXPECT_EQ(only(Frame(0.1f)), (std::vector<std::string>{"critter.update", "b.update", "trash.update"}));
+  hud.blocking = true;
+  EXPECT_EQ(only(Frame(0.1f)), (std::vector<std::string>{"b.pause", "critter.pause", "trash.pause", "trash.update"}));
+  EXPECT_EQ(only(Frame(0.1f)), (std::vector<std::string>{"trash.update"}));
+  hud.blocking = false;
+  EXPECT_EQ(only(Frame(0.1f)), (std::vector<std::string>{"b.resume", "critter.resume", "trash.resume", "critter.update",
+                                                         "b.update", "trash.update"}));
+  island->FrameHooks().hud = nullptr;
 }
 
 TEST_F(IslandFrameTest, DayEndAdvancesTheDayInEveryMode) {

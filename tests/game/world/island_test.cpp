@@ -327,7 +327,7 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
     EXPECT_TRUE(island->IsBuildingConnected(*b, true, false));
   }
   EXPECT_EQ(types, (std::vector<std::string>{"airport", "hotel", "cabin", "workshop", "eatery", "trashcan", "beach",
-                                             "beachobj", "atm", "jungle", "jungle", "housekeeping"}));
+                                             "beachobj", "atm", "housekeeping", "jungle", "jungle"}));
   // The hotel's housekeepers reach the cabin over the loop; the kitchen staff has no source.
   VDABuilding* cabin = island->Buildings()[2];
   EXPECT_TRUE(cabin->served);

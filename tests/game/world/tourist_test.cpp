@@ -1,6 +1,8 @@
 // Tourists: needs, destination weights, memory, visits and departures.
 #include <gtest/gtest.h>
 
+#include "game/economy/goal_host.h"
+#include "game/economy/profile_store.h"
 #include "game/world/path_graph.h"
 #include "game/world/tile.h"
 #include "tests/game/world/living_fixture.h"
@@ -291,6 +293,78 @@ TEST_F(LivingTest, SavedTouristsComeBackAsTheyWere) {
   back->LoadState(data, VDACritter::kSaveValues);
   EXPECT_EQ(back->state, kTouristVisiting);
   EXPECT_FLOAT_EQ(back->hunger, 0.0f);
+}
+
+// A level change reaches the tourists on the map through the island's goal host; each switch
+// turns on exactly at its own minimum level.
+TEST_F(LivingTest, NeedSwitchesFollowThePlayerLevel) {
+  std::string constants = kLivingConstants;
+  for (const auto& [key, level] : {std::pair{"NeedsMinLevel", '1'}, std::pair{"DissatisfactionMinLevel", '2'},
+                                   std::pair{"WasteMinLevel", '3'}, std::pair{"PollutionMinLevel", '4'}}) {
+    const std::string entry = std::string("\"") + key + "\", Value = 0";
+    const size_t at = constants.find(entry);
+    ASSERT_NE(at, std::string::npos) << key;
+    constants[at + entry.size() - 1] = level;
+  }
+  WriteFile("info/constants.lua", constants);
+  DestroyConstants();
+  VDAGameRMS store("store.dat");
+  store.Load();
+  ASSERT_TRUE(store.AddProfile("Ann", "english", "Harbour"));
+  store.SetProfile(0);
+  GameRMS::SetScriptInstance(&store);
+  Paint({"=========="});
+  VDACritterTourist* t = MakeTourist(1, 0);
+  struct Case {
+    int32_t level;
+    bool needs, dissatisfaction, waste, pollution;
+  };
+  for (const Case& c : {Case{0, false, false, false, false}, Case{1, true, false, false, false},
+                        Case{2, true, true, false, false}, Case{3, true, true, true, false}, Case{4, true, true, true, true},
+                        Case{1, true, false, false, false}}) {
+    SCOPED_TRACE(c.level);
+    store.SetInt(profile_value::kPlayerLevel, c.level);
+    island->GoalHost().UpdateTouristUnlocks();
+    EXPECT_EQ(t->needsOn, c.needs);
+    EXPECT_EQ(t->dissatisfactionOn, c.dissatisfaction);
+    EXPECT_EQ(t->wasteOn, c.waste);
+    EXPECT_EQ(t->pollutionOn, c.pollution);
+  }
+  GameRMS::SetScriptInstance(nullptr);
+}
+
+// The display's figures are not what this checks: only the panels asked for.
+class PanelHud : public IslandHud {
+ public:
+  void SetPopulationAndOccupancy(int32_t, int32_t) override {}
+  void SetFunText(int32_t) override {}
+  void SetRefreshmentText(int32_t) override {}
+  void SetEcoValue(int32_t) override {}
+  void SetPopularityText(int32_t) override {}
+  void SetWorkers(int32_t) override {}
+  void SetStaffing(int32_t, int32_t, int32_t) override {}
+  void SetLevelName(const std::string&) override {}
+  void RefreshOptionButtons() override {}
+  void ShowBuildingInfo(const std::string&) override {}
+  void RefreshTouristInfo(const VDAObject* tourist) override { shown.push_back(tourist); }
+  std::vector<const VDAObject*> shown;
+};
+
+// Only a tourist opens a panel when clicked; a car is not clickable and opens none.
+TEST_F(LivingTest, AClickedTouristOpensItsPanel) {
+  Paint({"=========="});
+  PanelHud hud;
+  VDACritterTourist* t = MakeTourist(1, 0);
+  t->OnClick();  // no display yet: nothing to open, nothing breaks
+  island->Hooks().hud = &hud;
+  t->OnClick();
+  std::unique_ptr<VDACritter> made = VDACritterData::Instance().CreateCritter(kCritterWorkcar, island.get());
+  ASSERT_NE(made, nullptr);
+  VDACritter* car = island->AddCritter(std::move(made));
+  car->OnClick();
+  ASSERT_EQ(hud.shown.size(), 1u);
+  EXPECT_EQ(hud.shown[0], t);
+  island->Hooks().hud = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The running game's wiring of the island: its living parts, the economy it drives, the
+// profile's saved island and the island as scripts see it.
+#include "engine/core/base/log/log.h"
+#include "game/economy/profile_store.h"
+#include "game/screens/glade_island.h"
+#include "game/world/glade_living.h"
+#include "game/world/glade_save.h"
+
+void GladeIsland::WireRunningGame() {
+  living_ = std::make_unique<GladeLiving>(glade_);
+  glade_.UseGlobalEconomy();
+}
+
+void GladeIsland::AttachProfile() {
+  glade_.AttachSaveBook(GetGameRMS());
+  if (IslandSaveBook* book = glade_.SaveBook()) book->AddParticipant(living_.get());
+}
+
+void GladeIsland::UnwireRunningGame() {
+  // Leaving the level writes the island into the profile, and the profile to disk, so a game
+  // that ends badly later keeps it. The island would write itself as it goes, but its critters and
+  // clock are saved through the living parts, which go first.
+  if (glade_.IsStarted() && !glade_.IsEditorOpen() && glade_.SaveBook()) {
+    glade_.SaveToRMS();
+    VDAGameRMS* store = GetGameRMS();
+    if (store && store->ProfileValid() && !store->Save()) LOG_ERROR("Island: the profile store could not be written");
+  }
+  glade_.AttachSaveBook(nullptr);
+  living_.reset();
+}

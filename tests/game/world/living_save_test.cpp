@@ -1,0 +1,172 @@
+// The living island in the saved island, through the running game's book and the disk: guests
+// resting in lodgings, visitors inside attractions, the critters on the map and their litter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "game/buildings/building_kinds.h"
+#include "game/economy/profile_store.h"
+#include "game/world/critter_tourist.h"
+#include "game/world/glade_living.h"
+#include "game/world/glade_save.h"
+#include "game/world/tile.h"
+#include "game/world/trash.h"
+#include "tests/game/sample_content.h"
+#include "tests/game/world/island_fixture.h"
+
+namespace island_test {
+namespace {
+
+class LivingSaveTest : public IslandTest {
+ protected:
+  void SetUp() override {
+    IslandTest::SetUp();
+    UseSampleContent();
+    WriteFile("info/critters.lua", testing_support::SampleFile("info/critters.lua"));
+    island.reset();
+    store = std::make_unique<VDAGameRMS>("store.dat");
+    store->Load();
+    GameRMS::SetScriptInstance(store.get());
+    ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
+    store->SetProfile(0);
+    StartIsland();
+  }
+  void TearDown() override {
+    CloseIsland(false);
+    GameRMS::SetScriptInstance(nullptr);
+    store.reset();
+    IslandTest::TearDown();
+  }
+  // The sample level, fresh or restored from the profile when it holds a save.
+  void StartIsland() {
+    CloseIsland(true);
+    island = std::make_unique<VDAGlade>();
+    island->AttachSaveBook(store.get());
+    living = std::make_unique<GladeLiving>(*island);
+    island->SaveBook()->AddParticipant(living.get());
+    ASSERT_TRUE(island->Load("maps/level_1.lua"));
+    island->LoadFromRMS();
+  }
+  // As the running game leaves a level: saved with its living parts, which go first.
+  void CloseIsland(bool save) {
+    if (!island) return;
+    if (save) island->SaveToRMS();
+    island->AttachSaveBook(nullptr);
+    living.reset();
+    island.reset();
+  }
+  // Saved, written to disk, read back by a new store and restored onto a new island.
+  void SaveAndRestore() {
+    CloseIsland(true);
+    ASSERT_TRUE(store->Save());
+    GameRMS::SetScriptInstance(nullptr);
+    store = std::make_unique<VDAGameRMS>("store.dat");
+    store->Load();
+    store->SetProfile(0);
+    GameRMS::SetScriptInstance(store.get());
+    StartIsland();
+  }
+  template <typename T>
+  T* Find(const std::string& name) {
+    for (VDABuilding* b : island->Buildings())
+      if (b->name == name) return dynamic_cast<T*>(b);
+    return nullptr;
+  }
+  VDACritterTourist* NewTourist() {
+    std::unique_ptr<VDACritter> c = VDACritterData::Instance().CreateCritter(kCritterTourist, island.get());
+    auto* t = dynamic_cast<VDACritterTourist*>(c.get());
+    EXPECT_NE(t, nullptr);
+    if (t) island->AddCritter(std::move(c));
+    return t;
+  }
+  using Seen = std::tuple<int32_t, int32_t, int32_t, int32_t, std::string>;
+  std::vector<Seen> CrittersSeen() {
+    std::vector<Seen> out;
+    for (VDACritter* c : island->Critters()) {
+      const VDABuilding* target = c->Target();
+      out.emplace_back(c->critterKind, c->tileX, c->tileY, c->mode, target ? target->name : "");
+    }
+    return out;
+  }
+
+  std::unique_ptr<VDAGameRMS> store;
+  std::unique_ptr<GladeLiving> living;
+};
+
+TEST_F(LivingSaveTest, GuestsVisitorsAndCrittersComeBackFromDisk) {
+  auto* cabin = Find<VDABuildingLodging>("Cabin");
+  auto* hotel = Find<VDABuildingLodging>("Hotel");
+  auto* cafe = Find<VDABuildingAttractor>("Cafe");
+  ASSERT_TRUE(cabin && hotel && cafe);
+  // Level buildings are saved once the island has touched them, as arrivals and admissions do.
+  cabin->saveFlag = hotel->saveFlag = true;
+  cabin->SetResidents(2);
+  cabin->stays = {0.5f, 1.5f};
+  hotel->SetResidents(3);
+  hotel->stays.clear();
+  for (int i = 0; i < 2; ++i) cafe->visitors.push_back({island->DetachCritter(NewTourist()), 2.0f});
+  cafe->saveFlag = true;
+  VDACritterTourist* walker = NewTourist();
+  walker->PlaceAt(20, 14);
+  walker->SetHome(cabin);
+  walker->SetTargetBuilding(hotel);
+  walker->SetMode(kCritterInside);  // a walker's target is chosen afresh after a load
+  walker->hunger = 3.5f;
+  island->GetTile(5, 5)->edited = 1;  // litter is kept with the tiles the player changed
+  ASSERT_TRUE(island->DropTrash(5, 5));
+  const std::vector<Seen> before = CrittersSeen();
+  const float cabinVisit = cabin->GetStat(kStatVisitTime, true);
+  const float cafeVisit = cafe->GetStat(kStatVisitTime, true);
+
+  SaveAndRestore();
+
+  cabin = Find<VDABuildingLodging>("Cabin");
+  hotel = Find<VDABuildingLodging>("Hotel");
+  cafe = Find<VDABuildingAttractor>("Cafe");
+  ASSERT_TRUE(cabin && hotel && cafe);
+  EXPECT_EQ(cabin->residents, 2);
+  ASSERT_EQ(cabin->stays.size(), 2u);
+  for (float s : cabin->stays) {
+    EXPECT_GE(s, 0.0f);
+    EXPECT_LE(s, cabinVisit) << "elapsed times are made again below the visit time";
+  }
+  EXPECT_EQ(hotel->residents, 3);
+  EXPECT_TRUE(hotel->stays.empty());
+  ASSERT_EQ(cafe->visitors.size(), 2u);
+  for (const auto& v : cafe->visitors) {
+    EXPECT_GE(v.timeLeft, 0.01f * cafeVisit - 1e-4f);
+    EXPECT_LE(v.timeLeft, 0.99f * cafeVisit + 1e-4f);
+    EXPECT_EQ(v.critter->critterKind, kCritterTourist);
+    EXPECT_EQ(std::count(island->Critters().begin(), island->Critters().end(), v.critter.get()), 0)
+        << "a visitor is off the map until it comes out";
+  }
+  EXPECT_EQ(CrittersSeen(), before);
+  const VDACritterTourist* back = nullptr;
+  for (VDACritter* c : island->Critters())
+    if (c->tileX == 20 && c->tileY == 14) back = dynamic_cast<VDACritterTourist*>(c);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->HomeLodging(), cabin);
+  EXPECT_FLOAT_EQ(back->hunger, 3.5f);
+  EXPECT_NE(island->GetTileTrash(5, 5), nullptr) << "putting the critters back leaves the litter";
+  EXPECT_EQ(island->population, 5) << "the residents count the island's population";
+}
+
+// Critter entries whose kind the table cannot make are left out with a log line; the rest come
+// back.
+TEST_F(LivingSaveTest, CrittersTheTableCannotMakeAreLeftOut) {
+  CloseIsland(true);
+  saves::LevelSaveRecord* r = store->FindLevelRecord("level_1");
+  ASSERT_NE(r, nullptr);
+  r->critters = {{kCritterTourist, 20, 14, 0, 0, 0, "", {}}, {kCritterWorkcar, 21, 14, 0, 0, 0, "", {}}};
+  WriteFile("info/critters.lua", R"(Critters = { { Name = "tourist", BaseSprite = "tourist", Desc = "TOURIST" } })");
+  VDACritterData::Destroy();
+  log().Clear();
+  StartIsland();
+  ASSERT_EQ(island->Critters().size(), 1u);
+  EXPECT_EQ(island->Critters()[0]->critterKind, kCritterTourist);
+  EXPECT_TRUE(log().Contains("no critter of kind 1 can be made"));
+}
+
+}  // namespace
+}  // namespace island_test
