@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kEscape = 27;
 constexpr uint32_t kClearColour = 0xFF323264u;
+constexpr const char* kTrophyPopupPanel = "trophy_popup";
 
 console::Console* ActiveConsole() { return console::Console::Active(); }
 
@@ -87,6 +88,10 @@ void VDAGameState::DeleteIsland() {
   if (!island_) return;
   island_->DestroyHud();
   island_.reset();
+  // A trophy announced over the island is its news: left open it would sit over the next level
+  // or the menu until someone closed it. The trophy stays announced either way.
+  if (ui::UIManager* ui = ui::UIManager::Existing())
+    if (ui::UIWidget* popup = ui->GetPanel(kTrophyPopupPanel)) popup->SetIsVisible(false);
 }
 
 void VDAGameState::LoadLevel(const std::string& name) {

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/services/console/console.h"
+#include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
@@ -17,9 +18,17 @@
 namespace {
 // The score's rising tone is the first loop of the game's sound catalogue.
 constexpr int kScoreLoop = 0;
+constexpr const char* kTrophyPopupPanel = "trophy_popup";
 }  // namespace
 
-void GladeIsland::ShowVictory() { PushPopup(std::make_unique<VDAVictoryPopup>(this, this, LevelRecord())); }
+void GladeIsland::ShowVictory() {
+  PushPopup(std::make_unique<VDAVictoryPopup>(this, this, LevelRecord()));
+  // The winning move often earns a trophy the moment before: its announcement stays readable and
+  // closable in front of the victory instead of fading behind it.
+  ui::UIManager& ui = ui::GetUIMan();
+  if (ui::UIWidget* trophy = ui.GetPanel(kTrophyPopupPanel); trophy && trophy->GetIsVisible())
+    ui.PushPanelToFront(trophy);
+}
 
 void GladeIsland::ShowStageSummary(int32_t stage) {
   glade_.RefreshStats();

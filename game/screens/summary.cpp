@@ -150,8 +150,9 @@ void VDAMapSummaryUI::Open() {
     if (ui::UIWidget* star = W(slot)) star->SetOffImage("perfstar_empty");
   const VDA_LEVEL_DATA* level = island ? island->LevelRecord() : nullptr;
   if (level) {
-    Show(kLevelText, level->Name);
-    LOG_WARNING("Level summary of " << level->Name);
+    // Name is the level's key; the player reads its title, which the string table gives for Desc.
+    Show(kLevelText, level->Desc.empty() ? level->Name : level->Desc);
+    LOG_COMMENT("Level summary of " << level->Name);
   }
   if (ui::UIWidget* body = W(kBody))
     body->SetEventHandler(ui::kEventLmbRelease, [this](int32_t, ui::UIWidget*) { OnSkipClicked(this); });

@@ -332,11 +332,17 @@ class VelandraApp : public GameApp {
     for (const GameScreenEntry& entry : GameScreenTable()) {
       gameflow::GameState* state = flow.AddState(entry.name, MakeGameScreen(entry, GetScreenCamera(), needs));
       const std::string name = entry.name;
-      if (name == "MainMenu") BindMainMenu(dynamic_cast<gameflow::UIState*>(state));
+      if (name == "MainMenu") BindGameMenu(dynamic_cast<gameflow::UIState*>(state));
       if (name == "credits") BindCredits(dynamic_cast<gameflow::UIState*>(state));
       if (state) added += (added.empty() ? "" : ", ") + name;
     }
     LOG_INIT("Game screens: " << added);
+  }
+  // The engine's menu bindings, except that the game has a high-score screen for "HIGHSCORE" to
+  // open instead of the new-profile popup.
+  void BindGameMenu(gameflow::UIState* menu) {
+    BindMainMenu(menu);
+    if (menu) menu->AttachTransition("HIGHSCORE", "highscore", "", nullptr, nullptr);
   }
   // The high-score screen's tables: they outlive any one screen, as the flow's states do. The local
   // table is the profile store's.

@@ -2,6 +2,8 @@
 // scripts running inside the island's own frame, input routing between the UI and the island, and
 // the scripts' globals.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <luabind/luabind.hpp>
 
 #include "game/screens/game_state.h"
@@ -68,6 +70,29 @@ TEST_F(GameStateTest, AFreshIslandOutlivesOneSwitchAndOneShutdown) {
   EXPECT_NE(game->Island(), nullptr);
   game->ShutdownLevel();
   EXPECT_EQ(game->Island(), nullptr);
+}
+
+// An announcement left open over a level must not follow the player into the next level or the menu.
+TEST_F(GameStateTest, ATrophyAnnouncementGoesWithTheIslandItWasShownOver) {
+  Write("ui/trophy_popup.ui", "Panel = { Name = 'trophy_popup', Pos = {0.3,0.3}, Size = {0.4,0.3} }");
+  ui::UIWidget* popup = ui::GetUIMan().AddPanel("ui/trophy_popup.ui");
+  ASSERT_NE(popup, nullptr);
+  const struct {
+    const char* how;
+    std::function<void()> leave;
+  } ways[] = {
+      {"next level", [&] { game->LoadLevel("level_2"); }},
+      {"menu", [&] { Go("menu"); }},
+      {"dropped", [&] { game->DropLevel(); }},
+  };
+  for (const auto& way : ways) {
+    Go("game");
+    game->LoadLevel("level_1");
+    game->Update(0.0f);
+    popup->SetIsVisible(true);
+    way.leave();
+    EXPECT_FALSE(popup->GetIsVisible()) << way.how;
+  }
 }
 
 TEST_F(GameStateTest, ScriptLoadsInsideTheIslandsFrameWaitForTheNextUpdate) {

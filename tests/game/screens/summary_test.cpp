@@ -98,6 +98,7 @@ class SummaryTest : public ScreensTest {
                               "perfstar_3", "level_1_goal_bg"})
       gfx->AddImageFile(image, 8, 8);
     level.Name = "level_1";
+    level.Desc = "LEVEL_1_NAME";
     island.level = &level;
     island.days = 1;
     host.revenue = 600;
@@ -148,7 +149,7 @@ class SummaryTest : public ScreensTest {
 
 TEST_F(SummaryTest, CountsEveryFigureUpThenLightsTheStarsAndRecordsTheScore) {
   OpenSummary();
-  EXPECT_EQ(Text("level_text"), "level_1");
+  EXPECT_EQ(Text("level_text"), "LEVEL_1_NAME");
   EXPECT_EQ(Image("star_2"), "perfstar_empty");
   EXPECT_FALSE(ui::GetUIMan().GetWidget("bonus_star")->GetIsVisible());
   RunTo(1);
@@ -286,6 +287,20 @@ TEST_F(SummaryTest, TheHandlersGoWithThePopup) {
   // A late click reaches no deleted popup.
   EXPECT_FALSE(ui::GetUIMan().GetWidget("btn_close")->FireEvent(ui::kEventLmbRelease));
   EXPECT_FALSE(ui::GetUIMan().GetWidget("summary_popup")->FireEvent(ui::kEventLmbRelease));
+}
+
+// The title is the level's string key, not its file name; a level without one still shows a title.
+TEST_F(SummaryTest, TheTitleIsTheLevelsDescAndItsNameOnlyWithoutOne) {
+  const struct {
+    const char* desc;
+    const char* shown;
+  } cases[] = {{"LEVEL_1_NAME", "LEVEL_1_NAME"}, {"", "level_1"}};
+  for (const auto& c : cases) {
+    level.Desc = c.desc;
+    OpenSummary();
+    EXPECT_EQ(Text("level_text"), c.shown) << "desc '" << c.desc << "'";
+    summary.reset();
+  }
 }
 
 TEST_F(SummaryTest, TheSamplePanelsHaveEveryWidgetThePopupsUse) {
