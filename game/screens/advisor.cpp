@@ -310,6 +310,8 @@ void VDAAdvisor::ShowCurrent(bool force) {
     PlacePopup(1.0f);
     popup->SetIsVisible(true);
     state_ = kAdvisorSlidingIn;
+    // A run's log tells which of the advisor's messages and tutorial steps a player was shown.
+    LOG_COMMENT("Advisor shows " << head->Key);
     head->OnSlideIn();
     if (host_) host_->QueueSound(kSoundAdvisorOpen);
     return;

@@ -133,6 +133,11 @@ void VDAHighscoreState::ShowRows(const VDAHighscoreRow* rows, int count) {
     LOG_WARNING("The score table gave " << count << " rows; " << kRows << " at most are shown");
     count = count < 0 ? 0 : kRows;
   }
+  // The log follows what a player was shown: the table's size and its best score.
+  if (count > 0)
+    LOG_COMMENT("High-score table of " << count << " rows, best " << rows[0].score << " on " << rows[0].level);
+  else
+    LOG_COMMENT("High-score table empty");
   for (int i = 0; i < kRows; ++i) {
     ui::UIWidget* cells[kColumnCount];
     for (int c = 0; c < kColumnCount; ++c) cells[c] = ui::ResolveWidget(rows_[i * kColumnCount + c]);

@@ -163,6 +163,7 @@ void VDATrophyState::AdvanceQueue(float dt) {
     widget->SetIsActive(true);
   }
   SetValue(slot, kShown);
+  LOG_COMMENT("Trophy " << entry.id << " has flown into its place");
   // Trophies for a count of earned trophies may be earned now.
   Trophies().CheckWinTrophies();
   queue_.erase(queue_.begin());

@@ -81,4 +81,18 @@ inline bool WaitFor(const fs::path& p, const std::string& text, int tries = 600)
   return false;
 }
 
+// A run folder under root: base/ holds the packed content, the string tables, a configuration
+// naming the save file and the input script; data/Tamblex/ is the app-data folder the game writes.
+inline fs::path PrepareRunFolder(const fs::path& root, const std::string& run, const std::string& saveFile,
+                                 const std::string& input) {
+  const fs::path folder = root / run;
+  fs::create_directories(folder / "base");
+  fs::create_directories(folder / "data/Tamblex");
+  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", folder / "base/velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", folder / "base/localization", fs::copy_options::recursive);
+  std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << saveFile << "' }\n";
+  std::ofstream(folder / "base/clicks.txt") << input;
+  return folder;
+}
+
 }  // namespace shell_test

@@ -33,13 +33,7 @@ class Win : public ::testing::Test {
 
   // A run folder with the packed content and a store holding one tester's profile.
   fs::path Prepare(const std::string& run, const std::string& clicks) {
-    const fs::path folder = root / run;
-    fs::create_directories(folder / "base");
-    fs::create_directories(folder / "data/Tamblex");
-    fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", folder / "base/velandra.arc");
-    fs::copy(VELANDRA_BINARY_DIR "/game/localization", folder / "base/localization", fs::copy_options::recursive);
-    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'wintest' }\n";
-    std::ofstream(folder / "base/clicks.txt") << clicks;
+    const fs::path folder = PrepareRunFolder(root, run, "wintest", clicks);
     VDAGameRMS store((folder / "data/Tamblex/velandra_wintest.rms").string());
     store.SetCheatProfileName(kTesterProfile);
     EXPECT_TRUE(store.AddProfile(kTesterProfile, "english", "Harbour"));

@@ -1,0 +1,183 @@
+// The game's main road, played twice by synthetic input on the sample content with a fixed seed and
+// frame time: the main menu, the first island with its tutorial, two cabins built through the
+// build option and placed on the island, the win, its summary, the next island, and back at the
+// menu the high-score and trophy screens. Both runs must tell the same story and leave the same
+// profile behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/economy/profile_store.h"
+#include "tests/game/shell/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+// A tester's profile: its cheat keys work in a level.
+const char* kTesterProfile = "harbor_quilmont";
+const char* kSaveFile = "mainroad";
+
+// Frames at 0.05 s each. Play twice (the map's first island). The advisor opens with the island's
+// intro, then points at the first build option. The first option (the cabin) is armed and the cabin
+// placed beside the west road, twice; the cabins rise while the tutorial moves on. The kitchen the
+// first stage also asks for is offered by no build option, so the tester's Ctrl+N completes the
+// level from there. The victory's Continue once its text has slid in; a click on the summary skips
+// its count-up, then its Continue loads the second island. Its HUD's Menu button leaves for the main
+// menu: HIGHSCORE, Back, TROPHIES, and after the two trophies' flights Back again.
+const char* kMainRoad =
+    "5 move 512 238\n"
+    "8 click 512 238\n"
+    "12 move 512 238\n"
+    "14 click 512 238\n"
+    "60 move 251 706\n"
+    "62 click 251 706\n"
+    "70 move 305 500\n"
+    "74 click 305 500\n"
+    "80 move 251 706\n"
+    "82 click 251 706\n"
+    "88 move 210 500\n"
+    "92 click 210 500\n"
+    "520 move 600 200\n"
+    "524 keydown 17\n"
+    "526 key 78\n"
+    "530 keyup 17\n"
+    "680 move 512 369\n"
+    "685 click 512 369\n"
+    "740 move 512 400\n"
+    "742 click 512 400\n"
+    "780 move 512 646\n"
+    "840 click 512 646\n"
+    "900 move 845 23\n"
+    "905 click 845 23\n"
+    "940 move 512 399\n"
+    "945 click 512 399\n"
+    "990 move 512 630\n"
+    "995 click 512 630\n"
+    "1030 move 512 614\n"
+    "1035 click 512 614\n"
+    "1170 move 512 668\n"
+    "1175 click 512 668\n";
+const int kFrames = 1200;
+
+// The log lines that tell a run's story, in the order they came.
+const char* const kMilestoneMarks[] = {
+    "Advisor shows", "Completed Goal", "OnGoalComplete", "CheatNextLevel", "ShowTrophyPopup", "Level summary of",
+    "StartNextLevel", "Level level_", "Entering", "Exiting", "High-score table", "has flown into its place",
+};
+
+struct RunRecord {
+  std::string log;
+  std::vector<std::string> milestones;
+  std::vector<int> ints;
+  std::vector<int> trophies;
+  std::vector<saves::LocalHighscoreEntry> scores;
+};
+
+// The line without the source position in front, which names a file and line of the program.
+std::string Milestone(const std::string& line) {
+  const size_t mark = line.find(")> ");
+  return mark == std::string::npos ? line : line.substr(mark + 3);
+}
+
+class MainRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kGame)) << kGame;
+    root = fs::temp_directory_path() / ("velandra_mainroad_" + std::to_string(getpid()));
+    fs::remove_all(root);
+  }
+  void TearDown() override {
+    for (const pid_t pid : std::vector<pid_t>(g_started)) {
+      kill(pid, SIGKILL);
+      Wait(pid);
+    }
+    fs::remove_all(root);
+  }
+
+  RunRecord Play(const std::string& name) {
+    RunRecord run;
+    const fs::path folder = PrepareRunFolder(root, name, kSaveFile, kMainRoad);
+    const fs::path store = folder / "data/Tamblex" / (std::string("velandra_") + kSaveFile + ".rms");
+    {
+      VDAGameRMS prepared(store.string());
+      prepared.SetCheatProfileName(kTesterProfile);
+      EXPECT_TRUE(prepared.AddProfile(kTesterProfile, "english", "Harbour"));
+      EXPECT_TRUE(prepared.Save());
+    }
+    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(kFrames)},
+                             {"VELANDRA_SEED", "7"},
+                             {"VELANDRA_FRAME_TIME", "0.05"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"LC_ALL", "C"}});
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return run;
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    run.log = Read(folder / "data/Tamblex/velandra.log");
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);)
+      for (const char* mark : kMilestoneMarks)
+        if (line.find(mark) != std::string::npos) {
+          run.milestones.push_back(Milestone(line));
+          break;
+        }
+    VDAGameRMS saved(store.string());
+    saved.Load();
+    EXPECT_TRUE(saved.ProfileValid()) << name;
+    for (int i = 0; i < rms::kValueCount; ++i) run.ints.push_back(saved.GetInt(i));
+    for (int i = 0; i < rms::kTrophyCount; ++i) run.trophies.push_back(saved.GetTrophyValue(i));
+    run.scores = saved.Extra().highscores;
+    return run;
+  }
+
+  fs::path root;
+};
+
+TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const RunRecord first = Play("first");
+  size_t at = 0;
+  for (const char* line :
+       {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "Advisor shows TUT_L1_BUILD",
+        "Completed Goal: L1_CABINS", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
+        "UI panel summary_map loaded", "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded",
+        "Exiting game state game", "High-score table of 1 rows, best", "Trophy 1 has flown into its place",
+        "Trophy 6 has flown into its place", "Shutting down"}) {
+    const size_t next = first.log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << first.log;
+    at = next;
+  }
+  EXPECT_EQ(first.log.find("attempt to"), std::string::npos) << "no script failed";
+  // The summary is an ordinary step of the game, not something gone wrong.
+  const size_t summary = first.log.find("Level summary of level_1");
+  EXPECT_NE(first.log.find("[MSG_COMMENT]", summary), std::string::npos);
+  EXPECT_LT(first.log.find("[MSG_COMMENT]", summary), first.log.find('\n', summary));
+
+  // The score the summary recorded is the one the high-score screen showed.
+  ASSERT_EQ(first.scores.size(), 1u);
+  EXPECT_EQ(first.scores[0].levelName, "level_1");
+  EXPECT_GT(first.scores[0].best, 0);
+  EXPECT_NE(first.log.find("High-score table of 1 rows, best " + std::to_string(first.scores[0].best) +
+                           " on LEVEL_1_NAME"),
+            std::string::npos);
+  // The trophies of the win and of its score were announced over the level and its summary, and
+  // have since flown into their places.
+  EXPECT_EQ(first.trophies[0], 3);
+  EXPECT_EQ(first.trophies[5], 3);
+
+  const RunRecord second = Play("second");
+  EXPECT_EQ(second.milestones, first.milestones);
+  EXPECT_EQ(second.ints, first.ints);
+  EXPECT_EQ(second.trophies, first.trophies);
+  ASSERT_EQ(second.scores.size(), first.scores.size());
+  for (size_t i = 0; i < first.scores.size(); ++i) {
+    EXPECT_EQ(second.scores[i].levelName, first.scores[i].levelName);
+    EXPECT_EQ(second.scores[i].best, first.scores[i].best);
+  }
+}
+
+}  // namespace
