@@ -293,6 +293,26 @@ TEST_F(GladeIslandTest, TheWinningPopupsReadTheIslandAndGoOnTheHudsStack) {
   EXPECT_FALSE(island.Hud()->IsIslandInputAllowed());
 }
 
+// The move that wins often earns a trophy a moment before: its announcement must stay in front of
+// the victory to be read and closed, and a closed one must not come back.
+TEST_F(GladeIslandTest, AnOpenTrophyAnnouncementStaysInFrontOfTheVictory) {
+  for (const char* f : {"ui/victory.ui", "ui/trophy_popup.ui"}) Write(f, testing_support::SampleFile(f));
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  ui::UIManager& ui = ui::GetUIMan();
+  ui::UIWidget* trophy = ui.AddPanel("ui/trophy_popup.ui");
+  ASSERT_NE(trophy, nullptr);
+  for (const bool open : {true, false}) {
+    trophy->SetIsVisible(open);
+    Island()->ShowVictory();
+    ASSERT_NE(ui.GetPanel("victory"), nullptr);
+    const ui::UIWidget* front = ui.PanelAt(ui.PanelCount() - 1);
+    EXPECT_EQ(front, open ? trophy : ui.GetPanel("victory")) << "announcement open " << open;
+    EXPECT_EQ(trophy->GetIsVisible(), open);
+  }
+}
+
 // The level summary's close hands over to a script that loads the next level: the HUD, its popup
 // and the island must outlive the popup loop that runs it, and go at the state's next frame.
 class NextLevelHost : public VDAWinHost {
