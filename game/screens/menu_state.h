@@ -17,4 +17,10 @@ class VDAMenuState : public gameflow::UIState {
 
   // The UI's input is off while a screen transition plays, as on every UI screen (UIState).
   bool Enter() override;
+  bool Exit() override;
+
+ private:
+  // A screen whose panel is missing has no Back button: Escape leads to the main menu instead.
+  bool escapeToMenu_ = false;
+  bool missingLogged_ = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/base/text/text_util.h"
 #include "game/screens/menu_state.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/synthetic_input.h"
 
 namespace screens_test {
@@ -55,6 +56,39 @@ TEST_F(MenuStateTest, EnteringWithoutANameBoxOrWatermarkWorks) {
   flow->Update(0.01f);
   EXPECT_EQ(Number("entered"), 1);
   EXPECT_EQ(flow->GetCurrentStateName(), "plain");
+}
+
+// Without its panel a screen has no Back button: Escape leads back to the main menu, said once in
+// the log however often the screen is visited, and quits again once the screen is left.
+TEST_F(MenuStateTest, AScreenWithoutItsPanelLogsOnceAndEscapeLeadsBackToTheMenu) {
+  testing_support::LogCapture log;
+  Write("ui/menu.ui", "Panel = { Name = 'Menu', Pos = {0,0}, Size = {1,1} }");
+  AddMenu("MainMenu", "ui/menu.ui");
+  AddMenu("scores", "ui/no_such_screen.ui");
+  Write("ui/plain.ui", "Panel = { Name = 'Plain', Pos = {0,0}, Size = {1,1} }");
+  AddMenu("plain", "ui/plain.ui");
+  console->BindKey(27, "QuitGame()");
+  const auto escape = [&] {
+    for (const auto& b : console->Bindings())
+      if (b.key == 27) return b.command;
+    return std::string("none");
+  };
+  for (int visit = 0; visit < 2; ++visit) {
+    flow->GoState("scores", 0.0f);
+    flow->Update(0.01f);
+    ASSERT_EQ(flow->GetCurrentStateName(), "scores");
+    EXPECT_EQ(escape(), "GoState('MainMenu', 0)") << visit;
+    testing_support::PressKey(27);
+    flow->Update(0.01f);
+    EXPECT_EQ(flow->GetCurrentStateName(), "MainMenu") << visit;
+    EXPECT_EQ(escape(), "QuitGame()") << visit;
+  }
+  EXPECT_EQ(log.Count("The screen scores has no panel"), 1);
+  // A screen with its panel keeps Escape as it was.
+  flow->GoState("plain", 0.0f);
+  flow->Update(0.01f);
+  EXPECT_EQ(escape(), "QuitGame()");
+  EXPECT_EQ(log.Count("has no panel"), 1);
 }
 
 TEST_F(MenuStateTest, NoClickReachesAWidgetDuringATransition) {
