@@ -1,6 +1,6 @@
 // The game's main road, played twice by synthetic input on the sample content with a fixed seed and
-// frame time: the main menu, the first island with its tutorial, two cabins built through the
-// build option and placed on the island, the win, its summary, the next island, and back at the
+// frame time: the main menu, the first island with its tutorial, its first stage built through the
+// build options and placed on the island, the win, its summary, the next island, and back at the
 // menu the high-score and trophy screens. Both runs must tell the same story and leave the same
 // profile behind.
 #include <gtest/gtest.h>
@@ -21,12 +21,13 @@ const char* kTesterProfile = "harbor_quilmont";
 const char* kSaveFile = "mainroad";
 
 // Frames at 0.05 s each. Play twice (the map's first island). The advisor opens with the island's
-// intro, then points at the first build option. The first option (the cabin) is armed and the cabin
-// placed beside the west road, twice; the cabins rise while the tutorial moves on. The kitchen the
-// first stage also asks for is offered by no build option, so the tester's Ctrl+N completes the
-// level from there. The victory's Continue once its text has slid in; a click on the summary skips
-// its count-up, then its Continue loads the second island. Its HUD's Menu button leaves for the main
-// menu: HIGHSCORE, Back, TROPHIES, and after the two trophies' flights Back again.
+// intro, then points at the first build option. The first option (the cabin) is armed and a cabin
+// placed beside the west road, twice; the fourth (the kitchen) is armed and the kitchen placed above
+// the north road. Once they stand the first stage is done: its summary's Next stage starts the
+// second, whose stalls, gold and guests the tester's Ctrl+N stands in for. The victory's Continue
+// once its text has slid in; a click on the summary skips its count-up, then its Continue loads the
+// second island. Its HUD's Menu button leaves for the main menu: HIGHSCORE, Back, TROPHIES, and
+// after the trophy's flight Back again.
 const char* kMainRoad =
     "5 move 512 238\n"
     "8 click 512 238\n"
@@ -40,27 +41,33 @@ const char* kMainRoad =
     "82 click 251 706\n"
     "88 move 210 500\n"
     "92 click 210 500\n"
-    "520 move 600 200\n"
-    "524 keydown 17\n"
-    "526 key 78\n"
-    "530 keyup 17\n"
-    "680 move 512 369\n"
-    "685 click 512 369\n"
-    "740 move 512 400\n"
-    "742 click 512 400\n"
-    "780 move 512 646\n"
-    "840 click 512 646\n"
-    "900 move 845 23\n"
-    "905 click 845 23\n"
-    "940 move 512 399\n"
-    "945 click 512 399\n"
-    "990 move 512 630\n"
-    "995 click 512 630\n"
-    "1030 move 512 614\n"
-    "1035 click 512 614\n"
-    "1170 move 512 668\n"
-    "1175 click 512 668\n";
-const int kFrames = 1200;
+    "100 move 558 706\n"
+    "102 click 558 706\n"
+    "110 move 300 272\n"
+    "114 click 300 272\n"
+    "700 move 512 669\n"
+    "702 click 512 669\n"
+    "760 move 600 200\n"
+    "764 keydown 17\n"
+    "766 key 78\n"
+    "770 keyup 17\n"
+    "920 move 512 369\n"
+    "925 click 512 369\n"
+    "980 move 512 400\n"
+    "982 click 512 400\n"
+    "1020 move 512 646\n"
+    "1080 click 512 646\n"
+    "1140 move 845 23\n"
+    "1145 click 845 23\n"
+    "1180 move 512 399\n"
+    "1185 click 512 399\n"
+    "1230 move 512 630\n"
+    "1235 click 512 630\n"
+    "1270 move 512 614\n"
+    "1275 click 512 614\n"
+    "1410 move 512 668\n"
+    "1415 click 512 668\n";
+const int kFrames = 1440;
 
 // The log lines that tell a run's story, in the order they came.
 const char* const kMilestoneMarks[] = {
@@ -143,10 +150,11 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
   size_t at = 0;
   for (const char* line :
        {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "Advisor shows TUT_L1_BUILD",
-        "Completed Goal: L1_CABINS", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
+        "Completed Goal: L1_KITCHEN", "Completed Goal: L1_CABINS", "UI panel summary_stage loaded",
+        "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
         "UI panel summary_map loaded", "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded",
         "Exiting game state game", "High-score table of 1 rows, best", "Trophy 1 has flown into its place",
-        "Trophy 6 has flown into its place", "Shutting down"}) {
+        "Shutting down"}) {
     const size_t next = first.log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << first.log;
     at = next;
@@ -164,10 +172,8 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
   EXPECT_NE(first.log.find("High-score table of 1 rows, best " + std::to_string(first.scores[0].best) +
                            " on LEVEL_1_NAME"),
             std::string::npos);
-  // The trophies of the win and of its score were announced over the level and its summary, and
-  // have since flown into their places.
+  // The trophy of the first win was announced over the level and has since flown into its place.
   EXPECT_EQ(first.trophies[0], 3);
-  EXPECT_EQ(first.trophies[5], 3);
 
   const RunRecord second = Play("second");
   EXPECT_EQ(second.milestones, first.milestones);
