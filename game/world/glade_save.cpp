@@ -7,6 +7,8 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "game/buildings/building.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"
@@ -117,6 +119,11 @@ void IslandSaveBook::SaveLevelState() {
     e.demolitionOrdered = b->demolitionOrdered;
     e.scaffold[0] = b->GetScaffoldState();
     e.countsForGoals = b->countsForGoals;
+    if (b->incident && !b->incident->finished && b->incident->record) {
+      e.incidentName = b->incident->record->Name;
+      e.incidentElapsed = b->incident->elapsed;
+      e.incidentResponse = b->incident->GetResponseProgress();
+    }
     for (IslandSaveParticipant* p : participants_) p->SaveBuilding(*b, e);
     if (e.incidentName.size() >= saves::kNameBytes) e.incidentName.clear();
     r.buildings.push_back(std::move(e));
@@ -240,6 +247,14 @@ bool IslandSaveBook::RestoreLevelState() {
       added->ApplyEcoArea();
     }
     for (IslandSaveParticipant* p : participants_) p->RestoreBuilding(*added, e);
+    // An incident of a kind the table no longer has is left out (logged by the table): the
+    // building comes back without it.
+    if (!e.incidentName.empty() && added->CanHaveIncident())
+      if (std::unique_ptr<VDABuildingEvent> incident = GetBuildingEventData().CreateEvent(*added, e.incidentName)) {
+        added->SetBuildingEvent(std::move(incident));
+        added->incident->elapsed = std::max(0.0f, Finite(e.incidentElapsed, 0.0f));
+        added->incident->SetResponseProgress(std::clamp(Finite(e.incidentResponse, 0.0f), 0.0f, 1.0f));
+      }
   }
   g.SetLoading(false);
   g.RebuildOccupancyGrid();

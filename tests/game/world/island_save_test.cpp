@@ -6,6 +6,8 @@
 #include <set>
 
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/profile_store.h"
 #include "game/world/glade_save.h"
@@ -221,6 +223,57 @@ TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
   ASSERT_EQ(participant.restored.size(), 1u);
   EXPECT_EQ(participant.restored[0].mode, 2);
   EXPECT_TRUE(participant.restored[0].targetName.empty()) << "a target off the grid is cleared";
+}
+
+// An incident running at a building goes to disk with the building and comes back with its time
+// and its team's progress; one whose kind the table no longer has leaves the building without it.
+TEST_F(IslandSaveTest, AnIncidentAtABuildingComesBackWithItsTimeAndResponse) {
+  WriteFile("info/event_data.lua", testing_support::SampleFile("info/event_data.lua"));
+  DestroyBuildingEventData();
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  VDABuilding* cafe = Find("Cafe");
+  VDABuilding* cabin = Find("Cabin");
+  ASSERT_NE(cafe, nullptr);
+  ASSERT_NE(cabin, nullptr);
+  cafe->RecordChange();
+  cabin->RecordChange();
+  cafe->SetBuildingEvent(GetBuildingEventData().CreateEvent(*cafe, "EVT_DIRTY"));
+  ASSERT_NE(cafe->incident, nullptr);
+  cafe->incident->elapsed = 7.5f;
+  cafe->incident->SetResponseProgress(0.5f);
+  cabin->SetBuildingEvent(GetBuildingEventData().CreateEvent(*cabin, "EVT_VIP"));
+  ASSERT_NE(cabin->incident, nullptr);
+  island->SaveToRMS();
+  saves::LevelSaveRecord* r = store->FindOrAddLevelRecord("level_1");
+  for (saves::BuildingSaveEntry& e : r->buildings)
+    if (e.name == "Cabin") e.incidentName = "EVT_GONE";  // a kind a later table dropped
+  ASSERT_TRUE(store->Save());
+  island.reset();
+  store.reset();
+
+  store = std::make_unique<VDAGameRMS>("store.dat");
+  store->Load();
+  store->SetProfile(0);
+  GameRMS::SetScriptInstance(store.get());
+  NewIsland();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  cafe = Find("Cafe");
+  cabin = Find("Cabin");
+  ASSERT_NE(cafe, nullptr);
+  ASSERT_NE(cabin, nullptr);
+  ASSERT_NE(cafe->incident, nullptr);
+  ASSERT_NE(cafe->incident->record, nullptr);
+  EXPECT_EQ(cafe->incident->record->Name, "EVT_DIRTY");
+  EXPECT_FLOAT_EQ(cafe->incident->elapsed, 7.5f);
+  EXPECT_FLOAT_EQ(cafe->incident->GetResponseProgress(), 0.5f);
+  EXPECT_TRUE(cafe->hasIncident);
+  EXPECT_EQ(cabin->incident, nullptr);
+  EXPECT_FALSE(cabin->hasIncident);
+  island.reset();  // its incidents point into the table
+  DestroyBuildingEventData();
 }
 
 TEST_F(IslandSaveTest, RestoringOverASelectedBuildingLeavesNothingPointingAtIt) {
