@@ -1,6 +1,8 @@
 // The HUD's tool buttons at the bottom left. The road and demolition buttons carry their island
 // scripts in the panel file, so the island's own checks (free workers, the toggle) stay the only
 // rules; the consultants button and the goals tab open and close a panel over the game.
+#include <iterator>
+
 #include "engine/core/base/log/log.h"
 #include "engine/core/services/console/console.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -21,7 +23,7 @@ const PanelButton kPanelButtons[] = {
     {"ConsultantsBtn", "consultants", "GetGlade():SetupConsultantsUI()"},
     {"tab_goals", "goallist", "GetGoals():RefreshGoalListUI()"},
 };
-static_assert(sizeof(kPanelButtons) / sizeof(kPanelButtons[0]) == 2, "one handle per panel button");
+static_assert(std::size(kPanelButtons) == 2, "the HUD keeps one handle per panel button");
 
 }  // namespace
 
@@ -34,6 +36,10 @@ void VDAUI::BindToolButtons(ui::UIWidget* screen) {
     const PanelButton& row = kPanelButtons[i];
     button->SetEventHandler(kReleaseEvent,
                             [this, &row](int32_t, ui::UIWidget*) { ToggleToolPanel(row.panel, row.openScript); });
+    // Loaded now and hidden, so that a tutorial step waiting for the player to open it finds it shut.
+    ui::UIManager& manager = ui::GetUIMan();
+    if (!manager.GetPanel(row.panel))
+      if (ui::UIWidget* panel = manager.AddPanel(std::string("ui/") + row.panel + ".ui")) panel->SetIsVisible(false);
   }
 }
 

@@ -74,6 +74,8 @@ TEST_F(HudToolsTest, EachPanelButtonOpensFillsAndShutsItsOwnPanel) {
                {"tab_goals", "goallist", "consultants", "RefreshGoalListUI;"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
+    ASSERT_NE(ui::GetUIMan().GetPanel(c.panel), nullptr) << "loaded with the HUD";
+    EXPECT_FALSE(Shows(c.panel)) << "and shut until asked for";
     console->Do("calls = ''");
     Widget(c.button)->FireEvent(ui::kEventLmbRelease);
     EXPECT_TRUE(Shows(c.panel));
@@ -171,6 +173,29 @@ TEST_F(HudToolsTest, TheShippedLevelScreenWiresTheFourToolsWhereNothingCoversThe
     EXPECT_EQ(Calls(), t.call);
     others.push_back(button);
   }
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+// The goal list as shipped: its close button shuts it, so the goals tab opens it again at once.
+TEST_F(HudToolsTest, TheShippedGoalListClosesByItsButtonAndOpensAgain) {
+  WriteFile("ui/goallist.ui", SourceFile("content/game/ui/goallist.ui"));
+  LoadHud(kToolScreen);
+  Widget("tab_goals")->FireEvent(ui::kEventLmbRelease);
+  ASSERT_TRUE(Shows("goallist"));
+  ui::UIWidget* close = ui::GetUIMan().GetPanel("goallist")->GetWidgetByName("btn_close");
+  ASSERT_NE(close, nullptr);
+  close->FireEvent(ui::kEventLmbRelease);
+  EXPECT_FALSE(Shows("goallist"));
+  console->Do("calls = ''");
+  Widget("tab_goals")->FireEvent(ui::kEventLmbRelease);
+  EXPECT_TRUE(Shows("goallist"));
+  EXPECT_EQ(Calls(), "RefreshGoalListUI;");
+  EXPECT_EQ(hud->VisiblePanelCount(), 1u);
 }
 
 }  // namespace
