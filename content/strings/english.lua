@@ -500,4 +500,8 @@ Strings = {
 	CLIFF = "Cliff",
 	BEACH = "Beach",
 	PARASOL = "Parasol",
+	-- The trophy screen and the announcement of an earned trophy.
+	TROPHIES = "Trophies",
+	SELECT_TROPHY = "Point at a trophy to read about it.",
+	TROPHY_EARNED = "Trophy earned!",
 }

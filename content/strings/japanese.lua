@@ -481,4 +481,8 @@ Strings = {
 	CLIFF = "崖",
 	BEACH = "ビーチ",
 	PARASOL = "パラソル",
+	-- The trophy screen and the announcement of an earned trophy.
+	TROPHIES = "トロフィー",
+	SELECT_TROPHY = "トロフィーを指すと説明が表示されます。",
+	TROPHY_EARNED = "トロフィー獲得！",
 }

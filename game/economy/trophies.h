@@ -118,6 +118,7 @@ class VDATrophies : public script::StateHolder {
   const VDATrophyFigures* Statistics() const { return figures_; }
   // Tests and other profile stores; null restores the default. Not owned.
   void SetValues(VDATrophyValues* values);
+  VDATrophyValues& Values() const { return *values_; }
   // The store whose Gold the "funds" test reads (not owned; null: the game's).
   void SetResourceStore(const VDAResource* store) { store_ = store; }
 

@@ -21,6 +21,8 @@ GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
   glade_.Hooks().incidentSlots = this;
+  // Winning: the island's frame opens the victory popup and the stage summary on the HUD.
+  glade_.FrameHooks().hud = &frameHud_;
   // Guidance.
   advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
   glade_.FrameHooks().advisor = advisor_.get();
@@ -34,6 +36,7 @@ GladeIsland::~GladeIsland() {
   glade_.Hooks().hud = nullptr;
   glade_.Hooks().notices = nullptr;
   glade_.Hooks().incidentSlots = nullptr;
+  glade_.FrameHooks().hud = nullptr;
   DestroyHud();
 }
 

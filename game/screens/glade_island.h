@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/screens/glade_frame.h"
 #include "game/screens/hud.h"
 #include "game/screens/island_advisor.h"
 #include "game/screens/island_cheats.h"
@@ -88,6 +89,13 @@ class GladeIsland : public IslandView,
   void StopScoreLoop(bool all) override;
   void PlaySting(int32_t index) override;
   void PushPopup(std::unique_ptr<VDAUIPopup> popup) override;
+  void StopLevel(int32_t nextStage) override { glade_.StopLevel(nextStage); }
+  void OnLevelSummaryComplete() override { glade_.OnLevelSummaryComplete(); }
+  bool CheckGameScore(int32_t score) override;
+  int32_t PendingTrophy() override;
+  int32_t TrophyValue(int32_t index) const override;
+  void SetTrophyValue(int32_t index, int32_t value) override;
+  void CheckWinTrophies() override;
 
   // Scripts reach the running island as GetGlade(), whose level start then gives the level's gold,
   // goals and player level; the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
@@ -167,6 +175,8 @@ class GladeIsland : public IslandView,
   // Guidance: the advisor the island makes at each level start and resume.
   std::unique_ptr<GladeAdvisor> advisor_;
   std::unique_ptr<VDAEventManager> notices_;
+  // The island's frame reaches the HUD through this; the level's end opens the victory popup.
+  GladeFrameHud frameHud_{*this};
   float timeOfDay_ = 0.0f;
   int32_t speed_ = kNormalSpeed;
   int32_t startPollution_ = 0;

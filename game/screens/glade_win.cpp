@@ -9,6 +9,7 @@
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
+#include "game/economy/trophies.h"
 #include "game/screens/glade_island.h"
 #include "game/screens/victory.h"
 #include "game/world/game_stats.h"
@@ -41,6 +42,18 @@ void GladeIsland::RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) {
   else
     LOG_WARNING("No profile store to keep the score of " << level.Name);
 }
+
+// The trophies are the game's: their values live in the profile.
+bool GladeIsland::CheckGameScore(int32_t score) { return GetTrophies().CheckGameScore(score); }
+int32_t GladeIsland::PendingTrophy() { return GetTrophies().GetPendingTrophy(false); }
+int32_t GladeIsland::TrophyValue(int32_t index) const {
+  const VDAGameRMS* store = GetGameRMS();
+  return store ? store->GetTrophyValue(index) : 0;
+}
+void GladeIsland::SetTrophyValue(int32_t index, int32_t value) {
+  if (VDAGameRMS* store = GetGameRMS()) store->SetTrophyValue(index, value);
+}
+void GladeIsland::CheckWinTrophies() { GetTrophies().CheckWinTrophies(); }
 
 void GladeIsland::RunScript(const std::string& text) {
   if (console::Console* console = console::Console::Active()) console->Do(text);

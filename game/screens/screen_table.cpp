@@ -3,10 +3,12 @@
 
 #include <string>
 
-#include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/ui_state.h"
+#include "game/screens/credits_state.h"
+#include "game/screens/cutscene_state.h"
 #include "game/screens/highscore_state.h"
 #include "game/screens/menu_state.h"
+#include "game/screens/trophy_state.h"
 
 const std::vector<GameScreenEntry>& GameScreenTable() {
   static const std::vector<GameScreenEntry> table = {
@@ -28,12 +30,14 @@ std::unique_ptr<gameflow::GameState> MakeGameScreen(const GameScreenEntry& entry
   const std::string name = entry.name;
   if (name == "loading")
     return std::make_unique<gameflow::UIState>(camera, entry.panel, entry.enterScript, entry.exitScript);
-  // The story and trophy screens show their panels and run their scripts as menu screens until
-  // their own classes (story player, trophy flights) take their place.
-  if (name == "MainMenu" || name == "map" || name == "help" || name == "story" || name == "trophy")
+  if (name == "MainMenu" || name == "map" || name == "help")
     return std::make_unique<VDAMenuState>(camera, entry.panel, entry.enterScript, entry.exitScript);
-  // Until the game's own credits screen exists, the engine's rolls the credits file.
-  if (name == "credits") return std::make_unique<gameflow::CreditState>(camera);
+  if (name == "story")
+    return std::make_unique<VDACutSceneState>(camera, entry.panel, entry.enterScript, entry.exitScript);
+  if (name == "trophy") return std::make_unique<VDATrophyState>(camera, entry.panel, entry.enterScript, entry.exitScript);
+  // The game's credits replace the engine's: fifteen lines in the game's format.
+  if (name == "credits")
+    return std::make_unique<VDACreditsState>(camera, entry.panel, entry.enterScript, entry.exitScript);
   if (name == "highscore")
     return std::make_unique<VDAHighscoreState>(camera, entry.panel, entry.enterScript, entry.exitScript,
                                                needs.highscores);

@@ -59,6 +59,7 @@
 #include "game/world/glade.h"
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
+#include "game/screens/cutscene_state.h"
 #include "game/screens/highscore_state.h"
 #include "game/screens/menu_state.h"
 #include "game/screens/glade_island.h"
@@ -255,7 +256,7 @@ class VelandraApp : public GameApp {
       VDAGameRMS::RegisterScript(L);
       RegisterGameScript(L);
       RegisterHighscoreState(L);
-      // The story screen's script class registers here, beside the high-score screen's.
+      RegisterCutSceneState(L);
       background::RegisterBGSceneScript(L);
       bones::RegisterBonesLua(L);
       part2d::RegisterPart2DScript(L);

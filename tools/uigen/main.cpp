@@ -6,6 +6,9 @@
 // Writes every image below under <output folder>, in the content's folder layout. The
 // pictures are simple shapes computed from coordinates, so every build makes the same bytes.
 #include <png.h>
+// libjpeg needs FILE and size_t declared before it.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -603,6 +606,44 @@ bool Save(const std::filesystem::path& root, const std::string& name, const Canv
   return true;
 }
 
+// The same as a baseline JPEG (the alpha dropped), for the images whose names the engine gives as
+// ".jpg".
+bool SaveJpeg(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
+  const std::filesystem::path path = root / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "velandra-uigen: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(c.w);
+  info.image_height = static_cast<JDIMENSION>(c.h);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(c.w) * 3);
+  for (int y = 0; y < c.h; ++y) {
+    for (int x = 0; x < c.w; ++x) {
+      const uint32_t p = c.px[static_cast<size_t>(y * c.w + x)];
+      row[static_cast<size_t>(x) * 3] = static_cast<JSAMPLE>((p >> 16) & 0xFF);
+      row[static_cast<size_t>(x) * 3 + 1] = static_cast<JSAMPLE>((p >> 8) & 0xFF);
+      row[static_cast<size_t>(x) * 3 + 2] = static_cast<JSAMPLE>(p & 0xFF);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 // A tutorial arrow in a square: its tip at the corner given by (tipX, tipY) (0 or 1 each), so the
@@ -822,8 +863,16 @@ int main(int argc, char** argv) {
   // The sample trophies: a star of its own colour each.
   for (int i = 0; i < 9; ++i) {
     const int shade = 40 + 20 * i;
-    ok &= Save(out, "trophies/trophy_" + std::to_string(i + 1) + ".png", Star(64, Argb(255, 255, 255 - shade / 2, shade)));
+    const std::string base = "trophies/trophy_" + std::to_string(i + 1);
+    const uint32_t colour = Argb(255, 255, 255 - shade / 2, shade);
+    ok &= Save(out, base + ".png", Star(64, colour));
+    // The trophy screen's looks: not yet earned (grey), in place, and under the pointer.
+    ok &= Save(out, base + "_disabled.png", Star(64, Argb(200, 120, 120, 120)));
+    ok &= Save(out, base + "_available.png", Star(64, colour));
+    ok &= Save(out, base + "_selected.png", Star(64, Mix(colour, Argb(255, 255, 255, 255), 0.4f)));
   }
+  // The story's backdrop before a page names its own scene.
+  ok &= SaveJpeg(out, "ui_img/blank_cutscene.jpg", Splash(256, 256, 0.5f, Argb(255, 235, 200, 140), sea, sand));
   // The HUD: figure boxes, the day icon, the day-goal medals, the game speed button in its normal
   // and fast looks, the day dial's face, the notice plate and the help tip's corner arrows.
   ok &= Save(out, "ui_img/hud_box.png", Plate(128, 32, 6.0f, Argb(230, 255, 250, 230), sand, rim));

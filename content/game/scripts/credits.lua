@@ -1,6 +1,7 @@
--- The lines of the credits screen, top to bottom; a line starting with "*" is a heading.
+-- The lines of the credits screen, top to bottom: a line starting with "#" is shown big, one
+-- starting with "*" medium, any other small. The list rolls again from its top after the last.
 CREDITS = {
-  "*Velandra",
+  "#Velandra",
   "An island resort in the making",
   "",
   "*Engine",
@@ -11,5 +12,7 @@ CREDITS = {
   "",
   "*Thanks",
   "Everyone who played the early islands",
+  "",
+  "",
   "",
 }

@@ -62,3 +62,16 @@ function StartTimedModeSummary()
   local ui = GetUIMan and GetUIMan()
   if ui and not ui:GetPanel("summary_timed") then ui:AddPanel("ui/summary_timed.ui") end
 end
+
+-- The tester's shortcut past a level (Ctrl+N on a cheating profile): the level counts as won, and
+-- the one after it in the levels table comes next.
+function CheatNextLevel()
+  local glade = GetGlade and GetGlade()
+  if not glade then return end
+  local current, nextLevel = glade:GetCurrentLevelName(), ""
+  for i, level in ipairs(Levels or {}) do
+    if level.Name == current and Levels[i + 1] then nextLevel = Levels[i + 1].Name end
+  end
+  print("CheatNextLevel " .. tostring(current) .. " " .. nextLevel)
+  glade:OnLevelComplete(nextLevel)
+end

@@ -60,10 +60,9 @@ TEST_F(ContentFlowTest, TheMenuLeadsToOptionsAndCreditsThroughTransitions) {
   ASSERT_TRUE(RunUntil("Options", 60));
   testing_support::Click(math::Vec2(0.5f, 0.31f));  // "Credits"
   ASSERT_TRUE(RunUntil("credits", 60));
+  // The game replaces this screen with its own, whose lines file has its own format: only the way
+  // there and back is the content's here.
   auto* credits = static_cast<gameflow::CreditState*>(flow->GetCurrentState());
-  ASSERT_FALSE(credits->lines.empty());
-  EXPECT_TRUE(credits->lines[0].heading);
-  EXPECT_EQ(credits->GetWidget("Credits0")->GetText(), "Velandra");
   EXPECT_NE(credits->GetWidget("ReturnWidget"), nullptr);
   flow->GoState("Options", 0.0f);
   ASSERT_TRUE(RunUntil("Options", 2));

@@ -327,6 +327,44 @@ TEST_F(GladeIslandTest, ASummaryThatLoadsTheNextLevelLeavesTheOldIslandAtASafePo
 namespace screens_test {
 namespace {
 
+// The island's own frame reaches the HUD: its level's end opens the victory popup, the simulation
+// waits while it shows, and a finished stage opens the stage summary.
+TEST_F(GladeIslandTest, TheLevelsEndOpensTheVictoryPopupAndTheIslandWaitsUnderIt) {
+  for (const char* f : {"ui/victory.ui", "ui/summary_stage.ui"}) Write(f, testing_support::SampleFile(f));
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  GladeIsland& island = *Island();
+  flow->Update(0.02f);
+  EXPECT_FALSE(island.Glade().IsPaused());
+  EXPECT_EQ(island.Hud()->PopupCount(), 0u);
+
+  island.Glade().OnLevelComplete("level_2");
+  flow->Update(0.02f);
+  ASSERT_EQ(island.Hud()->PopupCount(), 1u);
+  ASSERT_NE(ui::GetUIMan().GetPanel("victory"), nullptr);
+  EXPECT_TRUE(ui::GetUIMan().GetPanel("victory")->GetIsVisible());
+  flow->Update(0.02f);
+  EXPECT_TRUE(island.Glade().IsPaused());
+  // The completion is handled once: later frames open no second popup.
+  for (int i = 0; i < 5; ++i) flow->Update(0.02f);
+  EXPECT_EQ(island.Hud()->PopupCount(), 1u);
+
+  island.Glade().ShowStageSummary(0);
+  EXPECT_EQ(island.Hud()->PopupCount(), 2u);
+}
+
+// The level summary's close runs the next-level script with the name the goals gave, quoted.
+TEST_F(GladeIslandTest, TheLevelSummarysCloseAsksForTheNextLevelByName) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  Run("asked = '' function StartNextLevel(name) asked = name end");
+  Island()->Glade().OnLevelComplete("level_2");
+  Island()->OnLevelSummaryComplete();
+  EXPECT_EQ(console->GetState()->GetGlobal("asked").GetString(), "level_2");
+}
+
 // The map's StartLevel asks for a load that waits for the game's frame: once it is done the level
 // starts with its record's gold and its goals' player level, and scripts reach the island. A
 // player without a profile plays as a first one made for them, so the level has its start and

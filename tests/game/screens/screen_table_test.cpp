@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/gameflow/credit_state.h"
+#include "game/screens/credits_state.h"
+#include "game/screens/cutscene_state.h"
 #include "game/screens/highscore_state.h"
 #include "game/screens/menu_state.h"
+#include "game/screens/trophy_state.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace screens_test {
@@ -20,8 +22,10 @@ class ScreenTableTest : public ScreensTest {};
 std::string KindOf(gameflow::GameState* state) {
   if (dynamic_cast<VDAGameState*>(state)) return "game";
   if (dynamic_cast<VDAHighscoreState*>(state)) return "high scores";
+  if (dynamic_cast<VDACutSceneState*>(state)) return "story";
+  if (dynamic_cast<VDATrophyState*>(state)) return "trophies";
+  if (dynamic_cast<VDACreditsState*>(state)) return "credits";
   if (dynamic_cast<VDAMenuState*>(state)) return "menu";
-  if (dynamic_cast<gameflow::CreditState*>(state)) return "credits";
   if (dynamic_cast<gameflow::UIState*>(state)) return "panel";
   return "other";
 }
@@ -29,7 +33,7 @@ std::string KindOf(gameflow::GameState* state) {
 TEST_F(ScreenTableTest, EveryScreenIsMadeOfItsKindInItsOrder) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"loading", "panel"}, {"MainMenu", "menu"}, {"map", "menu"},        {"help", "menu"},
-      {"story", "menu"},    {"trophy", "menu"},   {"credits", "credits"}, {"highscore", "high scores"},
+      {"story", "story"},   {"trophy", "trophies"}, {"credits", "credits"}, {"highscore", "high scores"},
       {"game", "game"},
   };
   VDAGameHighscores scores;
@@ -49,8 +53,8 @@ TEST_F(ScreenTableTest, EveryScreenIsMadeOfItsKindInItsOrder) {
       << "a screen the table does not hold is the content's to make";
 }
 
-// The screens that stand in for the story and the trophies run their own enter and exit scripts.
-TEST_F(ScreenTableTest, TheStandInScreensRunTheirScripts) {
+// The story and trophy screens run their own enter and exit scripts.
+TEST_F(ScreenTableTest, TheStoryAndTrophyScreensRunTheirScripts) {
   Run("function OnEnterStory() visited = (visited or '') .. 'story+' end\n"
       "function OnExitStory() visited = visited .. 'story-' end\n"
       "function OnEnterTrophy() visited = visited .. 'trophy+' end\n"

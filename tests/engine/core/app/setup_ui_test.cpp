@@ -45,8 +45,17 @@ namespace fs = std::filesystem;
 // The sample content SetupUI reads.
 const char* const kContent[] = {"ui/settings.ui",      "ui/language.ui", "ui/profile.ui",    "ui/createprofile.ui",
                                 "ui/prompt.ui",        "ui/yesno.ui",    "ui/gameui.ui",     "ui/main_menu.ui",
-                                "ui/main_menu.lua",    "ui/credits.ui",  "ui/credits.lua",   "scripts/credits.lua",
-                                "infos/popup_anim.lua"};
+                                "ui/main_menu.lua",    "ui/credits.lua", "infos/popup_anim.lua"};
+
+// The engine's credits screen in its own format: the game's content rolls its credits on a screen
+// of its own, with another lines format.
+const char* const kCreditsPanel =
+    "Panel = { Name = 'Credits', Pos = { 0, 0 }, Size = { 1, 1 }, Children = {\n"
+    "  { Name = 'Credits0', Pos = { 0, 1 }, Size = { 1, 0.05 } },\n"
+    "  { Name = 'Credits1', Pos = { 0, 1 }, Size = { 1, 0.05 } },\n"
+    "  { Name = 'ReturnWidget', Pos = { 0.86, 0.92 }, Size = { 0.125, 0.0417 }, Text = 'BACK',\n"
+    "    MouseOff = 'ui_img/button_off.png' } } }\n";
+const char* const kCreditsLines = "CREDITS = { '*Velandra', 'An island resort in the making' }\n";
 
 std::string ReadSource(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,6 +86,8 @@ class SetupUITest : public testing_support::ContentTest {
     setenv("XDG_DATA_HOME", (dir() / "data").c_str(), 1);
     for (const char* file : kContent)
       WriteFile(file, ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game") / file));
+    WriteFile("ui/credits.ui", kCreditsPanel);
+    WriteFile("scripts/credits.lua", kCreditsLines);
     handler.sleep = [](unsigned int) {};
     ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
     app = std::make_unique<SampleApp>(&handler, "start.lua", "setupui.log");

@@ -20,69 +20,13 @@
 #include <utility>
 
 #include "game/economy/profile_store.h"
+#include "tests/game/shell/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
-
-// The game's exit codes: after a run that ended, and when it made no window (a failed display,
-// or a second copy turned away: the log and the error output tell which).
-constexpr int kRunEnded = 1;
-constexpr int kNoWindow = 255;
-
-// Starts the game in a base folder with its own app-data folder; its
-// standard error goes to errFile when one is given.
-// Every game a test started; one a failed check left running is killed at the
-// test's end, so that it cannot hold the test run open.
-std::vector<pid_t> g_started;
-
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), const Env& env = {}) {
-  const pid_t pid = fork();
-  if (pid > 0) g_started.push_back(pid);
-  if (pid == 0) {
-    if (!errFile.empty()) {
-      const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || dup2(fd, 2) < 0) _exit(127);
-      close(fd);
-    }
-    if (chdir(base.c_str()) != 0) _exit(127);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    execl(kGame, kGame, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  g_started.erase(std::remove(g_started.begin(), g_started.end(), pid), g_started.end());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Waits until the file holds the text, up to half a minute by default: a loaded
-// machine or the sanitizer build can take seconds to start the game.
-bool WaitFor(const fs::path& p, const std::string& text, int tries = 600) {
-  for (int i = 0; i < tries; ++i) {
-    if (Read(p).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+using namespace shell_test;
 
 class Entry : public ::testing::Test {
  protected:
