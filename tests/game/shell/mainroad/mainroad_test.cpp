@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/economy/profile_store.h"
-#include "tests/game/shell/game_process.h"
+#include "tests/game/shell/tester_run_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace shell_test;
 
-// A tester's profile: its cheat keys work in a level.
-const char* kTesterProfile = "harbor_quilmont";
 const char* kSaveFile = "mainroad";
 
 // Frames at 0.05 s each. Play twice (the map's first island). The advisor opens with the island's
@@ -89,38 +86,15 @@ std::string Milestone(const std::string& line) {
   return mark == std::string::npos ? line : line.substr(mark + 3);
 }
 
-class MainRoad : public ::testing::Test {
+class MainRoad : public TesterRunTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(kGame)) << kGame;
-    root = fs::temp_directory_path() / ("velandra_mainroad_" + std::to_string(getpid()));
-    fs::remove_all(root);
-  }
-  void TearDown() override {
-    for (const pid_t pid : std::vector<pid_t>(g_started)) {
-      kill(pid, SIGKILL);
-      Wait(pid);
-    }
-    fs::remove_all(root);
-  }
+  MainRoad() : TesterRunTest("mainroad") {}
 
   RunRecord Play(const std::string& name) {
     RunRecord run;
-    const fs::path folder = PrepareRunFolder(root, name, kSaveFile, kMainRoad);
-    const fs::path store = folder / "data/Tamblex" / (std::string("velandra_") + kSaveFile + ".rms");
-    {
-      VDAGameRMS prepared(store.string());
-      prepared.SetCheatProfileName(kTesterProfile);
-      EXPECT_TRUE(prepared.AddProfile(kTesterProfile, "english", "Harbour"));
-      EXPECT_TRUE(prepared.Save());
-    }
-    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
-                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(kFrames)},
-                             {"VELANDRA_SEED", "7"},
-                             {"VELANDRA_FRAME_TIME", "0.05"},
-                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                             {"LC_ALL", "C"}});
+    const fs::path folder = PrepareTesterRun(name, kSaveFile, kMainRoad);
+    const fs::path store = StoreOf(folder, kSaveFile);
+    const pid_t pid = StartScripted(folder, kFrames);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return run;
     EXPECT_EQ(Wait(pid), kRunEnded);
@@ -140,8 +114,6 @@ class MainRoad : public ::testing::Test {
     run.scores = saved.Extra().highscores;
     return run;
   }
-
-  fs::path root;
 };
 
 TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) {

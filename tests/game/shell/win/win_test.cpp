@@ -4,44 +4,17 @@
 
 #include <string>
 
-#include "game/economy/profile_store.h"
-#include "tests/game/shell/game_process.h"
+#include "tests/game/shell/tester_run_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game's name for a tester's profile, whose cheat keys work in a level.
-const char* kTesterProfile = "harbor_quilmont";
-
 using namespace shell_test;
 
-class Win : public ::testing::Test {
+class Win : public TesterRunTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(kGame)) << kGame;
-    root = fs::temp_directory_path() / ("velandra_win_" + std::to_string(getpid()));
-    fs::remove_all(root);
-  }
-  void TearDown() override {
-    for (const pid_t pid : std::vector<pid_t>(g_started)) {
-      kill(pid, SIGKILL);
-      Wait(pid);
-    }
-    fs::remove_all(root);
-  }
-
-  // A run folder with the packed content and a store holding one tester's profile.
-  fs::path Prepare(const std::string& run, const std::string& clicks) {
-    const fs::path folder = PrepareRunFolder(root, run, "wintest", clicks);
-    VDAGameRMS store((folder / "data/Tamblex/velandra_wintest.rms").string());
-    store.SetCheatProfileName(kTesterProfile);
-    EXPECT_TRUE(store.AddProfile(kTesterProfile, "english", "Harbour"));
-    EXPECT_TRUE(store.Save());
-    return folder;
-  }
-
-  fs::path root;
+  Win() : TesterRunTest("win") {}
+  fs::path Prepare(const std::string& run, const std::string& clicks) { return PrepareTesterRun(run, "wintest", clicks); }
 };
 
 // Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
@@ -67,13 +40,7 @@ const char* kWinClicks =
 TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const fs::path folder = Prepare("run", kWinClicks);
-  const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
-                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                           {"VELANDRA_QUIT_AFTER_FRAMES", "420"},
-                           {"VELANDRA_SEED", "7"},
-                           {"VELANDRA_FRAME_TIME", "0.05"},
-                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                           {"LC_ALL", "C"}});
+  const pid_t pid = StartScripted(folder, 420);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
