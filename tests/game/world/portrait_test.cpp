@@ -5,26 +5,17 @@
 
 #include "game/world/critter_tourist.h"
 #include "tests/game/world/living_fixture.h"
+#include "tests/game/world/quiet_hud.h"
 
 namespace island_test {
 namespace {
 
-// Keeps what each portrait slot was last given; the display's figures are not checked here.
-class PortraitHud : public IslandHud {
+// Keeps what each portrait slot was last given.
+class PortraitHud : public QuietHud {
  public:
   struct Slot {
     std::string nameKey, image, critter;
   };
-  void SetPopulationAndOccupancy(int32_t, int32_t) override {}
-  void SetFunText(int32_t) override {}
-  void SetRefreshmentText(int32_t) override {}
-  void SetEcoValue(int32_t) override {}
-  void SetPopularityText(int32_t) override {}
-  void SetWorkers(int32_t) override {}
-  void SetStaffing(int32_t, int32_t, int32_t) override {}
-  void SetLevelName(const std::string&) override {}
-  void RefreshOptionButtons() override {}
-  void ShowBuildingInfo(const std::string&) override {}
   void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
                        const std::string& critter) override {
     ASSERT_GE(index, 0);
