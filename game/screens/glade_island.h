@@ -100,6 +100,8 @@ class GladeIsland : public IslandView,
   // Scripts reach the running island as GetGlade(), whose level start then gives the level's gold,
   // goals and player level; the HUD's event slots read the island's incidents by building id (glade_island_hud.cpp).
   void PushScriptObject(lua_State* L) override;
+  // The goal manager for "GetGoals": the goals tab fills the goal list through it.
+  void PushGoals(lua_State* L) override;
   std::vector<uint32_t> IncidentBuildings() const override;
   bool ReadIncident(uint32_t building, IncidentView& out) const override;
   void DispatchIncident(uint32_t building) override;

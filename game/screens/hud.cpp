@@ -164,6 +164,7 @@ VDAUI::~VDAUI() {
     if (ui::UIWidget* button = ui::ResolveWidget(option.button)) button->SetEventHandler(14, nullptr);
   for (const EventSlot& slot : eventSlots_)
     if (ui::UIWidget* trigger = ui::ResolveWidget(slot.trigger)) trigger->SetEventHandler(14, nullptr);
+  UnbindToolButtons();
   ClearVisiblePanels(false);
   // Open popups go without their Close: what they would start belongs to a level that is ending.
   popups_.clear();
@@ -241,6 +242,7 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   BindPortraits(screen);
   BindInfoPanels(screen);
   BindHoverElements(screen);
+  BindToolButtons(screen);
   ClearInfoText();
   MakeTimeWidget();
   RefreshTimeWidget();

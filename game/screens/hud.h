@@ -267,6 +267,11 @@ class VDAUI {
   void PushPopup(std::unique_ptr<VDAUIPopup> popup);
   void ClickPopups(const math::Vec2& point);
   bool IsIslandInputAllowed() const { return islandInput_; }
+
+  // Tool buttons: a panel button opens its panel over the game (listed, filled by its script) or
+  // shuts it when it shows; answers whether the panel now shows.
+  bool ToggleToolPanel(const std::string& panelName, const std::string& openScript);
+  bool IsOverToolPanel(const math::Vec2& point) const;
   size_t PopupCount() const { return popups_.size(); }
 
   // The bound widget of a slot; null when the panel lacks it or it has gone.
@@ -417,6 +422,11 @@ class VDAUI {
   void UpdateEventSlots();
   void OnTriggerClicked(int32_t index);
   std::array<EventSlot, kEventSlotCount> eventSlots_{};
+
+  // Tool buttons: the consultants button and the goals tab.
+  void BindToolButtons(ui::UIWidget* screen);
+  void UnbindToolButtons();
+  std::array<ui::WidgetHandle, 2> panelButtons_{};
 
   struct VisiblePanel {
     ui::WidgetHandle panel;

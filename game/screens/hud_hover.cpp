@@ -186,6 +186,8 @@ bool VDAUI::IsPointerOverUI() const {
 
 bool VDAUI::IsPointerOverUI(const math::Vec2& point) const {
   if (hoveringHud_ || !islandInput_) return true;
+  // A panel a tool button opened stands over the map: a press on it is not a press on the island.
+  if (IsOverToolPanel(point)) return true;
   ui::UIWidget* screen = GameScreen();
   if (!screen) return false;
   for (const OptionRecord& option : options_) {

@@ -540,6 +540,56 @@ Canvas FrontRail(int w, int h, int railTop, uint32_t wood) {
   return c;
 }
 
+// Lays a colour over the canvas where inside(u, v) holds, u and v running 0..1 across it; four
+// samples a pixel soften the edges.
+template <typename Inside>
+void Overlay(Canvas& c, uint32_t colour, Inside inside) {
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      int hits = 0;
+      for (int s = 0; s < 4; ++s)
+        hits += inside((x + 0.25f + 0.5f * (s % 2)) / c.w, (y + 0.25f + 0.5f * (s / 2)) / c.h) ? 1 : 0;
+      if (hits) c.At(x, y) = Mix(c.At(x, y), colour | 0xFF000000u, hits / 4.0f);
+    }
+}
+
+enum ToolGlyph { kGlyphRoad, kGlyphDemolish, kGlyphConsultants, kGlyphGoals };
+
+// A HUD tool button: the plate of its look with the picture of what the tool does.
+Canvas ToolButton(int side, ToolGlyph glyph, uint32_t top, uint32_t bottom, uint32_t rim) {
+  Canvas c = Plate(side, side, side / 6.0f, top, bottom, rim);
+  const uint32_t ink = Argb(255, 60, 45, 30);
+  switch (glyph) {
+    case kGlyphRoad:  // a road running up the button with its dashed middle line
+      Overlay(c, Argb(255, 120, 110, 100), [](float u, float v) { return u > 0.32f && u < 0.68f && v > 0.14f && v < 0.86f; });
+      Overlay(c, Argb(255, 250, 240, 200), [](float u, float v) {
+        return u > 0.47f && u < 0.53f && v > 0.18f && v < 0.82f && std::fmod(v - 0.18f, 0.16f) < 0.09f;
+      });
+      break;
+    case kGlyphDemolish:  // a red cross
+      Overlay(c, Argb(255, 210, 50, 40), [](float u, float v) {
+        const bool inBox = u > 0.2f && u < 0.8f && v > 0.2f && v < 0.8f;
+        return inBox && (std::fabs(u - v) < 0.09f || std::fabs(u + v - 1.0f) < 0.09f);
+      });
+      break;
+    case kGlyphConsultants:  // a figure in a suit: head and shoulders
+      Overlay(c, Argb(255, 60, 90, 150), [](float u, float v) {
+        return v > 0.55f && v < 0.84f && Blob(u, v, 0.5f, 0.84f, 0.3f, 0.3f) > 0.0f;
+      });
+      Overlay(c, Argb(255, 240, 200, 160), [](float u, float v) { return std::hypot(u - 0.5f, v - 0.36f) < 0.15f; });
+      break;
+    case kGlyphGoals:  // a list with ticked lines
+      Overlay(c, Argb(255, 255, 252, 240), [](float u, float v) { return u > 0.22f && u < 0.78f && v > 0.16f && v < 0.86f; });
+      for (int row = 0; row < 3; ++row) {
+        const float y0 = 0.26f + 0.2f * row;
+        Overlay(c, Argb(255, 70, 160, 80), [y0](float u, float v) { return u > 0.29f && u < 0.39f && v > y0 && v < y0 + 0.1f; });
+        Overlay(c, ink, [y0](float u, float v) { return u > 0.45f && u < 0.71f && v > y0 + 0.035f && v < y0 + 0.065f; });
+      }
+      break;
+  }
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -858,6 +908,13 @@ int main(int argc, char** argv) {
   const uint32_t optionTops[3] = {Argb(255, 250, 240, 210), Argb(255, 255, 250, 230), Argb(255, 220, 200, 160)};
   for (int i = 0; i < 3; ++i)
     ok &= Save(out, std::string("ui_img/btn_option_") + speedStates[i] + ".png", Plate(64, 64, 10.0f, optionTops[i], sand, rim));
+  // The HUD's tool buttons in the build options' three looks: road, demolition, consultants, goals.
+  const std::pair<const char*, ToolGlyph> tools[4] = {
+      {"road", kGlyphRoad}, {"demolish", kGlyphDemolish}, {"consultants", kGlyphConsultants}, {"goals", kGlyphGoals}};
+  for (const auto& [tool, glyph] : tools)
+    for (int i = 0; i < 3; ++i)
+      ok &= Save(out, std::string("ui_img/btn_") + tool + "_" + speedStates[i] + ".png",
+                 ToolButton(64, glyph, optionTops[i], sand, rim));
   ok &= Save(out, "ui_img/btn_option_unavailable.png",
              Plate(64, 64, 10.0f, Argb(255, 170, 170, 170), Argb(255, 130, 130, 130), Argb(255, 90, 90, 90)));
   const std::pair<const char*, uint32_t> buildingIcons[6] = {

@@ -208,10 +208,10 @@ TEST_F(TutorialKindsTest, WidgetArrowsFollowTheirWidgets) {
   ui::UIWidget* option = island.Hud()->GameScreen()->GetWidgetByName("option_1");
   EXPECT_EQ(two->Pointer(0).corner, 0);
   EXPECT_NEAR(two->Pointer(0).position.x, option->GetPosition().x + option->GetSize().x, 1e-4f);
-  // The consultants step has no button on this display and no panel to wait for: it is done.
+  // The consultants step points at the button; with no panel to wait for it is done.
   std::unique_ptr<VDAAdvisorTutorial> consultants = Step(island, "K_CONSULTANTS");
   consultants->OnSlideIn();
-  EXPECT_EQ(consultants->Pointer(0).kind, TutorialPointer::kNone);
+  EXPECT_EQ(consultants->Pointer(0).kind, TutorialPointer::kWidget);
   EXPECT_TRUE(consultants->IsComplete());
   Write("ui/consultants.ui", testing_support::SampleFile("ui/consultants.ui"));
   ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/consultants.ui");

@@ -769,3 +769,62 @@ TEST_F(Entry, TheTesterNameMarksItsProfileOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool buttons of the level screen in the real game: the road button arms the road tool, a drag
+// from the island's road lays a new one, and leaving the level keeps it in the saved island.
+constexpr int32_t kRoadTile = 1;
+
+// The saved island's road tiles of level_1, in the profile store the run left behind.
+std::vector<std::pair<int32_t, int32_t>> SavedRoads(const fs::path& storeFile) {
+  VDAGameRMS store(storeFile.string());
+  store.Load();
+  std::vector<std::pair<int32_t, int32_t>> roads;
+  if (const saves::LevelSaveRecord* record = store.FindLevelRecord("level_1"))
+    for (const saves::TileSaveEntry& t : record->tiles)
+      if (t.kind == kRoadTile) roads.emplace_back(t.x, t.y);
+  return roads;
+}
+
+TEST_F(Entry, TheRoadButtonLaysARoadThatTheSavedIslandKeeps) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  // Play and the first island; then, with or without the road button first, a drag rightwards
+  // from the island's road down the left side; then the menu button leaves the level.
+  auto run = [&](bool pressRoadButton) {
+    fs::remove_all(root / "data");
+    std::ofstream(base / "clicks.txt") << "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+                                       << (pressRoadButton ? "40 move 32 712\n42 click 32 712\n" : "")
+                                       << "50 move 255 600\n52 down left 255 600\n56 move 320 600\n"
+                                          "60 move 400 600\n64 move 450 600\n68 up left 450 600\n"
+                                          "80 move 855 20\n82 click 855 20\n";
+    const pid_t pid = Start(base, root / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "100"},
+                             {"VELANDRA_SEED", "7"},
+                             {"VELANDRA_FRAME_TIME", "0.05"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"LC_ALL", "C"}});
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    const std::string log = Read(root / "data/Tamblex/velandra.log");
+    EXPECT_EQ(FirstOutOfOrder(log, {"Entering game state game", "Exiting game state game"}), "") << log;
+    EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+    return SavedRoads(root / "data/Tamblex/velandra_entrytest.rms");
+  };
+  EXPECT_TRUE(run(false).empty()) << "without the tool a drag lays nothing";
+  auto roads = run(true);
+  // One straight row leading right from the old road, a tile per step, the same as was dragged.
+  ASSERT_GE(roads.size(), 5u);
+  std::sort(roads.begin(), roads.end());
+  for (size_t i = 1; i < roads.size(); ++i) {
+    EXPECT_EQ(roads[i].second, roads[0].second);
+    EXPECT_EQ(roads[i].first, roads[i - 1].first + 1);
+  }
+}
+
+}  // namespace
