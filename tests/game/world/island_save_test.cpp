@@ -59,6 +59,15 @@ class IslandSaveTest : public IslandTest {
     island->SaveBook()->AddParticipant(&participant);
     island->SaveBook()->SetGameMode(&mode, nullptr);
   }
+  // The store as a new run of the game finds it on disk, with the first profile current, and a
+  // new island attached to it.
+  void ReadStoreBackFromDisk() {
+    store = std::make_unique<VDAGameRMS>("store.dat");
+    store->Load();
+    store->SetProfile(0);
+    GameRMS::SetScriptInstance(store.get());
+    NewIsland();
+  }
   void AddProfile() {
     ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
     store->SetProfile(0);
@@ -167,11 +176,7 @@ TEST_F(IslandSaveTest, AChangedLevelComesBackFromDisk) {
   GetResource().SetResourceC("Gold", 0);
   mode.reset();
 
-  store = std::make_unique<VDAGameRMS>("store.dat");
-  store->Load();
-  store->SetProfile(0);
-  GameRMS::SetScriptInstance(store.get());
-  NewIsland();
+  ReadStoreBackFromDisk();
   ASSERT_TRUE(island->Load("maps/level_1.lua"));
   ASSERT_TRUE(island->SaveBook()->HasLevelState());
   island->LoadFromRMS();
@@ -253,11 +258,7 @@ TEST_F(IslandSaveTest, AnIncidentAtABuildingComesBackWithItsTimeAndResponse) {
   island.reset();
   store.reset();
 
-  store = std::make_unique<VDAGameRMS>("store.dat");
-  store->Load();
-  store->SetProfile(0);
-  GameRMS::SetScriptInstance(store.get());
-  NewIsland();
+  ReadStoreBackFromDisk();
   ASSERT_TRUE(island->Load("maps/level_1.lua"));
   island->LoadFromRMS();
   cafe = Find("Cafe");
