@@ -297,9 +297,16 @@ void VDAAdvisor::RenderOverlay() {
   if (ui::UIWidget* popup = Popup()) popup->Render(true);
 }
 
-void VDAAdvisor::ReaimPointers() {
-  if (state_ == kAdvisorSlidingIn || state_ == kAdvisorShown)
-    if (VDAAdvisorMsg* head = Head()) head->OnSlideIn();
+VDAAdvisorMsg* VDAAdvisor::AimedHead() const {
+  return state_ == kAdvisorSlidingIn || state_ == kAdvisorShown ? Head() : nullptr;
+}
+
+void VDAAdvisor::OnScreenChanged() {
+  if (VDAAdvisorMsg* head = AimedHead()) head->AimWidgetPointers();
+}
+
+void VDAAdvisor::UpdateWorldPointers() {
+  if (VDAAdvisorMsg* head = AimedHead()) head->AimWorldPointers();
 }
 
 void VDAAdvisor::ShowCurrent(bool force) {

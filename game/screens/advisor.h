@@ -79,6 +79,10 @@ class VDAAdvisorMsg {
   virtual bool Tick(float dt);
   virtual void RenderWorldPointers() {}
   virtual void RenderWidgetPointers() {}
+  // The arrows follow a widget that moved or a camera that scrolled; nothing else of the
+  // message's aiming (camera moves, selections) runs again.
+  virtual void AimWidgetPointers() {}
+  virtual void AimWorldPointers() {}
 
   VDAAdvisor* advisor;
   std::string Title;
@@ -113,8 +117,8 @@ class VDAAdvisor {
   void RenderWorldPointers();
   void RenderOverlay();
   // The screen or the camera changed: the message on screen aims its arrows again.
-  void OnScreenChanged() { ReaimPointers(); }
-  void UpdateWorldPointers() { ReaimPointers(); }
+  void OnScreenChanged();
+  void UpdateWorldPointers();
   void Flush(bool all);
   // The island's "EndTutorial".
   void EndTutorial();
@@ -154,7 +158,8 @@ class VDAAdvisor {
   VDAAdvisorMsg* QueueImportant(std::unique_ptr<VDAAdvisorMsg> message);
   VDAAdvisorMsg* Head() const { return queue_.empty() ? nullptr : queue_.front().get(); }
   void PlacePopup(float x);
-  void ReaimPointers();
+  // The message whose arrows may be on screen: sliding in or shown.
+  VDAAdvisorMsg* AimedHead() const;
   // Messages taken out of the queue live here until the advisor's next safe point, so a message
   // that ends itself from inside one of its own operations is never freed under it.
   void FreeRemoved() { removed_.clear(); }

@@ -148,6 +148,11 @@ class GladeIsland : public IslandView,
   void HighlightOptionButton(const std::string& name) override {
     if (hud_) hud_->HighlightOptionButton(name);
   }
+  // A click on a portrait finds its tourist on the map.
+  void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
+                       const std::string& critterName) override {
+    if (hud_) hud_->SetPortraitSlot(index, nameKey, image, nameKey.empty() ? std::string() : VDAUI::FindCritterScript(critterName));
+  }
   // The selected building of that name is shown afresh; otherwise the building tool is about to
   // place one, and the panel previews it (glade_island_hud.cpp).
   void ShowBuildingInfo(const std::string& name) override;

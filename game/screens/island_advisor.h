@@ -27,6 +27,12 @@ class GladeAdvisor : public IslandAdvisor, public AdvisorHost {
   void OnGoalCompleted(const void* goal) override;
   void OnGoalLost(const void* goal) override;
   void RenderWorldPointers() override;
+  void UpdateWorldPointers() override {
+    if (advisor_) advisor_->UpdateWorldPointers();
+  }
+  void OnScreenChanged() override {
+    if (advisor_) advisor_->OnScreenChanged();
+  }
   void EndTutorial() override;
   void OnEditorStarted() override;
 

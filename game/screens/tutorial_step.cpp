@@ -238,6 +238,24 @@ void VDAAdvisorTutorial::ClearPointer(int index) {
   }
 }
 
+void VDAAdvisorTutorial::AimWidgetPointers() {
+  if (!HasPointers()) return;
+  for (int i = 0; i < 2; ++i) {
+    const TutorialPointer& p = pointers[i];
+    if (p.kind != TutorialPointer::kWidget) continue;
+    // An arrow at a widget that is gone stays hidden rather than pointing at where it was.
+    if (ui::UIWidget* widget = ui::ResolveWidget(p.widget)) PointAtWidget(i, widget);
+  }
+}
+
+void VDAAdvisorTutorial::AimWorldPointers() {
+  if (!HasPointers()) return;
+  for (int i = 0; i < 2; ++i) {
+    const TutorialPointer p = pointers[i];
+    if (p.kind == TutorialPointer::kWorld) SetPointer(i, p.position, p.size, false);
+  }
+}
+
 void VDAAdvisorTutorial::RenderWorldPointers() {
   if (!armed || !HasPointers() || !advisor || advisor->State() != kAdvisorShown) return;
   math::Vec2 sizes[4];

@@ -56,6 +56,8 @@ class VDAAdvisorTutorial : public VDAAdvisorMsg {
   bool Tick(float dt) override;
   void RenderWorldPointers() override;
   void RenderWidgetPointers() override;
+  void AimWidgetPointers() override;
+  void AimWorldPointers() override;
 
   virtual bool PointersOverPopups() { return false; }
   virtual bool CanStart() { return true; }

@@ -318,6 +318,8 @@ bool VDAGlade::Load(const std::string& file) {
   for (VDABuilding* b : buildingList_) b->RefreshConnectionCount();
   RefreshAllTileSprites();
   RebuildOccupancyGrid();
+  // The previous level's tourists leave their slots.
+  RefreshPortraits();
   RebuildRoadNetwork(true);
   UpdateServiceCoverage(false);
   if (snapshotStep) {

@@ -63,6 +63,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
  public:
   static constexpr float kMapSize = 3.0f;
   static constexpr int32_t kJobKinds = 6;
+  // The display's portrait slots.
+  static constexpr int32_t kPortraitSlots = 12;
 
   VDAGlade();
   ~VDAGlade() override;
@@ -387,6 +389,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void RemoveAllCritters();
   // Every tourist on the map takes its need switches from the player level again.
   void UpdateTouristUnlocks();
+  // The display's portrait slots: the clickable critters in list order, the rest emptied.
+  void RefreshPortraits();
   const std::vector<VDACritter*>& Critters() const { return critterList_; }
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;

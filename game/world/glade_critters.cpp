@@ -95,7 +95,20 @@ VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {
   c->placed = true;
   if (auto* t = dynamic_cast<VDACritterTourist*>(c)) t->SetNeedSwitches(PlayerLevel());
   drawListDirty_ = true;
+  // A restore refreshes the portraits once, after the last critter came back.
+  if (!loading_ && c->IsClickable()) RefreshPortraits();
   return c;
+}
+
+void VDAGlade::RefreshPortraits() {
+  if (!hooks_.hud) return;
+  int32_t slot = 0;
+  for (VDACritter* c : critterList_) {
+    if (slot >= kPortraitSlots) break;
+    if (c->removed || !c->IsClickable()) continue;
+    hooks_.hud->SetPortraitSlot(slot++, c->descKey, c->portrait, c->name);
+  }
+  for (; slot < kPortraitSlots; ++slot) hooks_.hud->SetPortraitSlot(slot, std::string(), std::string(), std::string());
 }
 
 void VDAGlade::UpdateCritters(float dt) {
@@ -125,11 +138,13 @@ std::unique_ptr<VDACritter> VDAGlade::DetachCritter(VDACritter* critter) {
   critter->selected = false;
   Forget(critter);
   if (hooks_.hud) hooks_.hud->ForgetCritter(critter);
+  if (critter->IsClickable()) RefreshPortraits();
   return out;
 }
 
 void VDAGlade::RemoveDeadCritters() {
   if (crittersUpdating_) return;
+  bool portraitGone = false;
   for (size_t i = critterList_.size(); i-- > 0;) {
     VDACritter* c = critterList_[i];
     if (!c->removed || c->moveKind != kMoveNone) continue;
@@ -139,12 +154,14 @@ void VDAGlade::RemoveDeadCritters() {
     hover_.erase(std::remove(hover_.begin(), hover_.end(), c), hover_.end());
     Forget(c);
     if (hooks_.hud) hooks_.hud->ForgetCritter(c);
+    portraitGone = portraitGone || c->IsClickable();
     auto it = std::find_if(ownedCritters_.begin(), ownedCritters_.end(), [c](const auto& p) { return p.get() == c; });
     if (it != ownedCritters_.end()) {
       deleter_.DeleteLater(std::move(*it));
       ownedCritters_.erase(it);
     }
   }
+  if (portraitGone) RefreshPortraits();
 }
 
 void VDAGlade::RemoveAllCritters() {

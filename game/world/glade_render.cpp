@@ -118,7 +118,10 @@ void VDAGlade::Render() {
   RenderDrawList(drawList_, camera_);
   textFx_->Render();
   if (frameHooks_.living) frameHooks_.living->RenderWildlife(camera_);
-  if (frameHooks_.advisor) frameHooks_.advisor->RenderWorldPointers();
+  if (frameHooks_.advisor) {
+    frameHooks_.advisor->UpdateWorldPointers();
+    frameHooks_.advisor->RenderWorldPointers();
+  }
   if (goalManager_) RenderGoals(*goalManager_);
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
@@ -133,6 +136,7 @@ void VDAGlade::RenderInterface() {
   const bool modeDrewGoals = gameMode_ && gameMode_->RefreshHUD(nullptr);
   if (!modeDrewGoals && goalManager_) RefreshGoalLines(*goalManager_);
   if (frameHooks_.hud) frameHooks_.hud->Render();
+  if (frameHooks_.advisor) frameHooks_.advisor->OnScreenChanged();
 }
 
 void VDAGlade::RenderDebug() {

@@ -84,6 +84,7 @@ void VDAGlade::LoadFromRMS() {
   RebuildOccupancyGrid();
   for (VDATile& t : tiles_) t.growthDelay = 0.0f;
   RefreshAtmCoverage();
+  RefreshPortraits();
   // The sandbox's level is set after the tourists came back.
   UpdateTouristUnlocks();
   Resources().RefreshCapacity();

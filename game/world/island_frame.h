@@ -41,6 +41,10 @@ class IslandAdvisor {
   virtual void OnGoalCompleted(const void* /*goal*/) {}
   virtual void OnGoalLost(const void* /*goal*/) {}
   virtual void RenderWorldPointers() {}
+  // Re-aiming the arrows of the message on screen: at map places after the camera moved, at
+  // widgets after the display was drawn.
+  virtual void UpdateWorldPointers() {}
+  virtual void OnScreenChanged() {}
   virtual void EndTutorial() {}
   // The level editor opens: nothing of the advisor stays on screen or takes input.
   virtual void OnEditorStarted() {}

@@ -61,6 +61,10 @@ class IslandHud {
   virtual void ForgetCritter(const VDAObject* /*critter*/) {}
   // Opens (or refreshes) the tourist panel for a clicked tourist.
   virtual void RefreshTouristInfo(const VDAObject* /*tourist*/) {}
+  // Portrait slot index (0..11): a clickable critter's name key, portrait image and name, which a
+  // click finds it by; an empty name key empties the slot.
+  virtual void SetPortraitSlot(int32_t /*index*/, const std::string& /*nameKey*/, const std::string& /*image*/,
+                               const std::string& /*critterName*/) {}
   // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
   // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
   virtual void SetOptionButton(int32_t /*index*/, const std::string& /*name*/) {}

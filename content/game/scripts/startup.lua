@@ -31,7 +31,29 @@ function SetBuildVersion(version)
   BuildVersion = version
 end
 
+-- The map offers the first island, every island the player has reached (a won level names the
+-- next one), and the island after one the player has won, which also opens an island no goal
+-- names, as the timed one.
+local function LevelOpen(index)
+  if index == 1 then return true end
+  local level, before = Levels[index], Levels[index - 1]
+  if not GetLevelStatus then return false end
+  return GetLevelStatus(level.Name) > 0 or GetLevelStatus(before.Name) >= 2
+end
+
 function OnEnterMap()
+  local panel = GetUIMan():GetPanel('map_screen')
+  if not panel or type(Levels) ~= 'table' then return end
+  local offered = {}
+  for i, level in ipairs(Levels) do
+    local button = panel:GetWidgetByName('Level' .. i)
+    if button then
+      local open = type(level) == 'table' and type(level.Name) == 'string' and LevelOpen(i)
+      button:SetIsVisible(open)
+      if open then offered[#offered + 1] = level.Name end
+    end
+  end
+  print('The map offers ' .. table.concat(offered, ' '))
 end
 
 function OnExitMap()
@@ -62,17 +84,33 @@ local function EnsureProfile()
 end
 
 -- From the map: the level loads as the game screen is entered. The load waits for the game's
--- next frame and then starts the level or brings back the player's saved island of it.
-function StartLevel(name)
+-- next frame and then starts the level or brings back the player's saved island of it. A mode
+-- ("timed", "timeless") is the way the map plays that island; a saved island already played in
+-- it keeps its mode and the days it has counted.
+function StartLevel(name, mode)
   local game = GetGame()
   if not game then return end
   EnsureProfile()
+  PendingGameMode = nil
+  if type(mode) == 'string' and mode ~= '' and not (GetLevelMode and GetLevelMode(name) == mode) then
+    PendingGameMode = mode
+  end
   game:LoadLevel(name)
   -- The loaded island restores the player's saved island of this level, or starts it afresh.
   GoState('game', 0)
 end
 
+-- The island has started (or come back) by now: a mode the map asked for replaces the normal one,
+-- and the saved island holds it from the start.
 function OnEnterGame()
+  local mode = PendingGameMode
+  PendingGameMode = nil
+  if not mode then return end
+  local glade = GetGlade and GetGlade()
+  if not glade then return end
+  glade:SetGameMode(mode)
+  glade:SaveToRMS()
+  print('Level ' .. tostring(glade:GetCurrentLevelName()) .. ' runs in the ' .. mode .. ' mode')
 end
 
 -- The HUD's pause button.

@@ -52,6 +52,26 @@ std::unique_ptr<VDAAdvisorTutorial> BuildFake(VDAAdvisor* a, const TUTORIAL_DATA
   return std::make_unique<FakeKind>(a, r);
 }
 
+// A kind with one arrow at a widget and one at a map place; it counts its aiming.
+class AimingKind : public VDAAdvisorTutorial {
+ public:
+  using VDAAdvisorTutorial::VDAAdvisorTutorial;
+  bool HasPointers() override { return true; }
+  bool CanArm() override { return true; }
+  bool IsComplete() override { return false; }
+  void OnSlideIn() override {
+    ++slideIns;
+    PointAtWidgetByName(0, "aim_panel", "aim_button");
+    SetPointer(1, math::Vec2(0.1f, 0.1f), math::Vec2(0.05f, 0.05f), false);
+  }
+  static int slideIns;
+};
+int AimingKind::slideIns = 0;
+
+std::unique_ptr<VDAAdvisorTutorial> BuildAiming(VDAAdvisor* a, const TUTORIAL_DATA* r) {
+  return std::make_unique<AimingKind>(a, r);
+}
+
 class TutorialStepTest : public ScreensTest {
  protected:
   void SetUp() override {
@@ -90,6 +110,68 @@ class TutorialStepTest : public ScreensTest {
   }
   StepHost host;
 };
+
+class ScrollingHost : public StepHost {
+ public:
+  math::Vec2 CameraPosition() const override { return camera; }
+  math::Vec2 camera{0.0f, 0.0f};
+};
+
+// The screen or the camera changing re-aims the arrows of the step on screen: the widget arrow
+// follows its widget, the map arrow picks its corner for where the place now is on screen, and
+// the step's own aiming (which may move the camera or start things) does not run again.
+TEST_F(TutorialStepTest, ArrowsFollowTheirWidgetAndTheCameraWithoutAimingAnew) {
+  Write("ui/aim.ui",
+        "Panel = { Name = 'aim_panel', Pos = { 0, 0 }, Size = { 1, 1 }, Children = {\n"
+        "  { Name = 'aim_button', Pos = { 0.1, 0.1 }, Size = { 0.1, 0.05 } } } }\n");
+  ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/aim.ui");
+  ASSERT_NE(panel, nullptr);
+  ui::UIWidget* button = panel->GetWidgetByName("aim_button");
+  ASSERT_NE(button, nullptr);
+  SetTutorialKindBuilder(kStepRoad, &BuildAiming);
+  AimingKind::slideIns = 0;
+  ScrollingHost scrolling;
+  scrolling.level = host.level;
+  auto a = std::make_unique<VDAAdvisor>(&scrolling, true);
+  a->Flush(true);
+  a->Update(0.0f);
+  auto* step = static_cast<AimingKind*>(a->ShowMessage("T_LAST", "", false, true));
+  ASSERT_NE(step, nullptr);
+  // Not on screen yet: nothing to aim.
+  a->OnScreenChanged();
+  a->UpdateWorldPointers();
+  EXPECT_EQ(step->Pointer(0).kind, TutorialPointer::kNone);
+  Run(*a, 2.0f);
+  ASSERT_EQ(a->State(), kAdvisorShown);
+  ASSERT_EQ(AimingKind::slideIns, 1);
+  ASSERT_EQ(step->Pointer(0).kind, TutorialPointer::kWidget);
+  const int cornerBefore = step->Pointer(0).corner;
+  const math::Vec2 before = step->Pointer(0).position;
+
+  // The widget moves to the other side of the screen.
+  button->SetPosition(math::Vec2(0.8f, 0.8f));
+  a->OnScreenChanged();
+  EXPECT_NE(step->Pointer(0).corner, cornerBefore);
+  EXPECT_GT(step->Pointer(0).position.x, before.x + 0.5f);
+  EXPECT_GT(step->Pointer(0).position.y, before.y + 0.5f);
+
+  // The camera scrolls the map place to the bottom right: its arrow takes another corner, and
+  // the place stays where it is on the map.
+  const int worldCorner = step->Pointer(1).corner;
+  scrolling.camera = math::Vec2(-0.7f, -0.7f);
+  a->UpdateWorldPointers();
+  EXPECT_NE(step->Pointer(1).corner, worldCorner);
+  EXPECT_FLOAT_EQ(step->Pointer(1).position.x, 0.1f);
+  EXPECT_EQ(AimingKind::slideIns, 1) << "re-aiming never runs the step's own aiming again";
+
+  // The widget goes: its arrow stays where it was and is not drawn.
+  const math::Vec2 last = step->Pointer(0).position;
+  ui::GetUIMan().RemovePanel(panel);
+  a->OnScreenChanged();
+  EXPECT_FLOAT_EQ(step->Pointer(0).position.x, last.x);
+  a->Flush(true);
+  a->Update(0.0f);
+}
 
 TEST_F(TutorialStepTest, ChooseCorner) {
   const math::Vec2 sprite(0.05f, 0.06f);

@@ -48,3 +48,29 @@ TEST_F(IslandAdvisorHooksTest, TheScriptAndAReleaseEndTheTutorial) {
 }
 
 }  // namespace
+
+namespace {
+
+class AimingAdvisor : public RecordingAdvisor {
+ public:
+  void UpdateWorldPointers() override { calls.push_back("AimWorld"); }
+  void RenderWorldPointers() override { calls.push_back("DrawWorld"); }
+  void OnScreenChanged() override { calls.push_back("AimWidgets"); }
+};
+
+// The island's draw re-aims the world arrows before drawing them; its interface pass re-aims
+// the arrows at widgets once the display has been laid out and drawn.
+TEST_F(IslandAdvisorHooksTest, DrawingReaimsTheAdvisorsArrows) {
+  AimingAdvisor aiming;
+  island->FrameHooks().advisor = &aiming;
+  island->Render();
+  EXPECT_EQ(aiming.calls, (std::vector<std::string>{"AimWorld", "DrawWorld"}));
+  aiming.calls.clear();
+  island->RenderInterface();
+  EXPECT_EQ(aiming.calls, std::vector<std::string>{"AimWidgets"});
+  island->FrameHooks().advisor = nullptr;
+  island->Render();  // no advisor: nothing to aim
+  island->RenderInterface();
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "game/world/path_graph.h"
 #include "game/world/tile.h"
 #include "tests/game/world/living_fixture.h"
+#include "tests/game/world/quiet_hud.h"
 
 namespace island_test {
 namespace {
@@ -334,18 +335,8 @@ TEST_F(LivingTest, NeedSwitchesFollowThePlayerLevel) {
 }
 
 // The display's figures are not what this checks: only the panels asked for.
-class PanelHud : public IslandHud {
+class PanelHud : public QuietHud {
  public:
-  void SetPopulationAndOccupancy(int32_t, int32_t) override {}
-  void SetFunText(int32_t) override {}
-  void SetRefreshmentText(int32_t) override {}
-  void SetEcoValue(int32_t) override {}
-  void SetPopularityText(int32_t) override {}
-  void SetWorkers(int32_t) override {}
-  void SetStaffing(int32_t, int32_t, int32_t) override {}
-  void SetLevelName(const std::string&) override {}
-  void RefreshOptionButtons() override {}
-  void ShowBuildingInfo(const std::string&) override {}
   void RefreshTouristInfo(const VDAObject* tourist) override { shown.push_back(tourist); }
   std::vector<const VDAObject*> shown;
 };
