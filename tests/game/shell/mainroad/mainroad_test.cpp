@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/shell/tester_run_fixture.h"
+#include "tests/game/shell/game_run_fixture.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ std::string Milestone(const std::string& line) {
   return mark == std::string::npos ? line : line.substr(mark + 3);
 }
 
-class MainRoad : public TesterRunTest {
+class MainRoad : public GameRunTest {
  protected:
-  MainRoad() : TesterRunTest("mainroad") {}
+  MainRoad() : GameRunTest("mainroad") {}
 
   RunRecord Play(const std::string& name) {
     RunRecord run;

@@ -5,40 +5,22 @@
 #include <string>
 
 #include "game/economy/profile_records.h"
-#include "game/economy/profile_store.h"
-#include "tests/game/shell/game_process.h"
+#include "tests/game/shell/game_run_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace shell_test;
 
-class Map : public ::testing::Test {
+class Map : public GameRunTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fs::exists(kGame)) << kGame;
-    root = fs::temp_directory_path() / ("velandra_map_" + std::to_string(getpid()));
-    fs::remove_all(root);
-  }
-  void TearDown() override {
-    for (const pid_t pid : std::vector<pid_t>(g_started)) {
-      kill(pid, SIGKILL);
-      Wait(pid);
-    }
-    fs::remove_all(root);
-  }
+  Map() : GameRunTest("map") {}
 
-  fs::path StorePath(const fs::path& folder) const { return folder / "data/Tamblex/velandra_maptest.rms"; }
+  fs::path StorePath(const fs::path& folder) const { return StoreOf(folder, "maptest"); }
 
   // A run folder with the packed content and a store holding one profile whose won levels are given.
   fs::path Prepare(const std::string& run, const std::vector<std::string>& won, const std::string& clicks) {
-    const fs::path folder = root / run;
-    fs::create_directories(folder / "base");
-    fs::create_directories(folder / "data/Tamblex");
-    fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", folder / "base/velandra.arc");
-    fs::copy(VELANDRA_BINARY_DIR "/game/localization", folder / "base/localization", fs::copy_options::recursive);
-    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'maptest' }\n";
-    std::ofstream(folder / "base/clicks.txt") << clicks;
+    const fs::path folder = PrepareRunFolder(root, run, "maptest", clicks);
     VDAGameRMS store(StorePath(folder).string());
     EXPECT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
     store.SetProfile(0);
@@ -48,19 +30,11 @@ class Map : public ::testing::Test {
   }
 
   std::string Run(const fs::path& folder, int frames) {
-    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
-                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
-                             {"VELANDRA_SEED", "5"},
-                             {"VELANDRA_FRAME_TIME", "0.05"},
-                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                             {"LC_ALL", "C"}});
+    const pid_t pid = StartScripted(folder, frames, 5);
     EXPECT_GT(pid, 0);
     EXPECT_EQ(Wait(pid), kRunEnded);
     return Read(folder / "data/Tamblex/velandra.log");
   }
-
-  fs::path root;
 };
 
 // The islands of the map's last announcement, as the log line lists them.

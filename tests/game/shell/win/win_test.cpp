@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "tests/game/shell/tester_run_fixture.h"
+#include "tests/game/shell/game_run_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace shell_test;
 
-class Win : public TesterRunTest {
+class Win : public GameRunTest {
  protected:
-  Win() : TesterRunTest("win") {}
+  Win() : GameRunTest("win") {}
   fs::path Prepare(const std::string& run, const std::string& clicks) { return PrepareTesterRun(run, "wintest", clicks); }
 };
 

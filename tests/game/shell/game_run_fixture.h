@@ -1,6 +1,6 @@
-// End-to-end tests that start the real game as a tester: each run gets a folder of its own under a
-// scratch root, with the packed content and a store holding one tester's profile, whose cheat keys
-// work in a level. A game a failed check left running is killed at the test's end.
+// End-to-end tests that start the real game: each run gets a folder of its own under a scratch
+// root, with the packed content and, for a tester's run, a store holding one tester's profile, whose
+// cheat keys work in a level. A game a failed check left running is killed at the test's end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@ namespace shell_test {
 // The game's name for a tester's profile.
 inline const char* kTesterProfile = "harbor_quilmont";
 
-class TesterRunTest : public ::testing::Test {
+class GameRunTest : public ::testing::Test {
  protected:
-  explicit TesterRunTest(std::string tag) : tag_(std::move(tag)) {}
+  explicit GameRunTest(std::string tag) : tag_(std::move(tag)) {}
 
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kGame)) << kGame;
@@ -51,11 +51,11 @@ class TesterRunTest : public ::testing::Test {
 
   // The game in the run folder, headless, playing its input script with a fixed seed and frame
   // time until it has run that many frames.
-  static pid_t StartScripted(const fs::path& folder, int frames) {
+  static pid_t StartScripted(const fs::path& folder, int frames, int seed = 7) {
     return Start(folder / "base", folder / "data", fs::path(),
                  {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                   {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
-                  {"VELANDRA_SEED", "7"},
+                  {"VELANDRA_SEED", std::to_string(seed)},
                   {"VELANDRA_FRAME_TIME", "0.05"},
                   {"VELANDRA_INPUT_FILE", "clicks.txt"},
                   {"LC_ALL", "C"}});
