@@ -838,6 +838,20 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/buildings/jungle1.png", Palm(32, 64, Argb(255, 110, 80, 50), Argb(255, 40, 120, 60)));
   ok &= Save(out, "img/buildings/laundry.png", BuildingPicture(2, 2, Argb(255, 120, 190, 220), 0, 0));
   ok &= Save(out, "img/buildings/beach.png", Plate(128, 128, 24.0f, sand, Argb(255, 244, 228, 186), Argb(255, 214, 190, 140)));
+  // The other buildings the tables offer: houses for those with a roof over them, plates for the
+  // open ones, palms and stones for the scenery, so that nothing a player builds stands invisible.
+  const Look others[] = {{"cabin2", 2, 2, Argb(255, 160, 60, 50)}, {"kitchen", 2, 2, Argb(255, 210, 110, 60)},
+                         {"guards", 2, 2, Argb(255, 70, 80, 150)},  {"icestall", 1, 1, Argb(255, 240, 150, 200)},
+                         {"ecohut", 1, 1, Argb(255, 90, 160, 70)},  {"statue", 1, 1, Argb(255, 170, 170, 180)}};
+  for (const Look& look : others)
+    ok &= Save(out, std::string("img/buildings/") + look.name + ".png", BuildingPicture(look.w, look.h, look.roof, 0, 0));
+  ok &= Save(out, "img/buildings/pool.png", Plate(128, 64, 12.0f, Argb(255, 110, 200, 240), Argb(255, 60, 150, 220), Argb(255, 235, 235, 235)));
+  ok &= Save(out, "img/buildings/ecosite.png", Plate(64, 64, 10.0f, Argb(255, 120, 190, 100), Argb(255, 80, 150, 70), Argb(255, 60, 110, 50)));
+  ok &= Save(out, "img/buildings/bridge.png", Plate(32, 32, 2.0f, Argb(255, 180, 130, 80), Argb(255, 150, 100, 60), Argb(255, 100, 70, 40)));
+  ok &= Save(out, "img/buildings/palm.png", Palm(32, 64, Argb(255, 120, 84, 50), Argb(255, 60, 140, 80)));
+  ok &= Save(out, "img/buildings/appletree.png", Palm(32, 64, Argb(255, 110, 80, 50), Argb(255, 200, 60, 50)));
+  ok &= Save(out, "img/buildings/rock.png", Plate(32, 32, 14.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 80, 80, 80)));
+  ok &= Save(out, "img/buildings/cliff.png", Plate(32, 32, 4.0f, Argb(255, 140, 120, 100), Argb(255, 100, 85, 70), Argb(255, 70, 60, 50)));
   // Background scene art: ground tiles and decals.
   // Whole-screen backdrops for the scene editor's background picker.
   ok &= Save(out, "backgrounds/lagoon.png", Splash(256, 192, 0.3f, Argb(255, 150, 200, 235), sea, sand));

@@ -5,6 +5,8 @@
 
 #include <clocale>
 #include <filesystem>
+#include <regex>
+#include <set>
 
 #include "tests/game/sample_content.h"
 #include "tests/support/content_fixture.h"
@@ -112,6 +114,35 @@ TEST_F(BuildingSpritesTest, AFailedSaveReportsAndKeepsTheOldFile) {
   EXPECT_FALSE(sprites.Save("blocked.lua"));
   EXPECT_TRUE(std::filesystem::is_directory(dir() / "blocked.lua"));
   EXPECT_TRUE(log().Contains("not saved"));
+}
+
+// Every look the sample's table names is a sprite the game registers, so nothing a player builds
+// or meets on the sample islands stands invisible: the base, work and front looks, each
+// construction frame, each attachment, the icons; a look drawn in variants ("parasol") counts
+// through its first variant.
+TEST_F(BuildingSpritesTest, EveryLookOfTheSampleTableIsASpriteOfTheGame) {
+  std::set<std::string> registered;
+  const std::regex name(R"re(Name = "([^"]+)")re");
+  for (const char* file : {"img/sprites.lua", "ui_img/sprites.lua"}) {
+    const std::string text = testing_support::SampleFile(file);
+    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) registered.insert((*it)[1]);
+  }
+  auto known = [&](const std::string& look) {
+    return look.empty() || registered.count(look) > 0 || registered.count(look + "1") > 0;
+  };
+  WriteFile("info/building_sprites.lua", testing_support::SampleFile("info/building_sprites.lua"));
+  const VDABuildingSprites sprites("info/building_sprites.lua");
+  ASSERT_FALSE(sprites.Records().empty());
+  for (const auto& r : sprites.Records()) {
+    SCOPED_TRACE(r->Name);
+    for (const std::string& look : {r->BaseSprite, r->WorkSprite, r->FGSprite, r->Icon})
+      EXPECT_TRUE(known(look)) << look;
+    if (r->ConstructCount > 1)
+      for (int k = 1; k <= r->ConstructCount; ++k) EXPECT_TRUE(known(r->ConstructSprite + "_" + std::to_string(k)));
+    else
+      EXPECT_TRUE(known(r->ConstructSprite)) << r->ConstructSprite;
+    for (const VDABuildingAttachment& a : r->Attachments) EXPECT_TRUE(known(a.Sprite)) << a.Sprite;
+  }
 }
 
 }  // namespace
