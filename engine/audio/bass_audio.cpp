@@ -30,6 +30,8 @@ bool BassAudio::Init(const std::string& bankPath) {
     LOG_COMMENT("Sound device: " << device_->LastError());
     return false;
   }
+  if (device_->PlaysSilently())
+    LOG_COMMENT("No sound output (" << device_->LastError() << "); the game plays on silently");
   return Audio::Init(bankPath);
 }
 

@@ -32,6 +32,9 @@ class Device {
   // Stops everything, frees every sample and the music, closes the output.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+  // Open on a silent stand-in because no sound output could be opened; LastError() then says
+  // why the output could not.
+  virtual bool PlaysSilently() const { return false; }
 
   // Decodes a whole file (WAV, OGG, MP3, FLAC, …) held in memory. At most
   // maxPlaybacks channels play it at once. 0 on failure, with LastError().

@@ -47,27 +47,23 @@ class MixerDevice final : public Device {
 
   bool Open(int frequency) override {
     if (open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error_ = std::string("SDL audio: ") + SDL_GetError();
-      return false;
-    }
-    // Decoders that fail to load only narrow what plays; not fatal.
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MOD | MIX_INIT_FLAC);
-    if (Mix_OpenAudio(frequency > 0 ? frequency : 44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      error_ = std::string("Mix_OpenAudio: ") + Mix_GetError();
-      Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
-    }
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate_, &format, &outChannels_);
-    Mix_AllocateChannels(kMixerChannels);
-    Mix_ReserveChannels(1);
-    slots_.assign(kMixerChannels, Slot{});
-    open_ = true;
-    paused_ = false;
+    silent_ = false;
+    if (OpenOutput(frequency)) return true;
+    // A machine without a sound output (a server, a container, a muted session) still plays the
+    // game: the mixer runs on SDL's silent driver, where sounds decode, play and finish in time
+    // just as they would be heard. The first failure stays as the reason.
+    if (failedDriver_ == "dummy") return false;
+    const std::string reason = error_;
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool opened = OpenOutput(frequency);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!opened) return false;
+    silent_ = true;
+    error_ = reason;
     return true;
   }
+
+  bool PlaysSilently() const override { return open_ && silent_; }
 
   void Close() override {
     if (!open_) return;
@@ -321,7 +317,37 @@ class MixerDevice final : public Device {
     if (wasPaused || paused_) Mix_Pause(slot);
   }
 
+  // Opens the mixer on the driver SDL picks; on failure the subsystem is shut again and
+  // failedDriver_ names the driver that was tried (empty when none started).
+  bool OpenOutput(int frequency) {
+    failedDriver_.clear();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error_ = std::string("SDL audio: ") + SDL_GetError();
+      return false;
+    }
+    // Decoders that fail to load only narrow what plays; not fatal.
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MOD | MIX_INIT_FLAC);
+    if (Mix_OpenAudio(frequency > 0 ? frequency : 44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      error_ = std::string("Mix_OpenAudio: ") + Mix_GetError();
+      const char* driver = SDL_GetCurrentAudioDriver();
+      failedDriver_ = driver ? driver : "";
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate_, &format, &outChannels_);
+    Mix_AllocateChannels(kMixerChannels);
+    Mix_ReserveChannels(1);
+    slots_.assign(kMixerChannels, Slot{});
+    open_ = true;
+    paused_ = false;
+    return true;
+  }
+
   bool open_ = false;
+  bool silent_ = false;
+  std::string failedDriver_;
   bool paused_ = false;
   int rate_ = 0;
   int outChannels_ = 2;

@@ -315,4 +315,47 @@ TEST(MixerDeviceOutput, CarriesTheSoundAtItsVolumeAndSilenceAfterAStop) {
   }
 }
 
+// Without a sound output the device still opens, on SDL's silent driver, and keeps the reason;
+// sounds load, play and finish there as on any output. The silent driver is only a stand-in: the
+// next open tries the driver asked for again.
+TEST(MixerDeviceWithoutOutput, OpensSilentlyAndKeepsTheReason) {
+  const std::string missingFolder = ::testing::TempDir() + "velandra_no_such_folder/out.raw";
+  struct Case {
+    const char* driver;
+    const char* reasonHas;
+  } cases[] = {{"nosuchdriver", "SDL audio"}, {"disk", "Mix_OpenAudio"}};
+  setenv("SDL_DISKAUDIOFILE", missingFolder.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    auto device = platform::sound::CreateMixerDevice();
+    ASSERT_TRUE(device->Open(44100)) << device->LastError();
+    EXPECT_TRUE(device->PlaysSilently());
+    EXPECT_NE(device->LastError().find(c.reasonHas), std::string::npos) << device->LastError();
+    const auto tone = SineWav(0.05, 16000);
+    const Handle s = device->LoadSample(tone.data(), tone.size(), false, 1);
+    ASSERT_NE(s, 0u) << device->LastError();
+    const Handle ch = device->PlaySample(s, 100, Role::Effect);
+    EXPECT_NE(ch, 0u);
+    for (int i = 0; i < 100 && device->IsActive(ch); ++i) Sleep(10);
+    EXPECT_FALSE(device->IsActive(ch)) << "a short sound finishes on the silent driver too";
+    device->Close();
+    EXPECT_FALSE(device->PlaysSilently());
+  }
+  // The driver asked for is tried again on the next open: here the disk driver, into a file.
+  const std::string file = ::testing::TempDir() + "velandra_audio_after_silence.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    auto device = platform::sound::CreateMixerDevice();
+    ASSERT_TRUE(device->Open(44100)) << device->LastError();
+    EXPECT_FALSE(device->PlaysSilently());
+    Sleep(100);
+    device->Close();
+  }
+  EXPECT_FALSE(ReadFile(file).empty());
+  std::remove(file.c_str());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 }  // namespace

@@ -104,6 +104,22 @@ TEST_F(Entry, ACleanStartLogsNoErrorAndNoWarning) {
   EXPECT_FALSE(fs::exists(root / "base/velandra.log")) << "the log lies in the application-data folder";
 }
 
+// A machine without a sound output (a server, a container) is an ordinary place to start: the
+// game plays silently, says so in a comment, and logs no error or warning.
+TEST_F(Entry, WithoutASoundOutputTheGameStartsSilentlyAndCleanly) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_QUIT_AFTER_FRAMES", "30"}, {"SDL_AUDIODRIVER", "nosuchdriver"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
+  EXPECT_NE(log.find("No sound output"), std::string::npos) << log;
+  const std::vector<std::string> bad = ErrorsAndWarnings(log);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " lines, the first: " << (bad.empty() ? "" : bad.front());
+}
+
 // Installed for everyone, the game folder cannot be written: the game starts all the same without
 // an error and leaves the folder as it was (root ignores the modes, so the listing is compared too).
 TEST_F(Entry, AReadOnlyGameFolderIsNoError) {
