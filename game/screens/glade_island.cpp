@@ -67,11 +67,8 @@ void GladeIsland::DestroyHud() {
 }
 
 bool GladeIsland::Load(const std::string& levelName) {
-  // The game's stores, its goals and the player's profile, before the level start reads them.
-  if (!glade_.Goals()) {
-    glade_.UseGlobalEconomy();
-    glade_.SetGoalManager(MakeGoalManager(&glade_.GoalHost()));
-  }
+  // The game's goals, before the level start reads them (the stores are wired with the island).
+  if (!glade_.Goals()) glade_.SetGoalManager(MakeGoalManager(&glade_.GoalHost()));
   if (!glade_.Load("maps/" + levelName + ".lua")) return false;
   AttachProfile();
   // The load a script asks for waits for the game's frame, so the level start (or the restore of
