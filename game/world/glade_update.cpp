@@ -23,6 +23,7 @@
 #include "game/economy/trophies.h"
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
+#include "game/world/path_graph.h"
 #include "game/world/text_fx.h"
 #include "game/world/tools/brush.h"
 
@@ -167,6 +168,8 @@ int32_t VDAGlade::FirstUnannouncedTrophy(bool onlyIfDirty) {
 void VDAGlade::Update(float dt) {
   if (!(dt > 0.0f)) dt = 0.0f;
   if (dt > kMaxFrame) dt = kMaxFrame;
+  // Tools, the editor and the last frame may have changed tiles directly.
+  graph_->TilesMayHaveChanged();
   IslandWindow& window = frameHooks_.window ? *frameHooks_.window : DefaultWindow();
   IslandFrameHud* hud = frameHooks_.hud;
   IslandAdvisor* advisor = frameHooks_.advisor;
