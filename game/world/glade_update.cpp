@@ -9,6 +9,7 @@
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/core/base/text/script_quote.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/util/random.h"
@@ -166,6 +167,7 @@ int32_t VDAGlade::FirstUnannouncedTrophy(bool onlyIfDirty) {
 }
 
 void VDAGlade::Update(float dt) {
+  ProfileScope profile("IslandUpdate");
   if (!(dt > 0.0f)) dt = 0.0f;
   if (dt > kMaxFrame) dt = kMaxFrame;
   // Tools, the editor and the last frame may have changed tiles directly.
