@@ -6,6 +6,7 @@
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/timer/profiler.h"
+#include "engine/render/graphics.h"
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/buildings/building.h"
@@ -104,6 +105,8 @@ void VDAGlade::RenderGround() {
 
 void VDAGlade::Render() {
   ProfileScope profile("IslandDraw");
+  Graphics* g = GetGraphics();
+  const int32_t drawCallsBefore = g ? g->DrawCallsThisFrame() : 0;
   environmentScene_->DrawBelow(1.0f);
   levelScene_->DrawBelow(1.0f);
   RenderGround();
@@ -131,6 +134,7 @@ void VDAGlade::Render() {
   // The current tool draws last, over the island.
   if (brush_) brush_->Render(camera_);
   if (goalManager_) RenderGoals(*goalManager_);
+  if (g) util::Profiler::Instance().AddCount("IslandDrawCalls", g->DrawCallsThisFrame() - drawCallsBefore);
 }
 
 void VDAGlade::RenderInterface() {

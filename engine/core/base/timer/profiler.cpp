@@ -45,10 +45,15 @@ ProfilingGroup* Profiler::GetGroup(std::string_view name) {
 
 void Profiler::AddTime(std::string_view groupName, float seconds) { GetGroup(groupName)->current += seconds; }
 
+void Profiler::AddCount(std::string_view groupName, int64_t count) { GetGroup(groupName)->currentCount += count; }
+
 void Profiler::BeginFrame() {
   if (!enabled) return;
   for (const auto& entry : *this)
-    if (entry.second) entry.second->current = 0.0f;
+    if (entry.second) {
+      entry.second->current = 0.0f;
+      entry.second->currentCount = 0;
+    }
   frameStart = Now();
 }
 
@@ -61,6 +66,9 @@ void Profiler::EndFrame() {
     g.total += g.current;
     g.peak = std::max(g.peak, g.current);
     g.current = 0.0f;
+    g.totalCount += g.currentCount;
+    g.peakCount = std::max(g.peakCount, g.currentCount);
+    g.currentCount = 0;
   }
   frameDuration = static_cast<float>(Now() - frameStart);
   ++frames;
@@ -78,6 +86,15 @@ std::string Profiler::Report() const {
   for (const ProfilingGroup* g : groups)
     out << "\n  " << g->name << ": " << g->total * 1000.0 << ", " << g->total * 1000.0 / static_cast<double>(frames)
         << ", " << g->peak * 1000.0f;
+  std::vector<const ProfilingGroup*> counted;
+  for (const auto& entry : *this)
+    if (entry.second && entry.second->totalCount > 0) counted.push_back(entry.second);
+  std::stable_sort(counted.begin(), counted.end(),
+                   [](const ProfilingGroup* a, const ProfilingGroup* b) { return a->name < b->name; });
+  if (!counted.empty()) out << "\nCounts over " << frames << " frames (total, per frame, peak)";
+  for (const ProfilingGroup* g : counted)
+    out << "\n  " << g->name << ": " << g->totalCount << ", "
+        << static_cast<double>(g->totalCount) / static_cast<double>(frames) << ", " << g->peakCount;
   return out.str();
 }
 

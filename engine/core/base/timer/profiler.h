@@ -15,6 +15,11 @@ struct ProfilingGroup {
   float last = 0.0f;     // seconds of the previous frame
   double total = 0.0;    // seconds over every ended frame since enabled
   float peak = 0.0f;     // the longest frame's seconds
+  // Things counted rather than timed (draw calls, say): the running frame's, every ended
+  // frame's sum and the largest frame's.
+  int64_t currentCount = 0;
+  int64_t totalCount = 0;
+  int64_t peakCount = 0;
   std::string name;
 };
 
@@ -37,13 +42,15 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   // The group of that name, made (all times 0) when missing.
   ProfilingGroup* GetGroup(std::string_view name);
   void AddTime(std::string_view groupName, float seconds);
+  void AddCount(std::string_view groupName, int64_t count);
   // When enabled: zero every group's current time and note the frame start.
   void BeginFrame();
   // When enabled: move current into last for every group, add it to the group's total and
   // peak; note the frame's length.
   void EndFrame();
   // Every group that took time, longest total first: total, mean per frame and peak frame in
-  // milliseconds, over the frames ended while enabled. Empty when no frame ended.
+  // milliseconds, over the frames ended while enabled; then every group that counted something,
+  // by name, with its total, mean per frame and peak frame. Empty when no frame ended.
   std::string Report() const;
 
   double frameStart = 0.0;

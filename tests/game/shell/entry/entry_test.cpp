@@ -284,11 +284,20 @@ TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
-  // The profiler was on: the island's update and draw have their times in the log at exit.
+  // The profiler was on: the island's update and draw have their times in the log at exit, and
+  // the GL renderer's draw calls are counted, the island's among the frame's.
   EXPECT_NE(log.find("Profiler on"), std::string::npos) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("Profile over [0-9]+ frames")));
   for (const char* section : {"IslandUpdate: ", "IslandDraw: "})
     EXPECT_NE(log.find(section, log.find("Profile over")), std::string::npos) << section;
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(log, counts,
+                                std::regex("Counts over [0-9]+ frames \\(total, per frame, peak\\)\n"
+                                           "  DrawCalls: ([0-9]+), [0-9.]+, [0-9]+\n"
+                                           "  IslandDrawCalls: ([0-9]+), [0-9.]+, [0-9]+")))
+      << log;
+  EXPECT_GT(std::stoll(counts[2]), 0);
+  EXPECT_GT(std::stoll(counts[1]), std::stoll(counts[2])) << "the HUD draws beside the island";
   size_t at = 0;
   // The HUD shows the level's name and the island's gold in its grouped form.
   EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))

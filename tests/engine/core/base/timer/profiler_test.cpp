@@ -59,24 +59,33 @@ TEST_F(ProfilerTest, FrameBookkeepingOnlyWhenEnabled) {
 }
 
 // What the game logs at exit when the profiler was switched on: the sections that took time,
-// longest first, with total, mean per frame and peak frame.
+// longest first, with total, mean per frame and peak frame; then what was counted (draw calls),
+// by name, the same way. A count that stays 0 is left out like a section that took no time.
 TEST_F(ProfilerTest, ReportSumsTheEndedFramesLongestSectionFirst) {
   util::Profiler p;
   EXPECT_EQ(p.Report(), "");
   p.enabled = true;
   const float frames[3][2] = {{0.125f, 0.5f}, {0.25f, 0.0f}, {0.0f, 0.25f}};  // UI, IslandDraw
-  for (const auto& f : frames) {
+  const int64_t draws[3][3] = {{3, 1, 0}, {0, 0, 0}, {5, 4, 0}};             // DrawCalls, Island, Idle
+  for (int i = 0; i < 3; ++i) {
     p.BeginFrame();
-    p.AddTime("UI", f[0]);
-    p.AddTime("IslandDraw", f[1]);
+    p.AddTime("UI", frames[i][0]);
+    p.AddTime("IslandDraw", frames[i][1]);
+    p.AddCount("DrawCalls", draws[i][0]);
+    p.AddCount("IslandDrawCalls", draws[i][1]);
+    p.AddCount("Idle", draws[i][2]);
     p.EndFrame();
   }
   p.AddTime("UI", 1.0f);  // a frame not ended yet is not counted
+  p.AddCount("DrawCalls", 100);
   EXPECT_EQ(p.frames, 3);
   EXPECT_EQ(p.Report(),
             "Profile over 3 frames (ms: total, per frame, peak)\n"
             "  IslandDraw: 750.000, 250.000, 500.000\n"
-            "  UI: 375.000, 125.000, 250.000");
+            "  UI: 375.000, 125.000, 250.000\n"
+            "Counts over 3 frames (total, per frame, peak)\n"
+            "  DrawCalls: 8, 2.667, 5\n"
+            "  IslandDrawCalls: 5, 1.667, 4");
 }
 
 TEST_F(ProfilerTest, ProfileScopeAddsItsBlockTime) {

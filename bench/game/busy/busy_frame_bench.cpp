@@ -1,0 +1,127 @@
+// The island's frame on a busy level, measured in the running game itself: the built game on its
+// packed content, the real GL renderer on a hidden window, and the developer folder beside this
+// file: the sample level_1 replaced by a busy one (180 buildings along a street grid) and arrivals
+// fast enough that its beds fill with guests within the first minute. The profiler's report at exit gives the island's update and draw time and
+// the draw calls; two runs that differ only in length, with the same seed and frame step, leave
+// the start, the loading and the menus out of the difference, so the figures are per frame of
+// the busy island alone.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
+
+// Play, the map's first island, the stage summary's Continue (its first goal is met at once), and
+// the Close of the trophy that fifty guests earn.
+const char* kInput =
+    "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+    "60 move 512 669\n62 click 512 669\n90 move 512 669\n92 click 512 669\n150 move 900 700\n"
+    "398 move 512 461\n400 click 512 461\n410 move 900 700\n";
+
+// The rows of the profiler's report: name -> {total, per frame, peak}.
+using Report = std::map<std::string, std::array<double, 3>>;
+
+Report ReadReport(const fs::path& log) {
+  std::ifstream in(log);
+  Report out;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Profile over ") != std::string::npos) {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (line.rfind("Counts over ", 0) == 0) continue;
+    if (line.rfind("  ", 0) != 0) break;
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) break;
+    std::array<double, 3> v{};
+    std::istringstream values(line.substr(colon + 2));
+    char comma = 0;
+    values >> v[0] >> comma >> v[1] >> comma >> v[2];
+    out[line.substr(2, colon - 2)] = v;
+  }
+  return out;
+}
+
+// One run of the game for that many frames; the profiler's report, empty when it failed.
+Report Run(const fs::path& root, int frames) {
+  // Everything the last run saved goes, so both start alike; the developer folder stays.
+  for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
+    if (entry.path().filename() != "dev") fs::remove_all(entry.path());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir((root / "base").c_str()) != 0) _exit(127);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("VELANDRA_SKIP_BOOT_PAGES", "1", 1);
+    setenv("VELANDRA_SEED", "7", 1);
+    setenv("VELANDRA_FRAME_TIME", "0.1", 1);
+    setenv("VELANDRA_PROFILE", "1", 1);
+    setenv("VELANDRA_INPUT_FILE", "busy.txt", 1);
+    setenv("VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
+    execl(kGame, kGame, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return ReadReport(root / "data/Tamblex/velandra.log");
+}
+
+void BM_BusyIslandFrame(benchmark::State& state) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
+    state.SkipWithError("the game or its packed content is not built");
+    return;
+  }
+  const int settle = static_cast<int>(state.range(0)), measured = static_cast<int>(state.range(1));
+  const fs::path root = fs::temp_directory_path() / ("velandra_busy_bench_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "base");
+  for (const char* item : {"velandra.arc", "config.ini", "fonts", "localization", "cursors"})
+    if (fs::exists(game / item)) fs::copy(game / item, root / "base" / item, fs::copy_options::recursive);
+  std::ofstream(root / "base/busy.txt") << kInput;
+  fs::create_directories(root / "data/Tamblex");
+  fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev", fs::copy_options::recursive);
+  Report shorter, longer;
+  for (auto _ : state) {
+    shorter = Run(root, settle);
+    longer = Run(root, settle + measured);
+  }
+  fs::remove_all(root);
+  if (shorter.empty() || longer.empty() || !longer.count("IslandDraw")) {
+    state.SkipWithError("the game did not run to its end with a profile");
+    return;
+  }
+  const auto perFrame = [&](const char* name) {
+    const auto a = shorter.find(name), b = longer.find(name);
+    const double before = a == shorter.end() ? 0.0 : a->second[0];
+    return b == longer.end() ? 0.0 : (b->second[0] - before) / measured;
+  };
+  state.counters["island_update_ms"] = perFrame("IslandUpdate");
+  state.counters["island_draw_ms"] = perFrame("IslandDraw");
+  state.counters["island_update_peak_ms"] = longer.count("IslandUpdate") ? longer["IslandUpdate"][2] : 0.0;
+  state.counters["island_draw_calls"] = perFrame("IslandDrawCalls");
+  state.counters["frame_draw_calls"] = perFrame("DrawCalls");
+  state.counters["frame_render_ms"] = perFrame("Render");
+}
+// Frames at 0.1 s: in the first 600 about 460 guests arrive, in the 150 measured ones about 100 more.
+BENCHMARK(BM_BusyIslandFrame)->Args({600, 150})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
