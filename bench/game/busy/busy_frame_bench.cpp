@@ -80,7 +80,8 @@ Report Run(const fs::path& root, int frames) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  // The game exits with 1 after a run that ended.
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 1) return {};
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
