@@ -2,25 +2,14 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
-# velandra_layer_sources(LIB OUT): every .cpp/.c that cmake/layers.cmake gives
-# LIB, leaving out the folders nested in it that belong to another library.
+# velandra_layer_sources(LIB OUT): every .cpp/.c in the folders that
+# cmake/layers.cmake gives LIB.
 function(velandra_layer_sources lib out)
   set(srcs "")
   foreach(folder IN LISTS VELANDRA_LAYER_${lib}_FOLDERS)
     set(path "${CMAKE_SOURCE_DIR}/${folder}")
-    if(IS_DIRECTORY "${path}")
-      file(GLOB_RECURSE found RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${path}/*.cpp" "${path}/*.c")
-    elseif(EXISTS "${path}")
-      set(found "${folder}")
-    else()
-      set(found "")
-    endif()
-    foreach(f IN LISTS found)
-      velandra_layer_of("${f}" owner)
-      if(owner STREQUAL lib)
-        list(APPEND srcs "${CMAKE_SOURCE_DIR}/${f}")
-      endif()
-    endforeach()
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${path}/*.cpp" "${path}/*.c")
+    list(APPEND srcs ${found})
   endforeach()
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()

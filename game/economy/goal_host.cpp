@@ -2,7 +2,7 @@
 // chains, and the economy's routes of script text and sounds.
 #include "game/economy/goal_host.h"
 
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/economy_hooks.h"
 
 int VDAGoalHost::GetBuildingCount(const std::string&, const std::string&, bool, bool) const { return 0; }

@@ -14,7 +14,7 @@
 #include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade_goals.h"
 #include "game/world/glade_view.h"

@@ -5,8 +5,8 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
-#include "engine/ui/sprites/sprite_batch.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/sprite_batch.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/buildings/building.h"
 #include "game/economy/game_mode.h"
 #include "game/shell/constants.h"

@@ -13,7 +13,7 @@
 #include "engine/core/base/math/math_counter.h"
 #include "engine/core/base/math/math_vector.h"
 #include "engine/script/state_holder.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/map_object.h"
 #include "game/world/road_network.h"
 

@@ -13,8 +13,8 @@
 
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/text/text_util.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/goals.h"

@@ -3,8 +3,8 @@
 
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/economy_save.h"

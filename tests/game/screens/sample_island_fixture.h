@@ -6,8 +6,8 @@
 
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
