@@ -8,11 +8,13 @@
 # renderer's abstract side (engine/render outside engine/render/gl) off its GL
 # implementation.
 #
-#   cmake -DROOT=<source root> [-DEXTRA_ROOT=<folder>] [-DLAYERS=<file>] -P check_layers.cmake
+#   cmake -DROOT=<source root> [-DEXTRA_ROOT=<folder>] [-DONLY_EXTRA=ON] [-DLAYERS=<file>]
+#         -P check_layers.cmake
 #
 # EXTRA_ROOT: a folder laid out like the source root whose files are checked
-# too, as if they stood at the same place in it; LAYERS: a table read in place
-# of cmake/layers.cmake (how the test plants faults).
+# too, as if they stood at the same place in it; ONLY_EXTRA: check those files
+# alone, not the source root's again; LAYERS: a table read in place of
+# cmake/layers.cmake (how the test plants faults).
 
 cmake_minimum_required(VERSION 3.25)
 if(NOT LAYERS)
@@ -54,10 +56,12 @@ function(list_code root out)
 endfunction()
 
 set(checked "")
-list_code("${ROOT}" files)
-foreach(f IN LISTS files)
-  list(APPEND checked "${ROOT}|${f}")
-endforeach()
+if(NOT ONLY_EXTRA)
+  list_code("${ROOT}" files)
+  foreach(f IN LISTS files)
+    list(APPEND checked "${ROOT}|${f}")
+  endforeach()
+endif()
 if(EXTRA_ROOT)
   list_code("${EXTRA_ROOT}" files)
   foreach(f IN LISTS files)

@@ -39,7 +39,9 @@ set(n 0)
 # with REASON "" it must pass, else fail saying REASON and MARK (where the
 # fault is).
 function(check what reason mark)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${ROOT} ${ARGN} -P "${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake"
+  # The source root itself is the other test's business: only the planted files are read.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${ROOT} -DONLY_EXTRA=ON ${ARGN}
+                          -P "${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   # CMake wraps its error text; compare with the line breaks taken out.
   string(REGEX REPLACE "[ \t\r\n]+" " " out "${out}")
