@@ -30,7 +30,7 @@
 namespace {
 
 // Goals that complete run scripts and queue sounds: here they go nowhere.
-class QuietHost : public VDAGoalHost {
+class QuietHost : public VDADetachedGoalHost {
  public:
   bool IsSameOrUpgradeOf(const std::string& name, const std::string& building) const override {
     return name == building;

@@ -67,7 +67,7 @@ void VDAGlade::LoadFromRMS() {
   ClearSelection(false);
   overpopulationWarned = false;
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
-  GetStatistics().OnNewMap();
+  StatisticsNewMap();
   saveBook_->RestoreLevelState();
   StartLevelGoals(false);
   // Whole pixels, so the restored view draws as the saved one did.
@@ -115,7 +115,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
     GetBlueprints().ResetFromLevel(PlayerLevel());
   }
   StartLevelGoals(fresh);
-  GetStatistics().OnNewMap();
+  StatisticsNewMap();
   CountLand(false, true);
   UpdateServiceCoverage(false);
   PopulateStart(levelData_->StartPopulation);
