@@ -67,6 +67,8 @@ void VDAGlade::LoadFromRMS() {
   ClearSelection(false);
   overpopulationWarned = false;
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
+  // Upgrades are not saved with an island: the level played before must not lend it its own.
+  GetUpgrades().ResetAll();
   StatisticsNewMap();
   saveBook_->RestoreLevelState();
   StartLevelGoals(false);

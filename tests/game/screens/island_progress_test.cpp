@@ -16,6 +16,7 @@
 #include "game/economy/profile_store.h"
 #include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/screens/notices.h"
 #include "game/screens/summary.h"
 #include "game/world/critter.h"
@@ -64,6 +65,10 @@ class IslandProgressTest : public SampleIslandTest {
   VDAGlade& Open(const std::string& profile) {
     EXPECT_TRUE(store->AddProfile(profile, "english", "Harbour"));
     store->SetProfile(store->GetProfileC() - 1);
+    return Load();
+  }
+  // The first island: started afresh, or brought back from the profile.
+  VDAGlade& Load() {
     Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
     flow->Update(0.02f);
     EXPECT_NE(Island(), nullptr);
@@ -252,6 +257,22 @@ TEST_F(IslandProgressTest, ResearchAndHiringReachTheGoals) {
   EXPECT_EQ(PlayerLevel(), 7) << "both first goals met";
   consultants.Dismiss(0, false);
   EXPECT_EQ(CurrentGoal(), "HIRE") << "a dismissal takes the hire back";
+}
+
+// Upgrades are not saved with an island: one brought back from the profile starts without those
+// that another level had learned.
+TEST_F(IslandProgressTest, ARestoredIslandStartsWithoutAnotherLevelsUpgrades) {
+  Write("info/upgrades_data.lua", testing_support::SampleFile("info/upgrades_data.lua"));
+  DestroyUpgrades();
+  Open("Ann");
+  GetResource().SetResourceC("Gold", 777);
+  game->DropLevel();
+  ASSERT_TRUE(GetUpgrades().AddUpgrade("QuickHands"));
+  ASSERT_TRUE(GetUpgrades().IsUpgradeAvailable("QuickHands"));
+  VDAGlade& glade = Load();
+  ASSERT_EQ(glade.GoldCount(), 777) << "brought back, not started afresh";
+  EXPECT_FALSE(GetUpgrades().IsUpgradeAvailable("QuickHands"));
+  DestroyUpgrades();
 }
 
 }  // namespace
