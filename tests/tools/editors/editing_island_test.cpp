@@ -18,7 +18,7 @@
 #include "game/world/tools/brush.h"
 #include "game/world/wildlife.h"
 #include "tests/game/sample_content.h"
-#include "tests/game/screens/screens_fixture.h"
+#include "tests/game/screens/sample_island_fixture.h"
 #include "tools/editors/editing_island.h"
 #include "tools/editors/editor_keys.h"
 
@@ -30,11 +30,8 @@ class EditingIslandTest : public screens_test::ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua",
-                          "ui/advisor.ui", "info/event_data.lua", "info/critters.lua", "info/wildlife.lua",
-                          "ui/editor_buildings.ui"})
+    for (const char* f : screens_test::kSampleIslandFiles) Write(f, testing_support::SampleFile(f));
+    for (const char* f : {"info/critters.lua", "info/wildlife.lua", "ui/editor_buildings.ui"})
       Write(f, testing_support::SampleFile(f));
     Write("dev.lua", "DEV_DATA = { EnableEditor = true }\n");
     ui::GetUIMan().AddPanel("ui/events.ui");
