@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/base/text/text_util.h"
+#include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_widget.h"
 #include "game/buildings/building.h"
@@ -273,6 +274,22 @@ TEST_F(IslandProgressTest, ARestoredIslandStartsWithoutAnotherLevelsUpgrades) {
   ASSERT_EQ(glade.GoldCount(), 777) << "brought back, not started afresh";
   EXPECT_FALSE(GetUpgrades().IsUpgradeAvailable("QuickHands"));
   DestroyUpgrades();
+}
+
+// The goals' debug overlay is queued once for each frame the island draws.
+TEST_F(IslandProgressTest, TheGoalsDebugOverlayIsDrawnOncePerFrame) {
+  VDAGlade& glade = Open("Ann");
+  Run("GetGoals():RenderDebug(true)");
+  FontManager& fonts = FontManager::Instance();
+  auto headers = [&] {
+    return std::count_if(fonts.Prints().begin(), fonts.Prints().end(), [](const FontManager::PrintEntry& e) {
+      return e.text.rfind("CURRENT PLAYER LEVEL", 0) == 0;
+    });
+  };
+  const auto before = headers();
+  glade.Render();
+  EXPECT_EQ(headers() - before, 1);
+  fonts.DrawPrints();
 }
 
 }  // namespace
