@@ -238,15 +238,12 @@ void VDAGoalManager::ShowUnlocks(int oldLevel, int newLevel, bool all) {
     announced = true;
   }
   if (announced) host_->QueueSound(kUnlockSound);
-  // Hosts that follow the announcements themselves still hear of them.
-  host_->ShowUnlocks(oldLevel, newLevel, all);
 }
 
 void VDAGoalManager::FlushUnlocks() {
   const std::vector<std::string> names = Pending();
   Pending().clear();
   for (const std::string& name : names) host_->HighlightOptionButton(name);
-  host_->FlushUnlocks();
 }
 
 void VDAGoalManager::CollectUnlocks(std::vector<std::string>& names, int minLevel, int maxLevel, bool all) {

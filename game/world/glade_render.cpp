@@ -124,12 +124,12 @@ void VDAGlade::Render() {
     frameHooks_.advisor->UpdateWorldPointers();
     frameHooks_.advisor->RenderWorldPointers();
   }
-  if (goalManager_) RenderGoals(*goalManager_);
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);
   // The current tool draws last, over the island.
   if (brush_) brush_->Render(camera_);
+  // The goals' debug overlay, once per frame over everything.
   if (goalManager_) RenderGoals(*goalManager_);
 }
 

@@ -152,6 +152,8 @@ class VDAWildlifeMan : public script::StateHolder {
   // Draws the marine animals, which the manager keeps until the island holds a wildlife list.
   void RenderMarine(const math::Vec2& camera);
   bool RemoveMarineOf(VDAObject* body);
+  // Every animal goes at once (the level editor's clear all).
+  void RemoveAll() { animals_.clear(); }
   VDAWildlife* Spawn();
   std::unique_ptr<VDAWildlife> CreateAnimal();
 

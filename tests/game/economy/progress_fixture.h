@@ -105,10 +105,6 @@ class FakeIsland : public VDAGoalHost, public VDAModeIsland {
   void SaveToRMS() override { calls.push_back("save"); }
   void ShowStageSummary(int stage) override { calls.push_back("summary " + std::to_string(stage)); }
   void OnLevelComplete(const std::string& next) override { calls.push_back("complete " + next); }
-  void ShowUnlocks(int from, int to, bool) override {
-    calls.push_back("unlocks " + std::to_string(from) + ".." + std::to_string(to));
-  }
-  void FlushUnlocks() override { calls.push_back("flush"); }
   void PostNotice(const std::string& kind, const std::string& text, const std::string& icon) override {
     calls.push_back("notice " + kind + " " + text + " [" + icon + "]");
   }
