@@ -13,6 +13,8 @@
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/world/object_selection.h"
+#include "game/world/tile.h"
+#include "game/world/trash.h"
 #include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
@@ -76,6 +78,7 @@ VDAGlade::VDAGlade() {
   InitGrid();
   AddScriptIsland(this);
   LinkCritterHooks();
+  LinkPlantMaker();
 }
 
 VDAGlade::~VDAGlade() {
@@ -105,6 +108,11 @@ void VDAGlade::RemoveEverything() {
   brush_.reset();
   for (VDABuilding* b : buildingList_) buildingHandles_.Release(b->handle);
   buildingList_.clear();
+  for (std::unique_ptr<VDAPlant>& p : ownedPlants_) {
+    if (VDATile* t = GetTile(p->tileX, p->tileY); t && t->object == p.get()) t->object = nullptr;
+    deleter_.DeleteLater(std::move(p));
+  }
+  ownedPlants_.clear();
   drawList_.clear();
   occupancy_.clear();
   // Deleted at the next safe point, not under a frame that may still be walking them.

@@ -4,6 +4,8 @@
 
 #include <deque>
 
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/world/glade.h"
 #include "tests/game/world/living_fixture.h"
 
@@ -262,23 +264,47 @@ TEST_F(LivingTest, VegetationGrowsDiagonallyNearAWay) {
   EXPECT_FALSE(palm->CanBuildOnTile(4, 2, false));
 }
 
+// Cash machines stamp their value around them, the larger where two reach; only while a way
+// reaches them and no harmful incident stops them.
 TEST_F(LivingTest, CashMachinesStampTheirArea) {
   WriteFile("info/buildings.lua",
             "Buildings = { { Name = 'Cash', Desc = 'CASH', Type = 'atm', CustomData1 = 2, CustomData2 = 0.1 },"
             " { Name = 'Cash3', Desc = 'CASH3', Type = 'atm', CustomData1 = 1, CustomData2 = 0.3 } }");
+  WriteFile("info/event_data.lua",
+            "Events = { { Name = 'EVT_STOP', Desc = 'S', Duration = 30, Efficiency = 0, IsDetrimental = true } }");
   DestroyBuildingData();
-  Paint({"==========", "..........", "..........", "..........", "..........", ".........."});
-  VDABuilding* low = Place("Cash", 3, 2);
-  VDABuilding* high = Place("Cash3", 5, 3);
+  DestroyBuildingEventData();
+  Paint({"==========", "...=...=..", "...=...=..", "...=...=..", "..........", ".........."});
+  VDABuilding* low = Place("Cash", 4, 2);
+  VDABuilding* high = Place("Cash3", 6, 3);
   island->RefreshAtmCoverage();
-  EXPECT_FLOAT_EQ(island->GetTile(1, 0)->atmValue, 0.1f);  // 3 - 2
-  EXPECT_FLOAT_EQ(island->GetTile(0, 0)->atmValue, 0.0f);
+  EXPECT_FLOAT_EQ(island->GetTile(2, 0)->atmValue, 0.1f);  // 4 - 2
+  EXPECT_FLOAT_EQ(island->GetTile(1, 0)->atmValue, 0.0f);
   EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.3f);  // the larger of the two
-  EXPECT_FLOAT_EQ(island->GetTile(6, 4)->atmValue, 0.3f);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.3f);
+
+  // A harmful incident that stops the machine takes its bonus until it is over.
+  const BUILDING_EVENT* stop = GetBuildingEventData().Find("EVT_STOP");
+  ASSERT_NE(stop, nullptr);
+  high->SetBuildingEvent(VDABuildingEventData::CreateEvent(*high, *stop));
+  EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.0f);
+  high->incident->Finish();
+  high->Update(0.01f);
+  EXPECT_EQ(high->incident, nullptr);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.3f);
+
+  // Without a way to it the machine serves nobody.
+  for (int32_t y = 1; y <= 3; ++y) island->SetTileKind(7, y, kTileWalk, true);
+  island->OnMapChanged(false, true);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.0f);
+  EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
+
   island->RemoveBuilding(high);
   island->RefreshAtmCoverage();
   EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
   (void)low;
+  DestroyBuildingEventData();
 }
 
 // Radii no grid could use, from a damaged record: held (a number that is none reads as 0); the
@@ -289,7 +315,7 @@ TEST_F(LivingTest, RecordRadiiAreHeld) {
             " { Name = 'NaN', Desc = 'NAN', Type = 'ecosite', CustomData1 = 0/0 },"
             " { Name = 'Deep', Desc = 'DEEP', Type = 'ecosite', CustomData1 = -1e30 } }");
   DestroyBuildingData();
-  Paint({"=========="});
+  Paint({"==========", "..........", "..=......."});
   auto* huge = PlaceAs<VDABuildingATM>("Huge", 3, 2);
   auto* nan = PlaceAs<VDABuildingEcosite>("NaN", 6, 6);
   auto* deep = PlaceAs<VDABuildingEcosite>("Deep", 8, 8);

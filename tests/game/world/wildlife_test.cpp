@@ -23,6 +23,7 @@ class TestHost : public WildlifeHost {
   void CollectVisibleTiles(int32_t kind, std::vector<TilePos>& out) override { inner->CollectVisibleTiles(kind, out); }
   void CollectJungles(std::vector<TilePos>& out) override { out.insert(out.end(), jungles.begin(), jungles.end()); }
   bool BuildingCovers(int32_t x, int32_t y) override { return inner->BuildingCovers(x, y); }
+  void ShowInDepthOrder(VDAObject& body, bool shown) override { inner->ShowInDepthOrder(body, shown); }
   std::unique_ptr<WildlifeHost> inner;
   std::vector<TilePos> jungles;
 };
