@@ -435,13 +435,15 @@ bool VDABuildingStall::Interact(float dt, VDAObject* worker) {
         for (size_t i = queue.size(); i-- > 1;) {
           const int32_t r = s_draw(limit);
           if (static_cast<float>(r) < queue[i].waited) {
-            if (auto* gone = dynamic_cast<VDACritterTourist*>(island_->ObjectHandles().Resolve(queue[i].tourist))) {
+            // Out of the line first: turning away tells the stall, which would drop it again.
+            const util::Handle<VDAObject> who = queue[i].tourist;
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
+            if (auto* gone = dynamic_cast<VDACritterTourist*>(island_->ObjectHandles().Resolve(who))) {
               // It gives up on this stall for good: walking on, headed nowhere, remembering it.
               gone->SetMode(kCritterWalking);
               gone->SetTargetBuilding(nullptr);
               gone->SetTarget(this);
             }
-            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
           }
         }
       }

@@ -181,6 +181,7 @@ TEST_F(LivingTest, StallQueue) {
     std::vector<VDACritterTourist*> line;
     for (int i = 0; i < 3; ++i) {
       line.push_back(MakeTourist(2, 0));
+      line.back()->SetTargetBuilding(kiosk);
       EXPECT_TRUE(kiosk->Interact(0.1f, line.back()));  // first contact: joins
     }
     for (size_t i = 0; i < c.waited.size(); ++i) kiosk->queue[i + 1].waited = c.waited[i];
@@ -191,6 +192,12 @@ TEST_F(LivingTest, StallQueue) {
     EXPECT_EQ(kiosk->queue.size(), c.left);
     for (int32_t limit : g_limits) EXPECT_EQ(limit, 10);
     EXPECT_EQ(island->Resolve(line[0]->lastVisited), kiosk);
+    // One who gave up heads elsewhere and remembers the stall; one who stays still heads here.
+    const bool gaveUp = c.left == 1;
+    EXPECT_EQ(line[2]->Target(), gaveUp ? nullptr : kiosk);
+    if (gaveUp) {
+      EXPECT_EQ(island->Resolve(line[2]->lastVisited), kiosk);
+    }
   }
   // Further back in line: waits and its needs run.
   VDACritterTourist* back = MakeTourist(2, 0);
@@ -215,6 +222,7 @@ TEST_F(LivingTest, TrashCanTakesTwoContacts) {
   t->waste = 7.0f;
   EXPECT_TRUE(bin->Interact(0.1f, t));
   EXPECT_FLOAT_EQ(t->waste, 7.0f);
+  EXPECT_FALSE(bin->working) << "without an attachment to play, nothing would ever clear it";
   EXPECT_FALSE(bin->Interact(0.1f, t));
   EXPECT_FLOAT_EQ(t->waste, 0.0f);
   EXPECT_TRUE(bin->users.empty());
