@@ -272,6 +272,51 @@ TEST_F(LivingTest, VegetationGrowsDiagonallyNearAWay) {
   EXPECT_FALSE(palm->CanBuildOnTile(4, 2, false));
 }
 
+// The notices the island posts, as the display would show them.
+class NoticeLog : public NoticeSink {
+ public:
+  void PostNotice(const std::string&, const std::string& textKey, const std::string& parameter,
+                  const std::string&, const std::string&) override {
+    posted.push_back(textKey + "%" + parameter);
+  }
+  std::vector<std::string> posted;
+};
+
+// A finished or torn-down building is announced; vegetation, which grows and goes by itself,
+// never is.
+TEST_F(LivingTest, FinishedAndTornDownBuildingsAreAnnouncedButNotVegetation) {
+  Paint({"==========", "..........", ".........."});
+  NoticeLog notices;
+  island->Hooks().notices = &notices;
+  struct Case {
+    const char* name;
+    std::vector<std::string> posted;
+  };
+  const Case cases[] = {
+      {"Hut", {"BUILDING_COMPLETE_P%HUT", "BUILDING_DESTROYED_P%HUT"}},
+      {"Palm", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.posted.clear();
+    VDABuilding* b = Place(c.name, 4, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->StartConstruction(false));
+    // The work without a crew: the palm grows by itself, the hut as if its crew were there.
+    for (int i = 0; i < 100 && b->constructing; ++i) {
+      b->Interact(1.0f, nullptr);
+      b->Update(0.1f);
+    }
+    ASSERT_FALSE(b->constructing);
+    ASSERT_TRUE(b->Destroy());
+    for (int i = 0; i < 100 && !b->removed; ++i) b->Interact(1.0f, nullptr);
+    ASSERT_TRUE(b->removed);
+    EXPECT_EQ(notices.posted, c.posted);
+    island->RemoveBuilding(b);
+  }
+  island->Hooks().notices = nullptr;
+}
+
 // Cash machines stamp their value around them, the larger where two reach; only while a way
 // reaches them and no harmful incident stops them.
 TEST_F(LivingTest, CashMachinesStampTheirArea) {
