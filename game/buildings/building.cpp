@@ -215,25 +215,33 @@ void VDABuilding::UpdateLoopSound() {
   const bool wanted = (constructing || demolishing || removed) && WorkerCount() == std::max(1, maxWorkers) &&
                       IsOnScreen();
   if (wanted == loopPlaying) return;
-  loopPlaying = wanted;
-  if (wanted)
-    audio::AudioManager::Instance().PlayLoopIndex(kConstructionLoop);
-  else
-    audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
+  if (!wanted) {
+    StopLoopSound();
+    return;
+  }
+  loopPlaying = true;
+  loopPaused = false;
+  audio::AudioManager::Instance().PlayLoopIndex(kConstructionLoop);
 }
 
 void VDABuilding::StopLoopSound() {
   if (!loopPlaying) return;
   loopPlaying = false;
-  audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
+  // A pause has already let go of this building's hold on the shared loop.
+  if (!loopPaused) audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
+  loopPaused = false;
 }
 
 void VDABuilding::OnPause() {
-  if (loopPlaying) audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
+  if (!loopPlaying || loopPaused) return;
+  loopPaused = true;
+  audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
 }
 
 void VDABuilding::OnResume() {
-  if (loopPlaying) audio::AudioManager::Instance().PlayLoopIndex(kConstructionLoop);
+  if (!loopPlaying || !loopPaused) return;
+  loopPaused = false;
+  audio::AudioManager::Instance().PlayLoopIndex(kConstructionLoop);
 }
 
 void VDABuilding::OnLevelComplete() { StopLoopSound(); }

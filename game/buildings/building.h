@@ -262,6 +262,7 @@ class VDABuilding : public VDAObject {
   std::unique_ptr<part2d::Part2D> effect;
   bool effectLoaded = false;
   bool loopPlaying = false;
+  bool loopPaused = false;
   VDAPath* workPath = nullptr;
   VDAPath* staffPath = nullptr;
 
