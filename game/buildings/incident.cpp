@@ -188,6 +188,8 @@ void VDABuilding::SetBuildingEvent(std::unique_ptr<VDABuildingEvent> event) {
   incidentStops = incident->StopsBuilding();
   RefreshCoverage();
   OnIncidentStarted();
+  // A level building with an incident differs from the level file: the saved island must keep it.
+  RecordChange();
   if (slots) slots->RefreshIncidentSlots();
 }
 

@@ -14,6 +14,8 @@
 #include "engine/sprites/sprite_batch.h"
 #include "engine/sprites/ui_sprite.h"
 #include "game/world/object_selection.h"
+#include "game/world/tile.h"
+#include "game/world/trash.h"
 #include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
@@ -80,6 +82,7 @@ VDAGlade::VDAGlade() {
   LinkCritterHooks();
   const GameRMS* rms = GameRMS::GetScriptInstance();
   cheatEnabled_ = rms && rms->IsCheating();
+  LinkPlantMaker();
 }
 
 VDAGlade::~VDAGlade() {
@@ -109,6 +112,11 @@ void VDAGlade::RemoveEverything() {
   brush_.reset();
   for (VDABuilding* b : buildingList_) buildingHandles_.Release(b->handle);
   buildingList_.clear();
+  for (std::unique_ptr<VDAPlant>& p : ownedPlants_) {
+    if (VDATile* t = GetTile(p->tileX, p->tileY); t && t->object == p.get()) t->object = nullptr;
+    deleter_.DeleteLater(std::move(p));
+  }
+  ownedPlants_.clear();
   drawList_.clear();
   occupancy_.clear();
   // Deleted at the next safe point, not under a frame that may still be walking them.

@@ -31,6 +31,7 @@ class VDABrush;
 class VDABuilding;
 class VDACritter;
 class VDATrash;
+class VDAPlant;
 class EventCarDispatch;
 class VDAGraph;
 class VDATextFX;
@@ -405,6 +406,15 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;
   void MarkDrawListDirty() { drawListDirty_ = true; }
+  // Objects the island does not own but draws among its own in depth order (marine animals).
+  void AddDrawnObject(VDAObject* object);
+  void RemoveDrawnObject(VDAObject* object);
+  // The crop takes the tilled field: the island owns it, draws it and grows it every frame.
+  VDAPlant* AttachPlant(int32_t x, int32_t y, std::unique_ptr<VDAPlant> plant);
+  // The crop on that tile is pulled up and gone; false when there is none.
+  bool RemovePlantAt(int32_t x, int32_t y);
+  void UpdatePlants(float dt);
+  size_t PlantCount() const { return ownedPlants_.size(); }
   // Takes a critter off the map without deleting it (a visitor inside an attraction): out of
   // the critter list, the draw list, the selection and the heads-up display's panels.
   std::unique_ptr<VDACritter> DetachCritter(VDACritter* critter);
@@ -488,6 +498,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::unique_ptr<EventCarDispatch> eventCarDispatch_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
+  // Crops on tilled fields, owned here and drawn with the other objects (glade_plants.cpp).
+  std::vector<std::unique_ptr<VDAPlant>> ownedPlants_;
+  std::unique_ptr<IslandPlants> plantMaker_;
+  void LinkPlantMaker();
 
   // ---- Clock, frame, camera and drawing ----
   void TickActions(float scaled);

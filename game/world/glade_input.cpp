@@ -317,9 +317,11 @@ bool VDAGlade::HandleClick(int button, const math::Vec2& position) {
 void VDAGlade::SetBrush(std::unique_ptr<VDABrush> brush) {
   brush_.reset();
   if (brush && editorOpen_ && inputLinks_.editor && inputLinks_.editor->HasBrush()) inputLinks_.editor->ClearBrush();
-  const bool some = brush != nullptr;
+  // An action tool works for what is selected and lasts while it stays so: it keeps the
+  // selection. Every other tool starts with none.
+  const bool clears = brush != nullptr && !dynamic_cast<VDAActionBrush*>(brush.get());
   brush_ = std::move(brush);
-  if (some) ClearSelection(false);
+  if (clears) ClearSelection(false);
 }
 
 void VDAGlade::ClearBrush() { brush_.reset(); }

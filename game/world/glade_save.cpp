@@ -118,7 +118,7 @@ void IslandSaveBook::SaveLevelState() {
     e.y = b->tileY;
     b->GetProgress(e.progressState, e.progress);
     e.demolitionOrdered = b->demolitionOrdered;
-    e.scaffold[0] = b->GetScaffoldState();
+    if (b->scaffolding) b->scaffolding->GetState(e.scaffold[0], e.scaffold[1], e.scaffold[2]);
     e.countsForGoals = b->countsForGoals;
     if (b->incident && !b->incident->finished && b->incident->record) {
       e.incidentName = b->incident->record->Name;

@@ -241,6 +241,7 @@ void VDAGlade::Update(float dt) {
       b->Update(scaled);
       if (tick) b->OnTimeUnit();
     }
+    UpdatePlants(scaled);
     if (frameHooks_.living) {
       frameHooks_.living->UpdateTrash(scaled);
       frameHooks_.living->UpdateWildlifeBodies(dt);
@@ -251,11 +252,8 @@ void VDAGlade::Update(float dt) {
       overpopulationCounter_.Update(scaled);
       if (overpopulationCounter_.remaining < 0.0f) {
         overpopulationCounter_.remaining = overpopulationCounter_.duration;
-        const int32_t evicted = frameHooks_.living ? frameHooks_.living->CheckOverpopulation(1) : 0;
-        if (evicted > 0 && !overpopulationWarned) {
-          overpopulationWarned = capacity < population;
-          PostNotice("warning", "OVERPOPULATION_WARNING", "Customer_Mood_Unhappy");
-        }
+        // The check posts its own warning.
+        if (frameHooks_.living) frameHooks_.living->CheckOverpopulation(1);
         if (hooks_.hud) hooks_.hud->SetPopulationAndOccupancy(population, capacity);
       }
     }

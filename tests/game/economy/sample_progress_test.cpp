@@ -74,7 +74,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
 TEST_F(SampleProgressTest, SampleGoalsLoadCleanly) {
   VDAGoalManager goals(nullptr);
   EXPECT_EQ(log().Count("MSG_WARNING"), 0) << log().All();
-  EXPECT_EQ(goals.Current().size(), 10u);
+  EXPECT_EQ(goals.Current().size(), 11u);
   ASSERT_NE(goals.FindGoal("L1_CONNECT"), nullptr);
   EXPECT_EQ(goals.FindGoal("L1_CONNECT")->PrerequisiteGoal(), goals.FindGoal("L1_CABINS"));
   for (const VDAGoal* g : goals.Current()) {

@@ -5,6 +5,8 @@
 // profile behind.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,22 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
     at = next;
   }
   EXPECT_EQ(first.log.find("attempt to"), std::string::npos) << "no script failed";
+  // Every notice the run showed reads as text: no bare key, no parameter left unfilled.
+  const std::regex bareKey("[A-Z0-9_]*[A-Z][A-Z0-9_]*");
+  size_t notices = 0;
+  std::istringstream lines(first.log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t mark = line.find("Notice shows: ");
+    if (mark == std::string::npos) continue;
+    ++notices;
+    // The text, without the log level the line ends with.
+    std::string text = line.substr(mark + 14);
+    text = text.substr(0, text.rfind("  ["));
+    EXPECT_FALSE(std::regex_match(text, bareKey)) << line;
+    EXPECT_EQ(text.find("%PARAM%"), std::string::npos) << line;
+  }
+  EXPECT_GE(notices, 2u) << "a cabin and the kitchen were announced when finished";
+  EXPECT_EQ(first.log.find("has no entry in the string table"), std::string::npos);
   // The summary is an ordinary step of the game, not something gone wrong.
   const size_t summary = first.log.find("Level summary of level_1");
   EXPECT_NE(first.log.find("[MSG_COMMENT]", summary), std::string::npos);
