@@ -18,6 +18,14 @@ class RecordingAdvisor : public IslandAdvisor {
   void Update(float) override { calls.push_back("Update"); }
   void FlushAndShowStageIntro(int32_t) override { calls.push_back("Stage"); }
   void EndTutorial() override { calls.push_back("EndTutorial"); }
+  void Start(bool) override {}
+  void OnGoalCompleted(const void*) override {}
+  void OnGoalLost(const void*) override {}
+  void RenderWorldPointers() override {}
+  void UpdateWorldPointers() override {}
+  void OnScreenChanged() override {}
+  void OnEditorStarted() override {}
+  void ShowGoalAdvice(const std::string& key) override { calls.push_back("Advice " + key); }
   bool blocking = false;
   std::vector<std::string> calls;
 };

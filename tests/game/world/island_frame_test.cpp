@@ -50,6 +50,7 @@ class RecLiving : public IslandLiving {
   void Pause() override { Note("living.pause"); }
   void Resume() override { Note("living.resume"); }
   int32_t CheckOverpopulation(int32_t) override { Note("overpopulation"); return 0; }
+  void RenderWildlife(const math::Vec2&) override {}
 };
 
 class RecHud : public IslandFrameHud {
@@ -75,6 +76,15 @@ class RecAdvisor : public IslandAdvisor {
   bool IsBlocking() const override { return false; }
   void Update(float) override { Note("advisor"); }
   void FlushAndShowStageIntro(int32_t stage) override { Note("advisor.stage" + std::to_string(stage)); }
+  void Start(bool) override {}
+  void OnGoalCompleted(const void*) override {}
+  void OnGoalLost(const void*) override {}
+  void RenderWorldPointers() override {}
+  void UpdateWorldPointers() override {}
+  void OnScreenChanged() override {}
+  void OnEditorStarted() override {}
+  void ShowGoalAdvice(const std::string&) override {}
+  void EndTutorial() override {}
 };
 
 class RecWindow : public IslandWindow {
@@ -93,6 +103,7 @@ class RecNotices : public NoticeSink {
                   const std::string&) override {
     Note("notice:" + kind + ":" + text);
   }
+  bool TakeNoticeAt(const math::Vec2&, bool) override { return false; }
 };
 
 class RecMode : public VDAGameMode {
