@@ -1,10 +1,16 @@
 -- What the island and its panels call on the level screen: the pause menu, the building panel's
 -- upgrade, the tourists' portraits and the tabs and panels of clicked objects.
 
+-- The panel of that name; with a file, loaded (hidden) when it is not yet.
 local function Panel(name, file)
   local ui = GetUIMan and GetUIMan()
   if not ui then return nil end
-  return ui:GetPanel(name) or (file and ui:AddPanel(file))
+  local panel = ui:GetPanel(name)
+  if not panel and file then
+    panel = ui:AddPanel(file)
+    if panel then panel:SetIsVisible(false) end
+  end
+  return panel
 end
 
 -- The pause menu: a modal panel of the level screen, so the island waits under it. The island asks

@@ -8,7 +8,9 @@
 #include "game/buildings/building.h"
 #include "game/buildings/data/building_data.h"
 #include "game/economy/profile_store.h"
+#include "game/screens/help.h"
 #include "game/world/critter.h"
+#include "game/world/glade_goals.h"
 #include "game/world/glade_living.h"
 #include "tests/game/screens/sample_island_fixture.h"
 
@@ -273,6 +275,130 @@ TEST_F(GladeIslandPlayTest, AWinOpensTheNextLevelInTheProfile) {
     game->DropLevel();
   }
   store->SetInt(profile_value::kSandbox, 0);
+}
+
+
+// The level screen's scripts, as the sample runs them over the level.
+class GladeIslandScriptsTest : public GladeIslandPlayTest {
+ protected:
+  void SetUp() override {
+    GladeIslandPlayTest::SetUp();
+    for (const char* f : {"ui/pause_menu.ui", "info/goals.lua"}) Write(f, testing_support::SampleFile(f));
+    Run(testing_support::SampleFile("scripts/progress.lua"));
+    Run(testing_support::SampleFile("scripts/island.lua"));
+    input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+    Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+    flow->Update(0.02f);
+  }
+  ui::UIWidget* Widget(const std::string& name) const {
+    return Island() ? Island()->Hud()->GameScreen()->GetWidgetByName(name) : nullptr;
+  }
+  GladeIsland* Island() const { return static_cast<GladeIsland*>(game->Island()); }
+};
+
+// Escape opens the pause menu, under which the island waits; asked again while the window is away
+// it stays one menu; Resume closes it and the island runs on.
+TEST_F(GladeIslandScriptsTest, EscapeOpensThePauseMenuAndTheIslandWaitsUnderIt) {
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  ASSERT_FALSE(glade.IsPaused());
+  glade.OnKeyDown(27);
+  Run("ShowPauseMenu() ShowPauseMenu()");
+  ui::UIWidget* menu = ui::GetUIMan().GetPanel("pause_menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->GetIsVisible());
+  EXPECT_EQ(Island()->Hud()->VisiblePanelCount(), 1u);
+  flow->Update(0.05f);
+  const float time = Island()->TimeOfDay();
+  flow->Update(0.05f);
+  EXPECT_TRUE(glade.IsPaused());
+  EXPECT_EQ(Island()->TimeOfDay(), time);
+  menu->GetWidgetByName("pause_resume")->FireEvent(ui::kEventLmbRelease);
+  EXPECT_FALSE(menu->GetIsVisible());
+  flow->Update(0.05f);
+  flow->Update(0.05f);
+  EXPECT_FALSE(glade.IsPaused());
+  EXPECT_GT(Island()->TimeOfDay(), time);
+  // Escape toggles it.
+  glade.OnKeyDown(27);
+  EXPECT_TRUE(menu->GetIsVisible());
+  glade.OnKeyDown(27);
+  EXPECT_FALSE(menu->GetIsVisible());
+}
+
+// A portrait takes the camera to its tourist and selects it.
+TEST_F(GladeIslandScriptsTest, APortraitSelectsItsTourist) {
+  ASSERT_NE(Island(), nullptr);
+  ui::UIWidget* portrait = Widget("Portrait_1");
+  ASSERT_NE(portrait, nullptr);
+  ASSERT_TRUE(Widget("Slot_1")->GetIsVisible());
+  EXPECT_EQ(Island()->SelectedTourist(), 0u);
+  portrait->FireEvent(ui::kEventLmbRelease);
+  EXPECT_NE(Island()->SelectedTourist(), 0u);
+}
+
+// The island's GoalClicked has the advisor explain the open goal of that HUD line.
+TEST_F(GladeIslandScriptsTest, AGoalLineAsksTheAdvisorForItsAdvice) {
+  ASSERT_NE(Island(), nullptr);
+  ASSERT_NE(Island()->Glade().Goals(), nullptr);
+  int advised = 0;
+  for (int n = 1; n <= 6; ++n) {
+    const std::string advice = GoalLineAdvice(*Island()->Glade().Goals(), n - 1);
+    if (advice.empty()) continue;
+    SCOPED_TRACE(advice);
+    Run("GetGlade():GoalClicked(" + std::to_string(n) + ")");
+    for (int i = 0; i < 40; ++i) flow->Update(0.05f);
+    EXPECT_TRUE(log->Contains("Advisor shows " + advice));
+    ++advised;
+  }
+  EXPECT_GT(advised, 0) << "the first stage has open goals";
+}
+
+// The building panel's upgrade button previews the upgrade while the pointer rests on it, and a
+// click upgrades the selected cabin.
+TEST_F(GladeIslandScriptsTest, TheBuildingPanelPreviewsAndStartsTheUpgrade) {
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  VDABuilding* cabin = nullptr;
+  for (VDABuilding* b : glade.Buildings())
+    if (b->name == "Cabin") cabin = b;
+  ASSERT_NE(cabin, nullptr);
+  store->SetInt(profile_value::kPlayerLevel, 99);
+  GetResource().SetResourceC("Gold", 100000);
+  glade.ClearSelection(false);
+  ASSERT_TRUE(glade.SelectObject(cabin));
+  cabin->OnClick();
+  flow->Update(0.02f);
+  ui::UIWidget* upgrade = Widget("upgrade_btn");
+  ASSERT_NE(upgrade, nullptr);
+  ASSERT_TRUE(upgrade->GetIsVisible()) << "a standing cabin on a road offers its upgrade";
+  EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN");
+  input::MouseManager::Instance().position = upgrade->GetPosition() + upgrade->GetSize() * 0.5f;
+  flow->Update(0.02f);
+  flow->Update(0.02f);
+  EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN2");
+  EXPECT_TRUE(upgrade->GetIsVisible());
+  upgrade->FireEvent(ui::kEventLmbRelease);
+  EXPECT_EQ(cabin->name, "Cabin2");
+  EXPECT_TRUE(cabin->upgrading);
+  input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+  flow->Update(0.02f);
+  EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN") << "the upgrading building's own name again";
+}
+
+// An open help tip holds the island; a panel listed over the game closes it.
+TEST_F(GladeIslandScriptsTest, AnOpenHelpTipHoldsTheIslandUntilAPanelClosesIt) {
+  ASSERT_NE(Island(), nullptr);
+  store->SetInt(kHintsOnValue, 1);
+  GetHelp().TriggerHelpWidget("TIP_DESTROY_BUILDING", Widget("cash_bg"), 0.0f);
+  ASSERT_TRUE(GetHelp().IsPopupOpen());
+  flow->Update(0.05f);
+  EXPECT_TRUE(Island()->Glade().IsPaused());
+  Run("ShowPauseMenu()");
+  EXPECT_FALSE(GetHelp().IsPopupOpen());
+  Run("HidePauseMenu()");
+  flow->Update(0.05f);
+  EXPECT_FALSE(Island()->Glade().IsPaused());
 }
 
 }  // namespace
