@@ -61,21 +61,21 @@ local function GameScreenWidget(name)
   return screen and screen:GetWidgetByName(name)
 end
 
+-- The tip explains the HUD widget of that name while it shows (once per profile, as all tips).
+local function TipAt(tip, widgetName)
+  local widget = GameScreenWidget(widgetName)
+  if widget and widget:GetIsVisible() and GetHelp then GetHelp():TriggerHelpWidget(tip, widget, 0.5) end
+end
+
 -- A clicked building: its panel is the HUD's own. A building the player can upgrade explains its
 -- upgrade button the first time one is offered.
 function ShowBuildingInfo(name)
-  local button = GameScreenWidget('upgrade_btn')
-  if button and button:GetIsVisible() and GetHelp then
-    GetHelp():TriggerHelpWidget('TIP_UPGRADE_BUILDING', button, 0.5)
-  end
+  TipAt('TIP_UPGRADE_BUILDING', 'upgrade_btn')
 end
 
 -- The selected building is being demolished: the first time, its progress line explains demolition.
 function RefreshBuildingInfo()
-  local line = GameScreenWidget('info_progress')
-  if line and line:GetIsVisible() and GetHelp then
-    GetHelp():TriggerHelpWidget('TIP_DESTROY_BUILDING', line, 0.5)
-  end
+  TipAt('TIP_DESTROY_BUILDING', 'info_progress')
 end
 
 -- The HUD has been made (or made again): its build options are offered afresh.

@@ -6,26 +6,19 @@
 #include <vector>
 
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/quiet_advisor.h"
 #include "tests/game/world/island_script_state.h"
 
 namespace {
 
 using island_test::IslandTest;
 
-class RecordingAdvisor : public IslandAdvisor {
+class RecordingAdvisor : public island_test::QuietAdvisor {
  public:
   bool IsBlocking() const override { return blocking; }
   void Update(float) override { calls.push_back("Update"); }
   void FlushAndShowStageIntro(int32_t) override { calls.push_back("Stage"); }
   void EndTutorial() override { calls.push_back("EndTutorial"); }
-  void Start(bool) override {}
-  void OnGoalCompleted(const void*) override {}
-  void OnGoalLost(const void*) override {}
-  void RenderWorldPointers() override {}
-  void UpdateWorldPointers() override {}
-  void OnScreenChanged() override {}
-  void OnEditorStarted() override {}
-  void ShowGoalAdvice(const std::string& key) override { calls.push_back("Advice " + key); }
   bool blocking = false;
   std::vector<std::string> calls;
 };

@@ -15,6 +15,7 @@
 #include "game/world/trash.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/quiet_advisor.h"
 
 namespace island_test {
 namespace {
@@ -71,20 +72,11 @@ class RecHud : public IslandFrameHud {
   bool blocking = false;
 };
 
-class RecAdvisor : public IslandAdvisor {
+class RecAdvisor : public island_test::QuietAdvisor {
  public:
   bool IsBlocking() const override { return false; }
   void Update(float) override { Note("advisor"); }
   void FlushAndShowStageIntro(int32_t stage) override { Note("advisor.stage" + std::to_string(stage)); }
-  void Start(bool) override {}
-  void OnGoalCompleted(const void*) override {}
-  void OnGoalLost(const void*) override {}
-  void RenderWorldPointers() override {}
-  void UpdateWorldPointers() override {}
-  void OnScreenChanged() override {}
-  void OnEditorStarted() override {}
-  void ShowGoalAdvice(const std::string&) override {}
-  void EndTutorial() override {}
 };
 
 class RecWindow : public IslandWindow {
