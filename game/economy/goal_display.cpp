@@ -182,6 +182,17 @@ void VDAGoalManager::RefreshGoalListUI() {
     if (ui::UIWidget* w = panel->GetWidgetByName("itemlist_" + Number(row))) w->SetIsVisible(false);
 }
 
+const VDAGoal* VDAGoalManager::GoalOfLine(int n) const {
+  if (n < 0) return nullptr;
+  int line = 0;
+  for (const VDAGoal* goal : stage_) {
+    if (!goal->IsPrerequisiteDone()) continue;
+    if (line++ == n) return goal;
+  }
+  const VDAGoal* last = stage_.empty() ? nullptr : stage_.back();
+  return last && last->IsPrerequisiteDone() ? last : nullptr;
+}
+
 std::vector<std::string> VDAGoalManager::DebugLines() const {
   std::vector<std::string> lines;
   char line[512];

@@ -121,6 +121,14 @@ bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
   return true;
 }
 
+void GladeIsland::ForgetCritter(const VDAObject* critter) {
+  if (hud_ && critter && hud_->ShownTourist() == critter->id) hud_->RefreshTouristInfo(0);
+}
+
+void GladeIsland::RefreshTouristInfo(const VDAObject* tourist) {
+  if (hud_ && tourist) hud_->RefreshTouristInfo(tourist->id);
+}
+
 uint32_t GladeIsland::SelectedTourist() const {
   const VDAObject* o = glade_.GetSelectedCritter();
   const auto* c = dynamic_cast<const VDACritter*>(o);

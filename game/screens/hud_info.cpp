@@ -375,6 +375,19 @@ void VDAUI::UpdateOptionPreview() {
   hoveredOption_ = ui::WidgetHandle();
   if (islandInput_ && island_) {
     const math::Vec2 pointer = island_->PointerPosition();
+    // The upgrade button previews the upgrade it offers for the shown building.
+    ui::UIWidget* upgrade = Info(kUpgradeBtn);
+    HudSource::BuildingInfo shown;
+    if (upgrade && upgrade->GetIsVisible() && upgrade->HitTest(pointer) && shownBuilding_ != 0 &&
+        island_->ReadBuilding(shownBuilding_, shown) && !shown.upgradeName.empty()) {
+      hoveredOption_ = upgrade->GetHandle();
+      if (!(previous == hoveredOption_)) {
+        ShowBlueprintInfo(shown.upgradeName);
+        // Still the shown building's button, under the pointer.
+        Show(upgrade, true);
+      }
+      return;
+    }
     for (const OptionRecord& option : options_) {
       ui::UIWidget* button = ui::ResolveWidget(option.button);
       if (!button || !button->GetIsVisible() || !button->HitTest(pointer)) continue;

@@ -232,6 +232,7 @@ bool VDAEventManager::Hit(const math::Vec2& point, bool runScript) {
     VDAEvent* notice = notices_[i].notice.get();
     // Out of the list first: the script may post notices, which would move the entries.
     Remove(i);
+    LOG_COMMENT("Notice " << notice->text << (runScript ? " clicked" : " closed"));
     if (runScript) notice->RunScript();
     return true;
   }

@@ -280,6 +280,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);
   void EdgeScroll(float dt, bool edges, bool keys);
+  // The frame's window hooks, or the application's window when none is set.
+  IslandWindow& Window() const;
   void CameraGlide(float dt);
   void SnapCamera();
   void SetCameraTarget(const math::Vec2& position);

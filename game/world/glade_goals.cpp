@@ -13,6 +13,10 @@ void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals;
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
 void RefreshGoalLines(VDAGoalManager& goals) { goals.RefreshGoalHUD(); }
 void RenderGoals(VDAGoalManager& goals) { goals.Render(); }
+std::string GoalLineAdvice(const VDAGoalManager& goals, int line) {
+  const VDAGoal* goal = goals.GoalOfLine(line);
+  return goal && !goal->IsCompleted() ? goal->GetAdvisorKey() : std::string();
+}
 
 void LevelUpGoals(VDAGoalManager& goals) { goals.LevelUp(); }
 void BlueprintGoals(VDAGoalManager& goals, const std::string& blueprint) { goals.OnBlueprint(blueprint); }

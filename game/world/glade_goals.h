@@ -17,6 +17,9 @@ struct GoalManagerDeleter {
 void PollGoals(VDAGoalManager& goals, float dt);
 // The goal lines of the HUD, each interface pass; the debug overlay, each world pass.
 void RefreshGoalLines(VDAGoalManager& goals);
+// The advisor key of the open goal on HUD goal line (from 0); empty when the line shows none or
+// its goal is met.
+std::string GoalLineAdvice(const VDAGoalManager& goals, int line);
 void RenderGoals(VDAGoalManager& goals);
 // One player level more (the tester's cheat).
 void LevelUpGoals(VDAGoalManager& goals);

@@ -99,14 +99,18 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
 void VDAGlade::OnMouseMove(const math::Vec2& previous, const math::Vec2& current) {
   const bool editorBrush = editorOpen_ && inputLinks_.editor && inputLinks_.editor->HasBrush();
   if (!brush_ && !editorBrush) {
-    if (!buttonDown_) {
+    const IslandWindow& window = Window();
+    const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver();
+    // A running glide keeps the camera: a drag would only fight it.
+    if (gliding_ || !buttonDown_ || (!window.IsFullScreen() && !window.IsPointerInside())) {
       dragging_ = false;
-    } else if (dragging_ || TakesInput()) {
+    } else if (dragging_ || (TakesInput() && !overHud)) {
       const math::Vec2 step = previous - current;
       camera_ = camera_ + step;
       if (std::sqrt(step.x * step.x + step.y * step.y) > kDragThreshold) dragging_ = true;
       camera_.x = std::clamp(camera_.x, 0.0f, kMapSize - 1.0f);
       camera_.y = std::clamp(camera_.y, 0.0f, kMapSize - 1.0f);
+      scrollTarget_ = camera_;
       environmentScene_->Camera = camera_;
       levelScene_->Camera = camera_;
       if (inputLinks_.hud) inputLinks_.hud->UpdateWorldAnchoredWidgets();

@@ -166,13 +166,15 @@ int32_t VDAGlade::FirstUnannouncedTrophy(bool onlyIfDirty) {
   return trophies_ ? trophies_->GetPendingTrophy(onlyIfDirty) : 0;
 }
 
+IslandWindow& VDAGlade::Window() const { return frameHooks_.window ? *frameHooks_.window : DefaultWindow(); }
+
 void VDAGlade::Update(float dt) {
   ProfileScope profile("IslandUpdate");
   if (!(dt > 0.0f)) dt = 0.0f;
   if (dt > kMaxFrame) dt = kMaxFrame;
   // Tools, the editor and the last frame may have changed tiles directly.
   graph_->TilesMayHaveChanged();
-  IslandWindow& window = frameHooks_.window ? *frameHooks_.window : DefaultWindow();
+  IslandWindow& window = Window();
   IslandFrameHud* hud = frameHooks_.hud;
   IslandAdvisor* advisor = frameHooks_.advisor;
 

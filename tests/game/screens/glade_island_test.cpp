@@ -102,6 +102,7 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
 TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   VDAGlade::RegisterScript(console->GetState()->GetCState());
   Run(testing_support::SampleFile("scripts/progress.lua"));
+  Run(testing_support::SampleFile("scripts/island.lua"));
   Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);

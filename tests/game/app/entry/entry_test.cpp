@@ -590,8 +590,8 @@ TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
                     "end\n");
   // Recorded from the first call on: the wrappers go round the sample's own functions, loaded last.
   DeveloperFile(
-      root / "data", "scripts/island_stubs.lua",
-      Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island_stubs.lua") + "\nRecordStartCalls()\n");
+      root / "data", "scripts/island.lua",
+      Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island.lua") + "\nRecordStartCalls()\n");
   const pid_t pid = Start(base, root / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                            {"VELANDRA_QUIT_AFTER_FRAMES", "80"},

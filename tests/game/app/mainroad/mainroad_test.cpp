@@ -22,11 +22,12 @@ const char* kSaveFile = "mainroad";
 // Frames at 0.05 s each. Play twice (the map's first island). The advisor opens with the island's
 // intro, then points at the first build option. The first option (the cabin) is armed and a cabin
 // placed beside the west road, twice; the fourth (the kitchen) is armed and the kitchen placed above
-// the north road. Once they stand the first stage is done: its summary's Next stage starts the
+// the north road. The tester's Ctrl+D ends the first day a second later, and the new day's notice
+// is clicked away. Once they stand the first stage is done: its summary's Next stage starts the
 // second, whose stalls, gold and guests the tester's Ctrl+N stands in for. The victory's Continue
 // once its text has slid in; a click on the summary skips its count-up, then its Continue loads the
 // second island. Its HUD's Menu button leaves for the main menu: HIGHSCORE, Back, TROPHIES, and
-// after the trophy's flight Back again.
+// after the trophy's flight Back again; then Play, where the map offers the won island's successor.
 const char* kMainRoad =
     "5 move 512 238\n"
     "8 click 512 238\n"
@@ -44,6 +45,11 @@ const char* kMainRoad =
     "102 click 558 706\n"
     "110 move 300 272\n"
     "114 click 300 272\n"
+    "120 keydown 17\n"
+    "122 key 68\n"
+    "124 keyup 17\n"
+    "160 move 642 593\n"
+    "164 click 642 593\n"
     "700 move 512 669\n"
     "702 click 512 669\n"
     "760 move 600 200\n"
@@ -65,8 +71,10 @@ const char* kMainRoad =
     "1270 move 512 614\n"
     "1275 click 512 614\n"
     "1410 move 512 668\n"
-    "1415 click 512 668\n";
-const int kFrames = 1440;
+    "1415 click 512 668\n"
+    "1440 move 512 238\n"
+    "1445 click 512 238\n";
+const int kFrames = 1480;
 
 // The log lines that tell a run's story, in the order they came.
 const char* const kMilestoneMarks[] = {
@@ -80,6 +88,8 @@ struct RunRecord {
   std::vector<int> ints;
   std::vector<int> trophies;
   std::vector<saves::LocalHighscoreEntry> scores;
+  // Of level_1 and level_2.
+  std::vector<int> statuses;
 };
 
 // The line without the source position in front, which names a file and line of the program.
@@ -114,6 +124,7 @@ class MainRoad : public GameRunTest {
     for (int i = 0; i < rms::kValueCount; ++i) run.ints.push_back(saved.GetInt(i));
     for (int i = 0; i < rms::kTrophyCount; ++i) run.trophies.push_back(saved.GetTrophyValue(i));
     run.scores = saved.Extra().highscores;
+    for (const char* level : {"level_1", "level_2"}) run.statuses.push_back(saved.GetLevelStatus(level));
     return run;
   }
 };
@@ -123,12 +134,12 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
   const RunRecord first = Play("first");
   size_t at = 0;
   for (const char* line :
-       {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "Advisor shows TUT_L1_BUILD",
-        "Completed Goal: L1_KITCHEN", "Completed Goal: L1_CABINS", "UI panel summary_stage loaded",
-        "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
+       {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "The HUD shows day 2",
+        "Notice NEW_DAY_P%2 clicked", "Advisor shows TUT_L1_BUILD", "Completed Goal: L1_KITCHEN",
+        "Completed Goal: L1_CABINS", "UI panel summary_stage loaded", "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
         "UI panel summary_map loaded", "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded",
         "Exiting game state game", "High-score table of 1 rows, best", "Trophy 1 has flown into its place",
-        "Shutting down"}) {
+        "The map offers level_1 level_2  [", "Shutting down"}) {
     const size_t next = first.log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << first.log;
     at = next;
@@ -164,11 +175,14 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
             std::string::npos);
   // The trophy of the first win was announced over the level and has since flown into its place.
   EXPECT_EQ(first.trophies[0], 3);
+  // The profile keeps the win: the first island won, the second open.
+  EXPECT_EQ(first.statuses, (std::vector<int>{2, 1}));
 
   const RunRecord second = Play("second");
   EXPECT_EQ(second.milestones, first.milestones);
   EXPECT_EQ(second.ints, first.ints);
   EXPECT_EQ(second.trophies, first.trophies);
+  EXPECT_EQ(second.statuses, first.statuses);
   ASSERT_EQ(second.scores.size(), first.scores.size());
   for (size_t i = 0; i < first.scores.size(); ++i) {
     EXPECT_EQ(second.scores[i].levelName, first.scores[i].levelName);

@@ -43,6 +43,7 @@ class LivingIsland : public IslandLiving {
   void Pause() override {}
   void Resume() override {}
   int32_t CheckOverpopulation(int32_t max) override { return island_.CheckOverpopulation(max); }
+  void RenderWildlife(const math::Vec2&) override {}
 
  private:
   VDAGlade& island_;
