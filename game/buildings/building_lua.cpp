@@ -8,7 +8,7 @@
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/world/glade.h"
 #include "lua.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_lua.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"

@@ -6,7 +6,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/profile_store.h"
 #include "game/screens/help.h"
 #include "game/world/critter.h"
