@@ -102,11 +102,26 @@ class MainRoad : public GameRunTest {
  protected:
   MainRoad() : GameRunTest("mainroad") {}
 
-  RunRecord Play(const std::string& name) {
+  // A run of the game under way in its own folder; the two runs play side by side, each with
+  // its own app-data folder, so that the second does not wait for the first.
+  struct Started {
+    std::string name;
+    fs::path folder;
+    pid_t pid = -1;
+  };
+
+  Started Begin(const std::string& name) {
+    Started started{name, PrepareTesterRun(name, kSaveFile, kMainRoad)};
+    started.pid = StartScripted(started.folder, kFrames);
+    return started;
+  }
+
+  RunRecord Finish(const Started& started) {
     RunRecord run;
-    const fs::path folder = PrepareTesterRun(name, kSaveFile, kMainRoad);
+    const std::string& name = started.name;
+    const fs::path& folder = started.folder;
     const fs::path store = StoreOf(folder, kSaveFile);
-    const pid_t pid = StartScripted(folder, kFrames);
+    const pid_t pid = started.pid;
     EXPECT_GT(pid, 0);
     if (pid <= 0) return run;
     EXPECT_EQ(Wait(pid), kRunEnded);
@@ -131,7 +146,9 @@ class MainRoad : public GameRunTest {
 
 TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const RunRecord first = Play("first");
+  const Started firstRun = Begin("first");
+  const Started secondRun = Begin("second");
+  const RunRecord first = Finish(firstRun);
   size_t at = 0;
   for (const char* line :
        {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "The HUD shows day 2",
@@ -178,7 +195,7 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
   // The profile keeps the win: the first island won, the second open.
   EXPECT_EQ(first.statuses, (std::vector<int>{2, 1}));
 
-  const RunRecord second = Play("second");
+  const RunRecord second = Finish(secondRun);
   EXPECT_EQ(second.milestones, first.milestones);
   EXPECT_EQ(second.ints, first.ints);
   EXPECT_EQ(second.trophies, first.trophies);
