@@ -10,7 +10,7 @@
 #include "engine/core/base/util/random.h"
 #include "engine/core/base/text/script_quote.h"
 #include "engine/render/graphics.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_sprites.h"
 #include "game/buildings/incident.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"

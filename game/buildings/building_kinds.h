@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/ui/sprites/sprite_batch.h"
+#include "engine/sprites/sprite_batch.h"
 #include "game/buildings/beach.h"
 #include "game/buildings/building.h"
 #include "game/world/critter.h"

@@ -7,7 +7,7 @@
 #include "engine/core/base/text/script_quote.h"
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_types.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade.h"

@@ -4,8 +4,8 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
-#include "game/buildings/data/building_types.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_types.h"
+#include "game/tables/building_data.h"
 #include "game/economy/consultants.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"

@@ -82,6 +82,9 @@ class GladeIsland : public IslandView,
   float StageElapsed() const override;
   int32_t StartPollution() const override { return startPollution_; }
   int32_t GoldBonus() const override;
+  // The stage summary's "new" lines: what the goals of the next stage unlock.
+  int32_t NextStage(int32_t stage) const override;
+  std::vector<std::string> StageUnlockDescs(int32_t stage) const override;
   void RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) override;
   void RunScript(const std::string& text) override;
   void QueueSound(int32_t index) override;

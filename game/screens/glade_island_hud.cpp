@@ -1,8 +1,8 @@
 // What the running island tells the HUD's event slots: its incidents, by building id.
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_types.h"
 #include "game/shell/player_level.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/tools/brush.h"

@@ -14,7 +14,7 @@
 #include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade_goals.h"
 #include "game/world/glade_view.h"
@@ -203,6 +203,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Counts a building's takings in the running statistics period, by the kind of building.
   enum class IncomeKind { kLodging, kAttraction, kEatery, kOther };
   void AddIncome(IncomeKind kind, int32_t gold);
+  // The profile's statistics (income, and sales by kind) count it too; and they start the level
+  // afresh, knowing its record, when it starts or comes back.
+  void CountIncome(IncomeKind kind, int32_t gold);
+  void StatisticsNewMap();
   void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   const VDAGameStats& Stats() const { return *stats_; }
@@ -232,7 +236,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   float UnitProgress() const;
   void RestoreClock(float unitProgress, int32_t unitsToday, int32_t day);
   bool IsPaused() const { return paused_; }
+  // The tester's profile was current when the island was made: its scores are not submitted.
   void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
+  bool IsCheatEnabled() const { return cheatEnabled_; }
   void StartNewDay();
   void StartNewDayInternal();
   void OnLevelComplete(const std::string& nextLevel);
@@ -253,6 +259,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void SetEconomy(VDAStatistics* statistics, VDABlueprints* blueprints, VDATrophies* trophies);
   void UseGlobalEconomy();
   VDABlueprints* Blueprints() const { return blueprints_; }
+  VDAStatistics* Statistics() const { return statistics_; }
+  VDATrophies* Trophies() const { return trophies_; }
   void SetGameMode(std::unique_ptr<VDAGameMode> mode);
   VDAGameMode* GameMode() const { return gameMode_.get(); }
   void SetGoalManager(std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goals);
@@ -387,6 +395,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void UpdateCritters(float dt);
   void RemoveDeadCritters();
   void RemoveAllCritters();
+  // The plants standing on tilled fields leave their tiles.
+  void RemoveAllTileObjects();
   // Every tourist on the map takes its need switches from the player level again.
   void UpdateTouristUnlocks();
   // The display's portrait slots: the clickable critters in list order, the rest emptied.
@@ -507,6 +517,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDABlueprints* blueprints_ = nullptr;
   VDATrophies* trophies_ = nullptr;
   std::unique_ptr<GladeEconomyAdapters> economyAdapters_;
+  GladeEconomyAdapters& EconomyAdapters();
   std::unique_ptr<VDAGameMode> gameMode_;
   std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goalManager_;
   // Building and road events of the island forwarded to goalManager_.

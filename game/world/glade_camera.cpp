@@ -8,7 +8,7 @@
 #include "engine/core/services/input/key_codes.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_types.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade.h"
 

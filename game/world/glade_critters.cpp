@@ -182,6 +182,17 @@ void VDAGlade::RemoveAllCritters() {
   ownedTrash_.clear();
 }
 
+void VDAGlade::RemoveAllTileObjects() {
+  for (VDATile& tile : tiles_) {
+    if (!tile.object) continue;
+    drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), tile.object), drawList_.end());
+    hover_.erase(std::remove(hover_.begin(), hover_.end(), tile.object), hover_.end());
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), tile.object), selection_.end());
+    pointerList_.erase(std::remove(pointerList_.begin(), pointerList_.end(), tile.object), pointerList_.end());
+    tile.object = nullptr;
+  }
+}
+
 void VDAGlade::UpdateTouristUnlocks() {
   const int32_t level = PlayerLevel();
   for (VDACritter* c : critterList_)

@@ -1,8 +1,10 @@
 // What the island does with its goal manager, reachable without the goals' header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/world/island_hooks.h"
 
@@ -18,6 +20,12 @@ void RefreshGoalLines(VDAGoalManager& goals);
 void RenderGoals(VDAGoalManager& goals);
 // One player level more (the tester's cheat).
 void LevelUpGoals(VDAGoalManager& goals);
+// A blueprint's research finished; a consultant was hired (true) or dismissed.
+void BlueprintGoals(VDAGoalManager& goals, const std::string& blueprint);
+void ConsultantGoals(VDAGoalManager& goals, const std::string& consultant, bool hired);
+// The stage after `stage`, and the names of the base buildings its goals unlock, in table order.
+int32_t NextGoalStage(int32_t stage);
+std::vector<std::string> StageUnlocks(const VDAGoalManager& goals, int32_t stage);
 
 // The island's building and road events as the goal manager counts them.
 class GoalManagerHooks : public GoalHooks {

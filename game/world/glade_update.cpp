@@ -14,7 +14,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"

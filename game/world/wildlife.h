@@ -13,7 +13,7 @@
 #include "engine/core/base/math/math_counter.h"
 #include "engine/core/base/math/math_vector.h"
 #include "engine/script/state_holder.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/map_object.h"
 #include "game/world/road_network.h"
 
@@ -152,6 +152,8 @@ class VDAWildlifeMan : public script::StateHolder {
   // Draws the marine animals, which the manager keeps until the island holds a wildlife list.
   void RenderMarine(const math::Vec2& camera);
   bool RemoveMarineOf(VDAObject* body);
+  // Every animal goes at once (the level editor's clear all).
+  void RemoveAll() { animals_.clear(); }
   VDAWildlife* Spawn();
   std::unique_ptr<VDAWildlife> CreateAnimal();
 
