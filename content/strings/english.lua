@@ -34,6 +34,10 @@ Strings = {
 	NAME_TOO_SHORT_TXT = "Please type a name for your profile.",
 	PROFILE_WELCOME_TXT = "Welcome back, %PARAM%!",
 	PROFILE_DELETE_TXT = "Delete the profile of %PARAM% for good?",
+	LEVEL_DAMAGED = "Level damaged",
+	LEVEL_DAMAGED_TXT = "This island's level file is damaged and could not be read. Please choose another island.",
+	PROFILE_DAMAGED = "Player file damaged",
+	PROFILE_DAMAGED_TXT = "The file of players and islands was damaged and could not be read. It has been kept aside, untouched, beside the new one the game has started.",
 
 	-- Calendar
 	WEEKDAY_MONDAY = "Monday",

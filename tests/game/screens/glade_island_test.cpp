@@ -273,12 +273,33 @@ TEST_F(GladeIslandTest, RestingOnAHudElementAsksTheIslandsAdvisor) {
   EXPECT_EQ(hud.AdvisorRequests(), 1);
 }
 
-TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
-  game->LoadLevel("level_9");
-  EXPECT_TRUE(log->Contains("level_9 could not be read"));
-  ASSERT_NE(Island(), nullptr);
-  EXPECT_EQ(Island()->LevelRecord(), nullptr);
-  game->Update(0.1f);  // nothing to run, nothing breaks
+// A level that cannot be read (missing, or refused as hostile) leaves no empty island behind:
+// the player is back on the map and told so in the prompt.
+TEST_F(GladeIslandTest, ALevelThatCannotBeReadLeadsBackToTheMapWithAMessage) {
+  Write("ui/prompt.ui", testing_support::SampleFile("ui/prompt.ui"));
+  ASSERT_NE(popups->AddPopup("ui/prompt.ui", "btn_ok"), nullptr);
+  AddJournalState("map");
+  Write("maps/level_2.lua", "while true do end");
+  for (const char* level : {"level_9", "level_2"}) {
+    SCOPED_TRACE(level);
+    Go("map");
+    log->Clear();
+    Run(std::string("GetGame():LoadLevel('") + level + "') GoState('game', 0)");
+    Frames(3, 0.02f);
+    EXPECT_TRUE(log->Contains(std::string(level) + " could not be read")) << log->All();
+    EXPECT_EQ(Island(), nullptr);
+    EXPECT_EQ(flow->GetCurrentState(), flow->FindState("map"));
+    ui::UIWidget* prompt = popups->FindPopup("Prompt")->GetPanel();
+    EXPECT_TRUE(prompt->GetIsVisible());
+    EXPECT_EQ(WideToUtf8(prompt->GetWidgetByName("messagebox")->text.sourceText), "LEVEL_DAMAGED_TXT");
+    popups->HidePopup("Prompt");
+  }
+  EXPECT_TRUE(log->Contains("ran past its step budget"));
+  for (const char* table : {"../strings/english.lua", "../strings/japanese.lua"}) {
+    const std::string text = testing_support::SampleFile(table);
+    for (const char* key : {"LEVEL_DAMAGED", "LEVEL_DAMAGED_TXT"})
+      EXPECT_NE(text.find(std::string("\t") + key + " = "), std::string::npos) << table << " " << key;
+  }
 }
 
 TEST_F(GladeIslandTest, TheWinningPopupsReadTheIslandAndGoOnTheHudsStack) {
