@@ -742,10 +742,7 @@ bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& out
   for (const TilePos& t : tiles) {
     const int32_t d = std::abs(t.x - x) + std::abs(t.y - y);
     if (d >= best) continue;
-    if (usePath && d > 0 && workPath) {
-      workPath->FindPath(x, y, t.x, t.y, false);
-      if (!workPath->ReachedGoal()) continue;
-    }
+    if (usePath && d > 0 && workPath && !CanWalk(TilePos{x, y}, t)) continue;
     best = d;
     outX = t.x;
     outY = t.y;
@@ -767,6 +764,10 @@ int32_t VDABuilding::PathDistanceTo(VDABuilding& other, bool usePath, TilePos* o
         d = 0;
       } else if (usePath) {
         if (!workPath) continue;
+        // A route is never shorter than the straight distance: only a pair that could beat the
+        // best so far, and that the components say is joined, is searched.
+        if (best >= 0 && std::abs(a.x - b.x) + std::abs(a.y - b.y) + 2 >= best) continue;
+        if (!CanWalk(a, b)) continue;
         workPath->FindPath(a.x, a.y, b.x, b.y, false);
         if (!workPath->ReachedGoal()) continue;
         d = workPath->NodeCount() + 1;
@@ -784,7 +785,18 @@ int32_t VDABuilding::PathDistanceTo(VDABuilding& other, bool usePath, TilePos* o
 
 bool VDABuilding::IsConnectedTo(VDABuilding& other) {
   if (connectionCount <= 0 || other.connectionCount <= 0) return false;
-  return PathDistanceTo(other, true) >= 0;
+  std::vector<TilePos> mine, theirs;
+  CollectBorderTiles(mine);
+  other.CollectBorderTiles(theirs);
+  for (const TilePos& a : mine)
+    for (const TilePos& b : theirs)
+      if (a == b || (workPath && CanWalk(a, b))) return true;
+  return false;
+}
+
+bool VDABuilding::CanWalk(TilePos from, TilePos to) const {
+  const int32_t w = glade->GridWidth();
+  return workPath->Graph()->CanReach(from.y * w + from.x, to.y * w + to.x);
 }
 
 bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
@@ -794,10 +806,8 @@ bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
   for (const TilePos& t : tiles)
     if (t == TilePos{x, y}) return true;
   if (!workPath) return false;
-  for (const TilePos& t : tiles) {
-    workPath->FindPath(x, y, t.x, t.y, false);
-    if (workPath->ReachedGoal()) return true;
-  }
+  for (const TilePos& t : tiles)
+    if (CanWalk(TilePos{x, y}, t)) return true;
   return false;
 }
 

@@ -156,6 +156,9 @@ class VDABuilding : public VDAObject {
   int32_t PathDistanceTo(VDABuilding& other, bool usePath, TilePos* outA = nullptr, TilePos* outB = nullptr);
   bool IsConnectedTo(VDABuilding& other);
   bool IsBorderTileConnected(int32_t x, int32_t y);
+  // Whether a walker on one tile reaches the other, from the island's walkable components
+  // (no search); needs workPath.
+  bool CanWalk(TilePos from, TilePos to) const;
   bool UpdateStaffPath(bool fromSource);
   bool CollectReachableBorderTiles(std::vector<TilePos>& out);
 

@@ -19,6 +19,7 @@
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/frame/frame_services.h"
 #include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/input_replay.h"
@@ -98,9 +99,11 @@ constexpr int kGameHeight = 768;
 
 // Test and benchmark seams, read from the environment: the boot pages left out as if the player
 // had skipped them all, a quit pushed after that many frames, one start seed for both random
-// generators, a fixed frame step instead of the clock, and an input file replayed by frame.
+// generators, a fixed frame step instead of the clock, an input file replayed by frame, and the
+// profiler switched on with its sections' times logged at the end.
 struct RunSettings {
   bool skipBootPages = false;
+  bool profile = false;
   long quitAfterFrames = -1;
   bool fixedSeed = false;
   uint32_t seed = 0;
@@ -113,6 +116,8 @@ struct RunSettings {
     RunSettings s;
     const char* skip = std::getenv("VELANDRA_SKIP_BOOT_PAGES");
     s.skipBootPages = skip && *skip && std::string(skip) != "0";
+    const char* profile = std::getenv("VELANDRA_PROFILE");
+    s.profile = profile && *profile && std::string(profile) != "0";
     if (const char* frames = std::getenv("VELANDRA_QUIT_AFTER_FRAMES")) {
       char* end = nullptr;
       const long n = std::strtol(frames, &end, 10);
@@ -158,6 +163,10 @@ struct RunSettings {
       util::FrameTimer::SetClock([step] { return util::FrameTimer::Instance().frameCount * step; });
       timer.lastTime = util::FrameTimer::Now();
       LOG_INIT("Frame time fixed at " << frameTimeText << " s");
+    }
+    if (profile) {
+      util::Profiler::Instance().enabled = true;
+      LOG_INIT("Profiler on");
     }
   }
 };
@@ -384,6 +393,7 @@ class VelandraApp : public GameApp {
     VDACursor::Destroy();
     // The selection outline's pieces are textures of the renderer that goes next.
     VDABorderBuilding::Destroy();
+    if (run_.profile) LOG_COMMENT(util::Profiler::Instance().Report());
     const bool done = GameApp::Shutdown();
     DestroyHighscore();
     DestroyStatistics();

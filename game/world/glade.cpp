@@ -68,6 +68,7 @@ VDAGlade::VDAGlade() {
   levelScene_ = std::make_unique<background::BGScene>();
   graph_ = std::make_unique<VDAGraph>(this);
   roadNetwork_ = std::make_unique<VDARoadNetwork>(this);
+  roadNetwork_->SetPathGraph(graph_.get());
   consultants_ = std::make_unique<VDAConsultantManager>(this);
   consultantEffects_ = std::make_unique<ManagerEffects>(consultants_.get());
   hooks_.consultants = consultantEffects_.get();
@@ -144,6 +145,7 @@ void VDAGlade::InitGrid() {
   const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   tiles_.assign(n, VDATile());
   groundVariant_.assign(n, 0);
+  if (graph_) graph_->TilesMayHaveChanged();
   roadShape_.assign(n, kNoRoadShape);
   for (int32_t y = 0; y < height_; ++y)
     for (int32_t x = 0; x < width_; ++x) {
@@ -153,6 +155,7 @@ void VDAGlade::InitGrid() {
     }
   for (int32_t& v : groundVariant_) v = std::rand() % kGroundVariants;
   roadNetwork_ = std::make_unique<VDARoadNetwork>(this);
+  roadNetwork_->SetPathGraph(graph_.get());
   roadNetwork_->Init();
   RefreshAllTileSprites();
 }
@@ -163,6 +166,7 @@ bool VDAGlade::SetTileKind(int32_t x, int32_t y, int32_t kind, bool edited) {
   t->kind = kind;
   t->edited = edited ? 1 : 0;
   t->marked = 0;
+  graph_->TilesMayHaveChanged();
   return true;
 }
 
@@ -374,6 +378,7 @@ VDABuilding* VDAGlade::AddBuilding(std::unique_ptr<VDABuilding> building) {
   if (!loading_) b->SetUniqueId(0);
   b->placed = !IsEditorOpen();
   buildingsDirty_ = drawListDirty_ = true;
+  graph_->TilesMayHaveChanged();
   b->RecordPurchase();
   if (!loading_) RebuildOccupancyGrid();
   return b;
@@ -413,6 +418,7 @@ void VDAGlade::RemoveBuildingNow(VDABuilding* building) {
   else
     RecountTotals(true);
   buildingsDirty_ = drawListDirty_ = true;
+  graph_->TilesMayHaveChanged();
   // The tool's valid area and its target follow the island.
   if (brush_) brush_->OnBuildingRemoved();
 }

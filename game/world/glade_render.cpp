@@ -5,6 +5,7 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/ui/sprites/sprite_batch.h"
 #include "engine/ui/sprites/ui_sprite.h"
 #include "game/buildings/building.h"
@@ -102,6 +103,7 @@ void VDAGlade::RenderGround() {
 }
 
 void VDAGlade::Render() {
+  ProfileScope profile("IslandDraw");
   environmentScene_->DrawBelow(1.0f);
   levelScene_->DrawBelow(1.0f);
   RenderGround();

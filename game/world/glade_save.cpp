@@ -15,6 +15,7 @@
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/world/glade.h"
+#include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
 #include "game/world/tile.h"
 
@@ -207,6 +208,7 @@ bool IslandSaveBook::RestoreLevelState() {
       t.beach = e.beach;
       t.edited = 1;
     }
+  g.Graph().TilesMayHaveChanged();
 
   // The island's own removal: selections and hovers let go of what a saved copy replaces.
   for (const saves::RemovedBuildingEntry& e : r.replacedBuildings) {

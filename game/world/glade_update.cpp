@@ -9,6 +9,7 @@
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/core/base/text/script_quote.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/util/random.h"
@@ -23,6 +24,7 @@
 #include "game/economy/trophies.h"
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
+#include "game/world/path_graph.h"
 #include "game/world/text_fx.h"
 #include "game/world/tools/brush.h"
 
@@ -165,8 +167,11 @@ int32_t VDAGlade::FirstUnannouncedTrophy(bool onlyIfDirty) {
 }
 
 void VDAGlade::Update(float dt) {
+  ProfileScope profile("IslandUpdate");
   if (!(dt > 0.0f)) dt = 0.0f;
   if (dt > kMaxFrame) dt = kMaxFrame;
+  // Tools, the editor and the last frame may have changed tiles directly.
+  graph_->TilesMayHaveChanged();
   IslandWindow& window = frameHooks_.window ? *frameHooks_.window : DefaultWindow();
   IslandFrameHud* hud = frameHooks_.hud;
   IslandAdvisor* advisor = frameHooks_.advisor;

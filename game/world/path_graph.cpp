@@ -14,19 +14,6 @@ const char* const kPathSpriteNames[kPathSpriteCount] = {
 
 namespace {
 
-bool IsPassableKind(const VDATile& tile) {
-  switch (tile.kind) {
-    case kTileRoad:
-    case kTileWalkOnFootprint:
-    case kTileJetty:
-      return true;
-    case kTileWalk:
-      return tile.beach != 0;
-    default:
-      return false;
-  }
-}
-
 uint32_t DebugKindColour(int32_t kind) {
   switch (kind) {
     case kTileWalk: return 0xFF00FF00u;
@@ -76,7 +63,7 @@ PathSprite ChoosePathSprite(const VDATile* prev, const VDATile& cur, const VDATi
   return kPathNoSprite;
 }
 
-VDAGraph::VDAGraph(GladeView* glade) : glade_(glade), solver_(this, 0) {}
+VDAGraph::VDAGraph(GladeView* glade) : glade_(glade) {}
 
 VDAGraph::~VDAGraph() = default;
 
@@ -91,9 +78,10 @@ void VDAGraph::DeletePath(VDAPath* path) {
 }
 
 void VDAGraph::ResolveAllPaths() {
+  TilesMayHaveChanged();
   for (const auto& path : paths_) {
     solver_.Reset();
-    path->Resolve();
+    path->SolveAgain();
   }
 }
 
@@ -103,6 +91,143 @@ bool VDAGraph::BeginSolve() {
   height_ = tiles_ ? std::max(glade_->GridHeight(), 0) : 0;
   solver_.Reserve(width_ * height_);
   return tiles_ != nullptr && width_ > 0 && height_ > 0;
+}
+
+bool VDAGraph::RefreshComponents() {
+  if (!tiles_ || width_ <= 0 || height_ <= 0) return false;
+  const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  const bool sameGrid = labelledTiles_ == tiles_ && labelledWidth_ == width_ && labelledHeight_ == height_;
+  if (sameGrid && !checkComponents_) return true;
+  checkComponents_ = false;
+  bool changed = !sameGrid;
+  walkable_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t w = pathing::IsPassableTile(tiles_[i]) ? 1 : 0;
+    changed |= walkable_[i] != w;
+    walkable_[i] = w;
+  }
+  labelledTiles_ = tiles_;
+  labelledWidth_ = width_;
+  labelledHeight_ = height_;
+  if (changed) LabelComponents();
+  return true;
+}
+
+void VDAGraph::LabelComponents() {
+  ++labellings_;
+  const int32_t count = width_ * height_;
+  component_.assign(static_cast<size_t>(count), 0);
+  int32_t label = 0;
+  for (int32_t seed = 0; seed < count; ++seed) {
+    if (!walkable_[static_cast<size_t>(seed)] || component_[static_cast<size_t>(seed)]) continue;
+    ++label;
+    flood_.clear();
+    flood_.push_back(seed);
+    component_[static_cast<size_t>(seed)] = label;
+    for (size_t head = 0; head < flood_.size(); ++head) {
+      const int32_t s = flood_[head], x = s % width_, y = s / width_;
+      const int32_t next[4] = {y > 0 ? s - width_ : -1, x + 1 < width_ ? s + 1 : -1,
+                               y + 1 < height_ ? s + width_ : -1, x > 0 ? s - 1 : -1};
+      for (const int32_t n : next) {
+        if (n < 0 || !walkable_[static_cast<size_t>(n)] || component_[static_cast<size_t>(n)]) continue;
+        component_[static_cast<size_t>(n)] = label;
+        flood_.push_back(n);
+      }
+    }
+  }
+}
+
+void VDAGraph::StartComponents(int32_t start, int32_t out[5]) const {
+  const int32_t x = start % width_, y = start / width_;
+  out[0] = component_[static_cast<size_t>(start)];
+  const int32_t next[4] = {y > 0 ? start - width_ : -1, x + 1 < width_ ? start + 1 : -1,
+                           y + 1 < height_ ? start + width_ : -1, x > 0 ? start - 1 : -1};
+  for (int32_t i = 0; i < 4; ++i) out[i + 1] = next[i] < 0 ? 0 : component_[static_cast<size_t>(next[i])];
+}
+
+bool VDAGraph::CanReach(int32_t from, int32_t to) {
+  if (!BeginSolve() || !RefreshComponents()) return false;
+  const int32_t count = width_ * height_;
+  if (from < 0 || to < 0 || from >= count || to >= count) return false;
+  if (from == to) return true;
+  const int32_t target = component_[static_cast<size_t>(to)];
+  if (!target) return false;
+  int32_t mine[5];
+  StartComponents(from, mine);
+  for (const int32_t c : mine)
+    if (c == target) return true;
+  return false;
+}
+
+bool VDAGraph::GoalOutOfReach(const pathing::GridQuery& q) const {
+  int32_t mine[5];
+  StartComponents(q.start, mine);
+  auto entered = [&](int32_t tile) {
+    const int32_t c = component_[static_cast<size_t>(tile)];
+    if (!c) return false;
+    for (const int32_t m : mine)
+      if (m == c) return true;
+    return false;
+  };
+  if (!q.nextTo) return !entered(q.goal);
+  // A next-to goal is out of reach when no tile beside it can be reached (the start counts
+  // unless it is the tile that may not step in).
+  const int32_t x = q.goal % width_, y = q.goal / width_;
+  const int32_t next[4] = {y > 0 ? q.goal - width_ : -1, x + 1 < width_ ? q.goal + 1 : -1,
+                           y + 1 < height_ ? q.goal + width_ : -1, x > 0 ? q.goal - 1 : -1};
+  for (const int32_t n : next) {
+    if (n < 0) continue;
+    if (n == q.start ? n != q.refusedFrom : entered(n)) return false;
+  }
+  return true;
+}
+
+pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<int32_t>& path, float& cost,
+                                      int32_t& closest) {
+  const int32_t count = width_ * height_;
+  const bool inGrid = q.start >= 0 && q.goal >= 0 && q.start < count && q.goal < count && q.start != q.goal;
+  if (!inGrid || !RefreshComponents() || !GoalOutOfReach(q)) return solver_.Solve(q, path, cost, closest);
+  // Out of reach, a search expands every reachable tile and names the first expanded of
+  // those nearest the goal. Mark those nearest, and let the search stop at the first of them.
+  int32_t mine[5];
+  StartComponents(q.start, mine);
+  const int32_t gx = q.goal % width_, gy = q.goal / width_;
+  auto estimate = [&](int32_t s) { return std::abs(s % width_ - gx) + std::abs(s / width_ - gy); };
+  auto reachable = [&](int32_t s) {
+    const int32_t c = component_[static_cast<size_t>(s)];
+    if (s == q.start) return true;
+    if (!c) return false;
+    for (const int32_t m : mine)
+      if (m == c) return true;
+    return false;
+  };
+  int32_t best = estimate(q.start);
+  for (int32_t s = 0; s < count; ++s)
+    if (component_[static_cast<size_t>(s)] && reachable(s)) best = std::min(best, estimate(s));
+  if (estimate(q.start) == best) {
+    // The start is expanded first: nothing reachable comes nearer.
+    path.clear();
+    cost = 0.0f;
+    closest = q.start;
+    solver_.Reset();
+    return pathing::SolveResult::kNoSolution;
+  }
+  nearest_.assign(static_cast<size_t>(count), 0);
+  for (int32_t s = 0; s < count; ++s)
+    if (component_[static_cast<size_t>(s)] && reachable(s) && estimate(s) == best) nearest_[static_cast<size_t>(s)] = 1;
+  return solver_.Solve(q, path, cost, closest, nearest_.data());
+}
+
+pathing::GridQuery VDAGraph::Query(int32_t start, int32_t goal, bool nextTo, int32_t refusedFrom) const {
+  pathing::GridQuery q;
+  q.tiles = tiles_;
+  q.width = width_;
+  q.height = height_;
+  q.start = start;
+  q.goal = goal;
+  q.nextTo = nextTo;
+  q.refusedFrom = refusedFrom;
+  return q;
 }
 
 float VDAGraph::LeastCostEstimate(int32_t from, int32_t to) {
@@ -128,7 +253,7 @@ void VDAGraph::AdjacentCost(int32_t state, std::vector<pathing::StateCost>& out)
       if (!(here.pathStart && tile.pathGoal)) out.push_back({next, 1.0f});
       continue;
     }
-    if (IsPassableKind(tile)) out.push_back({next, 1.0f});
+    if (pathing::IsPassableTile(tile)) out.push_back({next, 1.0f});
   }
 }
 
@@ -211,6 +336,12 @@ void VDAPath::Clear() {
 }
 
 int32_t VDAPath::Solve(VDATile* start, VDATile* goal, bool nextTo) {
+  nextTo_ = nextTo;
+  origin_ = IndexOf(start);
+  return SolveBetween(start, goal, nextTo, start);
+}
+
+int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATile* refusedFrom) {
   index = 0;
   cost = 0.0f;
   nodes_.clear();
@@ -224,13 +355,14 @@ int32_t VDAPath::Solve(VDATile* start, VDATile* goal, bool nextTo) {
   graph_->goalY = nextTo ? goal->y : -1;
   start_ = from;
   goal_ = to;
+  const int32_t refused = IndexOf(refusedFrom);
   goal->pathGoal = 1;
-  start->pathStart = 1;
+  if (refused >= 0) refusedFrom->pathStart = 1;
 
   pathing::AStarSolver& solver = graph_->Solver();
   float found = 0.0f;
   int32_t closest = -1;
-  const pathing::SolveResult result = solver.Solve(from, to, nodes_, found, closest);
+  const pathing::SolveResult result = graph_->Search(graph_->Query(from, to, nextTo, refused), nodes_, found, closest);
   int32_t answer = 0;
   if (result == pathing::SolveResult::kSolved) {
     cost = found;
@@ -249,7 +381,7 @@ int32_t VDAPath::Solve(VDATile* start, VDATile* goal, bool nextTo) {
     answer = kNoPathCost;
   }
   goal->pathGoal = 0;
-  start->pathStart = 0;
+  if (refused >= 0) refusedFrom->pathStart = 0;
   if (answer == kNoPathCost) return answer;
   return static_cast<int32_t>(cost);
 }
@@ -261,7 +393,12 @@ int32_t VDAPath::FindPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool n
 
 int32_t VDAPath::Resolve() {
   graph_->Solver().Reset();
-  return Solve(GetCurrentNode(), GoalTile(), false);
+  graph_->TilesMayHaveChanged();
+  return SolveAgain();
+}
+
+int32_t VDAPath::SolveAgain() {
+  return SolveBetween(GetCurrentNode(), GoalTile(), nextTo_, graph_->Glade()->TileAt(origin_));
 }
 
 void VDAPath::Draw(const math::Vec2& camera, uint32_t colour, bool showEndArrow) {

@@ -37,10 +37,10 @@ extern const char* const kPathSpriteNames[kPathSpriteCount];
 PathSprite ChoosePathSprite(const VDATile* prev, const VDATile& cur, const VDATile* next, bool first, bool last,
                             bool showEndArrow);
 
-class VDAGraph : public pathing::SolverGraph {
+class VDAGraph {
  public:
   explicit VDAGraph(GladeView* glade);
-  ~VDAGraph() override;
+  ~VDAGraph();
   VDAGraph(const VDAGraph&) = delete;
   VDAGraph& operator=(const VDAGraph&) = delete;
 
@@ -50,8 +50,10 @@ class VDAGraph : public pathing::SolverGraph {
   // Every path again from its current node, after roads or buildings changed.
   void ResolveAllPaths();
 
-  float LeastCostEstimate(int32_t from, int32_t to) override;
-  void AdjacentCost(int32_t state, std::vector<pathing::StateCost>& out) override;
+  // The estimate and the neighbours the solver works with, for a look from outside (the
+  // solver itself walks the grid without calls).
+  float LeastCostEstimate(int32_t from, int32_t to);
+  void AdjacentCost(int32_t state, std::vector<pathing::StateCost>& out);
   // Tile kinds, marks and (with drawPaths) every path's nodes as debug lines; editorDots adds
   // the level editor's per-tile dots.
   void DrawDebug(const math::Vec2& camera, bool drawPaths, bool editorDots = false);
@@ -63,6 +65,23 @@ class VDAGraph : public pathing::SolverGraph {
   // Reads the grid's current size and tiles; called by a path before it solves, since a level
   // load may have rebuilt the grid.
   bool BeginSolve();
+  // A query over the grid BeginSolve read.
+  pathing::GridQuery Query(int32_t start, int32_t goal, bool nextTo, int32_t refusedFrom) const;
+  // The solver's answer to a query (after BeginSolve). A goal out of reach is known from the
+  // walkable components: the search then stops at the first of the reachable tiles nearest the
+  // goal instead of expanding all of them, with the same answer.
+  pathing::SolveResult Search(const pathing::GridQuery& query, std::vector<int32_t>& path, float& cost,
+                              int32_t& closest);
+
+  // Tile kinds may have changed (a new frame, a road laid, a building finished): the walkable
+  // tiles are compared again before the next question that needs the components, and the
+  // components labelled again only when they differ.
+  void TilesMayHaveChanged() { checkComponents_ = true; }
+  // Whether a walker on tile `from` reaches tile `to`: the answer of a plain path solve's
+  // ReachedGoal, read from the components without a search.
+  bool CanReach(int32_t from, int32_t to);
+  // How often the components were labelled, for the benchmarks and tests.
+  int32_t Labellings() const { return labellings_; }
   // Loaded on first use, so a graph that never draws needs no images.
   ui::UISprite& Sprite(PathSprite which);
 
@@ -76,6 +95,23 @@ class VDAGraph : public pathing::SolverGraph {
   VDATile* tiles_ = nullptr;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  // Brings the walkable components up to date with the grid BeginSolve read; false without
+  // a grid.
+  bool RefreshComponents();
+  void LabelComponents();
+  // The components a walk from start can enter: its own and its neighbours' (0 = none).
+  void StartComponents(int32_t start, int32_t out[5]) const;
+  bool GoalOutOfReach(const pathing::GridQuery& q) const;
+
+  std::vector<uint8_t> walkable_;
+  std::vector<int32_t> component_;  // per tile: its walkable component, 0 when not walkable
+  std::vector<int32_t> flood_;
+  std::vector<uint8_t> nearest_;    // the reachable tiles nearest an unreachable goal
+  const VDATile* labelledTiles_ = nullptr;
+  int32_t labelledWidth_ = 0;
+  int32_t labelledHeight_ = 0;
+  bool checkComponents_ = true;
+  int32_t labellings_ = 0;
   std::array<ui::UISprite, kPathSpriteCount> sprites_;
   bool spritesLoaded_ = false;
 };
@@ -100,6 +136,9 @@ class VDAPath {
 
   int32_t Solve(VDATile* start, VDATile* goal, bool nextTo);
   int32_t FindPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool nextTo);
+  // Solves again from the current node to the goal in the mode of the last solve: a walker
+  // sent next to a building still stops beside it, and still may not reach it in one step
+  // from where its walk began.
   int32_t Resolve();
   void Clear();
 
@@ -128,10 +167,17 @@ class VDAPath {
  private:
   VDATile* NodeAt(int64_t position) const;
   int32_t IndexOf(const VDATile* tile) const;
+  friend class VDAGraph;
+  // Resolve without asking the graph to look at the tiles again (it did, for all its paths).
+  int32_t SolveAgain();
+  // refusedFrom: the tile that may not step into a next-to goal (the walk's start).
+  int32_t SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATile* refusedFrom);
 
   VDAGraph* graph_;
   std::vector<int32_t> nodes_;
   int32_t start_ = -1;
   int32_t goal_ = -1;
+  int32_t origin_ = -1;  // where the walk began: the start of the last Solve, kept by Resolve
+  bool nextTo_ = false;
   PathResult result_ = PathResult::kNone;
 };

@@ -1,17 +1,25 @@
-// Our A* solver over a graph of dense integer states (the island's tile indexes).
+// Our A* solver over the island's tile grid: four neighbours taken up, right, down, left, unit
+// step costs and the Manhattan estimate.
 //
 // Searches are deterministic: among open states of equal estimated total cost the one with
-// the smaller estimate to the goal is expanded first, and among those the one opened first;
-// the graph hands over neighbours in its own fixed order. Which of several equally short
-// routes comes back is therefore always the same for the same graph.
+// the smaller estimate to the goal is expanded first, and among those the one opened first.
+// Which of several equally short routes comes back is therefore always the same for the same
+// grid.
+//
+// With unit steps and the Manhattan estimate a step changes the total estimate by 0 or 2, so
+// the open states fit a bucket queue: one first-in-first-out bucket per (total, estimate),
+// over a ring of three totals. Nothing is compared and nothing is called per neighbour.
 //
 // The per-state scratch is stamped with a generation number, so starting a solve or Reset
-// costs nothing however large the graph is, and nothing one solve learned is seen by the next
-// (the graph's neighbours may depend on the solve: next-to goals, start flags).
+// costs nothing however large the grid is, and nothing one solve learned is seen by the next
+// (the neighbours depend on the solve: next-to goals).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "game/world/tile.h"
 
 namespace pathing {
 
@@ -20,30 +28,55 @@ struct StateCost {
   float cost;
 };
 
-class SolverGraph {
- public:
-  virtual ~SolverGraph() = default;
-  virtual float LeastCostEstimate(int32_t from, int32_t to) = 0;
-  // Appends the states reachable in one step from state, with the step's cost.
-  virtual void AdjacentCost(int32_t state, std::vector<StateCost>& out) = 0;
+// Road, walk-on footprint and jetty tiles are walked on, and sand (a Walk tile with the beach
+// flag); nothing else.
+inline bool IsPassableTile(const VDATile& tile) {
+  switch (tile.kind) {
+    case kTileRoad:
+    case kTileWalkOnFootprint:
+    case kTileJetty:
+      return true;
+    case kTileWalk:
+      return tile.beach != 0;
+    default:
+      return false;
+  }
+}
+
+// One solve over a row-major tile grid.
+struct GridQuery {
+  const VDATile* tiles = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t start = -1;
+  int32_t goal = -1;
+  // Next-to mode: the goal tile is entered whatever its kind, but never in one step from
+  // refusedFrom (the start of the walk).
+  bool nextTo = false;
+  int32_t refusedFrom = -1;
 };
 
 enum class SolveResult : int32_t { kSolved = 0, kNoSolution = 1, kStartEndSame = 2 };
 
 class AStarSolver {
  public:
-  AStarSolver(SolverGraph* graph, int32_t stateCount);
+  explicit AStarSolver(int32_t stateCount = 0);
 
   // Grows (never shrinks) the scratch to hold that many states.
   void Reserve(int32_t stateCount);
   // Forgets every state's data; O(1).
   void Reset();
 
-  // kSolved: path runs start..goal inclusive and cost is the sum of the steps.
+  // kSolved: path runs start..goal inclusive and cost is the number of steps.
   // kStartEndSame: cost 0, path empty. kNoSolution: path empty, cost 0, and closest is the
   // expanded state with the smallest estimate to the goal (the first expanded among equals),
-  // -1 when nothing was expanded (a start or goal outside the graph).
-  SolveResult Solve(int32_t start, int32_t goal, std::vector<int32_t>& path, float& cost, int32_t& closest);
+  // -1 when nothing was expanded (a start or goal outside the grid).
+  // stopAtAny (optional, one byte per state): the search ends without a solution as soon as it
+  // expands a marked state, which becomes closest. A caller that knows the goal is out of reach
+  // marks the reachable states nearest it, and so learns the state a full search would have
+  // named closest without expanding everything.
+  SolveResult Solve(const GridQuery& query, std::vector<int32_t>& path, float& cost, int32_t& closest,
+                    const uint8_t* stopAtAny = nullptr);
 
   // After a solve: the cheapest route to a state that solve expanded, start..state inclusive,
   // and its cost. With a consistent estimate an expanded state's cost is final, so this is what
@@ -56,26 +89,33 @@ class AStarSolver {
  private:
   struct Node {
     uint32_t stamp = 0;  // generation that wrote g and parent
-    float g = 0.0f;
+    int32_t g = 0;
     int32_t parent = -1;
-    uint8_t closed = 0;
+    uint32_t closed = 0;  // the generation that expanded it
   };
-  struct OpenEntry {
-    float f;
-    float h;
-    uint32_t order;  // opening order, for first-opened-first
+  struct Entry {
     int32_t state;
-    float g;
+    int32_t g;
   };
+  struct Bucket {
+    std::vector<Entry> entries;
+    size_t head = 0;
+    bool Empty() const { return head == entries.size(); }
+  };
+  // Three totals are open at once: the one being expanded and the two above it.
+  static constexpr int32_t kRing = 3;
 
   void NextGeneration();
-  Node& Touch(int32_t state);
-  static bool Later(const OpenEntry& a, const OpenEntry& b);
+  Bucket& At(int32_t f, int32_t h) { return buckets_[static_cast<size_t>((f % kRing) * estimates_ + h)]; }
+  void Push(int32_t f, int32_t h, int32_t state, int32_t g);
+  void ClearBuckets();
 
-  SolverGraph* graph_;
   std::vector<Node> nodes_;
-  std::vector<OpenEntry> open_;
-  std::vector<StateCost> neighbours_;
+  std::vector<Bucket> buckets_;
+  std::vector<int32_t> lowestH_;   // per ring slot: the smallest estimate that may hold entries
+  std::vector<int32_t> highestH_;  // per ring slot: the largest, -1 when none
+  std::vector<int32_t> slotF_;    // per ring slot: the total it holds, -1 when empty
+  int32_t estimates_ = 0;         // estimates run 0 .. estimates_ - 1
   uint32_t generation_ = 1;
   int32_t expanded_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "game/world/road_network.h"
 
 #include "game/world/glade_view.h"
+#include "game/world/path_graph.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void VDARoadNetwork::Init() {
 void VDARoadNetwork::Invalidate(bool layerOne, bool layerTwo) {
   dirty1_ = dirty1_ || layerOne;
   dirty2_ = dirty2_ || layerTwo;
+  if (graph_) graph_->TilesMayHaveChanged();
 }
 
 VDARoadNetwork::Cell* VDARoadNetwork::CellAt(int32_t x, int32_t y) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class GladeView;
+class VDAGraph;
 
 struct TilePos {
   int32_t x = 0;
@@ -29,7 +30,11 @@ class VDARoadNetwork {
 
   // One zeroed cell per tile of the grid as it is now; both layers dirty.
   void Init();
+  // Ways changed: the layers asked are rebuilt, and the path graph told (see SetPathGraph).
   void Invalidate(bool layerOne, bool layerTwo);
+  // The path graph over the same tiles, told whenever the ways are, so the tools that mark the
+  // ways dirty keep its walkable components current as well.
+  void SetPathGraph(VDAGraph* graph) { graph_ = graph; }
   bool IsDirty(bool layerOne) const { return layerOne ? dirty1_ : dirty2_; }
   // Roads, walk-on footprints and jetties carry staff, and walk land only where it is beach.
   bool IsPassable(int32_t x, int32_t y) const;
@@ -48,6 +53,7 @@ class VDARoadNetwork {
   const Cell* CellAt(int32_t x, int32_t y) const;
   void FillLayer(bool layerOne, const std::vector<TilePos>& seeds);
 
+  VDAGraph* graph_ = nullptr;
   GladeView* glade_;
   int32_t width_ = 0;
   int32_t height_ = 0;

@@ -4,6 +4,9 @@
 // path pairs between border tiles) is timed against one breadth-first search per kitchen over
 // the same grid in the same run; the counters give the ratio and the share of a 60 Hz frame.
 // The pairwise path form, which the distance fields replace, is timed beside it.
+// Reachability ("can a guest on this tile get to that building?") is answered from the walkable
+// components; it is timed against the search per border tile it replaces, over the same
+// questions in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
 #include "game/world/glade.h"
+#include "game/world/path_graph.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {
@@ -151,5 +155,56 @@ void BM_PairwiseDistances(benchmark::State& state) {
   state.counters["frames_60hz"] = ms / static_cast<double>(rounds > 0 ? rounds : 1) / kFrameMs;
 }
 BENCHMARK(BM_PairwiseDistances)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every building asked about guests on a spread of road tiles, a quarter of them cut off. The
+// components are labelled again before each round, as after a map change.
+void BM_ReachabilityAgainstSearch(benchmark::State& state) {
+  BusyIsland& busy = Island();
+  VDAGlade& island = *busy.island;
+  const int32_t w = island.GridWidth(), h = island.GridHeight();
+  std::vector<TilePos> guests;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; x += 7)
+      if (island.GetTile(x, y)->kind == kTileRoad) guests.push_back({x, y});
+  VDAPath* search = island.Graph().CreatePath();
+  double labelMs = 0.0, searchMs = 0.0;
+  int64_t questions = 0, yes = 0, agree = 0;
+  for (auto _ : state) {
+    island.Graph().TilesMayHaveChanged();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<char> answers;
+    for (VDABuilding* b : island.Buildings())
+      for (const TilePos& g : guests) answers.push_back(b->IsBorderTileConnected(g.x, g.y) ? 1 : 0);
+    const auto t1 = std::chrono::steady_clock::now();
+    // The search form: a path to each border tile in turn until one is reached.
+    size_t i = 0;
+    for (VDABuilding* b : island.Buildings()) {
+      std::vector<TilePos> border;
+      b->CollectBorderTiles(border);
+      for (const TilePos& g : guests) {
+        bool reached = false;
+        for (const TilePos& t : border) {
+          if (t == g) reached = true;
+          if (reached) break;
+          search->FindPath(g.x, g.y, t.x, t.y, false);
+          reached = search->ReachedGoal();
+        }
+        agree += (reached ? 1 : 0) == answers[i];
+        yes += answers[i++];
+      }
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    labelMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    searchMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    questions += static_cast<int64_t>(answers.size());
+  }
+  island.Graph().DeletePath(search);
+  state.counters["labels_per_s"] = static_cast<double>(questions) / (labelMs / 1000.0);
+  state.counters["search_per_s"] = static_cast<double>(questions) / (searchMs / 1000.0);
+  state.counters["speedup"] = labelMs > 0.0 ? searchMs / labelMs : 0.0;
+  state.counters["reachable_share"] = questions > 0 ? static_cast<double>(yes) / static_cast<double>(questions) : 0.0;
+  state.counters["disagree"] = static_cast<double>(questions - agree);
+}
+BENCHMARK(BM_ReachabilityAgainstSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

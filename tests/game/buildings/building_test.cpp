@@ -2,6 +2,8 @@
 // paying, placement next to ways and staff coverage.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/anim/particles/part2d.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/economy_hooks.h"
@@ -356,6 +358,47 @@ TEST_F(IslandTest, StaffCoverageByRoadDistance) {
   EXPECT_EQ(island->staffDemand[kJobKitchen], 0);
   EXPECT_EQ(island->staffSupply[kJobKitchen], 6);
   EXPECT_EQ(island->refreshmentTotal, 5);  // the far cafe, without staff, adds nothing
+}
+
+// Whether a guest's tile reaches a building, and one building another, follows the ways as
+// the island's own setter, the tools (which mark the ways dirty) and the next frame change them.
+TEST_F(IslandTest, ReachabilityFollowsTheWays) {
+  Paint({"==============================",
+         "..............................",
+         ".............................."});
+  VDABuilding* kitchen = Place("Kitchen", 0, 1);
+  VDABuilding* cafe = Place("Cafe", 20, 1);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool joined;
+  };
+  const Step steps[] = {
+      {"one road", [] {}, true},
+      {"cut by the island's setter", [&] { island->SetTileKind(10, 0, kTileWater, false); }, false},
+      {"laid again by a tool",
+       [&] {
+         island->GetTile(10, 0)->kind = kTileRoad;
+         island->RoadNetwork().Invalidate(true, true);
+       },
+       true},
+      {"cut behind everyone's back, then a frame",
+       [&] {
+         island->GetTile(10, 0)->kind = kTileWater;
+         island->Update(0.0f);
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(cafe->IsBorderTileConnected(5, 0), step.joined);
+    EXPECT_TRUE(cafe->IsBorderTileConnected(15, 0));
+    EXPECT_FALSE(cafe->IsBorderTileConnected(5, 2)) << "plain walk land, no way";
+    EXPECT_EQ(kitchen->IsConnectedTo(*cafe), step.joined);
+    EXPECT_EQ(cafe->IsConnectedTo(*kitchen), step.joined);
+    EXPECT_EQ(kitchen->PathDistanceTo(*cafe, true), step.joined ? 21 : -1);
+  }
 }
 
 TEST_F(IslandTest, StatisticsAndTheirModifiers) {

@@ -3,6 +3,7 @@
 // changed, a grid rebuilt under the paths, and the pieces a path draws itself with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -141,6 +142,16 @@ std::vector<int32_t> Distances(FakeGlade& glade, int32_t from) {
   return dist;
 }
 
+// Random kinds from the table over the whole grid, sand on half the walk tiles.
+template <size_t N>
+void Scatter(FakeGlade& glade, num::Random& random, const int32_t (&kinds)[N]) {
+  for (int32_t i = 0; i < glade.width * glade.height; ++i) {
+    VDATile& t = glade.tiles[static_cast<size_t>(i)];
+    t.kind = kinds[random.Int(0, static_cast<int32_t>(N) - 1)];
+    t.beach = t.kind == kTileWalk && random.Int(0, 1) == 1;
+  }
+}
+
 TEST(PathGraph, RandomGridsMatchBreadthFirstDistances) {
   num::Random random;
   random.Seed(20261214);
@@ -149,11 +160,7 @@ TEST(PathGraph, RandomGridsMatchBreadthFirstDistances) {
   for (int32_t round = 0; round < 200; ++round) {
     const int32_t w = random.Int(2, 14), h = random.Int(2, 11);
     FakeGlade glade(w, h);
-    for (int32_t i = 0; i < w * h; ++i) {
-      VDATile& t = glade.tiles[static_cast<size_t>(i)];
-      t.kind = kinds[random.Int(0, 8)];
-      t.beach = t.kind == kTileWalk && random.Int(0, 1) == 1;
-    }
+    Scatter(glade, random, kinds);
     VDAGraph graph(&glade);
     VDAPath* path = graph.CreatePath();
     const int32_t from = random.Int(0, w * h - 1), to = random.Int(0, w * h - 1);
@@ -200,6 +207,155 @@ TEST(PathGraph, RandomGridsMatchBreadthFirstDistances) {
   }
 }
 
+// A plain A* over the graph's own estimate and neighbour listing, ordering its open list by
+// total, then estimate, then opening order in a binary heap: the rules written out the slow
+// way, against which the solver must give the same route, not only one as short.
+struct Reference {
+  PathResult result;
+  std::vector<int32_t> nodes;
+};
+
+Reference SlowSolve(FakeGlade& glade, VDAGraph& graph, int32_t from, int32_t to, bool nextTo) {
+  struct Open {
+    float f, h;
+    uint32_t order;
+    int32_t state;
+    float g;
+  };
+  auto later = [](const Open& a, const Open& b) {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.h != b.h) return a.h > b.h;
+    return a.order > b.order;
+  };
+  const size_t n = static_cast<size_t>(glade.width * glade.height);
+  std::vector<float> g(n, -1.0f);
+  std::vector<int32_t> parent(n, -1);
+  std::vector<char> closed(n, 0);
+  graph.BeginSolve();
+  graph.goalX = nextTo ? to % glade.width : -1;
+  graph.goalY = nextTo ? to / glade.width : -1;
+  glade.TileAt(from)->pathStart = 1;
+  glade.TileAt(to)->pathGoal = 1;
+  std::vector<Open> open{{graph.LeastCostEstimate(from, to), graph.LeastCostEstimate(from, to), 0, from, 0.0f}};
+  g[static_cast<size_t>(from)] = 0.0f;
+  uint32_t order = 1;
+  int32_t closest = -1;
+  float closestH = 0.0f;
+  auto route = [&](int32_t end) {
+    std::vector<int32_t> nodes;
+    for (int32_t s = end; s >= 0; s = parent[static_cast<size_t>(s)]) nodes.push_back(s);
+    std::reverse(nodes.begin(), nodes.end());
+    return nodes;
+  };
+  Reference out{PathResult::kNoPath, {}};
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), later);
+    const Open e = open.back();
+    open.pop_back();
+    const size_t i = static_cast<size_t>(e.state);
+    if (closed[i] || e.g > g[i]) continue;
+    closed[i] = 1;
+    if (closest < 0 || e.h < closestH) {
+      closest = e.state;
+      closestH = e.h;
+    }
+    if (e.state == to) {
+      out = {PathResult::kFound, route(to)};
+      break;
+    }
+    std::vector<pathing::StateCost> next;
+    graph.AdjacentCost(e.state, next);
+    for (const auto& m : next) {
+      const size_t j = static_cast<size_t>(m.state);
+      const float ng = e.g + m.cost;
+      if (closed[j] || (g[j] >= 0.0f && ng >= g[j])) continue;
+      g[j] = ng;
+      parent[j] = e.state;
+      const float h = graph.LeastCostEstimate(m.state, to);
+      open.push_back({ng + h, h, order++, m.state, ng});
+      std::push_heap(open.begin(), open.end(), later);
+    }
+  }
+  if (out.result != PathResult::kFound) {
+    if (closest == from) out = {PathResult::kStuck, {}};
+    else if (closest >= 0) out = {PathResult::kNearest, route(closest)};
+  }
+  glade.TileAt(from)->pathStart = 0;
+  glade.TileAt(to)->pathGoal = 0;
+  graph.goalX = graph.goalY = -1;
+  return out;
+}
+
+TEST(PathGraph, RandomGridsGiveTheSameRouteAsASlowAStar) {
+  num::Random random;
+  random.Seed(53);
+  const int32_t kinds[] = {kTileRoad, kTileRoad, kTileRoad, kTileRoad, kTileWalk, kTileBlocked, kTileJetty,
+                           kTileWater, kTileBuildingFootprint};
+  for (int32_t round = 0; round < 300; ++round) {
+    const int32_t w = random.Int(2, 24), h = random.Int(2, 18);
+    FakeGlade glade(w, h);
+    Scatter(glade, random, kinds);
+    VDAGraph graph(&glade);
+    VDAPath* path = graph.CreatePath();
+    const int32_t from = random.Int(0, w * h - 1), to = random.Int(0, w * h - 1);
+    if (from == to) continue;
+    const bool nextTo = random.Int(0, 2) == 0;
+    SCOPED_TRACE("round " + std::to_string(round) + (nextTo ? " next-to" : ""));
+    const Reference want = SlowSolve(glade, graph, from, to, nextTo);
+    path->Solve(glade.TileAt(from), glade.TileAt(to), nextTo);
+    EXPECT_EQ(Describe(path->Result()), Describe(want.result));
+    EXPECT_EQ(path->NodeIndexes(), want.nodes);
+    // The components answer what a plain solve would.
+    path->Solve(glade.TileAt(from), glade.TileAt(to), false);
+    EXPECT_EQ(graph.CanReach(from, to), path->ReachedGoal());
+  }
+}
+
+// The walkable components follow the map once told it may have changed (the island tells the
+// graph each frame and whenever ways change), and are labelled again only when the walkable
+// tiles differ.
+TEST(PathGraph, ComponentsFollowTheMap) {
+  FakeGlade glade({"S==.=G", "......"});
+  VDAGraph graph(&glade);
+  VDAPath* path = graph.CreatePath();
+  const int32_t s = 0, g = 5, roadBeforeGap = 2;
+  EXPECT_FALSE(graph.CanReach(s, g));
+  EXPECT_TRUE(graph.CanReach(s, roadBeforeGap));
+  EXPECT_TRUE(graph.CanReach(6, roadBeforeGap)) << "a walker off the ways steps onto the road beside it";
+  EXPECT_TRUE(graph.CanReach(9, 9)) << "a tile reaches itself";
+  EXPECT_FALSE(graph.CanReach(s, 9)) << "the goal itself must be walkable";
+  EXPECT_EQ(graph.Labellings(), 1);
+
+  struct Change {
+    const char* name;
+    int32_t tile, kind, beach;
+    int32_t labellings;  // in all so far
+  };
+  const Change changes[] = {
+      {"the gap filled: joined", 3, kTileRoad, 0, 2},
+      {"a plain walk tile becomes a building: still joined, not labelled again", 8, kTileBuildingFootprint, 0, 2},
+      {"sand in the gap: walkable as the road was, not labelled again", 3, kTileWalk, 1, 2},
+      {"plain walk in the gap: cut", 3, kTileWalk, 0, 3},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    glade.TileAt(c.tile)->kind = c.kind;
+    glade.TileAt(c.tile)->beach = static_cast<uint8_t>(c.beach);
+    graph.TilesMayHaveChanged();
+    EXPECT_EQ(graph.CanReach(s, g), pathing::IsPassableTile(*glade.TileAt(3)));
+    EXPECT_EQ(graph.Labellings(), c.labellings);
+  }
+  // A solve with the goal out of reach stops short as a full search would.
+  EXPECT_EQ(path->Solve(glade.TileAt(s), glade.TileAt(g), false), 2);
+  EXPECT_EQ(Describe(path->Result()), Describe(PathResult::kNearest));
+  EXPECT_EQ(path->GetLastNode(), glade.TileAt(roadBeforeGap));
+  // A grid built again is labelled again without being told.
+  glade.SetRows({"S====G"});
+  EXPECT_TRUE(graph.CanReach(s, g));
+  EXPECT_EQ(graph.Labellings(), 4);
+  EXPECT_FALSE(graph.CanReach(s, 99));
+}
+
 TEST(PathGraph, ResolveAfterARoadGoesStartsFromTheCurrentNode) {
   FakeGlade glade({"S=====G", "=.....=", "======="});
   VDAGraph graph(&glade);
@@ -223,13 +379,44 @@ TEST(PathGraph, ResolveAfterARoadGoesStartsFromTheCurrentNode) {
   EXPECT_EQ(walker->NodeCount(), 0);
 }
 
-TEST(PathGraph, ResolveDropsNextToMode) {
+// A walker sent next to a building keeps that aim through every re-solve after a map change:
+// it still stops beside the building (not on the reachable tile nearest it), and still may
+// not enter it in one step from where its walk began, though it may from any later tile.
+TEST(PathGraph, ResolveKeepsNextToMode) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> rows;
+    int32_t index;  // where the walker stands when the map changes
+    int32_t cost;   // of the re-solve
+  };
+  const Row rows[] = {
+      {"from the start", {"S==g"}, 0, 3},
+      {"half way", {"S==g"}, 1, 2},
+      {"at the start beside the goal: around again", {"===", "Sg."}, 0, 3},
+      {"on the far side beside the goal: straight in", {"===", "Sg."}, 2, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FakeGlade glade(r.rows);
+    VDAGraph graph(&glade);
+    VDAPath* path = graph.CreatePath();
+    ASSERT_EQ(path->Solve(glade.Find('S'), glade.Find('g'), true), 3);
+    path->index = r.index;
+    graph.ResolveAllPaths();
+    EXPECT_EQ(Describe(path->Result()), Describe(PathResult::kFound));
+    EXPECT_EQ(path->cost, static_cast<float>(r.cost));
+    EXPECT_EQ(path->GetLastNode(), glade.Find('g'));
+    EXPECT_EQ(path->Resolve(), r.cost);  // and again: nothing drifts
+    EXPECT_EQ(glade.Find('S')->pathStart + glade.Find('g')->pathGoal, 0);
+  }
+  // A plain solve after a next-to one is plain again.
   FakeGlade glade({"S==g"});
   VDAGraph graph(&glade);
   VDAPath* path = graph.CreatePath();
-  ASSERT_EQ(path->Solve(glade.Find('S'), glade.Find('g'), true), 3);
+  path->Solve(glade.Find('S'), glade.Find('g'), true);
+  path->Solve(glade.Find('S'), glade.Find('g'), false);
   EXPECT_EQ(path->Resolve(), 2);
-  EXPECT_EQ(path->Result(), PathResult::kNearest);
+  EXPECT_EQ(Describe(path->Result()), Describe(PathResult::kNearest));
 }
 
 // Paths keep tile indexes: a grid built again (a second level load) frees the old tiles, and

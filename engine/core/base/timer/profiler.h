@@ -1,6 +1,8 @@
 // The profiler: seconds per named group, collected by ProfileScope blocks.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,8 @@ namespace util {
 struct ProfilingGroup {
   float current = 0.0f;  // seconds in the running frame
   float last = 0.0f;     // seconds of the previous frame
+  double total = 0.0;    // seconds over every ended frame since enabled
+  float peak = 0.0f;     // the longest frame's seconds
   std::string name;
 };
 
@@ -19,6 +23,12 @@ struct ProfilingGroup {
 class Profiler : public num::NamedSet<ProfilingGroup> {
  public:
   static Profiler& Instance();
+
+  // Seconds on the profiler's clock: the monotonic one, not the frame timer's, so that a fixed
+  // frame step (which stops the frame timer's clock within a frame) still gives real times.
+  static double Now();
+  // Replaces the clock (tests; null restores the monotonic one).
+  static void SetClock(std::function<double()> clock);
 
   // A free-standing profiler (tests); the engine uses Instance(). Starts with
   // the groups "Rendering", "Network", "Scripts" and "UI".
@@ -29,11 +39,16 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   void AddTime(std::string_view groupName, float seconds);
   // When enabled: zero every group's current time and note the frame start.
   void BeginFrame();
-  // When enabled: move current into last for every group; note the frame's length.
+  // When enabled: move current into last for every group, add it to the group's total and
+  // peak; note the frame's length.
   void EndFrame();
+  // Every group that took time, longest total first: total, mean per frame and peak frame in
+  // milliseconds, over the frames ended while enabled. Empty when no frame ended.
+  std::string Report() const;
 
   double frameStart = 0.0;
   float frameDuration = 0.0f;
+  int64_t frames = 0;  // frames ended while enabled
   bool enabled = false;
 };
 

@@ -254,7 +254,8 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
 
 // Play on the main menu, the first island on the map: the level's screen comes up with its HUD
 // showing the level's name and starting gold; the HUD's pause button pauses and resumes, its menu
-// button ends the level and brings the main menu back, and the game ends cleanly.
+// button ends the level and brings the main menu back, and the game ends cleanly. The run has the
+// profiler on, and its log ends with the island's section times.
 TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
   if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
@@ -278,10 +279,16 @@ TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
                            {"VELANDRA_SEED", "99"},
                            {"VELANDRA_FRAME_TIME", "0.02"},
                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"VELANDRA_PROFILE", "1"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
+  // The profiler was on: the island's update and draw have their times in the log at exit.
+  EXPECT_NE(log.find("Profiler on"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Profile over [0-9]+ frames")));
+  for (const char* section : {"IslandUpdate: ", "IslandDraw: "})
+    EXPECT_NE(log.find(section, log.find("Profile over")), std::string::npos) << section;
   size_t at = 0;
   // The HUD shows the level's name and the island's gold in its grouped form.
   EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/base/timer/frame_timer.h"
 
 namespace {
 
@@ -11,9 +10,9 @@ class ProfilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     now_ = 10.0;
-    util::FrameTimer::SetClock([this] { return now_; });
+    util::Profiler::SetClock([this] { return now_; });
   }
-  void TearDown() override { util::FrameTimer::SetClock(nullptr); }
+  void TearDown() override { util::Profiler::SetClock(nullptr); }
 
   double now_;
 };
@@ -57,6 +56,27 @@ TEST_F(ProfilerTest, FrameBookkeepingOnlyWhenEnabled) {
   EXPECT_EQ(p.Find("UI")->last, 0.125f);
   EXPECT_EQ(p.Find("UI")->current, 0.0f);
   EXPECT_EQ(p.frameDuration, 0.5f);
+}
+
+// What the game logs at exit when the profiler was switched on: the sections that took time,
+// longest first, with total, mean per frame and peak frame.
+TEST_F(ProfilerTest, ReportSumsTheEndedFramesLongestSectionFirst) {
+  util::Profiler p;
+  EXPECT_EQ(p.Report(), "");
+  p.enabled = true;
+  const float frames[3][2] = {{0.125f, 0.5f}, {0.25f, 0.0f}, {0.0f, 0.25f}};  // UI, IslandDraw
+  for (const auto& f : frames) {
+    p.BeginFrame();
+    p.AddTime("UI", f[0]);
+    p.AddTime("IslandDraw", f[1]);
+    p.EndFrame();
+  }
+  p.AddTime("UI", 1.0f);  // a frame not ended yet is not counted
+  EXPECT_EQ(p.frames, 3);
+  EXPECT_EQ(p.Report(),
+            "Profile over 3 frames (ms: total, per frame, peak)\n"
+            "  IslandDraw: 750.000, 250.000, 500.000\n"
+            "  UI: 375.000, 125.000, 250.000");
 }
 
 TEST_F(ProfilerTest, ProfileScopeAddsItsBlockTime) {
