@@ -3,7 +3,8 @@
 -- level the goal stands for: the lowest unfinished goal's Level is the player's level.
 Goals =
 {
-	-- level_1, stage 0: a kitchen, a second workshop and two cabins on the road to it. The level
+	-- level_1, stage 0: a kitchen, a second workshop and two cabins on the road to the workshops (a
+	-- connection pairs each workshop once). The level
 	-- starts with one workshop and one connected cabin; a goal that re-counts standing buildings
 	-- asks for more than that, so each is earned by the player.
 	{ Name = "L1_KITCHEN", Type = "building_name", Desc = "GOAL_L1_KITCHEN",

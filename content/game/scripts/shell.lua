@@ -55,9 +55,16 @@ function RefreshPlayers()
 end
 
 -- A player picked from the list plays from now on with their own progress.
-function ChoosePlayer(row)
+-- The store, when the row names one of its players; else nil.
+local function StoreWithPlayer(row)
   local rms = GetRMS and GetRMS()
-  if not rms or type(row) ~= 'number' or row < 1 or row > rms:GetProfileC() then return end
+  if not rms or type(row) ~= 'number' or row < 1 or row > rms:GetProfileC() then return nil end
+  return rms
+end
+
+function ChoosePlayer(row)
+  local rms = StoreWithPlayer(row)
+  if not rms then return end
   rms:SetProfile(row - 1)
   rms:Save()
   if GetStatistics then GetStatistics():OnNewProfile() end
@@ -65,14 +72,13 @@ function ChoosePlayer(row)
 end
 
 function AskDeletePlayer(row)
-  local rms = GetRMS and GetRMS()
-  if not rms or type(row) ~= 'number' or row < 1 or row > rms:GetProfileC() then return end
+  if not StoreWithPlayer(row) then return end
   QueryYesNo('PROFILE_DELETE_QUESTION', 'DeletePlayer(' .. math.floor(row) .. ')', '')
 end
 
 function DeletePlayer(row)
-  local rms = GetRMS and GetRMS()
-  if not rms or type(row) ~= 'number' or row < 1 or row > rms:GetProfileC() then return end
+  local rms = StoreWithPlayer(row)
+  if not rms then return end
   rms:DeleteProfile(row - 1)
   rms:Save()
   RefreshPlayers()

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -164,6 +165,22 @@ class SetupUITest : public testing_support::ContentTest {
     ui::UIWidget* w = menu->GetWidget(widget);
     ASSERT_NE(w, nullptr) << widget;
     testing_support::Click(Centre(w));
+  }
+  // The console with the game's script classes, the named sample scripts run on it, and the
+  // English string table; false when the string tables are not built.
+  bool LoadSampleScripts(std::initializer_list<const char*> scripts) {
+    console::Console& console = console::Console::Instance();
+    console.LoadSettings("scripts/console.lua");
+    GameScript::RegisterScript(console.GetState());
+    for (const char* script : scripts)
+      console.Do(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/scripts") / script));
+#ifdef VELANDRA_STRINGS_DIR
+    EXPECT_TRUE(lang::StrMan::Instance().LoadLanguageData(
+        ReadSource(fs::path(VELANDRA_STRINGS_DIR) / "english.bin"), "english"));
+    return true;
+#else
+    return false;
+#endif
   }
   bool IsChecked(const std::string& name) {
     auto* box = dynamic_cast<ui::UICheckBox*>(PopupPanel("Settings")->GetWidgetByName(name));
@@ -386,17 +403,7 @@ TEST_F(SetupUITest, ConsoleBindingsWaitWhileTheProfileNameIsTyped) {
 // who becomes current, with progress of their own; a name taken already or a full list is refused
 // with its prompt; a row chooses its player and its delete button, once confirmed, removes it.
 TEST_F(SetupUITest, PlayersAreMadeChosenAndDeletedInThePlayersPopup) {
-  console::Console& console = console::Console::Instance();
-  console.LoadSettings("scripts/console.lua");
-  GameScript::RegisterScript(console.GetState());
-  for (const char* script : {"startup.lua", "shell.lua"})
-    console.Do(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/scripts") / script));
-#ifdef VELANDRA_STRINGS_DIR
-  ASSERT_TRUE(lang::StrMan::Instance().LoadLanguageData(
-      ReadSource(fs::path(VELANDRA_STRINGS_DIR) / "english.bin"), "english"));
-#else
-  GTEST_SKIP() << "the string tables are not built";
-#endif
+  if (!LoadSampleScripts({"startup.lua", "shell.lua"})) GTEST_SKIP() << "the string tables are not built";
   GameRMS& store = *app->rms;
   ASSERT_EQ(store.GetProfileC(), 0);
   EnterMainMenu();
@@ -470,16 +477,8 @@ TEST_F(SetupUITest, PlayersAreMadeChosenAndDeletedInThePlayersPopup) {
 // The content's CreatePrompt and QueryYesNo over the script boxes: the key's box opens, the
 // answer's script text runs as it was given, and a missing key or box costs one line.
 TEST_F(SetupUITest, ScriptOpensThePromptAndTheYesNoBox) {
+  if (!LoadSampleScripts({"startup.lua"})) GTEST_SKIP() << "the string tables are not built";
   console::Console& console = console::Console::Instance();
-  console.LoadSettings("scripts/console.lua");
-  GameScript::RegisterScript(console.GetState());
-  console.Do(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/scripts/startup.lua")));
-#ifdef VELANDRA_STRINGS_DIR
-  ASSERT_TRUE(lang::StrMan::Instance().LoadLanguageData(
-      ReadSource(fs::path(VELANDRA_STRINGS_DIR) / "english.bin"), "english"));
-#else
-  GTEST_SKIP() << "the string tables are not built";
-#endif
   auto answer = [&console] { return console.GetState()->GetGlobal("answer").GetString(); };
   EnterMainMenu();
   testing_support::LogCapture log;
