@@ -3,18 +3,15 @@
 -- level the goal stands for: the lowest unfinished goal's Level is the player's level.
 Goals =
 {
-	-- level_1, stage 0: a kitchen, a second workshop and two cabins on the road to the workshops (a
-	-- connection pairs each workshop once). The level
-	-- starts with one workshop and one connected cabin; a goal that re-counts standing buildings
-	-- asks for more than that, so each is earned by the player.
+	-- level_1, stage 0: a kitchen, whose road makes room for staffed buildings, and a first roof
 	{ Name = "L1_KITCHEN", Type = "building_name", Desc = "GOAL_L1_KITCHEN",
 	  Count1 = 1, Condition1 = "Kitchen", GroupID = "level_1", StageID = 0, Level = 1 },
 	{ Name = "L1_CABINS", Type = "building_name", Desc = "GOAL_L1_CABINS", Script = "_default",
 	  Count1 = 2, Condition1 = "Cabin", GroupID = "level_1", StageID = 0, Level = 1 },
-	{ Name = "L1_WORKSHOP", Type = "buildnew_type", Desc = "GOAL_L1_WORKSHOP",
+	{ Name = "L1_WORKSHOP", Type = "building_type", Desc = "GOAL_L1_WORKSHOP",
 	  Count1 = 1, Condition1 = "workshop", GroupID = "level_1", StageID = 0, Level = 1 },
 	{ Name = "L1_CONNECT", Type = "connection", Desc = "GOAL_L1_CONNECT", Prerequisite = "L1_CABINS",
-	  Count1 = 2, Condition1 = "Cabin", Count2 = 2, Condition2 = "Workshop", GroupID = "level_1", StageID = 0, Level = 2 },
+	  Count1 = 1, Condition1 = "Cabin", Count2 = 1, Condition2 = "Workshop", GroupID = "level_1", StageID = 0, Level = 2 },
 
 	-- level_1, stage 1: stalls, a full island and money earned from it
 	{ Name = "L1_BUILDNEW", Type = "buildnew_type", Desc = "GOAL_L1_BUILDNEW",

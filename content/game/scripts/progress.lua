@@ -34,7 +34,7 @@ end
 -- on every island, in this order; the HUD prices them against the gold and shows which still wait
 -- for a blueprint or its research, so a new player level or a finished blueprint only asks again.
 -- The guards' lodge answers fires and the workshop sends the builders: a burnt one can be rebuilt.
-BUILD_OPTIONS = { "Cabin", "Hotel", "Kitchen", "IceStall", "Guards", "Workshop" }
+BUILD_OPTIONS = { "Cabin", "Hotel", "Guards", "Kitchen", "IceStall", "Workshop" }
 
 function RefreshSelectBuildingUI(refreshList, refreshButtons)
   local glade = GetGlade and GetGlade()

@@ -50,8 +50,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
       frames();
     };
     std::vector<std::pair<const char*, const char*>> first = {
-        {"Cabin", "cabin"}, {"Cabin", "cabin"}, {"Workshop", "workshop"}, {"Workshop", "workshop"},
-        {"Kitchen", "housekeeping"}};
+        {"Cabin", "cabin"}, {"Cabin", "cabin"}, {"Workshop", "workshop"}, {"Kitchen", "housekeeping"}};
     std::shuffle(first.begin(), first.end(), random);
     for (const auto& [name, type] : first) build(name, type, 0);
     for (auto& b : island.buildings) b.network = 7;

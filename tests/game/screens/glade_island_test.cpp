@@ -144,7 +144,7 @@ TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);
   VDAUI& hud = *Island()->Hud();
-  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Kitchen", "IceStall", "Guards", "Workshop"};
+  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Guards", "Kitchen", "IceStall", "Workshop"};
   for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) {
     EXPECT_EQ(hud.OptionName(i), offered[i]);
     // Every offered building has an icon of its own, so no button shows an empty face.

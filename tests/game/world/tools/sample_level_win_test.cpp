@@ -173,9 +173,9 @@ class SampleLevelWinTest : public ToolsTest {
   std::string Goals() const { return DescribeStage(*island->Goals()); }
 
   // The player's part of the first level, a cabin first as the tutorial asks: two cabins, the
-  // kitchen, a second workshop and two stalls, then up to five minutes of waiting.
+  // kitchen and two stalls, then up to five minutes of waiting.
   void PlayTheFirstLevel() {
-    for (const char* name : {"Cabin", "Kitchen", "Cabin", "Workshop", "IceStall", "IceStall"}) {
+    for (const char* name : {"Cabin", "Kitchen", "Cabin", "IceStall", "IceStall"}) {
       SCOPED_TRACE(name);
       ASSERT_TRUE(Build(name)) << DescribeStage(*island->Goals());
       Frames(30 * 15);
@@ -215,10 +215,9 @@ class SampleLevelWinTest : public ToolsTest {
 TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
   OpenLevel("level_1");
   // The level's record gives the gold to start with; the first open goal gives the player level.
-  // The level's own workshop and cabin complete no goal: each is earned by building.
   EXPECT_EQ(island->GoldCount(), 1000);
   EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 1);
-  EXPECT_EQ(DescribeStage(*island->Goals()), "L1_KITCHEN- 0/1 L1_CABINS- 1/2 L1_WORKSHOP- 0/1 L1_CONNECT- 1/2 ");
+  EXPECT_EQ(DescribeStage(*island->Goals()), "L1_KITCHEN- 0/1 L1_CABINS- 1/2 L1_WORKSHOP+ 1/1 L1_CONNECT+ 1/1 ");
 
   PlayTheFirstLevel();
   ASSERT_TRUE(island->IsLevelComplete()) << "after five minutes: " << DescribeStage(*island->Goals()) << "gold "
