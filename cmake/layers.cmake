@@ -1,13 +1,14 @@
 # The one table of the libraries' layers, lowest first: for each library (or
-# program) the folders (or single files) that are its code and the libraries
-# it may use directly. A library may use whatever those use in turn. The build
+# program) the folders that are its code and the libraries it may use
+# directly. A library may use whatever those use in turn. The build
 # links each library to what it names here (cmake/velandra.cmake) and the
 # layout test refuses any include outside it (tests/layout/check_layers.cmake),
 # so a new edge is declared here once. Outside dependencies (dep::lua ...)
 # stay beside the library in its own CMakeLists.txt.
 #
-# A folder nested in another library's folder belongs to the nested library;
-# the most specific entry owns a file. Usable from a script (cmake -P).
+# No library's folder lies inside another library's folder, so a folder (and
+# a picture of the folders) reads as one library of the stack; the layout test
+# holds that. Usable from a script (cmake -P).
 
 set(VELANDRA_LAYERS "")
 
@@ -35,7 +36,7 @@ velandra_layer(dravelin_render     FOLDERS engine/render
                                    USES dravelin_script platform_gl platform_font platform_video platform_swf)
 velandra_layer(dravelin_audio      FOLDERS engine/audio          USES dravelin_script platform_audio platform_swf)
 velandra_layer(dravelin_services   FOLDERS engine/core/services  USES dravelin_render dravelin_audio platform_sdl)
-velandra_layer(dravelin_ui_sprites FOLDERS engine/ui/sprites     USES dravelin_render)
+velandra_layer(dravelin_ui_sprites FOLDERS engine/sprites        USES dravelin_render)
 velandra_layer(dravelin_anim       FOLDERS engine/anim           USES dravelin_ui_sprites dravelin_services)
 velandra_layer(dravelin_ui         FOLDERS engine/ui             USES dravelin_anim)
 velandra_layer(dravelin_gameflow   FOLDERS engine/gameflow       USES dravelin_ui)
@@ -43,12 +44,12 @@ velandra_layer(dravelin_app        FOLDERS engine/core/app       USES dravelin_g
 
 # The game.
 velandra_layer(velandra_shell         FOLDERS game/shell            USES dravelin_app)
-velandra_layer(velandra_building_data FOLDERS game/buildings/data   USES velandra_shell)
+velandra_layer(velandra_building_data FOLDERS game/tables           USES velandra_shell)
 velandra_layer(velandra_economy       FOLDERS game/economy          USES velandra_building_data)
 velandra_layer(velandra_world         FOLDERS game/world game/buildings USES velandra_economy)
 velandra_layer(velandra_screens       FOLDERS game/screens          USES velandra_world)
 velandra_layer(velandra_editors       FOLDERS tools/editors         USES velandra_screens)
-velandra_layer(velandra               FOLDERS game/shell/main.cpp game/shell/app USES velandra_editors)
+velandra_layer(velandra               FOLDERS game/app              USES velandra_editors)
 
 # The content tools built beside the game.
 velandra_layer(velandra-pack     FOLDERS tools/pack     USES dravelin_base)
@@ -61,25 +62,31 @@ velandra_layer(velandra-uigen    FOLDERS tools/uigen)
 velandra_layer(velandra-videogen FOLDERS tools/videogen USES platform_video)
 velandra_layer(velandra-animconv FOLDERS tools/animconv USES dravelin_anim)
 
+# velandra_path_in(PATH FOLDER OUT): whether PATH is FOLDER or lies inside it
+# (engine/uix is not inside engine/ui).
+function(velandra_path_in path folder out)
+  string(LENGTH "${folder}/" m)
+  string(SUBSTRING "${path}" 0 ${m} head)
+  if(path STREQUAL folder OR head STREQUAL "${folder}/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # velandra_layer_of(PATH OUT): the library whose code PATH (relative to the
-# source root) is, by the most specific folder; empty when none.
+# source root) is; empty when none.
 function(velandra_layer_of path out)
-  set(best "")
-  set(best_len -1)
   foreach(lib IN LISTS VELANDRA_LAYERS)
     foreach(folder IN LISTS VELANDRA_LAYER_${lib}_FOLDERS)
-      string(LENGTH "${folder}" n)
-      if(n GREATER best_len)
-        string(LENGTH "${folder}/" m)
-        string(SUBSTRING "${path}" 0 ${m} head)
-        if(path STREQUAL folder OR head STREQUAL "${folder}/")
-          set(best ${lib})
-          set(best_len ${n})
-        endif()
+      velandra_path_in("${path}" "${folder}" in)
+      if(in)
+        set(${out} ${lib} PARENT_SCOPE)
+        return()
       endif()
     endforeach()
   endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
+  set(${out} "" PARENT_SCOPE)
 endfunction()
 
 # velandra_layer_reach(LIB OUT): LIB and every library it may use, directly or

@@ -2,25 +2,27 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
-# velandra_layer_sources(LIB OUT): every .cpp/.c that cmake/layers.cmake gives
-# LIB, leaving out the folders nested in it that belong to another library.
+include("${CMAKE_CURRENT_LIST_DIR}/unity_alone.cmake")
+
+# velandra_unity_alone(SOURCE...): keeps those of the sources named above out of
+# the batches (source properties hold in the folder that makes the target).
+function(velandra_unity_alone)
+  foreach(src IN LISTS ARGN)
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
+    if(rel IN_LIST VELANDRA_UNITY_ALONE)
+      set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# velandra_layer_sources(LIB OUT): every .cpp/.c in the folders that
+# cmake/layers.cmake gives LIB.
 function(velandra_layer_sources lib out)
   set(srcs "")
   foreach(folder IN LISTS VELANDRA_LAYER_${lib}_FOLDERS)
     set(path "${CMAKE_SOURCE_DIR}/${folder}")
-    if(IS_DIRECTORY "${path}")
-      file(GLOB_RECURSE found RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${path}/*.cpp" "${path}/*.c")
-    elseif(EXISTS "${path}")
-      set(found "${folder}")
-    else()
-      set(found "")
-    endif()
-    foreach(f IN LISTS found)
-      velandra_layer_of("${f}" owner)
-      if(owner STREQUAL lib)
-        list(APPEND srcs "${CMAKE_SOURCE_DIR}/${f}")
-      endif()
-    endforeach()
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${path}/*.cpp" "${path}/*.c")
+    list(APPEND srcs ${found})
   endforeach()
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
@@ -57,6 +59,7 @@ function(velandra_layer_library name)
   endif()
   velandra_layer_deps(${name} deps)
   add_library(${name} STATIC ${srcs})
+  velandra_unity_alone(${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${deps} ${ARG_DEPS})
 endfunction()
@@ -69,15 +72,22 @@ function(velandra_layer_link target lib)
   target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
-# velandra_tests(NAME [DEPS lib...]): one GoogleTest executable of every .cpp
-# in the calling folder; each test case is its own CTest test.
+# velandra_tests(NAME [COST n] [DEPS lib...]): one GoogleTest executable of every
+# .cpp in the calling folder; each test case is its own CTest test. COST: how
+# long its cases take against the rest (CTest's default is 0): CTest starts the
+# costly ones first, so that a run the game plays for minutes does not start
+# last and leave the other cores idle while it finishes.
 function(velandra_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
+  velandra_unity_alone(${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home GTest::gtest GTest::gtest_main
                         GTest::gmock dep::threads)
   target_compile_definitions(${name} PRIVATE
@@ -92,7 +102,7 @@ function(velandra_tests name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "${env}")
+    PROPERTIES ENVIRONMENT "${env}" COST "${ARG_COST}")
 endfunction()
 
 # velandra_bench(NAME [DEPS lib...]): one Google Benchmark executable of every
@@ -107,6 +117,7 @@ function(velandra_bench name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  velandra_unity_alone(${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home benchmark::benchmark
                         benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE

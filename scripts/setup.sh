@@ -10,7 +10,7 @@ tp="$here/third_party"
 # Every Debian package the build, the game and the tests need.
 packages=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev patch
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libboost-dev
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev

@@ -106,6 +106,7 @@ Strings = {
 	GOAL_L2_HOTEL = "Build a hotel",
 	GOAL_L2_POLLUTION = "Keep pollution below 30",
 	GOAL_L2_GOLD = "Save 3,000 gold",
+	GOAL_L2_HARVEST = "Harvest 3 apples",
 	LEVEL_2_NAME = "Coral Bay",
 	LEVEL_2_INTRO = "Coral Bay wants a hotel, and clean water around it.",
 	LEVEL_2_WIN = "Coral Bay is the talk of the coast!",
@@ -127,6 +128,12 @@ Strings = {
 	SUMMARY_DAY_9 = "Day 9",
 	SUMMARY_PROFIT_TOTAL = "Total profit",
 	SUMMARY_BEST_SCORE = "Best score",
+	-- A building finished, upgraded or torn down
+	BUILDING_COMPLETE_P = "The %PARAM% is finished.",
+	UPGRADE_COMPLETE_P = "The %PARAM% has been upgraded.",
+	BUILDING_DESTROYED_P = "The %PARAM% has been torn down.",
+	-- Too many guests for the beds
+	OVERPOPULATION_WARNING = "Too many guests: some have to leave the island.",
 	-- Research, consultants and trophies
 	BLUEPRINT_COMPLETE_P = "Research done: the %PARAM% can now be built.",
 	CONSULTANTS = "Consultants",
@@ -250,6 +257,7 @@ Strings = {
 	ADVISOR_GOAL_L2_HOTEL = "Coral Bay wants a hotel: look for it among your build options.",
 	ADVISOR_GOAL_L2_POLLUTION = "Keep the bay clean: too much pollution drives guests away.",
 	ADVISOR_GOAL_L2_GOLD = "Save up some gold: your resort's takings add up every day.",
+	ADVISOR_GOAL_L2_HARVEST = "Till a patch of land, plant apples on it and harvest them once they are grown.",
 	ADVISOR_EVENT_SECURITY = "Trouble at one of your buildings! Security staff will deal with it.",
 	ADVISOR_EVENT_HOUSEKEEPING = "A building is dirty. Housekeepers will clean it if you have enough of them.",
 	ADVISOR_EVENT_CONSTRUCTION = "A building needs repairs. Your workers will fix it.",
@@ -500,6 +508,8 @@ Strings = {
 	WORKSHOP = "Workshop",
 	KITCHEN = "Kitchen",
 	GUARDS = "Guard house",
+	LAUNDRY = "Laundry",
+	ODD = "Odd rock",
 	ATM = "Cash machine",
 	STATUE = "Statue",
 	ECOSITE = "Eco site",

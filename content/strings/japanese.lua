@@ -87,6 +87,7 @@ Strings = {
 	GOAL_L2_HOTEL = "ホテルを建てる",
 	GOAL_L2_POLLUTION = "汚染を30未満に保つ",
 	GOAL_L2_GOLD = "ゴールドを3,000貯める",
+	GOAL_L2_HARVEST = "リンゴを3個収穫する",
 	LEVEL_2_NAME = "コーラル湾",
 	LEVEL_2_INTRO = "コーラル湾にホテルと、そのまわりのきれいな海を。",
 	LEVEL_2_WIN = "コーラル湾は海岸じゅうの評判です！",
@@ -108,6 +109,12 @@ Strings = {
 	SUMMARY_DAY_9 = "9日目",
 	SUMMARY_PROFIT_TOTAL = "利益の合計",
 	SUMMARY_BEST_SCORE = "最高スコア",
+	-- A building finished, upgraded or torn down
+	BUILDING_COMPLETE_P = "%PARAM%が完成しました。",
+	UPGRADE_COMPLETE_P = "%PARAM%のアップグレードが完了しました。",
+	BUILDING_DESTROYED_P = "%PARAM%を取り壊しました。",
+	-- Too many guests for the beds
+	OVERPOPULATION_WARNING = "お客様が多すぎます。一部の方には島を離れていただきます。",
 	-- Research, consultants and trophies
 	BLUEPRINT_COMPLETE_P = "研究完了：%PARAM%を建てられます。",
 	CONSULTANTS = "コンサルタント",
@@ -231,6 +238,7 @@ Strings = {
 	ADVISOR_GOAL_L2_HOTEL = "コーラルベイはホテルを求めています。建設メニューから探しましょう。",
 	ADVISOR_GOAL_L2_POLLUTION = "湾をきれいに保ちましょう。汚れがひどいとお客様が離れます。",
 	ADVISOR_GOAL_L2_GOLD = "ゴールドを貯めましょう。リゾートの売上は毎日積み重なります。",
+	ADVISOR_GOAL_L2_HARVEST = "土地を耕してリンゴを植え、育ったら収穫しましょう。",
 	ADVISOR_EVENT_SECURITY = "建物でトラブルです！警備員が対処します。",
 	ADVISOR_EVENT_HOUSEKEEPING = "建物が汚れています。客室係が十分いれば掃除してくれます。",
 	ADVISOR_EVENT_CONSTRUCTION = "建物に修理が必要です。作業員が直してくれます。",
@@ -481,6 +489,8 @@ Strings = {
 	WORKSHOP = "作業場",
 	KITCHEN = "厨房",
 	GUARDS = "警備所",
+	LAUNDRY = "ランドリー",
+	ODD = "奇岩",
 	ATM = "ATM",
 	STATUE = "像",
 	ECOSITE = "エコサイト",

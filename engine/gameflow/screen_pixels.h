@@ -2,7 +2,7 @@
 // exists, so that fractions made from it are never divided by zero.
 #pragma once
 
-#include "engine/ui/sprites/image_loader.h"
+#include "engine/sprites/image_loader.h"
 
 namespace gameflow {
 

@@ -13,13 +13,12 @@
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/sandbox.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/consultants.h"
 #include "game/economy/economy_hooks.h"
-#include "game/economy/economy_save.h"
 #include "game/economy/goals.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
@@ -30,7 +29,7 @@
 namespace {
 
 // Goals that complete run scripts and queue sounds: here they go nowhere.
-class QuietHost : public VDAGoalHost {
+class QuietHost : public VDADetachedGoalHost {
  public:
   bool IsSameOrUpgradeOf(const std::string& name, const std::string& building) const override {
     return name == building;
@@ -114,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   blueprints.UpdateResearch(0.5f, nullptr);
   blueprints.UpdateResearch(1.0e30f, nullptr);
-  (void)econ::RestoreBlueprints(blueprints, econ::SaveBlueprints(blueprints));
   blueprints.ResetFromLevel(2);
 
   VDAUpgrades upgrades("info/table.lua");
@@ -131,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager.PayUpkeep();
   float factor = 1.0f;
   for (int kind = 0; kind <= 10; ++kind) manager.GetMultiplier(kind, "all", factor);
-  (void)econ::RestoreConsultantSlots(manager, econ::SaveConsultantSlots(manager));
 
   VDATrophies trophies("info/table.lua");
   trophies.SetResourceStore(&store);

@@ -15,7 +15,7 @@
 #include "engine/render/graphics.h"
 #include "fuzz/support/sandbox.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/resources.h"
 #include "game/world/glade.h"
 #include "game/world/tools/brush.h"

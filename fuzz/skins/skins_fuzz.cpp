@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/sprites/ui_skin.h"
+#include "engine/sprites/ui_skin.h"
 #include "fuzz/support/sandbox.h"
 #include "tests/support/recording_graphics.h"
 

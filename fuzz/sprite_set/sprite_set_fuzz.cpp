@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ui/sprites/sprite_set.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/sprite_set.h"
+#include "engine/sprites/ui_sprite.h"
 #include "fuzz/support/sandbox.h"
 #include "tests/support/recording_graphics.h"
 

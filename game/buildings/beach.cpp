@@ -270,7 +270,8 @@ void VDABuildingBeachObj::InitFromData(const VDA_BUILDING_DATA& record) {
     LOG_WARNING("Beach object " << record.Name << ": CustomData1 above " << kMaxVariants << " variants");
   SetVariant(n > 0 ? num::Random::Instance().Int(1, n) : -1);
   VDABuilding::InitFromData(record);
-  baseSpriteName = SpriteNameFor(baseSpriteName);
+  recordNames_ = {baseSpriteName, workSpriteName, constructSpriteName};
+  ApplyVariantNames();
   currentSprite = baseSpriteName;
 }
 
@@ -279,16 +280,21 @@ void VDABuildingBeachObj::SetVariant(int32_t v) {
   variantSuffix = v > 0 ? std::to_string(v) : std::string();
 }
 
+void VDABuildingBeachObj::ApplyVariantNames() {
+  baseSpriteName = SpriteNameFor(recordNames_[0]);
+  workSpriteName = SpriteNameFor(recordNames_[1]);
+  constructSpriteName = SpriteNameFor(recordNames_[2]);
+}
+
 void VDABuildingBeachObj::RestoreVariant(int32_t v) {
-  const std::string base = baseSpriteName.size() >= variantSuffix.size() &&
-                                    baseSpriteName.compare(baseSpriteName.size() - variantSuffix.size(),
-                                                           variantSuffix.size(), variantSuffix) == 0
-                                ? baseSpriteName.substr(0, baseSpriteName.size() - variantSuffix.size())
-                                : baseSpriteName;
-  const bool showingBase = currentSprite == baseSpriteName;
+  const std::string wasBase = baseSpriteName, wasConstruct = constructSpriteName;
   SetVariant(std::clamp(v, 0, kMaxVariants));
-  baseSpriteName = SpriteNameFor(base);
-  if (showingBase) currentSprite = baseSpriteName;
+  ApplyVariantNames();
+  // The image on show follows the variant, whether finished or being built.
+  if (currentSprite == wasBase)
+    currentSprite = baseSpriteName;
+  else if (!wasConstruct.empty() && currentSprite.compare(0, wasConstruct.size(), wasConstruct) == 0)
+    currentSprite = constructSpriteName + currentSprite.substr(wasConstruct.size());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,11 +6,12 @@
 #include <map>
 
 #include "engine/anim/particles/part2d.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/util/random.h"
 #include "engine/core/base/text/script_quote.h"
 #include "engine/render/graphics.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_sprites.h"
 #include "game/buildings/incident.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
@@ -86,6 +87,7 @@ VDABuilding::VDABuilding(VDAGlade* island) : VDAObject(island), island_(island) 
 }
 
 VDABuilding::~VDABuilding() {
+  StopLoopSound();
   scaffolding.reset();
   if (island_) {
     island_->Graph().DeletePath(workPath);
@@ -167,14 +169,12 @@ void VDABuilding::EarnGold(int32_t amount) {
 // Frame
 
 void VDABuilding::Update(float dt) {
-  if (!pendingSprite.empty()) {
-    currentSprite = pendingSprite;
-    pendingSprite.clear();
-  }
-  OnSpriteAnimationDone(dt);
-  if (island_ && island_->IsLevelComplete()) return;
-  if (scaffolding) scaffolding->Animate(dt);
   UpdateLook(dt);
+  AnimateBase(dt);
+  if (island_ && island_->IsLevelComplete()) return;
+  AnimateStateIcons(dt);
+  if (scaffolding) scaffolding->Animate(dt);
+  UpdateBuildFx(dt);
   burstShown = false;
   if (refreshRequested) {
     EmitBurst();
@@ -182,7 +182,13 @@ void VDABuilding::Update(float dt) {
     burstShown = true;
   }
   if (effect) effect->Update(dt);
-  if (constructing || demolishing) progressBar->SetFraction(ProgressFraction());
+  if (constructing) {
+    progressBar->SetFraction(ProgressFraction());
+  } else if (demolishing) {
+    // The bar shows what is left standing: it empties as the crew tears the building down.
+    progressBar->SetFraction(1.0f - ProgressFraction());
+  }
+  if (constructing || demolishing || removed) progressBar->Animate(dt);
   if (removed) {
     fading = true;
     fadeValue = std::max(0.0f, fadeValue - 2.0f * dt);
@@ -200,7 +206,45 @@ void VDABuilding::Update(float dt) {
   } else {
     demolitionTimer.remaining = demolitionTimer.duration;
   }
+  UpdateLoopSound();
 }
+
+// The construction noise: while the whole crew works on a site in view. Several sites share the
+// one loop, which counts its holders.
+void VDABuilding::UpdateLoopSound() {
+  const bool wanted = (constructing || demolishing || removed) && WorkerCount() == std::max(1, maxWorkers) &&
+                      IsOnScreen();
+  if (wanted == loopPlaying) return;
+  if (!wanted) {
+    StopLoopSound();
+    return;
+  }
+  loopPlaying = true;
+  loopPaused = false;
+  audio::AudioManager::Instance().PlayLoopIndex(kConstructionLoop);
+}
+
+void VDABuilding::StopLoopSound() {
+  if (!loopPlaying) return;
+  loopPlaying = false;
+  // A pause has already let go of this building's hold on the shared loop.
+  if (!loopPaused) audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
+  loopPaused = false;
+}
+
+void VDABuilding::OnPause() {
+  if (!loopPlaying || loopPaused) return;
+  loopPaused = true;
+  audio::AudioManager::Instance().StopLoopIndex(kConstructionLoop, false);
+}
+
+void VDABuilding::OnResume() {
+  if (!loopPlaying || !loopPaused) return;
+  loopPaused = false;
+  audio::AudioManager::Instance().PlayLoopIndex(kConstructionLoop);
+}
+
+void VDABuilding::OnLevelComplete() { StopLoopSound(); }
 
 void VDABuilding::EmitBurst() {
   constexpr int kBurstParticles = 30;
@@ -287,7 +331,7 @@ bool VDABuilding::StartConstruction(bool pay) {
   }
   if (pay) {
     // Everything is checked before anything is taken: a building that cannot start costs nothing.
-    if (!IsOperational() || hasIncident || !CanAfford(cost)) return false;
+    if (!IsOperational() || !CanAfford(cost)) return false;
     int32_t gold = 0;
     for (const CostEntry& e : cost)
       if (SameName(e.resource, "Gold")) gold += std::max(0, Scaled(e.amount, CostFactor()));
@@ -329,7 +373,9 @@ bool VDABuilding::AdvanceProgress(float dt, float rate) {
   if (!scaffolding) return progress.remaining < 0.0f;
   if (progress.remaining < 0.0f && scaffolding->GetStage() == VDAScaffolding::kStanding) {
     scaffolding->SetStage(VDAScaffolding::kTakenDown);
-    currentSprite = baseSpriteName;
+    // A finished building shows as its scaffolding comes down; one torn down keeps its last
+    // frame rather than standing up whole again before it goes.
+    if (constructing) currentSprite = baseSpriteName;
   }
   return false;
 }
@@ -354,7 +400,7 @@ bool VDABuilding::Interact(float dt, VDAObject* /*worker*/) {
     for (int32_t k = n - 1; k >= 1; --k) {
       const float threshold = static_cast<float>(k) / static_cast<float>(n);
       if (p > threshold && threshold >= before) {
-        pendingSprite = constructSpriteName + "_" + std::to_string(constructing ? k + 1 : n - k);
+        SwitchSpriteAtNextUpdate(constructSpriteName + "_" + std::to_string(constructing ? k + 1 : n - k));
         refreshRequested = true;
       }
     }
@@ -380,7 +426,7 @@ void VDABuilding::FinishConstruction() {
   fading = false;
   fadeValue = 1.0f;
   island_->RefreshBuildingStates(true);
-  pendingSprite = baseSpriteName;
+  SwitchSpriteAtNextUpdate(baseSpriteName);
   refreshRequested = true;
   IslandHooks& hooks = island_->Hooks();
   if (countsForGoals && hooks.goals) hooks.goals->OnBuildingAdded(name, TypeName());
@@ -401,15 +447,10 @@ void VDABuilding::FinishConstruction() {
     if (NeedsStaff() && !IsStaffSource()) UpdateStaffPath(false);
     OnClick();
   }
-  if (!island_->IsEditorOpen() && hooks.notices) {
-    const std::string click =
-        "GetGlade():GoToBuildingPos(" + std::to_string(tileX) + "," + std::to_string(tileY) + ",true)";
-    if (wasUpgrade)
-      hooks.notices->PostNotice("info", "UPGRADE_COMPLETE_P", GetBuildingData().GetDesc(upgradeSource), iconName,
-                                click);
-    else
-      hooks.notices->PostNotice("info", "BUILDING_COMPLETE_P", descKey, iconName, click);
-  }
+  if (wasUpgrade)
+    OnUpgraded();
+  else
+    OnBuilt();
   if (!island_->IsEditorOpen() && hooks.purchases) {
     const int32_t trophy = hooks.purchases->CheckBuildingTrophies(name);
     if (trophy > 0) island_->SetPendingTrophy(trophy);
@@ -459,10 +500,36 @@ void VDABuilding::FinishDemolition() {
     if (countsForGoals) hooks.goals->OnBuildingRemoved(name, TypeName());
     if (walkOn) hooks.goals->OnConnectionsChanged();
   }
-  if (!island_->IsEditorOpen() && hooks.notices)
-    hooks.notices->PostNotice("info", "BUILDING_DESTROYED_P", descKey, "Icon_Action_Destroy",
-                              "GetGlade():GoToPos(" + std::to_string(tileX + width / 2) + "," +
-                                  std::to_string(tileY + height / 2) + ")");
+  OnDestroyed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notices (none while the level is edited)
+
+NoticeSink* VDABuilding::Notices() const {
+  return island_ && !island_->IsEditorOpen() ? island_->Hooks().notices : nullptr;
+}
+
+std::string VDABuilding::GoToBuildingScript() const {
+  return "GetGlade():GoToBuildingPos(" + std::to_string(tileX) + "," + std::to_string(tileY) + ",true)";
+}
+
+void VDABuilding::OnBuilt() {
+  if (NoticeSink* notices = Notices())
+    notices->PostNotice("info", "BUILDING_COMPLETE_P", descKey, iconName, GoToBuildingScript());
+}
+
+void VDABuilding::OnUpgraded() {
+  if (NoticeSink* notices = Notices())
+    notices->PostNotice("info", "UPGRADE_COMPLETE_P", GetBuildingData().GetDesc(upgradeSource), iconName,
+                        GoToBuildingScript());
+}
+
+void VDABuilding::OnDestroyed() {
+  if (NoticeSink* notices = Notices())
+    notices->PostNotice("info", "BUILDING_DESTROYED_P", descKey, "Icon_Action_Destroy",
+                        "GetGlade():GoToPos(" + std::to_string(tileX + width / 2) + "," +
+                            std::to_string(tileY + height / 2) + ")");
 }
 
 void VDABuilding::SetDemolitionOrdered(bool on) {

@@ -11,8 +11,8 @@
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
 #include "game/buildings/building_draw.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_types.h"
 #include "game/buildings/scaffolding.h"
 #include "game/world/map_object.h"
 #include "game/world/road_network.h"
@@ -21,6 +21,7 @@ class VDAGlade;
 class VDAPath;
 class VDACritter;
 class VDABuildingEvent;
+class NoticeSink;
 
 namespace part2d {
 class Part2D;
@@ -75,7 +76,9 @@ class VDABuilding : public VDAObject {
   virtual void UpdateOperating(float /*dt*/) {}
   virtual void OnTimeUnit() {}
   virtual void OnNewDay() {}
-  virtual void OnLevelComplete() {}
+  virtual void OnLevelComplete();
+  void OnPause() override;
+  void OnResume() override;
   virtual void OnSpriteAnimationDone(float /*dt*/) {}
   // Sends the residents or visitors away before an upgrade in place; the kinds that hold them
   // answer with how many went.
@@ -108,6 +111,10 @@ class VDABuilding : public VDAObject {
   virtual void FinishConstruction();
   virtual void FinishDemolition();
   virtual bool Destroy();
+  // The notices of a finished building, upgrade or demolition.
+  virtual void OnBuilt();
+  virtual void OnUpgraded();
+  virtual void OnDestroyed();
   void SetDemolitionOrdered(bool on);
   void RecordChange();
   void RecordPurchase();
@@ -132,8 +139,9 @@ class VDABuilding : public VDAObject {
   void ReleaseWorkers();
   bool HasWorker(util::Handle<VDAObject> car) const;
   int32_t WorkerCount() const { return static_cast<int32_t>(workers.size()); }
-  // The work sprite while a crew or a guest is busy here (building_living.cpp).
-  void StartWorkAnimation();
+  // The critter busy here (a crew's car, a guest, a response team) plays its work animation;
+  // the building keeps its own image (building_living.cpp).
+  void StartWorkAnimation(VDACritter& critter);
   // Puts a critter on a random reachable border tile, free ones first; false when none.
   bool PlaceCritterAtEntrance(VDACritter& critter);
 
@@ -172,6 +180,12 @@ class VDABuilding : public VDAObject {
   bool RenderProgressBar(const math::Vec2& camera);
   void UpdateAttachments(float dt);
   void UpdateLook(float dt);
+  // The base image: animated, and switched to the pending image when its animation has ended.
+  void AnimateBase(float dt);
+  void AnimateStateIcons(float dt);
+  void UpdateBuildFx(float dt);
+  // The image the base switches to at the next update, whatever its animation.
+  void SwitchSpriteAtNextUpdate(const std::string& sprite);
   void RebuildLook(const VDABuildingSprites::BUILDING_SPRITES& record);
   // A point in world units; the base image's alpha, or the footprint for kinds without pixels.
   bool HitTest(const math::Vec2& point) const;
@@ -185,6 +199,8 @@ class VDABuilding : public VDAObject {
   // The dust still has something to show.
   bool IsEffectActive() const;
   std::unique_ptr<VDABuildingLook> look;
+  // Some attachment plays the working animation whose end clears the working flag.
+  bool HasPrimaryAttachment() const;
 
   VDAGlade* Island() const { return island_; }
   util::Handle<VDABuilding> handle;
@@ -248,10 +264,19 @@ class VDABuilding : public VDAObject {
   // The burst of dust, loaded on its first use.
   std::unique_ptr<part2d::Part2D> effect;
   bool effectLoaded = false;
+  bool loopPlaying = false;
+  bool loopPaused = false;
   VDAPath* workPath = nullptr;
   VDAPath* staffPath = nullptr;
 
  protected:
+  static constexpr int kConstructionLoop = 1;
+  void UpdateLoopSound();
+  void StopLoopSound();
+  // Loads the base sprite when the image it should show has changed.
+  void SyncBaseSprite();
+  NoticeSink* Notices() const;
+  std::string GoToBuildingScript() const;
   void ShowConstructSprite(int32_t frame);
   void RefreshCoverage();
   void RefreshSurroundingTiles();

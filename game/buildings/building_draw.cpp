@@ -150,6 +150,8 @@ void VDABuilding::RebuildLook(const VDABuildingSprites::BUILDING_SPRITES& record
   }
 }
 
+bool VDABuilding::HasPrimaryAttachment() const { return look && look->hasPrimary; }
+
 void VDABuilding::UpdateAttachments(float dt) {
   if (!look) return;
   for (VDALiveAttachment& a : look->attachments) {
@@ -175,6 +177,49 @@ void VDABuilding::UpdateLook(float dt) {
   if (!look) look = std::make_unique<VDABuildingLook>();
   if (look->foreground.HasImage()) look->foreground.Animate(dt);
   UpdateAttachments(dt);
+}
+
+void VDABuilding::SyncBaseSprite() {
+  if (!look) look = std::make_unique<VDABuildingLook>();
+  if (look->loadedImage == currentSprite) return;
+  look->loadedImage = currentSprite;
+  look->base.Release();
+  if (!currentSprite.empty() &&
+      look->base.Create(currentSprite, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false) && UsesPixelHitTest())
+    look->base.CreateMask();
+}
+
+void VDABuilding::AnimateBase(float dt) {
+  SyncBaseSprite();
+  // A still image (or none) has nothing to wait for; an animation switches when it has run.
+  const bool ended = !look->base.HasImage() || !look->base.Animate(dt);
+  if (!ended) return;
+  OnSpriteAnimationDone(dt);
+  if (pendingSprite.empty()) return;
+  currentSprite = pendingSprite;
+  pendingSprite.clear();
+  SyncBaseSprite();
+}
+
+void VDABuilding::SwitchSpriteAtNextUpdate(const std::string& sprite) {
+  pendingSprite = sprite;
+  if (look && look->base.HasImage()) look->base.SetAnimTime(look->base.GetAnimLength());
+}
+
+void VDABuilding::AnimateStateIcons(float dt) {
+  if (!look) return;
+  VDABuildingLook& l = *look;
+  if (removed || constructing || demolishing)
+    l.workerIcon.Animate(dt);
+  else
+    l.starIcon.Animate(dt);
+  if (NeedsRoadToOperate() && connectionCount == 0) l.noRoadIcon.Animate(dt);
+  if (demolitionOrdered) l.demolishIcon.Animate(dt);
+  if (NeedsStaff() && !IsStaffSource() && !served) l.noStaffIcon.Animate(dt);
+}
+
+void VDABuilding::UpdateBuildFx(float dt) {
+  if (!look) look = std::make_unique<VDABuildingLook>();
   if (scaffolding && !look->buildFx) look->buildFx = std::make_unique<VDABuildFX>(*this);
   if (!scaffolding) look->buildFx.reset();
   if (look->buildFx) look->buildFx->Update(dt);
@@ -224,14 +269,7 @@ void VDABuilding::Render(const math::Vec2& camera) {
 }
 
 void VDABuilding::RenderWithScaffold(const math::Vec2& position, uint32_t colour) {
-  if (!look) look = std::make_unique<VDABuildingLook>();
-  if (look->loadedImage != currentSprite) {
-    look->loadedImage = currentSprite;
-    look->base.Release();
-    if (!currentSprite.empty() &&
-        look->base.Create(currentSprite, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false) && UsesPixelHitTest())
-      look->base.CreateMask();
-  }
+  SyncBaseSprite();
   if (scaffolding) scaffolding->DrawBack();
   if (scaffolding || !removed) {
     const math::Vec2 basePosition = position - drawOffset;
@@ -439,7 +477,7 @@ void VDABuilding::RenderSelectionBorder(const math::Vec2& camera, uint32_t colou
   for (int32_t y = tileY; y < tileY + height; ++y)
     for (int32_t x = tileX; x < tileX + width; ++x) border.UpdateCell(x, y);
   border.Render(math::Vec2(0.0f, 0.0f), colour);
-  staffPath->Draw(camera, colour, true);
+  staffPath->Draw(camera, colour, false);
   VDABuilding* far = other && other != this ? other : nullptr;
   if (!far && island_) {
     const VDATile* last = staffPath->GetLastNode();

@@ -10,9 +10,9 @@
 
 #include "engine/core/base/math/math_counter.h"
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/auto_border.h"
-#include "engine/ui/sprites/ui_sprite.h"
-#include "game/buildings/data/building_sprites.h"
+#include "engine/sprites/auto_border.h"
+#include "engine/sprites/ui_sprite.h"
+#include "game/tables/building_sprites.h"
 
 namespace bones {
 class BipedInstance;

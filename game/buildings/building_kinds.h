@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/ui/sprites/sprite_batch.h"
+#include "engine/sprites/sprite_batch.h"
 #include "game/buildings/beach.h"
 #include "game/buildings/building.h"
 #include "game/world/critter.h"
@@ -136,6 +136,11 @@ class VDABuildingBeachObj : public VDABuildingAttractor {
   std::string SpriteNameFor(const std::string& base) const { return variant < 1 ? base : base + variantSuffix; }
   int32_t variant = 0;
   std::string variantSuffix;
+
+ private:
+  // Every image of the object is drawn in its variant: base, work and construction alike.
+  void ApplyVariantNames();
+  std::array<std::string, 3> recordNames_;
 };
 
 class VDABuildingHousekeeping : public VDABuilding {
@@ -187,6 +192,8 @@ class VDABuildingAirport : public VDABuilding {
   void OnTimeUnit() override;
   void AddArrivals(int32_t n);
   void OnTouristDeparting(VDACritterTourist& tourist);
+  // The plane has flown its round: the airport rests until the next arrivals or departure.
+  void OnAttachmentAnimationDone() override { working = false; }
   float credit = 0.0f;
   bool IsPlayerBuildable() const override { return false; }
   bool CanHaveIncident() const override { return false; }
@@ -260,6 +267,9 @@ class VDABuildingJungle : public VDABuildingRemovable {
   bool HasRandomVariants() const override { return true; }
   int32_t GetProgressBarMode() const override { return 1; }
   std::string GetEffectFile() const override { return "effects/building_jungle.p2d"; }
+  // Vegetation comes and goes by itself: no notice for either.
+  void OnBuilt() override {}
+  void OnDestroyed() override {}
   // Grows and is cleared by itself (building_living.cpp).
   void Update(float dt) override;
   bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const override;
@@ -275,6 +285,7 @@ class VDABuildingTrashCan : public VDABuilding {
   // Emptying a tourist's waste takes two contacts (building_living.cpp).
   bool Interact(float dt, VDAObject* worker) override;
   void RemoveWorker(util::Handle<VDAObject> critter) override;
+  void OnAttachmentAnimationDone() override { working = false; }
   std::vector<util::Handle<VDAObject>> users;
 };
 
@@ -286,6 +297,8 @@ class VDABuildingATM : public VDABuilding {
   void InitFromData(const VDA_BUILDING_DATA& record) override;
   void FinishConstruction() override;
   bool Destroy() override;
+  void OnIncidentStarted() override;
+  void OnIncidentEnded() override;
   void StampArea();
   int32_t radius = 1;
   float value = 0.1f;

@@ -5,6 +5,8 @@
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
@@ -20,10 +22,8 @@ constexpr int kSoundTouristCome = 32;
 constexpr int kSoundTouristGo = 33;
 }  // namespace
 
-void VDABuilding::StartWorkAnimation() {
-  working = true;
-  if (!workSpriteName.empty() && currentSprite != workSpriteName && pendingSprite != workSpriteName)
-    pendingSprite = workSpriteName;
+void VDABuilding::StartWorkAnimation(VDACritter& critter) {
+  if (critter.animKind != kAnimAction) critter.SetAnimation(kAnimAction, false);
 }
 
 int32_t VDABuildingWorkshop::FreeSlots() const {
@@ -264,6 +264,7 @@ void VDABuildingAirport::OnTimeUnit() {
   }
   island_->RecountTotals(true);
   econ::QueueSound(kSoundTouristCome);
+  if (HasPrimaryAttachment()) working = true;
 }
 
 void VDABuildingAirport::AddArrivals(int32_t n) {
@@ -274,6 +275,7 @@ void VDABuildingAirport::AddArrivals(int32_t n) {
 void VDABuildingAirport::OnTouristDeparting(VDACritterTourist& /*tourist*/) {
   credit = credit > 2.0f ? credit - 2.0f : 0.0f;
   econ::QueueSound(kSoundTouristGo);
+  if (HasPrimaryAttachment()) working = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -433,11 +435,15 @@ bool VDABuildingStall::Interact(float dt, VDAObject* worker) {
         for (size_t i = queue.size(); i-- > 1;) {
           const int32_t r = s_draw(limit);
           if (static_cast<float>(r) < queue[i].waited) {
-            if (auto* gone = dynamic_cast<VDACritterTourist*>(island_->ObjectHandles().Resolve(queue[i].tourist))) {
+            // Out of the line first: turning away tells the stall, which would drop it again.
+            const util::Handle<VDAObject> who = queue[i].tourist;
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
+            if (auto* gone = dynamic_cast<VDACritterTourist*>(island_->ObjectHandles().Resolve(who))) {
+              // It gives up on this stall for good: walking on, headed nowhere, remembering it.
               gone->SetMode(kCritterWalking);
+              gone->SetTargetBuilding(nullptr);
               gone->SetTarget(this);
             }
-            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
           }
         }
       }
@@ -489,7 +495,7 @@ bool VDABuildingTrashCan::Interact(float dt, VDAObject* worker) {
   auto it = std::find(users.begin(), users.end(), critter->handle);
   if (it == users.end()) {
     users.push_back(critter->handle);
-    working = true;
+    if (HasPrimaryAttachment()) working = true;
     econ::QueueSound(kSoundLitterCleared);
     return true;
   }
@@ -532,6 +538,15 @@ bool VDABuildingATM::Destroy() {
   if (!VDABuilding::Destroy()) return false;
   if (island_) island_->RefreshAtmCoverage();
   return true;
+}
+
+// A harmful incident may stop the machine, and its ending starts it again: its bonus follows.
+void VDABuildingATM::OnIncidentStarted() {
+  if (island_ && incident && incident->record && incident->record->IsDetrimental) island_->RefreshAtmCoverage();
+}
+
+void VDABuildingATM::OnIncidentEnded() {
+  if (island_ && incident && incident->record && incident->record->IsDetrimental) island_->RefreshAtmCoverage();
 }
 
 void VDABuildingATM::StampArea() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
+#include "game/tables/building_data.h"
 #include "game/world/glade.h"
 #include "lua.hpp"
 
@@ -29,6 +30,12 @@ std::string Desc(const VDAScriptBuilding& s) {
 int Cost(const VDAScriptBuilding& s, const std::string& resource) {
   const VDABuilding* b = s.Get("GetCost");
   return b ? b->GetCost(resource) : 0;
+}
+// The upgrade the player's level offers for the building, as its panel offers it; empty for none.
+std::string UpgradeName(const VDAScriptBuilding& s) {
+  const VDABuilding* b = s.Get("GetUpgradeName");
+  if (!b || !b->IsOperational() || !b->HasUpgradeAtLevel()) return std::string();
+  return GetBuildingData().GetUpgradeName(b->name, s.island->PlayerLevel());
 }
 std::string Type(const VDAScriptBuilding& s) {
   const VDABuilding* b = s.Get("GetType");
@@ -80,6 +87,11 @@ void RemoveScriptIsland(VDAGlade* island) {
   islands.erase(std::remove(islands.begin(), islands.end(), island), islands.end());
 }
 
+bool IsScriptIsland(const VDAGlade* island) {
+  const std::vector<VDAGlade*>& islands = Islands();
+  return island && std::find(islands.begin(), islands.end(), island) != islands.end();
+}
+
 void RegisterBuildingScript(lua_State* L) {
   if (!L) return;
   // Registering twice would replace the class under scripts that already hold its objects.
@@ -92,6 +104,7 @@ void RegisterBuildingScript(lua_State* L) {
                          .def("GetDesc", &Desc)
                          .def("GetCost", &Cost)
                          .def("GetType", &Type)
+                         .def("GetUpgradeName", &UpgradeName)
                          .def("IsComplete", &Complete)
                          .def("IsDestroying", &Destroying)
                          .def("IsWorking", &Working)

@@ -22,3 +22,5 @@ void RegisterBuildingScript(lua_State* L);
 // Islands announce themselves so that script handles never reach one that has gone.
 void AddScriptIsland(VDAGlade* island);
 void RemoveScriptIsland(VDAGlade* island);
+// The island is still one a script may reach.
+bool IsScriptIsland(const VDAGlade* island);

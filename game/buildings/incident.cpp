@@ -7,7 +7,7 @@
 #include "engine/core/base/text/script_quote.h"
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_types.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade.h"
@@ -188,6 +188,8 @@ void VDABuilding::SetBuildingEvent(std::unique_ptr<VDABuildingEvent> event) {
   incidentStops = incident->StopsBuilding();
   RefreshCoverage();
   OnIncidentStarted();
+  // A level building with an incident differs from the level file: the saved island must keep it.
+  RecordChange();
   if (slots) slots->RefreshIncidentSlots();
 }
 

@@ -10,8 +10,8 @@
 #include "engine/core/base/util/weighted_table.h"
 #include "engine/script/table_readers.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_types.h"
-#include "game/buildings/data/record_limits.h"
+#include "game/tables/building_types.h"
+#include "game/tables/record_limits.h"
 #include "game/buildings/incident.h"
 #include "game/shell/player_level.h"
 

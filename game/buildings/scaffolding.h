@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 
 class VDAObject;
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/base/log/log.h"
 #include "engine/script/table_readers.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/table_util.h"
 

@@ -28,8 +28,24 @@ void SetCaption(ui::UIWidget* w, const char* text) {
   w->SetIsActive(false);
 }
 
+// A mode made without an island has no level, never cheats, and has no level to end: that end is
+// logged once.
+class DetachedModeIsland : public VDAModeIsland {
+ public:
+  std::string LevelName() const override { return {}; }
+  bool IsCheating() const override { return false; }
+  void OnLevelComplete(const std::string&) override {
+    if (logged_) return;
+    logged_ = true;
+    LOG_WARNING("Game mode: no island to end the level of");
+  }
+
+ private:
+  bool logged_ = false;
+};
+
 VDAModeIsland& DefaultIsland() {
-  static VDAModeIsland island;
+  static DetachedModeIsland island;
   return island;
 }
 

@@ -19,14 +19,17 @@ std::string GameModeToString(int kind);
 // -1 for a name that is no mode's.
 int GameModeFromString(std::string_view name);
 
-// What a mode needs of its island. The defaults reach the UI manager's panels and the online score
-// table; an island without a level answers an empty name.
+// What a mode needs of its island. The island answers its level, its cheat flag and the level's
+// end itself; the panels, script text and scores go by default to the UI manager, the console and
+// the online score table.
 class VDAModeIsland {
  public:
   virtual ~VDAModeIsland() = default;
-  virtual std::string LevelName() const { return {}; }
-  virtual bool IsCheating() const { return false; }
-  virtual void OnLevelComplete(const std::string& nextLevel) { (void)nextLevel; }
+  // The running level's name; empty without one.
+  virtual std::string LevelName() const = 0;
+  // The tester's profile: its scores are not submitted.
+  virtual bool IsCheating() const = 0;
+  virtual void OnLevelComplete(const std::string& nextLevel) = 0;
   virtual ui::UIWidget* FindWidget(const std::string& panel, const std::string& name) const;
   virtual void RunScript(const std::string& text);
   virtual void SubmitScore(int32_t score, int mode, int levelId);

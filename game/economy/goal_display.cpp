@@ -11,8 +11,8 @@
 #include "engine/render/font/font_manager.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_checkbox.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/goals.h"
@@ -182,6 +182,17 @@ void VDAGoalManager::RefreshGoalListUI() {
     if (ui::UIWidget* w = panel->GetWidgetByName("itemlist_" + Number(row))) w->SetIsVisible(false);
 }
 
+const VDAGoal* VDAGoalManager::GoalOfLine(int n) const {
+  if (n < 0) return nullptr;
+  int line = 0;
+  for (const VDAGoal* goal : stage_) {
+    if (!goal->IsPrerequisiteDone()) continue;
+    if (line++ == n) return goal;
+  }
+  const VDAGoal* last = stage_.empty() ? nullptr : stage_.back();
+  return last && last->IsPrerequisiteDone() ? last : nullptr;
+}
+
 std::vector<std::string> VDAGoalManager::DebugLines() const {
   std::vector<std::string> lines;
   char line[512];
@@ -238,15 +249,12 @@ void VDAGoalManager::ShowUnlocks(int oldLevel, int newLevel, bool all) {
     announced = true;
   }
   if (announced) host_->QueueSound(kUnlockSound);
-  // Hosts that follow the announcements themselves still hear of them.
-  host_->ShowUnlocks(oldLevel, newLevel, all);
 }
 
 void VDAGoalManager::FlushUnlocks() {
   const std::vector<std::string> names = Pending();
   Pending().clear();
   for (const std::string& name : names) host_->HighlightOptionButton(name);
-  host_->FlushUnlocks();
 }
 
 void VDAGoalManager::CollectUnlocks(std::vector<std::string>& names, int minLevel, int maxLevel, bool all) {

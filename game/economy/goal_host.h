@@ -1,7 +1,7 @@
 // What the goals read of the running island and what they tell it, its display, its advisor and the
 // screens. The economy sits below the island: the island implements this and hands it to its goal
-// manager. Every operation has a harmless default, so a host that lacks a service (no advisor, no
-// display yet) simply leaves those steps out.
+// manager. Every operation must be answered by the host, so an island that forgets one does not
+// build; a manager made without an island gets the detached host below.
 #pragma once
 
 #include <cstdint>
@@ -31,44 +31,74 @@ class VDAGoalHost {
 
   // Buildings standing on the island. Names and types compare without case.
   virtual int GetBuildingCount(const std::string& name, const std::string& typeName, bool onlyFinished,
-                               bool withUpgrades) const;
+                               bool withUpgrades) const = 0;
   // Opaque handles of the standing buildings, valid until the island changes.
-  virtual std::vector<int> GetBuildingsByName(const std::string& name, bool withUpgrades) const;
-  virtual std::vector<int> GetBuildingsOfTypeName(const std::string& typeName) const;
-  virtual bool IsConnectedTo(int building, int other) const;
-  // Whether a building of the name `building` is `name` or an upgrade of it (the building table by default).
-  virtual bool IsSameOrUpgradeOf(const std::string& name, const std::string& building) const;
-  virtual bool IsConsultantHired(const std::string& name) const;
-  // An unknown blueprint counts as owned, as the blueprint store answers it.
-  virtual bool IsBlueprintOwned(const std::string& name) const;
-  virtual VDAGoalFigures Figures() const;
+  virtual std::vector<int> GetBuildingsByName(const std::string& name, bool withUpgrades) const = 0;
+  virtual std::vector<int> GetBuildingsOfTypeName(const std::string& typeName) const = 0;
+  virtual bool IsConnectedTo(int building, int other) const = 0;
+  // Whether a building of the name `building` is `name` or an upgrade of it.
+  virtual bool IsSameOrUpgradeOf(const std::string& name, const std::string& building) const = 0;
+  virtual bool IsConsultantHired(const std::string& name) const = 0;
+  // Whether the blueprint has been researched; an unknown blueprint counts as owned, as the
+  // blueprint store answers it.
+  virtual bool IsBlueprintOwned(const std::string& name) const = 0;
+  virtual VDAGoalFigures Figures() const = 0;
   // The record of the running level; null while none.
-  virtual const VDA_LEVEL_DATA* LevelRecord() const;
+  virtual const VDA_LEVEL_DATA* LevelRecord() const = 0;
 
   // The advisor's reactions.
-  virtual void OnGoalCompleted(const VDAGoal& goal);
-  virtual void OnGoalLost(const VDAGoal& goal);
+  virtual void OnGoalCompleted(const VDAGoal& goal) = 0;
+  virtual void OnGoalLost(const VDAGoal& goal) = 0;
   // The island after a pass that moved goals.
-  virtual void UpdateTouristUnlocks();
-  virtual void SaveToRMS();
+  virtual void UpdateTouristUnlocks() = 0;
+  virtual void SaveToRMS() = 0;
   // A finished stage's summary, and the end of the level's last stage with the next level's name.
-  virtual void ShowStageSummary(int stage);
-  virtual void OnLevelComplete(const std::string& nextLevel);
-  // Notices and highlighted build buttons of what the levels above `from` up to `to` unlock.
-  virtual void ShowUnlocks(int from, int to, bool stageOnly);
-  virtual void FlushUnlocks();
-  // A notice with a finished text (no key); the island's notice stack by default has none.
-  virtual void PostNotice(const std::string& kind, const std::string& text, const std::string& icon);
+  virtual void ShowStageSummary(int stage) = 0;
+  virtual void OnLevelComplete(const std::string& nextLevel) = 0;
+  // A notice with a finished text (no key) on the island's notice stack.
+  virtual void PostNotice(const std::string& kind, const std::string& text, const std::string& icon) = 0;
   // Lights the build button offering that building, when the HUD shows one.
-  virtual void HighlightOptionButton(const std::string& name);
+  virtual void HighlightOptionButton(const std::string& name) = 0;
   // Widgets enabled by player level; `activate` runs the activation scripts of newly enabled ones.
-  virtual void SetUILevel(int level, bool activate);
+  virtual void SetUILevel(int level, bool activate) = 0;
 
-  // Script text for the console and sound events of the catalogue by index: the economy's routes
-  // (econ::RunScript, econ::QueueSound) by default.
-  virtual void RunScript(const std::string& text);
-  virtual void QueueSound(int index);
+  // Script text for the console and sound events of the catalogue by index.
+  virtual void RunScript(const std::string& text) = 0;
+  virtual void QueueSound(int index) = 0;
 
-  // The host used when none is given: every default above.
+  // The detached host, for a manager made without an island.
   static VDAGoalHost& Default();
+};
+
+// Goals without an island (table checks, benchmarks): nothing stands and nothing is hired, the
+// building table answers upgrade chains, script text and sounds take the economy's routes
+// (econ::RunScript, econ::QueueSound). What would reach an island (notices, summaries, the level's
+// end) is dropped, with one log line the first time, so a goal manager that lost its island shows.
+class VDADetachedGoalHost : public VDAGoalHost {
+ public:
+  int GetBuildingCount(const std::string& name, const std::string& typeName, bool onlyFinished,
+                       bool withUpgrades) const override;
+  std::vector<int> GetBuildingsByName(const std::string& name, bool withUpgrades) const override;
+  std::vector<int> GetBuildingsOfTypeName(const std::string& typeName) const override;
+  bool IsConnectedTo(int building, int other) const override;
+  bool IsSameOrUpgradeOf(const std::string& name, const std::string& building) const override;
+  bool IsConsultantHired(const std::string& name) const override;
+  bool IsBlueprintOwned(const std::string& name) const override;
+  VDAGoalFigures Figures() const override;
+  const VDA_LEVEL_DATA* LevelRecord() const override;
+  void OnGoalCompleted(const VDAGoal& goal) override;
+  void OnGoalLost(const VDAGoal& goal) override;
+  void UpdateTouristUnlocks() override;
+  void SaveToRMS() override;
+  void ShowStageSummary(int stage) override;
+  void OnLevelComplete(const std::string& nextLevel) override;
+  void PostNotice(const std::string& kind, const std::string& text, const std::string& icon) override;
+  void HighlightOptionButton(const std::string& name) override;
+  void SetUILevel(int level, bool activate) override;
+  void RunScript(const std::string& text) override;
+  void QueueSound(int index) override;
+
+ private:
+  void Dropped(const char* what);
+  bool logged_ = false;
 };

@@ -273,6 +273,9 @@ class VDAGoalManager : public script::StateHolder {
   // The overlay's lines, each goal's Desc passed as a value, never as a format.
   std::vector<std::string> DebugLines() const;
   void Render();
+  // The goal shown on HUD goal line n (from 0): the stage's goals whose prerequisite is done, in
+  // order; past the last, the stage's last goal when its prerequisite is done; else null.
+  const VDAGoal* GoalOfLine(int n) const;
   std::string GetCurrentGoalName() const;
   std::string GetCurrentGoalDesc() const;
   // A notice per building and consultant the levels oldLevel + 1 .. newLevel unlock; `all` takes

@@ -36,6 +36,11 @@ enum StatisticsCounter : int {
   kCounterAdvertising = 5,
   kCounterBuildings = 6,
   kCounterMisc = 7,
+  // Sales income; "GetProfitSales" sums these (and 15, which the scripts may write).
+  kCounterSalesLodging = 10,
+  kCounterSalesAttractions = 11,
+  kCounterSalesEateries = 12,
+  kCounterSalesOther = 13,
   kCounterRecipesResearched = 22,
   kCounterBuildingsBought = 23,
   kCounterBuildingsUpgraded = 24,

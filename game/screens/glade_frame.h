@@ -20,16 +20,29 @@ class GladeFrameHud : public IslandFrameHud {
   void Update(float /*dt*/) override {}
   void Render() override {}
   bool IsBlocking() const override;
-  bool IsPointerOver() const override { return false; }
+  // The HUD's own pointer test: a pointer on its buttons, options and hover elements neither
+  // scrolls the island at the screen's edge nor hovers the objects under it.
+  bool IsPointerOver() const override;
   bool HasFreeEventSlot() const override;
   void ShowScrollArrows(bool left, bool right, bool up, bool down) override;
   void SetDayTransition(bool on) override;
-  // The speed button follows the level screen's speed.
-  void SetSpeedButton(const std::string& /*up*/, const std::string& /*over*/, const std::string& /*down*/,
-                      const std::string& /*clickScript*/) override {}
+  void SetSpeedButton(const std::string& up, const std::string& over, const std::string& down,
+                      const std::string& clickScript) override;
   void PushVictoryPopup() override;
   void PushStageSummary(int32_t stage) override;
 
  private:
   GladeIsland& island_;
+};
+
+// The application's window, and the popups that hold the island: an open help tip, and a score
+// request while scores are uploaded. No window (headless tools) counts as focused with the
+// pointer inside.
+class GladeWindow : public IslandWindow {
+ public:
+  bool HasFocus() const override;
+  bool IsFullScreen() const override;
+  bool IsPointerInside() const override;
+  bool IsHelpPopupOpen() const override;
+  bool IsScoreRequestRunning() const override;
 };

@@ -1,17 +1,17 @@
 // The level screen's island: the world's island wired to the HUD and the notices.
 #include "game/screens/glade_island.h"
 
-
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
-#include "game/buildings/data/building_types.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_types.h"
+#include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
+#include "game/screens/help.h"
 #include "game/shell/constants.h"
 #include "game/world/glade_living.h"
 #include "game/world/tools/brush.h"
@@ -25,6 +25,7 @@ GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   glade_.Hooks().incidentSlots = this;
   // Winning: the island's frame opens the victory popup and the stage summary on the HUD.
   glade_.FrameHooks().hud = &frameHud_;
+  glade_.FrameHooks().window = &window_;
   // Guidance.
   advisor_ = std::make_unique<GladeAdvisor>(glade_, [this] { return hud_.get(); });
   glade_.FrameHooks().advisor = advisor_.get();
@@ -39,6 +40,7 @@ GladeIsland::~GladeIsland() {
   glade_.Hooks().notices = nullptr;
   glade_.Hooks().incidentSlots = nullptr;
   glade_.FrameHooks().hud = nullptr;
+  glade_.FrameHooks().window = nullptr;
   DestroyHud();
 }
 
@@ -47,7 +49,7 @@ void GladeIsland::CreateHud() {
     hud_ = std::make_unique<VDAUI>(this);
     hud_->Load();
     // HUD details: the scripts offer the build options once there are buttons to fill.
-    RunScript("RefreshSelectBuildingUI(true,true)");
+    RunScript("RefreshBuildingTab()");
   }
   RefreshHud();
 }
@@ -57,7 +59,7 @@ void GladeIsland::RefreshHud() {
   hud_->SetScrollArrows(false, false, false, false);
   hud_->SetFunds(glade_.GoldCount(), true);
   hud_->SetWood(glade_.Resources().GetResourceC("Wood"), true);
-  hud_->UpdateGameSpeedButton(speed_);
+  hud_->UpdateGameSpeedButton(glade_.GetGameSpeed());
   if (const VDA_LEVEL_DATA* level = glade_.LevelData()) hud_->SetLevelName(level->Desc);
 }
 
@@ -77,7 +79,6 @@ bool GladeIsland::Load(const std::string& levelName) {
   // the player's saved island) follows it here rather than in the script that asked; the level
   // editor works on the level file as it stands.
   if (!glade_.IsEditorOpen()) glade_.LoadFromRMS();
-  timeOfDay_ = 0.0f;
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
   RefreshHud();
@@ -94,11 +95,6 @@ bool GladeIsland::Load(const std::string& levelName) {
 
 void GladeIsland::Update(float dt) {
   glade_.Update(dt);
-  const VDAConstants& constants = GetConstant();
-  const float dayLength =
-      static_cast<float>(constants.GetInt("TimeUnit")) * static_cast<float>(constants.GetInt("DayUnits"));
-  timeOfDay_ += dt;
-  if (dayLength > 0.0f && timeOfDay_ >= dayLength) timeOfDay_ -= dayLength;
   // Notices wait with the simulation, as its other timers do.
   if (!glade_.IsPaused() && !glade_.IsEditorOpen()) notices_->Update(dt);
   if (!hud_) return;
@@ -126,6 +122,8 @@ void GladeIsland::RenderInterface() {
 }
 
 void GladeIsland::AddVisiblePanel(const std::string& name, const std::string& command, bool modal) {
+  // A panel opened over the game closes the help tip on show.
+  if (GetHelp().IsPopupOpen()) GetHelp().RemoveCurrent();
   if (hud_) hud_->AddVisiblePanel(name, command, modal);
 }
 void GladeIsland::RemoveVisiblePanel(const std::string& name) {
@@ -135,10 +133,8 @@ void GladeIsland::ClearVisiblePanels(bool runCommands) {
   if (hud_) hud_->ClearVisiblePanels(runCommands);
 }
 
-void GladeIsland::SetGameSpeed(int32_t speed) {
-  speed_ = speed;
-  if (hud_) hud_->UpdateGameSpeedButton(speed_);
-}
+// The island refreshes the HUD's speed button through its frame hooks.
+void GladeIsland::SetGameSpeed(int32_t speed) { glade_.SetGameSpeed(speed); }
 
 void GladeIsland::SetPopulationAndOccupancy(int32_t population, int32_t capacity) {
   if (hud_) hud_->SetPopulationAndOccupancy(population, capacity);

@@ -59,13 +59,13 @@ class GladeIsland : public IslandView,
   void ResetMouseState() override { glade_.ResetMouseState(); }
 
   const VDA_LEVEL_DATA* LevelRecord() const override { return glade_.LevelData(); }
-  // The island keeps no day clock yet: the first day lasts.
-  int32_t DayCount() const override { return 0; }
+  // Every screen reads the island's own clock, which follows the game speed and waits while paused.
+  int32_t DayCount() const override { return glade_.Day(); }
   int32_t PollutionFigure() const override { return glade_.pollutionTotal; }
   int32_t LodgingCapacity() const override { return glade_.capacity; }
   int32_t Population() const override { return glade_.population; }
-  float TimeOfDay() const override { return timeOfDay_; }
-  int32_t GameSpeed() const override { return speed_; }
+  float TimeOfDay() const override { return glade_.GetTimeOfDay(); }
+  int32_t GameSpeed() const override { return glade_.GetGameSpeed(); }
   // Build options.
   int32_t GoldCount() const override { return glade_.GoldCount(); }
   float ConsultantDiscount(const std::string& typeName) override;
@@ -82,6 +82,9 @@ class GladeIsland : public IslandView,
   float StageElapsed() const override;
   int32_t StartPollution() const override { return startPollution_; }
   int32_t GoldBonus() const override;
+  // The stage summary's "new" lines: what the goals of the next stage unlock.
+  int32_t NextStage(int32_t stage) const override;
+  std::vector<std::string> StageUnlockDescs(int32_t stage) const override;
   void RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) override;
   void RunScript(const std::string& text) override;
   void QueueSound(int32_t index) override;
@@ -148,6 +151,9 @@ class GladeIsland : public IslandView,
   void HighlightOptionButton(const std::string& name) override {
     if (hud_) hud_->HighlightOptionButton(name);
   }
+  // A critter left the map: its panel goes with it; a clicked tourist's panel opens.
+  void ForgetCritter(const VDAObject* critter) override;
+  void RefreshTouristInfo(const VDAObject* tourist) override;
   // A click on a portrait finds its tourist on the map.
   void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
                        const std::string& critterName) override {
@@ -159,6 +165,9 @@ class GladeIsland : public IslandView,
   // What the island posts as notices: a text key with its parameter joined by '%'.
   void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
                   const std::string& icon, const std::string& clickScript) override;
+  bool TakeNoticeAt(const math::Vec2& point, bool runScript) override {
+    return runScript ? notices_->Click(point) : notices_->Dismiss(point);
+  }
 
   void RefreshHud();
   // The island's incidents reach the HUD's event slots.
@@ -182,7 +191,6 @@ class GladeIsland : public IslandView,
   std::unique_ptr<VDAEventManager> notices_;
   // The island's frame reaches the HUD through this; the level's end opens the victory popup.
   GladeFrameHud frameHud_{*this};
-  float timeOfDay_ = 0.0f;
-  int32_t speed_ = kNormalSpeed;
+  GladeWindow window_;
   int32_t startPollution_ = 0;
 };

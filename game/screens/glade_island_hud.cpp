@@ -1,8 +1,8 @@
 // What the running island tells the HUD's event slots: its incidents, by building id.
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_types.h"
 #include "game/shell/player_level.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/tools/brush.h"
@@ -119,6 +119,14 @@ bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
   const math::Vec2 below = glade_.TileToWorld(b->tileX, b->tileY + b->height);
   out.anchor = math::Vec2(corner.x, corner.y + (below.y - corner.y));
   return true;
+}
+
+void GladeIsland::ForgetCritter(const VDAObject* critter) {
+  if (hud_ && critter && hud_->ShownTourist() == critter->id) hud_->RefreshTouristInfo(0);
+}
+
+void GladeIsland::RefreshTouristInfo(const VDAObject* tourist) {
+  if (hud_ && tourist) hud_->RefreshTouristInfo(tourist->id);
 }
 
 uint32_t GladeIsland::SelectedTourist() const {

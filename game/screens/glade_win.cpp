@@ -7,6 +7,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/services/console/console.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "game/tables/building_data.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
@@ -43,6 +44,15 @@ float GladeIsland::StageElapsed() const { return glade_.Stats().ElapsedTime(); }
 int32_t GladeIsland::GoldBonus() const {
   const int64_t bonus = static_cast<int64_t>(glade_.Resources().GetResourceC("Gold")) + glade_.TotalGold();
   return static_cast<int32_t>(std::clamp<int64_t>(bonus, INT32_MIN, INT32_MAX));
+}
+
+int32_t GladeIsland::NextStage(int32_t stage) const { return NextGoalStage(stage); }
+
+std::vector<std::string> GladeIsland::StageUnlockDescs(int32_t stage) const {
+  std::vector<std::string> descs;
+  if (!glade_.Goals()) return descs;
+  for (const std::string& name : StageUnlocks(*glade_.Goals(), stage)) descs.push_back(GetBuildingData().GetDesc(name));
+  return descs;
 }
 
 void GladeIsland::RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) {

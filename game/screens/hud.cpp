@@ -241,10 +241,11 @@ void VDAUI::Bind(ui::UIWidget* screen) {
   BindOptions(screen);
   BindPortraits(screen);
   BindInfoPanels(screen);
+  // The time line first: it is one of the hover elements.
+  MakeTimeWidget();
   BindHoverElements(screen);
   BindToolButtons(screen);
   ClearInfoText();
-  MakeTimeWidget();
   RefreshTimeWidget();
 }
 
@@ -310,7 +311,10 @@ void VDAUI::UpdateDayAndMedal() {
     else if (day <= level->TimeBonus2)
       medal = kSilver;
   }
-  SetTextIfChanged(dayBox, Plain(day));
+  if (dayBox->GetRawText() != Plain(day)) {
+    dayBox->SetText(Plain(day));
+    LOG_COMMENT("The HUD shows day " << day);
+  }
   const int32_t pollution = island_->PollutionFigure();
   if (pollution <= level->PollutionLow)
     medal -= 1;
@@ -418,13 +422,18 @@ void VDAUI::SetScrollArrows(bool left, bool right, bool up, bool down) {
 }
 
 void VDAUI::UpdateGameSpeedButton(int32_t speedIndex) {
+  const char* kind = speedIndex == 2 ? "btn_fourtimes_" : "btn_normal_";
+  SetGameSpeedButton(std::string(kind) + "up", std::string(kind) + "over", std::string(kind) + "down",
+                     "GetGlade():ToggleGameSpeed()");
+}
+
+void VDAUI::SetGameSpeedButton(const std::string& up, const std::string& over, const std::string& down,
+                               const std::string& clickScript) {
   ui::UIWidget* button = Bound(kGameSpeed);
   if (!button) return;
-  const char* const fast[] = {"btn_fourtimes_up", "btn_fourtimes_over", "btn_fourtimes_down"};
-  const char* const normal[] = {"btn_normal_up", "btn_normal_over", "btn_normal_down"};
-  const char* const* images = speedIndex == 2 ? fast : normal;
-  for (int32_t state = 0; state < 3; ++state) button->SetSkinImage(state, images[state]);
-  button->SetEventScript(ui::kEventLmbRelease, "GetGlade():ToggleGameSpeed()");
+  const std::string* images[] = {&up, &over, &down};
+  for (int32_t state = 0; state < 3; ++state) button->SetSkinImage(state, *images[state]);
+  button->SetEventScript(ui::kEventLmbRelease, clickScript);
 }
 
 // ---- visible panels

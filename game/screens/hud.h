@@ -254,6 +254,9 @@ class VDAUI {
   void SetLevelName(const std::string& text);
   void SetScrollArrows(bool left, bool right, bool up, bool down);
   void UpdateGameSpeedButton(int32_t speedIndex);
+  // The button's three images and its click script, as the island sets them.
+  void SetGameSpeedButton(const std::string& up, const std::string& over, const std::string& down,
+                          const std::string& clickScript);
 
   // Panels scripts open over the game, each with the command that closes it.
   void AddVisiblePanel(const std::string& name, const std::string& command, bool modal);

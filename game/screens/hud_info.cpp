@@ -8,8 +8,8 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/ui/widgets/ui_progress.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_types.h"
 #include "game/economy/blueprints.h"
 #include "game/screens/hud.h"
 #include "game/shell/constants.h"
@@ -375,6 +375,19 @@ void VDAUI::UpdateOptionPreview() {
   hoveredOption_ = ui::WidgetHandle();
   if (islandInput_ && island_) {
     const math::Vec2 pointer = island_->PointerPosition();
+    // The upgrade button previews the upgrade it offers for the shown building.
+    ui::UIWidget* upgrade = Info(kUpgradeBtn);
+    HudSource::BuildingInfo shown;
+    if (upgrade && upgrade->GetIsVisible() && upgrade->HitTest(pointer) && shownBuilding_ != 0 &&
+        island_->ReadBuilding(shownBuilding_, shown) && !shown.upgradeName.empty()) {
+      hoveredOption_ = upgrade->GetHandle();
+      if (!(previous == hoveredOption_)) {
+        ShowBlueprintInfo(shown.upgradeName);
+        // Still the shown building's button, under the pointer.
+        Show(upgrade, true);
+      }
+      return;
+    }
     for (const OptionRecord& option : options_) {
       ui::UIWidget* button = ui::ResolveWidget(option.button);
       if (!button || !button->GetIsVisible() || !button->HitTest(pointer)) continue;

@@ -85,7 +85,8 @@ void VDAUITimeWidget::UpdateProgress() {
 
 bool VDAUITimeWidget::Tick(float dt) {
   if (ui::UIWidget* bar = Bar()) {
-    SetPositionRelativeToParent(math::Vec2(0.0f, 0.0f));
+    // Over its bar, where the pointer finds it.
+    SetPositionRelativeToParent(bar->GetPosition());
     SetSize(bar->GetSize());
   }
   if (!ui::UIWidget::Tick(dt)) return false;
@@ -121,6 +122,8 @@ void VDAUI::MakeTimeWidget() {
     widget = made.get();
     if (!bar->AddChild(std::move(made))) return;
   }
+  // On its bar from the start, not at the screen's corner until its first tick.
+  widget->SetPositionRelativeToParent(bar->GetPosition());
   timeWidget_ = widget->GetHandle();
 }
 

@@ -108,3 +108,9 @@ bool GladeAdvisor::BuildingNeedsBlueprint(const std::string& building) const {
   const VDA_LEVEL_DATA* level = LevelRecord();
   return !GetBlueprints().IsOwned(building, level ? level->BaseLevel : -1);
 }
+
+void GladeAdvisor::ShowGoalAdvice(const std::string& advisorKey) {
+  if (!advisor_) return;
+  advisor_->Dismiss(true);
+  advisor_->ShowMessage(advisorKey, "", true, true);
+}

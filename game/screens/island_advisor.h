@@ -35,6 +35,7 @@ class GladeAdvisor : public IslandAdvisor, public AdvisorHost {
   }
   void EndTutorial() override;
   void OnEditorStarted() override;
+  void ShowGoalAdvice(const std::string& advisorKey) override;
 
   // Drawn over the display.
   void RenderOverlay();

@@ -56,14 +56,18 @@ void VDAEvent::Show(ui::UIWidget* widget) {
   if (!widget) return;
   if (ui::UIWidget* label = widget->GetWidgetByName("text")) {
     const size_t cut = text.find('%');
-    if (!text.empty() && cut != std::string::npos) {
-      const std::string key = text.substr(0, cut);
+    const std::string key = text.substr(0, cut);
+    std::string parameter;
+    if (cut != std::string::npos) {
       const size_t next = text.find('%', cut + 1);
-      const std::string parameter = text.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
-      label->SetWideText(ReplaceParam(key, &parameter, 1));
+      parameter = text.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
+      // The parameter is a key as well (a building's description), or a value shown as it is.
+      const std::string shownParameter = WideToUtf8(ReplaceParam(parameter, nullptr, 0));
+      label->SetWideText(ReplaceParam(key, &shownParameter, 1));
     } else {
       label->SetText(text);
     }
+    if (manager) manager->NoteShown(label->GetText(), {key, parameter});
   }
   if (ui::UIWidget* icon = widget->GetWidgetByName("icon_base")) icon->SetSkinImage(0, iconBase);
   if (ui::UIWidget* overlay = widget->GetWidgetByName("icon_overlay")) {
@@ -84,6 +88,25 @@ void VDAEvent::RunScript() {
 void VDAEvent::PlaySound() { audio::AudioManager::Instance().QueueSound(kNotifySound, false); }
 
 // ---- the manager
+
+bool LooksLikeTextKey(std::string_view text) {
+  bool letter = false;
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z')
+      letter = true;
+    else if (!(c >= '0' && c <= '9') && c != '_')
+      return false;
+  }
+  return letter;
+}
+
+void VDAEventManager::NoteShown(const std::string& shown, std::initializer_list<std::string> keys) {
+  LOG_COMMENT("Notice shows: " << shown);
+  // A key without text shows bare: once per key in the log, where the clean-log runs find it.
+  for (const std::string& key : keys)
+    if (LooksLikeTextKey(key) && ReplaceParam(key, nullptr, 0) == Utf8ToWide(key) && unknownKeys_.insert(key).second)
+      LOG_WARNING("Notice text " << key << " has no entry in the string table");
+}
 
 VDAEventManager::VDAEventManager(NoticeHost* island) : island_(island) {
   ui::UIManager& manager = ui::GetUIMan();
@@ -209,6 +232,7 @@ bool VDAEventManager::Hit(const math::Vec2& point, bool runScript) {
     VDAEvent* notice = notices_[i].notice.get();
     // Out of the list first: the script may post notices, which would move the entries.
     Remove(i);
+    LOG_COMMENT("Notice " << notice->text << (runScript ? " clicked" : " closed"));
     if (runScript) notice->RunScript();
     return true;
   }

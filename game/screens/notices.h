@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,9 @@
 class VDAEventManager;
 
 enum NoticeKind : int32_t { kNoticeInfo = 0, kNoticeSales = 1, kNoticeGoal = 2, kNoticeWarning = 3, kNoticeUnknown = 5 };
+
+// Capitals, digits and '_' with at least one letter: a string-table key shown as it stands.
+bool LooksLikeTextKey(std::string_view text);
 
 // Ignoring case; kNoticeUnknown for any other name.
 int32_t NoticeKindFromString(std::string_view name);
@@ -101,6 +106,8 @@ class VDAEventManager {
   ui::UIWidget* WidgetOf(size_t i) const { return i < notices_.size() ? ui::ResolveWidget(notices_[i].widget) : nullptr; }
   size_t FreeWidgetCount() const { return free_.size(); }
   size_t RemovedCount() const { return removed_.size(); }
+  // A notice has put its text on screen: logged, with one warning for each key without text.
+  void NoteShown(const std::string& shown, std::initializer_list<std::string> keys);
 
  private:
   struct Entry {
@@ -121,4 +128,5 @@ class VDAEventManager {
   math::Vec2 widgetSize_{0.0f, 0.0f};
   std::vector<std::unique_ptr<VDAEvent>> removed_;
   math::Counter purgeTimer_{10.0f};
+  std::set<std::string> unknownKeys_;
 };

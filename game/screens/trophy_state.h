@@ -10,7 +10,7 @@
 
 #include "engine/anim/particles/part2d.h"
 #include "engine/core/base/math/math_counter.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "engine/ui/widgets/ui_widget.h"
 #include "game/screens/menu_state.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/base/text/text_util.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/blueprints.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/screens/advisor.h"
 #include "game/screens/tutorial_data.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/base/math/math_counter.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/screens/hud.h"
 #include "game/screens/summary.h"
 

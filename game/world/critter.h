@@ -10,7 +10,7 @@
 
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/map_object.h"
 
 class VDAGlade;

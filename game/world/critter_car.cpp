@@ -165,7 +165,7 @@ void VDACritterWorkcar::UpdateInside(float dt) {
   }
   if (s->demolitionOrdered && !s->demolishing && s->Destroy()) {
     facing = FacingToward(*this, *s);
-    s->StartWorkAnimation();
+    s->StartWorkAnimation(*this);
   }
   if (s->WorkerCount() < n) {
     if (animKind != kAnimIdle) SetAnimation(kAnimIdle, false);
@@ -179,7 +179,7 @@ void VDACritterWorkcar::UpdateInside(float dt) {
     return;
   } else {
     facing = FacingToward(*this, *s);
-    s->StartWorkAnimation();
+    s->StartWorkAnimation(*this);
   }
   if (joined && !wentIn) {
     MoveTowardBuilding(kMoveGoIn, *s, -1.0f);
@@ -259,7 +259,7 @@ void VDACritterEventcar::UpdateInside(float dt) {
   if (s && SiteHasIncident()) {
     if (!s->incident->AdvanceResponse(dt, critterKind)) {
       facing = FacingToward(*this, *s);
-      s->StartWorkAnimation();
+      s->StartWorkAnimation(*this);
       return;
     }
     if (!s->incident->finished) s->incident->Finish();

@@ -452,7 +452,7 @@ void VDACritterTourist::UpdateInside(float dt) {
   VDABuilding* b = Target();
   if (b && b->Interact(dt, this)) {
     facing = FacingToward(*this, *b);
-    b->StartWorkAnimation();
+    b->StartWorkAnimation(*this);
     return;
   }
   SetMode(kCritterWalking);

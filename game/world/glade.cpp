@@ -6,13 +6,16 @@
 #include <cstdlib>
 
 #include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_lua.h"
-#include "engine/ui/sprites/sprite_batch.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/sprite_batch.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/object_selection.h"
+#include "game/world/tile.h"
+#include "game/world/trash.h"
 #include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
@@ -77,6 +80,9 @@ VDAGlade::VDAGlade() {
   InitGrid();
   AddScriptIsland(this);
   LinkCritterHooks();
+  const GameRMS* rms = GameRMS::GetScriptInstance();
+  cheatEnabled_ = rms && rms->IsCheating();
+  LinkPlantMaker();
 }
 
 VDAGlade::~VDAGlade() {
@@ -106,6 +112,11 @@ void VDAGlade::RemoveEverything() {
   brush_.reset();
   for (VDABuilding* b : buildingList_) buildingHandles_.Release(b->handle);
   buildingList_.clear();
+  for (std::unique_ptr<VDAPlant>& p : ownedPlants_) {
+    if (VDATile* t = GetTile(p->tileX, p->tileY); t && t->object == p.get()) t->object = nullptr;
+    deleter_.DeleteLater(std::move(p));
+  }
+  ownedPlants_.clear();
   drawList_.clear();
   occupancy_.clear();
   // Deleted at the next safe point, not under a frame that may still be walking them.
@@ -611,10 +622,13 @@ void VDAGlade::OnResearchProgress(const BLUEPRINT_DATA& blueprint, float fractio
   if (hooks_.hud) hooks_.hud->SetOptionResearchProgress(blueprint.Name, fraction);
 }
 void VDAGlade::OnResearchComplete(const BLUEPRINT_DATA& blueprint) {
+  if (goalManager_) BlueprintGoals(*goalManager_, blueprint.Name);
   if (!hooks_.hud) return;
   hooks_.hud->RefreshOptionButtons();
   hooks_.hud->HighlightOptionButton(blueprint.Name);
 }
-void VDAGlade::OnConsultant(const CONSULTANT_DATA& /*consultant*/, bool /*hired*/) {}
+void VDAGlade::OnConsultant(const CONSULTANT_DATA& consultant, bool hired) {
+  if (goalManager_) ConsultantGoals(*goalManager_, consultant.Name, hired);
+}
 
 void VDAGlade::RunConsole(const std::string& line) { econ::RunScript(line); }

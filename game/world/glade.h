@@ -14,7 +14,7 @@
 #include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade_goals.h"
 #include "game/world/glade_view.h"
@@ -31,6 +31,7 @@ class VDABrush;
 class VDABuilding;
 class VDACritter;
 class VDATrash;
+class VDAPlant;
 class EventCarDispatch;
 class VDAGraph;
 class VDATextFX;
@@ -203,6 +204,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Counts a building's takings in the running statistics period, by the kind of building.
   enum class IncomeKind { kLodging, kAttraction, kEatery, kOther };
   void AddIncome(IncomeKind kind, int32_t gold);
+  // The profile's statistics (income, and sales by kind) count it too; and they start the level
+  // afresh, knowing its record, when it starts or comes back.
+  void CountIncome(IncomeKind kind, int32_t gold);
+  void StatisticsNewMap();
   void AddRoadExpense(int32_t gold);
   VDAGameStats& Stats() { return *stats_; }
   const VDAGameStats& Stats() const { return *stats_; }
@@ -232,7 +237,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   float UnitProgress() const;
   void RestoreClock(float unitProgress, int32_t unitsToday, int32_t day);
   bool IsPaused() const { return paused_; }
+  // The tester's profile was current when the island was made: its scores are not submitted.
   void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
+  bool IsCheatEnabled() const { return cheatEnabled_; }
   void StartNewDay();
   void StartNewDayInternal();
   void OnLevelComplete(const std::string& nextLevel);
@@ -253,6 +260,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void SetEconomy(VDAStatistics* statistics, VDABlueprints* blueprints, VDATrophies* trophies);
   void UseGlobalEconomy();
   VDABlueprints* Blueprints() const { return blueprints_; }
+  VDAStatistics* Statistics() const { return statistics_; }
+  VDATrophies* Trophies() const { return trophies_; }
   void SetGameMode(std::unique_ptr<VDAGameMode> mode);
   VDAGameMode* GameMode() const { return gameMode_.get(); }
   void SetGoalManager(std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goals);
@@ -271,6 +280,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);
   void EdgeScroll(float dt, bool edges, bool keys);
+  // The frame's window hooks, or the application's window when none is set.
+  IslandWindow& Window() const;
   void CameraGlide(float dt);
   void SnapCamera();
   void SetCameraTarget(const math::Vec2& position);
@@ -387,6 +398,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void UpdateCritters(float dt);
   void RemoveDeadCritters();
   void RemoveAllCritters();
+  // The plants standing on tilled fields leave their tiles.
+  void RemoveAllTileObjects();
   // Every tourist on the map takes its need switches from the player level again.
   void UpdateTouristUnlocks();
   // The display's portrait slots: the clickable critters in list order, the rest emptied.
@@ -395,6 +408,15 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;
   void MarkDrawListDirty() { drawListDirty_ = true; }
+  // Objects the island does not own but draws among its own in depth order (marine animals).
+  void AddDrawnObject(VDAObject* object);
+  void RemoveDrawnObject(VDAObject* object);
+  // The crop takes the tilled field: the island owns it, draws it and grows it every frame.
+  VDAPlant* AttachPlant(int32_t x, int32_t y, std::unique_ptr<VDAPlant> plant);
+  // The crop on that tile is pulled up and gone; false when there is none.
+  bool RemovePlantAt(int32_t x, int32_t y);
+  void UpdatePlants(float dt);
+  size_t PlantCount() const { return ownedPlants_.size(); }
   // Takes a critter off the map without deleting it (a visitor inside an attraction): out of
   // the critter list, the draw list, the selection and the heads-up display's panels.
   std::unique_ptr<VDACritter> DetachCritter(VDACritter* critter);
@@ -478,6 +500,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::unique_ptr<EventCarDispatch> eventCarDispatch_;
   std::vector<std::unique_ptr<VDATrash>> ownedTrash_;
   std::vector<VDATrash*> trashList_;
+  // Crops on tilled fields, owned here and drawn with the other objects (glade_plants.cpp).
+  std::vector<std::unique_ptr<VDAPlant>> ownedPlants_;
+  std::unique_ptr<IslandPlants> plantMaker_;
+  void LinkPlantMaker();
 
   // ---- Clock, frame, camera and drawing ----
   void TickActions(float scaled);
@@ -507,6 +533,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDABlueprints* blueprints_ = nullptr;
   VDATrophies* trophies_ = nullptr;
   std::unique_ptr<GladeEconomyAdapters> economyAdapters_;
+  GladeEconomyAdapters& EconomyAdapters();
   std::unique_ptr<VDAGameMode> gameMode_;
   std::unique_ptr<VDAGoalManager, GoalManagerDeleter> goalManager_;
   // Building and road events of the island forwarded to goalManager_.

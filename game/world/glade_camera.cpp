@@ -8,7 +8,7 @@
 #include "engine/core/services/input/key_codes.h"
 #include "engine/render/graphics.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_types.h"
+#include "game/tables/building_types.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/glade.h"
 
@@ -90,8 +90,8 @@ void VDAGlade::UpdateCamera(float dt) {
 
 void VDAGlade::EdgeScroll(float dt, bool edges, bool keys) {
   edges_ = {};
-  const IslandWindow* window = frameHooks_.window;
-  const bool away = window && (window->IsHelpPopupOpen() || (!window->IsFullScreen() && !window->IsPointerInside()));
+  const IslandWindow& window = Window();
+  const bool away = window.IsHelpPopupOpen() || (!window.IsFullScreen() && !window.IsPointerInside());
   if (away || (frameHooks_.hud && frameHooks_.hud->IsBlocking())) {
     scrollTarget_ = camera_;
     return;

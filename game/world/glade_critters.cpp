@@ -84,6 +84,16 @@ void VDAGlade::Forget(VDACritter* critter) {
   objectHandles_.Release(critter->handle);
 }
 
+void VDAGlade::AddDrawnObject(VDAObject* object) {
+  if (!object || std::find(drawList_.begin(), drawList_.end(), object) != drawList_.end()) return;
+  drawList_.push_back(object);
+  drawListDirty_ = true;
+}
+
+void VDAGlade::RemoveDrawnObject(VDAObject* object) {
+  drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), object), drawList_.end());
+}
+
 VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {
   if (!critter) return nullptr;
   VDACritter* c = critter.get();
@@ -180,6 +190,17 @@ void VDAGlade::RemoveAllCritters() {
   trashList_.clear();
   for (std::unique_ptr<VDATrash>& t : ownedTrash_) deleter_.DeleteLater(std::move(t));
   ownedTrash_.clear();
+}
+
+void VDAGlade::RemoveAllTileObjects() {
+  for (VDATile& tile : tiles_) {
+    if (!tile.object) continue;
+    drawList_.erase(std::remove(drawList_.begin(), drawList_.end(), tile.object), drawList_.end());
+    hover_.erase(std::remove(hover_.begin(), hover_.end(), tile.object), hover_.end());
+    selection_.erase(std::remove(selection_.begin(), selection_.end(), tile.object), selection_.end());
+    pointerList_.erase(std::remove(pointerList_.begin(), pointerList_.end(), tile.object), pointerList_.end());
+    tile.object = nullptr;
+  }
 }
 
 void VDAGlade::UpdateTouristUnlocks() {
@@ -279,6 +300,13 @@ bool VDAGlade::SendAwayRandomTourist(const VDABuilding* lodging) {
 }
 
 int32_t VDAGlade::CheckOverpopulation(int32_t max) {
+  // Attractions whose room shrank (an upgrade, an incident) send their surplus visitors out first.
+  for (VDABuilding* b : buildingList_) {
+    auto* a = dynamic_cast<VDABuildingAttractor*>(b);
+    if (!a || a->removed || a->constructing || a->demolishing) continue;
+    while (static_cast<float>(a->visitors.size()) > a->GetStat(kStatOccupancy, true) && a->EjectRandomVisitor()) {
+    }
+  }
   int32_t evictions = 0;
   for (VDABuilding* b : buildingList_) {
     auto* l = dynamic_cast<VDABuildingLodging*>(b);

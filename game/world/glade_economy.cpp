@@ -51,11 +51,15 @@ bool GladeGoalHost::IsConnectedTo(int building, int other) const {
   return a && b && a->IsConnectedTo(*b);
 }
 
+bool GladeGoalHost::IsSameOrUpgradeOf(const std::string& name, const std::string& building) const {
+  return GetBuildingData().IsSameOrUpgradeOf(name, building);
+}
+
 bool GladeGoalHost::IsConsultantHired(const std::string& name) const { return island_.Consultants().IsHired(name); }
 
 bool GladeGoalHost::IsBlueprintOwned(const std::string& name) const {
   VDABlueprints* blueprints = island_.Blueprints();
-  return !blueprints || blueprints->IsOwned(name, island_.PlayerLevel());
+  return !blueprints || blueprints->IsOwned(name, -1);
 }
 
 VDAGoalFigures GladeGoalHost::Figures() const {
@@ -93,9 +97,49 @@ void GladeGoalHost::OnGoalLost(const VDAGoal& goal) {
   if (IslandAdvisor* advisor = island_.FrameHooks().advisor) advisor->OnGoalLost(&goal);
 }
 
+void GladeGoalHost::PostNotice(const std::string& kind, const std::string& text, const std::string& icon) {
+  island_.AddEvent(kind, "", text, icon);
+}
+
+void GladeGoalHost::HighlightOptionButton(const std::string& name) {
+  if (IslandHud* hud = island_.Hooks().hud) hud->HighlightOptionButton(name);
+}
+
+void GladeGoalHost::RunScript(const std::string& text) { island_.RunConsole(text); }
+
+void GladeGoalHost::QueueSound(int index) { econ::QueueSound(index); }
+
 std::string GladeModeIsland::LevelName() const { return island_.LevelData() ? island_.LevelData()->Name : ""; }
 
+bool GladeModeIsland::IsCheating() const { return island_.IsCheatEnabled(); }
+
 void GladeModeIsland::OnLevelComplete(const std::string& nextLevel) { island_.OnLevelComplete(nextLevel); }
+
+int GladeTrophyIsland::CountBoughtBuildings() const {
+  std::vector<VDABuilding*> standing;
+  island_.GetBuildingsInRect(standing, 0, 0, island_.GridWidth() - 1, island_.GridHeight() - 1, false, true);
+  return static_cast<int>(std::count_if(standing.begin(), standing.end(), [](const VDABuilding* b) {
+    return !b->demolishing && b->placed && b->IsPlayerBuildable() && b->GetCost("Gold") >= 1;
+  }));
+}
+
+int GladeTrophyIsland::CountFinishedBuildings(const std::string& name, const std::string& typeName) const {
+  return island_.GetBuildingCount(name, typeName, true, true);
+}
+
+void GladePurchaseLog::CountBuildingBought(int32_t type, int32_t gold) {
+  if (VDAStatistics* statistics = island_.Statistics()) statistics->CountBuildingBought(type, gold);
+}
+
+void GladePurchaseLog::CountBuildingDemolished(int32_t type) {
+  if (VDAStatistics* statistics = island_.Statistics()) statistics->CountBuildingDemolished(type);
+}
+
+int32_t GladePurchaseLog::CheckBuildingTrophies(const std::string& /*name*/) {
+  VDATrophies* trophies = island_.Trophies();
+  if (!trophies || !trophies->CheckBuildingTrophies(trophyIsland_)) return 0;
+  return trophies->GetPendingTrophy(false);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -105,6 +149,30 @@ void VDAGlade::SetEconomy(VDAStatistics* statistics, VDABlueprints* blueprints, 
   trophies_ = trophies;
   if (statistics_) statistics_->SetLevel(levelData_);
   StatsSetTrophies(trophies);
+  // The purchases reach the statistics and the trophies once there are any; a log someone else
+  // set stays theirs.
+  PurchaseLog* ours = &EconomyAdapters().purchases;
+  if (!hooks_.purchases || hooks_.purchases == ours) hooks_.purchases = (statistics_ || trophies_) ? ours : nullptr;
+}
+
+void VDAGlade::StatisticsNewMap() {
+  VDAStatistics& statistics = statistics_ ? *statistics_ : GetStatistics();
+  statistics.OnNewMap();
+  statistics.SetLevel(levelData_);
+}
+
+void VDAGlade::CountIncome(IncomeKind kind, int32_t gold) {
+  if (!statistics_ || gold <= 0) return;
+  // The sales counters the scripts read as "GetProfitSales": lodging, attractions, eateries, the rest.
+  int sales = kCounterSalesOther;
+  switch (kind) {
+    case IncomeKind::kLodging: sales = kCounterSalesLodging; break;
+    case IncomeKind::kAttraction: sales = kCounterSalesAttractions; break;
+    case IncomeKind::kEatery: sales = kCounterSalesEateries; break;
+    case IncomeKind::kOther: break;
+  }
+  statistics_->AddCounter(StatisticsValue(kBankAll, sales), gold);
+  statistics_->AddCounter(StatisticsValue(kBankAll, kCounterIncome), gold);
 }
 
 void VDAGlade::UseGlobalEconomy() { SetEconomy(&GetStatistics(), &GetBlueprints(), &GetTrophies()); }
@@ -112,12 +180,11 @@ void VDAGlade::UseGlobalEconomy() { SetEconomy(&GetStatistics(), &GetBlueprints(
 void VDAGlade::SetGameMode(std::unique_ptr<VDAGameMode> mode) { gameMode_ = std::move(mode); }
 
 
-VDAGoalHost& VDAGlade::GoalHost() {
+GladeEconomyAdapters& VDAGlade::EconomyAdapters() {
   if (!economyAdapters_) economyAdapters_ = std::make_unique<GladeEconomyAdapters>(*this);
-  return economyAdapters_->goalHost;
+  return *economyAdapters_;
 }
 
-VDAModeIsland& VDAGlade::ModeIsland() {
-  if (!economyAdapters_) economyAdapters_ = std::make_unique<GladeEconomyAdapters>(*this);
-  return economyAdapters_->modeIsland;
-}
+VDAGoalHost& VDAGlade::GoalHost() { return EconomyAdapters().goalHost; }
+
+VDAModeIsland& VDAGlade::ModeIsland() { return EconomyAdapters().modeIsland; }

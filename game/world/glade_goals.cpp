@@ -13,8 +13,22 @@ void GoalManagerDeleter::operator()(VDAGoalManager* goals) const { delete goals;
 void PollGoals(VDAGoalManager& goals, float dt) { goals.Poll(dt); }
 void RefreshGoalLines(VDAGoalManager& goals) { goals.RefreshGoalHUD(); }
 void RenderGoals(VDAGoalManager& goals) { goals.Render(); }
+std::string GoalLineAdvice(const VDAGoalManager& goals, int line) {
+  const VDAGoal* goal = goals.GoalOfLine(line);
+  return goal && !goal->IsCompleted() ? goal->GetAdvisorKey() : std::string();
+}
 
 void LevelUpGoals(VDAGoalManager& goals) { goals.LevelUp(); }
+void BlueprintGoals(VDAGoalManager& goals, const std::string& blueprint) { goals.OnBlueprint(blueprint); }
+int32_t NextGoalStage(int32_t stage) { return VDAGoalManager::NextStage(stage); }
+std::vector<std::string> StageUnlocks(const VDAGoalManager& goals, int32_t stage) {
+  std::vector<std::string> names;
+  goals.CollectStageUnlocks(names, stage, false);
+  return names;
+}
+void ConsultantGoals(VDAGoalManager& goals, const std::string& consultant, bool hired) {
+  goals.OnConsultant(consultant, hired);
+}
 
 std::unique_ptr<VDAGoalManager, GoalManagerDeleter> MakeGoalManager(VDAGoalHost* host, const std::string& file) {
   return std::unique_ptr<VDAGoalManager, GoalManagerDeleter>(new VDAGoalManager(host, file));

@@ -1,8 +1,10 @@
 // What the island does with its goal manager, reachable without the goals' header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/world/island_hooks.h"
 
@@ -15,9 +17,18 @@ struct GoalManagerDeleter {
 void PollGoals(VDAGoalManager& goals, float dt);
 // The goal lines of the HUD, each interface pass; the debug overlay, each world pass.
 void RefreshGoalLines(VDAGoalManager& goals);
+// The advisor key of the open goal on HUD goal line (from 0); empty when the line shows none or
+// its goal is met.
+std::string GoalLineAdvice(const VDAGoalManager& goals, int line);
 void RenderGoals(VDAGoalManager& goals);
 // One player level more (the tester's cheat).
 void LevelUpGoals(VDAGoalManager& goals);
+// A blueprint's research finished; a consultant was hired (true) or dismissed.
+void BlueprintGoals(VDAGoalManager& goals, const std::string& blueprint);
+void ConsultantGoals(VDAGoalManager& goals, const std::string& consultant, bool hired);
+// The stage after `stage`, and the names of the base buildings its goals unlock, in table order.
+int32_t NextGoalStage(int32_t stage);
+std::vector<std::string> StageUnlocks(const VDAGoalManager& goals, int32_t stage);
 
 // The island's building and road events as the goal manager counts them.
 class GoalManagerHooks : public GoalHooks {

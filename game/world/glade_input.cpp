@@ -99,14 +99,18 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
 void VDAGlade::OnMouseMove(const math::Vec2& previous, const math::Vec2& current) {
   const bool editorBrush = editorOpen_ && inputLinks_.editor && inputLinks_.editor->HasBrush();
   if (!brush_ && !editorBrush) {
-    if (!buttonDown_) {
+    const IslandWindow& window = Window();
+    const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver();
+    // A running glide keeps the camera: a drag would only fight it.
+    if (gliding_ || !buttonDown_ || (!window.IsFullScreen() && !window.IsPointerInside())) {
       dragging_ = false;
-    } else if (dragging_ || TakesInput()) {
+    } else if (dragging_ || (TakesInput() && !overHud)) {
       const math::Vec2 step = previous - current;
       camera_ = camera_ + step;
       if (std::sqrt(step.x * step.x + step.y * step.y) > kDragThreshold) dragging_ = true;
       camera_.x = std::clamp(camera_.x, 0.0f, kMapSize - 1.0f);
       camera_.y = std::clamp(camera_.y, 0.0f, kMapSize - 1.0f);
+      scrollTarget_ = camera_;
       environmentScene_->Camera = camera_;
       levelScene_->Camera = camera_;
       if (inputLinks_.hud) inputLinks_.hud->UpdateWorldAnchoredWidgets();
@@ -317,9 +321,11 @@ bool VDAGlade::HandleClick(int button, const math::Vec2& position) {
 void VDAGlade::SetBrush(std::unique_ptr<VDABrush> brush) {
   brush_.reset();
   if (brush && editorOpen_ && inputLinks_.editor && inputLinks_.editor->HasBrush()) inputLinks_.editor->ClearBrush();
-  const bool some = brush != nullptr;
+  // An action tool works for what is selected and lasts while it stays so: it keeps the
+  // selection. Every other tool starts with none.
+  const bool clears = brush != nullptr && !dynamic_cast<VDAActionBrush*>(brush.get());
   brush_ = std::move(brush);
-  if (some) ClearSelection(false);
+  if (clears) ClearSelection(false);
 }
 
 void VDAGlade::ClearBrush() { brush_.reset(); }

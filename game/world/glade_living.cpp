@@ -67,10 +67,8 @@ void GladeLiving::Resume() {
 
 int32_t GladeLiving::CheckOverpopulation(int32_t max) { return island_.CheckOverpopulation(max); }
 
-void GladeLiving::RenderWildlife(const math::Vec2& camera) {
-  wildlife_->RenderMarine(camera);
-  wildlife_->ForEachLand(camera);
-}
+// Marine animals are drawn with the island's objects, in depth order.
+void GladeLiving::RenderWildlife(const math::Vec2& camera) { wildlife_->ForEachLand(camera); }
 
 bool GladeLiving::TryRandomBuildingEvent() { return StartRandomIncident(island_) != nullptr; }
 

@@ -1,6 +1,6 @@
-// The island's script class "VDAGlade". Methods whose part of the game is not built yet (the clock,
-// critters, heads-up display, notices and advisor) log the call and do nothing, answering
-// as an island without that part would; their owners bind them to the real operations.
+// The island's script class "VDAGlade", and "VDACritter", the critters the island hands to scripts.
+// Methods that reach the display, the notices or the goals act through the island's hooks; an
+// island without one logs the call and does nothing.
 #include <luabind/luabind.hpp>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
+#include "game/buildings/building_lua.h"
+#include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"
@@ -16,6 +18,7 @@
 #include "game/economy/resources.h"
 #include "game/economy/upgrades.h"
 #include "game/world/glade.h"
+#include "game/world/critter.h"
 #include "game/world/glade_save.h"
 #include "game/world/tile.h"
 #include "lua.hpp"
@@ -47,8 +50,8 @@ int Zero(G&) { return 0; }
 bool BindSave(G& g, const std::string& file) { return g.Save(file); }
 bool BindLoad(G& g, const std::string& file) { return g.Load(file); }
 std::string BindLevelName(G& g) { return g.LevelData() ? g.LevelData()->Name : std::string(); }
-std::string WinMessage(G& g) { return g.winMessage; }
-std::string LevelMusic(G& g) { return g.LevelData() ? g.LevelData()->Music : std::string(); }
+std::string WinMessage(G& g) { return g.LevelData() ? g.LevelData()->WinText : std::string(); }
+std::string LevelMusic(G& g) { return g.LevelData() ? g.LevelData()->Music : std::string("theme_main"); }
 
 void BindStartNewDay(G& g) { g.StartNewDay(); }
 void BindOnLevelComplete(G& g, const std::string& next) { g.OnLevelComplete(next); }
@@ -69,7 +72,10 @@ bool BindCheckStaffingReq(G& g, const std::string& job) { return g.CheckStaffing
 int BindGetBuildingCount(G& g, const std::string& name, const std::string& type, bool finished, bool upgrades) {
   return g.GetBuildingCount(name, type, finished, upgrades);
 }
-void GetCurrentBuilding(G&) { Missing("GetCurrentBuilding"); }
+luabind::object GetCurrentBuilding(G& g, lua_State* L) {
+  VDABuilding* b = g.CurrentBuilding();
+  return b ? luabind::object(L, MakeScriptBuilding(*b)) : luabind::object();
+}
 
 bool UpgradeCurrentBuilding(G& g, const std::string& upgrade) {
   VDABuilding* b = g.CurrentBuilding();
@@ -87,22 +93,85 @@ bool UpgradeCurrentBuilding(G& g, const std::string& upgrade) {
   return done;
 }
 
-bool CritterExists(G&, const std::string&) {
-  Missing("CritterExists");
-  return false;
+// A critter as scripts hold it: its island and handle, looked up on every call, so one that has
+// left the map answers nothing (logged) instead of being touched.
+struct ScriptCritter {
+  VDAGlade* island = nullptr;
+  util::Handle<VDAObject> handle;
+  VDACritter* Get(const char* method) const {
+    VDAObject* o = IsScriptIsland(island) ? island->ObjectHandles().Resolve(handle) : nullptr;
+    if (!o) LOG_WARNING("VDACritter:" << method << "() -- the critter is gone; nothing done");
+    return static_cast<VDACritter*>(o);
+  }
+};
+std::string ScriptCritterName(const ScriptCritter& s) {
+  const VDACritter* c = s.Get("GetName");
+  return c ? c->name : std::string();
 }
-void FireCritter(G&, const std::string&) { Missing("FireCritter"); }
-void GetCritter(G&, const std::string&) { Missing("GetCritter"); }
-void GoToCritter(G&, const std::string&, bool) { Missing("GoToCritter"); }
+std::string ScriptCritterKind(const ScriptCritter& s) {
+  const VDACritter* c = s.Get("GetKind");
+  return c ? CritterKindName(c->critterKind) : std::string();
+}
+bool ScriptCritterRemoved(const ScriptCritter& s) {
+  const VDACritter* c = s.Get("IsRemoved");
+  return !c || c->removed;
+}
+
+// The first critter of the kind that name gives; an unknown name finds none.
+VDACritter* FirstOfKind(G& g, const std::string& name) {
+  const int32_t kind = CritterKindFromName(name);
+  if (kind == kCritterNone) return nullptr;
+  for (VDACritter* c : g.Critters())
+    if (c->critterKind == kind) return c;
+  return nullptr;
+}
+
+bool CritterExists(G& g, const std::string& name) { return FirstOfKind(g, name) != nullptr; }
+void FireCritter(G& g, const std::string& name) {
+  if (VDACritter* c = FirstOfKind(g, name)) c->removed = true;
+}
+luabind::object GetCritter(G& g, const std::string& name, lua_State* L) {
+  VDACritter* c = FirstOfKind(g, name);
+  return c ? luabind::object(L, ScriptCritter{&g, c->handle}) : luabind::object();
+}
+// Selects the object and lets it answer the click, as a click on the map would.
+void SelectAndClick(G& g, VDAObject& object) {
+  g.ClearSelection(false);
+  if (g.SelectObject(&object)) object.OnClick();
+}
+void GoToCritter(G& g, const std::string& name, bool select) {
+  VDACritter* c = FirstOfKind(g, name);
+  if (!c) return;
+  g.GoToPos(c->tileX + c->width / 2, c->tileY + c->height / 2);
+  if (select) SelectAndClick(g, *c);
+}
 void BindGoToPos(G& g, int x, int y) { g.GoToPos(x, y); }
-void GoToBuildingPos(G&, int, int, bool) { Missing("GoToBuildingPos"); }
+void GoToBuildingPos(G& g, int x, int y, bool select) {
+  VDABuilding* b = g.GetBuildingAt(x, y, false, select);
+  if (!b) return;
+  const math::Vec2 tile = g.TileSize();
+  g.SetCameraTarget(math::Vec2((static_cast<float>(b->tileX) + static_cast<float>(b->width) * 0.5f) * tile.x - 0.5f,
+                               (static_cast<float>(b->tileY) + static_cast<float>(b->height) * 0.5f) * tile.y - 0.5f));
+  if (select) SelectAndClick(g, *b);
+}
 
 void BindAddEvent(G& g, const std::string& kind, const std::string& click, const std::string& text,
               const std::string& icon, const std::string&) {
   g.AddEvent(kind, click, text, icon);
 }
-void EventClicked(G&) { Missing("EventClicked"); }
-void EventClosed(G&) { Missing("EventClosed"); }
+// The notice under the pointer: a click runs its script, a close only takes it away.
+void EventClicked(G& g) {
+  if (NoticeSink* notices = g.Hooks().notices)
+    notices->TakeNoticeAt(g.MousePosition(), true);
+  else
+    Missing("EventClicked");
+}
+void EventClosed(G& g) {
+  if (NoticeSink* notices = g.Hooks().notices)
+    notices->TakeNoticeAt(g.MousePosition(), false);
+  else
+    Missing("EventClosed");
+}
 
 void OnMaxCapacityReached(G& g, const std::string& resource, int amount, int x, int y) {
   const int k = ResourceFromString(resource);
@@ -152,20 +221,26 @@ void SetSelectBuildingUI(G& g, double slot, const std::string& name) {
 bool BuildingNeedsBlueprint(G& g, const std::string& name) {
   return !GetBlueprints().IsOwned(name, g.LevelData() ? g.LevelData()->BaseLevel : -1);
 }
-bool CheckBuildingCountLimit(G&, const std::string&) {
-  Missing("CheckBuildingCountLimit");
-  return false;
-}
+bool CheckBuildingCountLimit(G& g, const std::string& name) { return GetBuildingData().BelowMaxCount(name, g); }
 bool BindIsDragging(G& g) { return g.IsDragging(); }
 void BindSetGameSpeed(G& g, int speed) { g.SetGameSpeed(speed); }
 int BindGetGameSpeed(G& g) { return g.GetGameSpeed(); }
 void BindToggleGameSpeed(G& g) { g.ToggleGameSpeed(); }
 bool BindCheckAvailableWorkers(G& g, int n, bool freeOnly) { return g.CheckAvailableWorkers(n, freeOnly); }
 bool BindToggleRenderSpecialTiles(G& g) { return g.ToggleRenderSpecialTiles(); }
-void GoalClicked(G&, double line) {
+// A HUD goal line: the advisor explains that goal while it is open.
+void GoalClicked(G& g, double line) {
   // The goal lines of the heads-up display; the largest stage has this many goals.
   constexpr int kGoalLines = 16;
-  if (SlotFromScript("GoalClicked", line, kGoalLines) >= 0) Missing("GoalClicked");
+  const int index = SlotFromScript("GoalClicked", line, kGoalLines);
+  if (index < 0) return;
+  IslandAdvisor* advisor = g.FrameHooks().advisor;
+  if (!g.Goals() || !g.Hooks().hud || !advisor) {
+    Missing("GoalClicked");
+    return;
+  }
+  const std::string advice = GoalLineAdvice(*g.Goals(), index);
+  if (!advice.empty()) advisor->ShowGoalAdvice(advice);
 }
 void EndTutorial(G& g) {
   if (IslandAdvisor* advisor = g.FrameHooks().advisor) advisor->EndTutorial();
@@ -186,6 +261,10 @@ void VDAGlade::RegisterScript(lua_State* L) {
   const bool present = !lua_isnil(L, -1);
   lua_pop(L, 1);
   if (present) return;
+  luabind::module(L)[luabind::class_<ScriptCritter>("VDACritter")
+                         .def("GetName", &ScriptCritterName)
+                         .def("GetKind", &ScriptCritterKind)
+                         .def("IsRemoved", &ScriptCritterRemoved)];
   // No constructor: scripts reach the running island through GetGlade.
   luabind::module(L)[luabind::class_<VDAGlade>("VDAGlade")
                          .def("Save", &BindSave)

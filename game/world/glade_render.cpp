@@ -6,8 +6,8 @@
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/timer/profiler.h"
-#include "engine/ui/sprites/sprite_batch.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/sprite_batch.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/buildings/building.h"
 #include "game/economy/game_mode.h"
 #include "game/shell/constants.h"
@@ -124,12 +124,12 @@ void VDAGlade::Render() {
     frameHooks_.advisor->UpdateWorldPointers();
     frameHooks_.advisor->RenderWorldPointers();
   }
-  if (goalManager_) RenderGoals(*goalManager_);
   if (selectionMarker_) selectionMarker_->DrawFeedback();
   levelScene_->DrawAbove(1.0f);
   environmentScene_->DrawAbove(1.0f);
   // The current tool draws last, over the island.
   if (brush_) brush_->Render(camera_);
+  // The goals' debug overlay, once per frame over everything.
   if (goalManager_) RenderGoals(*goalManager_);
 }
 

@@ -67,6 +67,19 @@ bool IslandSaveBook::HasLevelState() const {
   return store_ && island_ && store_->HasLevelState(island_->LevelName(), island_->LevelUid());
 }
 
+void IslandSaveBook::OnLevelFinished(const std::string& level, const std::string& nextLevel, bool sandbox) {
+  if (!store_ || !store_->ProfileValid()) return;
+  // 2 won, 1 open to play, 3 replayed in the sandbox; a status is never lowered.
+  if (store_->GetLevelStatus(level) < 2) store_->SetLevelStatus(level, 2);
+  if (nextLevel.empty()) return;
+  if (store_->GetLevelStatus(nextLevel) < 2)
+    store_->SetLevelStatus(nextLevel, 1);
+  else if (sandbox)
+    store_->SetLevelStatus(nextLevel, 3);
+  // The next level starts afresh from its file, not from an island left there before.
+  store_->DeleteLevelState(nextLevel);
+}
+
 void IslandSaveBook::SaveLevelState() {
   if (!store_ || !island_) return;
   saves::LevelSaveRecord* found = store_->FindOrAddLevelRecord(island_->LevelName());
@@ -118,7 +131,7 @@ void IslandSaveBook::SaveLevelState() {
     e.y = b->tileY;
     b->GetProgress(e.progressState, e.progress);
     e.demolitionOrdered = b->demolitionOrdered;
-    e.scaffold[0] = b->GetScaffoldState();
+    if (b->scaffolding) b->scaffolding->GetState(e.scaffold[0], e.scaffold[1], e.scaffold[2]);
     e.countsForGoals = b->countsForGoals;
     if (b->incident && !b->incident->finished && b->incident->record) {
       e.incidentName = b->incident->record->Name;

@@ -279,13 +279,15 @@ void VDAGlade::AssignWorkers() {
 void VDAGlade::RefreshAtmCoverage() {
   for (VDATile& t : tiles_) t.atmValue = 0.0f;
   for (VDABuilding* b : buildingList_)
-    if (auto* atm = dynamic_cast<VDABuildingATM*>(b); atm && atm->IsOperational()) atm->StampArea();
+    if (auto* atm = dynamic_cast<VDABuildingATM*>(b); atm && atm->Works() && atm->IsConnected()) atm->StampArea();
 }
 
 void VDAGlade::OnMapChanged(bool assignWorkers, bool any) {
   if (!assignWorkers && !any) return;
   graph_->ResolveAllPaths();
   for (VDABuilding* b : buildingList_) b->RefreshConnectionCount();
+  // A cash machine serves only while a way reaches it.
+  RefreshAtmCoverage();
   UpdateServiceCoverage(true);
   VDABuilding* current = CurrentBuilding();
   if (current && current->NeedsStaff() && !current->IsStaffSource() && !current->removed && !current->constructing &&

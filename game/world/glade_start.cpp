@@ -67,7 +67,9 @@ void VDAGlade::LoadFromRMS() {
   ClearSelection(false);
   overpopulationWarned = false;
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
-  GetStatistics().OnNewMap();
+  // Upgrades are not saved with an island: the level played before must not lend it its own.
+  GetUpgrades().ResetAll();
+  StatisticsNewMap();
   saveBook_->RestoreLevelState();
   StartLevelGoals(false);
   // Whole pixels, so the restored view draws as the saved one did.
@@ -115,7 +117,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
     GetBlueprints().ResetFromLevel(PlayerLevel());
   }
   StartLevelGoals(fresh);
-  GetStatistics().OnNewMap();
+  StatisticsNewMap();
   CountLand(false, true);
   UpdateServiceCoverage(false);
   PopulateStart(levelData_->StartPopulation);

@@ -44,6 +44,7 @@ void VDAGlade::DropStats() {
 void VDAGlade::AddBuildingExpense(int32_t gold) { stats_->Add(kStatBuildingExpense, gold); }
 
 void VDAGlade::AddIncome(IncomeKind kind, int32_t gold) {
+  CountIncome(kind, gold);
   switch (kind) {
     case IncomeKind::kLodging: stats_->Add(kStatLodgingIncome, gold); break;
     case IncomeKind::kAttraction: stats_->Add(kStatAttractionIncome, gold); break;

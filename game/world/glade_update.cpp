@@ -14,7 +14,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
 #include "game/economy/game_mode.h"
@@ -166,13 +166,15 @@ int32_t VDAGlade::FirstUnannouncedTrophy(bool onlyIfDirty) {
   return trophies_ ? trophies_->GetPendingTrophy(onlyIfDirty) : 0;
 }
 
+IslandWindow& VDAGlade::Window() const { return frameHooks_.window ? *frameHooks_.window : DefaultWindow(); }
+
 void VDAGlade::Update(float dt) {
   ProfileScope profile("IslandUpdate");
   if (!(dt > 0.0f)) dt = 0.0f;
   if (dt > kMaxFrame) dt = kMaxFrame;
   // Tools, the editor and the last frame may have changed tiles directly.
   graph_->TilesMayHaveChanged();
-  IslandWindow& window = frameHooks_.window ? *frameHooks_.window : DefaultWindow();
+  IslandWindow& window = Window();
   IslandFrameHud* hud = frameHooks_.hud;
   IslandAdvisor* advisor = frameHooks_.advisor;
 
@@ -241,6 +243,7 @@ void VDAGlade::Update(float dt) {
       b->Update(scaled);
       if (tick) b->OnTimeUnit();
     }
+    UpdatePlants(scaled);
     if (frameHooks_.living) {
       frameHooks_.living->UpdateTrash(scaled);
       frameHooks_.living->UpdateWildlifeBodies(dt);
@@ -251,11 +254,8 @@ void VDAGlade::Update(float dt) {
       overpopulationCounter_.Update(scaled);
       if (overpopulationCounter_.remaining < 0.0f) {
         overpopulationCounter_.remaining = overpopulationCounter_.duration;
-        const int32_t evicted = frameHooks_.living ? frameHooks_.living->CheckOverpopulation(1) : 0;
-        if (evicted > 0 && !overpopulationWarned) {
-          overpopulationWarned = capacity < population;
-          PostNotice("warning", "OVERPOPULATION_WARNING", "Customer_Mood_Unhappy");
-        }
+        // The check posts its own warning.
+        if (frameHooks_.living) frameHooks_.living->CheckOverpopulation(1);
         if (hooks_.hud) hooks_.hud->SetPopulationAndOccupancy(population, capacity);
       }
     }

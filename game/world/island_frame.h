@@ -1,7 +1,7 @@
 // What the island's frame reaches beside and above it: the display, the advisor, the window and
 // help popups, the living objects (critters, trash, wildlife) and incidents.
-// Each is a pointer that may be null; the steps that need an absent one are skipped, so the frame
-// runs (and is tested) before those parts exist.
+// Each is a pointer that may be null; the steps that need an absent one are skipped. Every member
+// of a hook is pure, so an adapter that forgets one does not build.
 #pragma once
 
 #include <cstdint>
@@ -37,17 +37,20 @@ class IslandAdvisor {
   virtual void FlushAndShowStageIntro(int32_t stage) = 0;
   // Guidance: a level begins (newLevel) or a saved one resumes; goals, drawing and the script's
   // "EndTutorial" reach the advisor through these.
-  virtual void Start(bool /*newLevel*/) {}
-  virtual void OnGoalCompleted(const void* /*goal*/) {}
-  virtual void OnGoalLost(const void* /*goal*/) {}
-  virtual void RenderWorldPointers() {}
+  virtual void Start(bool newLevel) = 0;
+  virtual void OnGoalCompleted(const void* goal) = 0;
+  virtual void OnGoalLost(const void* goal) = 0;
+  virtual void RenderWorldPointers() = 0;
   // Re-aiming the arrows of the message on screen: at map places after the camera moved, at
   // widgets after the display was drawn.
-  virtual void UpdateWorldPointers() {}
-  virtual void OnScreenChanged() {}
-  virtual void EndTutorial() {}
+  virtual void UpdateWorldPointers() = 0;
+  virtual void OnScreenChanged() = 0;
+  virtual void EndTutorial() = 0;
   // The level editor opens: nothing of the advisor stays on screen or takes input.
-  virtual void OnEditorStarted() {}
+  virtual void OnEditorStarted() = 0;
+  // A goal line was clicked: the message on show is closed, even one that holds the island, and
+  // the goal's advice (a text key, or the tutorial step of that name) takes its place.
+  virtual void ShowGoalAdvice(const std::string& advisorKey) = 0;
 };
 
 // The window and the help popups; the default reads the application's window (a window without
@@ -77,7 +80,7 @@ class IslandLiving {
   // Evicts tourists beyond the lodgings' occupancy (at most max evictions; <= 0 all); the count.
   virtual int32_t CheckOverpopulation(int32_t max) = 0;
   // The animals that are not map objects draw over the island's objects.
-  virtual void RenderWildlife(const math::Vec2& /*camera*/) {}
+  virtual void RenderWildlife(const math::Vec2& camera) = 0;
 };
 
 // Incidents at buildings: one drawn at random and given to a building it applies to.

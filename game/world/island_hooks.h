@@ -1,12 +1,14 @@
 // What the island asks of the economy, the heads-up display, the goals and the notices. Each
-// is held as a pointer that may be null: a step that needs an absent one is skipped, so the
-// island runs (and is tested) before those parts exist.
+// is held as a pointer that may be null: a step that needs an absent one is skipped (a script
+// method that needs one logs that it has nothing to act on). Every member of a hook is pure, so
+// an adapter that forgets one does not build.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/core/base/math/math_vector.h"
 #include "game/economy/consultant_data.h"
 
 // The hired consultants' effects.
@@ -29,7 +31,7 @@ class GoalHooks {
   virtual void OnBuildingRemoved(const std::string& name, const std::string& typeName) = 0;
   virtual void OnConnectionsChanged() = 0;
   // A crop reached its first grown stage.
-  virtual void OnPlantAdded(const std::string& /*name*/) {}
+  virtual void OnPlantAdded(const std::string& name) = 0;
 };
 
 // The level statistics' purchase counts and the trophies checked when a building finishes.
@@ -58,19 +60,19 @@ class IslandHud {
   // Opens (or refreshes) the info panel for the building of that name.
   virtual void ShowBuildingInfo(const std::string& name) = 0;
   // A critter left the map (into a building or for good): its panel and portrait go.
-  virtual void ForgetCritter(const VDAObject* /*critter*/) {}
+  virtual void ForgetCritter(const VDAObject* critter) = 0;
   // Opens (or refreshes) the tourist panel for a clicked tourist.
-  virtual void RefreshTouristInfo(const VDAObject* /*tourist*/) {}
+  virtual void RefreshTouristInfo(const VDAObject* tourist) = 0;
   // Portrait slot index (0..11): a clickable critter's name key, portrait image and name, which a
   // click finds it by; an empty name key empties the slot.
-  virtual void SetPortraitSlot(int32_t /*index*/, const std::string& /*nameKey*/, const std::string& /*image*/,
-                               const std::string& /*critterName*/) {}
+  virtual void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
+                               const std::string& critterName) = 0;
   // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
   // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
-  virtual void SetOptionButton(int32_t /*index*/, const std::string& /*name*/) {}
-  virtual void ResetOptionButtons() {}
-  virtual void SetOptionResearchProgress(const std::string& /*blueprint*/, float /*fraction*/) {}
-  virtual void HighlightOptionButton(const std::string& /*name*/) {}
+  virtual void SetOptionButton(int32_t index, const std::string& name) = 0;
+  virtual void ResetOptionButtons() = 0;
+  virtual void SetOptionResearchProgress(const std::string& blueprint, float fraction) = 0;
+  virtual void HighlightOptionButton(const std::string& name) = 0;
 };
 
 // The notice stack: a text key with its parameter, an icon and the script a click runs.
@@ -79,6 +81,9 @@ class NoticeSink {
   virtual ~NoticeSink() = default;
   virtual void PostNotice(const std::string& kind, const std::string& textKey, const std::string& parameter,
                           const std::string& icon, const std::string& clickScript) = 0;
+  // The notice under the point (screen fractions) leaves; with runScript its click script runs
+  // first. False when no notice is there.
+  virtual bool TakeNoticeAt(const math::Vec2& point, bool runScript) = 0;
 };
 
 // The island's saved-island book in the profile store: which level buildings the player changed,
@@ -90,7 +95,7 @@ class SavedIslandBook {
   virtual void SaveLevelState() = 0;
   // The level was won: its status and the next level's (sandbox: replayed) are raised, and the
   // next level's saved island is dropped.
-  virtual void OnLevelFinished(const std::string& /*level*/, const std::string& /*nextLevel*/, bool /*sandbox*/) {}
+  virtual void OnLevelFinished(const std::string& level, const std::string& nextLevel, bool sandbox) = 0;
 };
 
 class VDABuilding;

@@ -160,7 +160,8 @@ void VDAPlant::Plant() {
 void VDAPlant::Update(float dt) {
   const VDATile* tile = island_ ? island_->GetTile(tileX, tileY) : nullptr;
   Shown().Animate(dt);
-  if (!seed && !(tile && tile->marked)) {
+  // A seed lies in its first stage: it grows as the young plant would, and sprouts at the end.
+  if (!(tile && tile->marked)) {
     const float speed = tile && stage < 4 ? 1.0f + tile->growthDelay : 1.0f;
     stageTimer.Update(dt * speed);
     if (stage < 2 && island_) {
@@ -171,6 +172,7 @@ void VDAPlant::Update(float dt) {
   }
   growEffect->Update(dt);
   if (stageTimer.remaining >= 0.0f) return;
+  seed = false;
   const int32_t old = stage;
   stage = old + 1;
   if (old == 1 && island_ && island_->Hooks().goals) island_->Hooks().goals->OnPlantAdded(name);

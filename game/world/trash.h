@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/base/math/math_counter.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/map_object.h"
 
 class VDAGlade;

@@ -72,6 +72,12 @@ class GladeHost : public WildlifeHost {
       if (!b->removed) out.push_back(TilePos{b->tileX, b->tileY});
   }
   bool BuildingCovers(int32_t x, int32_t y) override { return island.GetBuildingAt(x, y) != nullptr; }
+  void ShowInDepthOrder(VDAObject& body, bool shown) override {
+    if (shown)
+      island.AddDrawnObject(&body);
+    else
+      island.RemoveDrawnObject(&body);
+  }
   VDAGlade& island;
 };
 
@@ -399,7 +405,10 @@ VDAWildlifeMan::VDAWildlifeMan(WildlifeHost* hostIn, std::string_view file) : ho
   }
 }
 
-VDAWildlifeMan::~VDAWildlifeMan() = default;
+VDAWildlifeMan::~VDAWildlifeMan() {
+  for (auto& a : animals_)
+    if (a->IsMarine()) host_->ShowInDepthOrder(*a->GetObject(), false);
+}
 
 void VDAWildlifeMan::DrawSpawnTime() {
   spawnTimer_.duration = spawnTimer_.remaining = num::Random::Instance().Float(0.2f, 0.6f);
@@ -422,6 +431,7 @@ void VDAWildlifeMan::Update(float dt) {
       done = a->Update(dt);
     }
     if (done) {
+      if (a->IsMarine()) host_->ShowInDepthOrder(*a->GetObject(), false);
       animals_.erase(animals_.begin() + static_cast<std::ptrdiff_t>(i));
       ++finished;
     }
@@ -433,14 +443,10 @@ void VDAWildlifeMan::ForEachLand(const math::Vec2& camera) {
     if (!a->IsMarine()) a->Render(camera);
 }
 
-void VDAWildlifeMan::RenderMarine(const math::Vec2& camera) {
-  for (auto& a : animals_)
-    if (a->IsMarine() && !a->GetObject()->removed) a->GetObject()->Render(camera);
-}
-
 bool VDAWildlifeMan::RemoveMarineOf(VDAObject* body) {
   for (auto it = animals_.begin(); it != animals_.end(); ++it)
     if ((*it)->IsMarine() && (*it)->GetObject() == body) {
+      host_->ShowInDepthOrder(*body, false);
       animals_.erase(it);
       return true;
     }
@@ -452,6 +458,7 @@ VDAWildlife* VDAWildlifeMan::Spawn() {
   std::unique_ptr<VDAWildlife> a = CreateAnimal();
   if (!a || !a->Start()) return nullptr;
   ++started;
+  if (a->IsMarine()) host_->ShowInDepthOrder(*a->GetObject(), true);
   animals_.push_back(std::move(a));
   return animals_.back().get();
 }

@@ -13,7 +13,7 @@
 #include "engine/core/base/math/math_counter.h"
 #include "engine/core/base/math/math_vector.h"
 #include "engine/script/state_holder.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/map_object.h"
 #include "game/world/road_network.h"
 
@@ -49,6 +49,8 @@ class WildlifeHost {
   // The top-left tiles of the standing jungle buildings.
   virtual void CollectJungles(std::vector<TilePos>& out) = 0;
   virtual bool BuildingCovers(int32_t x, int32_t y) = 0;
+  // A marine animal's body joins the island's objects drawn in depth order, and leaves them.
+  virtual void ShowInDepthOrder(VDAObject& body, bool shown) = 0;
 };
 std::unique_ptr<WildlifeHost> MakeGladeWildlifeHost(VDAGlade& island);
 
@@ -149,9 +151,10 @@ class VDAWildlifeMan : public script::StateHolder {
 
   void Update(float dt);
   void ForEachLand(const math::Vec2& camera);
-  // Draws the marine animals, which the manager keeps until the island holds a wildlife list.
-  void RenderMarine(const math::Vec2& camera);
+  // Forgets the marine animal of that body (deleted elsewhere).
   bool RemoveMarineOf(VDAObject* body);
+  // Every animal goes at once (the level editor's clear all).
+  void RemoveAll() { animals_.clear(); }
   VDAWildlife* Spawn();
   std::unique_ptr<VDAWildlife> CreateAnimal();
 

@@ -1,4 +1,6 @@
-# Fails when a file includes a header of a library its own may not use
+# Fails when a library's folder lies inside another library's folder (a
+# folder holds one library, so the folders read as the stack), or when a file
+# includes a header of a library its own may not use
 # (cmake/layers.cmake, the same table the build links by): the libraries form a
 # stack, and an include that runs back up would make a cycle. Also refuses
 # relative includes, which would hide such an edge from this check; keeps Lua
@@ -6,13 +8,40 @@
 # renderer's abstract side (engine/render outside engine/render/gl) off its GL
 # implementation.
 #
-#   cmake -DROOT=<source root> [-DEXTRA_ROOT=<folder>] -P check_layers.cmake
+#   cmake -DROOT=<source root> [-DEXTRA_ROOT=<folder>] [-DONLY_EXTRA=ON] [-DLAYERS=<file>]
+#         -P check_layers.cmake
 #
 # EXTRA_ROOT: a folder laid out like the source root whose files are checked
-# too, as if they stood at the same place in it (how the test plants faults).
+# too, as if they stood at the same place in it; ONLY_EXTRA: check those files
+# alone, not the source root's again; LAYERS: a table read in place of
+# cmake/layers.cmake (how the test plants faults).
 
 cmake_minimum_required(VERSION 3.25)
-include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/layers.cmake")
+if(NOT LAYERS)
+  set(LAYERS "${CMAKE_CURRENT_LIST_DIR}/../../cmake/layers.cmake")
+endif()
+include("${LAYERS}")
+
+set(bad "")
+foreach(lib IN LISTS VELANDRA_LAYERS)
+  foreach(folder IN LISTS VELANDRA_LAYER_${lib}_FOLDERS)
+    foreach(other IN LISTS VELANDRA_LAYERS)
+      if(other STREQUAL lib)
+        continue()
+      endif()
+      foreach(outer IN LISTS VELANDRA_LAYER_${other}_FOLDERS)
+        velandra_path_in("${folder}" "${outer}" in)
+        if(in)
+          list(APPEND bad "${lib}'s folder ${folder} lies in ${other}'s folder ${outer}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "Library folders inside another library's folder:\n${text}")
+endif()
 
 set(code_globs engine/*.h engine/*.cpp engine/*.c game/*.h game/*.cpp platform/*.h platform/*.cpp platform/*.c
                tools/*.h tools/*.cpp)
@@ -27,10 +56,12 @@ function(list_code root out)
 endfunction()
 
 set(checked "")
-list_code("${ROOT}" files)
-foreach(f IN LISTS files)
-  list(APPEND checked "${ROOT}|${f}")
-endforeach()
+if(NOT ONLY_EXTRA)
+  list_code("${ROOT}" files)
+  foreach(f IN LISTS files)
+    list(APPEND checked "${ROOT}|${f}")
+  endforeach()
+endif()
 if(EXTRA_ROOT)
   list_code("${EXTRA_ROOT}" files)
   foreach(f IN LISTS files)
@@ -38,7 +69,6 @@ if(EXTRA_ROOT)
   endforeach()
 endif()
 
-set(bad "")
 foreach(entry IN LISTS checked)
   string(REPLACE "|" ";" pair "${entry}")
   list(GET pair 0 root)

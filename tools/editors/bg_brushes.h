@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/base/math/math_spline.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "tools/editors/editor_frame.h"
 
 namespace background {

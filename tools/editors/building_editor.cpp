@@ -16,8 +16,8 @@
 #include "engine/ui/widgets/ui_list.h"
 #include "engine/ui/widgets/ui_widget.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/record_limits.h"
+#include "game/tables/building_data.h"
+#include "game/tables/record_limits.h"
 #include "game/world/glade.h"
 #include "tools/editors/editor_frame.h"
 #include "tools/editors/editor_keys.h"
@@ -402,11 +402,12 @@ void VDAEditorBuilding::KeyDown(int32_t key) {
 }
 
 void VDAEditorBuilding::Update(float dt) {
-  // The preview is drawn, never run: a running building could finish, earn or count toward
-  // goals, statistics and trophies.
+  // The preview animates (its foreground, attachments and their figures) but never runs: a running
+  // building could finish, earn or count toward goals, statistics and trophies.
   if (preview_) {
     preview_->working = previewWorking_;
     preview_->occupancyState = previewOccupancy_;
+    preview_->UpdateLook(dt);
   }
   if (hasFootprintImage_) footprint_.Animate(dt);
 }
@@ -444,6 +445,7 @@ void VDAEditorBuilding::RenderInterface() {
       footprint_.Render();
     }
   preview_->Render(camera);
+  preview_->RenderOverlay(camera);
   for (int32_t y = preview_->tileY - 1; y <= preview_->tileY + preview_->height; ++y)
     for (int32_t x = preview_->tileX - 1; x <= preview_->tileX + preview_->width; ++x) {
       const math::Vec2 corner(static_cast<float>(x) * tile.x, static_cast<float>(y) * tile.y);
@@ -451,6 +453,7 @@ void VDAEditorBuilding::RenderInterface() {
     }
   math::Vec2 a, b;
   if (preview_->GetSafeBounds(a, b, false)) draw.AddBox2D(a - camera, b - camera, 0xA0FFFF00u, false);
+  preview_->RenderDebug(camera);
 }
 
 }  // namespace editor

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ui/sprites/ui_sprite.h"
-#include "game/buildings/data/building_sprites.h"
+#include "engine/sprites/ui_sprite.h"
+#include "game/tables/building_sprites.h"
 #include "tools/editors/level_editor.h"
 
 class VDABuilding;

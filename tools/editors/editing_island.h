@@ -9,11 +9,8 @@ namespace editor {
 
 class EditingIsland : public GladeIsland {
  public:
-  EditingIsland() : link_(Glade()) { Glade().InputLinks().editor = &link_; }
-  ~EditingIsland() override {
-    link_.Close();
-    Glade().InputLinks().editor = nullptr;
-  }
+  EditingIsland();
+  ~EditingIsland() override;
 
   bool IsLevelEditorOpen() const override { return link_.OpenKind() == IslandEditorKind::kLevel; }
   bool IsBuildingEditorOpen() const override { return link_.OpenKind() == IslandEditorKind::kBuilding; }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
 
 #include "engine/core/app/debug_draw/debug_draw.h"
@@ -34,8 +36,13 @@ void ShowGameScreen(bool visible) {
     if (ui::UIWidget* panel = manager->GetPanel("game_screen")) panel->SetIsVisible(visible);
 }
 
-void Call(const std::function<void()>& hook) {
-  if (hook) hook();
+void Call(const std::function<void()>& hook, const char* what) {
+  if (hook) {
+    hook();
+    return;
+  }
+  static std::set<std::string> logged;
+  if (logged.insert(what).second) LOG_WARNING("Level editor: no island hook for " << what << "; skipped");
 }
 
 }  // namespace
@@ -90,7 +97,7 @@ void VDAEditor::Enter() {
   RunScript("OnStartEditor()");
   // A level loaded while the editor is open may ask for a fresh history.
   LevelSnapshots().resetUndo = [this] { ResetUndoHistory(); };
-  Call(LevelHooks().flushAdvisor);
+  Call(LevelHooks().flushAdvisor, "the advisor's flush");
 }
 
 void VDAEditor::Exit() {
@@ -98,7 +105,7 @@ void VDAEditor::Exit() {
   RunScript("OnStopEditor()");
 }
 
-void VDAEditor::Update(float /*dt*/) { Call(LevelHooks().freeAdvisorPanel); }
+void VDAEditor::Update(float /*dt*/) { Call(LevelHooks().freeAdvisorPanel, "the advisor's panel"); }
 
 void VDAEditor::SetBrush(std::unique_ptr<VDAEditorBrush> brush) {
   brush_.reset();
@@ -207,9 +214,9 @@ void VDAEditor::ClearFlagEverywhere(int flag) {
 
 void VDAEditor::ClearAll() {
   const LevelEditorHooks& hooks = LevelHooks();
-  Call(hooks.removeAllCritters);
-  Call(hooks.removeAllTileObjects);
-  Call(hooks.removeAllWildlife);
+  Call(hooks.removeAllCritters, "removing the critters");
+  Call(hooks.removeAllTileObjects, "removing the plants");
+  Call(hooks.removeAllWildlife, "removing the wildlife");
   island_.RemoveAllBuildings();
   island_.InitGrid();
 }

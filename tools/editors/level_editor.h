@@ -17,7 +17,7 @@ namespace editor {
 class VDAEditorBrush;
 
 // What the editor asks of the island's critters and advisor, which live with other parts of the
-// game; the program sets them, and a missing one is skipped.
+// game; the running game's editing island sets them. A missing one is skipped with a log line, once.
 struct LevelEditorHooks {
   std::function<void()> removeAllCritters;
   std::function<void()> removeAllTileObjects;

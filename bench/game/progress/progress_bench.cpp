@@ -21,7 +21,7 @@ namespace {
 constexpr int kGoals = 100;
 
 // An island whose figures and buildings are plain fields; scripts and sounds go nowhere.
-class BenchIsland : public VDAGoalHost {
+class BenchIsland : public VDADetachedGoalHost {
  public:
   VDAGoalFigures figures;
   std::vector<int> a, b;

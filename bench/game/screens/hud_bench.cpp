@@ -12,8 +12,8 @@
 
 #include "bench/support/ui_scratch_scene.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/screens/hud.h"

@@ -13,8 +13,8 @@
 
 #include "bench/support/ui_scratch_scene.h"
 #include "engine/render/graphics.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"

@@ -7,8 +7,8 @@
 
 #include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"

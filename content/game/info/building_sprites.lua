@@ -28,6 +28,7 @@ BuildingSprites =
 	{ Name = "EcoHut", BaseSprite = "ecohut" },
 	{ Name = "Bridge", BaseSprite = "bridge" },
 	{ Name = "Jungle1", BaseSprite = "jungle1" },
+	{ Name = "Trees2x2_1", BaseSprite = "jungle1", Width = 2, Height = 2 },
 	{ Name = "JungleGoal", BaseSprite = "jungle1" },
 	{ Name = "Palm", BaseSprite = "palm" },
 	{ Name = "AppleTree", BaseSprite = "appletree" },

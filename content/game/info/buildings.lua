@@ -17,7 +17,7 @@ Buildings =
 	  BuildRes1 = "Gold", BuildCount1 = 60, BuildTime = 6, MaxWorkers = 1 },
 	{ Name = "Laundry", Desc = "LAUNDRY", Type = "housekeeping", StaffType = "housekeeping", Staffing = 6, StaffArea = 15,
 	  BuildRes1 = "Gold", BuildCount1 = 60, BuildTime = 6, MaxWorkers = 1 },
-	{ Name = "Guards", Desc = "GUARDS", Type = "housekeeping", StaffType = "security", Staffing = 4, StaffArea = 15,
+	{ Name = "Guards", Desc = "GUARDS", Type = "housekeeping", StaffType = "security", Staffing = 4, StaffArea = 15, MinLevel = 3,
 	  BuildRes1 = "Gold", BuildCount1 = 60, BuildTime = 6, MaxWorkers = 1 },
 	{ Name = "Cafe", Desc = "CAFE", Type = "eatery", StaffType = "kitchen", Occupancy = 3, Refreshment = 5, Revenue = 12,
 	  VisitTime = 5, BuildRes1 = "Gold", BuildCount1 = 40, BuildTime = 6, MaxWorkers = 1 },
@@ -36,6 +36,8 @@ Buildings =
 	{ Name = "Bridge", Desc = "BRIDGE", Type = "bridge", WalkOn = true, BuildOnWater = true, BuildRes1 = "Gold",
 	  BuildCount1 = 40, BuildTime = 6, MaxWorkers = 2 },
 	{ Name = "Jungle1", Desc = "JUNGLE", Type = "jungle", BuildTime = 30, MaxWorkers = 1 },
+	-- The level editor's J key places this clump of jungle trees.
+	{ Name = "Trees2x2_1", Desc = "JUNGLE", Type = "jungle", BuildTime = 30, MaxWorkers = 1 },
 	{ Name = "JungleGoal", Desc = "JUNGLE", Type = "jungoal", DemolishCost = -1 },
 	{ Name = "Palm", Desc = "PALM", Type = "tree", BuildTime = 20, MaxWorkers = 1 },
 	{ Name = "AppleTree", Desc = "APPLETREE", Type = "plant" },

@@ -21,11 +21,13 @@ Goals =
 	{ Name = "L1_TOURISTS", Type = "tourists", Desc = "GOAL_L1_TOURISTS", Script = "_default",
 	  Count1 = 20, GroupID = "level_1", StageID = 1, Level = 4 },
 
-	-- level_2: a hotel, clean air and money in the bank
+	-- level_2: a hotel, clean air, money in the bank and apples from the island's own fields
 	{ Name = "L2_HOTEL", Type = "building_name", Desc = "GOAL_L2_HOTEL",
 	  Count1 = 1, Condition1 = "Hotel", GroupID = "level_2", StageID = 0, Level = 5 },
 	{ Name = "L2_POLLUTION", Type = "statistics", Desc = "GOAL_L2_POLLUTION",
 	  Count1 = 30, Condition1 = "pollution", GroupID = "level_2", StageID = 0, Level = 5 },
 	{ Name = "L2_GOLD", Type = "resource", Desc = "GOAL_L2_GOLD", Script = "_default",
 	  Count1 = 3000, Condition1 = "Gold", GroupID = "level_2", StageID = 0, Level = 6 },
+	{ Name = "L2_HARVEST", Type = "resource", Desc = "GOAL_L2_HARVEST",
+	  Count1 = 3, Condition1 = "Apple", GroupID = "level_2", StageID = 0, Level = 6 },
 }

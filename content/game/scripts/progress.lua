@@ -1,23 +1,6 @@
 -- The game's answers to goals, stages, levels and days. The screens that show them come later; until
 -- then each call is written to the log so that a run can be followed.
 
--- The statistics keep the day's, the level's and all time's figures in the profile's integers from
--- 1000 up, 33 to a bank: all time first, then the level, then the day.
-local BANK_ALL, BANK_MAP, BANK_DAY = 1000, 1033, 1066
-local INCOME = 0
-
--- Money the island earned: the income counter of the three banks, so that the day's score (income
--- less expense of the day bank) is what the day brought in less what it cost.
-function AddIncome(amount)
-  local rms = GetRMS and GetRMS()
-  if not rms or type(amount) ~= "number" or amount <= 0 then return end
-  for _, base in ipairs({ BANK_DAY, BANK_MAP, BANK_ALL }) do
-    local value = rms:GetInt(base + INCOME) + math.floor(amount)
-    if value > 2147483647 then value = 2147483647 end
-    rms:SetInt(base + INCOME, value)
-  end
-end
-
 -- A new day begins: the day bank starts from nothing, so each day's score is that day's profit.
 function OnNewDay()
   if GetStatistics then GetStatistics():OnNewDay() end
@@ -57,11 +40,31 @@ function StartNextLevel(name)
   end
 end
 
--- The timed mode has filled its summary panel: show it.
+-- The timed mode has filled its summary panel: show it, in front of the level screen.
 function StartTimedModeSummary()
   print("StartTimedModeSummary")
   local ui = GetUIMan and GetUIMan()
-  if ui and not ui:GetPanel("summary_timed") then ui:AddPanel("ui/summary_timed.ui") end
+  if not ui then return end
+  local panel = ui:GetPanel("summary_timed") or ui:AddPanel("ui/summary_timed.ui")
+  if not panel then return end
+  panel:SetIsVisible(true)
+  ui:PushPanelToFront(panel)
+  -- The figures as the player reads them, for the log.
+  local days = {}
+  for i = 1, 9 do
+    local figure = panel:GetWidgetByName("day_" .. i .. "_total")
+    if figure then days[#days + 1] = figure:GetText() end
+  end
+  local total = panel:GetWidgetByName("profit_total_val")
+  print("Timed summary: " .. table.concat(days, " ") .. " total " .. (total and total:GetText() or ""))
+end
+
+-- The timed summary's OK: the summary goes, and with no level after a timed one, the map comes back.
+function CloseTimedModeSummary()
+  local ui = GetUIMan and GetUIMan()
+  local panel = ui and ui:GetPanel("summary_timed")
+  if panel then panel:SetIsVisible(false) end
+  StartNextLevel("")
 end
 
 -- The tester's shortcut past a level (Ctrl+N on a cheating profile): the level counts as won, and

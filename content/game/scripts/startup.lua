@@ -20,7 +20,9 @@ end
 function OnInitUI()
   AddGameScreen("Options", "ui/options.ui", "", "")
   local ui = GetUIMan()
-  for _, file in ipairs({ 'ui/events.ui', 'ui/event_building.ui' }) do
+  -- The timed mode fills its summary's figures before it asks for it to be shown, so the panel
+  -- stands ready (hidden) from the start.
+  for _, file in ipairs({ 'ui/events.ui', 'ui/event_building.ui', 'ui/summary_timed.ui' }) do
     local panel = ui:AddPanel(file)
     if panel then panel:SetIsVisible(false) end
   end

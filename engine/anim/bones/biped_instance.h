@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 
 namespace bones {
 

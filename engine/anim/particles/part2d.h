@@ -10,7 +10,7 @@
 #include "engine/anim/particles/part_force.h"
 #include "engine/anim/particles/particle.h"
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "platform/lua/script_kit.h"
 
 class WriteLua;

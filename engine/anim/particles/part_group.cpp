@@ -8,7 +8,7 @@
 #include "engine/core/base/util/random.h"
 #include "engine/render/graphics.h"
 #include "engine/render/vertex_builders.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 
 namespace part2d {
 namespace {

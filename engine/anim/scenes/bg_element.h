@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "platform/lua/script_kit.h"
 
 class WriteLua;

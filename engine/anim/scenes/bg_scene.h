@@ -14,7 +14,7 @@
 #include "engine/core/base/math/math_spline.h"
 #include "engine/core/base/math/math_vector.h"
 #include "engine/core/base/named_set/named_set.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "platform/lua/script_kit.h"
 
 struct lua_State;

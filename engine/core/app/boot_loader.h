@@ -10,7 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/math/math_counter.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 
 class AVI;
 class WindowHandler;

@@ -10,7 +10,7 @@
 #include "engine/render/image.h"
 #include "engine/render/vertex_builders.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/image_loader.h"
+#include "engine/sprites/image_loader.h"
 
 namespace well {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/core/base/math/math_vector.h"
 #include "engine/ui/help/abstract_help.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "engine/ui/text/ui_text.h"
 
 class Image;

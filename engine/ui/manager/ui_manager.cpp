@@ -18,7 +18,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
-#include "engine/ui/sprites/image_loader.h"
+#include "engine/sprites/image_loader.h"
 #include "engine/ui/text/text_variables.h"
 #include "engine/ui/text/ui_text.h"
 #include "engine/ui/widgets/ui_dropdown.h"

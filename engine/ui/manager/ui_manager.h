@@ -10,7 +10,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/lifetime/deferred_deleter.h"
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 class FlashDriver;

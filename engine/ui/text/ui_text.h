@@ -10,7 +10,7 @@
 
 #include "engine/core/base/math/math_vector.h"
 #include "engine/core/base/lifetime/handle_pool.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 
 class Font;
 

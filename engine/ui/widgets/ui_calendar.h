@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_trsprite.h"
+#include "engine/sprites/ui_trsprite.h"
 #include "engine/ui/text/ui_text.h"
 #include "engine/ui/widgets/ui_widget.h"
 

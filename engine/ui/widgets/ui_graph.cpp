@@ -9,7 +9,7 @@
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/image_loader.h"
+#include "engine/sprites/image_loader.h"
 #include "engine/ui/widgets/control_keys.h"
 #include "platform/lua/script_kit.h"
 

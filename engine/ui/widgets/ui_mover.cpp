@@ -11,7 +11,7 @@
 #include "engine/render/image_cache.h"
 #include "engine/render/vertex_builders.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/image_loader.h"
+#include "engine/sprites/image_loader.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "engine/ui/widgets/ui_widget.h"
 

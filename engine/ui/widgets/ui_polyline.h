@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_trsprite.h"
+#include "engine/sprites/ui_trsprite.h"
 #include "engine/ui/widgets/ui_widget.h"
 
 namespace ui {

@@ -12,7 +12,7 @@
 
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/ui_sprite.h"
 #include "engine/ui/text/ui_text.h"
 
 class WriteLua;

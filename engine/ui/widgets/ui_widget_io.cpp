@@ -7,7 +7,7 @@
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/ui_skin.h"
+#include "engine/sprites/ui_skin.h"
 #include "engine/ui/widgets/ui_widget.h"
 #include "engine/ui/widgets/widget_factory.h"
 #include "platform/lua/script_kit.h"

@@ -11,8 +11,8 @@
 #include "engine/core/base/lifetime/handle_pool.h"
 #include "engine/core/base/math/math_counter.h"
 #include "engine/core/base/math/math_vector.h"
-#include "engine/ui/sprites/auto_border.h"
-#include "engine/ui/sprites/ui_sprite.h"
+#include "engine/sprites/auto_border.h"
+#include "engine/sprites/ui_sprite.h"
 #include "game/world/road_network.h"
 
 class SpriteBatch;

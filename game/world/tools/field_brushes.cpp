@@ -257,9 +257,10 @@ void TurnFieldMarks(VDAGlade& island) {
       if (!t) continue;
       if (t->kind == kTileTillMarked) {
         island.SetTileKind(x, y, kTileTilledField, true);
-      } else if (t->kind == kTileTilledField && t->marked && !t->object) {
-        // A bare field flagged for uprooting goes back to plain land; one with a crop waits
-        // (the crop stops growing) until the crop is gone.
+      } else if (t->kind == kTileTilledField && t->marked) {
+        // A field flagged for uprooting loses its crop (which stood still meanwhile) and goes
+        // back to plain land.
+        if (t->object && !island.RemovePlantAt(x, y)) continue;
         t->marked = 0;
         island.SetTileKind(x, y, kTileWalk, true);
       }

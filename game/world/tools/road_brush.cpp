@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/ui/sprites/sprite_batch.h"
+#include "engine/sprites/sprite_batch.h"
 #include "game/buildings/building.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/resources.h"

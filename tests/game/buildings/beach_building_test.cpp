@@ -137,6 +137,9 @@ TEST_F(BeachBuildingTest, ABeachObjectKeepsItsVariantAcrossASave) {
     EXPECT_EQ(parasol->variant, c.variant);
     EXPECT_EQ(parasol->baseSpriteName, c.sprite);
     EXPECT_EQ(parasol->currentSprite, c.sprite);
+    // Every image of the object is of its variant: only the numbered ones exist.
+    EXPECT_EQ(parasol->workSpriteName, c.sprite);
+    EXPECT_EQ(parasol->constructSpriteName, c.sprite);
     EXPECT_EQ(log.Contains("variant"), c.saved != c.variant);
     saves::BuildingSaveEntry out;
     participant.SaveBuilding(*parasol, out);

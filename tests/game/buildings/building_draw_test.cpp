@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/buildings/building_draw.h"
 #include "game/buildings/building_kinds.h"
 #include "game/world/road_shapes.h"

@@ -46,6 +46,7 @@ class NoticeRecorder : public NoticeSink {
                   const std::string& click) override {
     notices.push_back({kind, key, param, icon, click});
   }
+  bool TakeNoticeAt(const math::Vec2&, bool) override { return false; }
   int Count(const std::string& key) const {
     int n = 0;
     for (const Notice& x : notices) n += x.key == key;
@@ -59,6 +60,7 @@ class GoalRecorder : public GoalHooks {
   void OnBuildingAdded(const std::string&, const std::string&) override {}
   void OnBuildingRemoved(const std::string& name, const std::string&) override { removed.push_back(name); }
   void OnConnectionsChanged() override {}
+  void OnPlantAdded(const std::string&) override {}
   std::vector<std::string> removed;
 };
 

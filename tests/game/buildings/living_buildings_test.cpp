@@ -4,6 +4,8 @@
 
 #include <deque>
 
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/world/glade.h"
 #include "tests/game/world/living_fixture.h"
 
@@ -179,6 +181,7 @@ TEST_F(LivingTest, StallQueue) {
     std::vector<VDACritterTourist*> line;
     for (int i = 0; i < 3; ++i) {
       line.push_back(MakeTourist(2, 0));
+      line.back()->SetTargetBuilding(kiosk);
       EXPECT_TRUE(kiosk->Interact(0.1f, line.back()));  // first contact: joins
     }
     for (size_t i = 0; i < c.waited.size(); ++i) kiosk->queue[i + 1].waited = c.waited[i];
@@ -189,6 +192,12 @@ TEST_F(LivingTest, StallQueue) {
     EXPECT_EQ(kiosk->queue.size(), c.left);
     for (int32_t limit : g_limits) EXPECT_EQ(limit, 10);
     EXPECT_EQ(island->Resolve(line[0]->lastVisited), kiosk);
+    // One who gave up heads elsewhere and remembers the stall; one who stays still heads here.
+    const bool gaveUp = c.left == 1;
+    EXPECT_EQ(line[2]->Target(), gaveUp ? nullptr : kiosk);
+    if (gaveUp) {
+      EXPECT_EQ(island->Resolve(line[2]->lastVisited), kiosk);
+    }
   }
   // Further back in line: waits and its needs run.
   VDACritterTourist* back = MakeTourist(2, 0);
@@ -213,6 +222,7 @@ TEST_F(LivingTest, TrashCanTakesTwoContacts) {
   t->waste = 7.0f;
   EXPECT_TRUE(bin->Interact(0.1f, t));
   EXPECT_FLOAT_EQ(t->waste, 7.0f);
+  EXPECT_FALSE(bin->working) << "without an attachment to play, nothing would ever clear it";
   EXPECT_FALSE(bin->Interact(0.1f, t));
   EXPECT_FLOAT_EQ(t->waste, 0.0f);
   EXPECT_TRUE(bin->users.empty());
@@ -262,23 +272,92 @@ TEST_F(LivingTest, VegetationGrowsDiagonallyNearAWay) {
   EXPECT_FALSE(palm->CanBuildOnTile(4, 2, false));
 }
 
+// The notices the island posts, as the display would show them.
+class NoticeLog : public NoticeSink {
+ public:
+  void PostNotice(const std::string&, const std::string& textKey, const std::string& parameter,
+                  const std::string&, const std::string&) override {
+    posted.push_back(textKey + "%" + parameter);
+  }
+  std::vector<std::string> posted;
+};
+
+// A finished or torn-down building is announced; vegetation, which grows and goes by itself,
+// never is.
+TEST_F(LivingTest, FinishedAndTornDownBuildingsAreAnnouncedButNotVegetation) {
+  Paint({"==========", "..........", ".........."});
+  NoticeLog notices;
+  island->Hooks().notices = &notices;
+  struct Case {
+    const char* name;
+    std::vector<std::string> posted;
+  };
+  const Case cases[] = {
+      {"Hut", {"BUILDING_COMPLETE_P%HUT", "BUILDING_DESTROYED_P%HUT"}},
+      {"Palm", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.posted.clear();
+    VDABuilding* b = Place(c.name, 4, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->StartConstruction(false));
+    // The work without a crew: the palm grows by itself, the hut as if its crew were there.
+    for (int i = 0; i < 100 && b->constructing; ++i) {
+      b->Interact(1.0f, nullptr);
+      b->Update(0.1f);
+    }
+    ASSERT_FALSE(b->constructing);
+    ASSERT_TRUE(b->Destroy());
+    for (int i = 0; i < 100 && !b->removed; ++i) b->Interact(1.0f, nullptr);
+    ASSERT_TRUE(b->removed);
+    EXPECT_EQ(notices.posted, c.posted);
+    island->RemoveBuilding(b);
+  }
+  island->Hooks().notices = nullptr;
+}
+
+// Cash machines stamp their value around them, the larger where two reach; only while a way
+// reaches them and no harmful incident stops them.
 TEST_F(LivingTest, CashMachinesStampTheirArea) {
   WriteFile("info/buildings.lua",
             "Buildings = { { Name = 'Cash', Desc = 'CASH', Type = 'atm', CustomData1 = 2, CustomData2 = 0.1 },"
             " { Name = 'Cash3', Desc = 'CASH3', Type = 'atm', CustomData1 = 1, CustomData2 = 0.3 } }");
+  WriteFile("info/event_data.lua",
+            "Events = { { Name = 'EVT_STOP', Desc = 'S', Duration = 30, Efficiency = 0, IsDetrimental = true } }");
   DestroyBuildingData();
-  Paint({"==========", "..........", "..........", "..........", "..........", ".........."});
-  VDABuilding* low = Place("Cash", 3, 2);
-  VDABuilding* high = Place("Cash3", 5, 3);
+  DestroyBuildingEventData();
+  Paint({"==========", "...=...=..", "...=...=..", "...=...=..", "..........", ".........."});
+  VDABuilding* low = Place("Cash", 4, 2);
+  VDABuilding* high = Place("Cash3", 6, 3);
   island->RefreshAtmCoverage();
-  EXPECT_FLOAT_EQ(island->GetTile(1, 0)->atmValue, 0.1f);  // 3 - 2
-  EXPECT_FLOAT_EQ(island->GetTile(0, 0)->atmValue, 0.0f);
+  EXPECT_FLOAT_EQ(island->GetTile(2, 0)->atmValue, 0.1f);  // 4 - 2
+  EXPECT_FLOAT_EQ(island->GetTile(1, 0)->atmValue, 0.0f);
   EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.3f);  // the larger of the two
-  EXPECT_FLOAT_EQ(island->GetTile(6, 4)->atmValue, 0.3f);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.3f);
+
+  // A harmful incident that stops the machine takes its bonus until it is over.
+  const BUILDING_EVENT* stop = GetBuildingEventData().Find("EVT_STOP");
+  ASSERT_NE(stop, nullptr);
+  high->SetBuildingEvent(VDABuildingEventData::CreateEvent(*high, *stop));
+  EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.0f);
+  high->incident->Finish();
+  high->Update(0.01f);
+  EXPECT_EQ(high->incident, nullptr);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.3f);
+
+  // Without a way to it the machine serves nobody.
+  for (int32_t y = 1; y <= 3; ++y) island->SetTileKind(7, y, kTileWalk, true);
+  island->OnMapChanged(false, true);
+  EXPECT_FLOAT_EQ(island->GetTile(7, 4)->atmValue, 0.0f);
+  EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
+
   island->RemoveBuilding(high);
   island->RefreshAtmCoverage();
   EXPECT_FLOAT_EQ(island->GetTile(5, 4)->atmValue, 0.1f);
   (void)low;
+  DestroyBuildingEventData();
 }
 
 // Radii no grid could use, from a damaged record: held (a number that is none reads as 0); the
@@ -289,7 +368,7 @@ TEST_F(LivingTest, RecordRadiiAreHeld) {
             " { Name = 'NaN', Desc = 'NAN', Type = 'ecosite', CustomData1 = 0/0 },"
             " { Name = 'Deep', Desc = 'DEEP', Type = 'ecosite', CustomData1 = -1e30 } }");
   DestroyBuildingData();
-  Paint({"=========="});
+  Paint({"==========", "..........", "..=......."});
   auto* huge = PlaceAs<VDABuildingATM>("Huge", 3, 2);
   auto* nan = PlaceAs<VDABuildingEcosite>("NaN", 6, 6);
   auto* deep = PlaceAs<VDABuildingEcosite>("Deep", 8, 8);

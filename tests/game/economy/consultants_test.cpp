@@ -11,7 +11,6 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/consultants.h"
-#include "game/economy/economy_save.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"
 #include "tests/game/economy/economy_fakes.h"
@@ -287,40 +286,6 @@ TEST_F(ConsultantTest, ThePanelHiresAndConfirmsDismissals) {
   EXPECT_FALSE(ui.GetWidget("consultant_2_portrait")->GetIsVisible());
   EXPECT_EQ(text("consultant_2_desc"), "NOT_AVAILABLE");
   EXPECT_EQ(text("consultant_2_costval"), "");
-}
-
-TEST_F(ConsultantTest, SlotsSurviveTheirSavedBytes) {
-  VDAConsultantManager m(&island);
-  m.SetSlot(0, "Ada", true, 12.5f);
-  m.SetSlot(2, "Cy", false, 0.0f);
-  const std::vector<uint8_t> bytes = econ::SaveConsultantSlots(m);
-  ASSERT_EQ(bytes.size(), 4u + 4u * 264u);
-  VDAConsultantManager restored(&island);
-  restored.SetSlot(3, "Bob", true, 1.0f);
-  ASSERT_TRUE(econ::RestoreConsultantSlots(restored, bytes));
-  for (int i = 0; i < VDAConsultantManager::kSlotCount; ++i) {
-    std::string a, b;
-    bool ha = false, hb = false;
-    float ta = 0.0f, tb = 0.0f;
-    m.GetSlot(i, a, ha, ta);
-    restored.GetSlot(i, b, hb, tb);
-    EXPECT_EQ(a, b) << i;
-    EXPECT_EQ(ha, hb) << i;
-    EXPECT_FLOAT_EQ(ta, tb) << i;  // the timer keeps its fraction
-  }
-  // A name the table lacks restores as an empty slot; a NaN timer as 0; a cut block as nothing.
-  std::vector<uint8_t> edited = bytes;
-  edited[4] = 'Z';
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  std::memcpy(&edited[4 + 2 * 264 + 260], &nan, 4);
-  ASSERT_TRUE(econ::RestoreConsultantSlots(restored, edited));
-  EXPECT_EQ(restored.Slot(0).record, nullptr);
-  EXPECT_FALSE(restored.Slot(0).hired);
-  EXPECT_FLOAT_EQ(restored.Slot(2).timer, 0.0f);
-  EXPECT_EQ(log().Count("Saved consultant Zda is not in the consultant table"), 1);
-  edited.resize(100);
-  EXPECT_FALSE(econ::RestoreConsultantSlots(restored, edited));
-  EXPECT_EQ(restored.Slot(2).record, nullptr);
 }
 
 }  // namespace

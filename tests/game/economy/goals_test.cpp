@@ -363,7 +363,7 @@ TEST_F(GoalsTest, ATwoStageLevelRunsToItsEndOnce) {
   island_.buildings = {{"hut", "lodging"}};
   EXPECT_TRUE(m.OnAddBuilding("hut", "lodging"));
   EXPECT_EQ(GetPlayerLevelValue(), 3);
-  EXPECT_EQ(island_.Count("unlocks 2..3"), 1);
+  EXPECT_EQ(island_.Count("ui level 3"), 1);
   EXPECT_EQ(island_.Count("summary"), 0);
   island_.figures.fun = 9;  // met already, but stage 1 is not playing yet
   m.OnItemSale("Pie", 2);

@@ -13,8 +13,8 @@
 
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/text/text_util.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/consultant_data.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/goals.h"
@@ -105,10 +105,6 @@ class FakeIsland : public VDAGoalHost, public VDAModeIsland {
   void SaveToRMS() override { calls.push_back("save"); }
   void ShowStageSummary(int stage) override { calls.push_back("summary " + std::to_string(stage)); }
   void OnLevelComplete(const std::string& next) override { calls.push_back("complete " + next); }
-  void ShowUnlocks(int from, int to, bool) override {
-    calls.push_back("unlocks " + std::to_string(from) + ".." + std::to_string(to));
-  }
-  void FlushUnlocks() override { calls.push_back("flush"); }
   void PostNotice(const std::string& kind, const std::string& text, const std::string& icon) override {
     calls.push_back("notice " + kind + " " + text + " [" + icon + "]");
   }

@@ -3,11 +3,10 @@
 
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
-#include "game/economy/economy_save.h"
 #include "game/economy/upgrades.h"
 #include "game/economy/resources.h"
 #include "tests/game/economy/economy_fakes.h"
@@ -140,38 +139,6 @@ TEST_F(ResearchTest, ResearchRunsToCompletionUnderAFixedFrameTime) {
   EXPECT_EQ(sinks.ScriptCount("RefreshSelectBuildingUI(false)"), 3);
 }
 
-TEST_F(ResearchTest, BlueprintStatesSurviveTheirSavedBytes) {
-  VDABlueprints& b = GetBlueprints();
-  b.SetOwned("Pool");
-  b.SetResearching("Beach");
-  FakeIsland island;
-  b.UpdateResearch(12.5f, &island);
-  const std::vector<uint8_t> bytes = econ::SaveBlueprints(b);
-  EXPECT_EQ(bytes.size(), 4u + 2u * 264u);
-  b.ResetAll();
-  b.SetOwned("Hotel");
-  ASSERT_TRUE(econ::RestoreBlueprints(b, bytes));
-  EXPECT_FALSE(b.IsOwned("Hotel", -1));  // restoring starts from a reset
-  EXPECT_TRUE(b.IsOwned("Pool", -1));
-  float f = 0.0f;
-  ASSERT_TRUE(b.GetResearchProgress("Beach", &f));
-  EXPECT_FLOAT_EQ(f, 12.5f / 60.0f);
-  struct Bad {
-    const char* what;
-    std::vector<uint8_t> bytes;
-  };
-  std::vector<uint8_t> longer = bytes;
-  longer.push_back(0);
-  std::vector<uint8_t> huge = bytes;
-  huge[3] = 0x7f;
-  for (const Bad& bad : {Bad{"empty", {}}, Bad{"a byte more", longer}, Bad{"count past the bytes", huge}}) {
-    b.SetOwned("Hotel");
-    EXPECT_FALSE(econ::RestoreBlueprints(b, bad.bytes)) << bad.what;
-    EXPECT_FALSE(b.IsOwned("Hotel", -1)) << bad.what;
-  }
-  EXPECT_EQ(log().Count("nothing restored"), 3);
-}
-
 class UpgradeTest : public ResearchTest {
  protected:
   void SetUp() override {
@@ -217,23 +184,6 @@ TEST_F(UpgradeTest, AddUpgradeLearnsValidEntriesOnce) {
   EXPECT_EQ(UpgradeTypeToString(6), "invalid");
   u.ResetAll();
   EXPECT_FALSE(u.IsUpgradeAvailable("FastHands"));
-}
-
-TEST_F(UpgradeTest, ARestoredIslandStartsWithoutThePreviousLevelsUpgrades) {
-  WriteFile("info/consultant_data.lua", "Consultants = { { Name = 'Ada' } }");
-  WriteFile("info/resources.lua", "Resources = { { Name = 'Gold' } }");
-  VDAUpgrades& u = GetUpgrades();
-  ASSERT_TRUE(u.AddUpgrade("FastHands"));
-  VDAConsultantManager saved(nullptr);
-  saved.SetSlot(0, "Ada", true, 4.0f);
-  const std::vector<uint8_t> slots = econ::SaveConsultantSlots(saved);
-  const std::vector<uint8_t> blueprints = econ::SaveBlueprints(GetBlueprints());
-  VDAConsultantManager fresh(nullptr);
-  EXPECT_TRUE(econ::RestoreIslandEconomy(u, &fresh, slots, GetBlueprints(), blueprints));
-  EXPECT_FALSE(u.IsUpgradeAvailable("FastHands"));
-  EXPECT_TRUE(fresh.IsHired("Ada"));
-  DestroyConsultantData();
-  DestroyResourceTables();
 }
 
 }  // namespace

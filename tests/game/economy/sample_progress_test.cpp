@@ -18,6 +18,8 @@ class SampleProgressTest : public progress_test::ProgressTest {
  protected:
   void SetUp() override {
     ProgressTest::SetUp();
+    // Tables an earlier test of the run loaded from its own files are read afresh from these.
+    DestroyLevelTables();
     for (const char* f : {"info/goals.lua", "info/levels_data.lua", "info/resources.lua", "info/constants.lua",
                           "info/recipies.lua", "info/buildings.lua", "info/building_sprites.lua", "info/consultant_data.lua"})
       WriteFile(f, testing_support::SampleFile(f));
@@ -72,7 +74,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
 TEST_F(SampleProgressTest, SampleGoalsLoadCleanly) {
   VDAGoalManager goals(nullptr);
   EXPECT_EQ(log().Count("MSG_WARNING"), 0) << log().All();
-  EXPECT_EQ(goals.Current().size(), 10u);
+  EXPECT_EQ(goals.Current().size(), 11u);
   ASSERT_NE(goals.FindGoal("L1_CONNECT"), nullptr);
   EXPECT_EQ(goals.FindGoal("L1_CONNECT")->PrerequisiteGoal(), goals.FindGoal("L1_CABINS"));
   for (const VDAGoal* g : goals.Current()) {
@@ -115,9 +117,14 @@ TEST_F(SampleProgressTest, ScriptsKeepTheDayBankSoADayScoresItsProfit) {
   auto run = [&](const std::string& text) {
     ASSERT_EQ(state->RunString(text, &error), luakit::RunResult::Ok) << error;
   };
-  run("GetStatistics():OnNewMap() AddIncome(500) AddIncome(-20) GetStatistics():ItemPurchased('Sugar', 2, 200)");
+  // The island counts its buildings' income; the scripts the rest of the day.
+  auto income = [](int32_t gold) { GetStatistics().AddCounter(StatisticsValue(kBankAll, kCounterIncome), gold); };
+  run("GetStatistics():OnNewMap()");
+  income(500);
+  run("GetStatistics():ItemPurchased('Sugar', 2, 200)");
   GetStatistics().SubmitDayScore(false);
-  run("OnNewDay() AddIncome(120)");
+  run("OnNewDay()");
+  income(120);
   GetStatistics().SubmitDayScore(false);
   run("OnNewDay() GetStatistics():CritterHired('cook', 50)");
   GetStatistics().SubmitDayScore(false);

@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/services/input/input.h"
+#include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/building.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
+#include "game/tables/building_data.h"
 #include "game/economy/profile_store.h"
+#include "game/screens/help.h"
 #include "game/world/critter.h"
+#include "game/world/glade_goals.h"
 #include "game/world/glade_living.h"
 #include "tests/game/screens/sample_island_fixture.h"
 
@@ -100,6 +105,308 @@ TEST_F(GladeIslandPlayTest, LeavingTheLevelSavesItWithItsTourists) {
   EXPECT_EQ(Island()->Glade().Critters().size(), tourists);
 }
 
+
+// Every screen reads the island's own clock: it follows the game speed, stands at speed 0, and
+// the day box and the day timeline move on with the island's days.
+TEST_F(GladeIslandPlayTest, TheHudReadsTheIslandsClock) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  GladeIsland& island = *Island();
+  VDAGlade& glade = island.Glade();
+  VDAUI& hud = *island.Hud();
+  ASSERT_FALSE(glade.IsPaused());
+  struct Step {
+    int32_t speed;
+    float passes;  // game seconds for one 0.05 s frame
+    const char* button;
+  };
+  for (const Step& step : {Step{2, 0.05f, "btn_fourtimes_up"}, Step{4, 0.2f, "btn_normal_up"},
+                           Step{0, 0.0f, "btn_normal_up"}}) {
+    SCOPED_TRACE(step.speed);
+    island.SetGameSpeed(step.speed);
+    EXPECT_EQ(glade.GetGameSpeed(), step.speed);
+    EXPECT_EQ(hud.Bound(VDAUI::kGameSpeed)->images[0].fileName, step.button);
+    const float before = island.TimeOfDay();
+    flow->Update(0.05f);
+    EXPECT_NEAR(island.TimeOfDay() - before, step.passes, 1e-3f);
+  }
+
+  // The third day, a second before its end.
+  const int32_t dayUnits = GetConstant().Int(kDayUnits);
+  const float dayLength = static_cast<float>(GetConstant().Int(kTimeUnit) * dayUnits);
+  glade.RestoreClock(0.9f, dayUnits - 1, 2);
+  flow->Update(0.05f);
+  EXPECT_EQ(island.DayCount(), 2);
+  EXPECT_EQ(hud.Bound(VDAUI::kDayCurrentBox)->GetRawText(), "3");
+  EXPECT_NEAR(island.TimeOfDay(), dayLength - 1.0f, 0.01f);
+  auto* timeline = static_cast<ui::UIProgress*>(hud.Bound(VDAUI::kDayGoalBox));
+  const float left = timeline->GetProgress();
+  EXPECT_LT(left, 1.0f) << "two days and more are gone";
+  island.SetGameSpeed(4);
+  for (int i = 0; i < 8; ++i) flow->Update(0.05f);
+  EXPECT_EQ(island.DayCount(), 3);
+  EXPECT_EQ(hud.Bound(VDAUI::kDayCurrentBox)->GetRawText(), "4");
+  EXPECT_LT(island.TimeOfDay(), 1.0f);
+  EXPECT_LE(timeline->GetProgress(), left);
+}
+
+// The HUD's own pointer test holds the island: pointing at a HUD element in the scroll margin
+// neither scrolls the map nor hovers what lies under it; beside it the margin scrolls.
+TEST_F(GladeIslandPlayTest, APointerOnTheHudNeverScrollsTheIsland) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  GladeIsland& island = *Island();
+  VDAUI& hud = *island.Hud();
+  ui::UIWidget* icon = hud.GameScreen()->GetWidgetByName("daycurrent_icon");
+  ASSERT_NE(icon, nullptr);
+  const math::Vec2 onIcon = icon->GetPosition() + icon->GetSize() * 0.5f;
+  const math::Vec2 beside(0.6f, onIcon.y);
+  struct Case {
+    math::Vec2 point;
+    bool overHud;
+  };
+  for (const Case& c : {Case{onIcon, true}, Case{beside, false}}) {
+    SCOPED_TRACE(c.overHud);
+    input::MouseManager::Instance().position = c.point;
+    for (int i = 0; i < 3; ++i) flow->Update(0.05f);
+    EXPECT_EQ(hud.IsPointerOverUI(), c.overHud) << hud.IsIslandInputAllowed();
+    EXPECT_EQ(island.Glade().FrameHooks().hud->IsPointerOver(), c.overHud);
+    EXPECT_EQ(island.Glade().EdgeFlags()[2], !c.overHud) << "scrolls up";
+  }
+  input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+}
+
+// A notice's widget answers the player: a click runs its script and takes it away, a right click
+// only takes it away; a goal notice, which never expires, leaves the same way.
+TEST_F(GladeIslandPlayTest, NoticesAnswerClicksOnTheirWidgets) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  GladeIsland& island = *Island();
+  struct Case {
+    const char* kind;
+    int32_t event;
+    int ran;
+  };
+  Run("noticeRuns = 0");
+  for (const Case& c : {Case{"info", ui::kEventLmbRelease, 1}, Case{"goal", ui::kEventRmbRelease, 0},
+                        Case{"goal", ui::kEventLmbRelease, 1}}) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.event));
+    island.Notices().Clear();
+    Run("noticeRuns = 0");
+    island.Glade().AddEvent(c.kind, "noticeRuns = noticeRuns + 1", "NEW_DAY_P%2", "icon");
+    ASSERT_EQ(island.Notices().NoticeCount(), 1u);
+    for (int i = 0; i < 10; ++i) flow->Update(0.05f);
+    ui::UIWidget* widget = island.Notices().WidgetOf(0);
+    ASSERT_NE(widget, nullptr);
+    input::MouseManager::Instance().position = widget->GetPosition() + widget->GetSize() * 0.5f;
+    flow->Update(0.02f);
+    widget->FireEvent(c.event);
+    EXPECT_EQ(island.Notices().NoticeCount(), 0u);
+    EXPECT_EQ(console->GetState()->GetGlobal("noticeRuns").GetNumber(), c.ran);
+  }
+  input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+}
+
+// The island's script methods reach its buildings and critters.
+TEST_F(GladeIslandPlayTest, TheScriptMethodsFindSelectAndFollowTheIslandsObjects) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  const VDABuilding* hotel = Find("Hotel");
+  ASSERT_NE(hotel, nullptr);
+  ASSERT_FALSE(glade.Critters().empty());
+  VDACritter* first = glade.Critters().front();
+  ASSERT_EQ(first->critterKind, kCritterTourist);
+  // The pointer away from the edges, which would scroll the camera once the glide is over.
+  input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+  const std::string at = std::to_string(hotel->tileX) + "," + std::to_string(hotel->tileY);
+  Run("g = GetGlade()\n"
+      "noneSelected = g:GetCurrentBuilding() == nil\n"
+      "g:GoToBuildingPos(" + at + ", true)\n"
+      "selected = g:GetCurrentBuilding():GetName()\n"
+      "winText = g:GetCurrentWinMessage()\n"
+      "hasTourist = g:CritterExists('tourist')\n"
+      "hasNobody = g:CritterExists('nobody') or g:GetCritter('nobody') ~= nil\n"
+      "touristKind = g:GetCritter('tourist'):GetKind()\n"
+      "belowLimit = g:CheckBuildingCountLimit('Hotel')");
+  auto& lua = *console->GetState();
+  EXPECT_TRUE(lua.GetGlobal("noneSelected").GetBoolean());
+  EXPECT_EQ(lua.GetGlobal("selected").GetString(), "Hotel");
+  EXPECT_EQ(lua.GetGlobal("winText").GetString(), GetLevelData().Find("level_1")->WinText);
+  EXPECT_TRUE(lua.GetGlobal("hasTourist").GetBoolean());
+  EXPECT_FALSE(lua.GetGlobal("hasNobody").GetBoolean());
+  EXPECT_EQ(lua.GetGlobal("touristKind").GetString(), "tourist");
+  EXPECT_EQ(lua.GetGlobal("belowLimit").GetBoolean(), GetBuildingData().BelowMaxCount("Hotel", glade));
+  // The camera glides to the hotel's footprint.
+  for (int i = 0; i < 60; ++i) flow->Update(0.05f);
+  const math::Vec2 tile = glade.TileSize();
+  EXPECT_NEAR(glade.CameraPosition().x, (hotel->tileX + hotel->width * 0.5f) * tile.x - 0.5f, tile.x);
+  EXPECT_NEAR(glade.CameraPosition().y, (hotel->tileY + hotel->height * 0.5f) * tile.y - 0.5f, tile.y);
+
+  // The first tourist: followed and selected, then sent away.
+  Run("GetGlade():GoToCritter('tourist', true)");
+  EXPECT_EQ(Island()->SelectedTourist(), static_cast<uint32_t>(first->id));
+  Run("GetGlade():FireCritter('tourist')");
+  EXPECT_TRUE(first->removed);
+}
+
+// Winning raises the level's status and opens the next level, whose old saved island goes; in
+// the sandbox a next level already won is marked replayed.
+TEST_F(GladeIslandPlayTest, AWinOpensTheNextLevelInTheProfile) {
+  for (const char* f : {"ui/victory.ui"}) Write(f, testing_support::SampleFile(f));
+  struct Case {
+    const char* name;
+    int nextBefore;
+    bool sandbox;
+    int nextAfter;
+  };
+  for (const Case& c : {Case{"first win", 0, false, 1}, Case{"won before", 2, false, 2},
+                        Case{"sandbox replay", 2, true, 3}}) {
+    SCOPED_TRACE(c.name);
+    store->SetLevelStatus("level_1", 0);
+    store->SetLevelStatus("level_2", c.nextBefore);
+    store->SetInt(profile_value::kSandbox, c.sandbox ? 1 : 0);
+    ASSERT_NE(store->FindOrAddLevelRecord("level_2"), nullptr) << "an island left on the next level";
+    Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+    flow->Update(0.02f);
+    ASSERT_NE(Island(), nullptr);
+    Island()->Glade().OnLevelComplete("level_2");
+    for (int i = 0; i < 3; ++i) flow->Update(0.02f);
+    EXPECT_EQ(store->GetLevelStatus("level_1"), 2);
+    EXPECT_EQ(store->GetLevelStatus("level_2"), c.nextAfter);
+    EXPECT_EQ(store->FindLevelRecord("level_2"), nullptr);
+    game->DropLevel();
+  }
+  store->SetInt(profile_value::kSandbox, 0);
+}
+
+
+// The level screen's scripts, as the sample runs them over the level.
+class GladeIslandScriptsTest : public GladeIslandPlayTest {
+ protected:
+  void SetUp() override {
+    GladeIslandPlayTest::SetUp();
+    for (const char* f : {"ui/pause_menu.ui", "info/goals.lua"}) Write(f, testing_support::SampleFile(f));
+    Run(testing_support::SampleFile("scripts/progress.lua"));
+    Run(testing_support::SampleFile("scripts/island.lua"));
+    input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+    Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+    flow->Update(0.02f);
+  }
+  ui::UIWidget* Widget(const std::string& name) const {
+    return Island() ? Island()->Hud()->GameScreen()->GetWidgetByName(name) : nullptr;
+  }
+  GladeIsland* Island() const { return static_cast<GladeIsland*>(game->Island()); }
+};
+
+// Escape opens the pause menu, under which the island waits; asked again while the window is away
+// it stays one menu; Resume closes it and the island runs on.
+TEST_F(GladeIslandScriptsTest, EscapeOpensThePauseMenuAndTheIslandWaitsUnderIt) {
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  ASSERT_FALSE(glade.IsPaused());
+  glade.OnKeyDown(27);
+  Run("ShowPauseMenu() ShowPauseMenu()");
+  ui::UIWidget* menu = ui::GetUIMan().GetPanel("pause_menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->GetIsVisible());
+  EXPECT_EQ(Island()->Hud()->VisiblePanelCount(), 1u);
+  flow->Update(0.05f);
+  const float time = Island()->TimeOfDay();
+  flow->Update(0.05f);
+  EXPECT_TRUE(glade.IsPaused());
+  EXPECT_EQ(Island()->TimeOfDay(), time);
+  menu->GetWidgetByName("pause_resume")->FireEvent(ui::kEventLmbRelease);
+  EXPECT_FALSE(menu->GetIsVisible());
+  flow->Update(0.05f);
+  flow->Update(0.05f);
+  EXPECT_FALSE(glade.IsPaused());
+  EXPECT_GT(Island()->TimeOfDay(), time);
+  // Escape toggles it.
+  glade.OnKeyDown(27);
+  EXPECT_TRUE(menu->GetIsVisible());
+  glade.OnKeyDown(27);
+  EXPECT_FALSE(menu->GetIsVisible());
+}
+
+// A portrait takes the camera to its tourist and selects it.
+TEST_F(GladeIslandScriptsTest, APortraitSelectsItsTourist) {
+  ASSERT_NE(Island(), nullptr);
+  ui::UIWidget* portrait = Widget("Portrait_1");
+  ASSERT_NE(portrait, nullptr);
+  ASSERT_TRUE(Widget("Slot_1")->GetIsVisible());
+  EXPECT_EQ(Island()->SelectedTourist(), 0u);
+  portrait->FireEvent(ui::kEventLmbRelease);
+  EXPECT_NE(Island()->SelectedTourist(), 0u);
+}
+
+// The island's GoalClicked has the advisor explain the open goal of that HUD line.
+TEST_F(GladeIslandScriptsTest, AGoalLineAsksTheAdvisorForItsAdvice) {
+  ASSERT_NE(Island(), nullptr);
+  ASSERT_NE(Island()->Glade().Goals(), nullptr);
+  int advised = 0;
+  for (int n = 1; n <= 6; ++n) {
+    const std::string advice = GoalLineAdvice(*Island()->Glade().Goals(), n - 1);
+    if (advice.empty()) continue;
+    SCOPED_TRACE(advice);
+    Run("GetGlade():GoalClicked(" + std::to_string(n) + ")");
+    for (int i = 0; i < 40; ++i) flow->Update(0.05f);
+    EXPECT_TRUE(log->Contains("Advisor shows " + advice));
+    ++advised;
+  }
+  EXPECT_GT(advised, 0) << "the first stage has open goals";
+}
+
+// The building panel's upgrade button previews the upgrade while the pointer rests on it, and a
+// click upgrades the selected cabin.
+TEST_F(GladeIslandScriptsTest, TheBuildingPanelPreviewsAndStartsTheUpgrade) {
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  VDABuilding* cabin = nullptr;
+  for (VDABuilding* b : glade.Buildings())
+    if (b->name == "Cabin") cabin = b;
+  ASSERT_NE(cabin, nullptr);
+  store->SetInt(profile_value::kPlayerLevel, 99);
+  GetResource().SetResourceC("Gold", 100000);
+  glade.ClearSelection(false);
+  ASSERT_TRUE(glade.SelectObject(cabin));
+  cabin->OnClick();
+  flow->Update(0.02f);
+  ui::UIWidget* upgrade = Widget("upgrade_btn");
+  ASSERT_NE(upgrade, nullptr);
+  ASSERT_TRUE(upgrade->GetIsVisible()) << "a standing cabin on a road offers its upgrade";
+  EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN");
+  input::MouseManager::Instance().position = upgrade->GetPosition() + upgrade->GetSize() * 0.5f;
+  flow->Update(0.02f);
+  flow->Update(0.02f);
+  EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN2");
+  EXPECT_TRUE(upgrade->GetIsVisible());
+  upgrade->FireEvent(ui::kEventLmbRelease);
+  EXPECT_EQ(cabin->name, "Cabin2");
+  EXPECT_TRUE(cabin->upgrading);
+  input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
+  flow->Update(0.02f);
+  EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN") << "the upgrading building's own name again";
+}
+
+// An open help tip holds the island; a panel listed over the game closes it.
+TEST_F(GladeIslandScriptsTest, AnOpenHelpTipHoldsTheIslandUntilAPanelClosesIt) {
+  ASSERT_NE(Island(), nullptr);
+  store->SetInt(kHintsOnValue, 1);
+  GetHelp().TriggerHelpWidget("TIP_DESTROY_BUILDING", Widget("cash_bg"), 0.0f);
+  ASSERT_TRUE(GetHelp().IsPopupOpen());
+  flow->Update(0.05f);
+  EXPECT_TRUE(Island()->Glade().IsPaused());
+  Run("ShowPauseMenu()");
+  EXPECT_FALSE(GetHelp().IsPopupOpen());
+  Run("HidePauseMenu()");
+  flow->Update(0.05f);
+  EXPECT_FALSE(Island()->Glade().IsPaused());
+}
 
 // Buildings a fire burnt down stay gone: leaving the level and coming back restores the island as it
 // was left, not as the level file has it.

@@ -9,10 +9,10 @@
 #include "engine/render/graphics.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
@@ -140,6 +140,7 @@ TEST_F(GladeIslandTest, ABlueprintOptionStartsItsResearchAndBuildsOnlyOnceItIsDo
 TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   VDAGlade::RegisterScript(console->GetState()->GetCState());
   Run(testing_support::SampleFile("scripts/progress.lua"));
+  Run(testing_support::SampleFile("scripts/island.lua"));
   Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);

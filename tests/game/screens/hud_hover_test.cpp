@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/base/strings/str_man.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/screens/hud.h"
 #include "tests/game/screens/screens_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/base/text/text_util.h"
 #include "engine/ui/widgets/ui_progress.h"
-#include "game/buildings/data/building_data.h"
+#include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
 #include "game/screens/hud.h"
 #include "game/shell/constants.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/ui/widgets/ui_progress.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/blueprints.h"
 #include "game/screens/hud.h"
 #include "tests/support/log_capture.h"

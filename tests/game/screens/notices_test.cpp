@@ -2,12 +2,18 @@
 // notices or load a level from their script, texts with a parameter, and a panel that is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
 #include "game/screens/notices.h"
+#include "tests/game/sample_content.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace screens_test {
@@ -32,6 +38,8 @@ std::string NoticePanel() {
 
 std::u16string FakeTexts(std::string_view key) {
   if (key == "NEW_DAY_P") return u"Day %PARAM% begins";
+  if (key == "EVT_FIRE_DESC") return u"Fire at the %PARAM%!";
+  if (key == "CABIN") return u"Cabin";
   return u"";
 }
 
@@ -142,13 +150,39 @@ TEST_F(NoticesTest, ClickRemovesTheNoticeBeforeItsScriptWhichMayPostNoticesOrLoa
 }
 
 TEST_F(NoticesTest, ATextWithAParameterAndTheOverlayIcon) {
+  // The parameter is looked up as the text is: a key gives its text, a value stands as it is.
+  const std::pair<const char*, const char*> texts[] = {
+      {"NEW_DAY_P%7", "Day 7 begins"},
+      {"EVT_FIRE_DESC%CABIN", "Fire at the Cabin!"},
+      {"EVT_FIRE_DESC%SHED", "Fire at the SHED!"},
+  };
+  for (const auto& [text, shown] : texts) {
+    notices->Clear();
+    Post(kNoticeInfo, "", text);
+    notices->NoticeAt(0)->Show(notices->WidgetOf(0));
+    EXPECT_EQ(notices->WidgetOf(0)->GetWidgetByName("text")->GetRawText(), shown) << text;
+    EXPECT_TRUE(log->Contains(std::string("Notice shows: ") + shown)) << text;
+  }
+  notices->Clear();
   Post(kNoticeInfo, "", "NEW_DAY_P%7");
-  notices->NoticeAt(0)->Show(notices->WidgetOf(0));
-  EXPECT_EQ(notices->WidgetOf(0)->GetWidgetByName("text")->GetRawText(), "Day 7 begins");
   EXPECT_FALSE(notices->WidgetOf(0)->GetWidgetByName("icon_overlay")->GetIsVisible());
   notices->AddNotice(kNoticeInfo, "", "PLAIN_KEY", "icon", "lock");
   EXPECT_EQ(notices->WidgetOf(1)->GetWidgetByName("text")->GetRawText(), "PLAIN_KEY");
   EXPECT_TRUE(notices->WidgetOf(1)->GetWidgetByName("icon_overlay")->GetIsVisible());
+}
+
+// A key the string table lacks shows bare: the log says so once for each such key, be it the
+// text's or its parameter's, so that a run with a clean log has none.
+TEST_F(NoticesTest, AKeyWithoutTextIsLoggedOncePerKey) {
+  for (const char* text : {"BUILDING_GONE_P%CABIN", "BUILDING_GONE_P%SHED", "EVT_FIRE_DESC%SHED", "NEW_DAY_P%12",
+                           "Plain words, no key", "BUILDING_GONE_P%CABIN"})
+    notices->AddNotice(kNoticeInfo, "", text, "icon", "");
+  EXPECT_EQ(log->Count("has no entry in the string table"), 2) << log->All();
+  EXPECT_EQ(log->Count("Notice text BUILDING_GONE_P has no entry"), 1);
+  EXPECT_EQ(log->Count("Notice text SHED has no entry"), 1);
+  for (const auto& [text, key] : std::vector<std::pair<std::string, bool>>{
+           {"CABIN", true}, {"NEW_DAY_P", true}, {"A2", true}, {"12", false}, {"Cabin", false}, {"", false}, {"CABIN 2", false}})
+    EXPECT_EQ(LooksLikeTextKey(text), key) << text;
 }
 
 TEST_F(NoticesTest, AWarningBringsAFastGameBackToNormalSpeed) {
@@ -197,6 +231,41 @@ TEST_F(NoticesTest, NoticeWidgetsWithMissingOrOddChildrenShowWhatTheyHave) {
   EXPECT_EQ(Shown(), 4u);
   for (int i = 0; i < 10; ++i) notices->Update(0.1f);
   EXPECT_TRUE(notices->Click(notices->WidgetOf(0)->GetPosition() + math::Vec2(0.01f, 0.01f)));
+}
+
+std::string SourceText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every notice the game's code posts by key, and every building description the notices name,
+// has a text in both string tables: none shows as a bare key in either language.
+TEST(NoticeTexts, EveryKeyTheCodeAndTheContentNameIsInBothTables) {
+  std::set<std::string> keys;
+  const std::regex call(R"((PostNotice|AddEventLocalized)\(([^;]*);)");
+  const std::regex literal(R"re("([A-Z][A-Z0-9_]*)%?")re");
+  size_t calls = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VELANDRA_SOURCE_DIR) + "/game")) {
+    if (entry.path().extension() != ".cpp") continue;
+    const std::string code = SourceText(entry.path());
+    for (auto c = std::sregex_iterator(code.begin(), code.end(), call); c != std::sregex_iterator(); ++c) {
+      ++calls;
+      const std::string args = (*c)[2];
+      for (auto l = std::sregex_iterator(args.begin(), args.end(), literal); l != std::sregex_iterator(); ++l)
+        if (LooksLikeTextKey((*l)[1].str())) keys.insert((*l)[1]);
+    }
+  }
+  EXPECT_GT(calls, 10u);
+  for (const char* key : {"BUILDING_COMPLETE_P", "UPGRADE_COMPLETE_P", "BUILDING_DESTROYED_P", "BLUEPRINT_COMPLETE_P"})
+    EXPECT_EQ(keys.count(key), 1u) << key << " is posted by the code";
+  const std::string buildings = testing_support::SampleFile("info/buildings.lua");
+  const std::regex desc(R"re(Desc = "([A-Z0-9_]+)")re");
+  for (auto d = std::sregex_iterator(buildings.begin(), buildings.end(), desc); d != std::sregex_iterator(); ++d)
+    keys.insert((*d)[1]);
+  for (const char* language : {"english", "japanese"}) {
+    const std::string table = testing_support::SampleFile(std::string("../strings/") + language + ".lua");
+    for (const std::string& key : keys) EXPECT_NE(table.find("\t" + key + " = "), std::string::npos) << language << ": " << key;
+  }
 }
 
 }  // namespace

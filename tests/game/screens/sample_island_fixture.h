@@ -6,8 +6,8 @@
 
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
@@ -19,15 +19,18 @@
 
 namespace screens_test {
 
+// The sample files the first level's screen reads.
+inline const char* const kSampleIslandFiles[] = {
+    "info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua", "info/constants.lua",
+    "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",  "maps/environment.lua",
+    "ui/game_screen.ui",  "ui/events.ui",              "info/blueprints_data.lua", "ui/advisor.ui",
+    "info/event_data.lua"};
+
 class SampleIslandTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    for (const char* f : {"info/buildings.lua", "info/building_sprites.lua", "info/levels_data.lua",
-                          "info/constants.lua", "info/resources.lua", "info/popularity_data.lua", "maps/level_1.lua",
-                          "maps/environment.lua", "ui/game_screen.ui", "ui/events.ui", "info/blueprints_data.lua",
-                          "ui/advisor.ui", "info/event_data.lua"})
-      Write(f, testing_support::SampleFile(f));
+    for (const char* f : kSampleIslandFiles) Write(f, testing_support::SampleFile(f));
     ui::GetUIMan().AddPanel("ui/events.ui");
     SetScreenGlobals(1024, 768);
     game = static_cast<VDAGameState*>(

@@ -7,7 +7,7 @@
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/util/random.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/screens/victory.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/log_capture.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/buildings/building_kinds.h"
 #include "game/buildings/incident_table.h"
 #include "game/world/critter.h"

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/quiet_advisor.h"
 #include "tests/game/world/island_script_state.h"
 
 namespace {
 
 using island_test::IslandTest;
 
-class RecordingAdvisor : public IslandAdvisor {
+class RecordingAdvisor : public island_test::QuietAdvisor {
  public:
   bool IsBlocking() const override { return blocking; }
   void Update(float) override { calls.push_back("Update"); }

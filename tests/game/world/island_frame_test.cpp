@@ -15,6 +15,7 @@
 #include "game/world/trash.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/quiet_advisor.h"
 
 namespace island_test {
 namespace {
@@ -50,6 +51,7 @@ class RecLiving : public IslandLiving {
   void Pause() override { Note("living.pause"); }
   void Resume() override { Note("living.resume"); }
   int32_t CheckOverpopulation(int32_t) override { Note("overpopulation"); return 0; }
+  void RenderWildlife(const math::Vec2&) override {}
 };
 
 class RecHud : public IslandFrameHud {
@@ -70,7 +72,7 @@ class RecHud : public IslandFrameHud {
   bool blocking = false;
 };
 
-class RecAdvisor : public IslandAdvisor {
+class RecAdvisor : public island_test::QuietAdvisor {
  public:
   bool IsBlocking() const override { return false; }
   void Update(float) override { Note("advisor"); }
@@ -93,6 +95,7 @@ class RecNotices : public NoticeSink {
                   const std::string&) override {
     Note("notice:" + kind + ":" + text);
   }
+  bool TakeNoticeAt(const math::Vec2&, bool) override { return false; }
 };
 
 class RecMode : public VDAGameMode {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/core/base/vfs/file_system.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/buildings/building.h"
-#include "game/buildings/data/building_data.h"
-#include "game/buildings/data/building_sprites.h"
+#include "game/tables/building_data.h"
+#include "game/tables/building_sprites.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/shell/constants.h"

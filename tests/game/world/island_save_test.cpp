@@ -382,6 +382,7 @@ class RecordingNotices : public NoticeSink {
                   const std::string& clickScript) override {
     posted.push_back(kind + "|" + textKey + "|" + clickScript);
   }
+  bool TakeNoticeAt(const math::Vec2&, bool) override { return false; }
   std::vector<std::string> posted;
 };
 

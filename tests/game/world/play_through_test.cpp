@@ -13,6 +13,8 @@
 #include "engine/core/base/util/random.h"
 #include "engine/core/services/input/input.h"
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
 #include "game/world/critter.h"
@@ -35,11 +37,13 @@ class PlayThroughTest : public island_test::IslandTest {
     IslandTest::SetUp();
     UseSampleContent();
     island.reset();
-    for (const char* f : {"info/critters.lua", "info/wildlife.lua"}) WriteFile(f, testing_support::SampleFile(f));
+    for (const char* f : {"info/critters.lua", "info/wildlife.lua", "info/event_data.lua"})
+      WriteFile(f, testing_support::SampleFile(f));
     input::MouseManager::Instance().Reset();
   }
   void TearDown() override {
     CloseIsland();
+    DestroyBuildingEventData();
     GameRMS::SetScriptInstance(nullptr);
     store.reset();
     input::MouseManager::Instance().Reset();
@@ -130,33 +134,15 @@ class PlayThroughTest : public island_test::IslandTest {
     return out.str();
   }
 
-  struct Played {
-    std::string saved, restored;
-  };
-  Played Play() {
-    Played result;
-    std::remove(kStoreFile);
-    num::FixStartSeed(21);
-    num::Random::Instance().Seed(num::StartSeed());
-    std::srand(21);
-    OpenStore(true);
-    OpenIsland();
-    forward = std::make_unique<tools_test::IslandInputForwarder>(*island);
-    // The pointer rests mid-screen: at an edge it would scroll the view.
-    input::MouseManager::Instance().OnMove(math::Vec2(0.5f, 0.5f));
-    EXPECT_TRUE(island->IsStarted());
-    const int32_t startGold = GetResource().GetResourceC("Gold");
-    EXPECT_GT(startGold, 0) << "the level start gives the level's resources";
-    Frames(30);
-
-    // A cabin, put down with the mouse on the first free place in view.
+  // A cabin, put down with the mouse on the first free place in view.
+  VDABuilding* PlaceCabin() {
     island->BuildBuilding("Cabin");
     auto* brush = dynamic_cast<VDABuildingBrush*>(island->Brush());
     EXPECT_NE(brush, nullptr);
-    if (!brush) return result;
+    if (!brush) return nullptr;
     const auto [cx, cy] = PlaceInView(*brush, 2, 2);
     EXPECT_GE(cx, 0) << "no place for a cabin in view";
-    if (cx < 0) return result;
+    if (cx < 0) return nullptr;
     // As a player would, the click is tried again while a passing tourist stands in the way.
     input::MouseManager::Instance().OnMove(Pointer(cx, cy, 2, 2));
     VDABuilding* cabin = nullptr;
@@ -167,6 +153,32 @@ class PlayThroughTest : public island_test::IslandTest {
       cabin = BuildingAt("Cabin", cx, cy);
     }
     EXPECT_NE(cabin, nullptr) << "the click put no cabin at " << cx << "," << cy;
+    return cabin;
+  }
+  void StartSeeded(unsigned seed) {
+    std::remove(kStoreFile);
+    num::FixStartSeed(seed);
+    num::Random::Instance().Seed(num::StartSeed());
+    std::srand(seed);
+    OpenStore(true);
+    OpenIsland();
+    forward = std::make_unique<tools_test::IslandInputForwarder>(*island);
+    // The pointer rests mid-screen: at an edge it would scroll the view.
+    input::MouseManager::Instance().OnMove(math::Vec2(0.5f, 0.5f));
+  }
+
+  struct Played {
+    std::string saved, restored;
+  };
+  Played Play() {
+    Played result;
+    StartSeeded(21);
+    EXPECT_TRUE(island->IsStarted());
+    const int32_t startGold = GetResource().GetResourceC("Gold");
+    EXPECT_GT(startGold, 0) << "the level start gives the level's resources";
+    Frames(30);
+
+    VDABuilding* cabin = PlaceCabin();
     if (!cabin) return result;
     EXPECT_TRUE(cabin->constructing);
     EXPECT_LT(GetResource().GetResourceC("Gold"), startGold) << "the cabin was paid for";
@@ -215,6 +227,78 @@ TEST_F(PlayThroughTest, BuildEarnSaveAndRestoreTheSampleLevelTwiceAlike) {
   const Played second = Play();
   EXPECT_EQ(second.saved, first.saved);
   EXPECT_EQ(second.restored, first.restored);
+}
+
+// A site under its crew shows its construction frames in order, never its finished image before
+// it is done, and its bar fills with the work; torn down, it shows the frames backwards while its
+// bar empties. The island's own work cars do the work.
+TEST_F(PlayThroughTest, ASiteShowsItsFramesUnderItsCrewAndItsBarFollowsTheWork) {
+  StartSeeded(7);
+  Frames(30);
+  VDABuilding* cabin = PlaceCabin();
+  ASSERT_NE(cabin, nullptr);
+  island->ClearBrush();
+  struct Phase {
+    const char* name;
+    bool build;
+    std::vector<std::string> sprites;  // every image the site showed, in order
+  };
+  const Phase phases[] = {
+      {"built", true, {"cabin_c_1", "cabin_c_2", "cabin_c_3", "cabin_c_4", "cabin"}},
+      {"torn down", false, {"cabin", "cabin_c_4", "cabin_c_3", "cabin_c_2", "cabin_c_1"}},
+  };
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.name);
+    if (!phase.build) {
+      ASSERT_TRUE(cabin->IsComplete());
+      cabin->SetDemolitionOrdered(true);
+    }
+    std::vector<std::string> seen{cabin->currentSprite};
+    float last = phase.build ? 0.0f : 1.0f;
+    int barMismatches = 0, barTurns = 0, workFrames = 0;
+    const bool done = FramesUntil(30 * 240, [&] {
+      if (seen.back() != cabin->currentSprite) seen.push_back(cabin->currentSprite);
+      if (cabin->constructing || cabin->demolishing) {
+        ++workFrames;
+        const float bar = cabin->progressBar->GetFraction();
+        const float work = cabin->ProgressFraction();
+        barMismatches += std::fabs(bar - (phase.build ? work : 1.0f - work)) > 1e-4f;
+        barTurns += phase.build ? bar < last : bar > last;
+        last = bar;
+      }
+      return phase.build ? !cabin->constructing : cabin->removed;
+    });
+    ASSERT_TRUE(done) << "the crew never finished";
+    EXPECT_GT(workFrames, 30);
+    EXPECT_EQ(seen, phase.sprites);
+    EXPECT_EQ(barMismatches, 0);
+    EXPECT_EQ(barTurns, 0) << "the bar went back";
+    EXPECT_NEAR(last, phase.build ? 1.0f : 0.0f, 0.05f);
+  }
+}
+
+// An incident at a building of the level file survives the island's save and resume.
+TEST_F(PlayThroughTest, AnIncidentAtALevelBuildingSurvivesASave) {
+  StartSeeded(9);
+  Frames(30);
+  VDABuilding* hotel = nullptr;
+  for (VDABuilding* b : island->Buildings())
+    if (b->name == "Hotel") hotel = b;
+  ASSERT_NE(hotel, nullptr);
+  const BUILDING_EVENT* fire = GetBuildingEventData().Find("EVT_FIRE");
+  ASSERT_NE(fire, nullptr);
+  hotel->SetBuildingEvent(VDABuildingEventData::CreateEvent(*hotel, *fire));
+  const int32_t x = hotel->tileX, y = hotel->tileY;
+  Frames(30);
+  island->SaveToRMS();
+  CloseIsland();
+  OpenIsland();
+  VDABuilding* back = BuildingAt("Hotel", x, y);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->incident, nullptr) << "the fire was lost";
+  ASSERT_NE(back->incident->record, nullptr);
+  EXPECT_EQ(back->incident->record->Name, "EVT_FIRE");
+  EXPECT_NEAR(back->incident->elapsed, 1.0f, 0.1f);
 }
 
 }  // namespace

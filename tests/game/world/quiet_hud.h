@@ -20,6 +20,13 @@ class QuietHud : public IslandHud {
   void SetLevelName(const std::string&) override {}
   void RefreshOptionButtons() override {}
   void ShowBuildingInfo(const std::string&) override {}
+  void ForgetCritter(const VDAObject*) override {}
+  void RefreshTouristInfo(const VDAObject*) override {}
+  void SetPortraitSlot(int32_t, const std::string&, const std::string&, const std::string&) override {}
+  void SetOptionButton(int32_t, const std::string&) override {}
+  void ResetOptionButtons() override {}
+  void SetOptionResearchProgress(const std::string&, float) override {}
+  void HighlightOptionButton(const std::string&) override {}
 };
 
 }  // namespace island_test

@@ -41,7 +41,7 @@ TEST_F(SampleLevelTest, TheFurtherLevelsStandFinishedAndConnected) {
     int32_t jettyX, jettyY; // a jetty tile, or -1
   };
   const Case cases[] = {
-      {"level_2", 15, 0, 3, 64, 20},  // its cabins wait for the housekeepers of a hotel
+      {"level_2", 15, 0, 4, 64, 20},  // its cabins wait for the housekeepers of a hotel
       // Timed: the days end it, no goal. The hotel's housekeepers reach the cabin on the avenue
       // from further off: it keeps two of its four beds.
       {"level_3", 14, 10 + 4 + 4 + 2, 0, -1, -1},

@@ -1,6 +1,8 @@
 // Tourists: needs, destination weights, memory, visits and departures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/economy/goal_host.h"
 #include "game/economy/profile_store.h"
 #include "game/world/path_graph.h"
@@ -206,10 +208,30 @@ TEST_F(LivingTest, ALodgingPulledDownSendsItsOwnTouristsAway) {
   EXPECT_EQ(b->residents, 1);  // no phantom: b keeps its resident
 }
 
+// The notices the island posts, as the display would show them.
+class NoticeLog : public NoticeSink {
+ public:
+  void PostNotice(const std::string&, const std::string& textKey, const std::string&, const std::string&,
+                  const std::string&) override {
+    keys.push_back(textKey);
+  }
+  std::vector<std::string> keys;
+};
+
 TEST_F(LivingTest, OverpopulationEvictsFromTheFullLodging) {
-  Paint({"==========", ".........."});
+  Paint({"==========", "..........", "==========", "..........", ".........."});
+  NoticeLog notices;
+  island->Hooks().notices = &notices;
   auto* a = PlaceAs<VDABuildingLodging>("Hut", 0, 1);  // occupancy 2
   auto* b = PlaceAs<VDABuildingLodging>("Hut", 4, 1);
+  // An attraction holding more visitors than it has room for sends the surplus out first, onto
+  // the roads the workshop reaches.
+  Place("Workshop", 7, 3);
+  auto* show = PlaceAs<VDABuildingAttractor>("Show", 7, 1);  // occupancy 3
+  for (int i = 0; i < 4; ++i) {
+    VDACritterTourist* inside = MakeTourist(8, 0);
+    show->visitors.push_back({island->DetachCritter(inside), 30.0f});
+  }
   a->SetResidents(4);
   b->SetResidents(1);
   a->stays.push_back(0.0f);
@@ -219,6 +241,8 @@ TEST_F(LivingTest, OverpopulationEvictsFromTheFullLodging) {
   other->SetHome(b);
   island->RecountTotals(false);
   EXPECT_EQ(island->CheckOverpopulation(1), 1);  // the stay inside goes first
+  EXPECT_EQ(show->visitors.size(), 3u);
+  EXPECT_EQ(std::count(notices.keys.begin(), notices.keys.end(), "OVERPOPULATION_WARNING"), 1) << "one warning a check";
   EXPECT_EQ(a->residents, 3);
   EXPECT_TRUE(a->stays.empty());
   EXPECT_EQ(island->CheckOverpopulation(0), 1);  // then its own tourist; no other is left
@@ -226,6 +250,7 @@ TEST_F(LivingTest, OverpopulationEvictsFromTheFullLodging) {
   EXPECT_TRUE(mine->removed);
   EXPECT_FALSE(other->removed);
   EXPECT_EQ(b->residents, 1);
+  island->Hooks().notices = nullptr;
 }
 
 TEST_F(LivingTest, VisitEffects) {

@@ -133,8 +133,13 @@ TEST_F(IslandTest, PlantStages) {
   std::unique_ptr<VDAPlant> seed = VDAPlant::Create(island.get(), "Corn");
   seed->Plant();
   EXPECT_TRUE(seed->seed);
-  for (int i = 0; i < 40; ++i) seed->Update(1.0f);
-  EXPECT_EQ(seed->stage, 0);  // a seed planted in play shows the seed
+  // Planted in play it lies as a seed through its first stage, then sprouts and grows on.
+  for (int i = 0; i < 3; ++i) seed->Update(1.0f);
+  EXPECT_TRUE(seed->seed);
+  EXPECT_EQ(seed->stage, 0);
+  for (int i = 0; i < 2; ++i) seed->Update(1.0f);
+  EXPECT_FALSE(seed->seed);
+  EXPECT_EQ(seed->stage, 1);
   island->SetEditorOpen(true);
   seed->Plant();
   EXPECT_EQ(seed->stage, 4);

@@ -2,6 +2,8 @@
 // number alive stays bounded whatever the species data says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -23,6 +25,7 @@ class TestHost : public WildlifeHost {
   void CollectVisibleTiles(int32_t kind, std::vector<TilePos>& out) override { inner->CollectVisibleTiles(kind, out); }
   void CollectJungles(std::vector<TilePos>& out) override { out.insert(out.end(), jungles.begin(), jungles.end()); }
   bool BuildingCovers(int32_t x, int32_t y) override { return inner->BuildingCovers(x, y); }
+  void ShowInDepthOrder(VDAObject& body, bool shown) override { inner->ShowInDepthOrder(body, shown); }
   std::unique_ptr<WildlifeHost> inner;
   std::vector<TilePos> jungles;
 };
@@ -256,7 +259,17 @@ TEST_F(WildlifeTest, MarineAnimalNeedsOpenWaterAndPlaysOnce) {
   EXPECT_FALSE(m.body.removed);
   m.body.Update(0.1f);
   EXPECT_TRUE(m.body.removed);
-  island->GetTile(2, 1)->kind = kTileWalk;
+  // One the manager spawns is drawn with the island's objects, in depth order, until it is gone.
+  auto marineDrawn = [&] {
+    return std::count_if(island->DrawList().begin(), island->DrawList().end(),
+                         [](const VDAObject* o) { return o->kind == 3; });
+  };
+  ASSERT_NE(man->Spawn(), nullptr);
+  EXPECT_EQ(marineDrawn(), 1);
+  island->GetTile(2, 1)->kind = kTileWalk;  // no more open water: nothing new surfaces
+  for (int i = 0; i < 10; ++i) man->Update(0.1f);
+  EXPECT_EQ(man->LiveCount(), 0u);
+  EXPECT_EQ(marineDrawn(), 0);
   VDAMarineLife none(man.get(), man->Species()[0].get());
   EXPECT_FALSE(none.Start());
 }

@@ -13,7 +13,7 @@
 
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/world/glade_view.h"
 #include "game/world/map_object.h"
 #include "tests/support/fixed_font.h"

@@ -10,8 +10,11 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/services/input/key_codes.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "engine/sprites/sprite_set.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_list.h"
+#include "game/buildings/building.h"
+#include "game/buildings/building_draw.h"
 #include "game/economy/economy_hooks.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
@@ -227,6 +230,39 @@ TEST_F(BuildingEditorTest, ThePreviewCountsNowhereAndFollowsEveryChange) {
   e.RenderInterface();
   EXPECT_NE(e.PreviewBuilding(), nullptr);
   EXPECT_TRUE(island->Buildings().empty());
+}
+
+// The preview plays its look: the workshop's smoke, shown for a partly full building, fades in
+// over the frames the editor runs.
+TEST_F(BuildingEditorTest, ThePreviewAnimatesItsLook) {
+  ui::SpriteSet::Get().Clear();
+  gfx().AddImageFile("smoke.png", 8, 8);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("smoke", "smoke.png", 1, 0.1f, false, false, 0.0f, 0.0f, false), nullptr);
+  // The smoke shows on the idle building too.
+  std::string sprites = kSprites;
+  const std::string idleSmoke = "RenderPopulation = 1, Fade = 1";
+  sprites.replace(sprites.find(idleSmoke), idleSmoke.size(), "RenderPopulation = 1, RenderBase = 1, Fade = 1");
+  WriteFile("info/building_sprites.lua", sprites);
+  DestroyBuildingSprites();
+  VDAEditorBuilding& e = Open();
+  ASSERT_NE(e.Record(), nullptr);
+  e.RenderInterface();
+  ASSERT_NE(e.PreviewBuilding(), nullptr);
+  ui::UIWidget* partial = ui::GetUIMan().GetWidget("btn_pop_partial");
+  ASSERT_NE(partial, nullptr);
+  partial->FireEvent(ui::kEventLmbRelease);
+  ASSERT_EQ(e.PreviewOccupancy(), 1);
+  for (int i = 0; i < 5; ++i) e.Update(0.1f);
+  const VDABuilding* preview = e.PreviewBuilding();
+  ASSERT_NE(preview->look, nullptr);
+  ASSERT_FALSE(preview->look->attachments.empty());
+  const VDALiveAttachment& smoke = preview->look->attachments.front();
+  EXPECT_EQ(smoke.record.Sprite, "smoke");
+  EXPECT_NEAR(smoke.fade, 255.0f * 0.5f, 1.0f);
+  EXPECT_TRUE(island->Buildings().empty()) << "animated, never run";
+  form.reset();
+  ui::SpriteSet::Get().Clear();
+  DestroyBuildingSprites();
 }
 
 TEST_F(BuildingEditorTest, WithoutItsPanelTheFormDoesNothingButSave) {

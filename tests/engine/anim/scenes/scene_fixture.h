@@ -19,7 +19,7 @@
 #include "engine/core/base/util/random.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "tests/support/content_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_graphics.h"

@@ -32,7 +32,7 @@
 #include "engine/gameflow/ui_popup.h"
 #include "engine/gameflow/ui_state.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_slider.h"
 #include "tests/support/content_fixture.h"

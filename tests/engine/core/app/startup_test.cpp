@@ -24,7 +24,7 @@
 #include "engine/render/font/font_manager.h"
 #include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "engine/ui/widgets/ui_checkbox.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "engine/ui/widgets/ui_slider.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/ui/sprites/sprite_set.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/world/path_graph.h"
 #include "game/world/text_fx.h"
 #include "tests/game/world/tools/tools_fixture.h"

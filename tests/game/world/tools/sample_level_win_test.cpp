@@ -17,6 +17,8 @@
 #include "engine/core/base/util/random.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/island_frame.h"
+#include "game/world/tile.h"
+#include "game/world/trash.h"
 #include "tests/game/world/tools/goal_probe.h"
 #include "tests/game/world/tools/input_forwarder.h"
 #include "tests/game/world/tools/tools_fixture.h"
@@ -41,6 +43,7 @@ class LivingIsland : public IslandLiving {
   void Pause() override {}
   void Resume() override {}
   int32_t CheckOverpopulation(int32_t max) override { return island_.CheckOverpopulation(max); }
+  void RenderWildlife(const math::Vec2&) override {}
 
  private:
   VDAGlade& island_;
@@ -63,6 +66,8 @@ class SampleLevelWinTest : public ToolsTest {
                           "info/consultant_data.lua", "info/trophies_data.lua", "info/recipies.lua"})
       WriteFile(f, testing_support::SampleFile(f));
     UseSampleContent();
+    // The sample's goods, the crops among them, in place of the fixture's two.
+    DestroyResourceTables();
     island.reset();
     OpenStore();
   }
@@ -172,6 +177,78 @@ class SampleLevelWinTest : public ToolsTest {
 
   std::string Goals() const { return DescribeStage(*island->Goals()); }
 
+  // The first row of three plain land tiles in view with nothing on them, or x -1.
+  std::pair<int32_t, int32_t> FreeStrip() const {
+    for (int32_t y = 0; y < island->GridHeight(); ++y)
+      for (int32_t x = 0; x + 2 < island->GridWidth(); ++x) {
+        const math::Vec2 from = island->TileToWorld(x, y) - island->CameraPosition();
+        const math::Vec2 to = island->TileToWorld(x + 3, y + 1) - island->CameraPosition();
+        if (from.x < 0.05f || from.y < 0.05f || to.x > 0.95f || to.y > 0.8f) continue;
+        bool free = true;
+        for (int32_t i = 0; i < 3 && free; ++i) {
+          const VDATile* t = island->GetTile(x + i, y);
+          free = t && t->kind == kTileWalk && !t->object && !t->trash && !island->GetBuildingAt(x + i, y);
+        }
+        if (free) return {x, y};
+      }
+    return {-1, -1};
+  }
+
+  // The pointer pressed on one tile and released on another, as a field tool takes it.
+  void DragOver(int32_t x0, int32_t x1, int32_t y) {
+    input::MouseManager& mouse = input::MouseManager::Instance();
+    Frames(20);  // a fresh tool ignores the pointer for half a second
+    mouse.OnMove(TilePointer(x0, y));
+    Frames(2);
+    mouse.OnButtonDown(0);
+    Frames(2);
+    mouse.OnMove(TilePointer(x1, y));
+    Frames(2);
+    mouse.OnButtonUp(0);
+    Frames(2);
+  }
+
+  // The farming a player does for the bay's apples: a strip of land tilled, apples planted on the
+  // fields once they are tilled, grown, and each harvested with the harvest tool.
+  void Farm() {
+    const auto [x, y] = FreeStrip();
+    ASSERT_GE(x, 0) << "no free land in view";
+    island->StartTilling();
+    DragOver(x, x + 2, y);
+    auto kind = [&](int32_t i) { return island->GetTile(x + i, y)->kind; };
+    for (int seconds = 0; kind(2) != kTileTilledField && seconds < 30; ++seconds) Frames(30);
+    for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(kind(i), kTileTilledField) << "tile " << i << " was never tilled";
+    island->Plant("Apple");
+    DragOver(x, x + 2, y);
+    std::vector<VDAPlant*> plants;
+    for (int32_t i = 0; i < 3; ++i) {
+      plants.push_back(dynamic_cast<VDAPlant*>(island->GetTile(x + i, y)->object));
+      ASSERT_NE(plants.back(), nullptr) << "nothing planted on field " << i;
+      EXPECT_TRUE(plants.back()->seed) << "planted in play, the crop starts as a seed";
+    }
+    auto grown = [&] {
+      return std::all_of(plants.begin(), plants.end(), [](const VDAPlant* p) { return !p->seed && p->stage >= 4; });
+    };
+    for (int seconds = 0; !grown() && seconds < 60; ++seconds) Frames(30);
+    ASSERT_TRUE(grown()) << "the apples never grew";
+    // The harvest tool works while something is selected (the player's hotel) and keeps it so.
+    VDABuilding* hotel = nullptr;
+    for (VDABuilding* b : island->Buildings())
+      if (b->name == "Hotel") hotel = b;
+    ASSERT_NE(hotel, nullptr);
+    const int32_t before = island->Resources().GetResourceC("Apple");
+    for (int32_t i = 0; i < 3; ++i) {
+      island->SelectObject(hotel);
+      ASSERT_TRUE(island->SelectObject(hotel));
+      island->SetHarvestBrush();
+      Frames(20);
+      testing_support::Click(TilePointer(x + i, y));
+      Frames(2);
+      EXPECT_EQ(plants[static_cast<size_t>(i)]->stage, 2) << "the harvested apple tree grows back";
+    }
+    EXPECT_EQ(island->Resources().GetResourceC("Apple"), before + 3);
+  }
+
   // The player's part of the first level, a cabin first as the tutorial asks: two cabins, the
   // kitchen and two stalls, then up to five minutes of waiting.
   void PlayTheFirstLevel() {
@@ -234,7 +311,8 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
 }
 
 // The level after it: a hotel brings its housekeepers to the waiting cabins, the guests come and
-// the island earns its 3,000 gold with the air kept clean. No level follows it.
+// the island earns its 3,000 gold with the air kept clean, and apples are grown on the island's
+// own fields and harvested. No level follows it.
 TEST_F(SampleLevelWinTest, TheSecondLevelIsWonWithAHotel) {
   WriteFile("maps/level_2.lua", testing_support::SampleFile("maps/level_2.lua"));
   OpenLevel("level_2");
@@ -242,6 +320,7 @@ TEST_F(SampleLevelWinTest, TheSecondLevelIsWonWithAHotel) {
   EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 5);
   EXPECT_EQ(island->capacity, 0);
   ASSERT_TRUE(Build("Hotel")) << "the hotel needs no research from this level on";
+  Farm();
   for (int seconds = 0; !island->IsLevelComplete() && seconds < 5 * 60; ++seconds) Frames(30);
   ASSERT_TRUE(island->IsLevelComplete()) << "after five minutes: " << DescribeStage(*island->Goals()) << "gold "
                                          << island->GoldCount() << ", " << island->population << " tourists";

@@ -1,0 +1,93 @@
+-- What the island and its panels call on the level screen: the pause menu, the building panel's
+-- upgrade, the tourists' portraits and the tabs and panels of clicked objects.
+
+-- The panel of that name; with a file, loaded (hidden) when it is not yet.
+local function Panel(name, file)
+  local ui = GetUIMan and GetUIMan()
+  if not ui then return nil end
+  local panel = ui:GetPanel(name)
+  if not panel and file then
+    panel = ui:AddPanel(file)
+    if panel then panel:SetIsVisible(false) end
+  end
+  return panel
+end
+
+-- The pause menu: a modal panel of the level screen, so the island waits under it. The island asks
+-- for it every frame while the window is away: showing it again changes nothing.
+function ShowPauseMenu()
+  local panel = Panel('pause_menu', 'ui/pause_menu.ui')
+  if not panel or panel:GetIsVisible() then return end
+  panel:SetIsVisible(true)
+  local game = GetGame()
+  if game then game:AddVisiblePanel('pause_menu', 'HidePauseMenu()', true) end
+  print('Pause menu shown')
+end
+
+function HidePauseMenu()
+  local panel = Panel('pause_menu')
+  if panel then panel:SetIsVisible(false) end
+  local game = GetGame()
+  if game then game:RemoveVisiblePanel('pause_menu') end
+end
+
+-- Escape in a level.
+function TogglePauseMenu()
+  local panel = Panel('pause_menu')
+  if panel and panel:GetIsVisible() then HidePauseMenu() else ShowPauseMenu() end
+end
+
+-- The building panel's upgrade button: the selected building becomes the upgrade the player's
+-- level offers for it; the island refuses one the player cannot pay for.
+function UpgradeCurrentBuilding(fromPanel)
+  local glade = GetGlade and GetGlade()
+  local building = glade and glade:GetCurrentBuilding()
+  if not building then return false end
+  local upgrade = building:GetUpgradeName()
+  if upgrade == '' then return false end
+  local done = glade:UpgradeCurrentBuilding(upgrade)
+  print('Upgrade of ' .. building:GetName() .. ' to ' .. upgrade .. (done and ' started' or ' refused'))
+  return done
+end
+
+-- A tourist's portrait: the camera goes to the tourist and selects it, which opens its panel.
+function FindCritter(name, select)
+  local glade = GetGlade and GetGlade()
+  if glade then glade:GoToCritter(name, select) end
+end
+
+local function GameScreenWidget(name)
+  local screen = Panel('game_screen')
+  return screen and screen:GetWidgetByName(name)
+end
+
+-- The tip explains the HUD widget of that name while it shows (once per profile, as all tips).
+local function TipAt(tip, widgetName)
+  local widget = GameScreenWidget(widgetName)
+  if widget and widget:GetIsVisible() and GetHelp then GetHelp():TriggerHelpWidget(tip, widget, 0.5) end
+end
+
+-- A clicked building: its panel is the HUD's own. A building the player can upgrade explains its
+-- upgrade button the first time one is offered.
+function ShowBuildingInfo(name)
+  TipAt('TIP_UPGRADE_BUILDING', 'upgrade_btn')
+end
+
+-- The selected building is being demolished: the first time, its progress line explains demolition.
+function RefreshBuildingInfo()
+  TipAt('TIP_DESTROY_BUILDING', 'info_progress')
+end
+
+-- The HUD has been made (or made again): its build options are offered afresh.
+function RefreshBuildingTab()
+  RefreshSelectBuildingUI(true, true)
+end
+
+-- A crop on a field has no panel of its own: the hover text names it.
+function ShowPlantInfo(name)
+  local text = GameScreenWidget('info_txt')
+  if not text then return end
+  text:SetText('TOOLTIP_' .. string.upper(tostring(name)))
+  local background = GameScreenWidget('info_txt_bg')
+  if background then background:SetIsVisible(true) end
+end

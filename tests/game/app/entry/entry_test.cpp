@@ -1,0 +1,853 @@
+// The velandra executable end to end: it starts in its base folder, writes its log, runs frames, and ends cleanly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <string>
+#include <vector>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "game/economy/profile_store.h"
+#include "tests/game/app/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using namespace shell_test;
+
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kGame)) << kGame;
+    root = fs::temp_directory_path() / ("velandra_entry_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "base");
+    std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  }
+  void TearDown() override {
+    for (const pid_t pid : std::vector<pid_t>(g_started)) {
+      kill(pid, SIGKILL);
+      Wait(pid);
+    }
+    fs::remove_all(root);
+  }
+  fs::path root;
+};
+
+TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
+  const pid_t pid = Start(root / "base", root / "data");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
+  kill(pid, SIGTERM);  // the system asks the program to end
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Logfile created"), std::string::npos);
+  EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
+  EXPECT_NE(log.find("Server connection shutdown"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+}
+
+// The whole game folder as the build makes it (archive, clip, movies, faces, string tables, cursors),
+// copied so that a test may take away its write permission.
+void CopyGameFolder(const fs::path& to) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  for (const char* item : {"velandra.arc", "config.ini", "videos", "swf", "fonts", "localization", "cursors"})
+    fs::copy(game / item, to / item, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> ErrorsAndWarnings(const std::string& log) {
+  std::vector<std::string> found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("[MSG_ERROR]") != std::string::npos || line.find("[MSG_WARNING]") != std::string::npos ||
+        line.find("[MSG_FATAL]") != std::string::npos || line.find("Unable to load") != std::string::npos)
+      found.push_back(line);
+  return found;
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A normal start on the built sample content, boot pages (with the intro clip) included, up to
+// the main menu with its movie panel: not one error or warning, nothing that failed to load, and
+// the bone animations read once from their built binary form.
+TEST_F(Entry, ACleanStartLogsNoErrorAndNoWarning) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(), {{"VELANDRA_QUIT_AFTER_FRAMES", "30"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
+  EXPECT_NE(log.find("Loading AVI file videos/island_intro.avi"), std::string::npos) << "the intro clip played";
+  EXPECT_NE(log.find("UI panel FlashSample loaded"), std::string::npos);
+  const std::vector<std::string> bad = ErrorsAndWarnings(log);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " lines, the first: " << (bad.empty() ? "" : bad.front());
+  EXPECT_FALSE(fs::exists(root / "base/anim")) << "nothing is written beside the game";
+  EXPECT_FALSE(fs::exists(root / "base/velandra.log")) << "the log lies in the application-data folder";
+}
+
+// A machine without a sound output (a server, a container) is an ordinary place to start: the
+// game plays silently, says so in a comment, and logs no error or warning.
+TEST_F(Entry, WithoutASoundOutputTheGameStartsSilentlyAndCleanly) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_QUIT_AFTER_FRAMES", "30"}, {"SDL_AUDIODRIVER", "nosuchdriver"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
+  EXPECT_NE(log.find("No sound output"), std::string::npos) << log;
+  const std::vector<std::string> bad = ErrorsAndWarnings(log);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " lines, the first: " << (bad.empty() ? "" : bad.front());
+}
+
+// Installed for everyone, the game folder cannot be written: the game starts all the same without
+// an error and leaves the folder as it was (root ignores the modes, so the listing is compared too).
+TEST_F(Entry, AReadOnlyGameFolderIsNoError) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  fs::remove(root / "base/config.ini");
+  std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  const std::vector<std::string> before = Listing(root / "base");
+  for (const auto& entry : fs::recursive_directory_iterator(root / "base"))
+    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  fs::permissions(root / "base", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "5"}});
+  ASSERT_GT(pid, 0);
+  const int status = Wait(pid);
+  fs::permissions(root / "base", fs::perms::owner_all, fs::perm_options::add);
+  for (const auto& entry : fs::recursive_directory_iterator(root / "base"))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(status, kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Game loaded"), std::string::npos) << log;
+  const std::vector<std::string> bad = ErrorsAndWarnings(log);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " lines, the first: " << (bad.empty() ? "" : bad.front());
+  EXPECT_EQ(Listing(root / "base"), before);
+}
+
+// A headless run on the sample content with the boot pages skipped: the engine starts in order,
+// the loading bar ends full, frames run until the quit the test asks for, and everything stops
+// in order with the log last and the store saved.
+TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}, {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  size_t at = 0;
+  for (const char* line :
+       {"Logfile created", "Language: ", "Mounted velandra.arc", "Graphics initialized ok!", "Input initializes",
+        "Font manager initialized", "LUA Script loaded from scripts/console.lua", "Console initialized",
+        "LUA Script loaded from scripts/swear.lua", "LUA Script loaded from ui_img/loadingsprites.lua",
+        "UI panel Loading loaded from file ui/loading.ui", "Camera created", "Loading units : ",
+        "Game loaded, 1700 of 1700 loading units", "Server connection shutdown", "Gameflow manager shutdown",
+        "Audio shutdown", "Font manager shutdown", "Console shutdown", "UI shutdown", "Graphics shutdown",
+        "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find('\n', log.find('\n', at) + 1), std::string::npos) << "the log ends with the shutdown";
+  EXPECT_EQ(log.find("distro/studio.png"), std::string::npos) << "no boot page was shown";
+  // The game's own store: the engine's alone would take the file for another version.
+  VDAGameRMS store((root / "data/Tamblex/velandra_entrytest.rms").string());
+  store.Load();
+  EXPECT_TRUE(store.IsLoaded());
+  EXPECT_EQ(store.GetLanguage(), "english");
+}
+
+// The log of a run with what differs between two identical runs taken out: the session's date
+// and time, wall-clock durations, pointers, and the run's own folder.
+std::vector<std::string> ComparableLines(const std::string& log, const std::string& folder) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(" Date : ") != std::string::npos) continue;
+    for (size_t at = line.find(folder); at != std::string::npos; at = line.find(folder, at))
+      line.replace(at, folder.size(), "<run>");
+    static const std::regex kDuration(R"([0-9]+(\.[0-9]+)? ms)");
+    line = std::regex_replace(line, kDuration, "? ms");
+    for (size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 1)) {
+      size_t end = at + 2;
+      while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+      line.replace(at, end - at, "0x?");
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A recorded click sequence (Play to the map and back, then Options and back to the main menu),
+// replayed through the window's event queue with a fixed seed and frame time, takes the real click
+// path and gives the same log on a second run.
+TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  std::vector<std::vector<std::string>> logs;
+  for (const char* run : {"run1", "run2"}) {
+    const fs::path folder = root / run;
+    fs::create_directories(folder / "base");
+    fs::copy_file(archive, folder / "base/velandra.arc");
+    fs::copy_file(root / "base/config.ini", folder / "base/config.ini");
+    std::ofstream(folder / "base/clicks.txt") << "# Play, Back on the map, Options, then Back on the Options screen\n"
+                                                 "5 move 512 238\n"
+                                                 "8 click 512 238\n"
+                                                 "10 move 512 438\n"
+                                                 "12 click 512 438\n"
+                                                 "14 move 512 346\n"
+                                                 "16 click 512 346\n"
+                                                 "118 move 512 292\n"
+                                                 "120 click 512 292\n"
+                                                 "130 bogus line\n";
+    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "200"},
+                             {"VELANDRA_SEED", "1234"},
+                             {"VELANDRA_FRAME_TIME", "0.02"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"LC_ALL", "C"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded) << run;
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    size_t at = 0;
+    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
+                             "Input file clicks.txt: 12 events, 1 lines skipped", "Game loaded",
+                             "Entering game state MainMenu", "Exiting game state MainMenu", "Entering game state map",
+                             "Exiting game state map", "Entering game state MainMenu", "Exiting game state MainMenu",
+                             "Entering game state Options", "Exiting game state Options",
+                             "Entering game state MainMenu", "Shutting down"}) {
+      const size_t next = log.find(line, at);
+      ASSERT_NE(next, std::string::npos) << run << ": missing or out of order: " << line << "\n" << log;
+      at = next;
+    }
+    logs.push_back(ComparableLines(log, folder.string()));
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Play on the main menu, the first island on the map: the level's screen comes up with its HUD
+// showing the level's name and starting gold; the HUD's pause button pauses and resumes, its menu
+// button ends the level and brings the main menu back, and the game ends cleanly. The run has the
+// profiler on, and its log ends with the island's section times.
+TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  std::ofstream(base / "clicks.txt") << "# Play, the first island, pause twice, then the menu button\n"
+                                        "5 move 512 238\n"
+                                        "8 click 512 238\n"
+                                        "12 move 512 238\n"
+                                        "14 click 512 238\n"
+                                        "40 move 855 74\n"
+                                        "42 click 855 74\n"
+                                        "50 move 855 74\n"
+                                        "52 click 855 74\n"
+                                        "60 move 855 20\n"
+                                        "62 click 855 20\n";
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                           {"VELANDRA_SEED", "99"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"VELANDRA_PROFILE", "1"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  // The profiler was on: the island's update and draw have their times in the log at exit.
+  EXPECT_NE(log.find("Profiler on"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Profile over [0-9]+ frames")));
+  for (const char* section : {"IslandUpdate: ", "IslandDraw: "})
+    EXPECT_NE(log.find(section, log.find("Profile over")), std::string::npos) << section;
+  size_t at = 0;
+  // The HUD shows the level's name and the island's gold in its grouped form.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
+      << log;
+  for (const char* line : {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded",
+                           "Entering game state game", "Game paused: true", "Game paused: false",
+                           "Exiting game state game", "Entering game state MainMenu", "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+// The pixels of a 24- or 32-bit BMP, as the game's screenshots are written; empty when it does not read.
+struct Bitmap {
+  int width = 0, height = 0, bytesPerPixel = 0;
+  std::string bytes;
+  size_t offset = 0, stride = 0;
+  // The colour of (x, y) counted from the top, as 0xRRGGBB.
+  uint32_t At(int x, int y) const {
+    const size_t row = static_cast<size_t>(height - 1 - y);
+    const size_t i = offset + row * stride + static_cast<size_t>(x * bytesPerPixel);
+    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
+  }
+};
+
+Bitmap ReadBitmap(const fs::path& path) {
+  Bitmap b;
+  const std::string bytes = Read(path);
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return b;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  b.offset = u32(10);
+  b.width = static_cast<int>(u32(18));
+  b.height = static_cast<int>(u32(22));
+  b.bytesPerPixel = (static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8) / 8;
+  if (b.width <= 0 || b.height <= 0 || (b.bytesPerPixel != 3 && b.bytesPerPixel != 4)) return Bitmap();
+  b.stride = (static_cast<size_t>(b.width * b.bytesPerPixel) + 3) & ~static_cast<size_t>(3);
+  if (bytes.size() < b.offset + b.stride * static_cast<size_t>(b.height)) return Bitmap();
+  b.bytes = bytes;
+  return b;
+}
+
+// Pixels whose colours differ by more than a rounding step in some channel.
+int DifferingPixels(const Bitmap& a, const Bitmap& b) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        if (d > 2 || d < -2) {
+          ++count;
+          break;
+        }
+      }
+    }
+  return count;
+}
+
+// Settings, then ten times Credits and Back: the popup comes back whole every time, its panel
+// drawn behind its widgets (a closing fade once left the panel transparent for an opening
+// animation that does not fade in), so each return shows the same pixels.
+TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  // Frames of a tenth of a second: each transition takes about ten, and the credits stay up long
+  // enough for the popup's closing animation to end.
+  const int kTrips = 10, kTripFrames = 70;
+  std::ostringstream clicks;
+  clicks << "1 move 10 10\n2 screenshot menu\n"
+         << "5 move 512 292\n6 click 512 292\n";  // Settings
+  for (int trip = 0; trip < kTrips; ++trip) {
+    const int f = 15 + trip * kTripFrames;
+    clicks << f << " move 512 622\n" << f + 1 << " click 512 622\n"            // Credits, in the popup
+           << f + 30 << " move 945 722\n" << f + 31 << " click 945 722\n"  // Back, on the credits screen
+           << f + 60 << " move 10 10\n" << f + 66 << " screenshot trip" << trip << "\n";
+  }
+  std::ofstream(root / "base/clicks.txt") << clicks.str();
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(20 + kTrips * kTripFrames)},
+                           {"VELANDRA_SEED", "1"},
+                           {"VELANDRA_FRAME_TIME", "0.1"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  size_t credits = 0;
+  for (size_t at = log.find("Entering game state credits"); at != std::string::npos;
+       at = log.find("Entering game state credits", at + 1))
+    ++credits;
+  ASSERT_EQ(credits, static_cast<size_t>(kTrips)) << log;
+
+  const Bitmap menu = ReadBitmap(root / "base/menu.bmp");
+  ASSERT_EQ(menu.width, 1024);
+  ASSERT_EQ(menu.height, 768);
+  const Bitmap first = ReadBitmap(root / "base/trip0.bmp");
+  ASSERT_EQ(first.width, 1024);
+  ASSERT_EQ(first.height, 768);
+  // Below the main menu's panel and inside the popup's: the popup's panel hides the beach there.
+  EXPECT_NE(first.At(330, 700), menu.At(330, 700));
+  for (int trip = 1; trip < kTrips; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip + 1));
+    const Bitmap shot = ReadBitmap(root / ("base/trip" + std::to_string(trip) + ".bmp"));
+    ASSERT_EQ(shot.width, 1024);
+    ASSERT_EQ(shot.height, 768);
+    EXPECT_EQ(DifferingPixels(shot, first), 0);
+  }
+}
+
+// Seam values that do not read cost a line each and leave the run as it would be without them.
+TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "2"},
+                           {"VELANDRA_SEED", "-5"},
+                           {"VELANDRA_FRAME_TIME", "5"},
+                           {"VELANDRA_INPUT_FILE", "absent.txt"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  for (const char* line : {"VELANDRA_SEED=-5 is no number", "VELANDRA_FRAME_TIME=5 is no step",
+                           "Unable to read the input file absent.txt; nothing is replayed", "Shutting down"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("Start seed fixed"), std::string::npos);
+  EXPECT_EQ(log.find("Frame time fixed"), std::string::npos);
+}
+
+// The second copy, started from the same game folder, is turned away before
+// it opens (and so truncates) the log the first copy is writing.
+TEST_F(Entry, SecondInstanceEndsAtOnceWithoutFramesAndLeavesTheLogAlone) {
+  const pid_t first = Start(root / "base", root / "data");
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
+  const std::string before = Read(root / "data/Tamblex/velandra.log");
+  const pid_t second = Start(root / "base", root / "data", root / "second.err");
+  EXPECT_EQ(Wait(second), kNoWindow);
+  const std::string err = Read(root / "second.err");
+  EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Input initializes"), std::string::npos) << err;
+  const std::string after = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_EQ(after.find("Already one instance"), std::string::npos);
+  EXPECT_EQ(after.find("SESSION STARTING", after.find("SESSION STARTING") + 1), std::string::npos)
+      << "one session in the log";
+  kill(first, SIGTERM);
+  EXPECT_EQ(Wait(first), kRunEnded);
+}
+
+}  // namespace
+
+namespace {
+
+// With the developer switch on, F2 opens the background editor on the main menu; a waypoint
+// placed there and saved over the scene's file in the developer folder is what the next run
+// reads (its second save still holds the waypoint, which the packed scene has not).
+TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path dev = root / "data/Tamblex/dev";
+  fs::create_directories(dev / "ui");
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+  // The chooser lists the folder's files: the scene's own name is there to pick.
+  fs::copy_file(fs::path(VELANDRA_SOURCE_DIR) / "content/game/ui/main_menu.lua", dev / "ui/main_menu.lua");
+  const Env env = {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                   {"VELANDRA_FRAME_TIME", "0.02"}, {"VELANDRA_INPUT_FILE", "edit.txt"}};
+  // F2, the waypoint brush (W), a click, then F9 with Down and Enter in the chooser.
+  std::ofstream(root / "base/edit.txt") << "30 key 113\n35 key 87\n40 move 300 300\n42 click 300 300\n"
+                                           "50 key 120\n56 key 40\n60 key 13\n";
+  pid_t pid = Start(root / "base", root / "data", fs::path(), env);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  EXPECT_TRUE(fs::exists(dev / "autosave/auto_000"));
+  const std::string first = Read(dev / "ui/main_menu.lua");
+  ASSERT_NE(first.find("Waypoints"), std::string::npos) << first << Read(root / "data/Tamblex/velandra.log");
+
+  std::ofstream(root / "base/edit.txt") << "30 key 113\n50 key 120\n56 key 40\n60 key 13\n";
+  pid = Start(root / "base", root / "data", fs::path(), env);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  EXPECT_NE(Read(dev / "ui/main_menu.lua").find("Waypoints"), std::string::npos);
+
+  // Switched off, the key opens nothing and nothing is written.
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = false }\n";
+  fs::remove_all(dev / "autosave");
+  pid = Start(root / "base", root / "data", fs::path(), env);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  EXPECT_FALSE(fs::exists(dev / "autosave"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the first of lines is missing or out of order in the log; empty when all are there in order.
+std::string FirstOutOfOrder(const std::string& log, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = log.find(line, at);
+    if (next == std::string::npos) return line;
+    at = next;
+  }
+  return std::string();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Files in the developer folder of the application data, which the game reads before its archive.
+void DeveloperFile(const fs::path& data, const std::string& name, const std::string& text) {
+  const fs::path file = data / "Tamblex/dev" / name;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+// The start on the sample content reaches the main menu with the nine screens made in their order,
+// after the fonts and the loading, with the console kept hidden from a player.
+TEST_F(Entry, StartsToTheMainMenuWithTheNineScreens) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "5"}, {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(FirstOutOfOrder(
+                log, {"Font manager initialized", "Console initialized", "Loading units : ",
+                      "Game screens: loading, MainMenu, map, help, story, trophy, credits, highscore, game",
+                      "UI panel Loading2 loaded from file ui/loading2.ui", "Game loaded, 1700 of 1700 loading units",
+                      "Entering game state MainMenu", "Shutting down"}),
+            "")
+      << log;
+  EXPECT_EQ(log.find("Duplicating the same game name"), std::string::npos) << "each screen is made once";
+  EXPECT_EQ(log.find("Console available to the developer"), std::string::npos);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << log;
+}
+
+// A quit during the boot pages: the rest of start-up makes no screen, the loop ends at once, and the
+// profile store is saved all the same.
+TEST_F(Entry, AQuitDuringTheBootPagesMakesNoScreenAndStillSavesTheStore) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  CopyGameFolder(root / "base");
+  fs::remove(root / "base/config.ini");
+  std::ofstream(root / "base/config.ini") << "Config = { SaveFile = 'entrytest' }\n";
+  const pid_t pid = Start(root / "base", root / "data");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "distro/studio.png"));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_EQ(log.find("Game screens:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Entering game state"), std::string::npos);
+  EXPECT_EQ(log.find("Loading units : "), std::string::npos);
+  EXPECT_EQ(FirstOutOfOrder(log, {"Trace: first frame", "Trace: frame loop ended", "Trace: profile store saved"}), "")
+      << log;
+  EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+}
+
+// The developer's switch shows the console; from the main menu a script takes the player's way to
+// the map and starts the first island, which runs. The start-up scripts run in the order the
+// application calls them, OnStartUp once when the engine is up and once with the screens in place.
+TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  DeveloperFile(root / "data", "dev.lua", "DEV_DATA = { EnableEditor = true }\n");
+  // The sample's own hooks, with the start-up calls recorded and the way to the island scripted.
+  DeveloperFile(root / "data", "scripts/shell.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/shell.lua") +
+                    "StartCalls = ''\n"
+                    "local function Record(name, f)\n"
+                    "  return function(...) StartCalls = StartCalls .. name .. ';'; return f(...) end\n"
+                    "end\n"
+                    "function SetupMainMenuAnim()\n"
+                    "  print('Start calls: ' .. StartCalls .. 'SetupMainMenuAnim;')\n"
+                    "  DelayScript(\"GoState('map', 0)\", 0.2)\n"
+                    "  DelayScript(\"StartLevel('level_1')\", 0.5)\n"
+                    "end\n"
+                    "function RecordStartCalls()\n"
+                    "  OnStartUp = Record('OnStartUp', OnStartUp)\n"
+                    "  OnInitUI = Record('OnInitUI', OnInitUI)\n"
+                    "  ReloadGame = Record('ReloadGame', ReloadGame)\n"
+                    "end\n");
+  // Recorded from the first call on: the wrappers go round the sample's own functions, loaded last.
+  DeveloperFile(
+      root / "data", "scripts/island.lua",
+      Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island.lua") + "\nRecordStartCalls()\n");
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "80"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Start calls: OnStartUp;ReloadGame;ReloadGame;OnInitUI;OnStartUp;SetupMainMenuAnim;"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(FirstOutOfOrder(
+                log, {"Console available to the developer", "Entering game state MainMenu", "Entering game state map",
+                      "Level level_1 loaded", "Entering game state game", "Shutting down"}),
+            "")
+      << log;
+  EXPECT_EQ(Count(log, "Entering game state game"), 1u);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+}  // namespace
+
+namespace {
+
+// The log of a short run (boot pages skipped) in the given base folder with the given config.ini.
+std::string ShortRun(const fs::path& base, const fs::path& data, int* status) {
+  const pid_t pid =
+      Start(base, data, fs::path(), {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "2"}});
+  *status = pid > 0 ? Wait(pid) : -1;
+  return Read(data / "Tamblex/velandra.log");
+}
+
+// "UploadHighScore" of config.ini switches score uploads; absent, or in a damaged file, it stays off
+// and a damaged file is reported.
+TEST_F(Entry, TheConfigurationSwitchesScoreUploadsAndADamagedOneLeavesThemOff) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  struct Case {
+    const char* config;
+    const char* upload;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = true }\n", "High-score upload on", false},
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = false }\n", "High-score upload off", false},
+      {"Config = { SaveFile = 'entrytest' }\n", "High-score upload off", false},
+      {"Config = { SaveFile = 'entrytest', UploadHighScore = tru\n", "High-score upload off", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::ofstream(root / "base/config.ini") << c.config;
+    int status = 0;
+    const std::string log = ShortRun(root / "base", root / "data", &status);
+    EXPECT_EQ(status, kRunEnded);
+    EXPECT_NE(log.find(c.upload), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to load Script from config.ini") != std::string::npos, c.reported) << log;
+    EXPECT_NE(log.find("Entering game state MainMenu"), std::string::npos) << "the game starts all the same";
+  }
+}
+
+// Started from a folder without the game, the game reads its own folder beside the program, and
+// sets its window icon from the content there.
+TEST_F(Entry, StartedFromElsewhereTheGameFindsItsFolderAndIcon) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  fs::create_directories(root / "elsewhere");
+  int status = 0;
+  const std::string log = ShortRun(root / "elsewhere", root / "data", &status);
+  EXPECT_EQ(status, kRunEnded);
+  const std::string folder = fs::canonical(VELANDRA_BINARY_DIR "/game").string();
+  EXPECT_EQ(FirstOutOfOrder(log, {"Game folder " + folder, "Mounted velandra.arc",
+                                  "The window shows an icon of 64 x 64", "Entering game state MainMenu"}),
+            "")
+      << log;
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere")) << "nothing is written where it was started";
+}
+
+}  // namespace
+
+namespace {
+
+// Play time goes into the current profile in whole seconds while the game runs: a run of about four
+// and a half seconds of frames adds three or four (the seconds since the last full second of the
+// frame clock stay uncounted), a run shorter than a second adds nothing.
+TEST_F(Entry, PlayTimeIsAddedToTheCurrentProfileInWholeSeconds) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path storeFile = root / "data/Tamblex/velandra_entrytest.rms";
+  fs::create_directories(storeFile.parent_path());
+  {
+    VDAGameRMS store(storeFile.string());
+    store.Load();
+    ASSERT_TRUE(store.AddProfile("Ada", "english", "Here"));
+    store.SetInt(34, 100);
+    ASSERT_TRUE(store.Save());
+  }
+  struct Case {
+    const char* frames;
+    int least, most;
+  };
+  // Fixed frames of 0.05 s; the frame time is smoothed from 0, so the first frames count less.
+  for (const Case& c : {Case{"10", 100, 100}, Case{"100", 103, 104}}) {
+    SCOPED_TRACE(c.frames);
+    const pid_t pid = Start(
+        root / "base", root / "data", fs::path(),
+        {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", c.frames}, {"VELANDRA_FRAME_TIME", "0.05"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded);
+    VDAGameRMS store(storeFile.string());
+    store.Load();
+    ASSERT_EQ(store.GetName(), "Ada");
+    EXPECT_GE(store.GetInt(34), c.least);
+    EXPECT_LE(store.GetInt(34), c.most);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display no window can be made: the game ends at once with its own code, starts nothing
+// and says why, which tells it from a second copy turned away.
+TEST_F(Entry, WithoutADisplayTheGameEndsWithTheNoWindowCode) {
+  const pid_t pid = Start(root / "base", root / "data", root / "err.txt", {{"SDL_VIDEODRIVER", "no_such_driver"}});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kNoWindow);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Unable to create class!"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Already one instance"), std::string::npos);
+  EXPECT_EQ(log.find("Input initializes"), std::string::npos) << "no initialisation";
+  EXPECT_EQ(log.find("Server connection shutdown"), std::string::npos) << "nothing to shut down";
+}
+
+}  // namespace
+
+namespace {
+
+// Broken content the start-up reads (the play-time loading screen, a screen's panel, a bitmap font)
+// is reported by its loader and the game still starts to its main menu.
+TEST_F(Entry, BrokenPanelsAndFontsAreReportedAndStartUpGoesOn) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  struct Case {
+    const char* file;
+    const char* text;
+    bool reported;  // false: a sound file (a loading screen without its bar)
+  };
+  for (const Case& c :
+       {Case{"ui/loading2.ui", "Panel = {", true}, Case{"ui/loading2.ui", "Panel = { Name = 'Bare' }", false},
+        Case{"ui/trophy_screen.ui", "return nil +", true}, Case{"fonts/TinyFont.lua", "Font = 7", true}}) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+    fs::remove_all(root / "data/Tamblex/dev");
+    DeveloperFile(root / "data", c.file, c.text);
+    int status = 0;
+    const std::string log = ShortRun(root / "base", root / "data", &status);
+    EXPECT_EQ(status, kRunEnded);
+    bool reported = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      reported = reported ||
+                 (line.find(c.file) != std::string::npos &&
+                  (line.find("[MSG_ERROR]") != std::string::npos || line.find("[MSG_WARNING]") != std::string::npos));
+    EXPECT_EQ(reported, c.reported) << log;
+    EXPECT_EQ(FirstOutOfOrder(log, {"Game screens: ", "Game loaded", "Entering game state MainMenu", "Shutting down"}),
+              "")
+        << log;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's tester name marks a profile made with it (in any letter case) as a tester's, and no
+// other.
+TEST_F(Entry, TheTesterNameMarksItsProfileOnly) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  DeveloperFile(root / "data", "scripts/shell.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/shell.lua") +
+                    "function SetupMainMenuAnim()\n"
+                    "  local store = GetRMS()\n"
+                    "  for _, name in ipairs({ 'Ada', 'Harbor_Quilmont', 'harbor_quilmonte' }) do\n"
+                    "    store:AddProfile(name, 'english', 'Dock')\n"
+                    "    print('Profile ' .. name .. ' tester: ' .. tostring(store:IsCheating()))\n"
+                    "  end\n"
+                    "end\n");
+  int status = 0;
+  const std::string log = ShortRun(root / "base", root / "data", &status);
+  EXPECT_EQ(status, kRunEnded);
+  EXPECT_EQ(FirstOutOfOrder(log, {"Profile Ada tester: false", "Profile Harbor_Quilmont tester: true",
+                                  "Profile harbor_quilmonte tester: false"}),
+            "")
+      << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The tool buttons of the level screen in the real game: the road button arms the road tool, a drag
+// from the island's road lays a new one, and leaving the level keeps it in the saved island.
+constexpr int32_t kRoadTile = 1;
+
+// The saved island's road tiles of level_1, in the profile store the run left behind.
+std::vector<std::pair<int32_t, int32_t>> SavedRoads(const fs::path& storeFile) {
+  VDAGameRMS store(storeFile.string());
+  store.Load();
+  std::vector<std::pair<int32_t, int32_t>> roads;
+  if (const saves::LevelSaveRecord* record = store.FindLevelRecord("level_1"))
+    for (const saves::TileSaveEntry& t : record->tiles)
+      if (t.kind == kRoadTile) roads.emplace_back(t.x, t.y);
+  return roads;
+}
+
+TEST_F(Entry, TheRoadButtonLaysARoadThatTheSavedIslandKeeps) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  // Play and the first island; then, with or without the road button first, a drag rightwards
+  // from the island's road down the left side; then the menu button leaves the level.
+  auto run = [&](bool pressRoadButton) {
+    fs::remove_all(root / "data");
+    std::ofstream(base / "clicks.txt") << "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+                                       << (pressRoadButton ? "40 move 32 712\n42 click 32 712\n" : "")
+                                       << "50 move 255 600\n52 down left 255 600\n56 move 320 600\n"
+                                          "60 move 400 600\n64 move 450 600\n68 up left 450 600\n"
+                                          "80 move 855 20\n82 click 855 20\n";
+    const pid_t pid = Start(base, root / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "100"},
+                             {"VELANDRA_SEED", "7"},
+                             {"VELANDRA_FRAME_TIME", "0.05"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"LC_ALL", "C"}});
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    const std::string log = Read(root / "data/Tamblex/velandra.log");
+    EXPECT_EQ(FirstOutOfOrder(log, {"Entering game state game", "Exiting game state game"}), "") << log;
+    EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+    return SavedRoads(root / "data/Tamblex/velandra_entrytest.rms");
+  };
+  EXPECT_TRUE(run(false).empty()) << "without the tool a drag lays nothing";
+  auto roads = run(true);
+  // One straight row leading right from the old road, a tile per step, the same as was dragged.
+  ASSERT_GE(roads.size(), 5u);
+  std::sort(roads.begin(), roads.end());
+  for (size_t i = 1; i < roads.size(); ++i) {
+    EXPECT_EQ(roads[i].second, roads[0].second);
+    EXPECT_EQ(roads[i].first, roads[i - 1].first + 1);
+  }
+}
+
+}  // namespace

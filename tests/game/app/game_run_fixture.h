@@ -1,0 +1,70 @@
+// End-to-end tests that start the real game: each run gets a folder of its own under a scratch
+// root, with the packed content and, for a tester's run, a store holding one tester's profile, whose
+// cheat keys work in a level. A game a failed check left running is killed at the test's end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/economy/profile_store.h"
+#include "tests/game/app/game_process.h"
+
+namespace shell_test {
+
+// The game's name for a tester's profile.
+inline const char* kTesterProfile = "harbor_quilmont";
+
+class GameRunTest : public ::testing::Test {
+ protected:
+  explicit GameRunTest(std::string tag) : tag_(std::move(tag)) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kGame)) << kGame;
+    root = fs::temp_directory_path() / ("velandra_" + tag_ + "_" + std::to_string(getpid()));
+    fs::remove_all(root);
+  }
+  void TearDown() override {
+    for (const pid_t pid : std::vector<pid_t>(g_started)) {
+      kill(pid, SIGKILL);
+      Wait(pid);
+    }
+    fs::remove_all(root);
+  }
+
+  // The store file a run of that save name keeps its profiles in.
+  static fs::path StoreOf(const fs::path& folder, const std::string& saveFile) {
+    return folder / "data/Tamblex" / ("velandra_" + saveFile + ".rms");
+  }
+
+  // The run folder, its store holding the tester's profile.
+  fs::path PrepareTesterRun(const std::string& run, const std::string& saveFile, const std::string& input) {
+    const fs::path folder = PrepareRunFolder(root, run, saveFile, input);
+    VDAGameRMS store(StoreOf(folder, saveFile).string());
+    store.SetCheatProfileName(kTesterProfile);
+    EXPECT_TRUE(store.AddProfile(kTesterProfile, "english", "Harbour"));
+    EXPECT_TRUE(store.Save());
+    return folder;
+  }
+
+  // The game in the run folder, headless, playing its input script with a fixed seed and frame
+  // time until it has run that many frames.
+  static pid_t StartScripted(const fs::path& folder, int frames, int seed = 7) {
+    return Start(folder / "base", folder / "data", fs::path(),
+                 {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                  {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
+                  {"VELANDRA_SEED", std::to_string(seed)},
+                  {"VELANDRA_FRAME_TIME", "0.05"},
+                  {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                  {"LC_ALL", "C"}});
+  }
+
+  fs::path root;
+
+ private:
+  std::string tag_;
+};
+
+}  // namespace shell_test

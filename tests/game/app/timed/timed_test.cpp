@@ -1,0 +1,114 @@
+// The timed island in the real game, played from the map at the top speed to its end: the level
+// ends by itself after its last day, its summary shows the profit of each day, and every day that
+// made a profit was sent to the score server (here a stand-in on the loopback).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/app/game_run_fixture.h"
+#include "tests/platform/http/http_test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+class Timed : public GameRunTest {
+ protected:
+  Timed() : GameRunTest("timed") {}
+};
+
+// Play, then the map's timed island (open: the store has it reached); the HUD's speed button
+// once the level runs. Then no input until the summary.
+const char* kTimedClicks =
+    "5 move 512 238\n"
+    "8 click 512 238\n"
+    "12 move 512 346\n"
+    "14 click 512 346\n"
+    "40 move 783 73\n"
+    "42 click 783 73\n"
+    "46 move 500 450\n";
+
+// Seven days of 120 game seconds at four times the speed, 0.1 s a frame: 2100 frames after the
+// click, then the one second the timed level waits before it ends.
+constexpr int kFrames = 2240;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST_F(Timed, TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  testhttp::BypassProxies();
+  std::mutex lock;
+  std::vector<std::string> requests;
+  testhttp::Server server([&](testhttp::Connection& c, const std::string& request, int) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      requests.push_back(request);
+    }
+    c.Reply(200, "OK");
+  });
+  const fs::path folder = PrepareRunFolder(root, "run", "timed", kTimedClicks);
+  std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'timed', UploadHighScore = true, "
+                                            << "HighScoreServer = '127.0.0.1:" << server.port() << "' }\n";
+  {
+    VDAGameRMS store(StoreOf(folder, "timed").string());
+    ASSERT_TRUE(store.AddProfile("Ann", "english", "Harbour"));
+    store.SetLevelStatus("level_3", 1);
+    ASSERT_TRUE(store.Save());
+  }
+  const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(kFrames)},
+                           {"VELANDRA_SEED", "7"},
+                           {"VELANDRA_FRAME_TIME", "0.1"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Level level_3 runs in the timed mode"), std::string::npos) << log;
+  const size_t at = log.find("Timed summary: ");
+  ASSERT_NE(at, std::string::npos) << "the level ended by itself\n" << log;
+  // "Timed summary: d1 .. d9 total t": seven days played, the two rows after them stay 0.
+  std::string line = log.substr(at + 15, log.find('\n', at) - at - 15);
+  line = line.substr(0, line.find("  [MSG"));
+  const std::vector<std::string> words = Words(line);
+  ASSERT_EQ(words.size(), 11u) << log.substr(at, 200);
+  ASSERT_EQ(words[9], "total");
+  std::vector<long> days;
+  long sum = 0;
+  for (int i = 0; i < 9; ++i) days.push_back(std::stol(words[static_cast<size_t>(i)]));
+  for (int i = 0; i < 7; ++i) sum += days[static_cast<size_t>(i)];
+  EXPECT_EQ(days[7], 0);
+  EXPECT_EQ(days[8], 0);
+  EXPECT_EQ(std::stol(words[10]), sum);
+
+  // Each day with a profit went to the server as a timed score of level 3, in day order.
+  std::vector<long> expected;
+  for (int i = 0; i < 7; ++i)
+    if (days[static_cast<size_t>(i)] > 0) expected.push_back(days[static_cast<size_t>(i)]);
+  ASSERT_FALSE(expected.empty()) << "the ready resort earns on its first days: " << log.substr(at, 200);
+  std::vector<long> sent;
+  std::lock_guard<std::mutex> hold(lock);
+  const std::regex score("Score=(-?[0-9]+)");
+  for (const std::string& r : requests) {
+    EXPECT_NE(r.find("Action=add_score"), std::string::npos) << r;
+    EXPECT_NE(r.find("Mode=1"), std::string::npos) << r;
+    EXPECT_NE(r.find("LevelID=3"), std::string::npos) << r;
+    std::smatch m;
+    if (std::regex_search(r, m, score)) sent.push_back(std::stol(m[1]));
+  }
+  EXPECT_EQ(sent, expected);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Winning a level in the real game: the level's end opens the victory popup, its close the level
+// summary, and the summary's close loads the next level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/game/app/game_run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+class Win : public GameRunTest {
+ protected:
+  Win() : GameRunTest("win") {}
+  fs::path Prepare(const std::string& run, const std::string& clicks) { return PrepareTesterRun(run, "wintest", clicks); }
+};
+
+// Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
+// once its text has slid in; a click on the summary's body skips its count-up, then its Continue.
+const char* kWinClicks =
+    "5 move 512 238\n"
+    "8 click 512 238\n"
+    "12 move 512 238\n"
+    "14 click 512 238\n"
+    "40 move 500 400\n"
+    "44 keydown 17\n"
+    "46 key 78\n"
+    "50 keyup 17\n"
+    "200 move 512 369\n"
+    "205 click 512 369\n"
+    "260 move 512 400\n"
+    "262 click 512 400\n"
+    "300 move 512 646\n"
+    "360 click 512 646\n";
+
+// The tester's shortcut completes the level as its goals would (the island's own completion
+// call); everything after it is the player's clicks on the popups.
+TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path folder = Prepare("run", kWinClicks);
+  const pid_t pid = StartScripted(folder, 420);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  size_t at = 0;
+  for (const char* line :
+       {"Level level_1 loaded", "Entering game state game", "CheatNextLevel level_1 level_2",
+        "ShowTrophyPopup 1", "UI panel victory loaded from file ui/victory.ui", "UI panel summary_map loaded from file ui/summary_map.ui",
+        "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded", "Exiting game state game",
+        "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+}  // namespace
