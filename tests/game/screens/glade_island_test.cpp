@@ -97,6 +97,44 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
   EXPECT_EQ(hud.OptionName(1), "Pool") << "the options are refreshed, not emptied";
 }
 
+// An option whose building waits for its blueprint buys the research instead of placing the
+// building: the blueprint's cost is paid once, research runs with the island's time, and only then
+// does a click hand over the building tool. Without the money nothing starts.
+TEST_F(GladeIslandTest, ABlueprintOptionStartsItsResearchAndBuildsOnlyOnceItIsDone) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  VDAGlade& glade = Island()->Glade();
+  hud.SetOptionButton(1, "Hotel");
+  ASSERT_TRUE(Island()->BuildingNeedsBlueprint("Hotel"));
+  const int32_t cost = GetBlueprints().GetCost("Hotel");
+  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_2");
+  ASSERT_NE(option, nullptr);
+  const size_t buildings = glade.Buildings().size();
+
+  glade.Resources().SetResourceC("Gold", cost - 1);
+  option->FireEvent(14);
+  EXPECT_FALSE(GetBlueprints().IsResearching("Hotel")) << "research that cannot be paid does not start";
+  EXPECT_EQ(glade.GoldCount(), cost - 1);
+
+  glade.Resources().SetResourceC("Gold", cost * 3);
+  option->FireEvent(14);
+  option->FireEvent(14);
+  EXPECT_TRUE(GetBlueprints().IsResearching("Hotel"));
+  EXPECT_EQ(glade.GoldCount(), cost * 2) << "two clicks pay once";
+  EXPECT_EQ(glade.Brush(), nullptr);
+  EXPECT_EQ(glade.Buildings().size(), buildings);
+
+  const float time = GetBlueprints().GetResearchTime("Hotel");
+  for (float t = 0.0f; t < time + 1.0f && GetBlueprints().IsResearching("Hotel"); t += 0.1f) flow->Update(0.1f);
+  EXPECT_FALSE(GetBlueprints().IsResearching("Hotel"));
+  EXPECT_FALSE(Island()->BuildingNeedsBlueprint("Hotel"));
+  glade.Resources().SetResourceC("Gold", 100000);
+  option->FireEvent(14);
+  EXPECT_NE(glade.Brush(), nullptr) << "an owned blueprint's option arms the building tool";
+}
+
 // The sample's scripts offer their six buildings as soon as the level's HUD exists, through the
 // island's script methods, which count the buttons from 1; clearing empties every option.
 TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
@@ -107,7 +145,7 @@ TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);
   VDAUI& hud = *Island()->Hud();
-  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Cafe", "Kitchen", "IceStall", "Bin"};
+  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Guards", "Kitchen", "IceStall", "Workshop"};
   for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) {
     EXPECT_EQ(hud.OptionName(i), offered[i]);
     // Every offered building has an icon of its own, so no button shows an empty face.

@@ -371,7 +371,7 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
     EXPECT_EQ(scene->Height, 5);
     EXPECT_TRUE(scene->HasGrid());
   }
-  ASSERT_EQ(island->Buildings().size(), 12u);
+  ASSERT_EQ(island->Buildings().size(), 13u);
   std::vector<std::string> types;
   for (VDABuilding* b : island->Buildings()) {
     SCOPED_TRACE(b->name);
@@ -382,14 +382,15 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
     EXPECT_GT(b->connectionCount, 0);
     EXPECT_TRUE(island->IsBuildingConnected(*b, true, false));
   }
+  // The laundry and the guards' lodge are both of the housekeeping type.
   EXPECT_EQ(types, (std::vector<std::string>{"airport", "hotel", "cabin", "workshop", "eatery", "trashcan", "beach",
-                                             "beachobj", "atm", "housekeeping", "jungle", "jungle"}));
+                                             "beachobj", "atm", "housekeeping", "housekeeping", "jungle", "jungle"}));
   // The hotel's housekeepers reach the cabin over the loop; the kitchen staff has no source.
   VDABuilding* cabin = island->Buildings()[2];
   EXPECT_TRUE(cabin->served);
   EXPECT_EQ(cabin->serviceLevel, 3);
   EXPECT_FALSE(island->Buildings()[4]->served);
-  // The guards' lodge on the loop lets staffed buildings be placed from the start.
+  // The laundry on the loop lets staffed buildings be placed from the start.
   EXPECT_TRUE(island->IsBuildingConnected(*cabin, false, true));
   EXPECT_EQ(island->GetBuildingCount("", "cabin", true, false), 1);
   EXPECT_EQ(island->capacity, 10 + 4);
