@@ -8,51 +8,26 @@ set(VELANDRA_UNITY_ALONE
   bench/game/screens/hud_bench.cpp
   bench/game/screens/level_frame_bench.cpp
   bench/tools/editors/snapshot_bench.cpp
-  engine/anim/scenes/bg_element.cpp
   engine/anim/scenes/bg_scene.cpp
   engine/core/base/frame/frame_services.cpp
   engine/core/base/strings/string_table.cpp
   engine/core/base/text/text_util.cpp
   engine/core/base/timer/profiler.cpp
-  engine/core/base/util/weighted_table.cpp
   engine/core/base/vfs/archive.cpp
-  engine/gameflow/credit_state.cpp
-  engine/gameflow/ui_popup.cpp
   engine/gameflow/ui_state.cpp
-  engine/render/font/bitmap_font.cpp
   engine/render/gl/display_setup.cpp
   engine/render/gl/gl_dynamic_image.cpp
-  engine/render/gl/gl_graphics.cpp
-  engine/render/gl/gl_image_cache.cpp
-  engine/render/gl/gl_surface.cpp
   engine/render/graphics.cpp
   engine/render/vertex_builders.cpp
-  engine/ui/widgets/ui_biped.cpp
-  engine/ui/widgets/ui_calendar.cpp
-  engine/ui/widgets/ui_checkbox.cpp
-  engine/ui/widgets/ui_drag.cpp
-  engine/ui/widgets/ui_dropdown.cpp
-  engine/ui/widgets/ui_flash.cpp
   engine/ui/widgets/ui_flash_lua.cpp
-  engine/ui/widgets/ui_graph.cpp
   engine/ui/widgets/ui_graph_lua.cpp
   engine/ui/widgets/ui_list_layout.cpp
   engine/ui/widgets/ui_list_lua.cpp
   engine/ui/widgets/ui_mover.cpp
-  engine/ui/widgets/ui_movie.cpp
   engine/ui/widgets/ui_movie_lua.cpp
-  engine/ui/widgets/ui_multiline.cpp
-  engine/ui/widgets/ui_particle.cpp
-  engine/ui/widgets/ui_polyline.cpp
-  engine/ui/widgets/ui_progress.cpp
-  engine/ui/widgets/ui_slider.cpp
-  engine/ui/widgets/ui_verslider.cpp
   engine/ui/widgets/ui_widget.cpp
   engine/ui/widgets/ui_widget_io.cpp
   game/buildings/building.cpp
-  game/buildings/scaffolding.cpp
-  game/economy/economy_save.cpp
-  game/economy/profile_stream.cpp
   game/economy/statistics_lua.cpp
   game/economy/trophies.cpp
   game/economy/upgrades_lua.cpp
@@ -61,25 +36,18 @@ set(VELANDRA_UNITY_ALONE
   game/screens/hud_options.cpp
   game/screens/hud_slots.cpp
   game/screens/hud_tools.cpp
-  game/screens/island_advisor.cpp
-  game/screens/notices.cpp
   game/screens/screen_table.cpp
   game/screens/summary.cpp
   game/screens/tutorial_step.cpp
   game/shell/game_folder.cpp
   game/tables/building_sprites.cpp
   game/world/critter.cpp
-  game/world/critter_car.cpp
-  game/world/critter_tourist.cpp
   game/world/glade_camera.cpp
   game/world/glade_goals.cpp
   game/world/glade_update.cpp
   game/world/path_graph.cpp
-  game/world/road_network.cpp
   game/world/text_fx.cpp
   game/world/tools/brush.cpp
-  game/world/tools/demolish_brush.cpp
-  game/world/tools/field_brushes.cpp
   game/world/tools/road_brush.cpp
   game/world/trash.cpp
   game/world/wildlife.cpp
@@ -100,8 +68,30 @@ set(VELANDRA_UNITY_ALONE
   tests/game/world/tools/sample_level_win_test.cpp
   tests/game/world/tools/saved_play_test.cpp
   tests/tools/editors/level_editor_test.cpp
-  tools/editors/bg_brushes.cpp
   tools/editors/bg_scene_editor.cpp
   tools/editors/building_editor.cpp
   tools/editors/level_brushes.cpp
+  bench/game/progress/progress_bench.cpp
+  fuzz/game_tables/game_tables_fuzz.cpp
+  fuzz/profile_stream/profile_stream_fuzz.cpp
+  game/economy/goal_display.cpp
+  game/economy/goal_display_lua.cpp
+  game/economy/goal_manager.cpp
+  game/economy/goals.cpp
+  game/screens/game_script_lua.cpp
+  game/screens/glade_island_goals_lua.cpp
+  game/screens/island_advisor_goals.cpp
+  game/world/game_stats.cpp
+  game/world/glade_save_goals.cpp
+  game/world/glade_save_stats.cpp
+  game/world/glade_stats.cpp
+  tests/game/economy/game_mode_test.cpp
+  tests/game/economy/goal_display_test.cpp
+  tests/game/economy/goals_test.cpp
+  tests/game/economy/highscore_test.cpp
+  tests/game/economy/sample_progress_test.cpp
+  tests/game/economy/statistics_test.cpp
+  tests/game/screens/island_advisor_test.cpp
+  tests/game/world/game_stats_test.cpp
+  tests/game/world/tools/goal_probe.cpp
 )

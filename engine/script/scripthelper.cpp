@@ -159,16 +159,17 @@ int TextOnlyLoad(lua_State* L) {
 }
 
 // The libraries a data file may use. The base library's file loaders go
-// (its dofile and loadfile read the disk directly), its chunk loaders take
-// source text only; os, io, package (require, module, loadlib) and debug are
-// never opened.
+// (its dofile and loadfile read the disk directly), and so does newproxy, the
+// one way a data file could make a finaliser: Lua runs finalisers with hooks
+// off, out of reach of the step budget. Its chunk loaders take source text
+// only; os, io, package (require, module, loadlib) and debug are never opened.
 int OpenDataLibraries(lua_State* L) {
   const lua_CFunction openers[] = {luaopen_base, luaopen_string, luaopen_table, luaopen_math};
   for (lua_CFunction open : openers) {
     lua_pushcfunction(L, open);
     lua_call(L, 0, 0);
   }
-  for (const char* name : {"dofile", "loadfile"}) {
+  for (const char* name : {"dofile", "loadfile", "newproxy"}) {
     lua_pushnil(L);
     lua_setglobal(L, name);
   }
@@ -239,10 +240,140 @@ StatePtr CreateState() {
   return state;
 }
 
-StatePtr CreateDataState() {
+namespace {
+
+// What a data state may still spend. Kept by the state until it has closed:
+// finalisers run under the same budget while it closes.
+struct DataBudget {
+  DataLimits limits;
+  size_t inUse = 0;
+  int64_t stepsLeft = 0;
+  bool outOfSteps = false;
+  bool outOfMemory = false;
+};
+
+char g_dataBudgetKey;
+
+// The instructions between two looks at the budget.
+constexpr int kStepSlice = 1000;
+
+void* BudgetAlloc(void* user, void* block, size_t oldSize, size_t newSize) {
+  auto* budget = static_cast<DataBudget*>(user);
+  const size_t before = block ? oldSize : 0;
+  if (newSize > before && budget->inUse - before + newSize > budget->limits.memoryBytes) {
+    // Lua raises its memory error; shrinking and freeing never fail.
+    budget->outOfMemory = true;
+    return nullptr;
+  }
+  void* result = ScriptAlloc(nullptr, block, oldSize, newSize);
+  if (newSize == 0 || result) budget->inUse = budget->inUse - before + newSize;
+  return result;
+}
+
+DataBudget* BudgetOf(lua_State* L) {
+  lua_pushlightuserdata(L, &g_dataBudgetKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto* budget = static_cast<DataBudget*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return budget;
+}
+
+// Once the steps are spent every instruction raises, in whatever thread
+// runs: a pcall or a coroutine that catches the error gets back no more than
+// one instruction before its caller raises in turn.
+void BudgetHook(lua_State* L, lua_Debug*) {
+  DataBudget* budget = BudgetOf(L);
+  if (!budget) return;
+  budget->stepsLeft -= kStepSlice;
+  if (budget->stepsLeft >= 0 && !budget->outOfSteps) return;
+  budget->outOfSteps = true;
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+  luaL_error(L, "the data file ran past its step budget");
+}
+
+// string.rep's loop runs inside one instruction: a count beyond what memory
+// allows (an empty string repeated 2^31 times costs no memory) is refused.
+int BoundedRep(lua_State* L) {
+  size_t length = 0;
+  luaL_checklstring(L, 1, &length);
+  const lua_Number count = luaL_checknumber(L, 2);
+  DataBudget* budget = BudgetOf(L);
+  const double room = budget ? static_cast<double>(budget->limits.memoryBytes) : 0.0;
+  if (budget && (count > room || count * static_cast<double>(length) > room)) {
+    budget->outOfMemory = true;
+    return luaL_error(L, "string.rep: the result would exceed the memory of a data file");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// xpcall with the handler called once the error has unwound, as pcall's caller would: Lua
+// calls a handler while the error is raised, and when the step budget raised it that happens
+// with hooks off, where a handler that loops would never be stopped. Data states have no debug
+// library, so a handler learns nothing more from the unwound stack than from the message.
+int UnwoundXpcall(lua_State* L) {
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  lua_pushvalue(L, 1);
+  if (lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+    lua_pushboolean(L, 1);
+    lua_replace(L, 1);
+    lua_remove(L, 2);
+    return lua_gettop(L);
+  }
+  lua_pushvalue(L, 2);
+  lua_insert(L, -2);
+  lua_call(L, 1, 1);
+  lua_pushboolean(L, 0);
+  lua_insert(L, -2);
+  return 2;
+}
+
+int InstallDataGuards(lua_State* L) {
+  lua_pushcfunction(L, UnwoundXpcall);
+  lua_setglobal(L, "xpcall");
+  lua_getglobal(L, "string");
+  if (!lua_istable(L, -1)) return 0;
+  lua_getfield(L, -1, "rep");
+  lua_pushcclosure(L, BoundedRep, 1);
+  lua_setfield(L, -2, "rep");
+  return 0;
+}
+
+}  // namespace
+
+DataLimits DefaultDataLimits() { return DataLimits{}; }
+
+StatePtr CreateDataState(const DataLimits& limits) {
   StatePtr state = NewState(OpenDataLibraries, "Unable to open the data libraries on a script state");
-  if (state && g_newStateHook) g_newStateHook(state->GetCState());
+  if (!state) return nullptr;
+  lua_State* L = state->GetCState();
+  auto budget = std::make_shared<DataBudget>();
+  budget->limits = limits;
+  budget->stepsLeft = limits.steps;
+  budget->inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+  state->KeepUntilClosed(budget);
+  lua_setallocf(L, BudgetAlloc, budget.get());
+  lua_pushlightuserdata(L, &g_dataBudgetKey);
+  lua_pushlightuserdata(L, budget.get());
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  if (lua_cpcall(L, InstallDataGuards, nullptr) != 0) {
+    LOG_ERROR("Unable to open the data libraries on a script state");
+    return nullptr;
+  }
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kStepSlice);
+  if (g_newStateHook) g_newStateHook(L);
   return state;
+}
+
+DataOverrun GetDataOverrun(luakit::State* state) {
+  const DataBudget* budget = state ? BudgetOf(state->GetCState()) : nullptr;
+  if (!budget) return DataOverrun::None;
+  if (budget->outOfSteps) return DataOverrun::Steps;
+  if (budget->outOfMemory) return DataOverrun::Memory;
+  return DataOverrun::None;
 }
 
 bool LoadScriptFile(luakit::State* state, std::string_view path) {
@@ -267,7 +398,17 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
   }
   const std::string chunk = ChunkName(file.name);
   if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
-    LOG_SCRIPT("Unable to parse script file " << file.name);
+    switch (GetDataOverrun(state)) {
+      case DataOverrun::Steps:
+        LOG_SCRIPT("Refused the data file " << file.name << ": it ran past its step budget (an endless loop?)");
+        break;
+      case DataOverrun::Memory:
+        LOG_SCRIPT("Refused the data file " << file.name << ": it asked for more than its memory cap");
+        break;
+      case DataOverrun::None:
+        LOG_SCRIPT("Unable to parse script file " << file.name);
+        break;
+    }
     return false;
   }
   LOG_INIT("LUA Script loaded from " << file.name);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -23,13 +24,27 @@ void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 // the archive-aware dofile. Null when Lua cannot make a state.
 StatePtr CreateState();
 
-// A state for data files (levels, scenes, the editors' files): the base
-// library without dofile and loadfile, whose load and loadstring take source
+// A state for data files (levels, scenes, tables, the editors' files): the
+// base library without dofile, loadfile and newproxy, whose load and loadstring take source
 // text only; string, table and math; the log-writing print/LOG/_ALERT. No
 // os, io, package, debug or class bindings: a data file reaches nothing
 // beyond its own state. Its files must be source text. Null when Lua cannot
 // make a state.
-StatePtr CreateDataState();
+//
+// A data state runs under limits: its instructions and its memory are
+// counted for the state's whole life, and a
+// script that goes past them stops with an error. The defaults lie far above
+// what any of the game's data files needs.
+struct DataLimits {
+  int64_t steps = 20'000'000;        // virtual-machine instructions
+  size_t memoryBytes = 64u << 20;    // the state's whole memory
+};
+DataLimits DefaultDataLimits();
+StatePtr CreateDataState(const DataLimits& limits = DefaultDataLimits());
+
+// Which limit a data state went past, if any (None for any other state).
+enum class DataOverrun { None, Steps, Memory };
+DataOverrun GetDataOverrun(luakit::State* state);
 
 // Called with every state CreateState and CreateDataState make, last; null (the default) for
 // none. Fuzz targets limit and sandbox through it the states that the readers they drive make

@@ -18,7 +18,9 @@ StateHolder::~StateHolder() {
 void StateHolder::Load(std::string_view fileName) {
   // A second load replaces the state; the index then describes the old
   // file and is left to the caller (no owner loads twice).
-  state_ = CreateState();
+  // Tables are data: they run without the libraries that reach the system,
+  // under the step and memory limits of data files.
+  state_ = CreateDataState();
   if (!state_ || !LoadScriptFile(state_.get(), fileName)) {
     LOG_ERROR("Unable to load Script from " << fileName << "!");
     state_.reset();

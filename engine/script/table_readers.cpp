@@ -20,6 +20,8 @@ int32_t NumberToInt32(double value) {
   return static_cast<int32_t>(static_cast<uint32_t>(wide));
 }
 
+bool FitsInt32(double value) { return value > -2147483649.0 && value < 2147483648.0; }
+
 int32_t GetInt(const luakit::Object& table, std::string_view key, int32_t def) {
   const luakit::Object value = GetField(table, key);
   return value.IsNumber() ? NumberToInt32(value.GetNumber()) : def;

@@ -35,5 +35,8 @@ math::Vec4 ObjectToVec4(const luakit::Object& object, const math::Vec4& def);
 // A script number as the engine's 32-bit integer: truncated toward zero to
 // 64 bits, low 32 bits kept; outside the 64-bit range, and NaN, give 0.
 int32_t NumberToInt32(double value);
+// True when the number truncates to a 32-bit integer as it is (false for NaN
+// and infinities): NumberToInt32 then only drops the fraction.
+bool FitsInt32(double value);
 
 }  // namespace script

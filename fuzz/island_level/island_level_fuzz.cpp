@@ -60,8 +60,8 @@ struct World {
   bool ready = false;
 };
 
-// Level files run without a step limit, so input that would not finish within a capped data
-// state is not handed on.
+// The game's step budget for level files is sized for real levels: input that would not finish
+// within the fuzzer's far smaller one is not handed on, so slow inputs cost no time.
 bool FinishesWhenCapped(const uint8_t* data, size_t size) {
   script::StatePtr state = CreateLevelState();
   if (!state) return false;
@@ -69,9 +69,7 @@ bool FinishesWhenCapped(const uint8_t* data, size_t size) {
   fuzz_support::CapState(L, 2000);
   std::string error;
   state->RunString("string.rep = nil", &error);
-  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
-  fuzz_support::StopCountingSteps(L);
-  return ok;
+  return state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
 }
 
 }  // namespace

@@ -63,17 +63,15 @@ struct World {
   bool ready = false;
 };
 
-// The tables run their files without a step limit, so input that would not finish within a
-// capped state is not handed on.
+// The game's step budget for tables is sized for real content: input that would not finish
+// within the fuzzer's far smaller one is not handed on.
 bool FinishesWhenCapped(const uint8_t* data, size_t size) {
   script::StatePtr state = script::CreateState();
   if (!state) return false;
   lua_State* L = state->GetCState();
   fuzz_support::SandboxNewState(L);
   std::string error;
-  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
-  fuzz_support::StopCountingSteps(L);
-  return ok;
+  return state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
 }
 
 VDABuilding* Place(VDAGlade& island, const char* name, int32_t x, int32_t y) {

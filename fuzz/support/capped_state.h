@@ -33,8 +33,12 @@ inline void CountHook(lua_State* L, lua_Debug*) {
 }  // namespace detail
 
 // Caps the state's memory for the rest of its life (one capped state at a time), and stops any
-// script after stepLimit counts of 100 instructions until StopCountingSteps.
+// script after stepLimit counts of 100 instructions until StopCountingSteps. newproxy goes: Lua
+// runs finalisers with hooks off, so a finaliser that loops (while the state closes, say) would
+// escape every step limit.
 inline void CapState(lua_State* L, int stepLimit) {
+  lua_pushnil(L);
+  lua_setglobal(L, "newproxy");
   detail::g_inUse = 0;
   lua_setallocf(L, detail::CappedAlloc, nullptr);
   detail::g_inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024;
@@ -43,11 +47,13 @@ inline void CapState(lua_State* L, int stepLimit) {
   lua_sethook(L, detail::CountHook, LUA_MASKCOUNT, 100);
 }
 
-// Lifts the step limit; the memory cap stays.
+// Lifts the step limit for the state's later calls; the memory cap stays. A state that only has
+// to be read and closed keeps its limit instead: script code can still run while it closes.
 inline void StopCountingSteps(lua_State* L) { lua_sethook(L, nullptr, 0, 0); }
 
-// Data files run without a step limit, so input that would not finish (or that reaches outside)
-// within a capped state without the outside libraries is not handed on.
+// The game's step budget for data files is sized for real content: input that would not finish
+// (or that reaches outside) within a capped state without the outside libraries is not handed
+// on, so slow inputs cost the fuzzer no time.
 inline bool DataFinishesWhenCapped(const uint8_t* data, size_t size) {
   script::StatePtr state = script::CreateState();
   if (!state) return false;
@@ -55,9 +61,7 @@ inline bool DataFinishesWhenCapped(const uint8_t* data, size_t size) {
   CapState(L, 2000);
   std::string error;
   state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil", &error);
-  const bool ok = state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
-  StopCountingSteps(L);
-  return ok;
+  return state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
 }
 
 }  // namespace fuzz_support

@@ -326,6 +326,7 @@ class VelandraApp : public GameApp {
     console.Do("SetupMainMenuAnim()");
     flow.GoState("MainMenu", 0.0f);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
+    TellOfSetAsideStore();
     UseLoadingPanel("ui/loading2.ui");
     util::TraceStep("main menu entered");
   }

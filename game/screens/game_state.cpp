@@ -10,6 +10,7 @@
 #include "engine/core/services/console/console.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_popup.h"
 #include "engine/gameflow/ui_state.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
@@ -111,8 +112,21 @@ void VDAGameState::LoadLevel(const std::string& name) {
   island_->CreateHud();
   if (wasEditing) island_->StartEditor();
   if (wasEditingSprites) island_->StartBuildingEditor();
-  if (!island_->Load(name)) LOG_ERROR("LoadLevel: level " << name << " could not be read");
+  if (!island_->Load(name)) {
+    LOG_ERROR("LoadLevel: level " << name << " could not be read");
+    LeaveRefusedLevel();
+    return;
+  }
   freshLevel_ = true;
+}
+
+void VDAGameState::LeaveRefusedLevel() {
+  // An island without its level would be an empty dark sea with a working HUD: the player goes
+  // back to the map, told why.
+  DeleteIsland();
+  gameflow::GameFlowManager* flow = gameflow::GameFlowManager::Active();
+  if (flow && flow->FindState("map")) flow->GoState("map", 0.0f);
+  gameflow::UIPopupManager::Instance().ShowPrompt("LEVEL_DAMAGED", "LEVEL_DAMAGED_TXT", "OK", nullptr);
 }
 
 void VDAGameState::ShutdownLevel() {

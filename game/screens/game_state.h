@@ -81,6 +81,8 @@ class VDAGameState : public gameflow::GameState, public input::KeyboardListener,
   bool IsInactive() const;
   // The island may take input: it exists, this screen is current, the game runs.
   bool IslandTakesInput() const;
+  // A level that cannot be read: no island, back to the map, the player told in a popup.
+  void LeaveRefusedLevel();
   void DeleteIsland();
 
   gameflow::ScreenCamera* camera_;

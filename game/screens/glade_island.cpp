@@ -5,7 +5,9 @@
 #include "engine/core/base/log/log.h"
 #include "game/tables/building_types.h"
 #include "game/tables/building_data.h"
+#include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
+#include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
@@ -185,4 +187,20 @@ float GladeIsland::ConsultantDiscount(const std::string& typeName) {
 
 bool GladeIsland::BelowMaxCount(const std::string& name) const { return GetBuildingData().BelowMaxCount(name, glade_); }
 
-void GladeIsland::ArmBuildingTool(const std::string& name) { glade_.BuildBuilding(name); }
+// A building still locked behind its blueprint is not placed: the click buys the blueprint's
+// research, which the island then runs on with the game time. Clicks while it runs do nothing.
+void GladeIsland::ArmBuildingTool(const std::string& name) {
+  if (!BuildingNeedsBlueprint(name)) {
+    glade_.BuildBuilding(name);
+    return;
+  }
+  VDABlueprints& blueprints = GetBlueprints();
+  if (blueprints.IsResearching(name)) return;
+  const int32_t cost = blueprints.GetCost(name);
+  if (cost <= 0 || !glade_.Resources().DecreaseResource("Gold", cost)) {
+    econ::QueueSound(kSoundInvalid);
+    return;
+  }
+  blueprints.SetResearching(name);
+  if (hud_) hud_->RefreshOptionButtons();
+}

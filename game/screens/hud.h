@@ -41,7 +41,8 @@ class HudSource {
   // The hired consultants' factor on gold costs of that building type; 1 without any.
   virtual float ConsultantDiscount(const std::string& /*typeName*/) { return 1.0f; }
   virtual bool BelowMaxCount(const std::string& /*name*/) const { return true; }
-  // A click on a build option: the island hands the player its building tool for that building.
+  // A click on a build option: the island hands the player its building tool for that building,
+  // or, while the building waits for its blueprint, starts that research.
   virtual void ArmBuildingTool(const std::string& /*name*/) {}
 
   // Event slots: the island's running incidents, each named by its building's id only, so that a

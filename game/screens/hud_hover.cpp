@@ -190,9 +190,10 @@ bool VDAUI::IsPointerOverUI(const math::Vec2& point) const {
   if (IsOverToolPanel(point)) return true;
   ui::UIWidget* screen = GameScreen();
   if (!screen) return false;
+  // With the HUD hidden its build buttons are gone from the screen: the map below takes the click.
   for (const OptionRecord& option : options_) {
     ui::UIWidget* button = ui::ResolveWidget(option.button);
-    if (button && button->GetIsVisible() && button->HitTest(point)) return true;
+    if (screen->GetIsVisible() && button && button->GetIsVisible() && button->HitTest(point)) return true;
   }
   // The event slots stand over the map in a panel of their own; their triggers are the HUD's too.
   for (ui::UIWidget* root : {screen, ui::ResolveWidget(eventPanel_)}) {

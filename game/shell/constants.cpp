@@ -62,7 +62,7 @@ bool VDAConstants::IsFloatKey(int key) {
 }
 
 bool VDAConstants::Load(const std::string& file) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), file)) {
     LOG_ERROR("Unable to load constants from file " << file << "!");
     return false;

@@ -1,7 +1,8 @@
 // Loading of the building records and the look-ups and chain walks over them.
 #include "game/tables/building_data.h"
 
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
@@ -13,6 +14,7 @@ namespace {
 
 using building_data::ClampLogged;
 using building_data::FiniteLogged;
+using building_data::kMaxFigure;
 using building_data::kMaxRadius;
 using building_data::kMaxWorkers;
 
@@ -38,11 +40,11 @@ std::unique_ptr<VDA_BUILDING_DATA> ReadRecord(const luakit::Object& e) {
   r->MaxCount = script::GetInt(e, "MaxCount", -1);
   r->MaxWorkers = ClampLogged(script::GetInt(e, "MaxWorkers", 0), 0, kMaxWorkers, r->Name, "MaxWorkers");
   r->MinLevel = script::GetInt(e, "MinLevel", 0);
-  r->Occupancy = script::GetInt(e, "Occupancy", 0);
-  r->Fun = script::GetInt(e, "Fun", 0);
-  r->Refreshment = script::GetInt(e, "Refreshment", 0);
-  r->Eco = script::GetInt(e, "Eco", 0);
-  r->Staffing = script::GetInt(e, "Staffing", 0);
+  r->Occupancy = ClampLogged(script::GetInt(e, "Occupancy", 0), -kMaxFigure, kMaxFigure, r->Name, "Occupancy");
+  r->Fun = ClampLogged(script::GetInt(e, "Fun", 0), -kMaxFigure, kMaxFigure, r->Name, "Fun");
+  r->Refreshment = ClampLogged(script::GetInt(e, "Refreshment", 0), -kMaxFigure, kMaxFigure, r->Name, "Refreshment");
+  r->Eco = ClampLogged(script::GetInt(e, "Eco", 0), -kMaxFigure, kMaxFigure, r->Name, "Eco");
+  r->Staffing = ClampLogged(script::GetInt(e, "Staffing", 0), -kMaxFigure, kMaxFigure, r->Name, "Staffing");
   r->StaffType = script::GetString(e, "StaffType", "none");
   r->StaffArea = ClampLogged(script::GetInt(e, "StaffArea", 0), 0, kMaxRadius, r->Name, "StaffArea");
   r->VisitTime = script::GetInt(e, "VisitTime", 0);
@@ -81,24 +83,30 @@ const VDA_BUILDING_DATA* VDABuildingData::Parent(const VDA_BUILDING_DATA* record
 }
 
 void VDABuildingData::LogCycles() const {
-  // A chain that has not ended after as many steps as records has returned to a record.
-  std::set<const VDA_BUILDING_DATA*> reported;
+  // Each record is walked at most once: a walk stops at a record an earlier walk finished, and a
+  // record met again within the same walk closes a loop, so a long chain costs its length, not
+  // its length squared.
+  enum class Mark { Walking, Done };
+  std::unordered_map<const VDA_BUILDING_DATA*, Mark> marks;
+  marks.reserve(list_.size());
+  std::vector<const VDA_BUILDING_DATA*> path;
   for (const auto& start : list_) {
+    path.clear();
     const VDA_BUILDING_DATA* at = start.get();
-    size_t steps = 0;
-    while (at && steps <= list_.size()) {
+    const VDA_BUILDING_DATA* loop = nullptr;
+    while (at) {
+      const auto [it, fresh] = marks.emplace(at, Mark::Walking);
+      if (!fresh) {
+        if (it->second == Mark::Walking) loop = at;
+        break;
+      }
+      path.push_back(at);
       at = Parent(at);
-      ++steps;
     }
-    if (!at || reported.count(at)) continue;
-    // Every member of the loop is marked, so each cycle gives one line.
-    const VDA_BUILDING_DATA* member = at;
-    do {
-      reported.insert(member);
-      member = Parent(member);
-    } while (member && member != at && reported.size() <= list_.size());
-    LOG_WARNING("Building " << at->Name << ": its BuildReq chain runs in a cycle; chain walks stop after "
-                            << list_.size() << " steps");
+    for (const VDA_BUILDING_DATA* r : path) marks[r] = Mark::Done;
+    if (loop)
+      LOG_WARNING("Building " << loop->Name << ": its BuildReq chain runs in a cycle; chain walks stop after "
+                              << list_.size() << " steps");
   }
 }
 

@@ -286,11 +286,23 @@ bool VDAGlade::Load(const std::string& file) {
   SetupMapSize();
   InitGrid();
 
+  if (data.outOfRange > 0)
+    LOG_WARNING("Level " << file << ": " << data.outOfRange << " entries hold a number that is no whole 32-bit value ("
+                         << data.firstOutOfRange << " first); skipped");
+  int32_t unknownKinds = 0;
   for (const LevelTileEntry& e : data.tiles) {
     VDATile* t = GetTile(e.x, e.y);
     if (!t) {
       LOG_WARNING("Level " << file << ": tile (" << e.x << ", " << e.y << ") lies off the " << width_ << " x "
                            << height_ << " grid; skipped");
+      continue;
+    }
+    // A tile without an ID keeps -1, as every level file has it; any other kind the game
+    // does not know stays a free tile.
+    if (e.id < -1 || e.id > kTileWaterFootprint) {
+      if (unknownKinds++ == 0)
+        LOG_WARNING("Level " << file << ": tile (" << e.x << ", " << e.y << ") has the unknown kind " << e.id
+                             << "; such tiles stay free land");
       continue;
     }
     t->kind = e.id;
@@ -300,10 +312,26 @@ bool VDAGlade::Load(const std::string& file) {
     t->beach = e.beach ? 1 : 0;
   }
 
+  if (unknownKinds > 1) LOG_WARNING("Level " << file << ": " << unknownKinds << " tiles in all have an unknown kind");
+
+  // A building standing on ground another building of the level already covers is left out: a
+  // file that piles thousands onto one tile would otherwise slow every frame to a crawl.
+  std::vector<uint8_t> covered(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  int32_t stacked = 0;
+  auto skipStacked = [&](const LevelBuildingEntry& e) {
+    if (stacked++ == 0)
+      LOG_WARNING("Level " << file << ": building " << e.name << " at (" << e.x << ", " << e.y
+                           << ") stands on ground another building covers; skipped");
+  };
   for (const LevelBuildingEntry& e : data.buildings) {
     if (!GetTile(e.x, e.y)) {
       LOG_WARNING("Level " << file << ": building " << e.name << " at (" << e.x << ", " << e.y
                            << ") lies off the grid; skipped");
+      continue;
+    }
+    // The corner is part of every footprint: a building on covered ground goes before it is made.
+    if (covered[static_cast<size_t>(e.x + e.y * width_)] != 0) {
+      skipStacked(e);
       continue;
     }
     std::unique_ptr<VDABuilding> b = CreateBuilding(e.name, this);
@@ -316,6 +344,15 @@ bool VDAGlade::Load(const std::string& file) {
                            << ") reaches over the edge of the grid; skipped");
       continue;
     }
+    bool free = true;
+    for (int32_t y = e.y; y < e.y + b->height && free; ++y)
+      for (int32_t x = e.x; x < e.x + b->width && free; ++x) free = covered[static_cast<size_t>(x + y * width_)] == 0;
+    if (!free) {
+      skipStacked(e);
+      continue;
+    }
+    for (int32_t y = e.y; y < e.y + b->height; ++y)
+      for (int32_t x = e.x; x < e.x + b->width; ++x) covered[static_cast<size_t>(x + y * width_)] = 1;
     b->SetPosition(e.x, e.y);
     VDABuilding* placed = AddBuilding(std::move(b));
     placed->SetUniqueId(0);
@@ -325,6 +362,8 @@ bool VDAGlade::Load(const std::string& file) {
     placed->RefreshConnectionCount();
     placed->placed = false;
   }
+
+  if (stacked > 1) LOG_WARNING("Level " << file << ": " << stacked << " buildings in all overlap others; skipped");
 
   loading_ = false;
   ClearSelection();

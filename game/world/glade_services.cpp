@@ -1,6 +1,7 @@
 // Staff coverage, the island totals, the work-car dispatch and the road network's seeds.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/core/base/log/log.h"
@@ -19,10 +20,17 @@ int32_t Trunc(float v) {
   return static_cast<int32_t>(v);
 }
 
+// Island totals are sums over every building: each building's figure is within range, but
+// thousands of large ones are not, so a sum stops at the ends of the range instead of wrapping.
+void AddTo(int32_t& total, int64_t value) {
+  const int64_t sum = static_cast<int64_t>(total) + value;
+  total = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 int32_t VDAGlade::PopularityOf(int32_t fun, int32_t refreshment) {
-  if (fun == refreshment) return fun + refreshment;
+  if (fun == refreshment) return static_cast<int32_t>(std::clamp<int64_t>(int64_t{fun} * 2, -2000000000, 2000000000));
   const double hi = std::max(fun, refreshment), lo = std::min(fun, refreshment);
   // Nothing to divide by when neither figure is above zero (incidents can push them below).
   if (hi <= 0.0) return 0;
@@ -122,34 +130,34 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
   for (VDABuilding* b : buildingList_) {
     if (!b->Works() || !b->IsConnected() || b->staffKind < 0 || b->staffKind >= kJobKinds) continue;
     const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
-    if (b->NeedsStaff() && b->served) staffDemand[static_cast<size_t>(b->staffKind)] += staffing;
-    if (b->IsStaffSource()) staffSupply[static_cast<size_t>(b->staffKind)] += staffing;
+    if (b->NeedsStaff() && b->served) AddTo(staffDemand[static_cast<size_t>(b->staffKind)], staffing);
+    if (b->IsStaffSource()) AddTo(staffSupply[static_cast<size_t>(b->staffKind)], staffing);
   }
   RefreshDecor();
   for (VDABuilding* b : buildingList_) {
     const bool live = b->Works() && b->IsConnected();
     if (live) {
-      occupancyTotal += Trunc(b->GetStat(kStatOccupancy, true));
-      funTotal += Trunc(b->GetStat(kStatFun, true));
-      refreshmentTotal += Trunc(b->GetStat(kStatRefreshment, true));
+      AddTo(occupancyTotal, Trunc(b->GetStat(kStatOccupancy, true)));
+      AddTo(funTotal, Trunc(b->GetStat(kStatFun, true)));
+      AddTo(refreshmentTotal, Trunc(b->GetStat(kStatRefreshment, true)));
     }
     if (b->decorRadius > 0) {
-      if (live) ecoTotal += Trunc(b->GetStat(kStatEco, true));
+      if (live) AddTo(ecoTotal, Trunc(b->GetStat(kStatEco, true)));
     } else {
-      pollutionTotal += Trunc(b->GetStat(kStatEco, true));
+      AddTo(pollutionTotal, Trunc(b->GetStat(kStatEco, true)));
     }
     // By class, not by type: an upgrade in place may carry a record of another type.
     if (auto* lodging = dynamic_cast<VDABuildingLodging*>(b)) {
-      population += lodging->residents;
+      AddTo(population, lodging->residents);
       const int32_t beds = Trunc(b->GetStat(kStatOccupancy, true));
-      if (b->Works() && (!b->NeedsStaff() || b->served)) capacity += beds;
+      if (b->Works() && (!b->NeedsStaff() || b->served)) AddTo(capacity, beds);
       b->SetOccupancyState(lodging->residents, beds);
     }
   }
   CountLand(true, false);
   popularity = PopularityOf(funTotal, refreshmentTotal);
   GetPopularityData().Select(popularity);
-  pollutionTotal += trashCount;
+  AddTo(pollutionTotal, trashCount);
   if (population <= capacity) overpopulationWarned = false;
   RefreshStats();
   if (IslandHud* hud = hooks_.hud) {
@@ -172,9 +180,9 @@ void VDAGlade::CountWorkers(int32_t& total, int32_t* free, std::vector<VDABuildi
   for (VDABuilding* b : buildingList_) {
     if (b->type != kBuildingWorkshop || !b->IsOperational()) continue;
     const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
-    total += staffing;
+    AddTo(total, staffing);
     const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(b);
-    freeCount += staffing - (workshop ? workshop->carsOut : 0);
+    AddTo(freeCount, static_cast<int64_t>(staffing) - (workshop ? workshop->carsOut : 0));
     if (workshops) workshops->push_back(b);
   }
   if (free) *free = freeCount;

@@ -21,6 +21,22 @@ bool IsTrue(const luakit::Object& table, std::string_view key) {
   return false;
 }
 
+// A whole number of the file: one that is no 32-bit integer (NaN, an infinity, 2^32 + 5) is
+// not wrapped or zeroed into a place on the grid; its entry is left out and counted.
+bool ReadInt(const luakit::Object& entry, std::string_view key, int32_t def, int32_t& value, LevelFileData& out) {
+  const luakit::Object v = script::GetField(entry, key);
+  if (!v.IsNumber()) {
+    value = def;
+    return true;
+  }
+  if (!script::FitsInt32(v.GetNumber())) {
+    if (out.outOfRange++ == 0) out.firstOutOfRange = std::string(key) + " = " + WriteLua::FormatNumber(v.GetNumber());
+    return false;
+  }
+  value = script::NumberToInt32(v.GetNumber());
+  return true;
+}
+
 }  // namespace
 
 script::StatePtr CreateLevelState() { return script::CreateDataState(); }
@@ -37,9 +53,7 @@ void ReadLevelTables(luakit::State* state, LevelFileData& out) {
       const luakit::Object e = tiles.GetByIndex(i);
       if (!e.IsTable()) continue;
       LevelTileEntry t;
-      t.id = script::GetInt(e, "ID", -1);
-      t.x = script::GetInt(e, "X", -1);
-      t.y = script::GetInt(e, "Y", -1);
+      if (!ReadInt(e, "ID", -1, t.id, out) || !ReadInt(e, "X", -1, t.x, out) || !ReadInt(e, "Y", -1, t.y, out)) continue;
       t.prime = IsTrue(e, "Prime");
       t.eco = IsTrue(e, "Eco");
       t.beach = IsTrue(e, "Beach");
@@ -55,14 +69,18 @@ void ReadLevelTables(luakit::State* state, LevelFileData& out) {
       if (!e.IsTable()) continue;
       LevelBuildingEntry b;
       b.name = script::GetString(e, "Name", "");
-      b.x = script::GetInt(e, "X", 0);
-      b.y = script::GetInt(e, "Y", 0);
+      if (!ReadInt(e, "X", 0, b.x, out) || !ReadInt(e, "Y", 0, b.y, out)) continue;
       out.buildings.push_back(std::move(b));
     }
   }
 
   const luakit::Object scene = script::GetGlobal(state, "BGScene");
-  if (scene.IsTable()) out.sceneText = "BGScene = " + LuaValueText(scene) + "\n";
+  std::string sceneText, why;
+  if (!scene.IsTable()) return;
+  if (LuaValueText(scene, sceneText, why))
+    out.sceneText = "BGScene = " + sceneText + "\n";
+  else
+    LOG_WARNING("The level's scene table BGScene is left out: " << why);
 }
 
 bool ReadLevelFile(const std::string& path, LevelFileData& out) {
@@ -74,7 +92,20 @@ bool ReadLevelFile(const std::string& path, LevelFileData& out) {
   return true;
 }
 
-std::string LuaValueText(const luakit::Object& value, int32_t depth) {
+namespace {
+
+// A scene walk: the tables on the way down (a table met again there holds itself) and the
+// tables written so far (shared subtables are written out each time they are met, so a few
+// tables nested in pairs can stand for an enormous text).
+struct SceneWalk {
+  std::vector<const void*> path;
+  size_t tables = 0;
+  std::string failure;
+};
+
+constexpr size_t kMaxSceneTables = 20000;
+
+std::string ValueText(const luakit::Object& value, int32_t depth, SceneWalk& walk) {
   switch (value.GetType()) {
     case luakit::Type::Boolean:
       return value.GetBoolean() ? "true" : "false";
@@ -87,7 +118,17 @@ std::string LuaValueText(const luakit::Object& value, int32_t depth) {
     default:
       return "nil";
   }
-  if (depth >= kMaxSceneDepth) return "nil";
+  if (!walk.failure.empty() || depth >= kMaxSceneDepth) return "nil";
+  const void* self = value.Identity();
+  if (std::find(walk.path.begin(), walk.path.end(), self) != walk.path.end()) {
+    walk.failure = "a table in it holds itself";
+    return "nil";
+  }
+  if (++walk.tables > kMaxSceneTables) {
+    walk.failure = "it writes out more than " + std::to_string(kMaxSceneTables) + " tables";
+    return "nil";
+  }
+  walk.path.push_back(self);
   // Array part first in index order, then the named keys sorted, so equal tables give equal text.
   std::vector<std::pair<double, luakit::Object>> indexed;
   std::vector<std::pair<std::string, luakit::Object>> named;
@@ -103,10 +144,22 @@ std::string LuaValueText(const luakit::Object& value, int32_t depth) {
   const std::string pad(static_cast<size_t>(depth + 1) * 2, ' ');
   std::string text = "{\n";
   for (const auto& [k, v] : indexed)
-    if (std::isfinite(k)) text += pad + "[" + WriteLua::FormatNumber(k) + "] = " + LuaValueText(v, depth + 1) + ",\n";
-  for (const auto& [k, v] : named) text += pad + WriteLua::FormatKey(k) + " = " + LuaValueText(v, depth + 1) + ",\n";
+    if (std::isfinite(k)) text += pad + "[" + WriteLua::FormatNumber(k) + "] = " + ValueText(v, depth + 1, walk) + ",\n";
+  for (const auto& [k, v] : named) text += pad + WriteLua::FormatKey(k) + " = " + ValueText(v, depth + 1, walk) + ",\n";
   text += std::string(static_cast<size_t>(depth) * 2, ' ') + "}";
+  walk.path.pop_back();
   return text;
+}
+
+}  // namespace
+
+bool LuaValueText(const luakit::Object& value, std::string& text, std::string& why) {
+  SceneWalk walk;
+  text = ValueText(value, 0, walk);
+  if (walk.failure.empty()) return true;
+  text.clear();
+  why = walk.failure;
+  return false;
 }
 
 bool WriteLevelFile(const std::string& path, const LevelFileData& data) {

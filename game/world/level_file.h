@@ -29,6 +29,9 @@ struct LevelFileData {
   std::vector<LevelBuildingEntry> buildings;
   // The "BGScene" table as Lua text ("BGScene = { ... }"), empty when the file has none.
   std::string sceneText;
+  // Entries left out because a number in them is no 32-bit integer, and the first such field.
+  int32_t outOfRange = 0;
+  std::string firstOutOfRange;
 };
 
 // The state level files run in: a level is shared content, so it gets the data-only state
@@ -42,8 +45,9 @@ bool ReadLevelFile(const std::string& path, LevelFileData& out);
 void ReadLevelTables(luakit::State* state, LevelFileData& out);
 
 // The value of a script object as Lua source text (tables nested, keys in a fixed order);
-// functions and other values that cannot be written become nil.
-std::string LuaValueText(const luakit::Object& value, int32_t depth = 0);
+// functions and other values that cannot be written become nil. False, with the reason, for
+// a table that holds itself or that would be written out as an enormous text.
+bool LuaValueText(const luakit::Object& value, std::string& text, std::string& why);
 
 // Writes UID, Tiles (as given), Buildings and the scene text through the atomic writer: the old
 // file stays whole unless the new one was written completely. False when that failed.

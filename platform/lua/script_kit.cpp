@@ -368,6 +368,15 @@ Type Object::GetType() const {
   return static_cast<Type>(type);
 }
 
+const void* Object::Identity() const {
+  if (!IsLive(anchor_)) return nullptr;
+  lua_State* L = anchor_->L;
+  PushRef(L, ref_);
+  const void* identity = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  return identity;
+}
+
 bool Object::IsNil() const {
   const Type type = GetType();
   return type == Type::None || type == Type::Nil;

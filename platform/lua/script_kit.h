@@ -92,10 +92,15 @@ class State {
 
   const std::shared_ptr<Anchor>& GetAnchor() const { return anchor_; }
 
+  // Keeps `companion` alive until the state has closed, for what the state's
+  // allocator or hooks point at (they still run while it closes).
+  void KeepUntilClosed(std::shared_ptr<void> companion) { companions_.push_back(std::move(companion)); }
+
  private:
   State() = default;
   Object Wrap(int ref) const;
   std::shared_ptr<Anchor> anchor_;
+  std::vector<std::shared_ptr<void>> companions_;
 };
 
 // A reference to one script value. Empty (bound to no live state) behaves as
@@ -119,6 +124,10 @@ class Object {
   bool IsTable() const { return GetType() == Type::Table; }
   bool IsFunction() const { return GetType() == Type::Function; }
   bool IsUserData() const { return GetType() == Type::UserData || GetType() == Type::LightUserData; }
+
+  // The same address for the same table, function, thread or userdata (so a
+  // walk can tell a table it has met before); null for other values.
+  const void* Identity() const;
 
   // No conversion between types: another type gives 0, false or "".
   double GetNumber() const;

@@ -24,10 +24,10 @@ bool EnableBackgroundEditor(const std::string& appDataFolder) {
   const std::filesystem::path dev =
       appDataFolder.empty() ? std::filesystem::path() : std::filesystem::path(appDataFolder) / "dev";
   std::error_code ec;
-  // A developer folder made by an earlier run is read before the archive, its own "dev.lua"
-  // included, so the switch can be turned on without repacking the content.
-  bool mounted = false;
-  if (!dev.empty() && std::filesystem::is_directory(dev, ec)) mounted = vfs::FileSystem::Instance().MountFolder(dev.string());
+  // The developer folder's own "dev.lua" is read before the archive's, so the switch can be
+  // turned on without repacking the content; the folder's other files are read as content
+  // only once it is on, so a file dropped into the app-data folder changes nothing otherwise.
+  SetDeveloperFolder(dev.empty() ? std::string() : dev.string());
   if (!LoadDevSettings().enableEditor) return false;
   if (dev.empty()) {
     LOG_WARNING("The background editor stays off: there is no application-data folder to save into");
@@ -40,7 +40,7 @@ bool EnableBackgroundEditor(const std::string& appDataFolder) {
     return false;
   }
   // What the editors save there wins over the archive on the next start.
-  if (!mounted && !vfs::FileSystem::Instance().MountFolder(dev.string())) return false;
+  if (!vfs::FileSystem::Instance().MountFolder(dev.string())) return false;
   InstallBackgroundEditor(dev.string());
   LOG_COMMENT("Background editor on; files are saved below " << dev.string());
   return true;

@@ -872,7 +872,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5; ++i) {
     const std::string n = std::to_string(i + 1);
     ok &= Save(out, "ui_img/consultant_" + n + ".png", Portrait(64, sand, shirts[i], skin, hair[i]));
-    ok &= Save(out, "ui_img/consultant_icon_" + n + ".png", Portrait(24, sea, shirts[i], skin, hair[i]));
+    ok &= Save(out, "ui_img/consultant_icon_" + n + ".png", Portrait(32, sea, shirts[i], skin, hair[i]));
   }
   // The sample trophies: a star of its own colour each.
   for (int i = 0; i < 9; ++i) {
@@ -931,10 +931,12 @@ int main(int argc, char** argv) {
                  ToolButton(64, glyph, optionTops[i], sand, rim));
   ok &= Save(out, "ui_img/btn_option_unavailable.png",
              Plate(64, 64, 10.0f, Argb(255, 170, 170, 170), Argb(255, 130, 130, 130), Argb(255, 90, 90, 90)));
-  const std::pair<const char*, uint32_t> buildingIcons[6] = {
-      {"icon_cabin", Argb(255, 200, 140, 80)}, {"icon_hotel", Argb(255, 220, 90, 80)},
-      {"icon_cafe", Argb(255, 240, 170, 60)},  {"icon_pool", Argb(255, 80, 170, 230)},
-      {"icon_icestall", Argb(255, 240, 150, 200)}, {"icon_bin", Argb(255, 120, 160, 110)}};
+  const std::pair<const char*, uint32_t> buildingIcons[9] = {
+      {"icon_cabin", Argb(255, 200, 140, 80)},     {"icon_hotel", Argb(255, 220, 90, 80)},
+      {"icon_cafe", Argb(255, 240, 170, 60)},      {"icon_pool", Argb(255, 80, 170, 230)},
+      {"icon_icestall", Argb(255, 240, 150, 200)}, {"icon_bin", Argb(255, 120, 160, 110)},
+      {"icon_kitchen", Argb(255, 230, 120, 40)},   {"icon_guards", Argb(255, 70, 90, 170)},
+      {"icon_workshop", Argb(255, 150, 110, 70)}};
   for (const auto& [icon, face] : buildingIcons) {
     ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(64, 64, 8.0f, face, palm, rim));
     ok &= Save(out, std::string("ui_img/") + icon + "_bp.png",

@@ -1,6 +1,7 @@
 -- The first level of the sample game: a road loop with the airport, a hotel, a cabin, the
--- workshop, an eatery, a trash can, a cash machine and the guards' lodge on its top edge (the
--- lodge's road lets staffed buildings such as cabins be placed from the start), two jungle
+-- workshop, an eatery, a trash can, a cash machine, the laundry and the guards' lodge on its top
+-- edge (the laundry's road lets staffed buildings such as cabins be placed from the start, the
+-- lodge's guards put out the fires that strike the island), two jungle
 -- patches east of it, a lagoon to the east with a beach and a parasol on its western shore, and
 -- some prime land inside the loop. Positions are tiles of the 96 x 73 grid of a 1024 x 768
 -- screen; the scene below is the level's backdrop.
@@ -406,6 +407,7 @@ Buildings =
    { Name = "Parasol", X = 58, Y = 21, },
    { Name = "ATM", X = 32, Y = 11, },
    { Name = "Laundry", X = 34, Y = 11, },
+   { Name = "Guards", X = 37, Y = 11, },
    { Name = "Jungle1", X = 48, Y = 12, },
    { Name = "Jungle1", X = 52, Y = 22, },
 }

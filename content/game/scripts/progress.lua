@@ -16,7 +16,8 @@ end
 -- The build buttons along the bottom of the level screen. The sample offers the same six buildings
 -- on every island, in this order; the HUD prices them against the gold and shows which still wait
 -- for a blueprint or its research, so a new player level or a finished blueprint only asks again.
-BUILD_OPTIONS = { "Cabin", "Hotel", "Cafe", "Kitchen", "IceStall", "Bin" }
+-- The guards' lodge answers fires and the workshop sends the builders: a burnt one can be rebuilt.
+BUILD_OPTIONS = { "Cabin", "Hotel", "Guards", "Kitchen", "IceStall", "Workshop" }
 
 function RefreshSelectBuildingUI(refreshList, refreshButtons)
   local glade = GetGlade and GetGlade()

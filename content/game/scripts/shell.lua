@@ -23,6 +23,92 @@ function CreateProfileEnter()
   if ok then ok:FireEvent(EVENT_LMB_RELEASE) end
 end
 
+-- The players' popup ("CreateProfile"): one button per stored player, at most seven, each with a
+-- delete button beside it. The application checks a new name's length and closes the popup; the
+-- scripts then make, choose and delete the players through the profile store.
+local PLAYER_ROWS = 7
+
+local function PlayersPanel()
+  local ui = GetUIMan and GetUIMan()
+  return ui and ui:GetPanel('CreateProfile')
+end
+
+local function ClosePlayers()
+  local close = VisibleWidget('CreateProfile', 'btn_ok')
+  if close then close:FireEvent(EVENT_LMB_RELEASE) end
+end
+
+-- The rows show the stored players' names; the rows past the last player are hidden.
+function RefreshPlayers()
+  local rms, panel = GetRMS and GetRMS(), PlayersPanel()
+  if not rms or not panel then return end
+  local count = rms:GetProfileC()
+  for i = 1, PLAYER_ROWS do
+    local shown = i <= count
+    local button, delete = panel:GetWidgetByName('Player' .. i), panel:GetWidgetByName('Delete' .. i)
+    if button then
+      button:SetIsVisible(shown)
+      button:SetText(shown and rms:GetNameFromID(i - 1) or '')
+    end
+    if delete then delete:SetIsVisible(shown) end
+  end
+end
+
+-- A player picked from the list plays from now on with their own progress.
+-- The store, when the row names one of its players; else nil.
+local function StoreWithPlayer(row)
+  local rms = GetRMS and GetRMS()
+  if not rms or type(row) ~= 'number' or row < 1 or row > rms:GetProfileC() then return nil end
+  return rms
+end
+
+function ChoosePlayer(row)
+  local rms = StoreWithPlayer(row)
+  if not rms then return end
+  rms:SetProfile(row - 1)
+  rms:Save()
+  if GetStatistics then GetStatistics():OnNewProfile() end
+  ClosePlayers()
+end
+
+function AskDeletePlayer(row)
+  if not StoreWithPlayer(row) then return end
+  QueryYesNo('PROFILE_DELETE_QUESTION', 'DeletePlayer(' .. math.floor(row) .. ')', '')
+end
+
+function DeletePlayer(row)
+  local rms = StoreWithPlayer(row)
+  if not rms then return end
+  rms:DeleteProfile(row - 1)
+  rms:Save()
+  RefreshPlayers()
+end
+
+-- The OK of the popup, after the application has checked the length: a new player of that name,
+-- unless the name cannot be used, is taken already, or the list is full; each refusal says why.
+function CreatePlayerFromPopup()
+  local rms, panel = GetRMS and GetRMS(), PlayersPanel()
+  if not rms or not panel then return end
+  local field = panel:GetWidgetByName('Name')
+  local name = field and field:GetText() or ''
+  -- Too short: the application has said so already.
+  local characters = 0
+  for _ in string.gmatch(name, '[^\128-\191]') do characters = characters + 1 end
+  if characters < 3 then return end
+  if rms:GetProfileC() >= rms:GetMaxProfileC() then
+    CreatePrompt('PROFILE_LIST_FULL', '')
+  elseif not rms:IsValidProfileName(name) then
+    CreatePrompt('PROFILE_NAME_INVALID', '')
+  elseif rms:ProfileNameExists(name, false) then
+    CreatePrompt('PROFILE_NAME_TAKEN', '')
+  elseif rms:AddProfile(name, GameLanguage or 'english', '') then
+    rms:Save()
+    if GetStatistics then GetStatistics():OnNewProfile() end
+    if field then field:SetText('') end
+  end
+  RefreshPlayers()
+end
+
 -- F3 and F4: a screenshot of the whole screen and one at half size, under the next number no
 -- screenshot has yet, so that one taken in an earlier run is never written over.
 ScreenshotCount = ScreenshotCount or 0

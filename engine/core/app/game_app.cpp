@@ -465,6 +465,14 @@ void GameApp::OnQuitRequested() {
   if (!flow || !flow->ShowQuitQuestion([this] { RequestQuit(); })) RequestQuit();
 }
 
+bool GameApp::TellOfSetAsideStore() {
+  GameFlowService* flow = services_.GameFlow();
+  if (!rms || !flow || rms->SetAsideCopy().empty()) return false;
+  if (!flow->ShowPrompt("PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "OK")) return false;
+  rms->TakeSetAside();
+  return true;
+}
+
 void GameApp::OnCreateProfileOk() {
   ui::UIWidget* popup = ui::GetUIMan().GetPanel("CreateProfile");
   ui::UIWidget* name = popup ? popup->GetWidgetByName("Name") : nullptr;

@@ -1,6 +1,8 @@
 // BitmapFont: a font whose glyphs are rectangles of one image, described by a Lua font file.
 #include "engine/render/font/bitmap_font.h"
 
+#include <unordered_set>
+
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
@@ -72,6 +74,11 @@ bool BitmapFont::Load(const std::string& file) {
   textureHeight = image_->height;
   const float tw = static_cast<float>(textureWidth), th = static_cast<float>(textureHeight);
 
+  // A font loaded again (another language's set under the same name) takes every glyph from the new
+  // file: one kept from the file before would point into the old sheet. Texts laid out already
+  // may hold glyphs, so they are rewritten in place, never deleted; one the new file lacks draws
+  // nothing.
+  std::unordered_set<uint16_t> loaded;
   luakit::Object entries = script::GetField(globals, "Font");
   const int count = entries.IsTable() ? entries.GetLength() : 0;
   bool first = true;
@@ -87,8 +94,10 @@ bool BitmapFont::Load(const std::string& file) {
       code = GlyphCode(glyph);
     else
       code = static_cast<uint16_t>(script::GetInt(e, "GlyphID", 0));
-    if (code == 0 || GetGlyph(code)) continue;  // no code, or the first record of a code wins
-    auto* g = new GlyphData();
+    if (code == 0 || !loaded.insert(code).second) continue;  // no code, or the first record of a code wins
+    GlyphData* g = GetGlyph(code);
+    const bool fresh = g == nullptr;
+    if (fresh) g = new GlyphData();
     g->code = code;
     g->x = script::GetInt(e, "x", 0);
     g->y = script::GetInt(e, "y", 0);
@@ -107,7 +116,13 @@ bool BitmapFont::Load(const std::string& file) {
     g->vh = static_cast<float>(h) / th;
     g->pending = 0;
     g->creationTime = 0.0f;
-    glyphs.AddKey(code, g);
+    if (fresh) glyphs.AddKey(code, g);
+  }
+  for (auto it = glyphs.begin(); it != glyphs.end(); ++it) {
+    GlyphData* g = it->second;
+    if (!g || loaded.count(g->code)) continue;
+    g->x = g->y = g->w = g->h = g->offset = g->preOffset = 0;
+    g->u = g->v = g->uw = g->vh = 0.0f;
   }
   return true;
 }

@@ -381,11 +381,22 @@ void VDABuildingBrush::Apply() {
   if (age < kMinAge || rebuilding || done || !ghost_) return;
   int32_t cx = 0, cy = 0;
   Candidate(cx, cy);
-  if (!IsValidAt(cx, cy)) return;
+  // A refused click is heard; the red tiles show a bad place, a short text the passers-by in the
+  // way, who would otherwise leave the player clicking at a place that looks free.
+  if (!IsValidAt(cx, cy)) {
+    econ::QueueSound(kSoundInvalid);
+    return;
+  }
   if (IslandCritters* critters = island->InputLinks().critters)
     for (int32_t j = 0; j < ghost_->height; ++j)
       for (int32_t i = 0; i < ghost_->width; ++i)
-        if (critters->IsCritterNear(cx + i, cy + j, 1)) return;
+        if (critters->IsCritterNear(cx + i, cy + j, 1)) {
+          econ::QueueSound(kSoundInvalid);
+          const math::Vec2 top = island->TileToWorld(cx, cy) + math::Vec2(island->TileSize().x * ghost_->width * 0.5f, 0.0f);
+          island->TextFx().Spawn(std::u16string_view(JoinTexts("PLACE_BLOCKED_BY_GUESTS", "", false)), top,
+                                 math::Vec2(0.3f, 0.05f), 0xffff4040u, true);
+          return;
+        }
   const bool editor = island->IsEditorOpen();
   // Nothing is added or counted before the whole price is known to be there: a building that
   // cannot be paid for stays a ghost.

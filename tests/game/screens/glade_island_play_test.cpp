@@ -3,9 +3,16 @@
 // with its living parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/core/services/input/input.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/building.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/tables/building_data.h"
 #include "game/economy/profile_store.h"
 #include "game/screens/help.h"
@@ -399,6 +406,77 @@ TEST_F(GladeIslandScriptsTest, AnOpenHelpTipHoldsTheIslandUntilAPanelClosesIt) {
   Run("HidePauseMenu()");
   flow->Update(0.05f);
   EXPECT_FALSE(Island()->Glade().IsPaused());
+}
+
+// Buildings a fire burnt down stay gone: leaving the level and coming back restores the island as it
+// was left, not as the level file has it.
+TEST_F(GladeIslandPlayTest, BuildingsBurntDownStayGoneWhenTheLevelComesBack) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  for (const char* name : {"Hotel", "Cafe"}) {
+    VDABuilding* b = Find(name);
+    ASSERT_NE(b, nullptr) << name;
+    b->SetBuildingEvent(GetBuildingEventData().CreateEvent(*b, "EVT_FIRE"));
+    ASSERT_NE(b->incident, nullptr) << name;
+  }
+  // Nobody answers: the fires run their time out.
+  for (int i = 0; i < 40 * 10 && (Find("Hotel") || Find("Cafe")); ++i) flow->Update(0.1f);
+  ASSERT_EQ(Find("Hotel"), nullptr);
+  ASSERT_EQ(Find("Cafe"), nullptr);
+  const size_t buildings = Island()->Glade().Buildings().size();
+  game->DropLevel();
+
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  EXPECT_EQ(Find("Hotel"), nullptr);
+  EXPECT_EQ(Find("Cafe"), nullptr);
+  EXPECT_EQ(Island()->Glade().Buildings().size(), buildings);
+}
+
+// The first island at top speed for twenty game minutes, its incidents answered as a player does:
+// a click on each slot's trigger sends the nearest team. The fires are put out in time, so the
+// workshop and the level's other buildings still stand.
+TEST_F(GladeIslandPlayTest, TheFirstIslandLivesTwentyGameMinutesAtTopSpeedWithItsFiresFought) {
+  Write("ui/event_building.ui", testing_support::SampleFile("ui/event_building.ui"));
+  ui::GetUIMan().AddPanel("ui/event_building.ui");
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  std::vector<std::string> standing;
+  for (const VDABuilding* b : glade.Buildings())
+    if (b->name != "Jungle1") standing.push_back(b->name);
+  ASSERT_NE(std::find(standing.begin(), standing.end(), "Guards"), standing.end()) << "the level places its lodge";
+  // The player's speed button, pressed until the island runs at its top speed.
+  for (int i = 0; i < 2 && glade.GetGameSpeed() != 4; ++i) Run("GetGlade():ToggleGameSpeed()");
+  ASSERT_EQ(glade.GetGameSpeed(), 4);
+
+  ui::UIWidget* slots = ui::GetUIMan().GetPanel("event_building");
+  ASSERT_NE(slots, nullptr);
+  constexpr float kFrame = 0.05f;
+  // Top speed runs the island at four times the normal rate.
+  const int frames = static_cast<int>(20 * 60 / (4 * kFrame));
+  std::set<const VDABuildingEvent*> fires;
+  for (int frame = 0; frame < frames; ++frame) {
+    flow->Update(kFrame);
+    for (const VDABuilding* b : glade.Buildings())
+      if (b->incident && b->incident->record && b->incident->record->Name == "EVT_FIRE") fires.insert(b->incident.get());
+    // The player looks at the slots every half second and clicks every trigger showing.
+    if (frame % 10 != 0) continue;
+    for (int i = 1; i <= 5; ++i) {
+      ui::UIWidget* slot = slots->GetWidgetByName("event_" + std::to_string(i));
+      ui::UIWidget* trigger = slots->GetWidgetByName("event_" + std::to_string(i) + "_trigger");
+      if (slot && trigger && slot->GetIsVisible() && trigger->GetIsVisible()) trigger->FireEvent(14);
+    }
+  }
+  EXPECT_GE(fires.size(), 2u) << "fires struck the island";
+  std::vector<std::string> after;
+  for (const VDABuilding* b : glade.Buildings()) after.push_back(b->name);
+  for (const std::string& name : standing)
+    EXPECT_GE(std::count(after.begin(), after.end(), name), std::count(standing.begin(), standing.end(), name))
+        << name << " burnt down";
 }
 
 }  // namespace

@@ -97,6 +97,44 @@ TEST_F(GladeIslandTest, TheSampleScreensBuildOptionsArePricedFromTheIsland) {
   EXPECT_EQ(hud.OptionName(1), "Pool") << "the options are refreshed, not emptied";
 }
 
+// An option whose building waits for its blueprint buys the research instead of placing the
+// building: the blueprint's cost is paid once, research runs with the island's time, and only then
+// does a click hand over the building tool. Without the money nothing starts.
+TEST_F(GladeIslandTest, ABlueprintOptionStartsItsResearchAndBuildsOnlyOnceItIsDone) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDAUI& hud = *Island()->Hud();
+  VDAGlade& glade = Island()->Glade();
+  hud.SetOptionButton(1, "Hotel");
+  ASSERT_TRUE(Island()->BuildingNeedsBlueprint("Hotel"));
+  const int32_t cost = GetBlueprints().GetCost("Hotel");
+  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_2");
+  ASSERT_NE(option, nullptr);
+  const size_t buildings = glade.Buildings().size();
+
+  glade.Resources().SetResourceC("Gold", cost - 1);
+  option->FireEvent(14);
+  EXPECT_FALSE(GetBlueprints().IsResearching("Hotel")) << "research that cannot be paid does not start";
+  EXPECT_EQ(glade.GoldCount(), cost - 1);
+
+  glade.Resources().SetResourceC("Gold", cost * 3);
+  option->FireEvent(14);
+  option->FireEvent(14);
+  EXPECT_TRUE(GetBlueprints().IsResearching("Hotel"));
+  EXPECT_EQ(glade.GoldCount(), cost * 2) << "two clicks pay once";
+  EXPECT_EQ(glade.Brush(), nullptr);
+  EXPECT_EQ(glade.Buildings().size(), buildings);
+
+  const float time = GetBlueprints().GetResearchTime("Hotel");
+  for (float t = 0.0f; t < time + 1.0f && GetBlueprints().IsResearching("Hotel"); t += 0.1f) flow->Update(0.1f);
+  EXPECT_FALSE(GetBlueprints().IsResearching("Hotel"));
+  EXPECT_FALSE(Island()->BuildingNeedsBlueprint("Hotel"));
+  glade.Resources().SetResourceC("Gold", 100000);
+  option->FireEvent(14);
+  EXPECT_NE(glade.Brush(), nullptr) << "an owned blueprint's option arms the building tool";
+}
+
 // The sample's scripts offer their six buildings as soon as the level's HUD exists, through the
 // island's script methods, which count the buttons from 1; clearing empties every option.
 TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
@@ -107,7 +145,7 @@ TEST_F(GladeIslandTest, TheSampleScriptsFillTheBuildOptionsThroughTheIsland) {
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);
   VDAUI& hud = *Island()->Hud();
-  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Cafe", "Kitchen", "IceStall", "Bin"};
+  const char* offered[VDAUI::kOptionCount] = {"Cabin", "Hotel", "Guards", "Kitchen", "IceStall", "Workshop"};
   for (int32_t i = 0; i < VDAUI::kOptionCount; ++i) {
     EXPECT_EQ(hud.OptionName(i), offered[i]);
     // Every offered building has an icon of its own, so no button shows an empty face.
@@ -273,12 +311,33 @@ TEST_F(GladeIslandTest, RestingOnAHudElementAsksTheIslandsAdvisor) {
   EXPECT_EQ(hud.AdvisorRequests(), 1);
 }
 
-TEST_F(GladeIslandTest, ALevelWithoutAMapIsLoggedAndLeavesAnEmptyIsland) {
-  game->LoadLevel("level_9");
-  EXPECT_TRUE(log->Contains("level_9 could not be read"));
-  ASSERT_NE(Island(), nullptr);
-  EXPECT_EQ(Island()->LevelRecord(), nullptr);
-  game->Update(0.1f);  // nothing to run, nothing breaks
+// A level that cannot be read (missing, or refused as hostile) leaves no empty island behind:
+// the player is back on the map and told so in the prompt.
+TEST_F(GladeIslandTest, ALevelThatCannotBeReadLeadsBackToTheMapWithAMessage) {
+  Write("ui/prompt.ui", testing_support::SampleFile("ui/prompt.ui"));
+  ASSERT_NE(popups->AddPopup("ui/prompt.ui", "btn_ok"), nullptr);
+  AddJournalState("map");
+  Write("maps/level_2.lua", "while true do end");
+  for (const char* level : {"level_9", "level_2"}) {
+    SCOPED_TRACE(level);
+    Go("map");
+    log->Clear();
+    Run(std::string("GetGame():LoadLevel('") + level + "') GoState('game', 0)");
+    Frames(3, 0.02f);
+    EXPECT_TRUE(log->Contains(std::string(level) + " could not be read")) << log->All();
+    EXPECT_EQ(Island(), nullptr);
+    EXPECT_EQ(flow->GetCurrentState(), flow->FindState("map"));
+    ui::UIWidget* prompt = popups->FindPopup("Prompt")->GetPanel();
+    EXPECT_TRUE(prompt->GetIsVisible());
+    EXPECT_EQ(WideToUtf8(prompt->GetWidgetByName("messagebox")->text.sourceText), "LEVEL_DAMAGED_TXT");
+    popups->HidePopup("Prompt");
+  }
+  EXPECT_TRUE(log->Contains("ran past its step budget"));
+  for (const char* table : {"../strings/english.lua", "../strings/japanese.lua"}) {
+    const std::string text = testing_support::SampleFile(table);
+    for (const char* key : {"LEVEL_DAMAGED", "LEVEL_DAMAGED_TXT"})
+      EXPECT_NE(text.find(std::string("\t") + key + " = "), std::string::npos) << table << " " << key;
+  }
 }
 
 TEST_F(GladeIslandTest, TheWinningPopupsReadTheIslandAndGoOnTheHudsStack) {

@@ -182,6 +182,10 @@ TEST_F(HudHoverTest, TheHudTakesClicksOnlyWhereSomethingAnswersThem) {
       {{0.9f, 0.5f}, false},    // the map
   };
   for (const Row& r : rows) EXPECT_EQ(hud->IsPointerOverUI(r.point), r.over) << r.point.x << "," << r.point.y;
+  // With the whole HUD hidden nothing of it takes a click, the options included.
+  hud->GameScreen()->SetIsVisible(false);
+  for (const Row& r : rows) EXPECT_FALSE(hud->IsPointerOverUI(r.point)) << r.point.x << "," << r.point.y;
+  hud->GameScreen()->SetIsVisible(true);
   // A hidden option takes no click.
   Widget("option_1")->SetIsVisible(false);
   EXPECT_FALSE(hud->IsPointerOverUI({0.05f, 0.95f}));

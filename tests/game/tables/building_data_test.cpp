@@ -122,6 +122,40 @@ TEST_F(BuildingDataTest, ACycleEndsEveryWalkAndIsLoggedOnceAtLoad) {
   EXPECT_FALSE(data.IsRootBuildable("D", 99));
 }
 
+// Thousands of chained records are checked in one pass: each loop gives one line however long
+// the chain that leads into it.
+TEST_F(BuildingDataTest, ALongRequirementChainIsCheckedInOnePass) {
+  WriteFile("b.lua",
+            "Buildings = {} local n = 20000"
+            " for i = 1, n do Buildings[i] = { Name = 'R' .. i, BuildReq = 'R' .. (i + 1) } end"
+            " Buildings[n].BuildReq = 'R' .. (n - 5)"
+            " Buildings[n + 1] = { Name = 'X', BuildReq = 'Y' } Buildings[n + 2] = { Name = 'Y', BuildReq = 'X' }");
+  const VDABuildingData data("b.lua");
+  EXPECT_EQ(data.Records().size(), 20002u);
+  EXPECT_EQ(log().Count("runs in a cycle"), 2) << log().All();
+  EXPECT_EQ(log().Count("Building R19995: its BuildReq chain runs in a cycle"), 1) << log().All();
+}
+
+// The figures the island adds up over all its buildings stay far inside the 32-bit range.
+TEST_F(BuildingDataTest, FiguresTheIslandSumsAreClampedAtLoad) {
+  WriteFile("b.lua",
+            "Buildings = { { Name = 'Vast', Staffing = 2^31 - 1, Occupancy = 2^31 - 1, Fun = -2^31, Refreshment = 1e9,"
+            " Eco = -1e9 }, { Name = 'Plain', Staffing = 6, Occupancy = 10, Eco = -3 } }");
+  const VDABuildingData data("b.lua");
+  const VDA_BUILDING_DATA* vast = data.Find("Vast");
+  ASSERT_NE(vast, nullptr);
+  EXPECT_EQ(vast->Staffing, 100000);
+  EXPECT_EQ(vast->Occupancy, 100000);
+  EXPECT_EQ(vast->Fun, -100000);
+  EXPECT_EQ(vast->Refreshment, 100000);
+  EXPECT_EQ(vast->Eco, -100000);
+  EXPECT_EQ(log().Count("Vast"), 5) << log().All();
+  const VDA_BUILDING_DATA* plain = data.Find("Plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Staffing, 6);
+  EXPECT_EQ(plain->Eco, -3);
+}
+
 class CountOf : public BuildingCounter {
  public:
   explicit CountOf(int n) : n_(n) {}

@@ -124,6 +124,61 @@ TEST_F(IslandTest, LevelFilesCannotReachOutside) {
   EXPECT_FALSE(island->Load("maps/compiled.lua"));
 }
 
+// Hostile level files: each is refused or cut back with its own line, and the island stays
+// playable; none hangs the game.
+TEST_F(IslandTest, HostileLevelFilesAreRefusedOrCutBackWithALine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool loads;
+    const char* logged;
+  };
+  const std::string tile = "Tiles = { { ID = 1, X = 0, Y = 2 } }\n";
+  const Case cases[] = {
+      {"endless loop", "while true do end", false, "ran past its step budget"},
+      {"endless tail call", "local function f() return f() end return f()", false, "ran past its step budget"},
+      {"a finaliser", "getmetatable(newproxy(true)).__gc = function() while true do end end", false,
+       "Unable to load level"},
+      {"a scene that holds itself", tile + "BGScene = { Info = {} } for i = 1, 8 do BGScene[i] = BGScene end", true,
+       "BGScene is left out: a table in it holds itself"},
+      {"a scene of shared tables doubled forty times",
+       tile + "local t = {} for i = 1, 40 do t = { t, t } end BGScene = t", true,
+       "BGScene is left out: it writes out more than"},
+      {"positions out of range",
+       "Tiles = { { ID = 1, X = 0/0, Y = 1 }, { ID = 1, X = 1/0, Y = 1 }, { ID = 1, X = 2^32 + 5, Y = 2 } }\n"
+       "Buildings = { { Name = 'Cafe', X = 2, Y = -1/0 } }",
+       true, "4 entries hold a number that is no whole 32-bit value"},
+      {"buildings piled on one tile",
+       "Buildings = {} for i = 1, 10000 do Buildings[i] = { Name = 'Cafe', X = 2, Y = 0 } end", true,
+       "9999 buildings in all overlap others"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().Clear();
+    WriteFile("maps/hostile.lua", c.text);
+    EXPECT_EQ(island->Load("maps/hostile.lua"), c.loads);
+    EXPECT_TRUE(log().Contains(c.logged)) << log().All();
+  }
+  // The last file's one building stands, and the positions that wrapped to the grid did not.
+  EXPECT_EQ(island->Buildings().size(), 1u);
+  WriteFile("maps/hostile.lua", cases[5].text);
+  ASSERT_TRUE(island->Load("maps/hostile.lua"));
+  EXPECT_EQ(island->GetTile(5, 2)->kind, kTileWalk);
+  EXPECT_TRUE(island->Buildings().empty());
+}
+
+TEST_F(IslandTest, TileKindsOutsideTheKnownOnesStayFreeLand) {
+  WriteFile("maps/kinds.lua",
+            "Tiles = { { ID = 7, X = 0, Y = 0 }, { ID = 10, X = 1, Y = 0 }, { X = 2, Y = 0 }, { ID = 11, X = 3, Y = 0 },"
+            " { ID = 99, X = 4, Y = 0 }, { ID = 2^31 - 1, X = 5, Y = 0 }, { ID = -2^31, X = 6, Y = 0 },"
+            " { ID = 255, X = 7, Y = 0 }, { ID = 256, X = 8, Y = 0 }, { ID = -2, X = 9, Y = 0 } }");
+  ASSERT_TRUE(island->Load("maps/kinds.lua"));
+  const int32_t expected[] = {7, kTileWaterFootprint, -1, 0, 0, 0, 0, 0, 0, 0};
+  for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(island->GetTile(x, 0)->kind, expected[x]) << x;
+  EXPECT_EQ(log().Count("has the unknown kind 11"), 1) << log().All();
+  EXPECT_EQ(log().Count("7 tiles in all have an unknown kind"), 1) << log().All();
+}
+
 TEST_F(IslandTest, SaveAndLoadGiveTheSameIsland) {
   WriteFile("maps/tiny.lua", kTinyLevel);
   ASSERT_TRUE(island->Load("maps/tiny.lua"));
@@ -316,7 +371,7 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
     EXPECT_EQ(scene->Height, 5);
     EXPECT_TRUE(scene->HasGrid());
   }
-  ASSERT_EQ(island->Buildings().size(), 12u);
+  ASSERT_EQ(island->Buildings().size(), 13u);
   std::vector<std::string> types;
   for (VDABuilding* b : island->Buildings()) {
     SCOPED_TRACE(b->name);
@@ -327,14 +382,15 @@ TEST_F(SampleLevelTest, TheFirstLevelStandsFinishedAndConnected) {
     EXPECT_GT(b->connectionCount, 0);
     EXPECT_TRUE(island->IsBuildingConnected(*b, true, false));
   }
+  // The laundry and the guards' lodge are both of the housekeeping type.
   EXPECT_EQ(types, (std::vector<std::string>{"airport", "hotel", "cabin", "workshop", "eatery", "trashcan", "beach",
-                                             "beachobj", "atm", "housekeeping", "jungle", "jungle"}));
+                                             "beachobj", "atm", "housekeeping", "housekeeping", "jungle", "jungle"}));
   // The hotel's housekeepers reach the cabin over the loop; the kitchen staff has no source.
   VDABuilding* cabin = island->Buildings()[2];
   EXPECT_TRUE(cabin->served);
   EXPECT_EQ(cabin->serviceLevel, 3);
   EXPECT_FALSE(island->Buildings()[4]->served);
-  // The guards' lodge on the loop lets staffed buildings be placed from the start.
+  // The laundry on the loop lets staffed buildings be placed from the start.
   EXPECT_TRUE(island->IsBuildingConnected(*cabin, false, true));
   EXPECT_EQ(island->GetBuildingCount("", "cabin", true, false), 1);
   EXPECT_EQ(island->capacity, 10 + 4);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/ui/widgets/ui_widget.h"
+#include "game/shell/dev_settings.h"
 #include "tests/tools/editors/editor_fixture.h"
 #include "tools/editors/bg_brushes.h"
 #include "tools/editors/editor_panels.h"
@@ -46,6 +47,39 @@ TEST_F(DevSwitchTest, OnlyTheSwitchLetTheEditorKeyOpenAnEditor) {
     }
     Key(scene, FunctionKey(2));
     EXPECT_EQ(scene.Editor, nullptr);
+  }
+}
+
+// The app-data folder's developer folder is content only while its switch is on: its own
+// dev.lua turns the switch on or off over the content's, and nothing else in it is read.
+TEST_F(DevSwitchTest, TheDeveloperFolderIsMountedOnlyWithTheSwitchOn) {
+  const std::filesystem::path appData = dir() / "appdata";
+  const std::filesystem::path dev = appData / "dev";
+  std::filesystem::create_directories(dev);
+  WriteFile("dev.lua", "DEV_DATA = { EnableEditor = false }");
+  WriteFile("appdata/dev/info/dropped.lua", "Dropped = true");
+  auto mounted = [&] {
+    const auto& folders = vfs::FileSystem::Instance().MountedFolders();
+    return std::find(folders.begin(), folders.end(), dev.string()) != folders.end();
+  };
+  struct Case {
+    const char* ownFile;  // the developer folder's dev.lua; null: none
+    bool on;
+  };
+  const Case cases[] = {
+      {nullptr, false},
+      {"DEV_DATA = { EnableEditor = false }", false},
+      {"DEV_DATA = { EnableEditor = true }", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ownFile ? c.ownFile : "(no own dev.lua)");
+    background::Hooks().createEditor = nullptr;
+    std::filesystem::remove(dev / "dev.lua");
+    if (c.ownFile) WriteFile("appdata/dev/dev.lua", c.ownFile);
+    EXPECT_EQ(editor::EnableBackgroundEditor(appData.string()), c.on);
+    EXPECT_EQ(mounted(), c.on);
+    EXPECT_EQ(vfs::FileSystem::Instance().FileExists("info/dropped.lua"), c.on);
+    EXPECT_EQ(LoadDevSettings().enableEditor, c.on) << "later reads agree with the first";
   }
 }
 

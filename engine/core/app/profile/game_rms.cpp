@@ -83,6 +83,12 @@ class Reader {
     }
     return std::string(field.substr(0, zero));
   }
+  // True when the next text field holds a terminated, non-empty text (read nothing).
+  bool FilledText() const {
+    if (!ok_ || bytes_.size() - pos_ < rms::kTextBytes) return false;
+    const std::string_view field = bytes_.substr(pos_, rms::kTextBytes);
+    return field[0] != '\0' && field.find('\0') != std::string_view::npos;
+  }
   void Fail(const std::string& why) {
     if (ok_) error_ = why;
     ok_ = false;
@@ -114,10 +120,18 @@ std::string CutUtf8(const std::string& text, std::size_t limit) {
   return text.substr(0, end);
 }
 
+// False with errno's value in `error`, or with EFBIG for a file above the store's size limit
+// (measured before reading, and again while reading, as the file may grow meanwhile).
 bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > rms::kMaxFileBytes) {
+    ::close(fd);
+    error = EFBIG;
     return false;
   }
   out.clear();
@@ -131,6 +145,12 @@ bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
       return false;
     }
     if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > rms::kMaxFileBytes) {
+      ::close(fd);
+      out.clear();
+      error = EFBIG;
+      return false;
+    }
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -238,8 +258,15 @@ bool GameRMS::Deserialize(std::string_view bytes, std::string& why) {
   for (int i = 0; i < rms::kMaxProfiles && in.ok(); ++i) {
     RmsProfile& p = scratch.profiles_[static_cast<std::size_t>(i)];
     // Slots past the profile count are unused: nobody reads their texts, so
-    // damage there is no reason to give up the file.
+    // damage there is no reason to give up the file. But a well-formed name
+    // there means the count itself is damaged (every way of losing a profile
+    // clears its slot), and the next new profile would overwrite that player.
     const bool used = i < scratch.profileCount_;
+    if (!used && in.ok() && in.FilledText()) {
+      in.Fail("profile count " + std::to_string(scratch.profileCount_) + " disagrees with the slots: slot " +
+              std::to_string(i) + " holds a profile");
+      break;
+    }
     const std::string prefix = "profile " + std::to_string(i) + "'s ";
     p.name = in.Text(prefix + "name", !used);
     p.language = in.Text(prefix + "language", !used);
@@ -281,6 +308,7 @@ void GameRMS::SwapImage(GameRMS& other) {
 }
 
 void GameRMS::Load() {
+  setAside_.clear();
   if (path_.find('/') == std::string::npos) {
     // No app-data folder (neither XDG_DATA_HOME nor HOME set): the store
     // lies in the working folder, beside the game, unguarded by the lock.
@@ -294,6 +322,8 @@ void GameRMS::Load() {
   if (!ReadWholeFile(path_, bytes, error)) {
     if (error == ENOENT) {
       LOG_LOAD("No profile store at " << path_ << "; making a new one");
+    } else if (error == EFBIG) {
+      MoveAside("is larger than the " + std::to_string(rms::kMaxFileBytes >> 20) + " MiB a store can be");
     } else {
       MoveAside(std::string("cannot be read: ") + std::strerror(error));
     }
@@ -324,6 +354,7 @@ void GameRMS::MoveAside(const std::string& why) {
   }
   if (::rename(path_.c_str(), bad.c_str()) == 0) {
     LOG_ERROR("Profile store " << path_ << " " << why << "; kept as " << bad << ", starting afresh");
+    setAside_ = bad;
   } else {
     LOG_ERROR("Profile store " << path_ << " " << why << "; it cannot be moved to " << bad << " ("
                                << std::strerror(errno) << ")");

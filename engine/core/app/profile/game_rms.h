@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 
 struct lua_State;
@@ -26,6 +27,9 @@ constexpr std::size_t kProfileSize =
     3 * kTextBytes + kLevelCount * kLevelRecordSize + kValueCount * 4 + kTrophyCount * 4 + 1;  // 40751
 constexpr std::size_t kHeaderSize = 280;
 constexpr std::size_t kImageSize = kHeaderSize + kMaxProfiles * kProfileSize;  // 285537
+// No store the game writes comes near this (the image and every profile's saved islands): a
+// larger file is damage, refused before it is read.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr int32_t kResetRank = 10000;
 static_assert(kProfileSize == 40751, "profile record size");
 static_assert(kImageSize == 285537, "store image size");
@@ -93,6 +97,10 @@ class GameRMS {
 
   bool IsLoaded() const { return loaded_; }
   const std::string& GetPath() const { return path_; }
+  // The name the last Load kept a damaged store under (empty when it kept none), so the player
+  // can be told once; TakeSetAside gives it and forgets it.
+  const std::string& SetAsideCopy() const { return setAside_; }
+  std::string TakeSetAside() { return std::exchange(setAside_, std::string()); }
   // Typed as a profile name, this name marks the profile as a tester's
   // (any letter case). Empty: none.
   void SetCheatProfileName(const std::string& name) { cheatName_ = name; }
@@ -167,6 +175,7 @@ class GameRMS {
   };
   FileStamp lastSavedStamp_;
   bool loaded_ = false;
+  std::string setAside_;
   std::string cheatName_;
 
   uint32_t reserved_ = 0;

@@ -1,7 +1,10 @@
 // Replacing a file through a synced temporary file and a rename.
 #include "engine/core/base/vfs/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +36,45 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The id in "<target>.tmp.<id>.<n>" when name is such a temporary of the target, else 0.
+pid_t WriterOf(const std::string& name, const std::string& stem) {
+  if (name.compare(0, stem.size(), stem) != 0) return 0;
+  size_t at = stem.size();
+  long long id = 0;
+  const size_t idStart = at;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - idStart < 10) id = id * 10 + (name[at++] - '0');
+  if (at == idStart || at >= name.size() || name[at] != '.') return 0;
+  const size_t serialStart = ++at;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+  if (at == serialStart || at != name.size() || id <= 0 || id > 0x7FFFFFFF) return 0;
+  return static_cast<pid_t>(id);
+}
+
+// A writer killed mid-write leaves its temporary file behind. Those of writers whose process
+// has gone are removed: a live process (even one that only reuses a dead writer's id) may be
+// writing, so its files stay, and only plain files go, never links or folders.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = FolderOf(path);
+  const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const pid_t self = ::getpid();
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t writer = WriterOf(name, stem);
+    if (writer == 0 || writer == self) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    const std::string full = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(full.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  if (removed > 0) LOG_COMMENT("Removed " << removed << " unfinished temporary files of " << path << " left by ended writers");
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { Abandon(); }
@@ -48,6 +90,7 @@ bool AtomicFile::Open(const std::string& path) {
   buffer_.clear();
   flushed_ = 0;
   if (path.empty()) return Fail("no file name given");
+  RemoveStaleTemporaries(path);
   // Each writer makes a temporary name of its own and touches no other: two
   // writers of one target (two game instances when the instance lock could
   // not be taken) must never remove or rename each other's half-written file.

@@ -23,8 +23,10 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file; files left by other writers or by a crash
-  // stay as they are. False when already open or when it cannot be created.
+  // Creates the temporary file. Temporaries of this target left by writers
+  // whose process has ended are removed first; anything else (live writers'
+  // files, links, folders, other names) stays as it is. False when already
+  // open or when it cannot be created.
   bool Open(const std::string& path);
   // Appends bytes.
   bool Write(const void* data, size_t size);

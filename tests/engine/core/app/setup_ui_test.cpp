@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -164,6 +165,22 @@ class SetupUITest : public testing_support::ContentTest {
     ui::UIWidget* w = menu->GetWidget(widget);
     ASSERT_NE(w, nullptr) << widget;
     testing_support::Click(Centre(w));
+  }
+  // The console with the game's script classes, the named sample scripts run on it, and the
+  // English string table; false when the string tables are not built.
+  bool LoadSampleScripts(std::initializer_list<const char*> scripts) {
+    console::Console& console = console::Console::Instance();
+    console.LoadSettings("scripts/console.lua");
+    GameScript::RegisterScript(console.GetState());
+    for (const char* script : scripts)
+      console.Do(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/scripts") / script));
+#ifdef VELANDRA_STRINGS_DIR
+    EXPECT_TRUE(lang::StrMan::Instance().LoadLanguageData(
+        ReadSource(fs::path(VELANDRA_STRINGS_DIR) / "english.bin"), "english"));
+    return true;
+#else
+    return false;
+#endif
   }
   bool IsChecked(const std::string& name) {
     auto* box = dynamic_cast<ui::UICheckBox*>(PopupPanel("Settings")->GetWidgetByName(name));
@@ -382,19 +399,86 @@ TEST_F(SetupUITest, ConsoleBindingsWaitWhileTheProfileNameIsTyped) {
   EXPECT_EQ(count("escapes"), 1.0);
 }
 
+// The sample's players' popup over the store's script interface: a typed name makes a new player
+// who becomes current, with progress of their own; a name taken already or a full list is refused
+// with its prompt; a row chooses its player and its delete button, once confirmed, removes it.
+TEST_F(SetupUITest, PlayersAreMadeChosenAndDeletedInThePlayersPopup) {
+  if (!LoadSampleScripts({"startup.lua", "shell.lua"})) GTEST_SKIP() << "the string tables are not built";
+  GameRMS& store = *app->rms;
+  ASSERT_EQ(store.GetProfileC(), 0);
+  EnterMainMenu();
+  auto row = [this](const std::string& name) { return PopupPanel("CreateProfile")->GetWidgetByName(name); };
+  auto create = [&](const char* name) {
+    ClickMenu("CHANGE_USER");
+    Settle("CreateProfile");
+    row("Name")->SetText(name);
+    ClickIn("CreateProfile", "OKWidget");
+    Settle("CreateProfile");
+  };
+  auto prompt = [this] {
+    return Shown("Prompt") ? WideToUtf8(PopupPanel("Prompt")->GetWidgetByName("namebox")->text.sourceText)
+                           : std::string();
+  };
+  auto dismiss = [&] {
+    ClickIn("Prompt", "btn_ok");
+    Settle("Prompt");
+  };
+
+  create("Mika");
+  ASSERT_EQ(store.GetProfileC(), 1);
+  EXPECT_EQ(store.GetNameFromID(0), "Mika");
+  EXPECT_EQ(store.GetCurrentProfile(), 0);
+  EXPECT_FALSE(Shown("CreateProfile"));
+  store.SetInt(5, 42);
+  create("Ann");
+  ASSERT_EQ(store.GetProfileC(), 2);
+  EXPECT_EQ(store.GetCurrentProfile(), 1);
+  EXPECT_EQ(store.GetInt(5), 0) << "a new player starts without the other's progress";
+
+  create("mika");
+  EXPECT_EQ(prompt(), "PROFILE_NAME_TAKEN");
+  EXPECT_EQ(store.GetProfileC(), 2);
+  dismiss();
+
+  // The list shows the players; a row chooses one and closes the popup.
+  ClickMenu("CHANGE_USER");
+  Settle("CreateProfile");
+  EXPECT_TRUE(row("Player1")->GetIsVisible());
+  EXPECT_EQ(row("Player1")->GetText(), "Mika");
+  EXPECT_EQ(row("Player2")->GetText(), "Ann");
+  EXPECT_FALSE(row("Player3")->GetIsVisible());
+  EXPECT_FALSE(row("Delete3")->GetIsVisible());
+  ClickIn("CreateProfile", "Player1");
+  Settle("CreateProfile");
+  EXPECT_EQ(store.GetCurrentProfile(), 0);
+  EXPECT_EQ(store.GetInt(5), 42);
+  EXPECT_FALSE(Shown("CreateProfile"));
+
+  // Deleting asks first.
+  ClickMenu("CHANGE_USER");
+  ClickIn("CreateProfile", "Delete2");
+  ASSERT_TRUE(Shown("YesNo"));
+  ClickIn("YesNo", "YesWidget");
+  Settle("YesNo");
+  ASSERT_EQ(store.GetProfileC(), 1);
+  EXPECT_EQ(store.GetNameFromID(0), "Mika");
+  EXPECT_FALSE(row("Player2")->GetIsVisible());
+  ClickIn("CreateProfile", "btn_ok");
+  Settle("CreateProfile");
+
+  // Seven players at most.
+  for (int i = store.GetProfileC(); i < store.GetMaxProfileC(); ++i)
+    ASSERT_TRUE(store.AddProfile("Player " + std::to_string(i), "english", ""));
+  create("Nora");
+  EXPECT_EQ(prompt(), "PROFILE_LIST_FULL");
+  EXPECT_EQ(store.GetProfileC(), store.GetMaxProfileC());
+}
+
 // The content's CreatePrompt and QueryYesNo over the script boxes: the key's box opens, the
 // answer's script text runs as it was given, and a missing key or box costs one line.
 TEST_F(SetupUITest, ScriptOpensThePromptAndTheYesNoBox) {
+  if (!LoadSampleScripts({"startup.lua"})) GTEST_SKIP() << "the string tables are not built";
   console::Console& console = console::Console::Instance();
-  console.LoadSettings("scripts/console.lua");
-  GameScript::RegisterScript(console.GetState());
-  console.Do(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/scripts/startup.lua")));
-#ifdef VELANDRA_STRINGS_DIR
-  ASSERT_TRUE(lang::StrMan::Instance().LoadLanguageData(
-      ReadSource(fs::path(VELANDRA_STRINGS_DIR) / "english.bin"), "english"));
-#else
-  GTEST_SKIP() << "the string tables are not built";
-#endif
   auto answer = [&console] { return console.GetState()->GetGlobal("answer").GetString(); };
   EnterMainMenu();
   testing_support::LogCapture log;
@@ -605,6 +689,18 @@ TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
         if (c <= u' ') continue;
         EXPECT_TRUE(sheets[file].Draws(c)) << key << " in " << file << ": U+" << std::hex << static_cast<int>(c);
       }
+    }
+    // Texts made while the game runs, in no table: figures, prices, times, percentages and the
+    // names players type, in every font of the language.
+    const std::u16string made = u"0123456789$,.:/%+-()!?'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (const char* font : {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"}) {
+      const std::string file = fontFileFor(language, font);
+      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
+      if (!sheets.count(file)) {
+        std::string why;
+        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
+      }
+      for (char16_t c : made) EXPECT_TRUE(sheets[file].Draws(c)) << file << ": " << static_cast<char>(c);
     }
   }
 }

@@ -303,6 +303,33 @@ TEST_F(StartupTest, ShutdownStopsTheServicesInOrderAndSavesTheStore) {
   EXPECT_TRUE(fs::exists(store));
 }
 
+// A damaged store set aside at start is told to the player once, in the game's prompt, in
+// both languages' words.
+TEST_F(StartupTest, ADamagedStoreSetAsideIsToldOnce) {
+  LoadingApp app(&handler, "start.lua", "startup.log");
+  FakeFlow flow(calls);
+  const ServiceRegistration flowRegistration = app.Services().RegisterGameFlow(flow);
+  ASSERT_TRUE(app.Init());
+  GameRMS* rms = app.GetRMS();
+  ASSERT_NE(rms, nullptr);
+  calls.clear();
+  EXPECT_FALSE(app.TellOfSetAsideStore()) << "a fresh store has nothing to tell";
+  {
+    std::ofstream(rms->GetPath(), std::ios::binary | std::ios::trunc) << "not a store";
+  }
+  rms->Load();
+  EXPECT_TRUE(app.TellOfSetAsideStore());
+  EXPECT_FALSE(app.TellOfSetAsideStore());
+  EXPECT_EQ(calls, Lines{"prompt PROFILE_DAMAGED PROFILE_DAMAGED_TXT OK"});
+  EXPECT_TRUE(fs::exists(rms->GetPath() + ".bad"));
+  for (const char* table : {"/content/strings/english.lua", "/content/strings/japanese.lua"}) {
+    const std::string text = ReadSource((std::string(VELANDRA_SOURCE_DIR) + table).c_str());
+    for (const char* key : {"PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "OK"})
+      EXPECT_NE(text.find(std::string("\t") + key + " = "), std::string::npos) << table << " " << key;
+  }
+  EXPECT_TRUE(app.Shutdown());
+}
+
 // The sample content's settings popup: its switches and sliders show the store, change what is
 // heard and what is stored, and the store keeps them for the next start.
 TEST_F(StartupTest, TheSampleSettingsPanelChangesAndKeepsTheSettings) {

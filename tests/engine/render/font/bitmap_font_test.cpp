@@ -92,6 +92,38 @@ TEST_F(BitmapFontTest, GlyphStringsBeyondAsciiNameTheirCharacter) {
   EXPECT_EQ(font.glyphs.Count(), 3u);  // the 4-byte character has no 16-bit code
 }
 
+// Another language's set loaded under the same name, as a language switch does: every glyph comes
+// from the new file and its sheet, the ones both files have included, and one only the old file
+// had draws nothing. Glyphs stay where they were, so text laid out before keeps valid ones.
+TEST_F(BitmapFontTest, LoadingAnotherFileTakesEveryGlyphFromIt) {
+  graphics.images["fonts/latin.tga"] = {256, 128};
+  graphics.images["fonts/kana.tga"] = {512, 1024};
+  Write("fonts/latin.lua", R"(
+    Img = "fonts/latin.tga"
+    Font = { { Glyph = "7", x = 10, y = 0, w = 8, h = 12 }, { Glyph = "\195\169", x = 30, y = 0, w = 8, h = 12 } }
+  )");
+  Write("fonts/kana.lua", R"(
+    Img = "fonts/kana.tga"
+    Font = { { Glyph = "7", x = 100, y = 200, w = 9, h = 14 }, { GlyphID = 12354, x = 0, y = 16, w = 14, h = 14 } }
+  )");
+  BitmapFont font("smallfont");
+  ASSERT_TRUE(font.Load("fonts/latin.lua"));
+  const Font::GlyphData* seven = font.GetGlyph('7');
+  const Font::GlyphData* accent = font.GetGlyph(0xE9);
+  ASSERT_NE(seven, nullptr);
+  ASSERT_NE(accent, nullptr);
+  ASSERT_TRUE(font.Load("fonts/kana.lua"));
+  EXPECT_EQ(font.GetGlyph('7'), seven);
+  EXPECT_EQ(seven->x, 100);
+  EXPECT_FLOAT_EQ(seven->u, 100.0f / 512.0f);
+  EXPECT_FLOAT_EQ(seven->v, 200.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(seven->uw, 9.0f / 512.0f);
+  EXPECT_NE(font.GetGlyph(12354), nullptr);
+  EXPECT_EQ(font.GetGlyph(0xE9), accent);
+  EXPECT_EQ(accent->w, 0);
+  EXPECT_FLOAT_EQ(accent->uw, 0.0f);
+}
+
 TEST_F(BitmapFontTest, BadFilesAndImagesAreLoggedAndRefused) {
   graphics.images["fonts/empty.tga"] = {0, 64};
   Write("fonts/syntax.lua", "Font = { {");

@@ -1,6 +1,8 @@
 // Tests of data tables: loading, the by-name index over an array, and their warnings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -143,6 +145,45 @@ TEST(StateHolder, HugeAndDeeplyNestedFiles) {
     EXPECT_TRUE(log.Contains("Unable to parse script file")) << log.All();
   }
   std::filesystem::remove(deepPath);
+}
+
+}  // namespace
+
+namespace {
+
+// A table is data: it reaches nothing outside its state, and one that would never finish stops
+// with a line instead of holding up the start of the game.
+TEST(StateHolder, TablesAreDataThatCannotRunCommandsOrHang) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velandra_holder_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string marker = (dir / "ran").string();
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a command", "os.execute('touch " + marker + "') Buildings = {}", "global 'os'"},
+      {"a file written", "io.open('" + marker + "', 'w') Buildings = {}", "global 'io'"},
+      {"a module loaded", "require('os') Buildings = {}", "global 'require'"},
+      {"an endless loop", "while true do end", "ran past its step budget"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = (dir / "table.lua").string();
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(c.text.c_str(), f);
+    std::fclose(f);
+    LogCapture log;
+    script::StateHolder holder;
+    holder.Load(file);
+    EXPECT_EQ(holder.GetState(), nullptr);
+    EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+    EXPECT_TRUE(log.Contains("Unable to load Script from")) << log.All();
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

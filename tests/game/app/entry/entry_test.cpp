@@ -519,10 +519,14 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 // Files in the developer folder of the application data, which the game reads before its archive.
+// The developer folder is read as content only with its switch on, so a file put there comes
+// with a dev.lua that turns it on (unless the test writes its own).
 void DeveloperFile(const fs::path& data, const std::string& name, const std::string& text) {
   const fs::path file = data / "Tamblex/dev" / name;
   fs::create_directories(file.parent_path());
   std::ofstream(file) << text;
+  const fs::path sw = data / "Tamblex/dev/dev.lua";
+  if (!fs::exists(sw)) std::ofstream(sw) << "DEV_DATA = { EnableEditor = true }\n";
 }
 
 // The start on the sample content reaches the main menu with the nine screens made in their order,

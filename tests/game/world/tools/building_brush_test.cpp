@@ -5,6 +5,7 @@
 
 #include "engine/sprites/sprite_set.h"
 #include "game/world/path_graph.h"
+#include "game/world/text_fx.h"
 #include "tests/game/world/tools/tools_fixture.h"
 
 namespace tools_test {
@@ -147,8 +148,8 @@ TEST_F(BuildingBrushTest, ApplyGating) {
   const std::vector<Case> cases = {
       {"young ghost", "Hut", false, 0.4f, false, false, {2, 1}, 100, 0, false, {}, 100},
       {"map being rebuilt", "Hut", false, 1.0f, true, false, {2, 1}, 100, 0, false, {}, 100},
-      {"critter beside the footprint", "Hut", false, 1.0f, false, true, {2, 1}, 100, 0, false, {}, 100},
-      {"invalid place", "Hut", false, 1.0f, false, false, {2, 3}, 100, 0, false, {}, 100},
+      {"critter beside the footprint", "Hut", false, 1.0f, false, true, {2, 1}, 100, 0, false, {kSoundInvalid}, 100},
+      {"invalid place", "Hut", false, 1.0f, false, false, {2, 3}, 100, 0, false, {kSoundInvalid}, 100},
       {"placed", "Hut", false, 1.0f, false, false, {2, 1}, 100, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 90},
       {"Gold short under the plain tool", "Hut", false, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9},
       {"Wood short", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 4, false, {kSoundInvalid}, 100},
@@ -175,9 +176,12 @@ TEST_F(BuildingBrushTest, ApplyGating) {
     brush->rebuilding = c.rebuilding;
     brush->SetMousePos(GhostPointer(c.at.x, c.at.y, 2, 2));
     const size_t before = island->Buildings().size();
+    const int32_t texts = island->TextFx().ActiveCount();
     brush->Apply();
     EXPECT_EQ(island->Buildings().size(), before + (c.placed ? 1 : 0));
     EXPECT_EQ(purchases.bought, c.placed ? 1 : 0);
+    // Passers-by in the way are named over the place, since the place itself looks free.
+    EXPECT_EQ(island->TextFx().ActiveCount(), texts + (c.critter ? 1 : 0));
     EXPECT_EQ(Sounds(), c.sounds);
     EXPECT_EQ(Gold(), c.goldAfter);
     // A refused ghost stays with the tool; the costed tool makes a new one after placing.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/base/strings/line_break.h"
 #include "tests/engine/core/app/profile/rms_test_util.h"
@@ -148,6 +149,8 @@ TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
       {"unterminated language", unterminated(22), "the language is not terminated"},
       {"unterminated name", unterminated(kProfile0), "profile 0's name is not terminated"},
       {"unterminated location", unterminated(kProfile0 + 500), "profile 0's location is not terminated"},
+      // A count damaged downwards: the next new profile would overwrite Ann without a trace.
+      {"profile count 0 over a filled slot", with(272, 0), "profile count 0 disagrees with the slots: slot 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,9 +165,39 @@ TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
     EXPECT_FALSE(store.ProfileValid());
     EXPECT_TRUE(ReadFile(path + ".bad") == c.bytes);
     EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
-    EXPECT_TRUE(log.Contains(c.logged));
+    EXPECT_TRUE(log.Contains(c.logged)) << log.All();
     EXPECT_TRUE(log.Contains("store.bad"));
+    EXPECT_EQ(store.SetAsideCopy(), path + ".bad");
+    EXPECT_EQ(store.TakeSetAside(), path + ".bad");
+    EXPECT_EQ(store.SetAsideCopy(), "") << "the player is told once";
   }
+}
+
+// A store that is far too large is set aside by its size, before a byte of it is read.
+TEST(GameRMSFile, AnOversizedStoreIsRefusedUnread) {
+  GameRMS reference("unused");
+  reference.Reset();
+  ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  WriteFile(path, reference.Serialize());
+  // Sparse: a store followed by a gigabyte of zeros costs the disk nothing.
+  ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
+  rmstest::LogCapture log;
+  GameRMS store(path);
+  store.Load();
+  EXPECT_TRUE(log.Contains("is larger than the 64 MiB a store can be")) << log.All();
+  EXPECT_EQ(store.GetProfileC(), 0);
+  EXPECT_EQ(store.SetAsideCopy(), path + ".bad");
+  struct stat st {};
+  ASSERT_EQ(::stat((path + ".bad").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, off_t{1} << 30);
+  EXPECT_EQ(ReadFile(path).size(), rms::kImageSize);
+
+  // A sound store sets nothing aside.
+  GameRMS again(path);
+  again.Load();
+  EXPECT_EQ(again.SetAsideCopy(), "");
 }
 
 // A damaged store found again later must not overwrite the first damaged copy.

@@ -82,6 +82,34 @@ TEST_F(AtomicFileTest, FilesLeftByOthersAreNeitherRemovedNorFollowed) {
   EXPECT_EQ(Others().size(), 6u) << "only the writers' own temporaries are gone";
 }
 
+// A writer killed during a save leaves its temporary file; the next write of
+// that file clears the ones whose process has ended and nothing else.
+TEST_F(AtomicFileTest, TemporariesOfEndedWritersGoAtTheNextWrite) {
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended);
+  const fs::path other = dir / "other.txt";
+  WriteBytes(other, Text("someone else's"));
+  const std::string stale[] = {Target() + ".tmp." + dead + ".0", Target() + ".tmp." + dead + ".17"};
+  for (const std::string& name : stale) WriteBytes(name, Noise(5000, 1));
+  const std::string kept[] = {
+      Target() + ".tmp.1.0",                         // a live process (init) may be writing
+      Target() + ".tmp." + dead + ".x",              // not a writer's name
+      Target() + ".tmp." + dead,                     // nor this
+      (dir / "else.bin").string() + ".tmp." + dead + ".0",  // another file's
+  };
+  for (const std::string& name : kept) WriteBytes(name, Text("stays"));
+  const std::string link = Target() + ".tmp." + dead + ".5";
+  fs::create_symlink(other, link);
+  ASSERT_TRUE(vfs::WriteFileAtomically(Target(), "fresh"));
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(AsString(ReadBytes(name)), "stays") << name;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(AsString(ReadBytes(other)), "someone else's");
+}
+
 // Two writers of one file at once (two game instances without the instance
 // lock): whichever renames last wins, but the file is always one writer's
 // whole content, never the other's half-written one.

@@ -1,0 +1,107 @@
+// Data states under their limits: content that would never finish, or that would take all
+// memory, stops with one log line and leaves the game running.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/script/scripthelper.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using testing_support::LogCapture;
+
+// Small limits keep the hostile cases quick; they still leave the ordinary case room.
+script::DataLimits Small() {
+  script::DataLimits limits;
+  limits.steps = 200000;
+  limits.memoryBytes = 4u << 20;
+  return limits;
+}
+
+bool RunAsFile(luakit::State* state, const std::string& name, const std::string& text) {
+  util::FileData file;
+  if (!text.empty()) std::memcpy(file.Allocate(static_cast<int32_t>(text.size())), text.data(), text.size());
+  file.name = name;
+  return script::RunScriptBuffer(state, file);
+}
+
+TEST(DataLimits, HostileFilesStopAtALimitWithOneLine) {
+  struct Case {
+    const char* what;
+    const char* code;
+    script::DataOverrun overrun;
+  } cases[] = {
+      {"endless loop", "while true do end", script::DataOverrun::Steps},
+      {"endless tail call", "local function f() return f() end f()", script::DataOverrun::Steps},
+      {"loop that swallows its error", "while true do pcall(function() while true do end end) end",
+       script::DataOverrun::Steps},
+      {"coroutines that swallow it",
+       "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+       script::DataOverrun::Steps},
+      {"error handler that loops", "xpcall(function() while true do end end, function() while true do end end)",
+       script::DataOverrun::Steps},
+      {"error handler that swallows", "while true do xpcall(function() while true do end end, tostring) end",
+       script::DataOverrun::Steps},
+      {"table grown without end", "local t, i = {}, 0 while true do i = i + 1 t[i] = { string.rep('x', 999) .. i } end",
+       script::DataOverrun::Memory},
+      {"string doubled without end", "local s = 'x' while true do s = s .. s end", script::DataOverrun::Memory},
+      {"string.rep of 2^30", "X = string.rep('x', 2^30)", script::DataOverrun::Memory},
+      {"string.rep of nothing 2^31 times", "X = string.rep('', 2^31)", script::DataOverrun::Memory},
+      {"a finaliser for the close", "getmetatable(newproxy(true)).__gc = function() while true do end end",
+       script::DataOverrun::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    {
+      script::StatePtr state = script::CreateDataState(Small());
+      ASSERT_TRUE(state);
+      EXPECT_FALSE(RunAsFile(state.get(), "maps/hostile.lua", c.code));
+      EXPECT_EQ(script::GetDataOverrun(state.get()), c.overrun);
+    }  // closing the state must not hang either
+    const char* line = c.overrun == script::DataOverrun::Steps    ? "ran past its step budget"
+                       : c.overrun == script::DataOverrun::Memory ? "more than its memory cap"
+                                                                  : "Unable to parse script file maps/hostile.lua";
+    EXPECT_TRUE(log.Contains(line)) << log.All();
+    EXPECT_TRUE(log.Contains("maps/hostile.lua")) << log.All();
+  }
+}
+
+TEST(DataLimits, OrdinaryDataRunsAndTheLimitsHoldForTheStatesLife) {
+  LogCapture log;
+  script::StatePtr state = script::CreateDataState(Small());
+  ASSERT_TRUE(state);
+  const std::string level =
+      "Tiles = {} for y = 0, 56 do for x = 0, 74 do Tiles[#Tiles + 1] = { ID = (x + y) % 3, X = x, Y = y } end end "
+      "S = string.rep('ab', 1000) "
+      "OK, E = xpcall(function() error('bad', 0) end, function(m) return 'handled ' .. m end) "
+      "R1, R2 = select(2, xpcall(function() return 1, 2 end, print))";
+  ASSERT_TRUE(RunAsFile(state.get(), "maps/big.lua", level)) << log.All();
+  EXPECT_EQ(state->GetGlobal("Tiles").GetLength(), 75 * 57);
+  EXPECT_EQ(state->GetGlobal("S").GetString().size(), 2000u);
+  EXPECT_FALSE(state->GetGlobal("OK").GetBoolean());
+  EXPECT_EQ(state->GetGlobal("E").GetString(), "handled bad");
+  EXPECT_EQ(state->GetGlobal("R2").GetNumber(), 2.0);
+  EXPECT_EQ(script::GetDataOverrun(state.get()), script::DataOverrun::None);
+  // What a file leaves behind runs under what is left of the same budget.
+  EXPECT_FALSE(RunAsFile(state.get(), "maps/more.lua", "for i = 1, 1e9 do end"));
+  EXPECT_EQ(script::GetDataOverrun(state.get()), script::DataOverrun::Steps);
+
+  // The game's own defaults leave every sample file far inside them.
+  const script::DataLimits defaults = script::DefaultDataLimits();
+  EXPECT_GE(defaults.steps, 100 * Small().steps);
+  EXPECT_GE(defaults.memoryBytes, 16 * Small().memoryBytes);
+}
+
+TEST(DataLimits, EngineStatesAreNotLimited) {
+  script::StatePtr state = script::CreateState();
+  ASSERT_TRUE(state);
+  std::string error;
+  EXPECT_EQ(state->RunString("for i = 1, 3e6 do end", &error), luakit::RunResult::Ok) << error;
+  EXPECT_EQ(script::GetDataOverrun(state.get()), script::DataOverrun::None);
+}
+
+}  // namespace
