@@ -134,6 +134,8 @@ void VDAGlade::Render() {
   if (brush_) brush_->Render(camera_);
   // The goals' debug overlay, once per frame over everything.
   if (goalManager_) RenderGoals(*goalManager_);
+  // The number of island draws lets a report give means over the island's frames alone.
+  util::Profiler::Instance().AddCount("IslandDraws", 1);
   if (g) util::Profiler::Instance().AddCount("IslandDrawCalls", g->DrawCallsThisFrame() - drawCallsBefore);
 }
 

@@ -1,10 +1,10 @@
 // The island's frame on a busy level, measured in the running game itself: the built game on its
 // packed content, the real GL renderer on a hidden window, and the developer folder beside this
 // file: the sample level_1 replaced by a busy one (180 buildings along a street grid) and arrivals
-// fast enough that its beds fill with guests within the first minute. The profiler's report at exit gives the island's update and draw time and
-// the draw calls; two runs that differ only in length, with the same seed and frame step, leave
-// the start, the loading and the menus out of the difference, so the figures are per frame of
-// the busy island alone.
+// fast enough that its beds fill with guests within the first minute. The profiler's report at
+// exit gives the island's update and draw time, the draw calls and how many frames drew the
+// island: the means are over those frames alone (the guests arriving among them), the start and
+// the menus left out.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -91,7 +91,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
     state.SkipWithError("the game or its packed content is not built");
     return;
   }
-  const int settle = static_cast<int>(state.range(0)), measured = static_cast<int>(state.range(1));
+  const int frames = static_cast<int>(state.range(0));
   const fs::path root = fs::temp_directory_path() / ("velandra_busy_bench_" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "base");
@@ -100,29 +100,28 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   std::ofstream(root / "base/busy.txt") << kInput;
   fs::create_directories(root / "data/Tamblex");
   fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev", fs::copy_options::recursive);
-  Report shorter, longer;
-  for (auto _ : state) {
-    shorter = Run(root, settle);
-    longer = Run(root, settle + measured);
-  }
+  Report report;
+  for (auto _ : state) report = Run(root, frames);
   fs::remove_all(root);
-  if (shorter.empty() || longer.empty() || !longer.count("IslandDraw")) {
-    state.SkipWithError("the game did not run to its end with a profile");
+  const auto total = [&](const char* name) {
+    const auto it = report.find(name);
+    return it == report.end() ? 0.0 : it->second[0];
+  };
+  const double islandFrames = total("IslandDraws");
+  if (islandFrames <= 0.0) {
+    state.SkipWithError("the game did not run to its end with a profile of the island");
     return;
   }
-  const auto perFrame = [&](const char* name) {
-    const auto a = shorter.find(name), b = longer.find(name);
-    const double before = a == shorter.end() ? 0.0 : a->second[0];
-    return b == longer.end() ? 0.0 : (b->second[0] - before) / measured;
-  };
-  state.counters["island_update_ms"] = perFrame("IslandUpdate");
-  state.counters["island_draw_ms"] = perFrame("IslandDraw");
-  state.counters["island_update_peak_ms"] = longer.count("IslandUpdate") ? longer["IslandUpdate"][2] : 0.0;
-  state.counters["island_draw_calls"] = perFrame("IslandDrawCalls");
-  state.counters["frame_draw_calls"] = perFrame("DrawCalls");
-  state.counters["frame_render_ms"] = perFrame("Render");
+  state.counters["island_frames"] = islandFrames;
+  state.counters["island_update_ms"] = total("IslandUpdate") / islandFrames;
+  state.counters["island_draw_ms"] = total("IslandDraw") / islandFrames;
+  state.counters["island_update_peak_ms"] = report.count("IslandUpdate") ? report["IslandUpdate"][2] : 0.0;
+  state.counters["island_draw_peak_ms"] = report.count("IslandDraw") ? report["IslandDraw"][2] : 0.0;
+  state.counters["island_draw_calls"] = total("IslandDrawCalls") / islandFrames;
+  state.counters["island_draw_calls_peak"] = report.count("IslandDrawCalls") ? report["IslandDrawCalls"][2] : 0.0;
+  state.counters["frame_draw_calls_peak"] = report.count("DrawCalls") ? report["DrawCalls"][2] : 0.0;
 }
-// Frames at 0.1 s: in the first 600 about 460 guests arrive, in the 150 measured ones about 100 more.
-BENCHMARK(BM_BusyIslandFrame)->Args({600, 150})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one.
+BENCHMARK(BM_BusyIslandFrame)->Arg(750)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
