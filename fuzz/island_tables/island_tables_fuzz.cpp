@@ -141,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wildlife.Update(frame % 400 == 399 ? 5.0f : 1.0f / 60.0f);
     if (wildlife.LiveCount() > VDAWildlifeMan::kMaxLive) std::abort();
     if (frame % 100 == 0) {
+      // Marine bodies are drawn among the island's objects, which this target does not draw.
       wildlife.ForEachLand(math::Vec2(0.0f, 0.0f));
-      wildlife.RenderMarine(math::Vec2(0.0f, 0.0f));
     }
   }
   world->gfx.ClearRecords();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,9 +56,16 @@ class Shore : public GladeView, public WildlifeHost {
   }
   void CollectJungles(std::vector<TilePos>& out) override { out.insert(out.end(), jungles.begin(), jungles.end()); }
   bool BuildingCovers(int32_t, int32_t) override { return false; }
+  void ShowInDepthOrder(VDAObject& body, bool shown) override {
+    if (shown)
+      drawn.push_back(&body);
+    else
+      drawn.erase(std::remove(drawn.begin(), drawn.end(), &body), drawn.end());
+  }
 
   std::vector<VDATile> tiles;
   std::vector<TilePos> jungles;
+  std::vector<VDAObject*> drawn;  // the marine bodies, which the island draws among its objects
   std::vector<VDAObject*> none;
 };
 
@@ -129,7 +137,7 @@ void BM_ThirtyMinutesOfWildlifeAndBeaches(benchmark::State& state) {
         }
         if (f % 2 == 0) {
           wildlife.ForEachLand(shore.CameraPosition());
-          wildlife.RenderMarine(shore.CameraPosition());
+          for (VDAObject* body : shore.drawn) body->Render(shore.CameraPosition());
           for (auto& b : beaches) b->Render(shore.CameraPosition());
           gfx.ClearRecords();
         }

@@ -279,6 +279,7 @@ class NoticeLog : public NoticeSink {
                   const std::string&, const std::string&) override {
     posted.push_back(textKey + "%" + parameter);
   }
+  bool TakeNoticeAt(const math::Vec2&, bool) override { return false; }
   std::vector<std::string> posted;
 };
 

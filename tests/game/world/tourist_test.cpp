@@ -215,6 +215,7 @@ class NoticeLog : public NoticeSink {
                   const std::string&) override {
     keys.push_back(textKey);
   }
+  bool TakeNoticeAt(const math::Vec2&, bool) override { return false; }
   std::vector<std::string> keys;
 };
 
