@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/base/util/random.h"
 #include "engine/core/services/input/input.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/building.h"
@@ -439,6 +441,9 @@ TEST_F(GladeIslandPlayTest, BuildingsBurntDownStayGoneWhenTheLevelComesBack) {
 // a click on each slot's trigger sends the nearest team. The fires are put out in time, so the
 // workshop and the level's other buildings still stand.
 TEST_F(GladeIslandPlayTest, TheFirstIslandLivesTwentyGameMinutesAtTopSpeedWithItsFiresFought) {
+  // Incidents strike at random: a fixed seed gives every run the same fires to fight.
+  num::Random::Instance().Seed(7);
+  std::srand(7);
   Write("ui/event_building.ui", testing_support::SampleFile("ui/event_building.ui"));
   ui::GetUIMan().AddPanel("ui/event_building.ui");
   Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
