@@ -105,9 +105,6 @@ bool Registered(lua_State* L, const char* name) { return luabind::type(luabind::
 
 }  // namespace
 
-void IslandView::PushScriptObject(lua_State* L) { lua_pushnil(L); }
-void IslandView::PushGoals(lua_State* L) { lua_pushnil(L); }
-
 void RegisterGameScript(lua_State* L) {
   if (!L) return;
   VDAResource::Register(L);

@@ -187,6 +187,9 @@ float GladeIsland::ConsultantDiscount(const std::string& typeName) {
 
 bool GladeIsland::BelowMaxCount(const std::string& name) const { return GetBuildingData().BelowMaxCount(name, glade_); }
 
+void GladeIsland::StartEditor() { LOG_WARNING("No level editor in this run: the editors are off"); }
+void GladeIsland::StartBuildingEditor() { LOG_WARNING("No building-sprite editor in this run: the editors are off"); }
+
 // A building still locked behind its blueprint is not placed: the click buys the blueprint's
 // research, which the island then runs on with the game time. Clicks while it runs do nothing.
 void GladeIsland::ArmBuildingTool(const std::string& name) {

@@ -41,6 +41,12 @@ class GladeIsland : public IslandView,
   void Render() override;
   void RenderInterface() override;
   bool IsEditorOpen() const override { return glade_.IsEditorOpen(); }
+  // The editors attach through EditingIsland (the editors' layer, above this one); an island made
+  // without them never has one open, and a request to open one is a caller's mistake, logged.
+  bool IsLevelEditorOpen() const override { return false; }
+  bool IsBuildingEditorOpen() const override { return false; }
+  void StartEditor() override;
+  void StartBuildingEditor() override;
   void AddVisiblePanel(const std::string& name, const std::string& command, bool modal) override;
   void RemoveVisiblePanel(const std::string& name) override;
   void ClearVisiblePanels(bool runCommands) override;
@@ -71,6 +77,7 @@ class GladeIsland : public IslandView,
   float ConsultantDiscount(const std::string& typeName) override;
   bool BelowMaxCount(const std::string& name) const override;
   void ArmBuildingTool(const std::string& name) override;
+  void ClearBrush() override { glade_.ClearBrush(); }
   void SetGameSpeed(int32_t speed) override;
 
   // Winning: the popups on the HUD's stack and what they read of the island (glade_win.cpp).

@@ -18,7 +18,8 @@ namespace ui {
 class UIMover;
 }
 
-// What the HUD reads of the island it belongs to. The island implements it; tests use a fake.
+// What the HUD reads of the island it belongs to. The island implements it, every member but the
+// shared blueprint rule being pure so that none can be forgotten; tests use a fake.
 class HudSource {
  public:
   virtual ~HudSource() = default;
@@ -32,18 +33,18 @@ class HudSource {
   // Seconds into the current day.
   virtual float TimeOfDay() const = 0;
   // Drops the placement tool in hand, when a popup takes the island's input away.
-  virtual void ClearBrush() {}
+  virtual void ClearBrush() = 0;
 
   // Build options: what the island knows of a building it may offer.
-  virtual int32_t GoldCount() const { return 0; }
+  virtual int32_t GoldCount() const = 0;
   // Locked behind a blueprint not yet owned.
   virtual bool BuildingNeedsBlueprint(const std::string& name) const;
   // The hired consultants' factor on gold costs of that building type; 1 without any.
-  virtual float ConsultantDiscount(const std::string& /*typeName*/) { return 1.0f; }
-  virtual bool BelowMaxCount(const std::string& /*name*/) const { return true; }
+  virtual float ConsultantDiscount(const std::string& typeName) = 0;
+  virtual bool BelowMaxCount(const std::string& name) const = 0;
   // A click on a build option: the island hands the player its building tool for that building,
   // or, while the building waits for its blueprint, starts that research.
-  virtual void ArmBuildingTool(const std::string& /*name*/) {}
+  virtual void ArmBuildingTool(const std::string& name) = 0;
 
   // Event slots: the island's running incidents, each named by its building's id only, so that a
   // slot never holds a building or an incident that may have gone since.
@@ -60,25 +61,25 @@ class HudSource {
     math::Vec2 boundsMax;
   };
   // The buildings with a running incident, in building order.
-  virtual std::vector<uint32_t> IncidentBuildings() const { return {}; }
+  virtual std::vector<uint32_t> IncidentBuildings() const = 0;
   // False when the island no longer holds that building or it has no incident now.
-  virtual bool ReadIncident(uint32_t /*building*/, IncidentView& /*out*/) const { return false; }
+  virtual bool ReadIncident(uint32_t building, IncidentView& out) const = 0;
   // The slot's trigger: a response team for the building's current incident, if it still has one.
-  virtual void DispatchIncident(uint32_t /*building*/) {}
-  virtual math::Vec2 CameraPosition() const { return math::Vec2(0.0f, 0.0f); }
+  virtual void DispatchIncident(uint32_t building) = 0;
+  virtual math::Vec2 CameraPosition() const = 0;
 
   // Hover help: the pointer in screen fractions, the first map object under it (by id, never a
   // pointer), and the advisor, asked once to explain what the pointer rests on.
-  virtual math::Vec2 PointerPosition() const { return math::Vec2(-1.0f, -1.0f); }
+  virtual math::Vec2 PointerPosition() const = 0;
   struct HoveredObject {
     uint32_t id = 0;  // 0: nothing under the pointer
     int32_t kind = 0;
     bool selected = false;
   };
-  virtual HoveredObject FirstHoveredObject() const { return HoveredObject(); }
+  virtual HoveredObject FirstHoveredObject() const = 0;
   // Shows the advisor's explanation unless a tutorial step is up or that message is queued
   // already; true when it was shown.
-  virtual bool AskAdvisor(const std::string& /*key*/) { return false; }
+  virtual bool AskAdvisor(const std::string& key) = 0;
 
   // Info panels: the selected building and tourist, by id, read afresh each time they are shown.
   struct BuildingInfo {
@@ -101,8 +102,8 @@ class HudSource {
     float buildTime = 0.0f;
     math::Vec2 anchor;  // world position of the footprint's bottom-left corner
   };
-  virtual uint32_t CurrentBuilding() const { return 0; }
-  virtual bool ReadBuilding(uint32_t /*id*/, BuildingInfo& /*out*/) const { return false; }
+  virtual uint32_t CurrentBuilding() const = 0;
+  virtual bool ReadBuilding(uint32_t id, BuildingInfo& out) const = 0;
   struct TouristInfo {
     std::string name;
     std::string activity;  // text key
@@ -110,9 +111,9 @@ class HudSource {
     float lastDissatisfactionChange = 0.0f;
   };
   // The player holds the building placement tool: the option preview then waits.
-  virtual bool HoldsBuildingTool() const { return false; }
-  virtual uint32_t SelectedTourist() const { return 0; }
-  virtual bool ReadTourist(uint32_t /*id*/, TouristInfo& /*out*/) const { return false; }
+  virtual bool HoldsBuildingTool() const = 0;
+  virtual uint32_t SelectedTourist() const = 0;
+  virtual bool ReadTourist(uint32_t id, TouristInfo& out) const = 0;
 };
 
 // Weights of a red-yellow-green grade across two bounds, each 0..1: a falls from 1 to 0 over the

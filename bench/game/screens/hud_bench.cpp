@@ -17,12 +17,13 @@
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/screens/hud.h"
+#include "tests/game/screens/empty_island_source.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BenchIsland : public HudSource {
+class BenchIsland : public EmptyIslandSource {
  public:
   const VDA_LEVEL_DATA* LevelRecord() const override { return &level; }
   int32_t DayCount() const override { return 3; }

@@ -16,12 +16,14 @@
 #include "game/screens/game_state.h"
 #include "game/screens/help.h"
 #include "game/screens/hud.h"
+#include "lua.hpp"
 #include "tests/engine/gameflow/flow_fixture.h"
+#include "tests/game/screens/empty_island_source.h"
 
 namespace screens_test {
 
 // Everything the state asks of its island, counted by name; each island has its own number.
-class CountingIsland : public IslandView, public HudSource {
+class CountingIsland : public IslandView, public EmptyIslandSource {
  public:
   explicit CountingIsland(std::vector<std::string>* journal, int number) : journal_(journal), number_(number) {}
   ~CountingIsland() override { Note("deleted"); }
@@ -40,21 +42,32 @@ class CountingIsland : public IslandView, public HudSource {
       console::Console::Active()->Do(script);
     }
   }
+  // The state's own drawing and the scenery are not what these tests count.
+  void UpdateBackground(float) override {}
+  void Render() override {}
+  void RenderInterface() override {}
+  bool IsEditorOpen() const override { return false; }
   bool IsLevelEditorOpen() const override { return editorOpen; }
   void StartEditor() override { Note("StartEditor"); }
   bool IsBuildingEditorOpen() const override { return buildingEditorOpen; }
   void StartBuildingEditor() override { Note("StartBuildingEditor"); }
   void OnKeyDown(int32_t key) override { Note("KeyDown " + std::to_string(key)); }
+  void OnKeyHeld(int32_t) override {}
   void OnMouseDown(int32_t, const math::Vec2&) override { Note("MouseDown"); }
   void OnMouseUp(int32_t, const math::Vec2&) override { Note("MouseUp"); }
   void OnMouseHeld(int32_t, const math::Vec2&) override { Note("MouseHeld"); }
   void OnMouseMove(const math::Vec2&, const math::Vec2&) override { Note("MouseMove"); }
   void OnMouseWheel(int32_t, const math::Vec2&) override { Note("Wheel"); }
+  void OnMouseEnter() override {}
+  void OnMouseLeave() override {}
   void ResetMouseState() override { Note("ResetMouseState"); }
   bool IsPointerOverHud(const math::Vec2& point) const override { return point.y >= hudFrom; }
   void AddVisiblePanel(const std::string& name, const std::string&, bool) override { Note("AddVisiblePanel " + name); }
   void RemoveVisiblePanel(const std::string& name) override { Note("RemoveVisiblePanel " + name); }
   void ClearVisiblePanels(bool run) override { Note(std::string("ClearVisiblePanels ") + (run ? "run" : "quiet")); }
+  background::BGScene* GetBGScene() override { return nullptr; }
+  void PushScriptObject(lua_State* L) override { lua_pushnil(L); }
+  void PushGoals(lua_State* L) override { lua_pushnil(L); }
 
   const VDA_LEVEL_DATA* LevelRecord() const override { return level; }
   int32_t DayCount() const override { return days; }
