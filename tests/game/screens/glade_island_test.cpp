@@ -347,7 +347,11 @@ TEST_F(GladeIslandTest, TheWinningPopupsReadTheIslandAndGoOnTheHudsStack) {
   GladeIsland& island = *Island();
   EXPECT_EQ(island.GoldBonus(), island.Glade().Resources().GetResourceC("Gold") + island.Glade().TotalGold());
   EXPECT_EQ(island.StartPollution(), island.Glade().pollutionTotal);
+  island.Glade().Resources().SetResourceC("Gold", 100000);
+  island.Glade().BuildBuilding("Cabin");
+  ASSERT_NE(island.Glade().Brush(), nullptr);
   island.ShowVictory();
+  EXPECT_EQ(island.Glade().Brush(), nullptr) << "the popup takes the building tool out of the player's hand";
   island.ShowStageSummary(1);
   EXPECT_EQ(island.Hud()->PopupCount(), 2u);
   EXPECT_FALSE(island.Hud()->IsIslandInputAllowed());
