@@ -120,6 +120,8 @@ function(velandra_bench name)
   velandra_unity_alone(${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home benchmark::benchmark
                         benchmark::benchmark_main)
+  # The test kit's headers (a game run, a scratch scene) are by path from the source root.
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE
     VELANDRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELANDRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()

@@ -3,32 +3,24 @@
 // writes "Entering game state MainMenu"), and the whole run of one frame with its shutdown; beside
 // it, reading the content's bytes once, the floor any start stands on.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/game/app/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
+using shell_test::kGame;
 
-bool LogHas(const fs::path& log, const std::string& text) {
-  std::ifstream in(log);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str().find(text) != std::string::npos;
-}
+bool LogHas(const fs::path& log, const std::string& text) { return shell_test::Read(log).find(text) != std::string::npos; }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
@@ -47,19 +39,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(log);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir((root / "base").c_str()) != 0) _exit(127);
-      const int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, 2);
-      setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      setenv("VELANDRA_SKIP_BOOT_PAGES", "1", 1);
-      setenv("VELANDRA_QUIT_AFTER_FRAMES", "1", 1);
-      execl(kGame, kGame, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = shell_test::Start(root / "base", root / "data", "/dev/null",
+                                        {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "1"}});
     bool loaded = false;
     while (!loaded) {
       int status = 0;
@@ -68,7 +49,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       if (!loaded) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const auto firstFrame = std::chrono::steady_clock::now();
-    if (loaded) waitpid(pid, nullptr, 0);
+    if (loaded) shell_test::Wait(pid);
     const auto end = std::chrono::steady_clock::now();
     if (!loaded) {
       state.SkipWithError("the game ended before its main menu");

@@ -6,10 +6,6 @@
 // island: the means are over those frames alone (the guests arriving among them), the start and
 // the menus left out.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -18,11 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/game/app/game_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
+using shell_test::kGame;
 
 // Play, the map's first island, the stage summary's Continue (its first goal is met at once), and
 // the Close of the trophy that fifty guests earn.
@@ -62,26 +60,15 @@ Report Run(const fs::path& root, int frames) {
   // Everything the last run saved goes, so both start alike; the developer folder stays.
   for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
     if (entry.path().filename() != "dev") fs::remove_all(entry.path());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir((root / "base").c_str()) != 0) _exit(127);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 2);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("VELANDRA_SKIP_BOOT_PAGES", "1", 1);
-    setenv("VELANDRA_SEED", "7", 1);
-    setenv("VELANDRA_FRAME_TIME", "0.1", 1);
-    setenv("VELANDRA_PROFILE", "1", 1);
-    setenv("VELANDRA_INPUT_FILE", "busy.txt", 1);
-    setenv("VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
-    execl(kGame, kGame, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
+  const pid_t pid = shell_test::Start(root / "base", root / "data", "/dev/null",
+                                      {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                                       {"VELANDRA_SEED", "7"},
+                                       {"VELANDRA_FRAME_TIME", "0.1"},
+                                       {"VELANDRA_PROFILE", "1"},
+                                       {"VELANDRA_INPUT_FILE", "busy.txt"},
+                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
   // The game exits with 1 after a run that ended.
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 1) return {};
+  if (pid < 0 || shell_test::Wait(pid) != shell_test::kRunEnded) return {};
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
