@@ -30,8 +30,8 @@ const char* kTimedClicks =
     "8 click 512 238\n"
     "12 move 512 346\n"
     "14 click 512 346\n"
-    "40 move 783 73\n"
-    "42 click 783 73\n"
+    "40 move 850 71\n"
+    "42 click 850 71\n"
     "46 move 500 450\n";
 
 // Seven days on the island's own clock at top speed, the advisor's opening message holding the
