@@ -605,6 +605,20 @@ std::vector<std::string> TableKeys(const std::string& language) {
   return keys;
 }
 
+// The bitmap font file (its name without folder and extension) that the font definition file gives a
+// language's font of that name, following the language's MapTo; empty when it gives none.
+std::string FontFile(const luakit::Object& fonts, const std::string& language, const std::string& font) {
+  luakit::Object set = script::GetField(fonts, language);
+  const std::string mapTo = script::GetString(set, "MapTo", "");
+  if (!mapTo.empty()) set = script::GetField(fonts, mapTo);
+  for (int i = 1; i <= set.GetCount(); ++i) {
+    const luakit::Object e = set.GetByIndex(i);
+    if (EqualsIgnoreCase(script::GetString(e, "Name", ""), font))
+      return fs::path(script::GetString(e, "Bitmap", "")).stem().string();
+  }
+  return std::string();
+}
+
 // One bitmap font as the content build wrote it: each character's box on the sheet, and the
 // sheet's coverage (alpha) read from its TGA.
 struct SheetFont {
@@ -681,17 +695,10 @@ TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
             luakit::RunResult::Ok)
       << error;
   const luakit::Object fontsTable = script::GetGlobal(defs.get(), "FONTS");
-  auto fontFileFor = [&](std::string language, const std::string& font) {
-    luakit::Object set = script::GetField(fontsTable, language);
-    const std::string mapTo = script::GetString(set, "MapTo", "");
-    if (!mapTo.empty()) set = script::GetField(fontsTable, mapTo);
-    for (int i = 1; i <= set.GetCount(); ++i) {
-      const luakit::Object e = set.GetByIndex(i);
-      if (script::GetString(e, "Name", "") == font)
-        return fs::path(script::GetString(e, "Bitmap", "")).stem().string();
-    }
-    return std::string();
+  auto fontFileFor = [&](const std::string& language, const std::string& font) {
+    return FontFile(fontsTable, language, font);
   };
+
   // The panels' text keys with the font each is drawn in ("smallfont" when the entry names none).
   // The sample panels give an entry's font on the line of its text.
   const std::regex entry("Text = \"([A-Z][A-Z0-9_]+)\"([^\n]*Font = \"([A-Za-z]+)\")?");
@@ -704,53 +711,55 @@ TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
   }
   ASSERT_GT(texts.size(), 20u) << "the sample panels were read";
   std::map<std::string, SheetFont> sheets;
+  // The sheet of a language's font, loaded on first use; null (and a failure) when there is none.
+  auto sheetOf = [&](const std::string& language, const std::string& font) -> const SheetFont* {
+    const std::string file = fontFileFor(language, font);
+    if (file.empty()) {
+      ADD_FAILURE() << language << " has no font " << font;
+      return nullptr;
+    }
+    if (!sheets.count(file)) {
+      std::string why;
+      if (!sheets[file].Load(file, why)) {
+        ADD_FAILURE() << why;
+        sheets.erase(file);
+        return nullptr;
+      }
+    }
+    return &sheets[file];
+  };
   for (const char* language : {"english", "japanese"}) {
     SCOPED_TRACE(language);
     const std::string bytes = ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin"));
     lang::StrMan table;
     ASSERT_TRUE(table.LoadLanguageData(bytes, language));
     for (const auto& [key, font] : texts) {
-      const std::string file = fontFileFor(language, font);
-      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
-      if (!sheets.count(file)) {
-        std::string why;
-        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
-      }
+      const SheetFont* sheet = sheetOf(language, font);
+      ASSERT_NE(sheet, nullptr);
       const std::u16string text = table.GetText(key);
       ASSERT_FALSE(text.empty()) << key;
       for (char16_t c : text) {
         if (c <= u' ') continue;
-        EXPECT_TRUE(sheets[file].Draws(c)) << key << " in " << file << ": U+" << std::hex << static_cast<int>(c);
+        EXPECT_TRUE(sheet->Draws(c)) << key << " in " << font << ": U+" << std::hex << static_cast<int>(c);
       }
     }
     // Scripts and the game draw any text of the table in any font of its language (a goal's line,
-    // a notice, a building's name): every character of every text has its glyph in each of them.
+    // a notice, a building's name), and texts made while the game runs, in no table: figures,
+    // prices, times, percentages and the names players type. Every character of them has its
+    // glyph in each font of the language.
     const std::vector<std::string> tableKeys = TableKeys(language);
     ASSERT_GT(tableKeys.size(), 100u) << "the table's source was read";
+    const std::u16string made = u"0123456789$,.:/%+-()!?'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     for (const char* font : {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"}) {
-      const std::string file = fontFileFor(language, font);
-      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
-      if (!sheets.count(file)) {
-        std::string why;
-        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
-      }
+      const SheetFont* sheet = sheetOf(language, font);
+      ASSERT_NE(sheet, nullptr);
       std::set<char16_t> missing;
       for (const std::string& key : tableKeys)
         for (char16_t c : table.GetText(key))
-          if (c > u' ' && !sheets[file].Draws(c)) missing.insert(c);
-      for (char16_t c : missing) ADD_FAILURE() << file << " lacks U+" << std::hex << static_cast<int>(c);
-    }
-    // Texts made while the game runs, in no table: figures, prices, times, percentages and the
-    // names players type, in every font of the language.
-    const std::u16string made = u"0123456789$,.:/%+-()!?'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    for (const char* font : {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"}) {
-      const std::string file = fontFileFor(language, font);
-      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
-      if (!sheets.count(file)) {
-        std::string why;
-        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
-      }
-      for (char16_t c : made) EXPECT_TRUE(sheets[file].Draws(c)) << file << ": " << static_cast<char>(c);
+          if (c > u' ' && !sheet->Draws(c)) missing.insert(c);
+      for (char16_t c : made)
+        if (!sheet->Draws(c)) missing.insert(c);
+      for (char16_t c : missing) ADD_FAILURE() << font << " lacks U+" << std::hex << static_cast<int>(c);
     }
   }
 }
@@ -804,22 +813,13 @@ TEST(SampleTexts, EveryPanelTextFitsItsWidgetOnOneLineInBothLanguages) {
     lang::StrMan table;
     ASSERT_TRUE(table.LoadLanguageData(ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin")),
                                        language));
-    luakit::Object set = script::GetField(fontsTable, language);
-    const std::string mapTo = script::GetString(set, "MapTo", "");
-    if (!mapTo.empty()) set = script::GetField(fontsTable, mapTo);
-    std::map<std::string, std::string> files;  // lower-case font name -> bitmap font file
-    for (int i = 1; i <= set.GetCount(); ++i) {
-      const luakit::Object e = set.GetByIndex(i);
-      files[ToLowerAscii(script::GetString(e, "Name", ""))] =
-          fs::path(script::GetString(e, "Bitmap", "")).stem().string();
-    }
     for (const PanelText& t : texts) {
       const std::u16string text = table.GetText(t.key);
       // Keys missing from a table are another test's; texts with a parameter or lines of their
       // own are laid out when filled.
       if (text.empty() || text.find(u'\n') != std::u16string::npos || text.find(u"%PARAM%") != std::u16string::npos)
         continue;
-      const std::string file = files[ToLowerAscii(t.font)];
+      const std::string file = FontFile(fontsTable, language, t.font);
       ASSERT_FALSE(file.empty()) << t.where << ": " << language << " has no font " << t.font;
       if (!sheets.count(file)) {
         std::string why;
