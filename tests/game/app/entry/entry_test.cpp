@@ -321,7 +321,7 @@ Region RegionAt(const std::string& name, float x, float y, float w, float h) {
 }
 
 // The widgets of a sample panel file by name, where they stand on the screen (a child's place is
-// counted from its parent's), and the panel's own widgets that show something: an image, a bar, a
+// counted from its parent's, the panel's own widgets' from the panel's), and the panel's own widgets that show something: an image, a bar, a
 // check box or a text (a text the game writes at run time included).
 struct PanelRegions {
   std::map<std::string, Region> regions;
@@ -352,8 +352,10 @@ PanelRegions ReadPanel(const std::string& file) {
     ADD_FAILURE() << file << ": " << error;
     return panel;
   }
-  const luakit::Object children = script::GetField(script::GetGlobal(state.get(), "Panel"), "Children");
-  for (int i = 1; i <= children.GetCount(); ++i) CollectRegions(children.GetByIndex(i), 0.0f, 0.0f, true, panel);
+  const luakit::Object root = script::GetGlobal(state.get(), "Panel");
+  const math::Vec2 at = script::GetVec2(root, "Pos", math::Vec2(0.0f, 0.0f));
+  const luakit::Object children = script::GetField(root, "Children");
+  for (int i = 1; i <= children.GetCount(); ++i) CollectRegions(children.GetByIndex(i), at.x, at.y, true, panel);
   return panel;
 }
 
@@ -377,7 +379,8 @@ int InkPixels(const Bitmap& shot, const Region& r) {
 
 // Play on the main menu, the first island on the map: the level's screen comes up with its HUD
 // showing the level's name and starting gold; the HUD's speed button turns the island fast and
-// shows it, its pause button pauses and resumes (the speed stays), its menu button ends the level
+// shows it, its pause button pauses and resumes and the consultants panel opens and closes (the
+// speed stays through both), its menu button ends the level
 // and brings the main menu back. There the settings switch the game to Japanese and the island
 // is played again, and the game ends cleanly. The run has the profiler on, and its log ends with
 // the island's section times.
@@ -396,10 +399,11 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
   const PanelRegions hud = ReadPanel("game_screen.ui");
   const PanelRegions advisor = ReadPanel("advisor.ui");
   const PanelRegions notices = ReadPanel("events.ui");
-  auto centre = [&](const std::string& name) {
-    const Region& r = hud.regions.at(name);
+  auto middle = [](const Region& r) {
     return std::to_string((r.x0 + r.x1) / 2) + " " + std::to_string((r.y0 + r.y1) / 2);
   };
+  auto centre = [&](const std::string& name) { return middle(hud.regions.at(name)); };
+  const Region consultantsClose = ReadPanel("consultants.ui").regions.at("btn_close");
   std::ofstream(base / "clicks.txt")
       << "# Play, the first island; speed, pause twice, the menu button\n"
          "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
@@ -408,8 +412,11 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
       << "70 move 10 400\n74 screenshot hud_fast\n"
       << "80 move " << centre("PauseBtn") << "\n82 click " << centre("PauseBtn") << "\n"
       << "90 move " << centre("PauseBtn") << "\n92 click " << centre("PauseBtn") << "\n"
-      << "100 move 10 400\n104 screenshot hud_resumed\n"
-      << "110 move " << centre("MenuBtn") << "\n112 click " << centre("MenuBtn") << "\n"
+      << "96 move " << centre("ConsultantsBtn") << "\n98 click " << centre("ConsultantsBtn") << "\n"
+      << "102 move 10 400\n104 screenshot consultants_open\n"
+      << "106 move " << middle(consultantsClose) << "\n108 click " << middle(consultantsClose) << "\n"
+      << "116 move 10 400\n120 screenshot hud_resumed\n"
+      << "126 move " << centre("MenuBtn") << "\n128 click " << centre("MenuBtn") << "\n"
       << "# Settings, Language, Japanese, OK, Resume; Play and the island again, the menu button\n"
          "180 move 512 292\n182 click 512 292\n230 move 512 577\n232 click 512 577\n"
          "280 move 461 408\n282 click 461 408\n320 move 461 484\n322 click 461 484\n"
@@ -517,6 +524,10 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
   const Region speed = hud.regions.at("gamespeed_3");
   EXPECT_NE(pixels(english, speed), pixels(fast, speed));
   EXPECT_EQ(pixels(fast, speed), pixels(resumed, speed));
+  // The consultants panel was open, and its close button shut it.
+  const Bitmap consultants = ReadBitmap(base / "consultants_open.bmp");
+  ASSERT_EQ(consultants.width, 1024);
+  EXPECT_NE(pixels(consultants, consultantsClose), pixels(resumed, consultantsClose));
 }
 
 // Settings, then ten times Credits and Back: the popup comes back whole every time, its panel
