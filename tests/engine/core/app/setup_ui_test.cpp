@@ -684,36 +684,22 @@ struct SheetFont {
   }
 };
 
-// After a language switch the panels draw with that language's fonts (the font definition file
-// names them): every character of every text key of every sample panel has an inked glyph in the
-// font its widget draws with, in English and in Japanese.
-TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
-  // The font definition file: per language, each font name's bitmap file.
+// The sample's font definition file and the bitmap font sheets it names for each language, each
+// sheet loaded on first use.
+struct SampleFonts {
   script::StatePtr defs = script::CreateState();
-  std::string error;
-  ASSERT_EQ(defs->RunString(ReadSource(VELANDRA_SOURCE_DIR "/content/game/fonts/fonts.lua"), &error),
-            luakit::RunResult::Ok)
-      << error;
-  const luakit::Object fontsTable = script::GetGlobal(defs.get(), "FONTS");
-  auto fontFileFor = [&](const std::string& language, const std::string& font) {
-    return FontFile(fontsTable, language, font);
-  };
-
-  // The panels' text keys with the font each is drawn in ("smallfont" when the entry names none).
-  // The sample panels give an entry's font on the line of its text.
-  const std::regex entry("Text = \"([A-Z][A-Z0-9_]+)\"([^\n]*Font = \"([A-Za-z]+)\")?");
-  std::vector<std::pair<std::string, std::string>> texts;
-  for (const auto& file : fs::directory_iterator(VELANDRA_SOURCE_DIR "/content/game/ui")) {
-    if (file.path().extension() != ".ui") continue;
-    const std::string source = ReadSource(file.path());
-    for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it)
-      texts.emplace_back((*it)[1].str(), (*it)[3].matched ? (*it)[3].str() : "smallfont");
-  }
-  ASSERT_GT(texts.size(), 20u) << "the sample panels were read";
+  luakit::Object table;
   std::map<std::string, SheetFont> sheets;
-  // The sheet of a language's font, loaded on first use; null (and a failure) when there is none.
-  auto sheetOf = [&](const std::string& language, const std::string& font) -> const SheetFont* {
-    const std::string file = fontFileFor(language, font);
+
+  bool Load(std::string& why) {
+    if (defs->RunString(ReadSource(VELANDRA_SOURCE_DIR "/content/game/fonts/fonts.lua"), &why) != luakit::RunResult::Ok)
+      return false;
+    table = script::GetGlobal(defs.get(), "FONTS");
+    return true;
+  }
+  // The sheet of a language's font; null (and a failure) when there is none.
+  const SheetFont* Sheet(const std::string& language, const std::string& font) {
+    const std::string file = FontFile(table, language, font);
     if (file.empty()) {
       ADD_FAILURE() << language << " has no font " << font;
       return nullptr;
@@ -727,14 +713,34 @@ TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
       }
     }
     return &sheets[file];
-  };
+  }
+};
+
+// After a language switch the panels draw with that language's fonts (the font definition file
+// names them): every character of every text key of every sample panel has an inked glyph in the
+// font its widget draws with, in English and in Japanese.
+TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
+  SampleFonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Load(error)) << error;
+  // The panels' text keys with the font each is drawn in ("smallfont" when the entry names none).
+  // The sample panels give an entry's font on the line of its text.
+  const std::regex entry("Text = \"([A-Z][A-Z0-9_]+)\"([^\n]*Font = \"([A-Za-z]+)\")?");
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& file : fs::directory_iterator(VELANDRA_SOURCE_DIR "/content/game/ui")) {
+    if (file.path().extension() != ".ui") continue;
+    const std::string source = ReadSource(file.path());
+    for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it)
+      texts.emplace_back((*it)[1].str(), (*it)[3].matched ? (*it)[3].str() : "smallfont");
+  }
+  ASSERT_GT(texts.size(), 20u) << "the sample panels were read";
   for (const char* language : {"english", "japanese"}) {
     SCOPED_TRACE(language);
     const std::string bytes = ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin"));
     lang::StrMan table;
     ASSERT_TRUE(table.LoadLanguageData(bytes, language));
     for (const auto& [key, font] : texts) {
-      const SheetFont* sheet = sheetOf(language, font);
+      const SheetFont* sheet = fonts.Sheet(language, font);
       ASSERT_NE(sheet, nullptr);
       const std::u16string text = table.GetText(key);
       ASSERT_FALSE(text.empty()) << key;
@@ -751,7 +757,7 @@ TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
     ASSERT_GT(tableKeys.size(), 100u) << "the table's source was read";
     const std::u16string made = u"0123456789$,.:/%+-()!?'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     for (const char* font : {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"}) {
-      const SheetFont* sheet = sheetOf(language, font);
+      const SheetFont* sheet = fonts.Sheet(language, font);
       ASSERT_NE(sheet, nullptr);
       std::set<char16_t> missing;
       for (const std::string& key : tableKeys)
@@ -801,13 +807,9 @@ TEST(SampleTexts, EveryPanelTextFitsItsWidgetOnOneLineInBothLanguages) {
     CollectPanelTexts(script::GetGlobal(state.get(), "Panel"), file.path().stem().string(), texts);
   }
   ASSERT_GT(texts.size(), 50u) << "the sample panels were read";
-  script::StatePtr defs = script::CreateState();
+  SampleFonts fonts;
   std::string error;
-  ASSERT_EQ(defs->RunString(ReadSource(VELANDRA_SOURCE_DIR "/content/game/fonts/fonts.lua"), &error),
-            luakit::RunResult::Ok)
-      << error;
-  const luakit::Object fontsTable = script::GetGlobal(defs.get(), "FONTS");
-  std::map<std::string, SheetFont> sheets;
+  ASSERT_TRUE(fonts.Load(error)) << error;
   for (const char* language : {"english", "japanese"}) {
     SCOPED_TRACE(language);
     lang::StrMan table;
@@ -819,17 +821,13 @@ TEST(SampleTexts, EveryPanelTextFitsItsWidgetOnOneLineInBothLanguages) {
       // own are laid out when filled.
       if (text.empty() || text.find(u'\n') != std::u16string::npos || text.find(u"%PARAM%") != std::u16string::npos)
         continue;
-      const std::string file = FontFile(fontsTable, language, t.font);
-      ASSERT_FALSE(file.empty()) << t.where << ": " << language << " has no font " << t.font;
-      if (!sheets.count(file)) {
-        std::string why;
-        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
-      }
+      const SheetFont* sheet = fonts.Sheet(language, t.font);
+      ASSERT_NE(sheet, nullptr) << t.where;
       // A widget with room for more lines is a page of text, which wraps as it should.
-      if (t.height >= 2.0f * static_cast<float>(sheets[file].LineHeight())) continue;
-      const int width = sheets[file].Width(text);
+      if (t.height >= 2.0f * static_cast<float>(sheet->LineHeight())) continue;
+      const int width = sheet->Width(text);
       EXPECT_LE(static_cast<float>(width), t.room)
-          << t.where << " holds " << t.key << " (" << width << " pixels in " << file << ") in " << t.room << " pixels";
+          << t.where << " holds " << t.key << " (" << width << " pixels in " << t.font << ") in " << t.room << " pixels";
     }
   }
 }
