@@ -152,8 +152,11 @@ void GameScript::ResetFonts(const std::string& file, const std::string& language
   // The fonts the set names are deleted or re-made below, so the default font is let go first and
   // taken again by its name once the set stands: every language keeps one, and the debug prints
   // and the console never find themselves without it.
-  Font* before = manager.GetDefaultFont();
-  const std::string defaultName = before ? before->name : std::string();
+  // The name is taken from the set's own font, so a default pointer the set no longer holds is
+  // never read.
+  std::string defaultName;
+  for (const auto& entry : manager)
+    if (entry.second == manager.GetDefaultFont()) defaultName = entry.second->name;
   manager.SetDefaultFont(nullptr);
   const int count = set.GetCount();
   for (int i = 1; i <= count; ++i) {
