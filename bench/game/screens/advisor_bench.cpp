@@ -25,6 +25,15 @@ class QuietHost : public AdvisorHost {
   std::vector<std::string> OpenGoalAdvisorKeys() const override { return {}; }
   std::vector<std::string> RunningIncidentTeams() const override { return {}; }
   void QueueSound(int) override {}
+  // The benchmark runs no tutorial steps: no island, gold or saved step records.
+  math::Vec2 CameraPosition() const override { return math::Vec2(0.0f, 0.0f); }
+  int32_t GetGold() const override { return 0; }
+  void SetGold(int32_t) override {}
+  int GetTutorialState(const std::string&) const override { return 0; }
+  void SetTutorialState(const std::string&, int) override {}
+  VDAGlade* Island() const override { return nullptr; }
+  ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
+  bool BuildingNeedsBlueprint(const std::string&) const override { return false; }
   VDA_LEVEL_DATA level;
 };
 

@@ -26,6 +26,15 @@ class FakeAdvisorHost : public AdvisorHost {
   std::vector<std::string> OpenGoalAdvisorKeys() const override { return goals; }
   std::vector<std::string> RunningIncidentTeams() const override { return teams; }
   void QueueSound(int index) override { sounds.push_back(index); }
+  // The advisor's own tests run no tutorial steps: no island, gold or saved step records.
+  math::Vec2 CameraPosition() const override { return math::Vec2(0.0f, 0.0f); }
+  int32_t GetGold() const override { return 0; }
+  void SetGold(int32_t) override {}
+  int GetTutorialState(const std::string&) const override { return 0; }
+  void SetTutorialState(const std::string&, int) override {}
+  VDAGlade* Island() const override { return nullptr; }
+  ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
+  bool BuildingNeedsBlueprint(const std::string&) const override { return false; }
 
   VDA_LEVEL_DATA level;
   bool sandbox = false;
