@@ -12,30 +12,9 @@
 #include "engine/ui/text/ui_text.h"
 #include "game/economy/level_data.h"
 #include "game/screens/advisor.h"
+#include "tests/game/screens/fake_advisor_host.h"
 
 namespace {
-
-class QuietHost : public AdvisorHost {
- public:
-  const VDA_LEVEL_DATA* LevelRecord() const override { return &level; }
-  bool IsSandbox() const override { return false; }
-  bool IsDragging() const override { return false; }
-  bool HasOpenPopups() const override { return false; }
-  bool HasGoalManager() const override { return true; }
-  std::vector<std::string> OpenGoalAdvisorKeys() const override { return {}; }
-  std::vector<std::string> RunningIncidentTeams() const override { return {}; }
-  void QueueSound(int) override {}
-  // The benchmark runs no tutorial steps: no island, gold or saved step records.
-  math::Vec2 CameraPosition() const override { return math::Vec2(0.0f, 0.0f); }
-  int32_t GetGold() const override { return 0; }
-  void SetGold(int32_t) override {}
-  int GetTutorialState(const std::string&) const override { return 0; }
-  void SetTutorialState(const std::string&, int) override {}
-  VDAGlade* Island() const override { return nullptr; }
-  ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
-  bool BuildingNeedsBlueprint(const std::string&) const override { return false; }
-  VDA_LEVEL_DATA level;
-};
 
 // 300 glyphs of ordinary advice, words of a few letters each.
 std::u16string Advice() {
@@ -46,7 +25,7 @@ std::u16string Advice() {
 }
 
 struct AdvisorScene : bench_support::UiScratchScene {
-  QuietHost host;
+  screens_test::FakeAdvisorHost host;
 
   AdvisorScene() : UiScratchScene("advisor", 8, 16) {
     std::filesystem::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/advisor.ui", dir / "ui" / "advisor.ui",
