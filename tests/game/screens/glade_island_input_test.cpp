@@ -1,6 +1,7 @@
 // The running island's input under its own HUD: open popups take the island's clicks and keep it
 // from selecting and from starting tools; a click on the map closes the panels listed over the
-// game; the HUD's tool buttons never move the camera.
+// game; the widgets over map objects follow a dragged camera at once; the HUD's tool buttons never
+// move the camera.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -116,6 +117,26 @@ TEST_F(InputOnTheIsland, AClickOnTheMapClosesThePanelsListedOverTheGame) {
   EXPECT_EQ(Hud().VisiblePanelCount(), 0u);
   EXPECT_FALSE(probe->GetIsVisible());
   EXPECT_TRUE(console->GetState()->GetGlobal("probeClosed").GetBoolean()) << "its close script ran";
+}
+
+// A drag of the map takes the selected building's info button along at once, not a frame later.
+TEST_F(InputOnTheIsland, TheInfoButtonFollowsADraggedCameraAtOnce) {
+  Glade().SetCameraTarget(math::Vec2(0.5f, 0.5f));
+  for (int i = 0; i < 60; ++i) flow->Update(0.05f);
+  VDABuilding* building = Glade().Buildings().front();
+  ASSERT_TRUE(Glade().SelectObject(building));
+  flow->Update(0.02f);
+  ui::UIWidget* button = Hud().GameScreen()->GetWidgetByName("info_button_bg");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->GetIsVisible());
+  const math::Vec2 before = button->GetPosition();
+  const math::Vec2 camera = Glade().CameraPosition();
+  Glade().OnMouseDown(0, kMap);
+  Glade().OnMouseMove(kMap, kMap + math::Vec2(0.05f, 0.0f));
+  const float moved = Glade().CameraPosition().x - camera.x;
+  ASSERT_NE(moved, 0.0f);
+  EXPECT_NEAR(button->GetPosition().x, before.x - moved, 1e-5f);
+  Glade().OnMouseUp(0, kMap + math::Vec2(0.05f, 0.0f));
 }
 
 // The four tool buttons at the bottom left, pressed and released as a player would, the pointer
