@@ -147,6 +147,9 @@ TEST_F(Selection, SurfaceThatCannotBeginDrawsNoOutlinesButStillLabels) {
 }
 
 TEST_F(Selection, RendererWithoutRenderTargetsIsNoFault) {
+  // The old one goes first: each recording graphics puts back the one it replaced when it dies,
+  // so replacing in place would leave the dead caching one current for the next test.
+  graphics.reset();
   graphics = std::make_unique<testing_support::RecordingGraphics>(800, 600);
   VDAObjectSelection selection(&glade);
   glade.selection = {&trash};
