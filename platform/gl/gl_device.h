@@ -246,8 +246,8 @@ class Device {
   float world_[16], view_[16], projection_[16];
   std::vector<SavedTarget> targetStack_;
   uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
-  std::vector<uint8_t> staging_;                   // vertices with swizzled colours
-  std::vector<uint8_t> pending_;                   // the held run's vertices
+  std::vector<uint8_t> staging_;                 // vertices with swizzled colours
+  std::vector<uint8_t> pending_;                 // the held run's vertices
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer

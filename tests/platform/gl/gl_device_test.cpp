@@ -65,7 +65,7 @@ TEST_F(DeviceTest, HeldRunsDrawWhatSeparateDrawsDraw) {
     device.Clear(0xFF000000);
     const auto quad = [&](float x, float y, float w, float h, uint32_t colour) {
       const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, bottom = y + h - 0.5f;
-      const V v[6] = {{l, bottom, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0}, {r, bottom, 0, 1, colour, 1, 1},
+      const V v[6] = {{l, bottom, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0},      {r, bottom, 0, 1, colour, 1, 1},
                       {r, t, 0, 1, colour, 1, 0},      {r, bottom, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}};
       if (held)
         device.QueueTriangles(v, 6, kScreenLayout);
