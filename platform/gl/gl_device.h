@@ -181,7 +181,8 @@ class Device {
 
   // Waits until GL has finished every command given so far.
   void Finish();
-  // Forgets what GL state this device believes is set (after someone else called GL).
+  // Forgets what GL state this device believes is set (after someone else called GL; a held
+  // run must have been sent with Flush before that, as it draws with the device's states).
   void InvalidateState();
 
   // Counts of GL draw calls since the last reset (for tests of the state caches).
