@@ -590,6 +590,33 @@ Canvas ToolButton(int side, ToolGlyph glyph, uint32_t top, uint32_t bottom, uint
   return c;
 }
 
+// The game-speed button: the speed it runs at, as play arrows (one at normal speed, two at the fast
+// speed) and the factor beside them ("x1", "x4") in blocky figures that need no font.
+Canvas SpeedButton(int w, int h, bool fast, uint32_t top, uint32_t bottom, uint32_t rim) {
+  Canvas c = Plate(w, h, 8.0f, top, bottom, rim);
+  const uint32_t ink = Argb(255, 255, 252, 240);
+  const int arrows = fast ? 2 : 1;
+  for (int a = 0; a < arrows; ++a) {
+    const float left = 0.1f + 0.16f * a;
+    Overlay(c, ink, [left](float u, float v) { return u > left && u < left + 0.18f && std::fabs(v - 0.5f) < 0.3f * (1.0f - (u - left) / 0.18f); });
+  }
+  // Figures on a grid of 3 x 5 cells: "x", then "1" or "4".
+  static const char* const kCross[5] = {"101", "101", "010", "101", "101"};
+  static const char* const kOne[5] = {"010", "110", "010", "010", "111"};
+  static const char* const kFour[5] = {"101", "101", "111", "001", "001"};
+  const char* const* glyphs[2] = {kCross, fast ? kFour : kOne};
+  for (int g = 0; g < 2; ++g) {
+    const float left = 0.56f + 0.2f * g, cellW = 0.05f, cellH = 0.12f, topV = 0.2f;
+    const char* const* rows = glyphs[g];
+    Overlay(c, ink, [=](float u, float v) {
+      const int col = static_cast<int>(std::floor((u - left) / cellW));
+      const int row = static_cast<int>(std::floor((v - topV) / cellH));
+      return col >= 0 && col < 3 && row >= 0 && row < 5 && rows[row][col] == '1';
+    });
+  }
+  return c;
+}
+
 bool Save(const std::filesystem::path& root, const std::string& name, const Canvas& c) {
   const std::filesystem::path path = root / name;
   std::filesystem::create_directories(path.parent_path());
@@ -889,7 +916,9 @@ int main(int argc, char** argv) {
   ok &= SaveJpeg(out, "ui_img/blank_cutscene.jpg", Splash(256, 256, 0.5f, Argb(255, 235, 200, 140), sea, sand));
   // The HUD: figure boxes, the day icon, the day-goal medals, the game speed button in its normal
   // and fast looks, the day dial's face, the notice plate and the help tip's corner arrows.
-  ok &= Save(out, "ui_img/hud_box.png", Plate(128, 32, 6.0f, Argb(230, 255, 250, 230), sand, rim));
+  // The figures' boxes are dark, so that the figures the HUD colours (white, yellow, red staffing;
+  // green to red pollution) read on them.
+  ok &= Save(out, "ui_img/hud_box.png", Plate(128, 32, 6.0f, Argb(240, 78, 62, 44), Argb(240, 52, 40, 28), rim));
   ok &= Save(out, "ui_img/icon_day.png", Glow(32, Argb(255, 255, 210, 90)));
   ok &= Save(out, "ui_img/icon_daygoal_gold.png", Star(32, Argb(255, 250, 200, 40)));
   ok &= Save(out, "ui_img/icon_daygoal_silver.png", Star(32, Argb(255, 200, 205, 215)));
@@ -912,10 +941,13 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/level_1_goal_bg.png", Plate(256, 256, 24.0f, Argb(255, 120, 190, 230), sea, rim));
   const char* speedStates[3] = {"up", "over", "down"};
   const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};
+  // The HUD shows the "normal" look while the island runs fast and the "fourtimes" look while it
+  // runs at normal speed (each offers the other speed): each shows the speed it is shown at.
   for (int i = 0; i < 3; ++i) {
-    ok &= Save(out, std::string("ui_img/btn_normal_") + speedStates[i] + ".png", Plate(64, 32, 8.0f, speedTops[i], palm, rim));
+    ok &= Save(out, std::string("ui_img/btn_normal_") + speedStates[i] + ".png",
+               SpeedButton(64, 32, true, Mix(speedTops[i], Argb(255, 250, 160, 40), 0.6f), Argb(255, 200, 110, 30), rim));
     ok &= Save(out, std::string("ui_img/btn_fourtimes_") + speedStates[i] + ".png",
-               Plate(64, 32, 8.0f, Mix(speedTops[i], Argb(255, 250, 160, 40), 0.6f), Argb(255, 200, 110, 30), rim));
+               SpeedButton(64, 32, false, speedTops[i], palm, rim));
   }
   // Build options: the button in its three looks and unavailable, and every sample building icon
   // with its blueprint (blue) and unaffordable (grey) variants.
@@ -988,6 +1020,10 @@ int main(int argc, char** argv) {
   for (int k = 1; k <= 6; ++k)
     ok &= Save(out, "sprites/crops/apple_plant" + std::to_string(k) + ".png", Crop(32, k - 1, Argb(255, 220, 40, 40)));
   ok &= Save(out, "effects/leaf.png", Glow(16, Argb(255, 120, 200, 90)));
+  // The HUD's portrait slots: the face of a tourist one can click to find, and the advisor's close
+  // mark in the corner of its popup.
+  ok &= Save(out, "ui_img/portrait_tourist.png", Portrait(32, Argb(255, 120, 190, 230), touristShirts[0], skin, hair[0]));
+  ok &= Save(out, "ui_img/close_mark.png", ToolButton(32, kGlyphDemolish, optionTops[0], sand, rim));
   // Guidance: the advisor's portrait on each sample level and the tutorial's four arrows, named
   // by where they sit beside what they point at.
   const uint32_t advisorShirts[3] = {Argb(255, 40, 150, 140), Argb(255, 200, 110, 60), Argb(255, 110, 80, 170)};

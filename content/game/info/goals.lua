@@ -3,15 +3,18 @@
 -- level the goal stands for: the lowest unfinished goal's Level is the player's level.
 Goals =
 {
-	-- level_1, stage 0: a kitchen, whose road makes room for staffed buildings, and a first roof
+	-- level_1, stage 0: a kitchen, whose road makes room for staffed buildings, a second cabin, and
+	-- both cabins on the road to the workshop. The level starts with the workshop and one cabin on
+	-- its road, which these goals re-count: each asks for more than that, so each is earned.
 	{ Name = "L1_KITCHEN", Type = "building_name", Desc = "GOAL_L1_KITCHEN",
 	  Count1 = 1, Condition1 = "Kitchen", GroupID = "level_1", StageID = 0, Level = 1 },
-	{ Name = "L1_CABINS", Type = "building_name", Desc = "GOAL_L1_CABINS", Script = "_default",
+	{ Name = "L1_CABINS", Type = "building_name", Desc = "GOAL_L1_CABINS",
 	  Count1 = 2, Condition1 = "Cabin", GroupID = "level_1", StageID = 0, Level = 1 },
-	{ Name = "L1_WORKSHOP", Type = "building_type", Desc = "GOAL_L1_WORKSHOP",
-	  Count1 = 1, Condition1 = "workshop", GroupID = "level_1", StageID = 0, Level = 1 },
-	{ Name = "L1_CONNECT", Type = "connection", Desc = "GOAL_L1_CONNECT", Prerequisite = "L1_CABINS",
-	  Count1 = 1, Condition1 = "Cabin", Count2 = 1, Condition2 = "Workshop", GroupID = "level_1", StageID = 0, Level = 2 },
+	-- The workshop against the cabins by type: one workshop connects every cabin on its road. It
+	-- completes with the cabins when the second one stands on the road, and being of the higher
+	-- level it runs the script of that pass.
+	{ Name = "L1_CONNECT", Type = "connect_type", Desc = "GOAL_L1_CONNECT", Script = "_default", Prerequisite = "L1_CABINS",
+	  Count1 = 1, Condition1 = "Workshop", Count2 = 2, Condition2 = "cabin", GroupID = "level_1", StageID = 0, Level = 2 },
 
 	-- level_1, stage 1: stalls, a full island and money earned from it
 	{ Name = "L1_BUILDNEW", Type = "buildnew_type", Desc = "GOAL_L1_BUILDNEW",

@@ -9,7 +9,9 @@ Levels =
 	  Music = "theme_level2", Res1 = "Gold", Count1 = 1500, BaseLevel = 5, MaxGoalLevel = 8,
 	  TimeBonus1 = 15, TimeBonus2 = 30, PollutionLow = 10, PollutionMax = 60, EventChance = 0.15, NeedsMod = 1.2 },
 	-- Played in the timed mode ("TimedModeDuration" days, then its summary); its goals are none.
+	-- No incidents (no EventChance): its days are a race for profit at whatever speed the player
+	-- sets, which a fire's warning would drop back to normal.
 	{ Name = "level_3", Desc = "LEVEL_TIMED_NAME", IntroText = "LEVEL_TIMED_INTRO", WinText = "LEVEL_TIMED_WIN",
 	  Music = "theme_level3", Res1 = "Gold", Count1 = 2000, BaseLevel = 5, MaxGoalLevel = 8,
-	  TimeBonus1 = 15, TimeBonus2 = 30, PollutionLow = 10, PollutionMax = 99, EventChance = 0.1, NeedsMod = 1.0 },
+	  TimeBonus1 = 15, TimeBonus2 = 30, PollutionLow = 10, PollutionMax = 99, NeedsMod = 1.0 },
 }

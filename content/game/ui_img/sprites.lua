@@ -21,6 +21,9 @@ Sprites = {
   { Name = "btn_fourtimes_down", ImageFile = "ui_img/btn_fourtimes_down.png", SpriteC = 1 },
   { Name = "dial_face", ImageFile = "ui_img/dial_face.png", SpriteC = 1 },
   { Name = "notice_bg", ImageFile = "ui_img/notice_bg.png", SpriteC = 1 },
+  -- The face in a portrait slot of a tourist one can find, the advisor popup's close mark.
+  { Name = "portrait_tourist", ImageFile = "ui_img/portrait_tourist.png", SpriteC = 1 },
+  { Name = "close_mark", ImageFile = "ui_img/close_mark.png", SpriteC = 1 },
   -- The help tip's corner arrows.
   { Name = "help_tl", ImageFile = "ui_img/help_tl.png", SpriteC = 1 },
   { Name = "help_bl", ImageFile = "ui_img/help_bl.png", SpriteC = 1 },

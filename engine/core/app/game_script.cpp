@@ -149,6 +149,14 @@ void GameScript::ResetFonts(const std::string& file, const std::string& language
   }
   SetLocale(language);
   FontManager& manager = FontManager::Instance();
+  // The fonts the set names are deleted or re-made below, so the default font is let go first and
+  // taken again by its name once the set stands: every language keeps one, and the debug prints
+  // and the console never find themselves without it.
+  // The name is taken from the set's own font, so a default pointer the set no longer holds is
+  // never read.
+  std::string defaultName;
+  for (const auto& entry : manager)
+    if (entry.second == manager.GetDefaultFont()) defaultName = entry.second->name;
   manager.SetDefaultFont(nullptr);
   const int count = set.GetCount();
   for (int i = 1; i <= count; ++i) {
@@ -178,6 +186,7 @@ void GameScript::ResetFonts(const std::string& file, const std::string& language
     SetFontBorder(name, border);
     SetFontColorMask(name, colour.x, colour.y, colour.z, colour.w);
   }
+  if (!defaultName.empty()) manager.SetDefaultFont(manager.Find(defaultName));
   if (ui::UIManager* ui = ui::UIManager::Existing()) ui->RefreshFonts();
 }
 

@@ -189,14 +189,11 @@ void FontManager::PrintCenteredWithFont(Font* font, const math::Vec2& position, 
 
 void FontManager::DrawPrints() {
   if (!defaultFont_) {
-    // ResetFonts clears the default on every language switch; another font standing in is the
-    // normal course, so only having none at all is worth a warning.
+    LOG_WARNING("Invalid default font!");
     if (Empty()) {
-      LOG_WARNING("Invalid default font!");
       LOG_WARNING("No valid fonts!!");
       return;
     }
-    LOG_COMMENT("Invalid default font!");
     defaultFont_ = Find("SmallFont");
     if (!defaultFont_) defaultFont_ = begin()->second;
   }

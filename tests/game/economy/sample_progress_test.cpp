@@ -74,7 +74,7 @@ class SampleProgressTest : public progress_test::ProgressTest {
 TEST_F(SampleProgressTest, SampleGoalsLoadCleanly) {
   VDAGoalManager goals(nullptr);
   EXPECT_EQ(log().Count("MSG_WARNING"), 0) << log().All();
-  EXPECT_EQ(goals.Current().size(), 11u);
+  EXPECT_EQ(goals.Current().size(), 10u);
   ASSERT_NE(goals.FindGoal("L1_CONNECT"), nullptr);
   EXPECT_EQ(goals.FindGoal("L1_CONNECT")->PrerequisiteGoal(), goals.FindGoal("L1_CABINS"));
   for (const VDAGoal* g : goals.Current()) {
@@ -93,7 +93,7 @@ TEST_F(SampleProgressTest, Level1PlaysToItsEndTheSameWayFromOneSeed) {
   EXPECT_EQ(count("summary 0"), 1);
   EXPECT_EQ(count("complete level_2"), 1);
   EXPECT_EQ(std::count_if(run.begin(), run.end(), [](const std::string& c) { return c.rfind("complete", 0) == 0; }), 1);
-  EXPECT_EQ(count("script OnGoalComplete(\"L1_CABINS\",\"GOAL_L1_CABINS\")"), 1);
+  EXPECT_EQ(count("script OnGoalComplete(\"L1_CONNECT\",\"GOAL_L1_CONNECT\")"), 1);
   EXPECT_GE(count("ui level 3"), 1) << "stage 1's goals raised the player";
   EXPECT_EQ(run, PlayLevel1(20261214));
   EXPECT_EQ(log().Count("MSG_ERROR"), 0) << log().All();

@@ -9,6 +9,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/services/input/key_codes.h"
 #include "game/economy/economy_hooks.h"
+#include "game/economy/profile_store.h"
 #include "game/world/level_snapshot.h"
 #include "tests/game/world/island_fixture.h"
 #include "tools/editors/editor_frame.h"
@@ -415,6 +416,60 @@ TEST_F(LevelEditorTest, AnEditorReopenedBeforeTheLevelLoadsStartsItsHistoryWithT
   LevelSnapshots().resetHistory = true;
   ASSERT_TRUE(fresh.Load("maps/tiny.lua"));
   EXPECT_TRUE(g_ran.empty());
+}
+
+// The player's island, the editor's F9 and a new run of the game: the level is read back from the
+// developer folder, which the game reads before its archive, and the player's saved island is
+// restored onto it. The timed island's own three cabins and the player's two stand again.
+TEST_F(LevelEditorTest, AnEditorSaveKeepsWhatTheLevelHadAfterARestart) {
+  UseSampleContent();
+  editor::Settings().devFolder = dir().string();
+  auto store = std::make_unique<VDAGameRMS>("store.dat");
+  store->Load();
+  ASSERT_TRUE(store->AddProfile("Ann", "english", "Harbour"));
+  store->SetProfile(0);
+  GameRMS::SetScriptInstance(store.get());
+  auto cabins = [](const VDAGlade& g) {
+    int n = 0;
+    for (const VDABuilding* b : g.Buildings()) n += b->name == "Cabin" && !b->removed;
+    return n;
+  };
+  island = std::make_unique<VDAGlade>();
+  g_island = island.get();
+  island->AttachSaveBook(store.get());
+  ASSERT_TRUE(island->Load("maps/level_3.lua"));
+  island->LoadFromRMS();
+  const int levelCabins = cabins(*island);
+  // The player's two cabins inside the loop, as the building tool leaves them.
+  for (int32_t x : {20, 24}) {
+    VDABuilding* cabin = Place("Cabin", x, 20);
+    ASSERT_NE(cabin, nullptr);
+    cabin->RecordChange();
+  }
+  island->SaveToRMS();
+  ASSERT_EQ(cabins(*island), levelCabins + 2);
+
+  island->SetEditorOpen(true);
+  Open();
+  editor->KeyDown(editor::FunctionKey(9));
+  editor->Exit();
+  editor.reset();
+  island->SetEditorOpen(false);
+  island->SaveToRMS();
+  ASSERT_TRUE(store->Save());
+
+  store = std::make_unique<VDAGameRMS>("store.dat");
+  store->Load();
+  store->SetProfile(0);
+  GameRMS::SetScriptInstance(store.get());
+  island = std::make_unique<VDAGlade>();
+  g_island = island.get();
+  island->AttachSaveBook(store.get());
+  ASSERT_TRUE(island->Load("maps/level_3.lua"));
+  island->LoadFromRMS();
+  EXPECT_EQ(cabins(*island), levelCabins + 2);
+  island.reset();
+  GameRMS::SetScriptInstance(nullptr);
 }
 
 }  // namespace

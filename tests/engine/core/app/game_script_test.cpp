@@ -182,6 +182,38 @@ TEST_F(GameScriptTest, RebuildingFontsKeepsTheObjectsTextsHold) {
   EXPECT_NE(dynamic_cast<BitmapFont*>(FontManager::Instance().Find("Body")), nullptr);
 }
 
+// A language switch keeps a default font, so the debug prints and the console never go without one:
+// a default the set does not name stays as it was, one the set names is taken again as rebuilt,
+// even when the rebuild had to make a new object.
+TEST_F(GameScriptTest, ALanguageSwitchKeepsADefaultFont) {
+  const std::string file = Write("fonts.lua", R"(FONTS = {
+    default = { { Name = "Body", Face = "Verdana", Height = 18 } },
+    japanese = { { Name = "Body", Face = "VL PGothic", Height = 18 } },
+    bitmap = { { Name = "Body", Bitmap = "fonts/none.lua" } },
+  })");
+  FontManager& fonts = FontManager::Instance();
+  GameScript::CreateFont("Default", "times new roman", 6, 12);
+  Font* unnamed = fonts.Find("Default");
+  ASSERT_NE(unnamed, nullptr);
+  fonts.SetDefaultFont(unnamed);
+  for (const char* language : {"", "japanese", "bitmap"}) {
+    SCOPED_TRACE(language);
+    GameScript::ResetFonts(file, language);
+    EXPECT_EQ(fonts.GetDefaultFont(), unnamed);
+  }
+  GameScript::ResetFonts(file, "");
+  fonts.SetDefaultFont(fonts.Find("Body"));
+  GameScript::ResetFonts(file, "japanese");
+  EXPECT_EQ(fonts.GetDefaultFont(), fonts.Find("Body"));
+  GameScript::ResetFonts(file, "bitmap");
+  ASSERT_NE(dynamic_cast<BitmapFont*>(fonts.Find("Body")), nullptr);
+  EXPECT_EQ(fonts.GetDefaultFont(), fonts.Find("Body"));
+  testing_support::LogCapture log;
+  fonts.Print({0.0f, 0.0f}, "%s", "frame");
+  fonts.DrawPrints();
+  EXPECT_FALSE(log.Contains("Invalid default font!"));
+}
+
 TEST_F(GameScriptTest, BrokenFontFilesLeaveTheFontsAlone) {
   GameScript::CreateFont("Keep", "Verdana", 0, 12);
   const std::pair<const char*, const char*> cases[] = {

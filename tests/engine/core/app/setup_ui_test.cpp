@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -587,6 +588,37 @@ TEST(SampleTexts, EveryKeyThePanelsUseIsInBothTables) {
 }
 
 #ifdef VELANDRA_BITMAP_FONT_DIR
+// The keys of a language's string table, as its source lists them.
+std::vector<std::string> TableKeys(const std::string& language) {
+  std::vector<std::string> keys;
+  script::StatePtr state = script::CreateState();
+  std::string error;
+  const std::string source = ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/strings") / (language + ".lua"));
+  if (state->RunString(source, &error) != luakit::RunResult::Ok) {
+    ADD_FAILURE() << language << ": " << error;
+    return keys;
+  }
+  script::GetGlobal(state.get(), "Strings").ForEach([&](const luakit::Object& key, const luakit::Object&) {
+    if (key.IsString()) keys.push_back(key.GetString());
+    return true;
+  });
+  return keys;
+}
+
+// The bitmap font file (its name without folder and extension) that the font definition file gives a
+// language's font of that name, following the language's MapTo; empty when it gives none.
+std::string FontFile(const luakit::Object& fonts, const std::string& language, const std::string& font) {
+  luakit::Object set = script::GetField(fonts, language);
+  const std::string mapTo = script::GetString(set, "MapTo", "");
+  if (!mapTo.empty()) set = script::GetField(fonts, mapTo);
+  for (int i = 1; i <= set.GetCount(); ++i) {
+    const luakit::Object e = set.GetByIndex(i);
+    if (EqualsIgnoreCase(script::GetString(e, "Name", ""), font))
+      return fs::path(script::GetString(e, "Bitmap", "")).stem().string();
+  }
+  return std::string();
+}
+
 // One bitmap font as the content build wrote it: each character's box on the sheet, and the
 // sheet's coverage (alpha) read from its TGA.
 struct SheetFont {
@@ -625,6 +657,21 @@ struct SheetFont {
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) alpha.push_back(static_cast<uint8_t>(tga[18 + i * 4 + 3]));
     return !boxes.empty();
   }
+  // The text's width in pixels as one line: each glyph's box, side by side.
+  int Width(const std::u16string& text) const {
+    int width = 0;
+    for (char16_t c : text) {
+      const auto it = boxes.find(c);
+      if (it != boxes.end()) width += it->second[2];
+    }
+    return width;
+  }
+  // The height of a line: the tallest glyph box.
+  int LineHeight() const {
+    int height = 0;
+    for (const auto& entry : boxes) height = std::max(height, entry.second[3]);
+    return height;
+  }
   // The character has a box on the sheet and some ink in it.
   bool Draws(uint32_t code) const {
     const auto it = boxes.find(code);
@@ -637,28 +684,45 @@ struct SheetFont {
   }
 };
 
+// The sample's font definition file and the bitmap font sheets it names for each language, each
+// sheet loaded on first use.
+struct SampleFonts {
+  script::StatePtr defs = script::CreateState();
+  luakit::Object table;
+  std::map<std::string, SheetFont> sheets;
+
+  bool Load(std::string& why) {
+    if (defs->RunString(ReadSource(VELANDRA_SOURCE_DIR "/content/game/fonts/fonts.lua"), &why) != luakit::RunResult::Ok)
+      return false;
+    table = script::GetGlobal(defs.get(), "FONTS");
+    return true;
+  }
+  // The sheet of a language's font; null (and a failure) when there is none.
+  const SheetFont* Sheet(const std::string& language, const std::string& font) {
+    const std::string file = FontFile(table, language, font);
+    if (file.empty()) {
+      ADD_FAILURE() << language << " has no font " << font;
+      return nullptr;
+    }
+    if (!sheets.count(file)) {
+      std::string why;
+      if (!sheets[file].Load(file, why)) {
+        ADD_FAILURE() << why;
+        sheets.erase(file);
+        return nullptr;
+      }
+    }
+    return &sheets[file];
+  }
+};
+
 // After a language switch the panels draw with that language's fonts (the font definition file
 // names them): every character of every text key of every sample panel has an inked glyph in the
 // font its widget draws with, in English and in Japanese.
 TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
-  // The font definition file: per language, each font name's bitmap file.
-  script::StatePtr defs = script::CreateState();
+  SampleFonts fonts;
   std::string error;
-  ASSERT_EQ(defs->RunString(ReadSource(VELANDRA_SOURCE_DIR "/content/game/fonts/fonts.lua"), &error),
-            luakit::RunResult::Ok)
-      << error;
-  const luakit::Object fontsTable = script::GetGlobal(defs.get(), "FONTS");
-  auto fontFileFor = [&](std::string language, const std::string& font) {
-    luakit::Object set = script::GetField(fontsTable, language);
-    const std::string mapTo = script::GetString(set, "MapTo", "");
-    if (!mapTo.empty()) set = script::GetField(fontsTable, mapTo);
-    for (int i = 1; i <= set.GetCount(); ++i) {
-      const luakit::Object e = set.GetByIndex(i);
-      if (script::GetString(e, "Name", "") == font)
-        return fs::path(script::GetString(e, "Bitmap", "")).stem().string();
-    }
-    return std::string();
-  };
+  ASSERT_TRUE(fonts.Load(error)) << error;
   // The panels' text keys with the font each is drawn in ("smallfont" when the entry names none).
   // The sample panels give an entry's font on the line of its text.
   const std::regex entry("Text = \"([A-Z][A-Z0-9_]+)\"([^\n]*Font = \"([A-Za-z]+)\")?");
@@ -670,37 +734,100 @@ TEST(SampleTexts, EveryCharacterOfThePanelsTextsHasAGlyphInItsLanguagesFont) {
       texts.emplace_back((*it)[1].str(), (*it)[3].matched ? (*it)[3].str() : "smallfont");
   }
   ASSERT_GT(texts.size(), 20u) << "the sample panels were read";
-  std::map<std::string, SheetFont> sheets;
   for (const char* language : {"english", "japanese"}) {
     SCOPED_TRACE(language);
     const std::string bytes = ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin"));
     lang::StrMan table;
     ASSERT_TRUE(table.LoadLanguageData(bytes, language));
     for (const auto& [key, font] : texts) {
-      const std::string file = fontFileFor(language, font);
-      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
-      if (!sheets.count(file)) {
-        std::string why;
-        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
-      }
+      const SheetFont* sheet = fonts.Sheet(language, font);
+      ASSERT_NE(sheet, nullptr);
       const std::u16string text = table.GetText(key);
       ASSERT_FALSE(text.empty()) << key;
       for (char16_t c : text) {
         if (c <= u' ') continue;
-        EXPECT_TRUE(sheets[file].Draws(c)) << key << " in " << file << ": U+" << std::hex << static_cast<int>(c);
+        EXPECT_TRUE(sheet->Draws(c)) << key << " in " << font << ": U+" << std::hex << static_cast<int>(c);
       }
     }
-    // Texts made while the game runs, in no table: figures, prices, times, percentages and the
-    // names players type, in every font of the language.
+    // Scripts and the game draw any text of the table in any font of its language (a goal's line,
+    // a notice, a building's name), and texts made while the game runs, in no table: figures,
+    // prices, times, percentages and the names players type. Every character of them has its
+    // glyph in each font of the language.
+    const std::vector<std::string> tableKeys = TableKeys(language);
+    ASSERT_GT(tableKeys.size(), 100u) << "the table's source was read";
     const std::u16string made = u"0123456789$,.:/%+-()!?'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     for (const char* font : {"bigfont", "mediumfont", "smallfont", "TinyFont", "gamefont"}) {
-      const std::string file = fontFileFor(language, font);
-      ASSERT_FALSE(file.empty()) << language << " has no font " << font;
-      if (!sheets.count(file)) {
-        std::string why;
-        ASSERT_TRUE(sheets[file].Load(file, why)) << why;
-      }
-      for (char16_t c : made) EXPECT_TRUE(sheets[file].Draws(c)) << file << ": " << static_cast<char>(c);
+      const SheetFont* sheet = fonts.Sheet(language, font);
+      ASSERT_NE(sheet, nullptr);
+      std::set<char16_t> missing;
+      for (const std::string& key : tableKeys)
+        for (char16_t c : table.GetText(key))
+          if (c > u' ' && !sheet->Draws(c)) missing.insert(c);
+      for (char16_t c : made)
+        if (!sheet->Draws(c)) missing.insert(c);
+      for (char16_t c : missing) ADD_FAILURE() << font << " lacks U+" << std::hex << static_cast<int>(c);
+    }
+  }
+}
+
+// A text of a sample panel given by its key, with the font it is drawn in and the room its widget
+// gives it on one line, in pixels of the 1024 x 768 game area.
+struct PanelText {
+  std::string where, key, font;
+  float room = 0.0f, height = 0.0f;
+};
+
+void CollectPanelTexts(const luakit::Object& widget, const std::string& panel, std::vector<PanelText>& out) {
+  if (!widget.IsTable()) return;
+  static const std::regex key("[A-Z][A-Z0-9_]+");
+  const std::string text = script::GetString(widget, "Text", "");
+  const bool multiLine = script::GetBool(widget, "MultiLine", false) || script::GetInt(widget, "MultiLine", 0) != 0;
+  if (!multiLine && std::regex_match(text, key)) {
+    const math::Vec2 size = script::GetVec2(widget, "Size", math::Vec2(0.0f, 0.0f));
+    const math::Vec2 border = script::GetVec2(widget, "BorderSize", math::Vec2(0.005f, 0.005f));
+    out.push_back({panel + ":" + script::GetString(widget, "Name", "?"), text,
+                   script::GetString(widget, "Font", "smallfont"), (size.x - 2.0f * border.x) * 1024.0f,
+                   (size.y - 2.0f * border.y) * 768.0f});
+  }
+  const luakit::Object children = script::GetField(widget, "Children");
+  if (children.IsTable())
+    for (int i = 1; i <= children.GetCount(); ++i) CollectPanelTexts(children.GetByIndex(i), panel, out);
+}
+
+// Buttons and labels hold their text on one line in both languages: a text that wraps spills out of
+// its widget over its neighbours ("Menu" and "Pause" once took two lines in Japanese). Widgets tall
+// enough for two lines and texts with lines or parameters of their own are let be.
+TEST(SampleTexts, EveryPanelTextFitsItsWidgetOnOneLineInBothLanguages) {
+  std::vector<PanelText> texts;
+  for (const auto& file : fs::directory_iterator(VELANDRA_SOURCE_DIR "/content/game/ui")) {
+    if (file.path().extension() != ".ui") continue;
+    script::StatePtr state = script::CreateState();
+    std::string error;
+    ASSERT_EQ(state->RunString(ReadSource(file.path()), &error), luakit::RunResult::Ok) << error;
+    CollectPanelTexts(script::GetGlobal(state.get(), "Panel"), file.path().stem().string(), texts);
+  }
+  ASSERT_GT(texts.size(), 50u) << "the sample panels were read";
+  SampleFonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Load(error)) << error;
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    lang::StrMan table;
+    ASSERT_TRUE(table.LoadLanguageData(ReadSource(fs::path(VELANDRA_STRINGS_DIR) / (std::string(language) + ".bin")),
+                                       language));
+    for (const PanelText& t : texts) {
+      const std::u16string text = table.GetText(t.key);
+      // Keys missing from a table are another test's; texts with a parameter or lines of their
+      // own are laid out when filled.
+      if (text.empty() || text.find(u'\n') != std::u16string::npos || text.find(u"%PARAM%") != std::u16string::npos)
+        continue;
+      const SheetFont* sheet = fonts.Sheet(language, t.font);
+      ASSERT_NE(sheet, nullptr) << t.where;
+      // A widget with room for more lines is a page of text, which wraps as it should.
+      if (t.height >= 2.0f * static_cast<float>(sheet->LineHeight())) continue;
+      const int width = sheet->Width(text);
+      EXPECT_LE(static_cast<float>(width), t.room)
+          << t.where << " holds " << t.key << " (" << width << " pixels in " << t.font << ") in " << t.room << " pixels";
     }
   }
 }

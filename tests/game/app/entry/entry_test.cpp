@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/script/scripthelper.h"
+#include "engine/script/table_readers.h"
 #include "game/economy/profile_store.h"
 #include "tests/game/app/game_process.h"
 
@@ -252,66 +257,6 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
   EXPECT_EQ(logs[0], logs[1]);
 }
 
-// Play on the main menu, the first island on the map: the level's screen comes up with its HUD
-// showing the level's name and starting gold; the HUD's pause button pauses and resumes, its menu
-// button ends the level and brings the main menu back, and the game ends cleanly. The run has the
-// profiler on, and its log ends with the island's section times.
-TEST_F(Entry, PlaysTheFirstLevelFromTheMainMenuAndLeavesItAgain) {
-  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
-  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
-  const fs::path base = root / "base";
-  fs::copy_file(archive, base / "velandra.arc");
-  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
-  std::ofstream(base / "clicks.txt") << "# Play, the first island, pause twice, then the menu button\n"
-                                        "5 move 512 238\n"
-                                        "8 click 512 238\n"
-                                        "12 move 512 238\n"
-                                        "14 click 512 238\n"
-                                        "40 move 855 74\n"
-                                        "42 click 855 74\n"
-                                        "50 move 855 74\n"
-                                        "52 click 855 74\n"
-                                        "60 move 855 20\n"
-                                        "62 click 855 20\n";
-  const pid_t pid = Start(base, root / "data", fs::path(),
-                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                           {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
-                           {"VELANDRA_SEED", "99"},
-                           {"VELANDRA_FRAME_TIME", "0.02"},
-                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                           {"VELANDRA_PROFILE", "1"},
-                           {"LC_ALL", "C"}});
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), kRunEnded);
-  const std::string log = Read(root / "data/Tamblex/velandra.log");
-  // The profiler was on: the island's update and draw have their times in the log at exit, and
-  // the GL renderer's draw calls are counted, the island's among the frame's.
-  EXPECT_NE(log.find("Profiler on"), std::string::npos) << log;
-  EXPECT_TRUE(std::regex_search(log, std::regex("Profile over [0-9]+ frames")));
-  for (const char* section : {"IslandUpdate: ", "IslandDraw: "})
-    EXPECT_NE(log.find(section, log.find("Profile over")), std::string::npos) << section;
-  std::smatch counts;
-  ASSERT_TRUE(std::regex_search(log, counts,
-                                std::regex("Counts over [0-9]+ frames \\(total, per frame, peak\\)\n"
-                                           "  DrawCalls: ([0-9]+), [0-9.]+, [0-9]+\n"
-                                           "  IslandDrawCalls: ([0-9]+), [0-9.]+, [0-9]+")))
-      << log;
-  EXPECT_GT(std::stoll(counts[2]), 0);
-  EXPECT_GT(std::stoll(counts[1]), std::stoll(counts[2])) << "the HUD draws beside the island";
-  size_t at = 0;
-  // The HUD shows the level's name and the island's gold in its grouped form.
-  EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
-      << log;
-  for (const char* line : {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded",
-                           "Entering game state game", "Game paused: true", "Game paused: false",
-                           "Exiting game state game", "Entering game state MainMenu", "Shutting down"}) {
-    const size_t next = log.find(line, at);
-    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
-    at = next;
-  }
-  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
-}
-
 // The pixels of a 24- or 32-bit BMP, as the game's screenshots are written; empty when it does not read.
 struct Bitmap {
   int width = 0, height = 0, bytesPerPixel = 0;
@@ -361,6 +306,228 @@ int DifferingPixels(const Bitmap& a, const Bitmap& b) {
       }
     }
   return count;
+}
+
+// A rectangle of the 1024 x 768 game area, in pixels.
+struct Region {
+  std::string name;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Overlaps(const Region& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+Region RegionAt(const std::string& name, float x, float y, float w, float h) {
+  return Region{name, static_cast<int>(std::lround(x * 1024.0f)), static_cast<int>(std::lround(y * 768.0f)),
+                static_cast<int>(std::lround((x + w) * 1024.0f)), static_cast<int>(std::lround((y + h) * 768.0f))};
+}
+
+// The widgets of a sample panel file by name, where they stand on the screen (a child's place is
+// counted from its parent's, the panel's own widgets' from the panel's), and the panel's own widgets that show something: an image, a bar, a
+// check box or a text (a text the game writes at run time included).
+struct PanelRegions {
+  std::map<std::string, Region> regions;
+  std::vector<std::string> shown;
+};
+
+void CollectRegions(const luakit::Object& widget, float px, float py, bool top, PanelRegions& out) {
+  if (!widget.IsTable()) return;
+  const math::Vec2 pos = script::GetVec2(widget, "Pos", math::Vec2(0.0f, 0.0f));
+  const math::Vec2 size = script::GetVec2(widget, "Size", math::Vec2(0.0f, 0.0f));
+  const std::string name = script::GetString(widget, "Name", "");
+  out.regions[name] = RegionAt(name, px + pos.x, py + pos.y, size.x, size.y);
+  const std::string type = script::GetString(widget, "Type", "");
+  if (top && (!script::GetString(widget, "MouseOff", "").empty() || type == "progress" || type == "checkbox" ||
+              !script::GetField(widget, "Text").IsNil()))
+    out.shown.push_back(name);
+  const luakit::Object children = script::GetField(widget, "Children");
+  if (children.IsTable())
+    for (int i = 1; i <= children.GetCount(); ++i)
+      CollectRegions(children.GetByIndex(i), px + pos.x, py + pos.y, false, out);
+}
+
+PanelRegions ReadPanel(const std::string& file) {
+  PanelRegions panel;
+  script::StatePtr state = script::CreateState();
+  std::string error;
+  if (state->RunString(Read(fs::path(VELANDRA_SOURCE_DIR "/content/game/ui") / file), &error) != luakit::RunResult::Ok) {
+    ADD_FAILURE() << file << ": " << error;
+    return panel;
+  }
+  const luakit::Object root = script::GetGlobal(state.get(), "Panel");
+  const math::Vec2 at = script::GetVec2(root, "Pos", math::Vec2(0.0f, 0.0f));
+  const luakit::Object children = script::GetField(root, "Children");
+  for (int i = 1; i <= children.GetCount(); ++i) CollectRegions(children.GetByIndex(i), at.x, at.y, true, panel);
+  return panel;
+}
+
+// Pixels of the region, two pixels in from its edge, that stand out from its background (the
+// commonest brightness there) by at least a quarter of the scale: the ink of a readable text.
+int InkPixels(const Bitmap& shot, const Region& r) {
+  std::map<int, int> histogram;
+  std::vector<int> levels;
+  for (int y = r.y0 + 2; y < r.y1 - 2; ++y)
+    for (int x = r.x0 + 2; x < r.x1 - 2; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int level = static_cast<int>(0.299 * (p >> 16 & 0xFF) + 0.587 * (p >> 8 & 0xFF) + 0.114 * (p & 0xFF));
+      levels.push_back(level);
+      ++histogram[level / 8];
+    }
+  int background = 0, most = 0;
+  for (const auto& [bucket, count] : histogram)
+    if (count > most) most = count, background = bucket * 8 + 4;
+  return static_cast<int>(std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
+}
+
+// Play on the main menu, the first island on the map: the level's screen comes up with its HUD
+// showing the level's name and starting gold; the HUD's speed button turns the island fast and
+// shows it, its pause button pauses and resumes and the consultants panel opens and closes (the
+// speed stays through both), its menu button ends the level
+// and brings the main menu back. There the settings switch the game to Japanese and the island
+// is played again, and the game ends cleanly. The run has the profiler on, and its log ends with
+// the island's section times.
+//
+// The HUD is read from its screenshots in both languages: the regions its panel file gives its
+// widgets, the day timeline above its bar, the advisor's popup where it comes to rest and the
+// notices' stack do not overlap and lie on the screen; each figure, caption and button shows its
+// text readably on what is behind it; the portrait slots show faces; the speed button changes
+// with the speed. Every language has its default font from the start: the log never lacks one.
+TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  const fs::path base = root / "base";
+  fs::copy_file(archive, base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+  const PanelRegions hud = ReadPanel("game_screen.ui");
+  const PanelRegions advisor = ReadPanel("advisor.ui");
+  const PanelRegions notices = ReadPanel("events.ui");
+  auto middle = [](const Region& r) {
+    return std::to_string((r.x0 + r.x1) / 2) + " " + std::to_string((r.y0 + r.y1) / 2);
+  };
+  auto centre = [&](const std::string& name) { return middle(hud.regions.at(name)); };
+  const Region consultantsClose = ReadPanel("consultants.ui").regions.at("btn_close");
+  std::ofstream(base / "clicks.txt")
+      << "# Play, the first island; speed, pause twice, the menu button\n"
+         "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+         "40 move 10 400\n60 screenshot hud_english\n"
+      << "62 move " << centre("gamespeed_3") << "\n64 click " << centre("gamespeed_3") << "\n"
+      << "70 move 10 400\n74 screenshot hud_fast\n"
+      << "80 move " << centre("PauseBtn") << "\n82 click " << centre("PauseBtn") << "\n"
+      << "90 move " << centre("PauseBtn") << "\n92 click " << centre("PauseBtn") << "\n"
+      << "96 move " << centre("ConsultantsBtn") << "\n98 click " << centre("ConsultantsBtn") << "\n"
+      << "102 move 10 400\n104 screenshot consultants_open\n"
+      << "106 move " << middle(consultantsClose) << "\n108 click " << middle(consultantsClose) << "\n"
+      << "116 move 10 400\n120 screenshot hud_resumed\n"
+      << "126 move " << centre("MenuBtn") << "\n128 click " << centre("MenuBtn") << "\n"
+      << "# Settings, Language, Japanese, OK, Resume; Play and the island again, the menu button\n"
+         "180 move 512 292\n182 click 512 292\n230 move 512 577\n232 click 512 577\n"
+         "280 move 461 408\n282 click 461 408\n320 move 461 484\n322 click 461 484\n"
+         "360 move 512 684\n362 click 512 684\n410 move 512 238\n412 click 512 238\n"
+         "440 move 512 238\n442 click 512 238\n480 move 10 400\n600 screenshot hud_japanese\n"
+      << "610 move " << centre("MenuBtn") << "\n612 click " << centre("MenuBtn") << "\n";
+  const pid_t pid = Start(base, root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "660"},
+                           {"VELANDRA_SEED", "99"},
+                           {"VELANDRA_FRAME_TIME", "0.05"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"VELANDRA_PROFILE", "1"},
+                           {"LC_ALL", "C"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  // The profiler was on: the island's update and draw have their times in the log at exit, and
+  // the GL renderer's draw calls are counted, the island's among the frame's.
+  EXPECT_NE(log.find("Profiler on"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Profile over [0-9]+ frames")));
+  for (const char* section : {"IslandUpdate: ", "IslandDraw: "})
+    EXPECT_NE(log.find(section, log.find("Profile over")), std::string::npos) << section;
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(log, counts,
+                                std::regex("Counts over [0-9]+ frames \\(total, per frame, peak\\)\n"
+                                           "  DrawCalls: ([0-9]+), [0-9.]+, [0-9]+\n"
+                                           "  IslandDrawCalls: ([0-9]+), [0-9.]+, [0-9]+")))
+      << log;
+  EXPECT_GT(std::stoll(counts[2]), 0);
+  EXPECT_GT(std::stoll(counts[1]), std::stoll(counts[2])) << "the HUD draws beside the island";
+  size_t at = 0;
+  // The HUD shows the level's name and the island's gold in its grouped form.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
+      << log;
+  for (const char* line : {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded",
+                           "Entering game state game", "Game paused: true", "Game paused: false",
+                           "Exiting game state game", "Entering game state MainMenu", "Level level_1 loaded",
+                           "Entering game state game", "Exiting game state game", "Shutting down"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  EXPECT_EQ(log.find("Invalid default font!"), std::string::npos) << "each language has its default font";
+
+  // The regions: the HUD's widgets that show something, less the ones that stand over the island
+  // where it points (the info button) or show only while the view scrolls; the two info panels
+  // share their place and show one at a time.
+  std::vector<Region> regions;
+  for (const std::string& name : hud.shown)
+    if (name.rfind("scrollarrow_", 0) != 0 && name != "info_button_bg" && name != "info_tourist")
+      regions.push_back(hud.regions.at(name));
+  ASSERT_GT(regions.size(), 40u) << "the HUD's panel file was read";
+  // The day timeline draws its ticks and medal marks (32 pixels wide) in the 48 pixels above its bar.
+  const Region bar = hud.regions.at("daygoal_box");
+  for (Region& r : regions)
+    if (r.name == "daygoal_box") r = Region{"day timeline", bar.x0 - 16, bar.y0 - 48, bar.x1 + 16, bar.y1};
+  // The advisor's popup comes to rest against the right edge.
+  Region popup = advisor.regions.at("advisor_bg");
+  popup = Region{"advisor popup", 1024 - (popup.x1 - popup.x0), popup.y0, 1024, popup.y1};
+  regions.push_back(popup);
+  // Notices stack upwards from 520 pixels across and 0.7967 of the height, five at most.
+  const Region notice = notices.regions.at("event_1");
+  const int noticeHeight = notice.y1 - notice.y0, noticeTop = static_cast<int>(std::lround(0.7967 * 768));
+  regions.push_back(Region{"notices", 520, noticeTop - 5 * noticeHeight, 520 + notice.x1 - notice.x0, noticeTop});
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const Region& r = regions[i];
+    EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= 1024 && r.y1 <= 768) << r.name << " runs off the screen";
+    for (size_t j = i + 1; j < regions.size(); ++j)
+      EXPECT_FALSE(r.Overlaps(regions[j])) << r.name << " overlaps " << regions[j].name;
+  }
+
+  const Bitmap english = ReadBitmap(base / "hud_english.bmp");
+  const Bitmap fast = ReadBitmap(base / "hud_fast.bmp");
+  const Bitmap resumed = ReadBitmap(base / "hud_resumed.bmp");
+  const Bitmap japanese = ReadBitmap(base / "hud_japanese.bmp");
+  for (const Bitmap* shot : {&english, &fast, &resumed, &japanese}) {
+    ASSERT_EQ(shot->width, 1024);
+    ASSERT_EQ(shot->height, 768);
+  }
+  auto pixels = [](const Bitmap& shot, const Region& r) {
+    std::vector<uint32_t> all;
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x) all.push_back(shot.At(x, y));
+    return all;
+  };
+  for (const auto& [language, shot] : {std::pair<const char*, const Bitmap*>{"english", &english}, {"japanese", &japanese}}) {
+    SCOPED_TRACE(language);
+    for (const char* name : {"level_name", "gold_amount", "wood_amount", "daycurrent_box", "fun_txt", "fun_box",
+                             "refreshment_txt", "refreshment_box", "eco_txt", "eco_box", "popularity_txt",
+                             "popularity_box", "population_txt", "population_box", "occupancy_txt", "occupancy_box",
+                             "jungles_txt", "jungles_box", "staffing_housekeeping_txt", "staffing_housekeeping_box",
+                             "staffing_kitchen_txt", "staffing_kitchen_box", "staffing_service_txt",
+                             "staffing_service_box", "PauseBtn", "MenuBtn"})
+      EXPECT_GE(InkPixels(*shot, hud.regions.at(name)), 6) << name << " cannot be read";
+    // A tourist's face (its skin) in the first portrait slot.
+    const std::vector<uint32_t> slot = pixels(*shot, hud.regions.at("Slot_1"));
+    EXPECT_TRUE(std::any_of(slot.begin(), slot.end(), [](uint32_t p) {
+      return std::abs(static_cast<int>(p >> 16 & 0xFF) - 224) < 12 && std::abs(static_cast<int>(p >> 8 & 0xFF) - 172) < 12;
+    })) << "the first portrait slot is empty";
+  }
+  // The captions changed language; the speed button shows the speed, and pausing keeps it.
+  EXPECT_NE(pixels(english, hud.regions.at("fun_txt")), pixels(japanese, hud.regions.at("fun_txt")));
+  const Region speed = hud.regions.at("gamespeed_3");
+  EXPECT_NE(pixels(english, speed), pixels(fast, speed));
+  EXPECT_EQ(pixels(fast, speed), pixels(resumed, speed));
+  // The consultants panel was open, and its close button shut it.
+  const Bitmap consultants = ReadBitmap(base / "consultants_open.bmp");
+  ASSERT_EQ(consultants.width, 1024);
+  EXPECT_NE(pixels(consultants, consultantsClose), pixels(resumed, consultantsClose));
 }
 
 // Settings, then ten times Credits and Back: the popup comes back whole every time, its panel
@@ -837,7 +1004,7 @@ TEST_F(Entry, TheRoadButtonLaysARoadThatTheSavedIslandKeeps) {
                                        << (pressRoadButton ? "40 move 32 712\n42 click 32 712\n" : "")
                                        << "50 move 255 600\n52 down left 255 600\n56 move 320 600\n"
                                           "60 move 400 600\n64 move 450 600\n68 up left 450 600\n"
-                                          "80 move 855 20\n82 click 855 20\n";
+                                          "80 move 970 685\n82 click 970 685\n";
     const pid_t pid = Start(base, root / "data", fs::path(),
                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                              {"VELANDRA_QUIT_AFTER_FRAMES", "100"},

@@ -62,8 +62,8 @@ const char* kMainRoad =
     "982 click 512 400\n"
     "1020 move 512 646\n"
     "1080 click 512 646\n"
-    "1140 move 845 23\n"
-    "1145 click 845 23\n"
+    "1140 move 970 685\n"
+    "1145 click 970 685\n"
     "1180 move 512 399\n"
     "1185 click 512 399\n"
     "1230 move 512 630\n"
@@ -153,7 +153,8 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
   for (const char* line :
        {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "The HUD shows day 2",
         "Notice NEW_DAY_P%2 clicked", "Advisor shows TUT_L1_BUILD", "Completed Goal: L1_KITCHEN",
-        "Completed Goal: L1_CABINS", "UI panel summary_stage loaded", "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
+        // The second cabin on the road completes the cabins and their connection in one pass.
+        "Completed Goal: L1_CONNECT", "UI panel summary_stage loaded", "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
         "UI panel summary_map loaded", "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded",
         "Exiting game state game", "High-score table of 1 rows, best", "Trophy 1 has flown into its place",
         "The map offers level_1 level_2  [", "Shutting down"}) {

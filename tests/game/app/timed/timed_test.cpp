@@ -30,14 +30,14 @@ const char* kTimedClicks =
     "8 click 512 238\n"
     "12 move 512 346\n"
     "14 click 512 346\n"
-    "40 move 783 73\n"
-    "42 click 783 73\n"
+    "40 move 850 71\n"
+    "42 click 850 71\n"
     "46 move 500 450\n";
 
-// Seven days on the island's own clock at top speed, the advisor's opening message holding the
-// island for a while: about 6,000 frames of 0.1 s, then the second the timed level waits before
-// it ends.
-constexpr int kFrames = 6400;
+// Seven days on the island's own clock at top speed (a day is 12 units of 10 s, at speed 4 300
+// frames of 0.1 s: the timed island has no incident whose warning would drop the speed), about
+// 2,150 frames, then the second the timed level waits before it ends.
+constexpr int kFrames = 2300;
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -46,10 +46,7 @@ std::vector<std::string> Words(const std::string& text) {
   return out;
 }
 
-// Off until the run reaches its seventh day: on the island's own day clock the level reaches only
-// its sixth day in 6,400 frames, whether or not the speed button is pressed, so the input or the
-// speed the run relies on has to be found again first.
-TEST_F(Timed, DISABLED_TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
+TEST_F(Timed, TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   testhttp::BypassProxies();
   std::mutex lock;

@@ -294,7 +294,8 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
   // The level's record gives the gold to start with; the first open goal gives the player level.
   EXPECT_EQ(island->GoldCount(), 1000);
   EXPECT_EQ(store->GetInt(profile_value::kPlayerLevel), 1);
-  EXPECT_EQ(DescribeStage(*island->Goals()), "L1_KITCHEN- 0/1 L1_CABINS- 1/2 L1_WORKSHOP+ 1/1 L1_CONNECT+ 1/1 ");
+  // The level's own workshop and cabin complete no goal: each is earned by building.
+  EXPECT_EQ(DescribeStage(*island->Goals()), "L1_KITCHEN- 0/1 L1_CABINS- 1/2 L1_CONNECT- 1/1 ");
 
   PlayTheFirstLevel();
   ASSERT_TRUE(island->IsLevelComplete()) << "after five minutes: " << DescribeStage(*island->Goals()) << "gold "
@@ -303,9 +304,9 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
   EXPECT_GE(island->GoldCount(), 2000);
   EXPECT_GE(island->population, 20);
   const std::vector<std::string> done = CompletedGoals(*island->Goals());
-  for (const char* goal : {"L1_KITCHEN", "L1_CABINS", "L1_WORKSHOP", "L1_CONNECT", "L1_BUILDNEW", "L1_EARN", "L1_TOURISTS"})
+  for (const char* goal : {"L1_KITCHEN", "L1_CABINS", "L1_CONNECT", "L1_BUILDNEW", "L1_EARN", "L1_TOURISTS"})
     EXPECT_NE(std::find(done.begin(), done.end(), goal), done.end()) << goal;
-  EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_CABINS\",\"GOAL_L1_CABINS\")"), 1);
+  EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_CONNECT\",\"GOAL_L1_CONNECT\")"), 1);
   EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_TOURISTS\",\"GOAL_L1_TOURISTS\")"),
             1);
 }
