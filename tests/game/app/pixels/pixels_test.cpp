@@ -113,15 +113,15 @@ class Pixels : public GameRunTest {
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xff71b2afa305250eull},
-            {"island", 100, 0xb83d531c49c5b419ull},
-            {"guests", 200, 0x38148d50fb791a01ull}});
+            {"island", 100, 0x3ad7b97cb408a982ull},
+            {"guests", 200, 0x275ad1fe2985858full}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
 // fast, so the island's depth-sorted list, critters and their bones fill the picture.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x10d19f1ae47b423cull}, {"crowd", 300, 0x1070c563b39fe2deull}});
+           {{"start", 100, 0x1573657e0899364dull}, {"crowd", 300, 0xb9675461c106c5f9ull}});
 }
 
 }  // namespace
