@@ -30,7 +30,7 @@ const char* kInput =
     "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
     "60 move 512 669\n62 click 512 669\n90 move 512 669\n92 click 512 669\n150 move 900 700\n"
     "398 move 512 461\n400 click 512 461\n410 move 900 700\n";
-const char* kTopSpeed = "94 move 783 73\n96 click 783 73\n98 move 900 700\n";
+const char* kTopSpeed = "94 move 850 71\n96 click 850 71\n98 move 900 700\n";
 
 // The rows of the profiler's report: name -> {total, per frame, peak, p99, CPU total, CPU peak,
 // CPU p99}; counts fill the first three.
