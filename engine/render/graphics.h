@@ -221,6 +221,12 @@ class Graphics {
   int32_t FrameCounter() const { return frameCounter_; }
   int32_t PrimitivesThisFrame() const { return primitivesThisFrame_; }
   int32_t DrawCallsThisFrame() const { return drawCallsThisFrame_; }
+  // The draws that reached the device this frame: a renderer that gathers draws into runs
+  // counts its runs (the one it still holds among them), otherwise every draw.
+  virtual int32_t DeviceDrawsThisFrame() const { return drawCallsThisFrame_; }
+  // Sends whatever draws the renderer holds back, so that a caller timing its drawing pays for
+  // its own.
+  virtual void FlushDraws() {}
   int32_t CardClass() const { return cardClass_; }
   const std::vector<ImageCache*>& ImageCaches() const { return imageCaches_; }
   const std::vector<AVI*>& Videos() const { return videos_; }

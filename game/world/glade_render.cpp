@@ -106,7 +106,7 @@ void VDAGlade::RenderGround() {
 void VDAGlade::Render() {
   ProfileScope profile("IslandDraw");
   Graphics* g = GetGraphics();
-  const int32_t drawCallsBefore = g ? g->DrawCallsThisFrame() : 0;
+  const int32_t drawCallsBefore = g ? g->DeviceDrawsThisFrame() : 0;
   environmentScene_->DrawBelow(1.0f);
   levelScene_->DrawBelow(1.0f);
   RenderGround();
@@ -134,9 +134,11 @@ void VDAGlade::Render() {
   if (brush_) brush_->Render(camera_);
   // The goals' debug overlay, once per frame over everything.
   if (goalManager_) RenderGoals(*goalManager_);
+  // The renderer holds the last run of draws back; the island pays for sending its own.
+  if (g) g->FlushDraws();
   // The number of island draws lets a report give means over the island's frames alone.
   util::Profiler::Instance().AddCount("IslandDraws", 1);
-  if (g) util::Profiler::Instance().AddCount("IslandDrawCalls", g->DrawCallsThisFrame() - drawCallsBefore);
+  if (g) util::Profiler::Instance().AddCount("IslandDrawCalls", g->DeviceDrawsThisFrame() - drawCallsBefore);
 }
 
 void VDAGlade::RenderInterface() {

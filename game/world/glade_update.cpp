@@ -97,7 +97,7 @@ void VDAGlade::ClockConstants(float& timeUnit, int32_t& dayUnits) {
   if ((!(timeUnit > 0.0f) || dayUnits <= 0) && !clockWarned_) {
     clockWarned_ = true;
     LOG_ERROR("TimeUnit " << constants.Int(kTimeUnit) << " or DayUnits " << dayUnits
-                                   << " is not above 0; the island's clock stands still");
+                          << " is not above 0; the island's clock stands still");
   }
   if (timeUnit > 0.0f && timeUnit != timeUnitCounter_.duration) {
     timeUnitCounter_.duration = timeUnit;
@@ -168,7 +168,10 @@ void VDAGlade::Update(float dt) {
   if (!(dt > 0.0f)) dt = 0.0f;
   if (dt > kMaxFrame) dt = kMaxFrame;
   // Tools, the editor and the last frame may have changed tiles directly.
-  graph_->TilesMayHaveChanged();
+  {
+    ProfileScope tiles("IslandUpdateTiles");
+    graph_->TilesMayHaveChanged();
+  }
   IslandWindow& window = Window();
   IslandFrameHud* hud = frameHooks_.hud;
   IslandAdvisor* advisor = frameHooks_.advisor;
@@ -190,6 +193,7 @@ void VDAGlade::Update(float dt) {
   // 4-7: what pauses the simulation, and its edges.
   bool paused = window.IsHelpPopupOpen() || window.IsScoreRequestRunning();
   if (hud) {
+    ProfileScope hudScope("IslandUpdateHud");
     hud->SetResourceCounts(GoldCount(), Resources().GetResourceC("Wood"));
     hud->Update(dt);
     if (hud->IsBlocking()) paused = true;
@@ -202,11 +206,14 @@ void VDAGlade::Update(float dt) {
 
   const float scaled = factor * dt;
   // 8-10: the game mode, the camera (unscaled), the backdrops.
-  if (!paused && !frozen && gameMode_) gameMode_->Update(scaled);
-  UpdateCamera(dt);
-  if (!paused) {
-    environmentScene_->Update(scaled);
-    levelScene_->Update(scaled);
+  {
+    ProfileScope scenes("IslandUpdateScenes");
+    if (!paused && !frozen && gameMode_) gameMode_->Update(scaled);
+    UpdateCamera(dt);
+    if (!paused) {
+      environmentScene_->Update(scaled);
+      levelScene_->Update(scaled);
+    }
   }
 
   float timeUnit = 0.0f;
@@ -229,21 +236,32 @@ void VDAGlade::Update(float dt) {
         tick = true;
       }
     }
-    if (frameHooks_.living) frameHooks_.living->UpdateCritters(scaled);
+    // The long update frames are told apart by the profile's sections.
+    if (frameHooks_.living) {
+      ProfileScope critters("IslandUpdateCritters");
+      frameHooks_.living->UpdateCritters(scaled);
+    }
     // By index from the last: members added meanwhile wait a frame, none leaves before the
     // removal pass.
-    for (size_t i = buildingList_.size(); i-- > 0;) {
-      if (i >= buildingList_.size()) continue;
-      VDABuilding* b = buildingList_[i];
-      b->Update(scaled);
-      if (tick) b->OnTimeUnit();
+    {
+      ProfileScope buildings("IslandUpdateBuildings");
+      for (size_t i = buildingList_.size(); i-- > 0;) {
+        if (i >= buildingList_.size()) continue;
+        VDABuilding* b = buildingList_[i];
+        b->Update(scaled);
+        if (tick) b->OnTimeUnit();
+      }
     }
-    UpdatePlants(scaled);
-    if (frameHooks_.living) {
-      frameHooks_.living->UpdateTrash(scaled);
-      frameHooks_.living->UpdateWildlifeBodies(dt);
+    {
+      ProfileScope nature("IslandUpdatePlantsAndTrash");
+      UpdatePlants(scaled);
+      if (frameHooks_.living) {
+        frameHooks_.living->UpdateTrash(scaled);
+        frameHooks_.living->UpdateWildlifeBodies(dt);
+      }
     }
     if (tick) {
+      ProfileScope tickActions("IslandUpdateTick");
       TickActions(scaled);
     } else if (population > capacity) {
       overpopulationCounter_.Update(scaled);
@@ -254,6 +272,7 @@ void VDAGlade::Update(float dt) {
         if (hooks_.hud) hooks_.hud->SetPopulationAndOccupancy(population, capacity);
       }
     }
+    ProfileScope goals("IslandUpdateGoalsAndHelpers");
     if (goalManager_) PollGoals(*goalManager_, scaled);
     consultants_->Update(scaled);
     textFx_->Update(dt);
@@ -264,11 +283,17 @@ void VDAGlade::Update(float dt) {
   }
 
   // 15-18: the tool, hover, the states and the removal pass.
-  UpdateBrush(dt);
-  RefreshSelectionMarker();
-  if (!paused) TrackHover();
-  RefreshBuildingStates(false);
-  RemoveDeadObjects();
+  {
+    ProfileScope pointer("IslandUpdatePointer");
+    UpdateBrush(dt);
+    RefreshSelectionMarker();
+    if (!paused) TrackHover();
+  }
+  {
+    ProfileScope states("IslandUpdateStates");
+    RefreshBuildingStates(false);
+    RemoveDeadObjects();
+  }
 
   // 19-23: completion, the day end, trophies.
   if (paused || frozen) return;
@@ -364,8 +389,7 @@ void VDAGlade::StartNewDayInternal() {
   // score; the day and its statistics still move on, or the next day would repeat this one.
   const bool handled = gameMode_ && gameMode_->OnDayEnd();
   if (!handled && statistics_) statistics_->SubmitDayScore(cheatEnabled_);
-  if (!(gameMode_ && gameMode_->IsFinished()))
-    PostNotice("info", "NEW_DAY_P%" + std::to_string(day_ + 2), "");
+  if (!(gameMode_ && gameMode_->IsFinished())) PostNotice("info", "NEW_DAY_P%" + std::to_string(day_ + 2), "");
   StartNewDay();
 }
 

@@ -19,6 +19,10 @@ struct GlFunctions {
   PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
   PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
   PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
 };
 GlFunctions g_fn;
 
@@ -152,6 +156,14 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
     SDL_GL_DeleteContext(ctx);
     return false;
   }
+  if (!Load(g_fn.GenBuffers, "glGenBuffers", "glGenBuffersARB") ||
+      !Load(g_fn.DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB") ||
+      !Load(g_fn.BindBuffer, "glBindBuffer", "glBindBufferARB") ||
+      !Load(g_fn.BufferData, "glBufferData", "glBufferDataARB")) {
+    error = "OpenGL lacks vertex buffer objects";
+    SDL_GL_DeleteContext(ctx);
+    return false;
+  }
   bool fbo = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
              Load(g_fn.GenFramebuffers, "glGenFramebuffers") && Load(g_fn.DeleteFramebuffers, "glDeleteFramebuffers") &&
              Load(g_fn.BindFramebuffer, "glBindFramebuffer") &&
@@ -201,6 +213,12 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
     unitTexture_[u] = 0;
     combinerValid_[u] = false;
   }
+  GLuint buffers[2] = {0, 0};
+  g_fn.GenBuffers(2, buffers);
+  vertexBuffer_ = buffers[0];
+  indexBuffer_ = buffers[1];
+  pending_.clear();
+  pendingCount_ = 0;
   const uint32_t white = 0xFFFFFFFFu;
   whiteTexture_ = CreateTexture(1, 1, &white);
   textures_.erase(whiteTexture_);  // not counted among the engine's textures
@@ -220,6 +238,10 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
 
 void Device::Detach() {
   if (!context_) return;
+  Flush();
+  const GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
+  g_fn.DeleteBuffers(2, buffers);
+  vertexBuffer_ = indexBuffer_ = 0;
   if (whiteTexture_) {
     GLuint t = whiteTexture_;
     glDeleteTextures(1, &t);
@@ -247,6 +269,7 @@ void Device::SetSwapInterval(int interval) {
 
 void Device::Present() {
   if (!context_) return;
+  Flush();
   // A swap to a screen sends the frame to the rasteriser; one to an off-screen surface does
   // not, and every presented frame would then wait, unseen, until the context is destroyed.
   glFlush();
@@ -255,6 +278,7 @@ void Device::Present() {
 
 void Device::OnResize() {
   if (!context_) return;
+  Flush();
   UpdateOutput();
   if (framebuffer_ != 0) return;
   targetWidth_ = logicalWidth_ > 0 ? logicalWidth_ : outW_;
@@ -322,6 +346,7 @@ void Device::ClearOutsideOutput() {
   int dw = 0, dh = 0;
   DrawableSize(dw, dh);
   if (!context_ || framebuffer_ != 0 || (outW_ == dw && outH_ == dh)) return;
+  Flush();
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -330,6 +355,7 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
   width = outW_;
   height = outH_;
   if (!context_ || outW_ <= 0 || outH_ <= 0) return false;
+  Flush();
   out.assign(static_cast<size_t>(outW_) * outH_, 0);
   const uint32_t saved = framebuffer_;
   if (saved != 0) g_fn.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -345,10 +371,12 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
 }
 
 void Device::Finish() {
+  Flush();
   if (context_) glFinish();
 }
 
 void Device::InvalidateState() {
+  Flush();
   stagesDirty_ = true;
   projectionMode_ = -1;
   activeUnit_ = -1;
@@ -370,39 +398,48 @@ void Device::InvalidateState() {
 }
 
 void Device::SetAlphaBlend(bool on) {
+  Flush();
   ++stateChanges;
   on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
 }
 void Device::SetAlphaTest(bool on) {
+  Flush();
   ++stateChanges;
   on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
 }
 void Device::SetAlphaRef(uint32_t ref) {
+  Flush();
   ++stateChanges;
   glAlphaFunc(GL_GREATER, static_cast<float>(std::min<uint32_t>(ref, 255)) / 255.0f);
 }
 void Device::SetLighting(bool on) {
+  Flush();
   ++stateChanges;
   on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
 }
 void Device::SetDepthWrite(bool on) {
+  Flush();
   ++stateChanges;
   glDepthMask(on ? GL_TRUE : GL_FALSE);
 }
 void Device::SetDepthTest(bool on) {
+  Flush();
   ++stateChanges;
   on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
 }
 void Device::SetBlendFunc(Blend src, Blend dst) {
+  Flush();
   ++stateChanges;
   glBlendFunc(BlendToGl(src), BlendToGl(dst));
 }
 void Device::SetCull(Cull mode) {
+  Flush();
   ++stateChanges;
   cull_ = mode;
   ApplyCull();
 }
 void Device::SetTextureFactor(uint32_t argb) {
+  Flush();
   const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                       (argb >> 24) / 255.0f};
   for (int u = 0; u < kStages; ++u) {
@@ -427,6 +464,7 @@ void Device::ApplyCull() {
 
 void Device::SetStageState(int stage, StageState state, uint32_t value) {
   if (stage < 0 || stage >= kStages) return;
+  if (StageValue(stage, state) != value) Flush();
   Stage& s = stages_[stage];
   switch (state) {
     case StageState::ColorOp: s.colorOp = value; break;
@@ -463,6 +501,7 @@ uint32_t Device::StageValue(int stage, StageState state) const {
 void Device::BindTexture(int stage, uint32_t texture) {
   if (stage < 0 || stage >= kStages) return;
   if (stages_[stage].texture == texture) return;
+  Flush();
   stages_[stage].texture = texture;
   stagesDirty_ = true;
 }
@@ -531,6 +570,7 @@ void Device::ApplyStages() {
 }
 
 void Device::SetViewport(int x, int y, int width, int height) {
+  Flush();
   vx_ = x;
   vy_ = y;
   vw_ = std::max(width, 0);
@@ -554,6 +594,8 @@ void Device::ApplyViewport() {
 
 void Device::SetTransform(Transform which, const float matrix[16]) {
   float* dst = which == Transform::World ? world_ : which == Transform::View ? view_ : projection_;
+  if (std::memcmp(dst, matrix, sizeof(float) * 16) == 0) return;
+  Flush();
   std::memcpy(dst, matrix, sizeof(float) * 16);
   if (projectionMode_ == 1) projectionMode_ = -1;
 }
@@ -587,6 +629,7 @@ void Device::ApplyProjection(bool world) {
 
 void Device::Clear(uint32_t argb) {
   if (!context_) return;
+  Flush();
   int gx, gy, gw, gh;
   ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
   glEnable(GL_SCISSOR_TEST);
@@ -602,72 +645,131 @@ void Device::Draw(const void* vertices, int vertexCount, const VertexLayout& lay
   DrawRange(vertices, 0, vertexCount, layout, kind, indices, indexCount);
 }
 
-// Array pointers are set only when the base or the layout changes: consecutive draws from
-// one buffer arena then cost a single glDrawArrays each.
-void Device::DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout, Primitive kind,
-                       const uint16_t* indices, int indexCount) {
-  if (!context_ || !vertices || vertexCount <= 0 || first < 0) return;
-  if (indices && indexCount <= 0) return;
-  ApplyStages();
-  ApplyProjection(layout.positionComponents == 3);
-  const auto* base = static_cast<const uint8_t*>(vertices);
+namespace {
+bool SameLayout(const VertexLayout& a, const VertexLayout& b) {
+  return a.stride == b.stride && a.positionComponents == b.positionComponents && a.colorOffset == b.colorOffset &&
+         a.uvOffset == b.uvOffset && a.uv2Offset == b.uv2Offset;
+}
+
+// Direct3D's ARGB colour as GL's RGBA bytes, for GL without BGRA vertex arrays.
+void SwizzleColours(uint8_t* base, int count, const VertexLayout& layout) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t* at = base + static_cast<size_t>(i) * layout.stride + layout.colorOffset;
+    uint32_t c;
+    std::memcpy(&c, at, 4);
+    at[0] = static_cast<uint8_t>(c >> 16);
+    at[1] = static_cast<uint8_t>(c >> 8);
+    at[2] = static_cast<uint8_t>(c);
+    at[3] = static_cast<uint8_t>(c >> 24);
+  }
+}
+}  // namespace
+
+void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout) {
+  const size_t bytes = static_cast<size_t>(vertexCount) * static_cast<size_t>(layout.stride);
   const bool swizzle = !info_.bgraVertexColors;
-  const bool same = arraysValid_ && !swizzle && arraysBase_ == base && arraysLayout_.stride == layout.stride &&
-                    arraysLayout_.positionComponents == layout.positionComponents &&
-                    arraysLayout_.colorOffset == layout.colorOffset && arraysLayout_.uvOffset == layout.uvOffset &&
-                    arraysLayout_.uv2Offset == layout.uv2Offset && arraysUnits_[0] == unitEnabled_[0] &&
+  if (swizzle) {
+    staging_.assign(base, base + bytes);
+    SwizzleColours(staging_.data(), vertexCount, layout);
+    base = staging_.data();
+  }
+  g_fn.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  g_fn.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), base, GL_STREAM_DRAW);
+  // The pointers name the buffer, not its storage: they stay right across uploads of one layout.
+  const bool same = arraysValid_ && SameLayout(arraysLayout_, layout) && arraysUnits_[0] == unitEnabled_[0] &&
                     arraysUnits_[1] == unitEnabled_[1];
   if (!same) {
-    glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, base);
+    const auto at = [](int offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
+    glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, at(0));
     glEnableClientState(GL_COLOR_ARRAY);
-    if (!swizzle) {
-      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, layout.stride, base + layout.colorOffset);
-    } else {
-      const int total = first + vertexCount;
-      swizzle_.resize(static_cast<size_t>(total) * 4);
-      for (int i = 0; i < total; ++i) {
-        uint32_t c;
-        std::memcpy(&c, base + static_cast<size_t>(i) * layout.stride + layout.colorOffset, 4);
-        swizzle_[i * 4 + 0] = static_cast<uint8_t>(c >> 16);
-        swizzle_[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
-        swizzle_[i * 4 + 2] = static_cast<uint8_t>(c);
-        swizzle_[i * 4 + 3] = static_cast<uint8_t>(c >> 24);
-      }
-      glColorPointer(4, GL_UNSIGNED_BYTE, 0, swizzle_.data());
-    }
+    if (swizzle)
+      glColorPointer(4, GL_UNSIGNED_BYTE, layout.stride, at(layout.colorOffset));
+    else
+      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, layout.stride, at(layout.colorOffset));
     for (int u = 0; u < kStages; ++u) {
       const int offset = u == 0 ? layout.uvOffset : (layout.uv2Offset >= 0 ? layout.uv2Offset : layout.uvOffset);
       g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
       if (unitEnabled_[u] && offset >= 0) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, layout.stride, base + offset);
+        glTexCoordPointer(2, GL_FLOAT, layout.stride, at(offset));
       } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       }
     }
     g_fn.ClientActiveTexture(GL_TEXTURE0);
     arraysValid_ = true;
-    arraysBase_ = base;
     arraysLayout_ = layout;
     arraysUnits_[0] = unitEnabled_[0];
     arraysUnits_[1] = unitEnabled_[1];
   }
+  // Nothing else in the process draws from client memory with this buffer still bound.
+  g_fn.BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount) {
   if (indices) {
-    glDrawElements(PrimitiveToGl(kind), indexCount, GL_UNSIGNED_SHORT, indices);
+    g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    g_fn.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
+    glDrawElements(PrimitiveToGl(kind), indexCount, GL_UNSIGNED_SHORT, nullptr);
+    g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++drawCalls;
   } else if (kind == Primitive::Triangles) {
     // The software rasteriser spends about twice as much time per vertex on a triangle list of
     // more than about 4,000 vertices as on a shorter one (measured with the sprite batch
     // benchmark); pieces of whole triangles, drawn in order, put down the same pixels.
-    for (int done = 0; done < vertexCount; done += kTrianglesChunk)
+    for (int done = 0; done < vertexCount; done += kTrianglesChunk) {
       glDrawArrays(GL_TRIANGLES, first + done, std::min(kTrianglesChunk, vertexCount - done));
+      ++drawCalls;
+    }
   } else {
     glDrawArrays(PrimitiveToGl(kind), first, vertexCount);
+    ++drawCalls;
   }
-  ++drawCalls;
+}
+
+void Device::DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout, Primitive kind,
+                       const uint16_t* indices, int indexCount) {
+  if (!context_ || !vertices || vertexCount <= 0 || first < 0) return;
+  if (indices && indexCount <= 0) return;
+  Flush();
+  ApplyStages();
+  ApplyProjection(layout.positionComponents == 3);
+  const auto* base = static_cast<const uint8_t*>(vertices);
+  if (indices) {
+    // Indices count from the array's start: the whole array goes up.
+    StreamVertices(base, first + vertexCount, layout);
+    DrawStreamed(kind, 0, 0, indices, indexCount);
+  } else {
+    StreamVertices(base + static_cast<size_t>(first) * layout.stride, vertexCount, layout);
+    DrawStreamed(kind, 0, vertexCount, nullptr, 0);
+  }
+}
+
+void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout) {
+  if (!context_ || !vertices || vertexCount <= 0) return;
+  // A run that grew past what one upload should carry goes on its own first.
+  constexpr int kRunLimit = 1 << 16;
+  if (pendingCount_ > 0 && (!SameLayout(pendingLayout_, layout) || pendingCount_ + vertexCount > kRunLimit)) Flush();
+  const auto* base = static_cast<const uint8_t*>(vertices);
+  pending_.insert(pending_.end(), base, base + static_cast<size_t>(vertexCount) * layout.stride);
+  pendingLayout_ = layout;
+  pendingCount_ += vertexCount;
+}
+
+void Device::Flush() {
+  if (pendingCount_ <= 0) return;
+  const int count = pendingCount_;
+  pendingCount_ = 0;
+  ApplyStages();
+  ApplyProjection(pendingLayout_.positionComponents == 3);
+  StreamVertices(pending_.data(), count, pendingLayout_);
+  DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0);
+  pending_.clear();
 }
 
 uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
   if (!context_ || width <= 0 || height <= 0 || width > info_.maxTextureSize || height > info_.maxTextureSize) return 0;
+  Flush();
   GLuint t = 0;
   glGenTextures(1, &t);
   if (!t) return 0;
@@ -699,6 +801,7 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
 void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height, const uint32_t* pixels) {
   auto it = textures_.find(texture);
   if (!context_ || it == textures_.end() || !pixels) return;
+  Flush();
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > it->second.width || y + height > it->second.height)
     return;
   SelectUnit(0);
@@ -711,6 +814,7 @@ void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height
 void Device::DeleteTexture(uint32_t texture) {
   auto it = textures_.find(texture);
   if (!context_ || it == textures_.end()) return;
+  Flush();
   textures_.erase(it);
   GLuint t = texture;
   glDeleteTextures(1, &t);
@@ -732,6 +836,7 @@ bool Device::TextureSize(uint32_t texture, int& width, int& height) const {
 bool Device::ReadTexture(uint32_t texture, std::vector<uint32_t>& out) {
   auto it = textures_.find(texture);
   if (!context_ || it == textures_.end()) return false;
+  Flush();
   out.assign(static_cast<size_t>(it->second.width) * it->second.height, 0);
   SelectUnit(0);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -778,6 +883,7 @@ bool Device::CreateRenderTarget(int width, int height, RenderTarget& out, std::s
 
 void Device::DeleteRenderTarget(RenderTarget& target) {
   if (context_) {
+    Flush();
     if (target.framebuffer) {
       if (framebuffer_ == target.framebuffer) {
         while (InRenderTarget()) EndRenderTarget();
@@ -791,6 +897,7 @@ void Device::DeleteRenderTarget(RenderTarget& target) {
 }
 
 void Device::BindTarget(uint32_t framebuffer, int width, int height) {
+  Flush();
   g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   framebuffer_ = framebuffer;
   flipped_ = framebuffer != 0;
@@ -818,6 +925,7 @@ bool Device::ReadPixels(int x, int y, int width, int height, uint32_t* out) {
   if (!context_ || !out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > targetWidth_ ||
       y + height > targetHeight_)
     return false;
+  Flush();
   glFinish();
   if (flipped_) {
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);

@@ -146,6 +146,14 @@ class Device {
   // The same from vertex `first` of the array (indices, when given, count from the array's start).
   void DrawRange(const void* vertices, int first, int vertexCount, const VertexLayout& layout, Primitive kind,
                  const uint16_t* indices = nullptr, int indexCount = 0);
+  // A triangle list drawn with the current states, held back so that the next ones drawn with
+  // the same states go to GL in the same draw. Anything that changes a state, reads pixels,
+  // presents or draws otherwise sends the held run first, so the pixels are those of drawing
+  // each list on its own, in order.
+  void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout);
+  // Sends the held run, if any.
+  void Flush();
+  bool HasPendingRun() const { return pendingCount_ > 0; }
 
   // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
   uint32_t CreateTexture(int width, int height, const uint32_t* pixels);
@@ -173,7 +181,8 @@ class Device {
 
   // Waits until GL has finished every command given so far.
   void Finish();
-  // Forgets what GL state this device believes is set (after someone else called GL).
+  // Forgets what GL state this device believes is set (after someone else called GL; a held
+  // run must have been sent with Flush before that, as it draws with the device's states).
   void InvalidateState();
 
   // Counts of GL draw calls since the last reset (for tests of the state caches).
@@ -199,6 +208,11 @@ class Device {
 
   void ApplyStages();
   void ApplyProjection(bool world);
+  // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
+  // points the arrays at it; the buffer is re-specified on each upload, so GL never waits for
+  // a draw still reading the previous contents.
+  void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
+  void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount);
   void ApplyViewport();
   void ApplyCull();
   void SelectUnit(int unit);
@@ -232,11 +246,14 @@ class Device {
   int projectionMode_ = -1;  // 0 screen, 1 world, -1 unknown
   float world_[16], view_[16], projection_[16];
   std::vector<SavedTarget> targetStack_;
-  std::vector<uint8_t> swizzle_;
-  bool arraysValid_ = false;
-  const uint8_t* arraysBase_ = nullptr;
+  uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
+  std::vector<uint8_t> staging_;                 // vertices with swizzled colours
+  std::vector<uint8_t> pending_;                 // the held run's vertices
+  int pendingCount_ = 0;
+  VertexLayout pendingLayout_;
+  bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;
-  bool arraysUnits_[kStages] = {false, false};  // colour conversion scratch when BGRA arrays are missing
+  bool arraysUnits_[kStages] = {false, false};
 };
 
 }  // namespace platform::gl

@@ -173,7 +173,7 @@ void Compare(benchmark::State& state, bool completed) {
   state.counters["batch_ms"] = batch / n * 1e3;
   state.counters["direct_ms"] = direct / n * 1e3;
   state.counters["ratio"] = direct > 0.0 ? batch / direct : 0.0;
-  state.counters["draws"] = s.g->DrawCallsThisFrame();
+  state.counters["draws"] = s.g->DeviceDrawsThisFrame();
 }
 
 void BM_BatchVsDirect_Cpu(benchmark::State& state) { Compare(state, false); }

@@ -273,7 +273,7 @@ bool GameApp::Tick() {
       input::MouseManager::Instance().Update(timer.frameTime);
       if (GraphicsService* graphics = services_.Graphics()) graphics->RenderFrame();
     }
-    if (Graphics* g = GetGraphics()) profiler.AddCount("DrawCalls", g->DrawCallsThisFrame());
+    if (Graphics* g = GetGraphics()) profiler.AddCount("DrawCalls", g->DeviceDrawsThisFrame());
     profiler.EndFrame();
   }
   handler->IdleSleep();

@@ -153,9 +153,17 @@ bool GlGraphics::ResetDevice(int32_t width, int32_t height, bool fullscreen) {
   return true;
 }
 
+int32_t GlGraphics::DeviceDrawsThisFrame() const {
+  return static_cast<int32_t>(device_.drawCalls - frameDrawCallsBase_) + (device_.HasPendingRun() ? 1 : 0);
+}
+
+void GlGraphics::FlushDraws() { device_.Flush(); }
+
 bool GlGraphics::BeginFrame() {
   primitivesThisFrame_ = 0;
   drawCallsThisFrame_ = 0;
+  device_.Flush();
+  frameDrawCallsBase_ = device_.drawCalls;
   if (deviceLost_) {
     ResetDevice(screenWidth_, screenHeight_, !windowed_);
     return false;
@@ -368,6 +376,13 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
   if (n <= 0 || !vertices) return;
   primitivesThisFrame_ += PrimitiveCount(kind, n);
   ++drawCallsThisFrame_;
+  // Sprites, glyphs and bones are triangle lists: those drawn with the same states in a row
+  // reach GL as one draw.
+  if (kind == kPrimTriangleList) {
+    if (!pools_.GetVertexBuffer(static_cast<uint32_t>(n))) return;  // longer than any vertex buffer
+    device_.QueueTriangles(vertices, n - n % 3, gl::kScreenLayout);
+    return;
+  }
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
   if (!vb) return;
   vb->Fill(vertices, static_cast<uint32_t>(n));

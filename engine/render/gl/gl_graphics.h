@@ -60,6 +60,8 @@ class GlGraphics : public Graphics {
   void SetTransform(int32_t kind, const float matrix[16]) override;
   void SetViewport(const Viewport& viewport) override;
   void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) override;
+  int32_t DeviceDrawsThisFrame() const override;
+  void FlushDraws() override;
   void DrawIndexedArray(const ScreenVertex* vertices, int32_t count, const uint16_t* indices, int32_t indexCount,
                         int32_t kind) override;
   void DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t count, const uint16_t* indices,
@@ -117,6 +119,7 @@ class GlGraphics : public Graphics {
   DisplaySetup display_;
   BufferPools pools_;
   bool deviceLost_ = true;
+  uint64_t frameDrawCallsBase_ = 0;  // the device's draw count when the frame began
   int32_t vertexProcessing_ = 2;
   bool squareTexturesOnly_ = false;
   bool backBuffer16_ = false;

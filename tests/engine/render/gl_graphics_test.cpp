@@ -266,7 +266,9 @@ TEST_F(GraphicsTest, LongTriangleListsDrawEveryTriangleInOrder) {
     BuildQuad(Px(0, 0), Px(1, 1), {0, 0}, {1, 1}, expected[0], &v[static_cast<size_t>(kPixels) * 6]);
     const uint64_t calls = g->Device().drawCalls;
     g->DrawArray(v.data(), static_cast<int32_t>(v.size()), kPrimTriangleList);
-    EXPECT_EQ(g->Device().drawCalls, calls + 1);
+    g->FlushDraws();
+    // One run, sent in whole-triangle pieces of 3,072 vertices.
+    EXPECT_EQ(g->Device().drawCalls, calls + (v.size() + 3071) / 3072);
     EXPECT_EQ(Read(0, 0, 64, 48), expected) << "round " << round;
   }
 }

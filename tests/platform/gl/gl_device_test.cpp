@@ -51,6 +51,64 @@ class DeviceTest : public ::testing::Test {
   Device device;
 };
 
+// Triangle lists held back in runs put down exactly the pixels of drawing each one at once: a
+// run ends at every change of texture, blending, stage state or viewport, when a texture it
+// samples gets new pixels, and before any read.
+TEST_F(DeviceTest, HeldRunsDrawWhatSeparateDrawsDraw) {
+  const uint32_t texA[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  const uint32_t texB[4] = {0xFF808080, 0xFF102030, 0xFFFFFF00, 0xFF00FFFF};
+  const uint32_t a = device.CreateTexture(2, 2, texA), b = device.CreateTexture(2, 2, texB);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  const auto scene = [&](bool held) {
+    device.UpdateTexture(b, 0, 0, 2, 2, texB);
+    device.Clear(0xFF000000);
+    const auto quad = [&](float x, float y, float w, float h, uint32_t colour) {
+      const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, bottom = y + h - 0.5f;
+      const V v[6] = {{l, bottom, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0},      {r, bottom, 0, 1, colour, 1, 1},
+                      {r, t, 0, 1, colour, 1, 0},      {r, bottom, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}};
+      if (held)
+        device.QueueTriangles(v, 6, kScreenLayout);
+      else
+        device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+    };
+    device.BindTexture(0, a);
+    quad(0, 0, 2, 2, 0xFFFFFFFF);
+    quad(4, 0, 2, 2, 0xFF808080);
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    quad(1, 1, 2, 2, 0x80FFFFFF);  // half over the first quad
+    device.BindTexture(0, b);
+    quad(8, 0, 2, 2, 0xFFFFFFFF);
+    quad(9, 1, 2, 2, 0x80FFFFFF);
+    const uint32_t blue[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    device.UpdateTexture(b, 0, 0, 2, 2, blue);  // the quads above keep the old texels
+    quad(12, 0, 2, 2, 0xFFFFFFFF);
+    device.SetStageState(0, StageState::MagFilter, filter::Linear);
+    quad(16, 0, 8, 8, 0xFFFFFFFF);
+    device.SetStageState(0, StageState::MagFilter, filter::Point);
+    device.SetViewport(0, 10, 32, 32);
+    quad(0, 0, 2, 2, 0xFFFFFFFF);
+    device.SetViewport(0, 0, 64, 48);
+    device.SetAlphaBlend(false);
+    device.BindTexture(0, 0);
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return pixels;
+  };
+  const uint64_t before = device.drawCalls;
+  const std::vector<uint32_t> direct = scene(false);
+  const uint64_t directDraws = device.drawCalls - before;
+  EXPECT_FALSE(device.HasPendingRun());
+  const std::vector<uint32_t> held = scene(true);
+  const uint64_t heldDraws = device.drawCalls - before - directDraws;
+  EXPECT_EQ(held, direct);
+  EXPECT_EQ(directDraws, 8u);
+  EXPECT_EQ(heldDraws, 6u);  // {A, A}, {A blended}, {B, B}, {new B}, {filtered}, {moved viewport}
+  EXPECT_EQ(held[8], 0xFF808080u) << "drawn before the texture changed";
+  EXPECT_EQ(held[12], 0xFF0000FFu) << "drawn after";
+}
+
 TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {
   std::vector<uint32_t> tex(8 * 4);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x050A0F);

@@ -120,7 +120,7 @@ void BM_BoneFigures(benchmark::State& state) {
     s.g->SetDefaultStates();
     for (auto& figure : s.figures) figure->Update(1.0f / 60.0f);
     for (auto& figure : s.figures) figure->Render(math::Vec2());
-    draws = s.g->DrawCallsThisFrame();
+    draws = s.g->DeviceDrawsThisFrame();
     s.g->EndFrame();
     cpu += ThreadSeconds() - t0;
     s.g->Device().Finish();

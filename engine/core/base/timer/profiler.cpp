@@ -1,12 +1,14 @@
 // Profiler groups and scoped timing over the profiler's own monotonic clock.
 #include "engine/core/base/timer/profiler.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <vector>
-
 
 namespace util {
 
@@ -29,6 +31,12 @@ double Profiler::Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double Profiler::ThreadCpuNow() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0.0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Profiler::SetClock(std::function<double()> clock) { ClockOverride() = std::move(clock); }
 
 Profiler::Profiler() : num::NamedSet<ProfilingGroup>(true, true) {
@@ -43,7 +51,11 @@ ProfilingGroup* Profiler::GetGroup(std::string_view name) {
   return group;
 }
 
-void Profiler::AddTime(std::string_view groupName, float seconds) { GetGroup(groupName)->current += seconds; }
+void Profiler::AddTime(std::string_view groupName, float seconds, float cpuSeconds) {
+  ProfilingGroup* g = GetGroup(groupName);
+  g->current += seconds;
+  g->cpuCurrent += cpuSeconds;
+}
 
 void Profiler::AddCount(std::string_view groupName, int64_t count) { GetGroup(groupName)->currentCount += count; }
 
@@ -52,6 +64,7 @@ void Profiler::BeginFrame() {
   for (const auto& entry : *this)
     if (entry.second) {
       entry.second->current = 0.0f;
+      entry.second->cpuCurrent = 0.0f;
       entry.second->currentCount = 0;
     }
   frameStart = Now();
@@ -65,7 +78,11 @@ void Profiler::EndFrame() {
     g.last = g.current;
     g.total += g.current;
     g.peak = std::max(g.peak, g.current);
+    g.cpuTotal += g.cpuCurrent;
+    g.cpuPeak = std::max(g.cpuPeak, g.cpuCurrent);
+    if (g.current > 0.0f) g.frameTimes.emplace_back(g.current, g.cpuCurrent);
     g.current = 0.0f;
+    g.cpuCurrent = 0.0f;
     g.totalCount += g.currentCount;
     g.peakCount = std::max(g.peakCount, g.currentCount);
     g.currentCount = 0;
@@ -82,10 +99,25 @@ std::string Profiler::Report() const {
   std::stable_sort(groups.begin(), groups.end(),
                    [](const ProfilingGroup* a, const ProfilingGroup* b) { return a->total > b->total; });
   std::ostringstream out;
-  out << std::fixed << std::setprecision(3) << "Profile over " << frames << " frames (ms: total, per frame, peak)";
-  for (const ProfilingGroup* g : groups)
+  // The nearest-rank 99th percentile of the frames a group took time in.
+  const auto p99 = [](std::vector<float> v) {
+    if (v.empty()) return 0.0f;
+    const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(rank - 1), v.end());
+    return v[rank - 1];
+  };
+  out << std::fixed << std::setprecision(3) << "Profile over " << frames
+      << " frames (ms: total, per frame, peak, 99th percentile; CPU: total, peak, 99th percentile)";
+  for (const ProfilingGroup* g : groups) {
+    std::vector<float> wall, cpu;
+    for (const auto& [seconds, cpuSeconds] : g->frameTimes) {
+      wall.push_back(seconds);
+      cpu.push_back(cpuSeconds);
+    }
     out << "\n  " << g->name << ": " << g->total * 1000.0 << ", " << g->total * 1000.0 / static_cast<double>(frames)
-        << ", " << g->peak * 1000.0f;
+        << ", " << g->peak * 1000.0f << ", " << p99(wall) * 1000.0f << ", " << g->cpuTotal * 1000.0 << ", "
+        << g->cpuPeak * 1000.0f << ", " << p99(cpu) * 1000.0f;
+  }
   std::vector<const ProfilingGroup*> counted;
   for (const auto& entry : *this)
     if (entry.second && entry.second->totalCount > 0) counted.push_back(entry.second);
@@ -100,8 +132,12 @@ std::string Profiler::Report() const {
 
 }  // namespace util
 
-ProfileScope::ProfileScope(std::string_view name) : name_(name), start_(util::Profiler::Now()) {}
+ProfileScope::ProfileScope(std::string_view name)
+    : name_(name),
+      start_(util::Profiler::Now()),
+      cpuStart_(util::Profiler::Instance().enabled ? util::Profiler::ThreadCpuNow() : -1.0) {}
 
 ProfileScope::~ProfileScope() {
-  util::Profiler::Instance().AddTime(name_, static_cast<float>(util::Profiler::Now() - start_));
+  const float cpu = cpuStart_ >= 0.0 ? static_cast<float>(util::Profiler::ThreadCpuNow() - cpuStart_) : 0.0f;
+  util::Profiler::Instance().AddTime(name_, static_cast<float>(util::Profiler::Now() - start_), cpu);
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/base/named_set/named_set.h"
 
@@ -15,6 +17,13 @@ struct ProfilingGroup {
   float last = 0.0f;     // seconds of the previous frame
   double total = 0.0;    // seconds over every ended frame since enabled
   float peak = 0.0f;     // the longest frame's seconds
+  // The calling thread's CPU seconds (taken only while the profiler is enabled): a frame's time
+  // on a loaded machine is mostly waiting for a core, its CPU time is the work itself.
+  float cpuCurrent = 0.0f;
+  double cpuTotal = 0.0;
+  float cpuPeak = 0.0f;
+  // Every ended frame in which the group took time, as {seconds, CPU seconds}: the percentiles.
+  std::vector<std::pair<float, float>> frameTimes;
   // Things counted rather than timed (draw calls, say): the running frame's, every ended
   // frame's sum and the largest frame's.
   int64_t currentCount = 0;
@@ -32,6 +41,8 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   // Seconds on the profiler's clock: the monotonic one, not the frame timer's, so that a fixed
   // frame step (which stops the frame timer's clock within a frame) still gives real times.
   static double Now();
+  // The calling thread's CPU time in seconds (0 where the system cannot tell).
+  static double ThreadCpuNow();
   // Replaces the clock (tests; null restores the monotonic one).
   static void SetClock(std::function<double()> clock);
 
@@ -41,7 +52,7 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
 
   // The group of that name, made (all times 0) when missing.
   ProfilingGroup* GetGroup(std::string_view name);
-  void AddTime(std::string_view groupName, float seconds);
+  void AddTime(std::string_view groupName, float seconds, float cpuSeconds = 0.0f);
   void AddCount(std::string_view groupName, int64_t count);
   // When enabled: zero every group's current time and note the frame start.
   void BeginFrame();
@@ -49,8 +60,10 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   // peak; note the frame's length.
   void EndFrame();
   // Every group that took time, longest total first: total, mean per frame and peak frame in
-  // milliseconds, over the frames ended while enabled; then every group that counted something,
-  // by name, with its total, mean per frame and peak frame. Empty when no frame ended.
+  // milliseconds, over the frames ended while enabled, then the 99th percentile of the frames
+  // it took time in, and the same three of its CPU time (total, peak, 99th percentile); then
+  // every group that counted something, by name, with its total, mean per frame and peak
+  // frame. Empty when no frame ended.
   std::string Report() const;
 
   double frameStart = 0.0;
@@ -72,4 +85,5 @@ class ProfileScope {
  private:
   std::string name_;
   double start_;
+  double cpuStart_;
 };

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class ProfilerTest : public ::testing::Test {
@@ -66,7 +65,7 @@ TEST_F(ProfilerTest, ReportSumsTheEndedFramesLongestSectionFirst) {
   EXPECT_EQ(p.Report(), "");
   p.enabled = true;
   const float frames[3][2] = {{0.125f, 0.5f}, {0.25f, 0.0f}, {0.0f, 0.25f}};  // UI, IslandDraw
-  const int64_t draws[3][3] = {{3, 1, 0}, {0, 0, 0}, {5, 4, 0}};             // DrawCalls, Island, Idle
+  const int64_t draws[3][3] = {{3, 1, 0}, {0, 0, 0}, {5, 4, 0}};              // DrawCalls, Island, Idle
   for (int i = 0; i < 3; ++i) {
     p.BeginFrame();
     p.AddTime("UI", frames[i][0]);
@@ -80,12 +79,33 @@ TEST_F(ProfilerTest, ReportSumsTheEndedFramesLongestSectionFirst) {
   p.AddCount("DrawCalls", 100);
   EXPECT_EQ(p.frames, 3);
   EXPECT_EQ(p.Report(),
-            "Profile over 3 frames (ms: total, per frame, peak)\n"
-            "  IslandDraw: 750.000, 250.000, 500.000\n"
-            "  UI: 375.000, 125.000, 250.000\n"
+            "Profile over 3 frames (ms: total, per frame, peak, 99th percentile; CPU: total, peak, 99th percentile)\n"
+            "  IslandDraw: 750.000, 250.000, 500.000, 500.000, 0.000, 0.000, 0.000\n"
+            "  UI: 375.000, 125.000, 250.000, 250.000, 0.000, 0.000, 0.000\n"
             "Counts over 3 frames (total, per frame, peak)\n"
             "  DrawCalls: 8, 2.667, 5\n"
             "  IslandDrawCalls: 5, 1.667, 4");
+}
+
+// The percentiles are over the frames a section ran in (an island update that ran in 200 of 300
+// frames), so that rare long frames show; the CPU time is kept beside the wall time.
+TEST_F(ProfilerTest, ReportGivesThe99thPercentileOfTheFramesASectionRanIn) {
+  util::Profiler p;
+  p.enabled = true;
+  for (int i = 1; i <= 300; ++i) {
+    p.BeginFrame();
+    // 1..200 ms of wall time in two of three frames, a quarter of it on the CPU; none in the rest.
+    if (i % 3 != 0) {
+      const int k = i - i / 3;
+      p.AddTime("IslandUpdate", static_cast<float>(k) / 1000.0f, static_cast<float>(k) / 4000.0f);
+    }
+    p.EndFrame();
+  }
+  const std::string report = p.Report();
+  // 200 frames: nearest rank 198 gives 198 ms, its CPU 49.5 ms; the peak is 200 ms and 50 ms.
+  EXPECT_NE(report.find("  IslandUpdate: 20100.000, 67.000, 200.000, 198.000, 5025.000, 50.000, 49.500"),
+            std::string::npos)
+      << report;
 }
 
 TEST_F(ProfilerTest, ProfileScopeAddsItsBlockTime) {

@@ -1,0 +1,127 @@
+// The pictures of the running game, pinned: the real game on its packed content draws through the
+// real GL renderer on a hidden window, and screenshots read back from the back buffer are compared
+// with the pixels it drew before the renderer gathered its draws into runs. Every change to how
+// the frame is drawn (the order of draws, their states, how their vertices reach GL) must leave
+// these pictures exactly as they were.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/app/game_run_fixture.h"
+
+namespace {
+
+using namespace shell_test;
+
+// Play, the map's first island, and the stage summary's Continue (its first goal is met at once).
+const char* kToTheIsland =
+    "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+    "60 move 512 669\n62 click 512 669\n90 move 512 669\n92 click 512 669\n150 move 900 700\n";
+
+struct Shot {
+  const char* name;
+  int frame;
+  uint64_t hash;  // of the pixels the game drew before its draws went in runs
+};
+
+// FNV-1a over the colours of every pixel, rows from the top: one number that any changed pixel
+// changes.
+uint64_t PixelHash(const std::string& bmp, int& width, int& height) {
+  width = height = 0;
+  if (bmp.size() < 54 || bmp.compare(0, 2, "BM") != 0) return 0;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bmp[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  const size_t offset = u32(10);
+  const int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
+  const int bytesPerPixel = (static_cast<unsigned char>(bmp[28]) | static_cast<unsigned char>(bmp[29]) << 8) / 8;
+  if (w <= 0 || h <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) return 0;
+  const size_t stride = (static_cast<size_t>(w * bytesPerPixel) + 3) & ~static_cast<size_t>(3);
+  if (bmp.size() < offset + stride * static_cast<size_t>(h)) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < h; ++y) {
+    const size_t row = offset + static_cast<size_t>(h - 1 - y) * stride;
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        hash ^= static_cast<unsigned char>(bmp[row + static_cast<size_t>(x * bytesPerPixel + c)]);
+        hash *= 1099511628211ull;
+      }
+  }
+  width = w;
+  height = h;
+  return hash;
+}
+
+class Pixels : public GameRunTest {
+ protected:
+  Pixels() : GameRunTest("pixels") {}
+
+  // Runs the game to the last shot's frame with the developer folder given (or none) and checks
+  // every shot's pixels. A shot that differs is kept beside the test for a look.
+  void CheckRun(const std::string& run, const char* devFolder, const std::vector<Shot>& shots) {
+    const fs::path game = VELANDRA_BINARY_DIR "/game";
+    if (!fs::exists(game / "velandra.arc")) GTEST_SKIP() << "no packed content";
+    const fs::path folder = root / run;
+    fs::create_directories(folder / "base");
+    fs::create_directories(folder / "data/Tamblex");
+    for (const char* item : {"velandra.arc", "config.ini", "fonts", "localization", "cursors"})
+      if (fs::exists(game / item)) fs::copy(game / item, folder / "base" / item, fs::copy_options::recursive);
+    if (devFolder)
+      fs::copy(fs::path(VELANDRA_SOURCE_DIR) / devFolder, folder / "data/Tamblex/dev", fs::copy_options::recursive);
+    std::string input = kToTheIsland;
+    int last = 0;
+    for (const Shot& shot : shots) {
+      input += std::to_string(shot.frame) + " screenshot " + shot.name + "\n";
+      last = std::max(last, shot.frame);
+    }
+    std::ofstream(folder / "base/clicks.txt") << input;
+    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(last + 2)},
+                             {"VELANDRA_SEED", "7"},
+                             {"VELANDRA_FRAME_TIME", "0.1"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"LC_ALL", "C"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded) << Read(folder / "data/Tamblex/velandra.log");
+    for (const Shot& shot : shots) {
+      SCOPED_TRACE(run + ", " + shot.name + " at frame " + std::to_string(shot.frame));
+      const fs::path file = folder / "base" / (std::string(shot.name) + ".bmp");
+      int width = 0, height = 0;
+      const uint64_t hash = PixelHash(Read(file), width, height);
+      ASSERT_EQ(width, 1024);
+      ASSERT_EQ(height, 768);
+      if (hash != shot.hash) {
+        const fs::path kept = fs::path(VELANDRA_BINARY_DIR) / "Testing" / ("pixels_" + run + "_" + shot.name + ".bmp");
+        fs::create_directories(kept.parent_path());
+        fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
+        ADD_FAILURE() << "the picture changed: its pixel hash is 0x" << std::hex << hash << ", was 0x" << shot.hash
+                      << "; kept as " << kept;
+      }
+    }
+  }
+};
+
+// The stock first island: the main menu's widgets and backdrop, the island's ground, buildings
+// and HUD, and a few seconds later its first guests walking.
+TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
+  CheckRun("sample", nullptr,
+           {{"menu", 2, 0xff71b2afa305250eull},
+            {"island", 100, 0x3ad7b97cb408a982ull},
+            {"guests", 200, 0x275ad1fe2985858full}});
+}
+
+// The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
+// fast, so the island's depth-sorted list, critters and their bones fill the picture.
+TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
+  CheckRun("busy", "bench/game/busy/dev",
+           {{"start", 100, 0x1573657e0899364dull}, {"crowd", 300, 0xb9675461c106c5f9ull}});
+}
+
+}  // namespace
