@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/ui/manager/ui_manager.h"
 #include "fuzz/support/sandbox.h"
 #include "game/screens/credits_state.h"
 #include "tests/support/recording_graphics.h"
@@ -21,21 +20,22 @@ std::string Panel() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static testing_support::RecordingGraphics* graphics = [] {
+  // One screen for the whole session, as the game keeps it: its panel is read once, and each
+  // input is read again as the credits file before the screen is entered.
+  static testing_support::RecordingGraphics* graphics = nullptr;
+  static VDACreditsState* credits = [] {
     fuzz_support::SandboxEveryState();
     if (!fuzz_support::ScratchFolder().empty()) std::filesystem::current_path(fuzz_support::ScratchFolder());
     const std::string panel = Panel();
     fuzz_support::WriteScratchFile("ui/credits.ui", reinterpret_cast<const uint8_t*>(panel.data()), panel.size());
-    return new testing_support::RecordingGraphics(800, 600);
+    graphics = new testing_support::RecordingGraphics(800, 600);
+    return new VDACreditsState(nullptr, "ui/credits.ui", "", "");
   }();
   if (fuzz_support::WriteScratchFile("scripts/credits.lua", data, size).empty()) return 0;
-  {
-    VDACreditsState credits(nullptr, "ui/credits.ui", "", "");
-    credits.Enter();
-    for (int step = 0; step < 40; ++step) credits.Update(0.5f);
-    credits.Exit();
-  }
-  ui::GetUIMan().Clear();
+  credits->ReadCredits("scripts/credits.lua");
+  credits->Enter();
+  for (int step = 0; step < 40; ++step) credits->Update(0.5f);
+  credits->Exit();
   graphics->ClearRecords();
   return 0;
 }

@@ -23,7 +23,7 @@ testhttp::Server& TheServer() {
         answer = g_answer;
       }
       c.Send(answer);
-    });
+    }, /*keepRequests=*/false);
   }();
   return *server;
 }

@@ -15,7 +15,6 @@
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/no_fsync.h"
-#include "lua.hpp"
 #include "tests/support/recording_graphics.h"
 
 namespace {
@@ -50,15 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g->AddImageFile("dot.png", 8, 8);
     return g;
   }();
-  script::StatePtr state = script::CreateState();
+  // The data state keeps its limits while the table is read and while it closes; it opens no
+  // class bindings, which a particle file has no use for and which cost more than the rest of
+  // a run.
+  script::StatePtr state = script::CreateDataState(script::DataLimits{200'000, fuzz_support::kMemoryCap});
   if (!state) return 0;
-  lua_State* L = state->GetCState();
-  fuzz_support::CapState(L, 2000);
   std::string error;
-  state->RunString("os = nil; io = nil; package = nil; require = nil; loadfile = nil; dofile = nil; debug = nil",
-                   &error);
   state->RunBuffer(reinterpret_cast<const char*>(data), size, "fuzz.p2d", &error);
-  fuzz_support::StopCountingSteps(L);
   part2d::Part2D system;
   system.LoadTable(script::GetGlobal(state.get(), "Part2D"));
   state.reset();

@@ -13,6 +13,12 @@ constexpr size_t kVariantCell = 1;
 
 class BeachSaveParticipant : public IslandSaveParticipant {
  public:
+  // Only the beach objects' variants are theirs to keep; the clock and the critters belong to the
+  // island's living parts.
+  void SaveClock(const VDAGlade&, saves::LevelSaveRecord&) override {}
+  void RestoreClock(VDAGlade&, const saves::LevelSaveRecord&) override {}
+  void SaveCritters(VDAGlade&, std::vector<saves::CritterSaveEntry>&) override {}
+  void RestoreCritters(VDAGlade&, const std::vector<saves::CritterSaveEntry>&) override {}
   void SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) override {
     if (const auto* obj = dynamic_cast<const VDABuildingBeachObj*>(&building)) entry.classData[kVariantCell] = obj->variant;
   }

@@ -647,7 +647,8 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
         return e * f * base * eco * m;
       }
       float sum = 0.0f;
-      if (level >= GetConstant().Int(kDecorBonusMinLevel))
+      // A building made for no island stands on no tiles.
+      if (glade && level >= GetConstant().Int(kDecorBonusMinLevel))
         for (int32_t y = tileY; y < tileY + height; ++y)
           for (int32_t x = tileX; x < tileX + width; ++x)
             if (const VDATile* t = glade->GetTile(x, y)) sum += static_cast<float>(t->decorValue);
@@ -684,6 +685,7 @@ void VDABuilding::CountEcoLandTiles() { ecoTiles = CountFootprintFlag(*this, &VD
 
 float VDABuilding::MaxCashMachineValue() const {
   float best = 0.0f;
+  if (!glade) return best;
   for (int32_t y = tileY; y < tileY + height; ++y)
     for (int32_t x = tileX; x < tileX + width; ++x)
       if (const VDATile* t = glade->GetTile(x, y)) best = std::max(best, t->atmValue);

@@ -33,18 +33,18 @@ class AdvisorHost {
   virtual std::vector<std::string> RunningIncidentTeams() const = 0;
   virtual void QueueSound(int index) = 0;
 
-  // What tutorial steps ask; an island without them answers nothing.
-  virtual math::Vec2 CameraPosition() const { return math::Vec2(0.0f, 0.0f); }
-  virtual int32_t GetGold() const { return 0; }
-  virtual void SetGold(int32_t) {}
+  // What tutorial steps ask.
+  virtual math::Vec2 CameraPosition() const = 0;
+  virtual int32_t GetGold() const = 0;
+  virtual void SetGold(int32_t gold) = 0;
   // The step's record in the current level's saved state.
-  virtual int GetTutorialState(const std::string& /*tutorialId*/) const { return 0; }
-  virtual void SetTutorialState(const std::string& /*tutorialId*/, int /*value*/) {}
+  virtual int GetTutorialState(const std::string& tutorialId) const = 0;
+  virtual void SetTutorialState(const std::string& tutorialId, int value) = 0;
   // The running island the step kinds aim at and prepare, and the display's build option that
-  // offers a building; a host without them leaves the kinds without targets.
-  virtual VDAGlade* Island() const { return nullptr; }
-  virtual ui::UIWidget* FindOptionButton(const std::string& /*building*/) const { return nullptr; }
-  virtual bool BuildingNeedsBlueprint(const std::string& /*building*/) const { return false; }
+  // offers a building; null when the host has none, and the kinds then have no targets.
+  virtual VDAGlade* Island() const = 0;
+  virtual ui::UIWidget* FindOptionButton(const std::string& building) const = 0;
+  virtual bool BuildingNeedsBlueprint(const std::string& building) const = 0;
 };
 
 enum AdvisorPopupState : int { kAdvisorClosed = 0, kAdvisorSlidingIn = 1, kAdvisorShown = 2, kAdvisorSlidingOut = 3 };

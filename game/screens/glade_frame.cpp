@@ -37,6 +37,23 @@ void GladeFrameHud::SetSpeedButton(const std::string& up, const std::string& ove
 void GladeFrameHud::PushVictoryPopup() { island_.ShowVictory(); }
 void GladeFrameHud::PushStageSummary(int32_t stage) { island_.ShowStageSummary(stage); }
 
+bool GladeHudInput::LetsIslandTakeInput() const {
+  const VDAUI* hud = island_.Hud();
+  return !hud || hud->IsIslandInputAllowed();
+}
+
+void GladeHudInput::ClickPopups(const math::Vec2& position) {
+  if (VDAUI* hud = island_.Hud()) hud->ClickPopups(position);
+}
+
+void GladeHudInput::CloseVisiblePanels(bool runScripts) {
+  if (VDAUI* hud = island_.Hud()) hud->ClearVisiblePanels(runScripts);
+}
+
+void GladeHudInput::UpdateWorldAnchoredWidgets() {
+  if (VDAUI* hud = island_.Hud()) hud->UpdateWorldAnchoredWidgets();
+}
+
 bool GladeWindow::HasFocus() const {
   const WindowHandler* w = WindowHandler::Get();
   return !w || !w->inactive;

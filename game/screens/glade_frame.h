@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/world/island_frame.h"
+#include "game/world/island_input_links.h"
 
 class GladeIsland;
 
@@ -30,6 +31,23 @@ class GladeFrameHud : public IslandFrameHud {
                       const std::string& clickScript) override;
   void PushVictoryPopup() override;
   void PushStageSummary(int32_t stage) override;
+
+ private:
+  GladeIsland& island_;
+};
+
+// The HUD's part in the island's own input: its open popups take the island's clicks and keep it
+// from selecting and starting tools; clearing the selection closes the panels listed over the
+// game; a camera moved by key or drag takes the widgets over map objects along at once. Before
+// the level screen made its HUD, and after it dropped it, the island takes its input alone.
+class GladeHudInput : public IslandHudInput {
+ public:
+  explicit GladeHudInput(GladeIsland& island) : island_(island) {}
+
+  bool LetsIslandTakeInput() const override;
+  void ClickPopups(const math::Vec2& position) override;
+  void CloseVisiblePanels(bool runScripts) override;
+  void UpdateWorldAnchoredWidgets() override;
 
  private:
   GladeIsland& island_;

@@ -19,6 +19,7 @@
 GladeIsland::GladeIsland() : notices_(std::make_unique<VDAEventManager>(this)) {
   // The tester's help-tips cheat; the island's own cheats need no link.
   glade_.InputLinks().cheats = &cheats_;
+  glade_.InputLinks().hud = &hudInput_;
 
   glade_.Hooks().hud = this;
   glade_.Hooks().notices = this;
@@ -41,6 +42,7 @@ GladeIsland::~GladeIsland() {
   glade_.Hooks().incidentSlots = nullptr;
   glade_.FrameHooks().hud = nullptr;
   glade_.FrameHooks().window = nullptr;
+  glade_.InputLinks().hud = nullptr;
   DestroyHud();
 }
 

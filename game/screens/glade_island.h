@@ -18,6 +18,14 @@
 #include "game/world/island_hooks.h"
 
 class GladeLiving;
+class VDABuilding;
+
+// What a building of that record would show on the info panel, read from a temporary building
+// made for the island (null: for no island) and dropped at once; replacing is the building an
+// upgrade would replace (null: none, the preview is at full service). False for a name without a
+// building record.
+bool PreviewBuildingRecord(const std::string& name, VDAGlade* island, const VDABuilding* replacing,
+                           HudSource::BuildingPreview& out);
 
 class GladeIsland : public IslandView,
                     public HudSource,
@@ -120,6 +128,7 @@ class GladeIsland : public IslandView,
   HoveredObject FirstHoveredObject() const override;
   uint32_t CurrentBuilding() const override;
   bool ReadBuilding(uint32_t id, BuildingInfo& out) const override;
+  bool PreviewBuilding(const std::string& name, uint32_t replacing, BuildingPreview& out) const override;
   uint32_t SelectedTourist() const override;
   bool HoldsBuildingTool() const override;
   bool AskAdvisor(const std::string& key) override;
@@ -161,10 +170,12 @@ class GladeIsland : public IslandView,
   // A critter left the map: its panel goes with it; a clicked tourist's panel opens.
   void ForgetCritter(const VDAObject* critter) override;
   void RefreshTouristInfo(const VDAObject* tourist) override;
-  // A click on a portrait finds its tourist on the map.
+  // A click on a portrait finds its own tourist on the map.
   void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
-                       const std::string& critterName) override {
-    if (hud_) hud_->SetPortraitSlot(index, nameKey, image, nameKey.empty() ? std::string() : VDAUI::FindCritterScript(critterName));
+                       const std::string& critterName, uint32_t critterId) override {
+    if (hud_)
+      hud_->SetPortraitSlot(index, nameKey, image,
+                            nameKey.empty() ? std::string() : VDAUI::FindCritterScript(critterName, critterId));
   }
   // The selected building of that name is shown afresh; otherwise the building tool is about to
   // place one, and the panel previews it (glade_island_hud.cpp).
@@ -198,6 +209,7 @@ class GladeIsland : public IslandView,
   std::unique_ptr<VDAEventManager> notices_;
   // The island's frame reaches the HUD through this; the level's end opens the victory popup.
   GladeFrameHud frameHud_{*this};
+  GladeHudInput hudInput_{*this};
   GladeWindow window_;
   int32_t startPollution_ = 0;
 };

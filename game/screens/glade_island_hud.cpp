@@ -121,6 +121,38 @@ bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
   return true;
 }
 
+bool GladeIsland::PreviewBuilding(const std::string& name, uint32_t replacing, BuildingPreview& out) const {
+  return PreviewBuildingRecord(name, const_cast<VDAGlade*>(&glade_), LiveBuilding(glade_, replacing), out);
+}
+
+bool PreviewBuildingRecord(const std::string& name, VDAGlade* island, const VDABuilding* replacing,
+                           HudSource::BuildingPreview& out) {
+  // Made for the island, so that its consultants, player level and staffing weigh in, but never
+  // placed, numbered or added: nothing of the island hears of it, and it goes when read.
+  std::unique_ptr<VDABuilding> temporary = CreateBuilding(name, island);
+  if (!temporary) return false;
+  // Off the grid, so that no tile of the island lends it a bonus it would not have where it goes.
+  temporary->tileX = -temporary->width - 1;
+  temporary->tileY = -temporary->height - 1;
+  temporary->serviceLevel = replacing ? replacing->serviceLevel : 3;
+  out.lodging = temporary->IsLodging();
+  out.attractor = temporary->IsAttractor();
+  out.stall = temporary->type == kBuildingStall;
+  out.workshop = temporary->type == kBuildingWorkshop;
+  out.complete = temporary->IsComplete();
+  out.occupancy = temporary->GetStat(kStatOccupancy, false);
+  out.fun = temporary->GetStat(kStatFun, false);
+  out.refreshment = temporary->GetStat(kStatRefreshment, false);
+  out.eco = temporary->GetStat(kStatEco, false);
+  out.revenue = static_cast<int32_t>(temporary->GetStat(kStatRevenue, true));
+  const auto* lodging = dynamic_cast<const VDABuildingLodging*>(replacing);
+  if (!lodging) lodging = dynamic_cast<const VDABuildingLodging*>(temporary.get());
+  out.guests = lodging ? lodging->residents : 0;
+  const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(temporary.get());
+  out.freeSlots = workshop ? workshop->FreeSlots() : 0;
+  return true;
+}
+
 void GladeIsland::ForgetCritter(const VDAObject* critter) {
   if (hud_ && critter && hud_->ShownTourist() == critter->id) hud_->RefreshTouristInfo(0);
 }

@@ -292,11 +292,15 @@ void VDAUI::Update(float dt) {
   UpdateLodgingBars();
   UpdateDial();
   UpdateEventSlots();
-  PlaceEventSlots();
-  FollowSelection();
+  UpdateWorldAnchoredWidgets();
   UpdateOptionPreview();
   UpdatePopups(dt);
   UpdateHoverHelp(dt);
+}
+
+void VDAUI::UpdateWorldAnchoredWidgets() {
+  PlaceEventSlots();
+  FollowSelection();
 }
 
 void VDAUI::UpdateDayAndMedal() {

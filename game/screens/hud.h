@@ -104,6 +104,19 @@ class HudSource {
   };
   virtual uint32_t CurrentBuilding() const = 0;
   virtual bool ReadBuilding(uint32_t id, BuildingInfo& out) const = 0;
+  // A build option's or an upgrade's building as it would stand, read from a temporary building
+  // of that record that never joins the island.
+  struct BuildingPreview {
+    bool lodging = false, attractor = false, stall = false, workshop = false, complete = false;
+    float occupancy = 0.0f, fun = 0.0f, refreshment = 0.0f, eco = 0.0f;  // without modifiers
+    int32_t revenue = 0;  // with modifiers, at the service level below, truncated
+    int32_t guests = 0;
+    int32_t freeSlots = 0;
+  };
+  // replacing: the building an upgrade would replace (0: none); its service level, and its guests
+  // when it is a lodging, carry over; without one the building previews at full service. False
+  // when the record cannot make a building.
+  virtual bool PreviewBuilding(const std::string& name, uint32_t replacing, BuildingPreview& out) const = 0;
   struct TouristInfo {
     std::string name;
     std::string activity;  // text key
@@ -307,8 +320,9 @@ class VDAUI {
   const std::string& OptionTooltip(int32_t index) const { return options_[static_cast<size_t>(index)].tooltip; }
   int32_t OptionPrice(int32_t index) const { return options_[static_cast<size_t>(index)].price; }
   void SetPortraitSlot(int32_t index, const std::string& name, const std::string& image, const std::string& clickScript);
-  // The script that finds a tourist by name, the name quoted so that any character is safe.
-  static std::string FindCritterScript(const std::string& name);
+  // The script that finds a tourist: its kind's name, quoted so that any character is safe, and
+  // its id, so that each portrait finds its own tourist rather than the first of the kind.
+  static std::string FindCritterScript(const std::string& name, uint32_t id);
   const part2d::Part2D& BlueprintEffect() const { return blueprintEffect_; }
   // ---- info panels for the selected building and tourist (hud_info.cpp)
   // The parts of both panels, bound by name; the table in hud_info.cpp names them.
@@ -325,6 +339,9 @@ class VDAUI {
   void ShowTouristInfo(uint32_t tourist);
   // The panels follow the island's selection; the info button floats over the shown building.
   void FollowSelection();
+  // The event slots and the info button follow the map objects they stand over: each frame, and
+  // at once when the island's camera moves by key or drag.
+  void UpdateWorldAnchoredWidgets();
   // The building panel previews the named building as a build option offers it, read from its
   // records alone, so the island is never touched; an empty name restores the selection's panels.
   void ShowBlueprintInfo(const std::string& name);
@@ -390,6 +407,8 @@ class VDAUI {
   ui::UIWidget* Info(InfoPart part) const { return ui::ResolveWidget(infoParts_[part]); }
   std::array<ui::WidgetHandle, kInfoPartCount> infoParts_{};
   uint32_t shownBuilding_ = 0;
+  // While an upgrade is previewed: the shown building it would replace.
+  uint32_t previewReplacing_ = 0;
   uint32_t shownTourist_ = 0;
   ui::WidgetHandle hoveredOption_;
 

@@ -304,7 +304,8 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
   }
   touristPanel->SetIsVisible(false);
   const VDA_BUILDING_DATA* record = GetBuildingData().Find(name);
-  if (!record) return;
+  HudSource::BuildingPreview preview;
+  if (!record || !island_ || !island_->PreviewBuilding(name, previewReplacing_, preview)) return;
   // The upgrade belongs to the selected building, not to the one previewed.
   Show(Info(kUpgradeBtn), false);
   const VDABlueprints& blueprints = GetBlueprints();
@@ -346,22 +347,20 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
     const char* image = record->IsDecor >= 1 ? "icon_eco_1" : "icon_eco_2";
     if (icon->images[0].fileName != image) icon->SetSkinImage(0, image);
   }
-  const bool lodging = type == kBuildingHotel || type == kBuildingCabin;
-  SetTextIfChanged(Info(kInfoFunBox), std::to_string(record->Fun));
-  SetTextIfChanged(Info(kInfoRefreshmentBox), std::to_string(record->Refreshment));
-  SetTextIfChanged(Info(kInfoEcoBox), std::to_string(record->Eco));
-  SetTextIfChanged(Info(kInfoOccupancyBox), lodging ? std::to_string(record->Occupancy) : "0");
+  const bool hotelOrCabin = type == kBuildingHotel || type == kBuildingCabin;
+  SetTextIfChanged(Info(kInfoFunBox), std::to_string(static_cast<int32_t>(preview.fun)));
+  SetTextIfChanged(Info(kInfoRefreshmentBox), std::to_string(static_cast<int32_t>(preview.refreshment)));
+  SetTextIfChanged(Info(kInfoEcoBox), std::to_string(static_cast<int32_t>(preview.eco)));
+  SetTextIfChanged(Info(kInfoOccupancyBox), hotelOrCabin ? std::to_string(static_cast<int32_t>(preview.occupancy)) : "0");
   if (ui::UIWidget* factor = Info(kInfoRevenueFactor)) factor->SetWideText(u"");
   if (ui::UIWidget* revenue = Info(kInfoRevenueBox)) {
-    const bool attractor = type == kBuildingAttraction || type == kBuildingEatery || type == kBuildingBeach ||
-                           type == kBuildingBeachobj;
     std::u16string text;
-    if (lodging || attractor || type == kBuildingStall) {
-      // A building not yet standing has no guests: a lodging's day starts at nothing.
-      const std::string money = Money(lodging ? 0 : record->Revenue);
-      text = ReplaceParam(lodging ? "INTERVAL_REVENUE_P" : "ENTRY_REVENUE_P", &money, 1);
-    } else if (type == kBuildingWorkshop) {
-      const std::string slots = FormatIntWithSeparator(record->MaxWorkers, ',', 3);
+    if (preview.complete && (preview.lodging || preview.attractor || preview.stall)) {
+      // A lodging earns per guest: a new one has none yet, an upgrade keeps the guests it replaces.
+      const std::string money = Money(preview.lodging ? preview.guests * preview.revenue : preview.revenue);
+      text = ReplaceParam(preview.lodging ? "INTERVAL_REVENUE_P" : "ENTRY_REVENUE_P", &money, 1);
+    } else if (preview.complete && preview.workshop) {
+      const std::string slots = FormatIntWithSeparator(preview.freeSlots, ',', 3);
       text = ReplaceParam("WORKER_P", &slots, 1);
     }
     revenue->SetWideText(text);
@@ -382,7 +381,9 @@ void VDAUI::UpdateOptionPreview() {
         island_->ReadBuilding(shownBuilding_, shown) && !shown.upgradeName.empty()) {
       hoveredOption_ = upgrade->GetHandle();
       if (!(previous == hoveredOption_)) {
+        previewReplacing_ = shownBuilding_;
         ShowBlueprintInfo(shown.upgradeName);
+        previewReplacing_ = 0;
         // Still the shown building's button, under the pointer.
         Show(upgrade, true);
       }

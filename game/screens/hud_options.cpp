@@ -61,8 +61,8 @@ bool HudSource::BuildingNeedsBlueprint(const std::string& name) const {
   return !GetBlueprints().IsOwned(name, level ? level->BaseLevel : -1);
 }
 
-std::string VDAUI::FindCritterScript(const std::string& name) {
-  return "FindCritter(" + util::QuoteForScript(name) + ",true)";
+std::string VDAUI::FindCritterScript(const std::string& name, uint32_t id) {
+  return "FindCritter(" + util::QuoteForScript(name) + ",true," + std::to_string(id) + ")";
 }
 
 void VDAUI::BindOptions(ui::UIWidget* screen) {

@@ -16,46 +16,45 @@
 struct VDA_LEVEL_DATA;
 
 // What the summaries and the victory popup read of the island beyond the HUD's figures, and what
-// they ask of it, the profile, the trophies and the sound. Every operation has a harmless default,
-// so an island that lacks a service leaves that step out.
+// they ask of it, the profile, the trophies and the sound. The level screen's island answers each.
 class VDAWinHost {
  public:
   virtual ~VDAWinHost() = default;
 
   // The statistics block: the level's money totals, its pollution at the last refresh and the
   // time spent in the current stage.
-  virtual int32_t LevelRevenue() const { return 0; }
-  virtual int32_t LevelExpense() const { return 0; }
-  virtual int32_t StatsPollution() const { return 0; }
-  virtual float StageElapsed() const { return 0.0f; }
-  virtual int32_t StartPollution() const { return 0; }
+  virtual int32_t LevelRevenue() const = 0;
+  virtual int32_t LevelExpense() const = 0;
+  virtual int32_t StatsPollution() const = 0;
+  virtual float StageElapsed() const = 0;
+  virtual int32_t StartPollution() const = 0;
   // Gold in store plus the Gold value of every standing building.
-  virtual int32_t GoldBonus() const { return 0; }
-  virtual int32_t NextStage(int32_t stage) const { return stage + 1; }
+  virtual int32_t GoldBonus() const = 0;
+  virtual int32_t NextStage(int32_t stage) const = 0;
   // The descriptions of the buildings the goals of that stage unlock, in the goals' order.
-  virtual std::vector<std::string> StageUnlockDescs(int32_t /*stage*/) const { return {}; }
+  virtual std::vector<std::string> StageUnlockDescs(int32_t stage) const = 0;
 
   // The next stage begins (statistics, advisor, game speed).
-  virtual void StopLevel(int32_t /*nextStage*/) {}
+  virtual void StopLevel(int32_t nextStage) = 0;
   // The level summary has closed: the island moves on to the next level at its safe point.
-  virtual void OnLevelSummaryComplete() {}
-  virtual void RecordHighScore(const VDA_LEVEL_DATA& /*level*/, int32_t /*score*/) {}
+  virtual void OnLevelSummaryComplete() = 0;
+  virtual void RecordHighScore(const VDA_LEVEL_DATA& level, int32_t score) = 0;
 
-  virtual bool CheckGameScore(int32_t /*score*/) { return false; }
+  virtual bool CheckGameScore(int32_t score) = 0;
   // The first earned but unannounced trophy's id (1 based), 0 when none.
-  virtual int32_t PendingTrophy() { return 0; }
-  virtual int32_t TrophyValue(int32_t /*index*/) const { return 0; }
-  virtual void SetTrophyValue(int32_t /*index*/, int32_t /*value*/) {}
-  virtual void CheckWinTrophies() {}
-  virtual void RunScript(const std::string& /*text*/) {}
+  virtual int32_t PendingTrophy() = 0;
+  virtual int32_t TrophyValue(int32_t index) const = 0;
+  virtual void SetTrophyValue(int32_t index, int32_t value) = 0;
+  virtual void CheckWinTrophies() = 0;
+  virtual void RunScript(const std::string& text) = 0;
 
-  virtual void QueueSound(int32_t /*index*/) {}
-  virtual void StartScoreLoop() {}
-  virtual void StopScoreLoop(bool /*all*/) {}
-  virtual void PlaySting(int32_t /*index*/) {}
+  virtual void QueueSound(int32_t index) = 0;
+  virtual void StartScoreLoop() = 0;
+  virtual void StopScoreLoop(bool all) = 0;
+  virtual void PlaySting(int32_t index) = 0;
 
-  // The HUD's popup stack; a host without one drops the popup.
-  virtual void PushPopup(std::unique_ptr<VDAUIPopup> /*popup*/) {}
+  // The HUD's popup stack.
+  virtual void PushPopup(std::unique_ptr<VDAUIPopup> popup) = 0;
 };
 
 // The first widget of that name anywhere below the root (breadth first), null when none: the

@@ -280,7 +280,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);
   void EdgeScroll(float dt, bool edges, bool keys);
-  // The frame's window hooks, or the application's window when none is set.
+  // The frame's window hook; without one (logged once) a focused window with the pointer inside.
   IslandWindow& Window() const;
   void CameraGlide(float dt);
   void SnapCamera();

@@ -116,9 +116,9 @@ void VDAGlade::RefreshPortraits() {
   for (VDACritter* c : critterList_) {
     if (slot >= kPortraitSlots) break;
     if (c->removed || !c->IsClickable()) continue;
-    hooks_.hud->SetPortraitSlot(slot++, c->descKey, c->portrait, c->name);
+    hooks_.hud->SetPortraitSlot(slot++, c->descKey, c->portrait, c->name, c->id);
   }
-  for (; slot < kPortraitSlots; ++slot) hooks_.hud->SetPortraitSlot(slot, std::string(), std::string(), std::string());
+  for (; slot < kPortraitSlots; ++slot) hooks_.hud->SetPortraitSlot(slot, std::string(), std::string(), std::string(), 0);
 }
 
 void VDAGlade::UpdateCritters(float dt) {

@@ -76,10 +76,7 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
   const bool wasDrag = dragging_;
   buttonDown_ = dragging_ = false;
   if (wasDrag) RequestCursor(kCursorDefault, false);
-  if (frameHooks_.advisor && frameHooks_.advisor->IsBlocking())
-    frameHooks_.advisor->EndTutorial();
-  else if (inputLinks_.hud && inputLinks_.hud->TutorialBlocksInput())
-    inputLinks_.hud->EndTutorial();
+  if (frameHooks_.advisor && frameHooks_.advisor->IsBlocking()) frameHooks_.advisor->EndTutorial();
   levelScene_->OnButtonUp(button, position);
   if (BackgroundEditorOpen()) return;
   if (brush_) {
@@ -93,7 +90,6 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
     if (!TakesInput() || (!wasDrag && !HandleClick(button, position))) ClearSelection(false);
     pointerList_.clear();
   }
-  if (editorOpen_ && inputLinks_.editor) inputLinks_.editor->OnMouseUp(button, position);
 }
 
 void VDAGlade::OnMouseMove(const math::Vec2& previous, const math::Vec2& current) {

@@ -139,11 +139,23 @@ void SelectAndClick(G& g, VDAObject& object) {
   g.ClearSelection(false);
   if (g.SelectObject(&object)) object.OnClick();
 }
+void GoToThatCritter(G& g, VDACritter& c, bool select) {
+  g.GoToPos(c.tileX + c.width / 2, c.tileY + c.height / 2);
+  if (select) SelectAndClick(g, c);
+}
 void GoToCritter(G& g, const std::string& name, bool select) {
-  VDACritter* c = FirstOfKind(g, name);
-  if (!c) return;
-  g.GoToPos(c->tileX + c->width / 2, c->tileY + c->height / 2);
-  if (select) SelectAndClick(g, *c);
+  if (VDACritter* c = FirstOfKind(g, name)) GoToThatCritter(g, *c, select);
+}
+// A portrait's own critter, by id. One that left since its portrait was drawn is not there to
+// find, and no other critter of its kind stands in for it.
+void GoToCritterById(G& g, const std::string& name, bool select, int id) {
+  const int32_t kind = CritterKindFromName(name);
+  for (VDACritter* c : g.Critters())
+    if (c->critterKind == kind && !c->removed && id > 0 && c->id == static_cast<uint32_t>(id)) {
+      GoToThatCritter(g, *c, select);
+      return;
+    }
+  LOG_COMMENT("GoToCritter: no " << name << " with id " << id << " on the island");
 }
 void BindGoToPos(G& g, int x, int y) { g.GoToPos(x, y); }
 void GoToBuildingPos(G& g, int x, int y, bool select) {
@@ -302,6 +314,7 @@ void VDAGlade::RegisterScript(lua_State* L) {
                          .def("FireCritter", &FireCritter)
                          .def("GetCritter", &GetCritter)
                          .def("GoToCritter", &GoToCritter)
+                         .def("GoToCritter", &GoToCritterById)
                          .def("CountEmptyHouses", &Zero)
                          .def("GoToPos", &BindGoToPos)
                          .def("GoToBuildingPos", &GoToBuildingPos)

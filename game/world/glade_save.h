@@ -27,17 +27,17 @@ class IslandSaveParticipant {
  public:
   virtual ~IslandSaveParticipant() = default;
   // The clock: unit progress, units today, day.
-  virtual void SaveClock(const VDAGlade& /*island*/, saves::LevelSaveRecord& /*record*/) {}
-  virtual void RestoreClock(VDAGlade& /*island*/, const saves::LevelSaveRecord& /*record*/) {}
+  virtual void SaveClock(const VDAGlade& island, saves::LevelSaveRecord& record) = 0;
+  virtual void RestoreClock(VDAGlade& island, const saves::LevelSaveRecord& record) = 0;
   // One building's class data and running incident. On restore the building is on the island
   // already, with its tile, progress and scaffolding set.
-  virtual void SaveBuilding(const VDABuilding& /*building*/, saves::BuildingSaveEntry& /*entry*/) {}
-  virtual void RestoreBuilding(VDABuilding& /*building*/, const saves::BuildingSaveEntry& /*entry*/) {}
+  virtual void SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) = 0;
+  virtual void RestoreBuilding(VDABuilding& building, const saves::BuildingSaveEntry& entry) = 0;
   // Every critter of the island, in list order, and back. The entries handed back have a kind
   // and mode of 0..2 and a tile on the grid; a target that is not on the grid has been cleared.
   // Restore is only called with at least one entry, and removes the island's critters first.
-  virtual void SaveCritters(VDAGlade& /*island*/, std::vector<saves::CritterSaveEntry>& /*out*/) {}
-  virtual void RestoreCritters(VDAGlade& /*island*/, const std::vector<saves::CritterSaveEntry>& /*entries*/) {}
+  virtual void SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveEntry>& out) = 0;
+  virtual void RestoreCritters(VDAGlade& island, const std::vector<saves::CritterSaveEntry>& entries) = 0;
 };
 
 // Class-data cells read back from a file are outside input: these give a cell held to a range,

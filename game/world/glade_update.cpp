@@ -7,7 +7,6 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/app/profile/game_rms.h"
-#include "engine/core/app/window/window_handler.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/timer/profiler.h"
 #include "engine/core/base/text/script_quote.h"
@@ -34,29 +33,16 @@ constexpr int kSandboxValue = 33;
 // A frame longer than the frame timer's cap is a stall or a bad clock, never game time.
 constexpr float kMaxFrame = 0.1f;
 
-// The application's window; none (tests, headless tools) counts as focused with the pointer in.
-class AppWindow : public IslandWindow {
+// An island whose owner gave it no window (the world's own tests and tools): focused, windowed
+// with the pointer inside, no help tip or score request open. The level screen always gives one.
+class NoWindow : public IslandWindow {
  public:
-  bool HasFocus() const override {
-    const WindowHandler* w = WindowHandler::Get();
-    return !w || !w->inactive;
-  }
-  bool IsFullScreen() const override {
-    const WindowHandler* w = WindowHandler::Get();
-    return w && w->fullscreen;
-  }
-  bool IsPointerInside() const override {
-    const WindowHandler* w = WindowHandler::Get();
-    return !w || w->mouseInside;
-  }
+  bool HasFocus() const override { return true; }
+  bool IsFullScreen() const override { return false; }
+  bool IsPointerInside() const override { return true; }
   bool IsHelpPopupOpen() const override { return false; }
   bool IsScoreRequestRunning() const override { return false; }
 };
-
-IslandWindow& DefaultWindow() {
-  static AppWindow window;
-  return window;
-}
 
 bool IsSandbox() {
   const GameRMS* store = GameRMS::GetScriptInstance();
@@ -166,7 +152,16 @@ int32_t VDAGlade::FirstUnannouncedTrophy(bool onlyIfDirty) {
   return trophies_ ? trophies_->GetPendingTrophy(onlyIfDirty) : 0;
 }
 
-IslandWindow& VDAGlade::Window() const { return frameHooks_.window ? *frameHooks_.window : DefaultWindow(); }
+IslandWindow& VDAGlade::Window() const {
+  if (frameHooks_.window) return *frameHooks_.window;
+  static NoWindow none;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    LOG_WARNING("Island: no window was given to it; it counts as focused with the pointer inside");
+  }
+  return none;
+}
 
 void VDAGlade::Update(float dt) {
   ProfileScope profile("IslandUpdate");

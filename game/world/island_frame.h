@@ -53,8 +53,8 @@ class IslandAdvisor {
   virtual void ShowGoalAdvice(const std::string& advisorKey) = 0;
 };
 
-// The window and the help popups; the default reads the application's window (a window without
-// one, as in tests and headless runs, counts as focused with the pointer inside).
+// The window and the help popups. The level screen reads the application's window; an island
+// given none (logged once) counts as focused with the pointer inside.
 class IslandWindow {
  public:
   virtual ~IslandWindow() = default;
@@ -93,7 +93,7 @@ class IslandIncidents {
 struct IslandFrameHooks {
   IslandFrameHud* hud = nullptr;
   IslandAdvisor* advisor = nullptr;
-  IslandWindow* window = nullptr;  // null: the application's window
+  IslandWindow* window = nullptr;  // null: focused with the pointer inside, logged once
   IslandLiving* living = nullptr;
   IslandIncidents* incidents = nullptr;
 };

@@ -63,10 +63,10 @@ class IslandHud {
   virtual void ForgetCritter(const VDAObject* critter) = 0;
   // Opens (or refreshes) the tourist panel for a clicked tourist.
   virtual void RefreshTouristInfo(const VDAObject* tourist) = 0;
-  // Portrait slot index (0..11): a clickable critter's name key, portrait image and name, which a
-  // click finds it by; an empty name key empties the slot.
+  // Portrait slot index (0..11): a clickable critter's name key, portrait image, name and id; a
+  // click finds that very critter by its id. An empty name key empties the slot.
   virtual void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
-                               const std::string& critterName) = 0;
+                               const std::string& critterName, uint32_t critterId) = 0;
   // Build options: the script methods "SetSelectBuildingUI" (index 0..5 here) and
   // "ClearSelectBuildingUI", the research countdown and the highlight of a building just unlocked.
   virtual void SetOptionButton(int32_t index, const std::string& name) = 0;

@@ -12,21 +12,9 @@
 #include "engine/ui/text/ui_text.h"
 #include "game/economy/level_data.h"
 #include "game/screens/advisor.h"
+#include "tests/game/screens/fake_advisor_host.h"
 
 namespace {
-
-class QuietHost : public AdvisorHost {
- public:
-  const VDA_LEVEL_DATA* LevelRecord() const override { return &level; }
-  bool IsSandbox() const override { return false; }
-  bool IsDragging() const override { return false; }
-  bool HasOpenPopups() const override { return false; }
-  bool HasGoalManager() const override { return true; }
-  std::vector<std::string> OpenGoalAdvisorKeys() const override { return {}; }
-  std::vector<std::string> RunningIncidentTeams() const override { return {}; }
-  void QueueSound(int) override {}
-  VDA_LEVEL_DATA level;
-};
 
 // 300 glyphs of ordinary advice, words of a few letters each.
 std::u16string Advice() {
@@ -37,7 +25,7 @@ std::u16string Advice() {
 }
 
 struct AdvisorScene : bench_support::UiScratchScene {
-  QuietHost host;
+  screens_test::FakeAdvisorHost host;
 
   AdvisorScene() : UiScratchScene("advisor", 8, 16) {
     std::filesystem::copy_file(VELANDRA_SOURCE_DIR "/content/game/ui/advisor.ui", dir / "ui" / "advisor.ui",

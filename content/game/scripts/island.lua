@@ -50,10 +50,16 @@ function UpgradeCurrentBuilding(fromPanel)
   return done
 end
 
--- A tourist's portrait: the camera goes to the tourist and selects it, which opens its panel.
-function FindCritter(name, select)
+-- A tourist's portrait: the camera goes to its own tourist (by id; without one, the first of the
+-- kind) and selects it, which opens its panel.
+function FindCritter(name, select, id)
   local glade = GetGlade and GetGlade()
-  if glade then glade:GoToCritter(name, select) end
+  if not glade then return end
+  if id then
+    glade:GoToCritter(name, select, id)
+  else
+    glade:GoToCritter(name, select)
+  end
 end
 
 local function GameScreenWidget(name)

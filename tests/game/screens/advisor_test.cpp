@@ -10,30 +10,12 @@
 #include "game/economy/level_data.h"
 #include "game/screens/advisor.h"
 #include "tests/game/sample_content.h"
+#include "tests/game/screens/fake_advisor_host.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace screens_test {
 namespace {
-
-class FakeAdvisorHost : public AdvisorHost {
- public:
-  const VDA_LEVEL_DATA* LevelRecord() const override { return &level; }
-  bool IsSandbox() const override { return sandbox; }
-  bool IsDragging() const override { return dragging; }
-  bool HasOpenPopups() const override { return false; }
-  bool HasGoalManager() const override { return true; }
-  std::vector<std::string> OpenGoalAdvisorKeys() const override { return goals; }
-  std::vector<std::string> RunningIncidentTeams() const override { return teams; }
-  void QueueSound(int index) override { sounds.push_back(index); }
-
-  VDA_LEVEL_DATA level;
-  bool sandbox = false;
-  bool dragging = false;
-  std::vector<std::string> goals;
-  std::vector<std::string> teams;
-  std::vector<int> sounds;
-};
 
 // A message whose hooks the test sets.
 class ScriptedMsg : public VDAAdvisorMsg {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/glade_island.h"
 #include "game/screens/hud.h"
 
 class EmptyIslandSource : public HudSource {
@@ -24,6 +25,10 @@ class EmptyIslandSource : public HudSource {
   bool AskAdvisor(const std::string&) override { return false; }
   uint32_t CurrentBuilding() const override { return 0; }
   bool ReadBuilding(uint32_t, BuildingInfo&) const override { return false; }
+  // Previews read the building records, as for an island whose consultants and level change nothing.
+  bool PreviewBuilding(const std::string& name, uint32_t, BuildingPreview& out) const override {
+    return PreviewBuildingRecord(name, nullptr, nullptr, out);
+  }
   bool HoldsBuildingTool() const override { return false; }
   uint32_t SelectedTourist() const override { return 0; }
   bool ReadTourist(uint32_t, TouristInfo&) const override { return false; }

@@ -23,10 +23,12 @@ int ClickableCritters(VDAGlade& island) {
 }
 
 TEST_F(GladeIslandPortraits, TheStartingTouristsFillTheSlotsInOrderAndTheRestStayHidden) {
-  for (const char* f : {"info/goals.lua", "info/trophies_data.lua", "info/critters.lua", "scripts/startup.lua"})
+  for (const char* f : {"info/goals.lua", "info/trophies_data.lua", "info/critters.lua", "scripts/startup.lua",
+                        "scripts/island.lua"})
     Write(f, testing_support::SampleFile(f));
   GameRMS::RegisterLua(console->GetState()->GetCState());
   Run(testing_support::SampleFile("scripts/startup.lua"));
+  Run(testing_support::SampleFile("scripts/island.lua"));
   std::remove("store.dat");
   VDAGameRMS store("store.dat");
   store.Load();
@@ -53,12 +55,28 @@ TEST_F(GladeIslandPortraits, TheStartingTouristsFillTheSlotsInOrderAndTheRestSta
       EXPECT_EQ(slot->GetIsVisible(), i < tourists) << n;
       if (i >= tourists) continue;
       EXPECT_EQ(portrait->images[0].fileName, order[static_cast<size_t>(i)]->portrait) << n;
-      EXPECT_EQ(portrait->GetEventScript(14), "FindCritter(\"" + order[static_cast<size_t>(i)]->name + "\",true)") << n;
+      const VDACritter& c = *order[static_cast<size_t>(i)];
+      EXPECT_EQ(portrait->GetEventScript(14), "FindCritter(\"" + c.name + "\",true," + std::to_string(c.id) + ")") << n;
     }
   };
   ASSERT_GT(ClickableCritters(island), 0) << "the first level starts with tourists";
   EXPECT_EQ(island.Critters().front()->portrait, "portrait_tourist");
   check("at the start");
+
+  // A click on a portrait selects its own tourist, the later ones as much as the first.
+  std::vector<VDACritter*> tourists;
+  for (VDACritter* c : island.Critters())
+    if (!c->removed && c->IsClickable()) tourists.push_back(c);
+  ASSERT_GE(tourists.size(), 2u) << "two tourists to tell apart";
+  for (const size_t i : {tourists.size() - 1, size_t{1}, size_t{0}}) {
+    SCOPED_TRACE(i);
+    screen->GetWidgetByName("Portrait_" + std::to_string(i + 1))->FireEvent(14);
+    for (size_t j = 0; j < tourists.size(); ++j) EXPECT_EQ(island.IsSelected(tourists[j]), j == i) << j;
+  }
+  // A portrait drawn for a tourist who has since gone finds nobody, not another tourist.
+  island.ClearSelection(false);
+  Run("FindCritter('tourist', true, 987654)");
+  for (VDACritter* c : tourists) EXPECT_FALSE(island.IsSelected(c));
 
   // One leaves for good: the later ones move up and the last slot hides.
   VDACritter* first = nullptr;

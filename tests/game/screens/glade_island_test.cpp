@@ -9,6 +9,7 @@
 #include "engine/render/graphics.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/buildings/building.h"
+#include "game/buildings/building_kinds.h"
 #include "game/tables/building_data.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
@@ -17,12 +18,14 @@
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
+#include "game/economy/statistics.h"
 #include "game/screens/advisor.h"
 #include "game/screens/glade_island.h"
 #include "game/screens/island_advisor.h"
 #include "game/shell/constants.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/screens/sample_island_fixture.h"
+#include "tests/game/screens/win_host_fixture.h"
 
 namespace screens_test {
 namespace {
@@ -254,33 +257,63 @@ TEST_F(GladeIslandTest, TheInfoPanelFollowsTheSelectionAndLetsARemovedBuildingGo
   EXPECT_EQ(hud.ShownBuilding(), 0u);
 }
 
-// A hundred HUD frames resting on a researching build option preview it from its records alone:
-// the island's buildings, critters, gold and research are as they were.
-TEST_F(GladeIslandTest, PreviewingABuildOptionLeavesTheIslandAlone) {
+// A hundred HUD frames resting on a build option preview its building from a temporary one made
+// for the island: the island is as it was afterwards (buildings, critters, gold, research,
+// notices, statistics, object numbers), and no temporary building lingers in it.
+TEST_F(GladeIslandTest, PreviewingABuildOptionLeavesTheIslandAsItWas) {
   Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);
   VDAUI& hud = *Island()->Hud();
   hud.SetOptionButton(3, "Pool");
+  hud.SetOptionButton(4, "Cabin");
   BLUEPRINT_DATA* pool = GetBlueprints().Find("Pool");
   ASSERT_NE(pool, nullptr);
   pool->researching = true;
   pool->progress = 3.0f;
-  ui::UIWidget* option = hud.GameScreen()->GetWidgetByName("option_4");
-  Island()->Glade().SetMousePosition(option->GetPosition() + option->GetSize() * 0.5f);
   VDAGlade& glade = Island()->Glade();
   const size_t buildings = glade.Buildings().size();
   const size_t critters = glade.Critters().size();
+  const size_t notices = Island()->Notices().NoticeCount();
   const int32_t gold = glade.GoldCount();
+  const int32_t bought = GetStatistics().Get(0, kCounterBuildingsBought);
   const uint32_t nextId = VDAObject::NextId();
-  for (int i = 0; i < 100; ++i) hud.Update(0.02f);
-  EXPECT_EQ(hud.HoveredOption(), option);
-  EXPECT_TRUE(hud.GameScreen()->GetWidgetByName("info_building")->GetIsVisible());
+  for (const char* name : {"option_4", "option_5"}) {
+    SCOPED_TRACE(name);
+    ui::UIWidget* option = hud.GameScreen()->GetWidgetByName(name);
+    glade.SetMousePosition(option->GetPosition() + option->GetSize() * 0.5f);
+    for (int i = 0; i < 100; ++i) hud.Update(0.02f);
+    EXPECT_EQ(hud.HoveredOption(), option);
+    EXPECT_TRUE(hud.GameScreen()->GetWidgetByName("info_building")->GetIsVisible());
+  }
+  // A new cabin has no guests yet and works at full service; an upgrade keeps the guests and the
+  // service of the cabin it replaces, and earns its own revenue at that service.
+  HudSource::BuildingPreview fresh;
+  ASSERT_TRUE(Island()->PreviewBuilding("Cabin", 0, fresh));
+  EXPECT_TRUE(fresh.lodging && fresh.complete);
+  EXPECT_EQ(fresh.guests, 0);
+  EXPECT_EQ(fresh.revenue, 40);
+  EXPECT_FLOAT_EQ(fresh.occupancy, 4.0f);
+  VDABuildingLodging* cabin = nullptr;
+  for (VDABuilding* b : glade.Buildings())
+    if (!cabin && b->name == "Cabin") cabin = dynamic_cast<VDABuildingLodging*>(b);
+  ASSERT_NE(cabin, nullptr) << "the first level starts with a cabin";
+  cabin->residents = 3;
+  cabin->serviceLevel = 1;
+  HudSource::BuildingPreview upgrade;
+  ASSERT_TRUE(Island()->PreviewBuilding("Cabin2", cabin->id, upgrade));
+  EXPECT_EQ(upgrade.guests, 3);
+  EXPECT_EQ(upgrade.revenue, static_cast<int32_t>(60 * ServiceFactor(1)));
+  EXPECT_FALSE(Island()->PreviewBuilding("NoSuchBuilding", 0, upgrade));
+  EXPECT_EQ(hud.GameScreen()->GetWidgetByName("info_occupancy_box")->GetRawText(), "4");
   EXPECT_EQ(glade.Buildings().size(), buildings);
   EXPECT_EQ(glade.Critters().size(), critters);
+  EXPECT_EQ(Island()->Notices().NoticeCount(), notices);
   EXPECT_EQ(glade.GoldCount(), gold);
-  EXPECT_EQ(VDAObject::NextId(), nextId) << "no object was made, not even for a moment";
+  EXPECT_EQ(GetStatistics().Get(0, kCounterBuildingsBought), bought);
+  EXPECT_EQ(VDAObject::NextId(), nextId) << "the temporary building was never numbered as the island's";
   EXPECT_FLOAT_EQ(pool->progress, 3.0f);
+  for (const VDABuilding* b : glade.Buildings()) EXPECT_GE(b->tileX, 0) << b->name;
   pool->researching = false;
   pool->progress = 0.0f;
 }
@@ -379,7 +412,7 @@ TEST_F(GladeIslandTest, AnOpenTrophyAnnouncementStaysInFrontOfTheVictory) {
 
 // The level summary's close hands over to a script that loads the next level: the HUD, its popup
 // and the island must outlive the popup loop that runs it, and go at the state's next frame.
-class NextLevelHost : public VDAWinHost {
+class NextLevelHost : public RecordingWinHost {
  public:
   void OnLevelSummaryComplete() override {
     ++completed;

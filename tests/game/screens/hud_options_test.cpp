@@ -246,17 +246,17 @@ TEST_F(HudOptionsTest, AClickArmsTheBuildingToolAndOutlivesNoHud) {
 TEST_F(HudOptionsTest, PortraitSlotsShowHideAndQuoteTheTouristName) {
   ui::UIWidget* screen = hud->GameScreen();
   EXPECT_FALSE(screen->GetWidgetByName("Slot_1")->GetIsVisible()) << "hidden at loading";
-  const std::string script = VDAUI::FindCritterScript("Ann');os.exit('");
+  const std::string script = VDAUI::FindCritterScript("Ann');os.exit('", 17);
   hud->SetPortraitSlot(0, "Ann');os.exit('", "portrait_ann", script);
   EXPECT_TRUE(screen->GetWidgetByName("Slot_1")->GetIsVisible());
   EXPECT_EQ(screen->GetWidgetByName("Portrait_1")->images[0].fileName, "portrait_ann");
-  EXPECT_EQ(screen->GetWidgetByName("Portrait_1")->GetEventScript(14), "FindCritter(\"Ann');os.exit('\",true)");
+  EXPECT_EQ(screen->GetWidgetByName("Portrait_1")->GetEventScript(14), "FindCritter(\"Ann');os.exit('\",true,17)");
   hud->SetPortraitSlot(0, "", "portrait_ann", script);
   EXPECT_FALSE(screen->GetWidgetByName("Slot_1")->GetIsVisible()) << "an empty name hides even with an image";
   // Slot 3 has no portrait, slot 4 nothing at all: both are skipped quietly.
-  hud->SetPortraitSlot(2, "Bo", "portrait_bo", VDAUI::FindCritterScript("Bo"));
+  hud->SetPortraitSlot(2, "Bo", "portrait_bo", VDAUI::FindCritterScript("Bo", 2));
   EXPECT_TRUE(screen->GetWidgetByName("Slot_3")->GetIsVisible());
-  hud->SetPortraitSlot(3, "Cy", "portrait_cy", VDAUI::FindCritterScript("Cy"));
+  hud->SetPortraitSlot(3, "Cy", "portrait_cy", VDAUI::FindCritterScript("Cy", 3));
   hud->SetPortraitSlot(12, "Cy", "portrait_cy", "");
 }
 

@@ -13,6 +13,7 @@
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/screens/glade_island.h"
+#include "game/screens/tutorial_data.h"
 #include "game/shell/constants.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -30,6 +31,8 @@ class SampleIslandTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
+    // Tables an earlier test read from its own folder are read again from the sample's.
+    DropTables();
     for (const char* f : kSampleIslandFiles) Write(f, testing_support::SampleFile(f));
     ui::GetUIMan().AddPanel("ui/events.ui");
     SetScreenGlobals(1024, 768);
@@ -39,6 +42,10 @@ class SampleIslandTest : public ScreensTest {
   void TearDown() override {
     game->DropLevel();
     flow.reset();
+    DropTables();
+    ScreensTest::TearDown();
+  }
+  static void DropTables() {
     DestroyBuildingEventData();
     DestroyBuildingData();
     DestroyBuildingSprites();
@@ -46,7 +53,7 @@ class SampleIslandTest : public ScreensTest {
     DestroyResourceTables();
     DestroyLevelTables();
     DestroyConstants();
-    ScreensTest::TearDown();
+    DestroyTutorialData();
   }
   GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
   VDAGameState* game = nullptr;

@@ -22,10 +22,15 @@ class StepHost : public AdvisorHost {
   std::vector<std::string> OpenGoalAdvisorKeys() const override { return goals; }
   std::vector<std::string> RunningIncidentTeams() const override { return {}; }
   void QueueSound(int index) override { sounds.push_back(index); }
+  math::Vec2 CameraPosition() const override { return math::Vec2(0.0f, 0.0f); }
   int32_t GetGold() const override { return gold; }
   void SetGold(int32_t v) override { gold = v; }
   int GetTutorialState(const std::string& id) const override { return shown.count(id) ? shown.at(id) : 0; }
   void SetTutorialState(const std::string& id, int v) override { shown[id] = v; }
+  // No island and no display: the kinds find no targets.
+  VDAGlade* Island() const override { return nullptr; }
+  ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
+  bool BuildingNeedsBlueprint(const std::string&) const override { return false; }
 
   VDA_LEVEL_DATA level;
   bool sandbox = false;

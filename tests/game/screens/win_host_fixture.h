@@ -18,6 +18,7 @@ class RecordingWinHost : public VDAWinHost {
   float StageElapsed() const override { return elapsed; }
   int32_t StartPollution() const override { return startPollution; }
   int32_t GoldBonus() const override { return gold; }
+  int32_t NextStage(int32_t stage) const override { return stage + 1; }
   std::vector<std::string> StageUnlockDescs(int32_t stage) const override {
     unlockStage = stage;
     return unlocks;

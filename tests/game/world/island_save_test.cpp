@@ -24,6 +24,9 @@ using island_test::IslandTest;
 // Records what the participant seam hands over, and gives the critters back as it got them.
 class RecordingParticipant : public IslandSaveParticipant {
  public:
+  // The clock is the island's own record's here: nothing is added to it.
+  void SaveClock(const VDAGlade&, saves::LevelSaveRecord&) override {}
+  void RestoreClock(VDAGlade&, const saves::LevelSaveRecord&) override {}
   void SaveCritters(VDAGlade&, std::vector<saves::CritterSaveEntry>& out) override { out = critters; }
   void RestoreCritters(VDAGlade&, const std::vector<saves::CritterSaveEntry>& entries) override { restored = entries; }
   void SaveBuilding(const VDABuilding& b, saves::BuildingSaveEntry& e) override {

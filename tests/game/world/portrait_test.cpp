@@ -15,12 +15,13 @@ class PortraitHud : public QuietHud {
  public:
   struct Slot {
     std::string nameKey, image, critter;
+    uint32_t id = 0;
   };
   void SetPortraitSlot(int32_t index, const std::string& nameKey, const std::string& image,
-                       const std::string& critter) override {
+                       const std::string& critter, uint32_t id) override {
     ASSERT_GE(index, 0);
     ASSERT_LT(index, VDAGlade::kPortraitSlots);
-    slots[static_cast<size_t>(index)] = Slot{nameKey, image, critter};
+    slots[static_cast<size_t>(index)] = Slot{nameKey, image, critter, id};
   }
   int Filled() const {
     int n = 0;
@@ -42,6 +43,10 @@ TEST_F(LivingTest, PortraitSlotsFollowTheTouristsOnTheMap) {
   EXPECT_EQ(hud.slots[0].nameKey, first->descKey);
   EXPECT_EQ(hud.slots[0].critter, "tourist");
   EXPECT_EQ(hud.slots[1].nameKey, second->descKey);
+  // Each slot names its own tourist, not only the kind both share.
+  EXPECT_EQ(hud.slots[0].id, first->id);
+  EXPECT_EQ(hud.slots[1].id, second->id);
+  EXPECT_NE(first->id, second->id);
   // A car is no portrait and leaves the slots as they are.
   island->AddCritter(VDACritterData::Instance().CreateCritter(kCritterWorkcar, island.get()));
   EXPECT_EQ(hud.Filled(), 2);

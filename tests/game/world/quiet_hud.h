@@ -22,7 +22,7 @@ class QuietHud : public IslandHud {
   void ShowBuildingInfo(const std::string&) override {}
   void ForgetCritter(const VDAObject*) override {}
   void RefreshTouristInfo(const VDAObject*) override {}
-  void SetPortraitSlot(int32_t, const std::string&, const std::string&, const std::string&) override {}
+  void SetPortraitSlot(int32_t, const std::string&, const std::string&, const std::string&, uint32_t) override {}
   void SetOptionButton(int32_t, const std::string&) override {}
   void ResetOptionButtons() override {}
   void SetOptionResearchProgress(const std::string&, float) override {}

@@ -87,7 +87,10 @@ class Server {
  public:
   using Handler = std::function<void(Connection&, const std::string& request, int hit)>;
 
-  explicit Server(Handler handler) : handler_(std::move(handler)) {
+  // keepRequests false: requests() stays empty, so a long-lived server (a fuzz target's) holds
+  // no more memory after each request than before it.
+  explicit Server(Handler handler, bool keepRequests = true)
+      : handler_(std::move(handler)), keepRequests_(keepRequests) {
     listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
@@ -137,7 +140,7 @@ class Server {
       std::string request;
       if (!ReadRequest(conn, request)) continue;
       int hit = ++hits_;
-      {
+      if (keepRequests_) {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
       }
@@ -162,6 +165,7 @@ class Server {
   }
 
   Handler handler_;
+  bool keepRequests_;
   int listen_ = -1;
   int stop_[2] = {-1, -1};
   int port_ = 0;

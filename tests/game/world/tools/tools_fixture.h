@@ -34,6 +34,8 @@ class FakeCritters : public IslandCritters {
       if (std::abs(t.x - x) <= r && std::abs(t.y - y) <= r) return true;
     return false;
   }
+  // Critters are never hit by a click here: the tests select through the island's own objects.
+  VDAObject* CritterAt(const math::Vec2&) const override { return nullptr; }
   bool SendTo(VDAObject& object, const math::Vec2& world) override {
     sent.push_back(&object);
     target = world;
@@ -51,7 +53,15 @@ class FakeEditor : public IslandEditorLink {
     return true;
   }
   void Close() override { calls.push_back("close"); }
+  void OnMouseDown(int button, const math::Vec2&) override { calls.push_back("down " + std::to_string(button)); }
+  void OnMouseMove(const math::Vec2&, const math::Vec2&) override { calls.push_back("move"); }
+  void OnMouseHeld(int button, const math::Vec2&) override { calls.push_back("held " + std::to_string(button)); }
+  void OnMouseWheel(int a, int) override { calls.push_back("wheel " + std::to_string(a)); }
   void OnKeyDown(int key) override { calls.push_back("key " + std::to_string(key)); }
+  void OnKeyHeld(int key) override { calls.push_back("held key " + std::to_string(key)); }
+  bool HasBrush() const override { return false; }
+  void ClearBrush() override { calls.push_back("clear brush"); }
+  void TakeSnapshot() override { calls.push_back("snapshot"); }
   std::vector<std::string> calls;
 };
 
