@@ -1,15 +1,15 @@
 # Read by CTest before it runs the tests (a directory's TEST_INCLUDE_FILES, written by
-# velandra_tests): one CTest test per GoogleTest suite of a test program, which runs that
-# suite's cases in one process. The program's suites are listed once per build of it and kept
+# velandra_tests): one CTest test per GoogleTest suite of a test program, named
+# <program>.<suite>, which runs that suite's cases in one process. The program's suites are listed once per build of it and kept
 # beside it.
 #
 # Set by the including file: SUITES_PROGRAM (the program), SUITES_DIR (the folder it runs
 # in), SUITES_ENV (its environment, a list) and SUITES_COST.
 
 set(list_file "${SUITES_PROGRAM}.suites")
+get_filename_component(program_name "${SUITES_PROGRAM}" NAME)
 if(NOT EXISTS "${SUITES_PROGRAM}")
   # As CTest shows a program that was not built: a test that cannot run.
-  get_filename_component(program_name "${SUITES_PROGRAM}" NAME)
   add_test("${program_name}_NOT_BUILT" "${program_name}_NOT_BUILT")
   return()
 endif()
@@ -37,8 +37,9 @@ if(NOT EXISTS "${list_file}" OR "${SUITES_PROGRAM}" IS_NEWER_THAN "${list_file}"
   file(WRITE "${list_file}" "${suites}")
 endif()
 file(READ "${list_file}" suites)
+# Named after the program too: two programs may have suites of one name.
 foreach(suite IN LISTS suites)
-  add_test("${suite}" "${SUITES_PROGRAM}" "--gtest_filter=${suite}.*")
-  set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${SUITES_DIR}"
+  add_test("${program_name}.${suite}" "${SUITES_PROGRAM}" "--gtest_filter=${suite}.*")
+  set_tests_properties("${program_name}.${suite}" PROPERTIES WORKING_DIRECTORY "${SUITES_DIR}"
                        ENVIRONMENT "${SUITES_ENV}" COST "${SUITES_COST}")
 endforeach()
