@@ -3,6 +3,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
 include("${CMAKE_CURRENT_LIST_DIR}/unity_alone.cmake")
+set(VELANDRA_GTEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake")
 
 # velandra_unity_alone(SOURCE...): keeps those of the sources named above out of
 # the batches (source properties hold in the folder that makes the target).
@@ -73,10 +74,13 @@ function(velandra_layer_link target lib)
 endfunction()
 
 # velandra_tests(NAME [COST n] [DEPS lib...]): one GoogleTest executable of every
-# .cpp in the calling folder; each test case is its own CTest test. COST: how
-# long its cases take against the rest (CTest's default is 0): CTest starts the
-# costly ones first, so that a run the game plays for minutes does not start
-# last and leave the other cores idle while it finishes.
+# .cpp in the calling folder; each suite is its own CTest test, its cases run in
+# one process (starting a test program costs more than most of its cases, most of
+# all under the sanitizers). COST: how long its cases take against the rest
+# (CTest's default is 0): CTest starts the costly ones first, so that a run the
+# game plays for minutes does not start last and leave the other cores idle while
+# it finishes; a costly program's cases are each their own CTest test, so that
+# they spread over the cores.
 function(velandra_tests name)
   cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   if(NOT ARG_COST)
@@ -100,9 +104,23 @@ function(velandra_tests name)
     # Also reaches the programs a test starts (the game), which carry no suppressions.
     list(APPEND env "LSAN_OPTIONS=suppressions=${VELANDRA_LSAN_SUPPRESSIONS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "${env}" COST "${ARG_COST}")
+  if(ARG_COST GREATER 0)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "${env}" COST "${ARG_COST}")
+    return()
+  endif()
+  # Listed when CTest starts, as gtest_discover_tests does (PRE_TEST): the suites of the
+  # program as built, and no program run at build time.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(SUITES_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(SUITES_ENV [==[${env}]==])
+set(SUITES_COST ${ARG_COST})
+include([==[${VELANDRA_GTEST_SUITES_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # velandra_bench(NAME [DEPS lib...]): one Google Benchmark executable of every
