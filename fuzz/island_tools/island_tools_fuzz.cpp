@@ -1,6 +1,15 @@
 // Fuzz target: random sequences of mouse and key events, tool choices and frames on the sample
 // island: drags that leave the map, releases before anything was drawn, right clicks in the
 // middle of a drag, the wheel on the first and last record. Nothing may crash or leak.
+//
+// The island is compact_level.lua beside this file, read as the sample's first level, on the
+// 36 x 28 grid of a 384 x 288 screen (the game's 1024 x 768 has 96 x 73), with the sea of
+// compact_environment.lua: it is put back after every input, and the sample's own level and grid
+// made that reload and the building tool's check of the whole map cost nearly all of each run. It
+// is the first level drawn small: a road loop with the airport, a hotel, a cabin and a trash can
+// along its top edge, the workshop, an eatery, the laundry, the guards' lodge and a cash machine
+// along its bottom edge, prime land between them, two jungle patches east of it and a lagoon with
+// a beach and a parasol on its western shore.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,23 +32,35 @@
 
 namespace {
 
-const char* kFiles[] = {"info/buildings.lua",    "info/building_sprites.lua", "info/levels_data.lua",
-                        "info/constants.lua",    "info/resources.lua",        "info/popularity_data.lua",
-                        "maps/level_1.lua",      "maps/environment.lua"};
+const char* kFiles[] = {"info/buildings.lua",  "info/building_sprites.lua", "info/levels_data.lua", "info/constants.lua",
+                        "info/resources.lua",  "info/popularity_data.lua"};
+
+// The screen whose grid the island has (36 x 28 tiles; the game's own 1024 x 768 has 96 x 73).
+constexpr int32_t kScreenWidth = 384, kScreenHeight = 288;
+
+bool CopyFile(const std::string& from, const char* to) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), error);
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  return in && out;
+}
 
 struct World {
-  World() : gfx(1024, 768) {
-    SetScreenGlobals(1024, 768);
+  World() : gfx(kScreenWidth, kScreenHeight) {
+    SetScreenGlobals(kScreenWidth, kScreenHeight);
     if (fuzz_support::ScratchFolder().empty()) return;
     std::error_code error;
     const std::filesystem::path dir = fuzz_support::ScratchFolder();
     std::filesystem::current_path(dir, error);
     if (error) return;
-    for (const char* name : kFiles) {
-      std::filesystem::create_directories(std::filesystem::path(name).parent_path(), error);
-      std::ifstream in(std::string(VELANDRA_SOURCE_DIR) + "/content/game/" + name, std::ios::binary);
-      std::ofstream(name, std::ios::binary) << in.rdbuf();
-    }
+    for (const char* name : kFiles)
+      if (!CopyFile(std::string(VELANDRA_SOURCE_DIR) + "/content/game/" + name, name)) return;
+    const std::string own = std::string(VELANDRA_SOURCE_DIR) + "/fuzz/island_tools/";
+    if (!CopyFile(own + "compact_level.lua", "maps/level_1.lua") ||
+        !CopyFile(own + "compact_environment.lua", "maps/environment.lua"))
+      return;
     vfs::FileSystem::Instance().ForgetDiskListings();
     island = std::make_unique<VDAGlade>();
     ready = island->Load("maps/level_1.lua");
