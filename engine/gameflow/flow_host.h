@@ -17,22 +17,22 @@ class FlowHost {
  public:
   virtual ~FlowHost() = default;
   // The window handler's flag set while the window is not the active window.
-  virtual bool IsInactive() const { return false; }
-  virtual bool IsFullscreen() const { return false; }
+  virtual bool IsInactive() const = 0;
+  virtual bool IsFullscreen() const = 0;
   // The window holds the input focus.
-  virtual bool IsActiveWindow() const { return true; }
+  virtual bool IsActiveWindow() const = 0;
   // Either Alt key held now.
-  virtual bool IsAltDown() const { return false; }
+  virtual bool IsAltDown() const = 0;
   // Asks the application to reset the graphics device.
-  virtual void ResetDevice() {}
-  virtual void Sleep(int32_t /*milliseconds*/) {}
+  virtual void ResetDevice() = 0;
+  virtual void Sleep(int32_t milliseconds) = 0;
   // Draws and empties the queued debug shapes.
-  virtual void DrawDebugShapes() {}
+  virtual void DrawDebugShapes() = 0;
   // The current profile's name; empty without one.
-  virtual std::string CurrentProfileName() const { return std::string(); }
+  virtual std::string CurrentProfileName() const = 0;
   // A screen entered with this camera: the UI manager's camera becomes the view behind it. Only
   // the application knows which view that is (none for a camera it did not make).
-  virtual void UseScreenCamera(ScreenCamera* /*camera*/) {}
+  virtual void UseScreenCamera(ScreenCamera* camera) = 0;
 };
 
 // Brackets one frame of a screen on the graphics device.
@@ -45,7 +45,8 @@ class ScreenCamera {
   // False when the frame could not be presented.
   virtual bool Present() = 0;
   virtual void SetView(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up) = 0;
-  virtual void Update(float /*dt*/) {}
+  // Moves whatever the camera follows over time.
+  virtual void Update(float dt) = 0;
 };
 
 // The plain camera of 2D screens: every draw is pre-transformed, so a frame is begin, clear,
@@ -55,6 +56,8 @@ class GraphicsCamera : public ScreenCamera {
   bool Begin(bool clear) override;
   void End() override;
   bool Present() override;
+  // A fixed view: nothing moves over time.
+  void Update(float /*dt*/) override {}
   void SetView(const math::Vec3& eyePos, const math::Vec3& targetPos, const math::Vec3& upDir) override {
     eye = eyePos;
     target = targetPos;

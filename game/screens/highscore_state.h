@@ -33,7 +33,7 @@ class VDAHighscoreSource {
   // Once per frame while a fetch runs; Done fills the rows as FillLocalHighScores does.
   virtual Poll PollGlobalFetch(VDAHighscoreRow* rows, int& count) = 0;
   // The screen no longer wants the running fetch's answer.
-  virtual void CancelGlobalFetch() {}
+  virtual void CancelGlobalFetch() = 0;
 };
 
 // The game's tables: the online one through the score client, the local one through the profile

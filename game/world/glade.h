@@ -470,6 +470,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool editorOpen_ = false;
   bool complete_ = false;
   bool started_ = false;
+  // The screens' hooks an island started without were named in the log; each island says so once.
+  bool absentHooksReported_ = false;
+  void ReportAbsentHooks();
   int32_t pendingTrophy_ = 0;
   std::vector<std::string> warnedSites_;  // sites logged as needing more workers than there are
 

@@ -41,7 +41,9 @@ class GladeLiving : public IslandLiving,
   // IslandIncidents.
   bool TryRandomBuildingEvent() override;
 
-  // IncidentSlots.
+  // IncidentSlots, only while no display holds the island's slots (the running game's island
+  // screen takes them first and refreshes its HUD's event slots): the count is read afresh at each
+  // HasFreeSlot, so there is nothing kept to refresh.
   bool HasFreeSlot() const override;
   void RefreshIncidentSlots() override {}
 

@@ -94,7 +94,31 @@ void VDAGlade::LoadFromRMS() {
   if (frameHooks_.advisor) frameHooks_.advisor->Start(false);
   RebuildRoadNetwork(true);
   if (levelData_) PlayLevelMusic(*levelData_);
+  ReportAbsentHooks();
   started_ = true;
+}
+
+// The screens' hooks are optional for the island's own tests and tools, and each step that needs one
+// skips it silently; a level screen that forgot one would run a silent island, so a started island
+// names the hooks it lacks, once.
+void VDAGlade::ReportAbsentHooks() {
+  if (absentHooksReported_) return;
+  absentHooksReported_ = true;
+  const struct {
+    bool present;
+    const char* hook;
+    const char* skipped;
+  } hooks[] = {
+      {hooks_.hud != nullptr, "a HUD", "its figures, build options, building info and portraits"},
+      {hooks_.notices != nullptr, "a notice sink", "its notices"},
+      {hooks_.incidentSlots != nullptr, "incident slots", "random incidents"},
+      {frameHooks_.hud != nullptr, "a frame HUD", "the HUD's pause, scroll arrows, day roll-over and victory popups"},
+      {frameHooks_.advisor != nullptr, "an advisor", "its guidance and tutorials"},
+      {frameHooks_.living != nullptr, "living parts", "the critters' and wildlife's updates"},
+      {frameHooks_.incidents != nullptr, "an incident source", "random incidents"},
+  };
+  for (const auto& h : hooks)
+    if (!h.present) LOG_WARNING("Island: started without " << h.hook << "; " << h.skipped << " are skipped");
 }
 
 void VDAGlade::SetupLevelStart(bool fresh) {
@@ -127,6 +151,7 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   island_save::ResetStats(*this);
   CenterCameraOnStart();
   if (frameHooks_.advisor) frameHooks_.advisor->Start(true);
+  ReportAbsentHooks();
   started_ = true;
   SaveToRMS();
   RebuildRoadNetwork(true);

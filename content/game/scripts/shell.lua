@@ -135,21 +135,3 @@ end
 -- comes with its screen, so the sample content adds nothing here.
 function SetupMainMenuAnim()
 end
-
-function OnEnterStory()
-end
-
-function OnExitStory()
-end
-
-function OnEnterTrophy()
-end
-
-function OnExitTrophy()
-end
-
-function OnEnterCredits()
-end
-
-function OnExitCredits()
-end

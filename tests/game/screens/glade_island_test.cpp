@@ -26,6 +26,7 @@
 #include "tests/game/sample_content.h"
 #include "tests/game/screens/sample_island_fixture.h"
 #include "tests/game/screens/win_host_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace screens_test {
 namespace {
@@ -503,12 +504,15 @@ TEST_F(GladeIslandTest, TheMapsStartLevelStartsTheLevelForTheProfile) {
     }
     GameRMS::SetScriptInstance(&store);
     GetResource().SetResourceC("Gold", 0);
+    testing_support::LogCapture log;
     Run("StartLevel('level_1')");
     flow->Update(0.02f);
     ASSERT_NE(Island(), nullptr);
     ASSERT_TRUE(store.ProfileValid());
     EXPECT_EQ(store.GetName(), hasProfile ? "Ann" : "Player");
     EXPECT_TRUE(Island()->Glade().IsStarted());
+    // The level screen wires every hook an island names when it starts without.
+    EXPECT_FALSE(log.Contains("Island: started without")) << log.All();
     EXPECT_EQ(Island()->Glade().GoldCount(), 1000);
     EXPECT_EQ(store.GetInt(profile_value::kPlayerLevel), 1) << "the first open goal of level_1";
     flow->Update(0.05f);

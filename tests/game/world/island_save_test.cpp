@@ -133,6 +133,19 @@ TEST_F(IslandSaveTest, AFreshStartSetsResourcesCameraAndSavesTheLevel) {
   EXPECT_EQ(store->CurrentExtra()->records.size(), 1u);
 }
 
+// An island of its own has none of the screens' hooks: its start names each one, and only once.
+TEST_F(IslandSaveTest, AnIslandStartedWithoutTheScreensHooksNamesEachOnce) {
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  ASSERT_TRUE(island->IsStarted());
+  for (const char* hook : {"a HUD", "a notice sink", "incident slots", "a frame HUD", "an advisor", "living parts",
+                           "an incident source"})
+    EXPECT_EQ(log().Count(std::string("Island: started without ") + hook + ";"), 1) << hook;
+  island->SetupLevelStart(true);
+  EXPECT_EQ(log().Count("Island: started without"), 7);
+}
+
 // Without a slot of the caller's, the book keeps the mode the island itself runs: a timed level
 // saved and restored onto a fresh island runs timed there.
 TEST_F(IslandSaveTest, TheIslandsOwnModeIsSavedAndRestored) {

@@ -18,9 +18,9 @@ class GraphicsService {
   virtual void OnDeviceLost() = 0;
   virtual bool ResetDevice(int backBufferWidth, int backBufferHeight, bool windowed) = 0;
   // Draws a frame of nothing but the debug queues, for as long as no game flow renders.
-  virtual bool RenderFrame() { return false; }
+  virtual bool RenderFrame() = 0;
   // Deletes the renderer and its device; nothing drawn on it may be used afterwards.
-  virtual void Shutdown() {}
+  virtual void Shutdown() = 0;
 };
 
 // Objects holding device resources of their own (fonts, the UI's movie driver and panels).
@@ -55,14 +55,12 @@ class GameFlowService {
   virtual void Shutdown() = 0;
   // What the application's settings and profile handlers ask of the popups and screens; each is
   // false when the flow has no such popup or state.
-  virtual bool ShowPopup(const std::string& /*name*/) { return false; }
-  virtual bool HidePopup(const std::string& /*name*/) { return false; }
+  virtual bool ShowPopup(const std::string& name) = 0;
+  virtual bool HidePopup(const std::string& name) = 0;
   // Fills and opens the popup "Prompt" (title key, text key, button key).
-  virtual bool ShowPrompt(const std::string& /*title*/, const std::string& /*text*/, const std::string& /*button*/) {
-    return false;
-  }
+  virtual bool ShowPrompt(const std::string& title, const std::string& text, const std::string& button) = 0;
   // A screen transition to the named state.
-  virtual bool GoState(const std::string& /*name*/) { return false; }
+  virtual bool GoState(const std::string& name) = 0;
 };
 
 // The console's main script state, which runs script text for the engine.

@@ -105,6 +105,10 @@ class RecordingFlow : public GameFlowService {
   void SetActivationTime(float) override {}
   bool ShowQuitQuestion(std::function<void()>) override { return false; }
   void Shutdown() override { calls.log.push_back("flow shutdown"); }
+  bool ShowPopup(const std::string&) override { return false; }
+  bool HidePopup(const std::string&) override { return false; }
+  bool ShowPrompt(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool GoState(const std::string&) override { return false; }
   Calls& calls;
 };
 
@@ -121,6 +125,8 @@ class RefusingGraphics : public GraphicsService {
   bool InitGraphics(WindowHandler&) override { return false; }
   void OnDeviceLost() override {}
   bool ResetDevice(int, int, bool) override { return true; }
+  bool RenderFrame() override { return false; }
+  void Shutdown() override {}
 };
 
 // A handler whose full screen never starts, as on a system that refuses it.

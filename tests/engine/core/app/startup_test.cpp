@@ -63,6 +63,7 @@ class FakeRenderer : public GraphicsService {
   bool InitGraphics(WindowHandler&) override { return true; }
   void OnDeviceLost() override {}
   bool ResetDevice(int, int, bool) override { return true; }
+  bool RenderFrame() override { return false; }
   void Shutdown() override { calls_.push_back("graphics shutdown"); }
 
  private:
@@ -85,6 +86,14 @@ class FakeFlow : public GameFlowService {
   }
   bool HidePopup(const std::string& name) override {
     calls_.push_back("hide " + name);
+    return true;
+  }
+  bool ShowPopup(const std::string& name) override {
+    calls_.push_back("show " + name);
+    return true;
+  }
+  bool GoState(const std::string& name) override {
+    calls_.push_back("go " + name);
     return true;
   }
   bool loadingStepInFrame = true;

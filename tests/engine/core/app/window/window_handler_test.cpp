@@ -41,6 +41,10 @@ class FakeFlow : public GameFlowService {
     return canShow;
   }
   void Shutdown() override {}
+  bool ShowPopup(const std::string&) override { return false; }
+  bool HidePopup(const std::string&) override { return false; }
+  bool ShowPrompt(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool GoState(const std::string&) override { return false; }
   Calls& calls;
   bool canShow = true;
   std::function<void()> yes;
@@ -66,6 +70,8 @@ class FakeGraphics : public GraphicsService {
     calls.log.push_back("reset " + std::to_string(w) + "x" + std::to_string(h) + (windowed ? " windowed" : " full"));
     return resetOk;
   }
+  bool RenderFrame() override { return false; }
+  void Shutdown() override {}
   Calls& calls;
   bool initOk = true;
   bool resetOk = true;

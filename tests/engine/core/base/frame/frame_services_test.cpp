@@ -15,6 +15,8 @@ class Graphics : public GraphicsService {
   bool InitGraphics(WindowHandler&) override { return true; }
   void OnDeviceLost() override {}
   bool ResetDevice(int, int, bool) override { return true; }
+  bool RenderFrame() override { return false; }
+  void Shutdown() override {}
 };
 class Sound : public AudioService {
  public:
@@ -29,6 +31,10 @@ class Flow : public GameFlowService {
   void SetActivationTime(float) override {}
   bool ShowQuitQuestion(std::function<void()>) override { return false; }
   void Shutdown() override {}
+  bool ShowPopup(const std::string&) override { return false; }
+  bool HidePopup(const std::string&) override { return false; }
+  bool ShowPrompt(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool GoState(const std::string&) override { return false; }
 };
 class Console : public ConsoleService {
  public:
