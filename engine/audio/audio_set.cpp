@@ -2,7 +2,6 @@
 #include "engine/audio/audio_set.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace audio {
@@ -10,6 +9,9 @@ namespace {
 AudioSet::ProgressCallback g_progress = nullptr;
 void* g_progressUser = nullptr;
 }  // namespace
+
+// Seeded like the game's generators, so a run with a fixed start seed repeats its sounds too.
+AudioSet::AudioSet(Audio& backend) : backend_(backend) { random_.Seed(num::StartSeed()); }
 
 void AudioSet::SetProgressCallback(ProgressCallback callback, void* user) {
   g_progress = callback;
@@ -41,7 +43,7 @@ void AudioSet::AddEntry(const std::string& name, const std::string& file, float 
 Handle AudioSet::Play(std::string_view name) {
   AudioSubset* group = Find(name);
   if (!group || group->entries.empty()) return kNotServed;
-  const AudioSubset::Entry& entry = group->entries[static_cast<size_t>(std::rand()) % group->entries.size()];
+  const AudioSubset::Entry& entry = group->entries[static_cast<size_t>(random_.Next() % group->entries.size())];
   if (entry.handle == 0) return kNotServed;
   const Handle channel = backend_.PlaySample(entry.handle, entry.bias);
   group->lastChannel = channel;

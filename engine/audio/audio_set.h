@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/util/random.h"
 
 namespace audio {
 
@@ -37,7 +38,7 @@ class AudioSet : public num::NamedSet<AudioSubset> {
   static void SetProgressCallback(ProgressCallback callback, void* user);
 
   // The bank loads its samples through the backend that owns it.
-  explicit AudioSet(Audio& backend) : backend_(backend) {}
+  explicit AudioSet(Audio& backend);
 
   // Runs the bank file and adds each "SoundBank" entry. False (logged) when
   // the file cannot be run.
@@ -53,6 +54,9 @@ class AudioSet : public num::NamedSet<AudioSubset> {
 
  private:
   Audio& backend_;
+  // The picks' own generator: the sounds a run happens to play leave the game's random
+  // stream alone, so a replayed run stays the same run.
+  num::Random random_;
 };
 
 }  // namespace audio

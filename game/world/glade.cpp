@@ -403,8 +403,9 @@ bool VDAGlade::Save(const std::string& file) {
       if (t.prime || t.eco || t.beach || t.kind != kTileWalk)
         data.tiles.push_back(LevelTileEntry{t.kind, x, y, t.prime != 0, t.eco != 0, t.beach != 0});
     }
-  for (const VDABuilding* b : buildingList_)
-    if (!b->removed) data.buildings.push_back(LevelBuildingEntry{b->name, b->tileX, b->tileY});
+  // The whole building list, finished or not: one flagged within this frame is still the
+  // level's until the removal pass takes it.
+  for (const VDABuilding* b : buildingList_) data.buildings.push_back(LevelBuildingEntry{b->name, b->tileX, b->tileY});
   data.sceneText = sceneText_;
   if (!WriteLevelFile(file, data)) {
     LOG_ERROR("Unable to save level " << file << "; the old file is kept");

@@ -129,18 +129,23 @@ void VDAEditor::ResetUndoHistory() {
   TakeSnapshot(false);
 }
 
-bool VDAEditor::RunSnapshotStep(bool save, int32_t n) {
+bool VDAEditor::RunKeepingLevel(bool save, const std::string& file) {
   LevelSnapshotState& s = LevelSnapshots();
   s.keptLevelName = island_.LevelName();
   if (!save) s.keptCamera = island_.CameraPosition();
   s.restoreFromSnapshot = true;
-  s.resetHistory = false;
   s.lastStepResult = -1;
-  const std::string file = LevelSnapshotFile(n);
   RunScript((save ? "SaveGroveFile(" : "LoadGroveFile(") + util::QuoteForScript(file) + ")");
   // Scripts that never reached the island must not leave the mark for a later save or load.
   s.restoreFromSnapshot = false;
-  if (s.lastStepResult == 1) return true;
+  return s.lastStepResult == 1;
+}
+
+bool VDAEditor::RunSnapshotStep(bool save, int32_t n) {
+  LevelSnapshotState& s = LevelSnapshots();
+  s.resetHistory = false;
+  const std::string file = LevelSnapshotFile(n);
+  if (RunKeepingLevel(save, file)) return true;
   LOG_WARNING("Level snapshot " << file << (save ? " was not written" : " was not loaded")
                                 << "; the undo history stays at " << s.index);
   return false;
@@ -184,15 +189,23 @@ std::string LevelSaveFile(const std::string& levelName) {
   return Settings().devFolder + "/" + levelName;
 }
 
-void VDAEditor::SaveLevel() {
-  const std::string file = LevelSaveFile(island_.LevelName());
+bool VDAEditor::SaveLevel() {
+  const std::string& level = island_.LevelName();
+  const std::string file = LevelSaveFile(level);
   if (file.empty()) {
-    LOG_WARNING("The level \"" << island_.LevelName() << "\" has no name to be saved under in the developer folder");
-    return;
+    LOG_ERROR("The level \"" << level << "\" was not saved: it has no name to be saved under in the developer folder");
+    return false;
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  RunScript("SaveGroveFile(" + util::QuoteForScript(file) + ")");
+  // The island goes on by its content name: the profile's record of the level and the next F9
+  // go by it, not by the file just written.
+  if (!RunKeepingLevel(true, file)) {
+    LOG_ERROR("The level " << level << " was not saved to " << file);
+    return false;
+  }
+  LOG_COMMENT("The level " << level << " was saved to " << file);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

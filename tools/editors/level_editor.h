@@ -82,8 +82,12 @@ class VDAEditor {
  private:
   // Runs the scripts' save (or load) of snapshot n; true when the island carried it out.
   bool RunSnapshotStep(bool save, int32_t n);
+  // Runs the scripts' save or load of file with the island keeping its level name (and, on a
+  // load, its camera); true when the island carried it out.
+  bool RunKeepingLevel(bool save, const std::string& file);
   bool StepTo(int32_t n);
-  void SaveLevel();
+  // F9: true when the level was written to its file in the developer folder.
+  bool SaveLevel();
   void ClearAll();
   void ToggleSaveStatusUnderPointer();
   void ClearFlagEverywhere(int flag);

@@ -1,9 +1,11 @@
 // Tests of the sound bank and music segment files.
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "audio_fixture.h"
 #include "engine/audio/audio_set.h"
+#include "engine/core/base/util/random.h"
 
 namespace audio_test {
 namespace {
@@ -59,20 +61,39 @@ SoundBank = {
   EXPECT_EQ(bank->Play("no such group"), audio::AudioSet::kNotServed);
 }
 
-TEST_F(AudioTest, RandomPickSpreadsEvenlyOverAGroup) {
+// The pick has a generator of its own, seeded from the program's start seed: which sounds a
+// run played leaves the game's random stream alone, and a fixed seed repeats the picks.
+TEST_F(AudioTest, RandomPickSpreadsEvenlyOverAGroupAndDrawsNothingFromTheGamesStream) {
   for (const char* f : {"x", "y", "z"}) WriteSound(std::string("sounds/") + f + ".wav");
   Write("sounds/soundbank.lua", R"(SoundBank = {
   { Name = "rnd", Filename = "sounds/x.wav" }, { Name = "rnd", Filename = "sounds/y.wav" },
   { Name = "rnd", Filename = "sounds/z.wav" } })");
-  auto audio = MakeBackend("sounds/soundbank.lua");
-  std::srand(1234);
+  num::FixStartSeed(1234);
+  auto picks = [this]() {
+    // Each backend has a device of its own, which numbers the samples in bank order.
+    auto audio = MakeBackend("sounds/soundbank.lua");
+    std::vector<uint32_t> out;
+    for (int i = 0; i < 3000; ++i) {
+      const audio::Handle ch = audio->PlaySoundEvent("rnd", 1.0f);
+      EXPECT_NE(ch, 0u);
+      if (ch == 0) break;
+      out.push_back(fake->Find(ch)->sample);
+      fake->Finish(ch);
+    }
+    return out;
+  };
+  std::srand(99);
+  const std::vector<uint32_t> first = picks();
+  const int next = std::rand();
+  std::srand(99);
+  EXPECT_EQ(std::rand(), next) << "the plays drew from the game's rand()";
+  std::srand(7);
+  EXPECT_EQ(picks(), first) << "the same start seed, the same sounds";
+  num::UnfixStartSeed();
+
+  ASSERT_EQ(first.size(), 3000u);
   std::map<uint32_t, int> counts;
-  for (int i = 0; i < 3000; ++i) {
-    const audio::Handle ch = audio->PlaySoundEvent("rnd", 1.0f);
-    ASSERT_NE(ch, 0u);
-    ++counts[fake->Find(ch)->sample];
-    fake->Finish(ch);
-  }
+  for (uint32_t e : first) ++counts[e];
   ASSERT_EQ(counts.size(), 3u);
   for (const auto& c : counts) EXPECT_NEAR(c.second, 1000, 120);
 }

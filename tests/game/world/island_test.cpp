@@ -182,7 +182,8 @@ TEST_F(IslandTest, TileKindsOutsideTheKnownOnesStayFreeLand) {
 TEST_F(IslandTest, SaveAndLoadGiveTheSameIsland) {
   WriteFile("maps/tiny.lua", kTinyLevel);
   ASSERT_TRUE(island->Load("maps/tiny.lua"));
-  island->Buildings()[1]->removed = true;  // demolished: not brought back by the file
+  // Flagged for removal within a frame (its removal pass has not run): the file still holds it.
+  island->Buildings()[1]->removed = true;
   ASSERT_TRUE(island->Save("maps/copy.lua"));
   const int32_t first = island->LevelUid();
   EXPECT_NE(first, 0);
@@ -195,14 +196,16 @@ TEST_F(IslandTest, SaveAndLoadGiveTheSameIsland) {
   VDAGlade again;
   ASSERT_TRUE(again.Load("maps/copy.lua"));
   EXPECT_EQ(again.LevelUid(), first);
-  ASSERT_EQ(again.Buildings().size(), 1u);
-  EXPECT_EQ(again.Buildings()[0]->name, "Workshop");
+  ASSERT_EQ(again.Buildings().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(again.Buildings()[i]->name, island->Buildings()[i]->name);
+    EXPECT_EQ(again.Buildings()[i]->tileX, island->Buildings()[i]->tileX);
+    EXPECT_EQ(again.Buildings()[i]->tileY, island->Buildings()[i]->tileY);
+  }
   for (int32_t y = 0; y < island->GridHeight(); ++y)
     for (int32_t x = 0; x < island->GridWidth(); ++x) {
       const VDATile& a = *island->GetTile(x, y);
       const VDATile& b = *again.GetTile(x, y);
-      // The removed cafe's footprint is free land in the copy.
-      if (x >= 2 && x < 4 && y < 2) continue;
       ASSERT_EQ(a.kind, b.kind) << x << "," << y;
       ASSERT_EQ(a.prime, b.prime);
       ASSERT_EQ(a.eco, b.eco);

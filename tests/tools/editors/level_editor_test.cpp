@@ -341,6 +341,36 @@ TEST_F(LevelEditorTest, AnEditedLevelSavesAndLoadsBackEqual) {
   for (const char* bad : {"", "/etc/x.lua", "../x.lua"}) EXPECT_EQ(editor::LevelSaveFile(bad), "") << bad;
 }
 
+// Every F9 of a session writes the level again under its content name, and the island keeps
+// that name (the profile's record and the next F9 go by it); a save the scripts never carried
+// out is told, not passed over.
+TEST_F(LevelEditorTest, EveryF9SaveWritesTheLevelAndAFailedOneSaysSo) {
+  Open();
+  const std::string saved = editor::LevelSaveFile("maps/tiny.lua");
+  editor->KeyDown(editor::FunctionKey(9));
+  EXPECT_EQ(island->LevelName(), "maps/tiny.lua");
+  editor->KeyDown(Letter('T'));
+  editor->KeyDown(input::key::Up);
+  editor->KeyDown(input::key::Up);  // Blocked
+  PaintAt(12, 12);
+  log().Clear();
+  editor->KeyDown(editor::FunctionKey(9));
+  EXPECT_EQ(island->LevelName(), "maps/tiny.lua");
+  EXPECT_FALSE(log().Contains("not saved")) << log().All();
+  VDAGlade again;
+  ASSERT_TRUE(again.Load(saved));
+  EXPECT_EQ(again.GetTile(12, 12)->kind, kTileBlocked) << "the second save was written";
+
+  g_scriptsSave = false;
+  log().Clear();
+  editor->KeyDown(editor::FunctionKey(9));
+  EXPECT_TRUE(log().Contains("maps/tiny.lua was not saved")) << log().All();
+  g_scriptsSave = true;
+  // The mark the failed save set does not rename the island at its next load.
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(island->LevelName(), "maps/tiny.lua");
+}
+
 TEST_F(LevelEditorTest, OnlyTheDeveloperSwitchOpensAnEditor) {
   editor::LevelEditorLink link(*island);
   EXPECT_FALSE(link.Open(false, true));

@@ -112,7 +112,9 @@ class MainRoad : public GameRunTest {
 
   Started Begin(const std::string& name) {
     Started started{name, PrepareTesterRun(name, kSaveFile, kMainRoad)};
-    started.pid = StartScripted(started.folder, kFrames);
+    // The seed decides where the first guests walk; under this one none stands where the
+    // kitchen goes when it is placed (guests in the way refuse a placement).
+    started.pid = StartScripted(started.folder, kFrames, 8);
     return started;
   }
 
