@@ -73,16 +73,16 @@ function(velandra_layer_link target lib)
   target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
-# velandra_tests(NAME [COST n] [DEPS lib...]): one GoogleTest executable of every
+# velandra_tests(NAME [COST n] [RUNS_GAME] [DEPS lib...]): one GoogleTest executable of every
 # .cpp in the calling folder; each suite is its own CTest test, its cases run in
 # one process (starting a test program costs more than most of its cases, most of
 # all under the sanitizers). COST: how long its cases take against the rest
 # (CTest's default is 0): CTest starts the costly ones first, so that a run the
 # game plays for minutes does not start last and leave the other cores idle while
 # it finishes; a costly program's cases are each their own CTest test, so that
-# they spread over the cores.
+# they spread over the cores. RUNS_GAME: its tests start the built game.
 function(velandra_tests name)
-  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_GAME" "COST" "DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -92,6 +92,13 @@ function(velandra_tests name)
   endif()
   add_executable(${name} ${srcs})
   velandra_unity_alone(${srcs})
+  if(ARG_RUNS_GAME)
+    # The program starts the built game on the whole built content: archive, clip, movies, faces.
+    add_dependencies(${name} velandra)
+    if(TARGET velandra_content)
+      add_dependencies(${name} velandra_content)
+    endif()
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velandra_test_lsan velandra_test_home GTest::gtest GTest::gtest_main
                         GTest::gmock dep::threads)
   target_compile_definitions(${name} PRIVATE
