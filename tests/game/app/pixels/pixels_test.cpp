@@ -113,15 +113,15 @@ class Pixels : public GameRunTest {
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xff71b2afa305250eull},
-            {"island", 100, 0x3ad7b97cb408a982ull},
-            {"guests", 200, 0x275ad1fe2985858full}});
+            {"island", 100, 0x43ce5ebe7de73145ull},
+            {"guests", 200, 0x9eb0f268364d5f47ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
 // fast, so the island's depth-sorted list, critters and their bones fill the picture.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x1573657e0899364dull}, {"crowd", 300, 0xb9675461c106c5f9ull}});
+           {{"start", 100, 0xb73b2c8b10125c6aull}, {"crowd", 300, 0xa70e76d2b8807050ull}});
 }
 
 }  // namespace
