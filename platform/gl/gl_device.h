@@ -209,7 +209,7 @@ class Device {
   void ApplyStages();
   void ApplyProjection(bool world);
   // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
-  // points the arrays at it; the buffer is re-specified on each upload, so GL never waits for
+  // points the arrays at it; the buffer gets fresh storage on each upload, so GL never waits for
   // a draw still reading the previous contents.
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
   void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount);
