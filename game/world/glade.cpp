@@ -311,6 +311,7 @@ bool VDAGlade::Load(const std::string& file) {
     t->eco = e.eco ? 1 : 0;
     t->beach = e.beach ? 1 : 0;
   }
+  graph_->TilesMayHaveChanged();
 
   if (unknownKinds > 1) LOG_WARNING("Level " << file << ": " << unknownKinds << " tiles in all have an unknown kind");
 
