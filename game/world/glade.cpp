@@ -72,6 +72,9 @@ VDAGlade::VDAGlade() {
   graph_ = std::make_unique<VDAGraph>(this);
   roadNetwork_ = std::make_unique<VDARoadNetwork>(this);
   roadNetwork_->SetPathGraph(graph_.get());
+  // Made with the island, not at the first hover: its outline surface is a large render
+  // target, slow to create in the middle of a frame.
+  selectionMarker_ = std::make_unique<VDAObjectSelection>(this);
   consultants_ = std::make_unique<VDAConsultantManager>(this);
   consultantEffects_ = std::make_unique<ManagerEffects>(consultants_.get());
   hooks_.consultants = consultantEffects_.get();
