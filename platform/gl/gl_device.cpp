@@ -892,6 +892,17 @@ bool Device::CreateRenderTarget(int width, int height, RenderTarget& out, std::s
   return true;
 }
 
+void Device::KeepSpareRenderTarget(int width, int height) {
+  if (!context_ || !info_.framebufferObjects || spareTargets_.size() >= kSpareTargets ||
+      static_cast<int64_t>(width) * height < kSpareTargetMinPixels)
+    return;
+  for (const RenderTarget& spare : spareTargets_)
+    if (spare.width == width && spare.height == height) return;
+  RenderTarget target;
+  std::string error;
+  if (CreateRenderTarget(width, height, target, error)) DeleteRenderTarget(target);
+}
+
 void Device::DeleteRenderTarget(RenderTarget& target) {
   if (context_) {
     Flush();

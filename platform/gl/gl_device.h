@@ -166,6 +166,9 @@ class Device {
 
   bool CreateRenderTarget(int width, int height, RenderTarget& out, std::string& error);
   void DeleteRenderTarget(RenderTarget& target);
+  // Makes a large target of that size ahead and keeps it for the next CreateRenderTarget of
+  // that size, unless one is kept already (or there is no room for another).
+  void KeepSpareRenderTarget(int width, int height);
   // Draws go into the target until EndRenderTarget, which restores the previous target
   // and viewport. Nested begins are allowed.
   void BeginRenderTarget(const RenderTarget& target);

@@ -317,11 +317,19 @@ void UIPartZoom::Finish() {
   FinishParticles(zoomIn_);
 }
 
+namespace {
+constexpr int32_t kPartScaleCacheSide = 1024;
+}  // namespace
+
+void UIPartScale::PrepareCache() {
+  if (g_graphics) g_graphics->KeepImageCacheReady(kPartScaleCacheSide, kPartScaleCacheSide);
+}
+
 UIPartScale::UIPartScale(UIWidget* w, float delaySeconds, float duration, bool zoomIn,
                          const std::string& particleFile, float turns)
     : UIPartZoom(w, delaySeconds, duration, zoomIn, particleFile), turns_(turns) {
   if (!g_graphics) return;
-  constexpr int32_t kCacheSide = 1024;
+  constexpr int32_t kCacheSide = kPartScaleCacheSide;
   cache_ = g_graphics->CreateImageCache(kCacheSide, kCacheSide, 32);
   if (!cache_ || !cache_->Begin()) return;
   cache_->Clear(0x00FFFFFFu);

@@ -276,6 +276,27 @@ TEST_F(DeviceTest, KeptRenderTargetComesBackCleared) {
   device.DeleteRenderTarget(other);
 }
 
+// A target made ready ahead is the one the next request of its size gets; asking twice keeps one.
+TEST_F(DeviceTest, SpareRenderTargetMadeAheadServesTheNextRequest) {
+  const size_t before = device.TextureCount();
+  device.KeepSpareRenderTarget(512, 512);
+  device.KeepSpareRenderTarget(512, 512);
+  EXPECT_EQ(device.TextureCount(), before + 1);
+  device.KeepSpareRenderTarget(4, 4);  // small targets are cheap: none is kept
+  EXPECT_EQ(device.TextureCount(), before + 1);
+  std::string error;
+  RenderTarget target;
+  ASSERT_TRUE(device.CreateRenderTarget(512, 512, target, error)) << error;
+  EXPECT_EQ(device.TextureCount(), before + 1);
+  device.BeginRenderTarget(target);
+  device.Clear(0xFF00FF00);
+  device.EndRenderTarget();
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device.ReadRenderTarget(target, pixels));
+  EXPECT_EQ(pixels[0], 0xFF00FF00u);
+  device.DeleteRenderTarget(target);
+}
+
 TEST_F(DeviceTest, LinesAndIndexedDraws) {
   V line[2] = {{2, 5, 0, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0, 1, 0xFFFFFFFF, 0, 0}};
   device.Draw(line, 2, kScreenLayout, Primitive::Lines);
