@@ -101,7 +101,8 @@ class DecalBrush : public ElementBrush {
 class PartBrush : public ElementBrush {
  public:
   PartBrush(editor::EditorMain* owner, BGScene* edited);
-  // A particle system has one kind and its own blending, set by its effect file.
+  // A particle system has no kinds to cycle and no additive switch: its effect file says
+  // how it looks.
   void OnCtrl() override {}
   void OnShift() override {}
   void Drag(const math::Vec2& delta) override;
@@ -116,7 +117,7 @@ class BipedBrush : public ElementBrush {
  public:
   BipedBrush(editor::EditorMain* owner, BGScene* edited);
   void OnCtrl() override;
-  // An animation has no blending choice, and its size is the animation's own.
+  // An animation has no additive switch, and its size is the animation's own.
   void OnShift() override {}
   void Drag(const math::Vec2&) override {}
   void Pick(const std::string& resource) override;
