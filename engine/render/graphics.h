@@ -196,7 +196,7 @@ class Graphics {
   virtual std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height, int32_t bits) = 0;
   // A renderer for which a new image cache is slow to make keeps one of that size waiting, for
   // the next CreateImageCache of that size; the others do nothing.
-  virtual void KeepImageCacheReady(int32_t /*width*/, int32_t /*height*/) {}
+  virtual void KeepImageCacheReady(int32_t width, int32_t height) = 0;
   virtual void SetFiltering(bool on) { filtering_ = on; }
   virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) = 0;
   virtual void OnDeviceLost();
