@@ -118,10 +118,14 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
-// fast, so the island's depth-sorted list, critters and their bones fill the picture.
+// fast, so the island's depth-sorted list, critters and their bones fill the picture. Since the
+// island's images share atlas textures, a filtered sample between two texels weighs them by a
+// coordinate rounded in the atlas rather than in the image's own texture: against the pictures
+// drawn from the images' own textures, 13 pixels of "start" and 1 of "crowd" differ, by at most
+// one step in each channel.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xb73b2c8b10125c6aull}, {"crowd", 300, 0xa70e76d2b8807050ull}});
+           {{"start", 100, 0x196f104f83bbdcc1ull}, {"crowd", 300, 0x3b99e5257db3db7dull}});
 }
 
 }  // namespace
