@@ -97,50 +97,25 @@ TEST(AtlasLayout, LeavesOutWhatDoesNotReadOrFit) {
 }
 
 // Two patterned images of the sample's kind of sizes, drawn with and without the atlas.
-class AtlasDrawTest : public GraphicsTest {
+class AtlasDrawTest : public DiskImagesTest {
  protected:
+  AtlasDrawTest() : DiskImagesTest("velandra_atlas") {}
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("velandra_atlas_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "img");
-    fs::create_directories(dir / "atlas");
-    old = fs::current_path();
-    fs::current_path(dir);
     for (uint32_t i = 0; i < kW * kH; ++i) {
       // Every texel differs from its neighbours, and the edges most of all, so that a sample
       // that strays off the image (or wraps wrongly) shows.
       a.push_back(0xFF000000u | ((i * 37u) % 256u) << 16 | ((i * 101u) % 256u) << 8 | ((i * 59u + 17u) % 256u));
       b.push_back((0x80u + (i * 13u) % 128u) << 24 | ((i * 71u) % 256u) << 16 | 0x40u << 8 | ((i * 5u) % 256u));
     }
+    DiskImagesTest::SetUp();
     Write("img/a.png", testing_support::EncodePng(kW, kH, a));
     Write("img/b.png", testing_support::EncodePng(kW, kH, b));
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    GraphicsTest::SetUp();
   }
-  void TearDown() override {
-    GraphicsTest::TearDown();
-    fs::current_path(old);
-    fs::remove_all(dir);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  void WriteLayout(const std::string& text) {
-    std::ofstream(dir / atlas::kLayoutFile) << text;
-    vfs::FileSystem::Instance().ForgetDiskListings();
-  }
+  void WriteLayout(const std::string& text) { Write(atlas::kLayoutFile, std::vector<uint8_t>(text.begin(), text.end())); }
   // A new renderer, so that the layout on disk now is the one it reads.
   void Restart() {
-    res::ResMan::Instance().Clear();
-    DestroyGraphics();
-    CreateGraphics();
-    g = GetGlGraphics();
-    g->SetDeviceWindow(window.Handle());
-    ASSERT_TRUE(g->Init());
-    ASSERT_TRUE(g->CreateDevice(kWidth, kHeight, false, false));
-    ASSERT_TRUE(g->BeginFrame());
-    g->SetDefaultStates();
+    StopGraphics();
+    StartGraphics();
     g->Clear(0xFF203040, 1.0f, 0, 1);
   }
   // The scene: both images one after the other in several ways; the device's draws for it.
@@ -173,7 +148,6 @@ class AtlasDrawTest : public GraphicsTest {
   math::Vec2 Px(float x, float y) { return math::Vec2(x / 64.0f, y / 48.0f); }
 
   static constexpr uint32_t kW = 8, kH = 6;
-  fs::path dir, old;
   std::vector<uint32_t> a, b;
 };
 
