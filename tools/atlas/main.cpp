@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   // Only the named folders' images: those drawn many to a frame, where runs of draws matter.
   for (int f = 3; f < argc; ++f) {
     const fs::path folder = dir / argv[f];
-    if (!fs::is_directory(folder, ec)) continue;
+    std::error_code missing;
+    if (!fs::is_directory(folder, missing)) continue;  // a content set without that folder
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec) || !IsAtlasImage(it->path())) continue;
       std::ifstream in(it->path(), std::ios::binary);
