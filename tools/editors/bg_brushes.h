@@ -17,11 +17,23 @@ class BackgroundBrush : public editor::EditorBrush {
  public:
   BackgroundBrush(editor::EditorMain* owner, BGScene* edited);
   void Render(const math::Vec2& camera, float zoom) override;
+  // The preview is a still image.
+  void Update(float) override {}
+  // Painting happens on the release.
+  void Press() override {}
   void Paint() override;
   bool Erase(const math::Vec2& position) override;
+  // The background lies under every layer of elements; there is no layer to choose.
+  void StepLayer(int) override {}
   void OnCtrl() override;
+  // Tiles keep the size the scene's grid gives them.
+  void OnShift() override {}
+  void Drag(const math::Vec2&) override {}
   void Rotate(int n) override;
   void Pick(const std::string& resource) override;
+  // The preview is drawn by the brush and never enters the scene.
+  void WithdrawFromScene() override {}
+  void ReturnToScene() override {}
   virtual void SetImage(const std::string& resource);
 
   BGScene* scene;
@@ -43,8 +55,20 @@ class SplineBrush : public editor::EditorBrush {
   void Render(const math::Vec2& camera, float zoom) override;
   // A grabbed point follows the pointer.
   void Update(float dt) override;
+  // Points are set on the release.
+  void Press() override {}
   void Paint() override;
   bool Erase(const math::Vec2& position) override;
+  // A path has no layer, no size, no turn and no picked resource: it is only its points.
+  void StepLayer(int) override {}
+  void OnCtrl() override {}
+  void OnShift() override {}
+  void Drag(const math::Vec2&) override {}
+  void Rotate(int) override {}
+  void Pick(const std::string&) override {}
+  // The spline joins the scene only when the brush goes, so a snapshot never holds it.
+  void WithdrawFromScene() override {}
+  void ReturnToScene() override {}
   void MoveNode();
 
   BGScene* scene;
@@ -56,8 +80,22 @@ class WayPointBrush : public editor::EditorBrush {
  public:
   WayPointBrush(editor::EditorMain* owner, BGScene* edited);
   void Render(const math::Vec2& camera, float zoom) override;
+  // The marker follows the pointer as it is drawn; nothing moves on its own.
+  void Update(float) override {}
+  // A waypoint is added on the release.
+  void Press() override {}
   void Paint() override;
   bool Erase(const math::Vec2& position) override;
+  // A waypoint is a bare point: no layer, size, turn or resource to set.
+  void StepLayer(int) override {}
+  void OnCtrl() override {}
+  void OnShift() override {}
+  void Drag(const math::Vec2&) override {}
+  void Rotate(int) override {}
+  void Pick(const std::string&) override {}
+  // The brush holds nothing in the scene: each click adds a finished waypoint.
+  void WithdrawFromScene() override {}
+  void ReturnToScene() override {}
 
   BGScene* scene;
 };
@@ -66,8 +104,23 @@ class PrefabSaveBrush : public editor::EditorBrush {
  public:
   PrefabSaveBrush(editor::EditorMain* owner, BGScene* edited);
   void Render(const math::Vec2& camera, float zoom) override;
+  // The free corner follows the pointer as the rectangle is drawn.
+  void Update(float) override {}
+  // Corners are set on the release.
+  void Press() override {}
   void Paint() override;
+  // A right click while choosing the region must not delete what lies in it.
   bool Erase(const math::Vec2&) override { return true; }
+  // The brush only copies what is placed: it has no layer, size, turn or resource of its own.
+  void StepLayer(int) override {}
+  void OnCtrl() override {}
+  void OnShift() override {}
+  void Drag(const math::Vec2&) override {}
+  void Rotate(int) override {}
+  void Pick(const std::string&) override {}
+  // The rectangle is drawn by the brush and never enters the scene.
+  void WithdrawFromScene() override {}
+  void ReturnToScene() override {}
 
   BGScene* scene;
   math::Vec2 second{0.0f, 0.0f};

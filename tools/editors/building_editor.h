@@ -52,6 +52,8 @@ class VDAEditorBuilding : public VDAEditor {
 
   bool IsEditing() const override { return false; }
   void Update(float dt) override;
+  // The form edits the sprite table, not the map: it draws over the interface and takes the
+  // pointer through its widgets, so the map's drawing and pointer hooks do nothing.
   void Render() override {}
   void RenderInterface() override;
   void Enter() override;
@@ -61,6 +63,8 @@ class VDAEditorBuilding : public VDAEditor {
   void MouseMove(const math::Vec2&, const math::Vec2&) override {}
   void Wheel(int, const math::Vec2&) override {}
   void KeyDown(int32_t key) override;
+  // The Ctrl keys act once, on their press; typing in the boxes goes to the UI.
+  void KeyHeld(int32_t) override {}
 
   // The form's actions (buttons and Ctrl keys).
   void UpdateBuilding();

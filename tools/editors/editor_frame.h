@@ -27,35 +27,45 @@ class Brush {
   virtual ~Brush() = default;
 };
 
+// Every input hook is pure: each brush says what it does with each one, even when that is
+// nothing, so a new brush cannot drop an input by leaving a hook out.
 class EditorBrush : public Brush {
  public:
   explicit EditorBrush(EditorMain* owner) : editor(owner) {}
   ~EditorBrush() override = default;
 
   virtual void Render(const math::Vec2& camera, float zoom) = 0;
-  virtual void Update(float /*dt*/) {}
-  virtual void Press() {}
-  virtual void Paint() {}
-  // True when the brush handled the release itself.
-  virtual bool Erase(const math::Vec2& /*position*/) { return false; }
-  virtual void StepLayer(int /*n*/) {}
-  virtual void OnCtrl() {}
-  virtual void OnShift() {}
-  virtual void Drag(const math::Vec2& /*delta*/) {}
+  // Once per editor frame.
+  virtual void Update(float dt) = 0;
+  // Left button pressed.
+  virtual void Press() = 0;
+  // Left button released.
+  virtual void Paint() = 0;
+  // Right button released. True when the brush handled it; false lets the editor delete
+  // what lies under the pointer.
+  virtual bool Erase(const math::Vec2& position) = 0;
+  // Up (-1) and Down (+1) held.
+  virtual void StepLayer(int n) = 0;
+  virtual void OnCtrl() = 0;
+  virtual void OnShift() = 0;
+  // The pointer moved with Shift held.
+  virtual void Drag(const math::Vec2& delta) = 0;
   virtual void RotateStep(int n) { Rotate(n); }
-  virtual void Rotate(int /*n*/) {}
+  // Left and Right held (one step each), the wheel (five per notch).
+  virtual void Rotate(int n) = 0;
   virtual void AddAlpha(float x);
   bool IsDone() const { return done; }
   virtual void DrawHelp();
   math::Vec2 GetCamera() const;
   // The pointer in scene coordinates: camera + pointer / zoom.
   math::Vec2 GetWorldPos() const;
-  virtual void Pick(const std::string& /*name*/) {}
+  // An entry of the side panel was clicked.
+  virtual void Pick(const std::string& name) = 0;
 
   // A snapshot keeps the brush: what it holds in the scene leaves the scene while the
   // snapshot is written, so the file shows only what was placed.
-  virtual void WithdrawFromScene() {}
-  virtual void ReturnToScene() {}
+  virtual void WithdrawFromScene() = 0;
+  virtual void ReturnToScene() = 0;
 
   EditorMain* editor;
   std::string name;
@@ -120,8 +130,10 @@ class EditorMain : public background::BGEditor {
   void SetBrush(EditorBrush* brush);
 
   virtual void Render(const math::Vec2& camera, float zoom);
-  virtual bool DeleteAt(const math::Vec2& /*position*/) { return false; }
-  virtual bool ClickEmpty(const math::Vec2& /*position*/) { return false; }
+  // A right-button release the brush did not handle; true when something was deleted.
+  virtual bool DeleteAt(const math::Vec2& position) = 0;
+  // A left-button release with no brush.
+  virtual bool ClickEmpty(const math::Vec2& position) = 0;
 
   // Ignored when a brush of that name (any case) is registered already.
   void AddBrush(const std::string& name, int32_t key, std::function<EditorBrush*(EditorMain&)> factory);
@@ -162,7 +174,7 @@ class EditorMain : public background::BGEditor {
  protected:
   void ClosePanel();
   // After undo or redo loaded a snapshot into the object.
-  virtual void AfterSnapshotLoad() {}
+  virtual void AfterSnapshotLoad() = 0;
 
  private:
   template <typename PanelT>

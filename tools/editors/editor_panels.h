@@ -59,7 +59,8 @@ class EditorRowPanel : public EditorPanel {
   void Refresh();
   virtual void ShowEntry(ui::UIWidget& row, const std::string& entry) = 0;
   virtual void ShowEmpty(ui::UIWidget& row) = 0;
-  virtual void OnEmptyRow() {}
+  // A click on a row past the last entry.
+  virtual void OnEmptyRow() = 0;
   virtual void OnExit() = 0;
 
   int32_t rowCount_;
@@ -79,6 +80,8 @@ class EditorSpritePanel : public EditorRowPanel {
  protected:
   void ShowEntry(ui::UIWidget& row, const std::string& entry) override;
   void ShowEmpty(ui::UIWidget& row) override;
+  // A blank image button is only a gap in the grid: the picker stays as it is.
+  void OnEmptyRow() override {}
   void OnExit() override { Hide(); }
 };
 

@@ -14,23 +14,29 @@ namespace editor {
 
 class VDAEditor;
 
+// Every input hook is pure: each brush says what it does with each one, even when that is
+// nothing, so a new brush cannot drop an input by leaving a hook out.
 class VDAEditorBrush {
  public:
   explicit VDAEditorBrush(VDAEditor& owner) : editor(owner) {}
   virtual ~VDAEditorBrush() = default;
 
   virtual void Render() = 0;
+  // Left button.
   virtual void Paint() = 0;
   virtual void SetPosition(const math::Vec2& p) { position = p; }
-  // True keeps the editor from removing a building under the pointer.
-  virtual bool Erase(const math::Vec2& /*world*/) { return false; }
-  virtual void Step(int /*n*/) {}
-  virtual void OnCtrl() {}
-  virtual void OnEnter() {}
-  virtual void Drag(const math::Vec2& /*delta*/) {}
+  // Right button. True keeps the editor from removing a building under the pointer.
+  virtual bool Erase(const math::Vec2& world) = 0;
+  // Up, Down, Page Up, Page Down, Home and End.
+  virtual void Step(int n) = 0;
+  virtual void OnCtrl() = 0;
+  virtual void OnEnter() = 0;
+  // The pointer moved with Shift held.
+  virtual void Drag(const math::Vec2& delta) = 0;
   // A held button repeats the press every frame.
-  virtual bool IsContinuous() const { return false; }
-  virtual void Wheel(int /*n*/) {}
+  virtual bool IsContinuous() const = 0;
+  // The wheel, and Left and Right.
+  virtual void Wheel(int n) = 0;
 
   math::Vec2 WorldPosition() const;
   VDAGlade& Island() const;
@@ -50,6 +56,12 @@ class VDATileBrush : public VDAEditorBrush {
   void Paint() override;
   bool Erase(const math::Vec2& world) override;
   void Step(int n) override;
+  // Ctrl is read while painting, where it turns a click into a fill.
+  void OnCtrl() override {}
+  // A paint is one click (or one held frame): there is nothing open to confirm.
+  void OnEnter() override {}
+  // A brush covers one tile; Shift-dragging has no size to change.
+  void Drag(const math::Vec2&) override {}
   bool IsContinuous() const override { return true; }
   void Wheel(int n) override { Step(n <= 0 ? -1 : 1); }
 
@@ -57,6 +69,7 @@ class VDATileBrush : public VDAEditorBrush {
   std::string kindName;
 };
 
+// The Prime, Eco and Beach brushes are this brush on their flag.
 class VDAFlagBrush : public VDAEditorBrush {
  public:
   enum Flag { kPrime, kEco, kBeach };
@@ -64,6 +77,14 @@ class VDAFlagBrush : public VDAEditorBrush {
   void Render() override;
   void Paint() override;
   bool Erase(const math::Vec2& world) override;
+  // A flag is only set or clear: there is no value to step through or turn.
+  void Step(int) override {}
+  void Wheel(int) override {}
+  // Paint sets the flag and the right button clears it; no key changes what a click does.
+  void OnCtrl() override {}
+  void OnEnter() override {}
+  // A brush covers one tile; Shift-dragging has no size to change.
+  void Drag(const math::Vec2&) override {}
   bool IsContinuous() const override { return true; }
   Flag WhichFlag() const { return flag_; }
 

@@ -43,9 +43,12 @@ class VDAEditor {
   VDAEditor(const VDAEditor&) = delete;
   VDAEditor& operator=(const VDAEditor&) = delete;
 
+  // The level editor's own answers; the building-sprite editor, which derives from it,
+  // overrides every one of these.
   virtual bool IsEditing() const { return true; }
   virtual void Update(float dt);
   virtual void Render();
+  // Everything the level editor shows is drawn over the map, in Render.
   virtual void RenderInterface() {}
   virtual void Enter();
   virtual void Exit();
@@ -54,6 +57,7 @@ class VDAEditor {
   virtual void MouseMove(const math::Vec2& from, const math::Vec2& to);
   virtual void Wheel(int delta, const math::Vec2& position);
   virtual void KeyDown(int32_t key);
+  // Every key acts once, on its press.
   virtual void KeyHeld(int32_t /*key*/) {}
 
   // Deletes the current brush and the island's tool, then installs this one (null: none).

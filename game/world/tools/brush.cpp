@@ -54,9 +54,6 @@ VDABrush::VDABrush(VDAGlade* owner, const std::string& toolName) : island(owner)
 
 VDABrush::~VDABrush() = default;
 
-void VDABrush::RenderTileOverlay(int32_t, int32_t, int32_t, int32_t, SpriteBatch&) {}
-void VDABrush::RenderPreview(int32_t, int32_t, int32_t, int32_t) {}
-
 void VDABrush::Update(float dt) {
   fresh = false;
   invalidTile.Animate(dt);

@@ -49,17 +49,25 @@ class VDABrush {
   VDABrush(const VDABrush&) = delete;
   VDABrush& operator=(const VDABrush&) = delete;
 
+  // The island's hooks are pure: every tool says what it does with each, even when that is
+  // nothing, so a new tool cannot miss an input or a change of the island by leaving one out.
   virtual void Render(const math::Vec2& camera) = 0;
-  virtual void RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch);
-  virtual void RenderPreview(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-  virtual void OnMouseDown() {}
+  // The visible tile rectangle, during the island's tile overlay pass.
+  virtual void RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch) = 0;
+  // The same rectangle, after the overlays.
+  virtual void RenderPreview(int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
+  // Left button pressed.
+  virtual void OnMouseDown() = 0;
+  // Left button released.
   virtual void Apply() = 0;
-  virtual bool AppliesWhileHeld() const { return false; }
+  // In the level editor a held button applies the tool every frame.
+  virtual bool AppliesWhileHeld() const = 0;
   virtual void Update(float dt);
   virtual void SetMousePos(const math::Vec2& position) { pointer = position; }
-  virtual void OnBuildingRemoved() {}
-  virtual bool ShowsTileOverlays() const { return false; }
-  virtual void OnWheel(int /*delta*/, int /*unused*/) {}
+  virtual void OnBuildingRemoved() = 0;
+  // The island shows its prime, eco and decor tile overlays.
+  virtual bool ShowsTileOverlays() const = 0;
+  virtual void OnWheel(int delta, int unused) = 0;
 
   // The tile under the pointer (pointer + camera); false off the map.
   bool TileUnderPointer(int32_t& x, int32_t& y) const;
@@ -110,7 +118,11 @@ class VDABuildingBrush : public VDABrush {
   void Render(const math::Vec2& camera) override;
   void RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch) override;
   void RenderPreview(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+  // The ghost is dropped on the release.
+  void OnMouseDown() override {}
   void Apply() override;
+  // One building per click: held, the ghost would be dropped again on every frame.
+  bool AppliesWhileHeld() const override { return false; }
   void Update(float dt) override;
   void OnBuildingRemoved() override { RebuildValidity(); }
   bool ShowsTileOverlays() const override { return true; }
@@ -191,10 +203,19 @@ class VDARoadBrush : public VDABrush {
 
   void Render(const math::Vec2& camera) override;
   void RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch) override;
+  // The path and its cost are drawn over everything, in Render.
+  void RenderPreview(int32_t, int32_t, int32_t, int32_t) override {}
   void OnMouseDown() override;
   void Apply() override;
+  // A road is laid once, on the release that ends the drag.
+  bool AppliesWhileHeld() const override { return false; }
   void Update(float dt) override;
+  // The path is built again from the tiles on every drawn frame and on the release, and its
+  // link to a workshop is checked when it is laid: a removed building leaves nothing stale.
+  void OnBuildingRemoved() override {}
   bool ShowsTileOverlays() const override { return true; }
+  // A road has one width and one look: there is nothing to turn or cycle.
+  void OnWheel(int, int) override {}
 
   int32_t startX = 0, startY = 0;
   // Starts at the start tile: a release before anything was drawn builds that one tile.
@@ -211,7 +232,6 @@ class VDARoadBrush : public VDABrush {
   std::array<ui::UISprite, kPieceCount> jettyPieces_;
   ui::UISprite darkTile_;
   std::unique_ptr<VDAStaticTextFX> costText_;
-  std::vector<VDABuilding*> workshops_;
 };
 
 class VDADemolishBrush : public VDABrush {
@@ -229,9 +249,17 @@ class VDADemolishBrush : public VDABrush {
   void OnMouseDown() override;
   void Update(float dt) override;
   void Apply() override;
+  // One building or tile per click, after the cool-down.
+  bool AppliesWhileHeld() const override { return false; }
   void Render(const math::Vec2& camera) override;
+  // The tool marks only the target under the pointer, in Render.
+  void RenderTileOverlay(int32_t, int32_t, int32_t, int32_t, SpriteBatch&) override {}
+  void RenderPreview(int32_t, int32_t, int32_t, int32_t) override {}
+  bool ShowsTileOverlays() const override { return false; }
   // A building gone between press and release is no longer the target.
   void OnBuildingRemoved() override;
+  // Demolition has no choice to cycle.
+  void OnWheel(int, int) override {}
 
   VDABuilding* Target() const;
   Mode mode = kModeNone;
@@ -249,6 +277,16 @@ class VDAFieldBrush : public VDABrush {
   using VDABrush::VDABrush;
   void OnMouseDown() override;
   void Render(const math::Vec2& camera) override;
+  // The till, plant and uproot tools answer the island alike: each draws its rectangle tile
+  // by tile in Render and acts once, on the release that ends the drag.
+  void RenderTileOverlay(int32_t, int32_t, int32_t, int32_t, SpriteBatch&) override {}
+  void RenderPreview(int32_t, int32_t, int32_t, int32_t) override {}
+  bool ShowsTileOverlays() const override { return false; }
+  bool AppliesWhileHeld() const override { return false; }
+  // The rectangle's tiles are read again on every frame and on the release.
+  void OnBuildingRemoved() override {}
+  // A rectangle has no choice to cycle.
+  void OnWheel(int, int) override {}
   void Rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
   // The rectangle a release works on.
   void ReleaseRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
@@ -309,16 +347,29 @@ class VDAActionBrush : public VDABrush {
  public:
   using VDABrush::VDABrush;
   ~VDAActionBrush() override;
-  virtual void Continue() {}
+  // Runs every frame while the selection holds something.
+  virtual void Continue() = 0;
   virtual bool HasTargets() const;
   void Update(float dt) override;
+  // An action tool shows only its cursor: it draws nothing, on the map or over it.
   void Render(const math::Vec2& /*camera*/) override {}
+  void RenderTileOverlay(int32_t, int32_t, int32_t, int32_t, SpriteBatch&) override {}
+  void RenderPreview(int32_t, int32_t, int32_t, int32_t) override {}
+  bool ShowsTileOverlays() const override { return false; }
+  // It acts once, on the first release, and ends.
+  void OnMouseDown() override {}
+  bool AppliesWhileHeld() const override { return false; }
+  void OnWheel(int, int) override {}
 };
 
 class VDAActionChopWood : public VDAActionBrush {
  public:
   explicit VDAActionChopWood(VDAGlade* island);
   void Apply() override;
+  // The tool acts on the release alone: it has nothing to keep up while it waits.
+  void Continue() override {}
+  // The building looked at may be the one removed.
+  void OnBuildingRemoved() override { looked = nullptr; }
   VDABuilding* looked = nullptr;
 };
 
@@ -326,6 +377,10 @@ class VDAActionHarvest : public VDAActionBrush {
  public:
   explicit VDAActionHarvest(VDAGlade* island);
   void Apply() override;
+  // The tool acts on the release alone: it has nothing to keep up while it waits.
+  void Continue() override {}
+  // It looks at plants, which are no buildings.
+  void OnBuildingRemoved() override {}
   VDAObject* looked = nullptr;
 };
 

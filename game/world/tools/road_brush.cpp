@@ -40,8 +40,9 @@ VDARoadBrush::VDARoadBrush(VDAGlade* owner) : VDABrush(owner, "RoadBrush") {
   costText_ = std::make_unique<VDAStaticTextFX>("", "smallfont");
   VDACursor::Instance().Request(kCursorBuild, false);
   if (!island->IsEditorOpen()) {
-    island->GetBuildingsOfType(kBuildingWorkshop, workshops_, true);
-    if (workshops_.empty()) {
+    std::vector<VDABuilding*> workshops;
+    island->GetBuildingsOfType(kBuildingWorkshop, workshops, true);
+    if (workshops.empty()) {
       ShowToolPrompt("ROAD_MUST_BE_CONNECTED");
       done = true;
     }

@@ -225,6 +225,16 @@ TEST_F(FieldToolsTest, ActionToolsLastWhileSomethingIsSelected) {
   harvest.Apply();
   EXPECT_EQ(harvest.looked, nullptr);
   EXPECT_TRUE(harvest.done);
+  // As the island's tool, a building removed before the finished tool goes takes the tool's
+  // look at it along.
+  island->SetBrush(std::make_unique<VDAActionChopWood>(island.get()));
+  auto* held = dynamic_cast<VDAActionChopWood*>(island->Brush());
+  ASSERT_NE(held, nullptr);
+  held->SetMousePos(TilePointer(2, 1));
+  held->Apply();
+  ASSERT_EQ(held->looked, hut);
+  island->RemoveBuilding(hut);
+  EXPECT_EQ(held->looked, nullptr);
   island->ClearSelection(true);
 }
 
