@@ -92,8 +92,8 @@ struct KeptRun {
 // Enough for the level, its scene and the sea around it, and the level played before.
 constexpr size_t kKeptRuns = 4;
 
-// Most recently used first. Never destroyed: the states would otherwise close after the script
-// layer they were made by has gone at exit.
+// Most recently used first. Never destroyed: closing the states among the static objects at exit
+// would depend on the order in which the script layer's own statics go.
 std::vector<KeptRun>& KeptRuns() {
   static auto* runs = new std::vector<KeptRun>();
   return *runs;
