@@ -61,6 +61,7 @@ velandra_layer(velandra-swfgen   FOLDERS tools/swfgen)
 velandra_layer(velandra-uigen    FOLDERS tools/uigen)
 velandra_layer(velandra-videogen FOLDERS tools/videogen USES platform_video)
 velandra_layer(velandra-animconv FOLDERS tools/animconv USES dravelin_anim)
+velandra_layer(velandra-atlas    FOLDERS tools/atlas    USES dravelin_render)
 
 # velandra_path_in(PATH FOLDER OUT): whether PATH is FOLDER or lies inside it
 # (engine/uix is not inside engine/ui).

@@ -551,8 +551,13 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::array<std::unique_ptr<SpriteBatch>, 3> groundBatches_;
   std::unordered_map<std::string, std::unique_ptr<ui::UISprite>> groundSprites_;
   std::unique_ptr<VDAObjectSelection> selectionMarker_;
+  // The road and jetty pieces by shape (and ground variant), found by name once for the level's
+  // road prefix instead of once a tile each frame; null until first wanted.
+  std::string groundPiecesPrefix_;
+  std::vector<ui::UISprite*> roadPieces_;
+  std::vector<ui::UISprite*> jettyPieces_;
   ui::UISprite* GroundSprite(const std::string& name);
-  void QueueCentred(int32_t batch, const std::string& name, int32_t x, int32_t y);
+  void QueueCentred(int32_t batch, ui::UISprite* sprite, int32_t x, int32_t y);
   void RefreshSelectionMarker();
 
   // Input, selection and tools.

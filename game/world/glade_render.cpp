@@ -46,11 +46,10 @@ ui::UISprite* VDAGlade::GroundSprite(const std::string& name) {
   return out;
 }
 
-void VDAGlade::QueueCentred(int32_t batch, const std::string& name, int32_t x, int32_t y) {
+void VDAGlade::QueueCentred(int32_t batch, ui::UISprite* sprite, int32_t x, int32_t y) {
   SpriteBatch& b = *groundBatches_[static_cast<size_t>(batch)];
   // A full batch drops the rest of the frame's pieces of its kind.
   if (b.IsFull()) return;
-  ui::UISprite* sprite = GroundSprite(name);
   if (!sprite->HasImage()) return;
   const math::Vec2 size = sprite->GetSize(1.0f);
   const math::Vec2 p = TileToWorld(x, y);
@@ -81,21 +80,36 @@ void VDAGlade::RenderGround() {
   int32_t x0, y0, x1, y1;
   VisibleRange(x0, y0, x1, y1);
   const std::string prefix = RoadPrefix();
+  if (prefix != groundPiecesPrefix_ || roadPieces_.empty()) {
+    groundPiecesPrefix_ = prefix;
+    roadPieces_.assign(static_cast<size_t>(kRoadShapeCount * kGroundVariants), nullptr);
+    jettyPieces_.assign(static_cast<size_t>(kRoadShapeCount), nullptr);
+  }
+  ui::UISprite* primeTile = markers ? GroundSprite("prime_tile") : nullptr;
+  ui::UISprite* ecoTile = markers ? GroundSprite("eco_tile") : nullptr;
+  ui::UISprite* decorTile = markers ? GroundSprite("decor_tile") : nullptr;
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x1; x >= x0; --x) {
       const VDATile& t = tiles_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
       const int32_t shape = RoadShape(x, y);
-      if (t.kind == kTileRoad && shape < kRoadShapeCount) {
-        QueueCentred(kRoadBatch, RoadSpriteName(prefix, shape, GroundVariant(x, y)), x, y);
-      } else if (t.kind == kTileJetty && shape < kRoadShapeCount) {
-        QueueCentred(kRoadBatch, JettySpriteName(shape), x, y);
+      const bool piece = shape >= 0 && shape < kRoadShapeCount;
+      if (t.kind == kTileRoad && piece) {
+        int32_t variant = GroundVariant(x, y);
+        if (variant < 0 || variant >= kGroundVariants) variant = 0;  // as the piece's name takes it
+        ui::UISprite*& sprite = roadPieces_[static_cast<size_t>(shape * kGroundVariants + variant)];
+        if (!sprite) sprite = GroundSprite(RoadSpriteName(prefix, shape, variant));
+        QueueCentred(kRoadBatch, sprite, x, y);
+      } else if (t.kind == kTileJetty && piece) {
+        ui::UISprite*& sprite = jettyPieces_[static_cast<size_t>(shape)];
+        if (!sprite) sprite = GroundSprite(JettySpriteName(shape));
+        QueueCentred(kRoadBatch, sprite, x, y);
       } else if ((t.kind == kTileWalk || t.kind == kTileWater) && markers) {
         if (t.prime && prime)
-          QueueCentred(kMarkerBatch, "prime_tile", x, y);
+          QueueCentred(kMarkerBatch, primeTile, x, y);
         else if (t.eco && eco)
-          QueueCentred(kMarkerBatch, "eco_tile", x, y);
+          QueueCentred(kMarkerBatch, ecoTile, x, y);
         else if (t.decorValue > 0 && decor)
-          QueueCentred(kMarkerBatch, "decor_tile", x, y);
+          QueueCentred(kMarkerBatch, decorTile, x, y);
       }
     }
   if (brush_) brush_->RenderTileOverlay(x0, y0, x1, y1, *groundBatches_[kBrushBatch]);

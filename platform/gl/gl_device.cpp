@@ -745,13 +745,24 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
   }
 }
 
-void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout) {
+void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map) {
   if (!context_ || !vertices || vertexCount <= 0) return;
   // A run that grew past what one upload should carry goes on its own first.
   constexpr int kRunLimit = 1 << 16;
   if (pendingCount_ > 0 && (!SameLayout(pendingLayout_, layout) || pendingCount_ + vertexCount > kRunLimit)) Flush();
   const auto* base = static_cast<const uint8_t*>(vertices);
+  const size_t start = pending_.size();
   pending_.insert(pending_.end(), base, base + static_cast<size_t>(vertexCount) * layout.stride);
+  if (map && layout.uvOffset >= 0) {
+    uint8_t* at = pending_.data() + start + layout.uvOffset;
+    for (int i = 0; i < vertexCount; ++i, at += layout.stride) {
+      float uv[2];
+      std::memcpy(uv, at, sizeof uv);
+      uv[0] = static_cast<float>(map->offsetU + static_cast<double>(uv[0]) * map->scaleU);
+      uv[1] = static_cast<float>(map->offsetV + static_cast<double>(uv[1]) * map->scaleV);
+      std::memcpy(at, uv, sizeof uv);
+    }
+  }
   pendingLayout_ = layout;
   pendingCount_ += vertexCount;
 }

@@ -65,6 +65,15 @@ constexpr VertexLayout kScreenLayout{28, 2, 16, 20, -1};
 constexpr VertexLayout kScreen2Layout{36, 2, 16, 20, 28};
 constexpr VertexLayout kWorldLayout{24, 3, 12, 16, -1};
 
+// Where an image's texture coordinates land in a texture shared with other images:
+// u' = offsetU + u * scaleU (v alike), worked in double and rounded once.
+struct UvMap {
+  double scaleU = 1.0;
+  double offsetU = 0.0;
+  double scaleV = 1.0;
+  double offsetV = 0.0;
+};
+
 // A texture one can draw into; the image's top row sits at v = 0 like a file texture.
 struct RenderTarget {
   uint32_t framebuffer = 0;
@@ -150,7 +159,10 @@ class Device {
   // the same states go to GL in the same draw. Anything that changes a state, reads pixels,
   // presents or draws otherwise sends the held run first, so the pixels are those of drawing
   // each list on its own, in order.
-  void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout);
+  // With a map, the first texture coordinates of the queued copy are moved through it (the
+  // caller's vertices stay as they are).
+  void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout,
+                      const UvMap* map = nullptr);
   // Sends the held run, if any.
   void Flush();
   bool HasPendingRun() const { return pendingCount_ > 0; }

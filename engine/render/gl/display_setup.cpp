@@ -141,6 +141,8 @@ void GlGraphics::UpdateScreenSize() { SetScreenSize(display_.gameWidth, display_
 bool GlGraphics::ReleaseDevice() {
   pools_.DestroyBufferSets();
   device_.Detach();
+  atlases_.Forget();
+  stage0Atlas_ = {};
   deviceLost_ = true;
   return true;
 }

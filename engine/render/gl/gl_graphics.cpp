@@ -2,7 +2,9 @@
 #include "engine/render/gl/gl_graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/base/vfs/file_system.h"
@@ -42,6 +44,35 @@ int32_t FirstIndexOutOfRange(const uint16_t* indices, int32_t m, int32_t n) {
   for (int32_t i = 0; i < m; ++i)
     if (indices[i] >= n) return i;
   return -1;
+}
+
+bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+// Whether every triangle of a list maps image texels one to one onto pixels, axis to axis
+// (mirrored or not), with the image's texel edges on pixel edges: then every pixel centre
+// samples a texel centre.
+bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float width, float height) {
+  const auto read = [&](int32_t i, float out[4]) {
+    const uint8_t* v = vertices + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    std::memcpy(out, v, 2 * sizeof(float));
+    std::memcpy(out + 2, v + platform::gl::kScreenLayout.uvOffset, 2 * sizeof(float));
+    out[2] *= width;
+    out[3] *= height;
+  };
+  for (int32_t t = 0; t + 2 < count; t += 3) {
+    float p[3][4];
+    for (int32_t k = 0; k < 3; ++k) {
+      read(t + k, p[k]);
+      if (!Whole(p[k][0] + 0.5f) || !Whole(p[k][1] + 0.5f) || !Whole(p[k][2]) || !Whole(p[k][3])) return false;
+    }
+    for (int32_t k = 1; k < 3; ++k) {
+      const float dx = p[k][0] - p[0][0], dy = p[k][1] - p[0][1];
+      const float du = p[k][2] - p[0][2], dv = p[k][3] - p[0][3];
+      if (std::fabs(std::fabs(du) - std::fabs(dx)) > 1e-3f || std::fabs(std::fabs(dv) - std::fabs(dy)) > 1e-3f)
+        return false;
+    }
+  }
+  return true;
 }
 }  // namespace
 
@@ -345,12 +376,56 @@ void GlGraphics::SetTextureStageOp(int32_t stage, int32_t kind, int32_t value) {
 }
 
 bool GlGraphics::SetTexture(int32_t stage, Image* image) {
+  if (stage == 0 || stage == 1) boundImage_[stage] = image;
+  if (stage == 0) {
+    stage0Atlas_ = {};
+    // An image with a place in an atlas binds the atlas straight away: binding its own
+    // texture first would end the run of draws the atlas is there to keep.
+    auto* surface = image ? dynamic_cast<GlSurface*>(image->GetSurface()) : nullptr;
+    if (surface && surface->state == res::ResourceFile::kUnloaded) surface->EnsureLoaded();
+    if (surface && surface->state == res::ResourceFile::kLoaded && surface->atlas.texture && surface->texture) {
+      stage0Atlas_.atlas = surface->atlas.texture;
+      stage0Atlas_.own = surface->texture;
+      stage0Atlas_.map = surface->atlas.map;
+      stage0Atlas_.width = static_cast<float>(surface->width);
+      stage0Atlas_.height = static_cast<float>(surface->height);
+      device_.BindTexture(0, stage0Atlas_.atlas);
+      return true;
+    }
+  }
   if (image)
     image->Bind(stage);
   else
     device_.BindTexture(stage, 0);
-  if (stage == 0 || stage == 1) boundImage_[stage] = image;
   return true;
+}
+
+const gl::UvMap* GlGraphics::ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride) {
+  if (!stage0Atlas_.atlas) return nullptr;
+  const uint32_t bound = device_.BoundTexture(0);
+  if (bound != stage0Atlas_.atlas && bound != stage0Atlas_.own) {
+    stage0Atlas_ = {};
+    return nullptr;
+  }
+  // Coordinates outside 0..1 wrap around the image in its own texture; in the atlas they
+  // would read the neighbours.
+  bool inside = true;
+  const uint8_t* at = vertices + gl::kScreenLayout.uvOffset;
+  for (int32_t i = 0; i < count && inside; ++i, at += stride) {
+    float uv[2];
+    std::memcpy(uv, at, sizeof uv);
+    inside = uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f;
+  }
+  // A point sample that falls on a texel edge (a stretched image, a bone's middle line) picks
+  // its texel by rounding, which the atlas's coordinates round otherwise; only images laid
+  // texel on pixel sample texel centres, far from any edge.
+  if (inside && !filtering_) inside = TexelOnPixel(vertices, count, stride, stage0Atlas_.width, stage0Atlas_.height);
+  device_.BindTexture(0, inside ? stage0Atlas_.atlas : stage0Atlas_.own);
+  return inside ? &stage0Atlas_.map : nullptr;
+}
+
+void GlGraphics::UseOwnStage0Texture() {
+  if (stage0Atlas_.atlas && device_.BoundTexture(0) == stage0Atlas_.atlas) device_.BindTexture(0, stage0Atlas_.own);
 }
 
 void GlGraphics::SetTransform(int32_t kind, const float matrix[16]) {
@@ -369,6 +444,7 @@ void GlGraphics::SetViewport(const Viewport& vp) {
 
 void GlGraphics::DrawPrepared(const void* vertices, int32_t count, const gl::VertexLayout& layout, int32_t kind,
                               const uint16_t* indices, int32_t indexCount) {
+  UseOwnStage0Texture();
   device_.Draw(vertices, count, layout, ToPrimitive(kind), indices, indexCount);
 }
 
@@ -380,11 +456,15 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
   // reach GL as one draw.
   if (kind == kPrimTriangleList) {
     if (!pools_.GetVertexBuffer(static_cast<uint32_t>(n))) return;  // longer than any vertex buffer
-    device_.QueueTriangles(vertices, n - n % 3, gl::kScreenLayout);
+    const int32_t whole = n - n % 3;
+    const gl::UvMap* map =
+        ChooseStage0Texture(reinterpret_cast<const uint8_t*>(vertices), whole, gl::kScreenLayout.stride);
+    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map);
     return;
   }
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
   if (!vb) return;
+  UseOwnStage0Texture();
   vb->Fill(vertices, static_cast<uint32_t>(n));
   device_.DrawRange(vb->ArenaBase(), static_cast<int>(vb->FirstElement()), n, gl::kScreenLayout, ToPrimitive(kind));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/render/gl/buffer_pool.h"
 #include "engine/render/gl/gl_graphics_link.h"
+#include "engine/render/gl/gl_image_atlases.h"
 #include "engine/render/graphics.h"
 #include "platform/gl/display.h"
 #include "platform/gl/gl_device.h"
@@ -102,11 +103,17 @@ class GlGraphics : public Graphics {
   const std::vector<platform::gl::DisplayMode>& DisplayModes() const { return displayModes_; }
   void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) { displayModes_ = std::move(modes); }
   Image* BoundImage(int32_t stage) const { return (stage == 0 || stage == 1) ? boundImage_[stage] : nullptr; }
+  GlImageAtlases& Atlases() { return atlases_; }
 
  private:
   void DrawPrepared(const void* vertices, int32_t count, const platform::gl::VertexLayout& layout, int32_t kind,
                     const uint16_t* indices, int32_t indexCount);
   void WriteScreenshot();
+  // The texture stage 0 samples for a draw of these texture coordinates: the atlas of the
+  // bound image when they stay inside the image (so no wrap can show), else its own texture.
+  const platform::gl::UvMap* ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride);
+  // Stage 0 back on the bound image's own texture, for draws that are not mapped.
+  void UseOwnStage0Texture();
   void SetDeviceStageValue(int32_t stage, int32_t kind, uint32_t d3dValue);
   // An ".avi" name: the video as an image (videos are images); see graphics_media.cpp.
   std::unique_ptr<Image> LoadVideoImage(const std::string& fileName);
@@ -125,6 +132,16 @@ class GlGraphics : public Graphics {
   bool backBuffer16_ = false;
   std::vector<platform::gl::DisplayMode> displayModes_;
   Image* boundImage_[2] = {nullptr, nullptr};
+  GlImageAtlases atlases_;
+  // The image bound on stage 0 by SetTexture when it has a place in an atlas: both of its
+  // textures; cleared when stage 0 is found bound to neither (something bound it directly).
+  struct {
+    uint32_t atlas = 0;
+    uint32_t own = 0;
+    platform::gl::UvMap map;
+    float width = 0.0f;  // of the image, in texels
+    float height = 0.0f;
+  } stage0Atlas_;
   int32_t renderStateCache_[kRenderStateCount];
   int32_t stageCache_[2][kTextureStageKindCount];
 };

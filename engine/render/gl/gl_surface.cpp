@@ -51,6 +51,7 @@ GlSurface::GlSurface(GlGraphicsRef link) : link_(std::move(link)) {}
 GlSurface::~GlSurface() { ReleaseTexture(); }
 
 void GlSurface::ReleaseTexture() {
+  atlas = AtlasPlacement{};
   if (texture) {
     if (platform::gl::Device* d = AttachedDevice(link_)) d->DeleteTexture(texture);
     texture = 0;
@@ -102,6 +103,9 @@ void GlSurface::LoadFromMemory() {
     ok = texture != 0;
     if (!ok) error = "cannot create a texture of " + std::to_string(width) + "x" + std::to_string(height);
     memorySize = ok ? LevelBytes(format, width, height) : 0;
+    // A clamped image is no longer the size its place was packed for.
+    if (ok && !link_->graphics->SquareTexturesOnly())
+      atlas = link_->graphics->Atlases().Place(*device, name, width, height, image.pixels.data());
   }
   if (!ok) {
     state = kFailed;

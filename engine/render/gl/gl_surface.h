@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/gl/gl_graphics_link.h"
+#include "engine/render/gl/gl_image_atlases.h"
 #include "engine/render/surface.h"
 
 class GlSurface : public Surface {
@@ -28,6 +29,9 @@ class GlSurface : public Surface {
 
   uint32_t texture = 0;  // GL texture name, 0 = none
   uint32_t format = 0;   // Direct3D format number of the file's pixels
+  // The same pixels in an atlas, which the renderer binds instead where that draws alike
+  // (GlGraphics::SetTexture); everything else uses the texture above.
+  AtlasPlacement atlas;
 
  protected:
   void ReleaseTexture() override;

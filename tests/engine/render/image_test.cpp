@@ -42,25 +42,12 @@ std::vector<uint8_t> Dxt(uint32_t fourcc, uint32_t w, uint32_t h) {
   return v;
 }
 
-class ImageTest : public GraphicsTest {
+class ImageTest : public DiskImagesTest {
  protected:
+  ImageTest() : DiskImagesTest("velandra_images") {}
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("velandra_images_" + std::to_string(::getpid()));
+    DiskImagesTest::SetUp();
     fs::create_directories(dir / "ui");
-    old = fs::current_path();
-    fs::current_path(dir);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    GraphicsTest::SetUp();
-  }
-  void TearDown() override {
-    GraphicsTest::TearDown();
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    vfs::FileSystem::Instance().ForgetDiskListings();
   }
   uint32_t DrawAndRead(Image* image) {
     ScreenVertex v[6];
@@ -70,7 +57,6 @@ class ImageTest : public GraphicsTest {
     g->DrawArray(v, 6, kPrimTriangleList);
     return Pixel(1, 1);
   }
-  fs::path dir, old;
 };
 
 TEST_F(ImageTest, NameRules) {

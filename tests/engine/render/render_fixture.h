@@ -2,11 +2,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "engine/render/res_man.h"
 #include "tests/support/gl/test_window.h"
@@ -43,6 +49,11 @@ class GlGraphicsFixture : public ::testing::Test {
     StartLogCapture();
     std::string error;
     ASSERT_TRUE(window.Open(kWidth, kHeight, error)) << error;
+    StartGraphics();
+  }
+  void TearDown() override { StopGraphics(); }
+  // The renderer on the window, a frame begun and cleared.
+  void StartGraphics() {
     CreateGraphics();
     g = GetGlGraphics();
     g->SetDeviceWindow(window.Handle());
@@ -52,7 +63,7 @@ class GlGraphicsFixture : public ::testing::Test {
     g->SetDefaultStates();
     g->Clear(0xFF000000, 1.0f, 0, 1);
   }
-  void TearDown() override {
+  void StopGraphics() {
     res::ResMan::Instance().Clear();
     DestroyGraphics();
   }
@@ -72,5 +83,37 @@ class GlGraphicsFixture : public ::testing::Test {
 };
 
 using GraphicsTest = GlGraphicsFixture<64, 48>;
+
+// The renderer with the working folder on a fresh temporary folder, where the disk fallback
+// finds the image files a test writes.
+class DiskImagesTest : public GraphicsTest {
+ protected:
+  explicit DiskImagesTest(std::string folder) : folder_(std::move(folder)) {}
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / (folder_ + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    GraphicsTest::SetUp();
+  }
+  void TearDown() override {
+    GraphicsTest::TearDown();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    vfs::FileSystem::Instance().ForgetDiskListings();
+  }
+
+  std::filesystem::path dir, old;
+
+ private:
+  std::string folder_;
+};
 
 }  // namespace render_test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,10 @@ class Pixels : public GameRunTest {
   Pixels() : GameRunTest("pixels") {}
 
   // Runs the game to the last shot's frame with the developer folder given (or none) and checks
-  // every shot's pixels. A shot that differs is kept beside the test for a look.
-  void CheckRun(const std::string& run, const char* devFolder, const std::vector<Shot>& shots) {
+  // every shot's pixels. A shot that differs is kept beside the test for a look. The profiler
+  // runs too: log, when given, receives the game's log with its report.
+  void CheckRun(const std::string& run, const char* devFolder, const std::vector<Shot>& shots,
+                std::string* log = nullptr) {
     const fs::path game = VELANDRA_BINARY_DIR "/game";
     if (!fs::exists(game / "velandra.arc")) GTEST_SKIP() << "no packed content";
     const fs::path folder = root / run;
@@ -87,9 +90,11 @@ class Pixels : public GameRunTest {
                              {"VELANDRA_SEED", "7"},
                              {"VELANDRA_FRAME_TIME", "0.1"},
                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                             {"VELANDRA_PROFILE", "1"},
                              {"LC_ALL", "C"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), kRunEnded) << Read(folder / "data/Tamblex/velandra.log");
+    if (log) *log = Read(folder / "data/Tamblex/velandra.log");
     for (const Shot& shot : shots) {
       SCOPED_TRACE(run + ", " + shot.name + " at frame " + std::to_string(shot.frame));
       const fs::path file = folder / "base" / (std::string(shot.name) + ".bmp");
@@ -118,10 +123,20 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
-// fast, so the island's depth-sorted list, critters and their bones fill the picture.
+// fast, so the island's depth-sorted list, critters and their bones fill the picture. Since the
+// island's images share atlas textures, a filtered sample between two texels weighs them by a
+// coordinate rounded in the atlas rather than in the image's own texture: against the pictures
+// drawn from the images' own textures, 13 pixels of "start" and 1 of "crowd" differ, by at most
+// one step in each channel.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
+  std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xb73b2c8b10125c6aull}, {"crowd", 300, 0xa70e76d2b8807050ull}});
+           {{"start", 100, 0x196f104f83bbdcc1ull}, {"crowd", 300, 0x3b99e5257db3db7dull}}, &log);
+  // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
+  // objects, text...): it took about 1,100 while each image had a texture of its own.
+  std::smatch draws;
+  ASSERT_TRUE(std::regex_search(log, draws, std::regex("  IslandDrawCalls: [0-9]+, [0-9.]+, ([0-9]+)"))) << log;
+  EXPECT_LE(std::stoi(draws[1]), 30) << "draws in the island's busiest frame";
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The atlas layout: shelf packing at build time, the text form, and its checked reader.
+#include "engine/render/image_atlas.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "engine/core/base/text/text_util.h"
+#include "engine/core/base/vfs/file_system.h"
+
+namespace atlas {
+
+namespace {
+
+constexpr const char* kHeader = "velandra image atlases 1";
+// More atlases than this would be most of a texture budget; a layout asking for them is bad.
+constexpr int32_t kMostAtlases = 16;
+
+int32_t Cell(int32_t side) { return side + 2 * kPadding; }
+
+bool Overlap(const Place& a, const Place& b) {
+  if (a.atlas != b.atlas) return false;
+  // Padding included: a neighbour's padding must not cover an image's texels.
+  return a.x - kPadding < b.x + b.width + kPadding && b.x - kPadding < a.x + a.width + kPadding &&
+         a.y - kPadding < b.y + b.height + kPadding && b.y - kPadding < a.y + a.height + kPadding;
+}
+
+}  // namespace
+
+std::string KeyOf(std::string_view name) { return ToLowerAscii(vfs::FileSystem::NormalizeName(name)); }
+
+Layout Pack(std::vector<Candidate> candidates) {
+  std::map<std::string, int32_t> uses;
+  for (Candidate& c : candidates) {
+    c.name = KeyOf(c.name);
+    ++uses[c.name];
+  }
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                  [&](const Candidate& c) {
+                                    return uses[c.name] > 1 || c.width < 1 || c.height < 1 ||
+                                           c.width > kLargestSide || c.height > kLargestSide;
+                                  }),
+                   candidates.end());
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.height != b.height) return a.height > b.height;
+    if (a.width != b.width) return a.width > b.width;
+    return a.name < b.name;
+  });
+  Layout out;
+  int32_t x = 0, y = 0, shelf = 0;
+  for (const Candidate& c : candidates) {
+    if (out.atlasCount == 0) out.atlasCount = 1;
+    if (x + Cell(c.width) > kAtlasSide) {
+      x = 0;
+      y += shelf;
+      shelf = 0;
+    }
+    if (y + Cell(c.height) > kAtlasSide) {
+      ++out.atlasCount;
+      x = y = shelf = 0;
+    }
+    out.places.push_back({c.name, out.atlasCount - 1, x + kPadding, y + kPadding, c.width, c.height});
+    x += Cell(c.width);
+    shelf = std::max(shelf, Cell(c.height));
+  }
+  std::sort(out.places.begin(), out.places.end(), [](const Place& a, const Place& b) { return a.name < b.name; });
+  return out;
+}
+
+std::string Write(const Layout& layout) {
+  std::ostringstream out;
+  out << kHeader << "\n";
+  out << "# atlas x y width height name; each atlas is " << kAtlasSide << " texels square, each image has "
+      << kPadding << " texels of wrapped padding\n";
+  out << "atlases " << layout.atlasCount << "\n";
+  for (const Place& p : layout.places)
+    out << p.atlas << ' ' << p.x << ' ' << p.y << ' ' << p.width << ' ' << p.height << ' ' << p.name << "\n";
+  return out.str();
+}
+
+Layout Read(std::string_view text, int32_t& rejected) {
+  rejected = 0;
+  Layout out;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  if (!std::getline(in, line) || line != kHeader) {
+    rejected = 1;
+    return out;
+  }
+  bool counted = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    if (!counted) {
+      std::string word;
+      int32_t count = 0;
+      std::string rest;
+      if (!(fields >> word >> count) || word != "atlases" || count < 0 || count > kMostAtlases || (fields >> rest)) {
+        rejected = 1;
+        return Layout{};
+      }
+      out.atlasCount = count;
+      counted = true;
+      continue;
+    }
+    Place p;
+    if (!(fields >> p.atlas >> p.x >> p.y >> p.width >> p.height)) {
+      ++rejected;
+      continue;
+    }
+    std::getline(fields >> std::ws, p.name);
+    const bool inside = p.atlas >= 0 && p.atlas < out.atlasCount && p.width >= 1 && p.height >= 1 &&
+                        p.width <= kLargestSide && p.height <= kLargestSide && p.x >= kPadding && p.y >= kPadding &&
+                        p.x <= kAtlasSide - kPadding - p.width && p.y <= kAtlasSide - kPadding - p.height;
+    if (!inside || p.name.empty() || p.name != KeyOf(p.name)) {
+      ++rejected;
+      continue;
+    }
+    out.places.push_back(std::move(p));
+  }
+  // A place over another (or a name given twice) would show the wrong pixels: both go.
+  std::sort(out.places.begin(), out.places.end(), [](const Place& a, const Place& b) { return a.name < b.name; });
+  std::vector<bool> bad(out.places.size(), false);
+  for (size_t i = 0; i < out.places.size(); ++i)
+    for (size_t j = i + 1; j < out.places.size(); ++j)
+      if (out.places[i].name == out.places[j].name || Overlap(out.places[i], out.places[j])) bad[i] = bad[j] = true;
+  size_t kept = 0;
+  for (size_t i = 0; i < out.places.size(); ++i) {
+    if (bad[i]) {
+      ++rejected;
+      continue;
+    }
+    if (kept != i) out.places[kept] = std::move(out.places[i]);
+    ++kept;
+  }
+  out.places.resize(kept);
+  return out;
+}
+
+const Place* Find(const Layout& layout, std::string_view key) {
+  auto it = std::lower_bound(layout.places.begin(), layout.places.end(), key,
+                             [](const Place& p, std::string_view k) { return p.name < k; });
+  return it != layout.places.end() && it->name == key ? &*it : nullptr;
+}
+
+}  // namespace atlas

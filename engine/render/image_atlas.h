@@ -1,0 +1,65 @@
+// Where the game's small images sit in shared atlas textures: the layout the content build
+// packs and writes beside the images, and the reader the renderer's texture loading consults.
+//
+// The layout holds places only, never pixels: each image still loads from its own file and
+// its pixels are copied into its place then, so a developer folder that replaces an image
+// shows the replacement (and one of another size simply keeps its own texture).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace atlas {
+
+// The content's file that holds the layout.
+inline constexpr const char* kLayoutFile = "atlas/images.atlas";
+// Side of every atlas texture: a power of two, so that an atlas coordinate times the side is
+// exact, and within what every GL 2.1 device can make.
+inline constexpr int32_t kAtlasSide = 2048;
+// Texels around each image that repeat its opposite edges, as the image's own texture wraps:
+// a filtered sample at the image's edge reads the same neighbours in the atlas.
+inline constexpr int32_t kPadding = 2;
+// Larger images keep their own texture: they are backdrops and pages, drawn a few at a time.
+inline constexpr int32_t kLargestSide = 256;
+
+struct Place {
+  std::string name;  // the archive's form of the image's name, lower case ("island/icon_fire.png")
+  int32_t atlas = 0;
+  int32_t x = 0;  // the image's first texel, inside its padding
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+struct Layout {
+  int32_t atlasCount = 0;
+  std::vector<Place> places;  // sorted by name
+};
+
+struct Candidate {
+  std::string name;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// The key an image's name is found under: the archive's form of the name ('\' or '/', last
+// folder and file), in lower case.
+std::string KeyOf(std::string_view name);
+
+// Packs the candidates that fit (both sides 1..kLargestSide) into as few atlases as shelves
+// allow, tallest first; two candidates with one key both stay out, as the archive could hold
+// only one of them. The same candidates give the same layout.
+Layout Pack(std::vector<Candidate> candidates);
+
+std::string Write(const Layout& layout);
+
+// Reads a layout; a line that does not read, a place outside its atlas or over another place
+// is left out and counted in rejected. An unknown version gives an empty layout.
+Layout Read(std::string_view text, int32_t& rejected);
+
+// The place of a key in a layout read or packed, or null.
+const Place* Find(const Layout& layout, std::string_view key);
+
+}  // namespace atlas

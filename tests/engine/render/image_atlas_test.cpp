@@ -1,0 +1,289 @@
+// Image atlases: the packed layout and its reader, and drawing through an atlas on the real GL
+// renderer, which must put down the pixels of the images' own textures in fewer draws.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/base/vfs/file_system.h"
+#include "engine/render/gl/gl_surface.h"
+#include "engine/render/image.h"
+#include "engine/render/image_atlas.h"
+#include "engine/render/vertex_builders.h"
+#include "tests/engine/render/render_fixture.h"
+#include "tests/support/png_bytes.h"
+
+namespace render_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Apart(const atlas::Place& a, const atlas::Place& b) {
+  const int32_t p = atlas::kPadding;
+  return a.atlas != b.atlas || a.x + a.width + p <= b.x - p || b.x + b.width + p <= a.x - p ||
+         a.y + a.height + p <= b.y - p || b.y + b.height + p <= a.y - p;
+}
+
+TEST(AtlasLayout, PacksEveryFittingImageApartInsideItsAtlas) {
+  std::vector<atlas::Candidate> in;
+  for (int i = 0; i < 300; ++i) in.push_back({"img/sprites/s" + std::to_string(i) + ".png", 100 + i % 150, 120 + i % 130});
+  in.push_back({"img\\Island\\Big.PNG", 256, 256});
+  in.push_back({"img/too_wide.png", 257, 10});  // a backdrop: keeps its own texture
+  in.push_back({"a/twice.png", 8, 8});          // one archive name for two files: neither
+  in.push_back({"b/A/Twice.png", 8, 8});
+  const atlas::Layout layout = atlas::Pack(in);
+  ASSERT_EQ(layout.places.size(), 301u);
+  EXPECT_GE(layout.atlasCount, 2);  // more than one atlas side of images
+  for (size_t i = 0; i < layout.places.size(); ++i) {
+    const atlas::Place& p = layout.places[i];
+    EXPECT_GE(p.x, atlas::kPadding);
+    EXPECT_GE(p.y, atlas::kPadding);
+    EXPECT_LE(p.x + p.width + atlas::kPadding, atlas::kAtlasSide);
+    EXPECT_LE(p.y + p.height + atlas::kPadding, atlas::kAtlasSide);
+    EXPECT_LT(p.atlas, layout.atlasCount);
+    for (size_t j = i + 1; j < layout.places.size(); ++j)
+      EXPECT_TRUE(Apart(p, layout.places[j])) << p.name << " and " << layout.places[j].name;
+  }
+  const atlas::Place* big = atlas::Find(layout, atlas::KeyOf("IMG/island/big.png"));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->name, "island/big.png");
+  EXPECT_EQ(atlas::Find(layout, "img/too_wide.png"), nullptr);
+  EXPECT_EQ(atlas::Find(layout, "a/twice.png"), nullptr);
+  // The build writes the same layout from the same images, whatever order it found them in.
+  std::reverse(in.begin(), in.end());
+  EXPECT_EQ(atlas::Write(atlas::Pack(in)), atlas::Write(layout));
+}
+
+TEST(AtlasLayout, ReadsBackWhatWasWritten) {
+  const atlas::Layout layout = atlas::Pack({{"x/a.png", 10, 20}, {"x/b.png", 30, 5}, {"y/c.tga", 1, 1}});
+  int32_t rejected = -1;
+  const atlas::Layout back = atlas::Read(atlas::Write(layout), rejected);
+  EXPECT_EQ(rejected, 0);
+  EXPECT_EQ(back.atlasCount, layout.atlasCount);
+  EXPECT_EQ(atlas::Write(back), atlas::Write(layout));
+}
+
+TEST(AtlasLayout, LeavesOutWhatDoesNotReadOrFit) {
+  const std::string head = "velandra image atlases 1\natlases 2\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t kept;
+    int32_t rejected;
+  } cases[] = {
+      {"good, with comments and blank lines", head + "# note\n\n0 2 2 4 4 x/a.png\n1 2 2 4 4 x/b.png\n", 2, 0},
+      {"another version", "velandra image atlases 9\natlases 1\n0 2 2 4 4 x/a.png\n", 0, 1},
+      {"no header", "0 2 2 4 4 x/a.png\n", 0, 1},
+      {"too many atlases", "velandra image atlases 1\natlases 100000\n0 2 2 4 4 x/a.png\n", 0, 1},
+      {"atlas out of range", head + "2 2 2 4 4 x/a.png\n-1 2 2 4 4 x/b.png\n", 0, 2},
+      {"in the padding or past the side", head + "0 1 2 4 4 x/a.png\n0 2046 2 4 4 x/b.png\n", 0, 2},
+      {"no size", head + "0 2 2 0 4 x/a.png\n0 2 2 4 -3 x/b.png\n", 0, 2},
+      {"too large", head + "0 2 2 257 4 x/a.png\n", 0, 1},
+      {"numbers missing or no name", head + "0 2 2 4\n0 2 2 4 4\n0 two 2 4 4 x/c.png\n", 0, 3},
+      {"not the key form of its name", head + "0 2 2 4 4 X/A.png\n0 20 2 4 4 img/x/b.png\n", 0, 2},
+      {"over another place (padding counts)", head + "0 2 2 4 4 x/a.png\n0 9 2 4 4 x/b.png\n0 40 2 4 4 x/c.png\n",
+       1, 2},
+      {"a name twice", head + "0 2 2 4 4 x/a.png\n1 2 2 4 4 x/a.png\n", 0, 2},
+  };
+  for (const Case& c : cases) {
+    int32_t rejected = -1;
+    const atlas::Layout layout = atlas::Read(c.text, rejected);
+    EXPECT_EQ(layout.places.size(), c.kept) << c.what;
+    EXPECT_EQ(rejected, c.rejected) << c.what;
+  }
+}
+
+// Two patterned images of the sample's kind of sizes, drawn with and without the atlas.
+class AtlasDrawTest : public DiskImagesTest {
+ protected:
+  AtlasDrawTest() : DiskImagesTest("velandra_atlas") {}
+  void SetUp() override {
+    for (uint32_t i = 0; i < kW * kH; ++i) {
+      // Every texel differs from its neighbours, and the edges most of all, so that a sample
+      // that strays off the image (or wraps wrongly) shows.
+      a.push_back(0xFF000000u | ((i * 37u) % 256u) << 16 | ((i * 101u) % 256u) << 8 | ((i * 59u + 17u) % 256u));
+      b.push_back((0x80u + (i * 13u) % 128u) << 24 | ((i * 71u) % 256u) << 16 | 0x40u << 8 | ((i * 5u) % 256u));
+    }
+    DiskImagesTest::SetUp();
+    Write("img/a.png", testing_support::EncodePng(kW, kH, a));
+    Write("img/b.png", testing_support::EncodePng(kW, kH, b));
+  }
+  void WriteLayout(const std::string& text) { Write(atlas::kLayoutFile, std::vector<uint8_t>(text.begin(), text.end())); }
+  // A new renderer, so that the layout on disk now is the one it reads.
+  void Restart() {
+    StopGraphics();
+    StartGraphics();
+    g->Clear(0xFF203040, 1.0f, 0, 1);
+  }
+  // The scene: both images one after the other in several ways; the device's draws for it.
+  int32_t DrawScene(bool filtered) {
+    std::unique_ptr<Image> ia(g->LoadImage("img/a.png")), ib(g->LoadImage("img/b.png"));
+    EXPECT_TRUE(ia && ib);
+    if (!ia || !ib) return -1;
+    g->SetFiltering(filtered);
+    const int32_t before = g->DeviceDrawsThisFrame();
+    ScreenVertex v[12];
+    const auto draw = [&](Image* image, int32_t n) {
+      g->SetTexture(0, image);
+      g->DrawArray(v, n, kPrimTriangleList);
+    };
+    BuildQuad(Px(1, 1), Px(kW, kH), {0, 0}, {1, 1}, 0xFFFFFFFF, v);  // 1:1
+    draw(ia.get(), 6);
+    BuildQuad(Px(12, 1), Px(kW, kH), {1, 0}, {0, 1}, 0xFFFFFFFF, v);  // mirrored
+    draw(ib.get(), 6);
+    BuildQuad(Px(22.3f, 0.6f), Px(kW * 2.7f, kH * 1.9f), {0, 0}, {1, 1}, 0xFFFFFFFF, v);  // stretched
+    draw(ia.get(), 6);
+    BuildQuad(Px(1, 13), Px(13, 7), {0.25f, 0}, {0.5f, 1}, 0xFFC08040, v);  // a strip's frame, tinted
+    draw(ib.get(), 6);
+    BuildRotatedQuad(v, 0xFFFFFFFF, {1, 1}, {0, 0}, Px(40, 30), Px(kW * 1.5f, kH * 1.5f), 33.0f);  // turned
+    draw(ia.get(), 6);
+    BuildThickLine(Px(50, 20), Px(58, 44), 3.0f / 64, 0xFFFFFFFF, 0xFF808080, {0, 0}, {1, 1}, v);  // a bone
+    draw(ib.get(), 12);
+    g->FlushDraws();
+    return g->DeviceDrawsThisFrame() - before;
+  }
+  math::Vec2 Px(float x, float y) { return math::Vec2(x / 64.0f, y / 48.0f); }
+
+  static constexpr uint32_t kW = 8, kH = 6;
+  std::vector<uint32_t> a, b;
+};
+
+// Colours only: b is drawn without blending, and the back buffer may keep no alpha.
+std::vector<uint32_t> Rgb(std::vector<uint32_t> px) {
+  for (uint32_t& p : px) p &= 0xFFFFFFu;
+  return px;
+}
+
+std::string TwoPlaces(int32_t bWidth) {
+  return "velandra image atlases 1\natlases 1\n0 700 300 8 6 img/a.png\n0 17 1900 " + std::to_string(bWidth) +
+         " 6 img/b.png\n";
+}
+
+int MaxChannelDifference(const std::vector<uint32_t>& x, const std::vector<uint32_t>& y, size_t& differing) {
+  int most = 0;
+  differing = 0;
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    if (x[i] == y[i]) continue;
+    ++differing;
+    for (int shift = 0; shift < 32; shift += 8)
+      most = std::max(most, std::abs(static_cast<int>((x[i] >> shift) & 0xFF) - static_cast<int>((y[i] >> shift) & 0xFF)));
+  }
+  return most;
+}
+
+TEST_F(AtlasDrawTest, AtlasDrawsTheOwnTexturesPixelsInOneRun) {
+  for (bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "point sampled");
+    std::error_code ec;
+    fs::remove(dir / atlas::kLayoutFile, ec);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    Restart();
+    EXPECT_EQ(DrawScene(filtered), 6);  // every image change is a draw of its own
+    const std::vector<uint32_t> own = Read(0, 0, kWidth, kHeight);
+
+    WriteLayout(TwoPlaces(8));
+    Restart();
+    // Point sampled, only the images laid texel on pixel share the atlas (the first two).
+    EXPECT_EQ(DrawScene(filtered), filtered ? 1 : 5);
+    EXPECT_TRUE(g->Atlases().HasLayout());
+    const std::vector<uint32_t> shared = Read(0, 0, kWidth, kHeight);
+    size_t differing = 0;
+    const int most = MaxChannelDifference(own, shared, differing);
+    if (!filtered) {
+      EXPECT_EQ(differing, 0u);
+    } else {
+      // A filtered sample between texels weighs them by a coordinate that the atlas holds
+      // a float rounding away: at most one step of one channel, on a few pixels.
+      EXPECT_LE(most, 1);
+      EXPECT_LE(differing, 8u);
+    }
+  }
+}
+
+TEST_F(AtlasDrawTest, CoordinatesOutsideTheImageWrapOnItsOwnTexture) {
+  // A tiled quad (coordinates to 3) next to a 1:1 one: the tiled one cannot use the atlas.
+  const auto scene = [&] {
+    std::unique_ptr<Image> ia(g->LoadImage("img/a.png")), ib(g->LoadImage("img/b.png"));
+    ScreenVertex v[6];
+    g->SetFiltering(false);
+    BuildQuad(Px(1, 1), Px(kW * 3, kH * 3), {0, 0}, {3, 3}, 0xFFFFFFFF, v);
+    g->SetTexture(0, ia.get());
+    g->DrawArray(v, 6, kPrimTriangleList);
+    BuildQuad(Px(30, 1), Px(kW, kH), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+    g->SetTexture(0, ib.get());
+    g->DrawArray(v, 6, kPrimTriangleList);
+    BuildQuad(Px(40, 1), Px(kW * 2, kH), {-1, 0}, {1, 1}, 0xFFFFFFFF, v);
+    g->SetTexture(0, ib.get());
+    g->DrawArray(v, 6, kPrimTriangleList);
+    g->FlushDraws();
+  };
+  Restart();
+  scene();
+  const std::vector<uint32_t> own = Read(0, 0, kWidth, kHeight);
+  WriteLayout(TwoPlaces(8));
+  Restart();
+  scene();
+  EXPECT_EQ(Read(0, 0, kWidth, kHeight), own);
+  // The wrapped tiles really are the image, every texel of it at each repeat.
+  for (uint32_t ty = 0; ty < 3; ++ty)
+    for (uint32_t tx = 0; tx < 3; ++tx)
+      ASSERT_EQ(Read(1 + static_cast<int>(tx * kW), 1 + static_cast<int>(ty * kH), kW, kH), a);
+}
+
+TEST_F(AtlasDrawTest, AnImageOfAnotherSizeThanItsPlaceKeepsItsOwnTexture) {
+  // A developer folder may replace an image with one of another size: the layout's place for
+  // the packed one must not take it.
+  WriteLayout(TwoPlaces(9));
+  Restart();
+  std::unique_ptr<Image> ia(g->LoadImage("img/a.png")), ib(g->LoadImage("img/b.png"));
+  const auto* sa = dynamic_cast<GlSurface*>(ia->GetSurface());
+  const auto* sb = dynamic_cast<GlSurface*>(ib->GetSurface());
+  ASSERT_TRUE(sa && sb);
+  EXPECT_NE(sa->atlas.texture, 0u);
+  EXPECT_EQ(sb->atlas.texture, 0u);
+  ScreenVertex v[6];
+  g->SetFiltering(false);
+  BuildQuad(Px(1, 1), Px(kW, kH), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+  g->SetRenderState(kRsAlphaBlend, 0);
+  g->SetTexture(0, ib.get());
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Rgb(Read(1, 1, kW, kH)), Rgb(b));
+  // Pixel access (hit masks) reads the image itself, atlas or not.
+  const std::unique_ptr<uint32_t[]> pixels = ia->GetSurface()->GetPixels32();
+  ASSERT_TRUE(pixels);
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), pixels.get()));
+}
+
+TEST_F(AtlasDrawTest, ATextureBoundAnotherWayIsNotReplacedByTheAtlas) {
+  WriteLayout(TwoPlaces(8));
+  Restart();
+  std::unique_ptr<Image> ia(g->LoadImage("img/a.png")), ib(g->LoadImage("img/b.png"));
+  g->SetFiltering(false);
+  g->SetRenderState(kRsAlphaBlend, 0);
+  ScreenVertex v[6];
+  BuildQuad(Px(1, 1), Px(kW, kH), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+  g->SetTexture(0, ia.get());
+  ib->Bind(0);  // as image caches and videos bind themselves
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Rgb(Read(1, 1, kW, kH)), Rgb(b));
+  // An image unloaded behind the renderer's back loads again and draws.
+  res::ResMan::Instance().UnloadResource("img/a.png");
+  g->SetTexture(0, ia.get());
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Read(1, 1, kW, kH), a);
+}
+
+TEST_F(AtlasDrawTest, ABadLayoutIsLoggedAndImagesKeepTheirOwnTextures) {
+  WriteLayout("velandra image atlases 1\natlases 1\n0 1 1 8 6 img/a.png\n0 700 300 8 6 img/b.png\n");
+  Restart();
+  std::unique_ptr<Image> ia(g->LoadImage("img/a.png")), ib(g->LoadImage("img/b.png"));
+  EXPECT_TRUE(Logged("1 line(s) left out"));
+  EXPECT_EQ(dynamic_cast<GlSurface*>(ia->GetSurface())->atlas.texture, 0u);
+  EXPECT_NE(dynamic_cast<GlSurface*>(ib->GetSurface())->atlas.texture, 0u);
+}
+
+}  // namespace
+}  // namespace render_test
