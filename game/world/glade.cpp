@@ -283,9 +283,14 @@ bool VDAGlade::Load(const std::string& file) {
   }
   levelUid_ = data.uid;
   sceneText_ = data.sceneText;
-  environmentScene_->Load("maps/environment.lua");
+  // Both scenes from kept runs: loading the level again runs neither file again.
+  environmentScene_->LoadRan(RunKeptLevelFile("maps/environment.lua").get(), "maps/environment.lua");
   levelScene_->Clear();
-  if (levelData_) levelScene_->Load("maps/" + levelData_->Name + ".lua");
+  if (levelData_) {
+    // Usually the level file itself, just run for its tables.
+    const std::string scene = "maps/" + levelData_->Name + ".lua";
+    levelScene_->LoadRan(RunKeptLevelFile(scene).get(), scene);
+  }
   SetupMapSize();
   InitGrid();
 
