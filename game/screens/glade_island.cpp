@@ -86,9 +86,12 @@ bool GladeIsland::Load(const std::string& levelName) {
   startPollution_ = glade_.pollutionTotal;
   RefreshHud();
   if (hud_) hud_->RefreshTimeWidget();
-  // The level's first frame may open a popup (a stage summary for goals met at once): the
-  // picture its zoom is drawn into is made now, while loading, rather than in that frame.
-  ui::UIPartScale::PrepareCache();
+  // The level's first frame may open a popup (a stage summary for goals met at once): its panel
+  // and the picture its zoom is drawn into are made now, while loading, rather than in that frame.
+  if (hud_)
+    VDAStageSummaryUI::Prepare();
+  else
+    ui::UIPartScale::PrepareCache();
   if (hud_) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;

@@ -112,14 +112,16 @@ bool VDADialWidget::Render(bool force) {
 
 // ---- popups
 
-VDAUIPopup::VDAUIPopup(HudSource* islandIn, const std::string& panelName) : island(islandIn) {
+ui::UIWidget* VDAUIPopup::HiddenPanel(const std::string& panelName) {
   ui::UIManager& manager = ui::GetUIMan();
   ui::UIWidget* panel = manager.GetPanel(panelName);
   if (!panel) panel = manager.AddPanel("ui/" + panelName + ".ui");
-  if (panel) {
-    panel->SetIsVisible(false);
-    panel_ = panel->GetHandle();
-  }
+  if (panel) panel->SetIsVisible(false);
+  return panel;
+}
+
+VDAUIPopup::VDAUIPopup(HudSource* islandIn, const std::string& panelName) : island(islandIn) {
+  if (ui::UIWidget* panel = HiddenPanel(panelName)) panel_ = panel->GetHandle();
 }
 
 VDAUIPopup::~VDAUIPopup() {

@@ -180,6 +180,9 @@ class VDAUIPopup {
   VDAUIPopup(HudSource* island, const std::string& panelName);
   virtual ~VDAUIPopup();
   VDAUIPopup(const VDAUIPopup&) = delete;
+  // The panel of that name, loaded from "ui/<name>.ui" when it is not loaded yet, and hidden;
+  // null when it does not load.
+  static ui::UIWidget* HiddenPanel(const std::string& panelName);
   VDAUIPopup& operator=(const VDAUIPopup&) = delete;
 
   virtual void Open() = 0;

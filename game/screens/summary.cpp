@@ -405,6 +405,11 @@ VDAStageSummaryUI::VDAStageSummaryUI(HudSource* island, VDAWinHost* host, int32_
 
 VDAStageSummaryUI::~VDAStageSummaryUI() { ClearRelease(closeButton_); }
 
+void VDAStageSummaryUI::Prepare() {
+  ui::UIWidget* panel = HiddenPanel("summary_stage");
+  ui::UIPartScale::PrepareCache(FindInPanel(panel, "results_bg"));
+}
+
 ui::UIWidget* VDAStageSummaryUI::Child(const std::string& name) const {
   ui::UIWidget* panel = Panel();
   return FindInPanel(panel, name);

@@ -133,6 +133,9 @@ class VDAStageSummaryUI : public VDAUIPopup {
 
   VDAStageSummaryUI(HudSource* island, VDAWinHost* host, int32_t stage);
   ~VDAStageSummaryUI() override;
+  // Loads the hidden panel and readies the picture its opening zoom is drawn into: a level's
+  // goals met at once open the summary in the level's first frame.
+  static void Prepare();
 
   void Open() override;
   void Close() override;

@@ -319,10 +319,29 @@ void UIPartZoom::Finish() {
 
 namespace {
 constexpr int32_t kPartScaleCacheSide = 1024;
+
+// Draws the widget at the screen's corner, whatever its parent, into the cache's fresh picture;
+// false when the cache cannot be drawn into.
+bool DrawPicture(ImageCache& cache, UIWidget& widget) {
+  if (!cache.Begin()) return false;
+  cache.Clear(0x00FFFFFFu);
+  const math::Vec2 home = widget.GetRelativePosition();
+  widget.SetPositionRelativeToParent(math::Vec2(0.0f, 0.0f));
+  widget.Render(true);
+  widget.SetPosition(home);
+  cache.End();
+  return true;
+}
 }  // namespace
 
-void UIPartScale::PrepareCache() {
-  if (g_graphics) g_graphics->KeepImageCacheReady(kPartScaleCacheSide, kPartScaleCacheSide);
+void UIPartScale::PrepareCache(UIWidget* sample) {
+  if (!g_graphics) return;
+  if (sample) {
+    // Given back at once: the renderer keeps the target for the next cache of its size.
+    std::unique_ptr<ImageCache> cache = g_graphics->CreateImageCache(kPartScaleCacheSide, kPartScaleCacheSide, 32);
+    if (cache) DrawPicture(*cache, *sample);
+  }
+  g_graphics->KeepImageCacheReady(kPartScaleCacheSide, kPartScaleCacheSide);
 }
 
 UIPartScale::UIPartScale(UIWidget* w, float delaySeconds, float duration, bool zoomIn,
@@ -330,14 +349,7 @@ UIPartScale::UIPartScale(UIWidget* w, float delaySeconds, float duration, bool z
     : UIPartZoom(w, delaySeconds, duration, zoomIn, particleFile), turns_(turns) {
   if (!g_graphics) return;
   cache_ = g_graphics->CreateImageCache(kPartScaleCacheSide, kPartScaleCacheSide, 32);
-  if (!cache_ || !cache_->Begin()) return;
-  cache_->Clear(0x00FFFFFFu);
-  // Drawn at the screen's corner whatever its parent, then put back.
-  const math::Vec2 home = widget->GetRelativePosition();
-  widget->SetPositionRelativeToParent(math::Vec2(0.0f, 0.0f));
-  widget->Render(true);
-  widget->SetPosition(home);
-  cache_->End();
+  if (!cache_ || !DrawPicture(*cache_, *widget)) return;
   pictureMade_ = true;
   // The picture covers the widget's own size in pixels of the cache, not the whole cache.
   const float side = static_cast<float>(kPartScaleCacheSide);

@@ -199,8 +199,11 @@ class UIPartScale : public UIPartZoom {
 
   bool HasPicture() const { return pictureMade_; }
   // Has the renderer keep a picture cache of the size this mover takes waiting, so that the
-  // next one made (a popup opening in the middle of a frame) does not create it then.
-  static void PrepareCache();
+  // next one made (a popup opening in the middle of a frame) does not create it then. With a
+  // sample widget the cache also gets a first picture of it, thrown away: a software renderer
+  // builds its drawing code for such a target on first use, which would otherwise fall in that
+  // frame too.
+  static void PrepareCache(UIWidget* sample = nullptr);
 
  private:
   std::unique_ptr<ImageCache> cache_;
