@@ -3,10 +3,13 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
+#include "engine/render/image.h"
+#include "engine/sprites/image_loader.h"
 #include "engine/ui/widgets/ui_mover.h"
 #include "game/tables/building_types.h"
 #include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
+#include "game/economy/consultant_data.h"
 #include "game/economy/consultants.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
@@ -88,10 +91,15 @@ bool GladeIsland::Load(const std::string& levelName) {
   if (hud_) hud_->RefreshTimeWidget();
   // The level's first frame may open a popup (a stage summary for goals met at once): its panel
   // and the picture its zoom is drawn into are made now, while loading, rather than in that frame.
-  if (hud_)
+  if (hud_) {
     VDAStageSummaryUI::Prepare();
-  else
+    // So are the consultants' icons, which the notices of consultants offered, hired or let go
+    // show: the images stay loaded once read.
+    for (const auto& consultant : GetConsultantData().Records())
+      if (!consultant->Icon.empty()) ui::LoadImageFile(consultant->Icon);
+  } else {
     ui::UIPartScale::PrepareCache();
+  }
   if (hud_) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;

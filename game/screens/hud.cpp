@@ -140,13 +140,13 @@ ui::UIMover* VDAUIPopup::ShowWidget(ui::UIWidget* widget, bool fadePanel) {
     panel->SetColor(0.0f, 0.0f, 0.0f, 0.0f);
     ui::AddUIXFade(panel, 0.0f, 0.5f, math::Vec2(0.0f, 1.0f));
   }
-  return widget ? ui::AddUIPartScale(widget, 0.0f, 0.4f, true, "effects/ui_show.p2d") : nullptr;
+  return widget ? ui::AddUIPartScale(widget, 0.0f, 0.4f, true, kShowEffect) : nullptr;
 }
 
 ui::UIMover* VDAUIPopup::HideWidget(ui::UIWidget* widget, bool fadePanel) {
   ui::UIWidget* panel = Panel();
   if (fadePanel && panel) ui::AddUIXFade(panel, 0.0f, 0.5f, math::Vec2(1.0f, 0.0f));
-  return widget ? ui::AddUIPartScale(widget, 0.0f, 0.4f, false, "effects/ui_show.p2d") : nullptr;
+  return widget ? ui::AddUIPartScale(widget, 0.0f, 0.4f, false, kShowEffect) : nullptr;
 }
 
 // ---- the HUD

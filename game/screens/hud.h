@@ -194,6 +194,8 @@ class VDAUIPopup {
   virtual bool IsDone();
   virtual bool LetsIslandInput() { return false; }
 
+  // The particle effect of the popups' zoom in and out.
+  static constexpr const char* kShowEffect = "effects/ui_show.p2d";
   // The panel fades in (when asked) and the widget zooms in with a burst of particles.
   ui::UIMover* ShowWidget(ui::UIWidget* widget, bool fadePanel);
   ui::UIMover* HideWidget(ui::UIWidget* widget, bool fadePanel);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/anim/particles/part2d_cache.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/base/util/random.h"
@@ -408,6 +409,9 @@ VDAStageSummaryUI::~VDAStageSummaryUI() { ClearRelease(closeButton_); }
 void VDAStageSummaryUI::Prepare() {
   ui::UIWidget* panel = HiddenPanel("summary_stage");
   ui::UIPartScale::PrepareCache(FindInPanel(panel, "results_bg"));
+  // The opening's particle effect, read now: the cache hands out copies of what it has read.
+  part2d::Part2DCache& effects = part2d::Part2DCache::GetInstance();
+  effects.ReleaseSystem(effects.GetSystem(kShowEffect));
 }
 
 ui::UIWidget* VDAStageSummaryUI::Child(const std::string& name) const {
@@ -440,7 +444,7 @@ void VDAStageSummaryUI::Open() {
   if (results) {
     panel->SetColor(0.0f, 0.0f, 0.0f, 0.0f);
     ui::AddUIXFade(panel, 0.0f, 0.5f, math::Vec2(0.0f, 1.0f));
-    ui::AddUIPartRotate(results, 0.0f, 0.4f, 12.0f, true, "effects/ui_show.p2d");
+    ui::AddUIPartRotate(results, 0.0f, 0.4f, 12.0f, true, kShowEffect);
   }
 }
 
