@@ -269,12 +269,14 @@ class VDABuilding : public VDAObject {
   VDAPath* workPath = nullptr;
   VDAPath* staffPath = nullptr;
 
+  // Loads the base sprite (and its hit mask) when the image it should show has changed; the
+  // update does it each frame, a level's load ahead of the first.
+  void SyncBaseSprite();
+
  protected:
   static constexpr int kConstructionLoop = 1;
   void UpdateLoopSound();
   void StopLoopSound();
-  // Loads the base sprite when the image it should show has changed.
-  void SyncBaseSprite();
   NoticeSink* Notices() const;
   std::string GoToBuildingScript() const;
   void ShowConstructSprite(int32_t frame);

@@ -6,6 +6,7 @@
 #include "engine/render/image.h"
 #include "engine/sprites/image_loader.h"
 #include "engine/ui/widgets/ui_mover.h"
+#include "game/buildings/building.h"
 #include "game/tables/building_types.h"
 #include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
@@ -89,6 +90,9 @@ bool GladeIsland::Load(const std::string& levelName) {
   startPollution_ = glade_.pollutionTotal;
   RefreshHud();
   if (hud_) hud_->RefreshTimeWidget();
+  // The buildings' images and hit masks (a read back from the renderer) are made now rather than
+  // in the level's first frame.
+  for (VDABuilding* building : glade_.Buildings()) building->SyncBaseSprite();
   // The level's first frame may open a popup (a stage summary for goals met at once): its panel
   // and the picture its zoom is drawn into are made now, while loading, rather than in that frame.
   if (hud_) {
