@@ -218,6 +218,7 @@ void VDAGlade::AssignWorkers() {
   std::vector<VDABuilding*> workshops;
   CountWorkers(total, &free, &workshops);
   std::vector<WorkCarView*> cars = workCars_;
+  std::vector<int32_t> siteField;
   for (size_t s = sites.size(); s-- > 0;) {
     VDABuilding* site = sites[s];
     // A site that asks for no workers is still worked, by one car: otherwise it would stand
@@ -255,9 +256,15 @@ void VDAGlade::AssignWorkers() {
       }
     }
     if (n > 0 && !workshops.empty()) {
+      // One search from the site answers every workshop's road distance to it.
+      DistanceField(*site, siteField);
       std::vector<std::pair<int32_t, VDABuilding*>> byDistance;
       for (VDABuilding* w : workshops) {
-        const int32_t d = w == site ? std::numeric_limits<int32_t>::max() : w->PathDistanceTo(*site, true);
+        // A workshop without a path of its own counts shared border tiles only, as its own
+        // distance does.
+        const int32_t d = w == site        ? std::numeric_limits<int32_t>::max()
+                          : w->workPath ? DistanceFromField(*w, *site, siteField)
+                                        : w->PathDistanceTo(*site, true);
         byDistance.emplace_back(d < 0 ? std::numeric_limits<int32_t>::max() - 1 : d, w);
       }
       std::stable_sort(byDistance.begin(), byDistance.end(),

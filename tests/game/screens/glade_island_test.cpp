@@ -453,6 +453,11 @@ TEST_F(GladeIslandTest, TheLevelsEndOpensTheVictoryPopupAndTheIslandWaitsUnderIt
   flow->Update(0.02f);
   ASSERT_NE(Island(), nullptr);
   GladeIsland& island = *Island();
+  // The stage summary, which goals met at once open in a level's first frame, was loaded with the
+  // level and waits hidden.
+  ui::UIWidget* summaryPanel = ui::GetUIMan().GetPanel("summary_stage");
+  ASSERT_NE(summaryPanel, nullptr);
+  EXPECT_FALSE(summaryPanel->GetIsVisible());
   flow->Update(0.02f);
   EXPECT_FALSE(island.Glade().IsPaused());
   EXPECT_EQ(island.Hud()->PopupCount(), 0u);
@@ -470,6 +475,9 @@ TEST_F(GladeIslandTest, TheLevelsEndOpensTheVictoryPopupAndTheIslandWaitsUnderIt
 
   island.Glade().ShowStageSummary(0);
   EXPECT_EQ(island.Hud()->PopupCount(), 2u);
+  // It opens on the panel loaded ahead, not on a second copy of its file.
+  EXPECT_EQ(ui::GetUIMan().GetPanel("summary_stage"), summaryPanel);
+  EXPECT_TRUE(summaryPanel->GetIsVisible());
 }
 
 // The level summary's close runs the next-level script with the name the goals gave, quoted.

@@ -341,8 +341,26 @@ class CacheGraphics : public testing_support::RecordingGraphics {
     calls.push_back("Create " + std::to_string(w));
     return std::make_unique<FakeCache>(&calls);
   }
+  void KeepImageCacheReady(int32_t w, int32_t) override { calls.push_back("Keep " + std::to_string(w)); }
   std::vector<std::string> calls;
 };
+
+// A level readies the zoom's picture cache while it loads; with a sample widget it also draws it
+// once into such a cache (thrown away) and leaves the widget where it was.
+TEST_F(MoverTest, ParticleScalePreparesItsCacheAheadWithOrWithoutASample) {
+  CacheGraphics cacheGraphics;
+  ui::UIPartScale::PrepareCache();
+  EXPECT_EQ(cacheGraphics.calls, (std::vector<std::string>{"Keep 1024"}));
+  cacheGraphics.calls.clear();
+  ui::UIWidget* w = Widget();
+  w->SetPosition(Vec2(0.5f, 0.25f));
+  w->SetSize(Vec2(0.25f, 0.5f));
+  ui::UIPartScale::PrepareCache(w);
+  EXPECT_EQ(cacheGraphics.calls, (std::vector<std::string>{"Create 1024", "Begin", "Clear " + std::to_string(0x00FFFFFF),
+                                                           "End", "Keep 1024"}));
+  EXPECT_FLOAT_EQ(w->GetPosition().x, 0.5f);
+  EXPECT_FLOAT_EQ(w->GetPosition().y, 0.25f);
+}
 
 TEST_F(MoverTest, ParticleScaleDrawsThePictureOfTheWidgetOnly) {
   CacheGraphics cacheGraphics;
