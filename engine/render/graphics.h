@@ -194,6 +194,9 @@ class Graphics {
   virtual AVI* CreateAVI(const std::string& fileName) = 0;
   virtual void DestroyAVI(AVI* video) = 0;
   virtual std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height, int32_t bits) = 0;
+  // A renderer for which a new image cache is slow to make keeps one of that size waiting, for
+  // the next CreateImageCache of that size; the others do nothing.
+  virtual void KeepImageCacheReady(int32_t width, int32_t height) = 0;
   virtual void SetFiltering(bool on) { filtering_ = on; }
   virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) = 0;
   virtual void OnDeviceLost();

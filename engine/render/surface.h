@@ -23,6 +23,9 @@ class Surface : public res::ResourceFile {
   void Unload() override;
   virtual bool Bind(int32_t stage) = 0;
   virtual std::unique_ptr<AlphaMap> GetAlphaMap() = 0;
+  // The alpha map for sprites that hit-test against it, which may share one map: a surface
+  // whose pixels never change after loading reads them once.
+  virtual std::shared_ptr<const AlphaMap> GetSharedAlphaMap() { return GetAlphaMap(); }
   virtual std::unique_ptr<uint32_t[]> GetPixels32() = 0;
   virtual std::unique_ptr<float[]> GetPixelsFloat() = 0;
   virtual uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) = 0;

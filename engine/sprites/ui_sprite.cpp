@@ -110,7 +110,7 @@ bool UISprite::CreateMask() {
   Image* image = ResolveImage();
   Surface* surface = image ? image->GetSurface() : nullptr;
   if (!surface) return false;
-  std::unique_ptr<AlphaMap> map = surface->GetAlphaMap();
+  std::shared_ptr<const AlphaMap> map = surface->GetSharedAlphaMap();
   if (!map || map->width <= 0 || map->height <= 0 ||
       map->bytes.size() < static_cast<size_t>(map->width) * static_cast<size_t>(map->height))
     return false;

@@ -347,8 +347,14 @@ void VDABuildingBeach::RenderExtras(const math::Vec2& /*position*/, uint32_t /*c
   figures->Render(glade->CameraPosition());
 }
 
-void VDABuildingBeach::ApplyTileMarks() { BeachMarkTiles(*glade, tileX, tileY, width, height, true); }
-void VDABuildingBeach::ClearTileMarks() { BeachMarkTiles(*glade, tileX, tileY, width, height, false); }
+void VDABuildingBeach::ApplyTileMarks() {
+  BeachMarkTiles(*glade, tileX, tileY, width, height, true);
+  FootprintTilesChanged();
+}
+void VDABuildingBeach::ClearTileMarks() {
+  BeachMarkTiles(*glade, tileX, tileY, width, height, false);
+  FootprintTilesChanged();
+}
 
 bool VDABuildingBeach::CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const {
   const VDATile* t = glade->GetTile(x, y);

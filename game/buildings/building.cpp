@@ -712,6 +712,7 @@ void VDABuilding::ApplyTileMarks() {
   for (int32_t y = tileY; y < tileY + height; ++y)
     for (int32_t x = tileX; x < tileX + width; ++x)
       if (VDATile* t = glade->GetTile(x, y)) t->kind = mark;
+  FootprintTilesChanged();
 }
 
 void VDABuilding::ClearTileMarks() {
@@ -720,6 +721,11 @@ void VDABuilding::ClearTileMarks() {
       if (VDATile* t = glade->GetTile(x, y))
         if (t->kind == kTileWalkOnFootprint || t->kind == kTileBuildingFootprint || t->kind == kTileWaterFootprint)
           t->kind = onWater ? kTileWater : kTileWalk;
+  FootprintTilesChanged();
+}
+
+void VDABuilding::FootprintTilesChanged() {
+  if (island_) island_->Graph().TilesMayHaveChanged();
 }
 
 bool VDABuilding::CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const {

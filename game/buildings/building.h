@@ -284,6 +284,9 @@ class VDABuilding : public VDAObject {
   void EmitBurst();
   void RenderAttachments(bool background, const math::Vec2& basePosition, uint32_t baseColour);
   void RenderStateIcons(const math::Vec2& camera);
+  // The footprint's tiles changed kind: the path graph looks at the walkable tiles again
+  // before its next question.
+  void FootprintTilesChanged();
 
   VDAGlade* island_;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/log/log.h"
+#include "engine/ui/widgets/ui_mover.h"
 #include "game/tables/building_types.h"
 #include "game/tables/building_data.h"
 #include "game/economy/blueprints.h"
@@ -85,6 +86,9 @@ bool GladeIsland::Load(const std::string& levelName) {
   startPollution_ = glade_.pollutionTotal;
   RefreshHud();
   if (hud_) hud_->RefreshTimeWidget();
+  // The level's first frame may open a popup (a stage summary for goals met at once): the
+  // picture its zoom is drawn into is made now, while loading, rather than in that frame.
+  ui::UIPartScale::PrepareCache();
   if (hud_) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;

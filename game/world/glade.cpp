@@ -72,6 +72,9 @@ VDAGlade::VDAGlade() {
   graph_ = std::make_unique<VDAGraph>(this);
   roadNetwork_ = std::make_unique<VDARoadNetwork>(this);
   roadNetwork_->SetPathGraph(graph_.get());
+  // Made with the island, not at the first hover: its outline surface is a large render
+  // target, slow to create in the middle of a frame.
+  selectionMarker_ = std::make_unique<VDAObjectSelection>(this);
   consultants_ = std::make_unique<VDAConsultantManager>(this);
   consultantEffects_ = std::make_unique<ManagerEffects>(consultants_.get());
   hooks_.consultants = consultantEffects_.get();
@@ -280,9 +283,14 @@ bool VDAGlade::Load(const std::string& file) {
   }
   levelUid_ = data.uid;
   sceneText_ = data.sceneText;
-  environmentScene_->Load("maps/environment.lua");
+  // Both scenes from kept runs: loading the level again runs neither file again.
+  environmentScene_->LoadRan(RunKeptLevelFile("maps/environment.lua").get(), "maps/environment.lua");
   levelScene_->Clear();
-  if (levelData_) levelScene_->Load("maps/" + levelData_->Name + ".lua");
+  if (levelData_) {
+    // Usually the level file itself, just run for its tables.
+    const std::string scene = "maps/" + levelData_->Name + ".lua";
+    levelScene_->LoadRan(RunKeptLevelFile(scene).get(), scene);
+  }
   SetupMapSize();
   InitGrid();
 
@@ -311,6 +319,7 @@ bool VDAGlade::Load(const std::string& file) {
     t->eco = e.eco ? 1 : 0;
     t->beach = e.beach ? 1 : 0;
   }
+  graph_->TilesMayHaveChanged();
 
   if (unknownKinds > 1) LOG_WARNING("Level " << file << ": " << unknownKinds << " tiles in all have an unknown kind");
 

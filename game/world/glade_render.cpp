@@ -169,7 +169,5 @@ void VDAGlade::RenderDebug() {
 }
 
 void VDAGlade::RefreshSelectionMarker() {
-  if (hover_.empty() && selection_.empty() && !selectionMarker_) return;
-  if (!selectionMarker_) selectionMarker_ = std::make_unique<VDAObjectSelection>(this);
-  selectionMarker_->RenderOutlines();
+  if (selectionMarker_) selectionMarker_->RenderOutlines();
 }

@@ -75,20 +75,71 @@ void ReadLevelTables(luakit::State* state, LevelFileData& out) {
   }
 
   const luakit::Object scene = script::GetGlobal(state, "BGScene");
-  std::string sceneText, why;
+  std::string sceneText;
   if (!scene.IsTable()) return;
-  if (LuaValueText(scene, sceneText, why))
-    out.sceneText = "BGScene = " + sceneText + "\n";
-  else
-    LOG_WARNING("The level's scene table BGScene is left out: " << why);
+  if (LuaValueText(scene, sceneText, out.sceneLeftOut)) out.sceneText = "BGScene = " + sceneText + "\n";
+}
+
+namespace {
+
+// A level file's run: kept under the path it was read from, with the bytes it ran.
+struct KeptRun {
+  std::string path;
+  std::string bytes;
+  std::shared_ptr<luakit::State> state;
+};
+
+// Enough for the level, its scene and the sea around it, and the level played before.
+constexpr size_t kKeptRuns = 4;
+
+// Most recently used first. Never destroyed: closing the states among the static objects at exit
+// would depend on the order in which the script layer's own statics go.
+std::vector<KeptRun>& KeptRuns() {
+  static auto* runs = new std::vector<KeptRun>();
+  return *runs;
+}
+
+std::shared_ptr<luakit::State> RunKept(const std::string& path, const util::FileData& file) {
+  std::vector<KeptRun>& runs = KeptRuns();
+  auto it = std::find_if(runs.begin(), runs.end(), [&](const KeptRun& run) { return run.path == path; });
+  if (it != runs.end() && it->bytes == file.View()) {
+    std::rotate(runs.begin(), it, it + 1);
+    return runs.front().state;
+  }
+  // Changed since it ran (the editor saved it, a developer edited it): it runs again, and a
+  // version that no longer runs leaves nothing behind.
+  if (it != runs.end()) runs.erase(it);
+  std::shared_ptr<luakit::State> state = CreateLevelState();
+  if (!state || !script::RunScriptBuffer(state.get(), file)) return nullptr;
+  if (runs.size() >= kKeptRuns) runs.pop_back();
+  runs.insert(runs.begin(), KeptRun{path, std::string(file.View()), state});
+  return state;
+}
+
+}  // namespace
+
+std::shared_ptr<luakit::State> RunKeptLevelFile(const std::string& path) {
+  util::FileData file;
+  if (!vfs::FileSystem::Instance().LoadFile(path, file)) {
+    LOG_SCRIPT("Unable to load script file " << path);
+    return nullptr;
+  }
+  return RunKept(path, file);
 }
 
 bool ReadLevelFile(const std::string& path, LevelFileData& out) {
   util::FileData file;
   if (!vfs::FileSystem::Instance().LoadFile(path, file)) return false;
-  script::StatePtr state = CreateLevelState();
-  if (!state || !script::RunScriptBuffer(state.get(), file)) return false;
-  ReadLevelTables(state.get(), out);
+  const std::shared_ptr<luakit::State> state = RunKept(path, file);
+  if (!state) return false;
+  // The tables as last read from that very run (a restart of the level reads nothing again).
+  static auto* last = new std::pair<std::shared_ptr<luakit::State>, LevelFileData>();
+  if (last->first != state) {
+    ReadLevelTables(state.get(), last->second);
+    last->first = state;
+  }
+  out = last->second;
+  if (!out.sceneLeftOut.empty()) LOG_WARNING("The level's scene table BGScene is left out: " << out.sceneLeftOut);
   return true;
 }
 

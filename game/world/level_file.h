@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct LevelFileData {
   std::vector<LevelBuildingEntry> buildings;
   // The "BGScene" table as Lua text ("BGScene = { ... }"), empty when the file has none.
   std::string sceneText;
+  // Why the file's "BGScene" table was left out; empty when it was kept or there is none.
+  std::string sceneLeftOut;
   // Entries left out because a number in them is no 32-bit integer, and the first such field.
   int32_t outOfRange = 0;
   std::string firstOutOfRange;
@@ -38,8 +41,15 @@ struct LevelFileData {
 // (no os, io, package, debug, file loaders or compiled chunks).
 script::StatePtr CreateLevelState();
 
-// Runs the file and reads its tables; false (logged by the caller) when it does not run.
-// Entries that are not tables are left out; fields take their defaults.
+// A file of the level (the level file, the scenes it names) run in a data state of its own, the
+// state kept while the file's bytes stay the same: loading a level again (a restart) neither
+// parses nor runs its files again, and the level file and its scene share one run. Null when
+// the file cannot be read or does not run (logged by the runner); such a file is never kept.
+// The state is shared: readers only read it.
+std::shared_ptr<luakit::State> RunKeptLevelFile(const std::string& path);
+
+// Runs the file (or takes its kept run) and reads its tables; false (logged by the caller) when
+// it does not run. Entries that are not tables are left out; fields take their defaults.
 bool ReadLevelFile(const std::string& path, LevelFileData& out);
 // Reads from a state that already ran a level.
 void ReadLevelTables(luakit::State* state, LevelFileData& out);

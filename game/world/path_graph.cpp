@@ -393,7 +393,10 @@ int32_t VDAPath::FindPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool n
 
 int32_t VDAPath::Resolve() {
   graph_->Solver().Reset();
-  graph_->TilesMayHaveChanged();
+  // The solve looks at the tiles again, since one may have changed kind meanwhile. A path
+  // without a current node solves nothing: the tile writers tell the graph themselves, so the
+  // components are not compared again for nothing (a new critter placed at an entrance).
+  if (GetCurrentNode()) graph_->TilesMayHaveChanged();
   return SolveAgain();
 }
 

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -11,6 +12,9 @@
 
 namespace platform::font {
 namespace {
+
+// The widest or tallest glyph drawn, in cell heights.
+constexpr int kMaxGlyphCells = 16;
 
 // One library for the process; fonts are used from the main thread only.
 FT_Library Library() {
@@ -148,8 +152,18 @@ bool Face::LoadGlyph(uint32_t code, bool render) {
   FT_Face ft = AsFace(face_);
   if (FT_Load_Char(ft, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
   if (embolden_ && ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(ft->glyph);
-  if (render && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
-  return true;
+  if (!render) return true;
+  // A damaged or hostile face can give a glyph outline thousands of cells across: FreeType would
+  // allocate and clear a bitmap of hundreds of megabytes for it, on every draw. No real glyph
+  // comes near this many cells, so such a glyph draws nothing.
+  if (ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&ft->glyph->outline, &box);
+    const double limit = 64.0 * kMaxGlyphCells * std::max(metrics_.height, 1);
+    if (static_cast<double>(box.xMax) - box.xMin > limit || static_cast<double>(box.yMax) - box.yMin > limit)
+      return false;
+  }
+  return FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) == 0;
 }
 
 void Face::CharExtent(uint32_t code, int& cx, int& cy) {

@@ -252,6 +252,7 @@ void Device::Detach() {
     glDeleteTextures(1, &t);
   }
   textures_.clear();
+  spareTargets_.clear();  // their framebuffers go with the context
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   context_ = nullptr;
@@ -900,6 +901,16 @@ bool Device::CreateRenderTarget(int width, int height, RenderTarget& out, std::s
     error = "framebuffer objects are not supported";
     return false;
   }
+  for (size_t i = 0; i < spareTargets_.size(); ++i) {
+    if (spareTargets_[i].width != width || spareTargets_[i].height != height) continue;
+    out = spareTargets_[i];
+    spareTargets_.erase(spareTargets_.begin() + static_cast<std::ptrdiff_t>(i));
+    // A kept target starts as a new one does: transparent black.
+    BeginRenderTarget(out);
+    Clear(0);
+    EndRenderTarget();
+    return true;
+  }
   const uint32_t tex = CreateTexture(width, height, nullptr);
   if (!tex) {
     error = "cannot create the texture";
@@ -924,12 +935,34 @@ bool Device::CreateRenderTarget(int width, int height, RenderTarget& out, std::s
   return true;
 }
 
+void Device::KeepSpareRenderTarget(int width, int height) {
+  if (!context_ || !info_.framebufferObjects || spareTargets_.size() >= kSpareTargets ||
+      static_cast<int64_t>(width) * height < kSpareTargetMinPixels)
+    return;
+  for (const RenderTarget& spare : spareTargets_)
+    if (spare.width == width && spare.height == height) return;
+  RenderTarget target;
+  std::string error;
+  if (CreateRenderTarget(width, height, target, error)) DeleteRenderTarget(target);
+}
+
 void Device::DeleteRenderTarget(RenderTarget& target) {
   if (context_) {
     Flush();
     if (target.framebuffer) {
       if (framebuffer_ == target.framebuffer) {
         while (InRenderTarget()) EndRenderTarget();
+      }
+      if (target.texture && textures_.count(target.texture) && spareTargets_.size() < kSpareTargets &&
+          static_cast<int64_t>(target.width) * target.height >= kSpareTargetMinPixels) {
+        // Kept for the next target of its size; a stage still naming its texture reads white, as
+        // after a deletion.
+        for (Stage& stage : stages_)
+          if (stage.texture == target.texture) stage.texture = 0;
+        stagesDirty_ = true;
+        spareTargets_.push_back(target);
+        target = RenderTarget{};
+        return;
       }
       GLuint f = target.framebuffer;
       g_fn.DeleteFramebuffers(1, &f);

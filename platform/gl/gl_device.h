@@ -178,6 +178,9 @@ class Device {
 
   bool CreateRenderTarget(int width, int height, RenderTarget& out, std::string& error);
   void DeleteRenderTarget(RenderTarget& target);
+  // Makes a large target of that size ahead and keeps it for the next CreateRenderTarget of
+  // that size, unless one is kept already (or there is no room for another).
+  void KeepSpareRenderTarget(int width, int height);
   // Draws go into the target until EndRenderTarget, which restores the previous target
   // and viewport. Nested begins are allowed.
   void BeginRenderTarget(const RenderTarget& target);
@@ -261,6 +264,12 @@ class Device {
   int projectionMode_ = -1;  // 0 screen, 1 world, -1 unknown
   float world_[16], view_[16], projection_[16];
   std::vector<SavedTarget> targetStack_;
+  // Large render targets given back, kept for the next request of the same size: a new one
+  // costs the software renderer a freshly zeroed allocation (over ten milliseconds at 1024 x
+  // 1024, page by page), which a popup opening in the middle of a frame would otherwise pay.
+  std::vector<RenderTarget> spareTargets_;
+  static constexpr size_t kSpareTargets = 2;
+  static constexpr int kSpareTargetMinPixels = 256 * 256;
   uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
   std::vector<uint8_t> staging_;                 // vertices with swizzled colours
   std::vector<uint8_t> pending_;                 // the held run's vertices

@@ -2,6 +2,7 @@
 // with attachments, scaffolding and construction clouds on, drawn into a recording renderer
 // whose every image is a small fake. The counters give the CPU time per frame against the
 // 16.7 ms budget of 60 Hz and the draw calls one frame issues.
+// And the sample level loaded again, as a restart loads it, against a first load of it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -117,5 +118,26 @@ void BM_IslandFrame(benchmark::State& state) {
   state.counters["buildings"] = static_cast<double>(full.island->Buildings().size());
 }
 BENCHMARK(BM_IslandFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Loading the sample level again, as a restart does, against a first load (the level file and
+// the sea's scene changed before every load, so both are parsed and run each time).
+void BM_LevelLoad(benchmark::State& state) {
+  FullIsland full;
+  const bool first = state.range(0) != 0;
+  const std::string level = Sample("maps/level_1.lua"), sea = Sample("maps/environment.lua");
+  int64_t loads = 0;
+  for (auto _ : state) {
+    if (first) {
+      state.PauseTiming();
+      std::ofstream("maps/level_1.lua", std::ios::binary) << level << "\n-- " << loads << "\n";
+      std::ofstream("maps/environment.lua", std::ios::binary) << sea << "\n-- " << loads << "\n";
+      state.ResumeTiming();
+    }
+    ++loads;
+    benchmark::DoNotOptimize(full.island->Load("maps/level_1.lua"));
+  }
+  state.SetLabel(first ? "first load" : "loaded again");
+}
+BENCHMARK(BM_LevelLoad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -532,11 +532,16 @@ bool BGScene::Save(const std::string& fileName) {
 bool BGScene::Load(const std::string& fileName) {
   // A scene file is data, also when an editor wrote it or a player passed it on.
   script::StatePtr state = script::CreateDataState();
-  if (!state || !script::LoadScriptFile(state.get(), fileName)) {
+  if (state && !script::LoadScriptFile(state.get(), fileName)) state.reset();
+  return LoadRan(state.get(), fileName);
+}
+
+bool BGScene::LoadRan(luakit::State* state, const std::string& fileName) {
+  if (!state) {
     LOG_ERROR("Unable to load Background " << fileName << "!");
     return false;
   }
-  LoadFromScript(state.get());
+  LoadFromScript(state);
   FileName = fileName;
   return true;
 }

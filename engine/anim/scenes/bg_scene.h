@@ -98,6 +98,8 @@ class BGScene final : public editor::GameBase {
   bool Save(const std::string& fileName) override;
   // False (logged, scene untouched) when the file cannot be run.
   bool Load(const std::string& fileName) override;
+  // As Load, from a state that has already run the file (null: it could not be run).
+  bool LoadRan(luakit::State* state, const std::string& fileName);
   void LoadFromScript(luakit::State* state);
   void ReadTable(const luakit::Object& table);
   bool PrepareLoad() override { return true; }

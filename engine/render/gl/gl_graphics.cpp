@@ -589,6 +589,10 @@ std::unique_ptr<Image> GlGraphics::ComposeImage(int32_t width, int32_t height, c
   return image;
 }
 
+void GlGraphics::KeepImageCacheReady(int32_t width, int32_t height) {
+  if (device_.IsAttached()) device_.KeepSpareRenderTarget(width, height);
+}
+
 std::unique_ptr<ImageCache> GlGraphics::CreateImageCache(int32_t width, int32_t height, int32_t bits) {
   auto cache = std::make_unique<GlImageCache>(link_);
   cache->Create(width, height, bits);

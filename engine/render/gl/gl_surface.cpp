@@ -51,6 +51,8 @@ GlSurface::GlSurface(GlGraphicsRef link) : link_(std::move(link)) {}
 GlSurface::~GlSurface() { ReleaseTexture(); }
 
 void GlSurface::ReleaseTexture() {
+  fromFile_ = false;
+  alphaMap_.reset();
   atlas = AtlasPlacement{};
   if (texture) {
     if (platform::gl::Device* d = AttachedDevice(link_)) d->DeleteTexture(texture);
@@ -113,6 +115,7 @@ void GlSurface::LoadFromMemory() {
     LOG_LOAD("Failed to loaded texture " << name);
   } else {
     state = kLoaded;
+    fromFile_ = true;
     LOG_LOAD("Loaded texture " << name);
   }
 }
@@ -157,6 +160,13 @@ std::unique_ptr<AlphaMap> GlSurface::GetAlphaMap() {
   map->height = height;
   map->bytes.resize(px.size());
   for (size_t i = 0; i < px.size(); ++i) map->bytes[i] = static_cast<uint8_t>(px[i] >> 24);
+  return map;
+}
+
+std::shared_ptr<const AlphaMap> GlSurface::GetSharedAlphaMap() {
+  if (alphaMap_) return alphaMap_;
+  std::shared_ptr<const AlphaMap> map = GetAlphaMap();
+  if (map && fromFile_) alphaMap_ = map;
   return map;
 }
 

@@ -17,6 +17,9 @@ class GlSurface : public Surface {
   ~GlSurface() override;
   bool Bind(int32_t stage) override;
   std::unique_ptr<AlphaMap> GetAlphaMap() override;
+  // Read back from the device once per texture loaded from a file (every building of a kind
+  // hit-tests against the same image); other textures are read each time.
+  std::shared_ptr<const AlphaMap> GetSharedAlphaMap() override;
   std::unique_ptr<uint32_t[]> GetPixels32() override;
   std::unique_ptr<float[]> GetPixelsFloat() override;
   uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) override;
@@ -40,6 +43,9 @@ class GlSurface : public Surface {
   bool ReadPixels(std::vector<uint32_t>& out, bool alphaAccess);
 
   GlGraphicsRef link_;
+  // The pixels came from the file and stay as they are until the texture is released.
+  bool fromFile_ = false;
+  std::shared_ptr<const AlphaMap> alphaMap_;
 };
 
 // Bytes of a texture level of the given Direct3D format.

@@ -317,12 +317,19 @@ void UIPartZoom::Finish() {
   FinishParticles(zoomIn_);
 }
 
+namespace {
+constexpr int32_t kPartScaleCacheSide = 1024;
+}  // namespace
+
+void UIPartScale::PrepareCache() {
+  if (g_graphics) g_graphics->KeepImageCacheReady(kPartScaleCacheSide, kPartScaleCacheSide);
+}
+
 UIPartScale::UIPartScale(UIWidget* w, float delaySeconds, float duration, bool zoomIn,
                          const std::string& particleFile, float turns)
     : UIPartZoom(w, delaySeconds, duration, zoomIn, particleFile), turns_(turns) {
   if (!g_graphics) return;
-  constexpr int32_t kCacheSide = 1024;
-  cache_ = g_graphics->CreateImageCache(kCacheSide, kCacheSide, 32);
+  cache_ = g_graphics->CreateImageCache(kPartScaleCacheSide, kPartScaleCacheSide, 32);
   if (!cache_ || !cache_->Begin()) return;
   cache_->Clear(0x00FFFFFFu);
   // Drawn at the screen's corner whatever its parent, then put back.
@@ -333,7 +340,7 @@ UIPartScale::UIPartScale(UIWidget* w, float delaySeconds, float duration, bool z
   cache_->End();
   pictureMade_ = true;
   // The picture covers the widget's own size in pixels of the cache, not the whole cache.
-  const float side = static_cast<float>(kCacheSide);
+  const float side = static_cast<float>(kPartScaleCacheSide);
   uvMax_ = math::Vec2(widget->GetSize().x * ScreenWidthPixels() / side,
                       widget->GetSize().y * ScreenHeightPixels() / side);
 }

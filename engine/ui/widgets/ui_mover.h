@@ -198,6 +198,9 @@ class UIPartScale : public UIPartZoom {
   void PostRender() override;
 
   bool HasPicture() const { return pictureMade_; }
+  // Has the renderer keep a picture cache of the size this mover takes waiting, so that the
+  // next one made (a popup opening in the middle of a frame) does not create it then.
+  static void PrepareCache();
 
  private:
   std::unique_ptr<ImageCache> cache_;

@@ -117,6 +117,7 @@ void VDAUprootBrush::Flag(int32_t x, int32_t y) {
   } else if (t->kind == kTileTillMarked) {
     t->kind = kTileWalk;
     t->edited = 1;
+    island->Graph().TilesMayHaveChanged();
   }
 }
 

@@ -141,6 +141,33 @@ TEST_F(ImageTest, PixelAccessFollowsNominalFormat) {
   EXPECT_EQ(map->bytes[15], 0x80);
 }
 
+// Hit masks of one image share one read-back: it must still follow the file after a reload,
+// and a texture whose pixels are not the file's (a composed image) is read each time.
+TEST_F(ImageTest, SharedAlphaMapIsReadOncePerLoadedTexture) {
+  Write("mask.png", Png(4, 4, 0x80FF0000));
+  std::unique_ptr<Image> image(g->LoadImage("mask.png"));
+  ASSERT_NE(image, nullptr);
+  Surface* s = image->GetSurface();
+  const std::shared_ptr<const AlphaMap> first = s->GetSharedAlphaMap();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->bytes[5], 0x80);
+  EXPECT_EQ(s->GetSharedAlphaMap(), first);
+
+  Write("mask.png", Png(4, 4, 0x10FF0000));
+  res::ResMan::Instance().UnloadResource("mask.png");
+  const std::shared_ptr<const AlphaMap> reloaded = s->GetSharedAlphaMap();
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_NE(reloaded, first);
+  EXPECT_EQ(reloaded->bytes[5], 0x10);
+  EXPECT_EQ(first->bytes[5], 0x80);  // a sprite still holding the old mask keeps it whole
+
+  std::unique_ptr<Image> composed(g->ComposeImage(4, 4, {{image.get(), 0, 0}}));
+  ASSERT_NE(composed, nullptr);
+  const std::shared_ptr<const AlphaMap> c1 = composed->GetSurface()->GetSharedAlphaMap();
+  ASSERT_NE(c1, nullptr);
+  EXPECT_NE(composed->GetSurface()->GetSharedAlphaMap(), c1);
+}
+
 TEST_F(ImageTest, ComposeBlendsOverCleared) {
   Write("red.png", Png(2, 2, 0xFFFF0000));
   std::unique_ptr<Image> red(g->LoadImage("red.png"));

@@ -368,6 +368,7 @@ TEST_F(IslandTest, ReachabilityFollowsTheWays) {
          ".............................."});
   VDABuilding* kitchen = Place("Kitchen", 0, 1);
   VDABuilding* cafe = Place("Cafe", 20, 1);
+  VDABuilding* pier = nullptr;
   struct Step {
     const char* name;
     std::function<void()> change;
@@ -388,6 +389,17 @@ TEST_F(IslandTest, ReachabilityFollowsTheWays) {
          island->Update(0.0f);
        },
        false},
+      // Footprints change tiles in the middle of a frame (a walk-on building finished, its
+      // demolition begun); the answers follow at once, with no frame and no path solved between.
+      {"bridged by a pier's walk-on footprint",
+       [&] {
+         std::unique_ptr<VDABuilding> made = CreateBuilding("Pier", island.get());
+         made->SetPosition(10, 0);
+         pier = island->AddBuilding(std::move(made));
+         pier->ApplyTileMarks();
+       },
+       true},
+      {"the pier's footprint cleared", [&] { pier->ClearTileMarks(); }, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/anim/scenes/bg_element.h"
+#include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/base/util/random.h"
 #include "engine/core/services/input/input.h"
 #include "engine/ui/widgets/ui_progress.h"
@@ -22,6 +25,7 @@
 #include "game/world/glade_goals.h"
 #include "game/world/glade_living.h"
 #include "tests/game/screens/sample_island_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace screens_test {
 namespace {
@@ -107,6 +111,71 @@ TEST_F(GladeIslandPlayTest, LeavingTheLevelSavesItWithItsTourists) {
   EXPECT_EQ(Island()->Glade().Critters().size(), tourists);
 }
 
+// What a level start makes of the island, as text: resources, object numbers, buildings, critters,
+// every tile, both scenes and the goals.
+std::string IslandPicture(VDAGlade& glade) {
+  std::ostringstream out;
+  out << "gold " << glade.GoldCount() << " wood " << glade.Resources().GetResourceC("Wood") << " uid "
+      << glade.LevelUid() << " next id " << VDAObject::NextId() << " camera " << glade.CameraPosition().x << ","
+      << glade.CameraPosition().y << "\n";
+  for (const VDABuilding* b : glade.Buildings())
+    out << "building " << b->name << " at " << b->tileX << "," << b->tileY << " #" << b->id
+        << (b->IsComplete() ? " complete" : "") << "\n";
+  for (const VDACritter* c : glade.Critters())
+    out << "critter " << c->name << " kind " << c->critterKind << " at " << c->worldPos.x << "," << c->worldPos.y
+        << " #" << c->id << "\n";
+  out << "tiles";
+  for (int32_t y = 0; y < glade.GridHeight(); ++y)
+    for (int32_t x = 0; x < glade.GridWidth(); ++x) {
+      const VDATile& t = *glade.GetTile(x, y);
+      out << ' ' << t.kind << (t.prime ? "p" : "") << (t.eco ? "e" : "") << (t.beach ? "b" : "") << '/'
+          << glade.GroundVariant(x, y) << '/' << glade.RoadShape(x, y);
+    }
+  out << "\n";
+  for (background::BGScene* scene : {&glade.EnvironmentScene(), &glade.LevelScene()}) {
+    out << "scene " << scene->FileName << " " << scene->Width << "x" << scene->Height << " tiles "
+        << scene->Tiles.size() << " paths " << scene->Paths.size() << " waypoints " << scene->Waypoints.size();
+    for (const auto* list : {&scene->Below, &scene->Above})
+      for (const auto& e : *list) out << " element at " << e->Pos.x << "," << e->Pos.y;
+    out << "\n";
+  }
+  if (const VDAGoalManager* goals = glade.Goals()) {
+    out << "goal lines";
+    for (int line = 0; line < 6; ++line) out << " [" << GoalLineAdvice(*goals, line) << "]";
+    out << "\n";
+  }
+  return out.str();
+}
+
+// Starting a level again takes its files' runs kept from the first start: nothing is parsed or run
+// again, and the island comes up exactly as that first start made it.
+TEST_F(GladeIslandPlayTest, ARestartedLevelEqualsAFreshlyLoadedOne) {
+  // Bytes no earlier load of this process ran: the first start reads and runs the level file.
+  Write("maps/level_1.lua", testing_support::SampleFile("maps/level_1.lua") + "\n-- started twice\n");
+  testing_support::LogCapture log;
+  auto start = [&] {
+    std::srand(11);
+    num::Random::Instance().Seed(11);
+    log.Clear();
+    Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+    flow->Update(0.02f);
+    if (!Island()) return std::string("no island");
+    Run("goal = GetGoals() and GetGoals():GetCurrentGoalName() or 'none'");
+    return IslandPicture(Island()->Glade()) + "current goal " + console->GetState()->GetGlobal("goal").GetString();
+  };
+  const std::string fresh = start();
+  EXPECT_EQ(log.Count("LUA Script loaded from maps/level_1.lua"), 1) << "its tables and its scene come from one run";
+  EXPECT_NE(fresh.find("critter"), std::string::npos) << fresh;
+
+  // Played a while and left; its saved island dropped, so the level starts afresh.
+  for (int i = 0; i < 20; ++i) flow->Update(0.05f);
+  Island()->Glade().Resources().SetResourceC("Gold", 5);
+  game->DropLevel();
+  store->DeleteLevelState("level_1");
+  const std::string restarted = start();
+  EXPECT_EQ(log.Count("LUA Script loaded from maps/"), 0) << "neither the level nor the sea around it ran again";
+  EXPECT_EQ(restarted, fresh);
+}
 
 // Every screen reads the island's own clock: it follows the game speed, stands at speed 0, and
 // the day box and the day timeline move on with the island's days.

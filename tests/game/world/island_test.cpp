@@ -231,6 +231,45 @@ TEST_F(IslandTest, ASecondLoadStartsFromAnEmptyIsland) {
   island->UpdateObjects(0.1f);
 }
 
+// Loading a level again takes the run of its file kept from the last load (the level's scene
+// shares it): the file runs again only once its bytes changed, a refused file is refused with its
+// line every time, and what a load says about the file it says again on every load.
+TEST_F(IslandTest, ALevelFileRunsAgainOnlyWhenItChanged) {
+  // Bytes no other test ran.
+  const std::string level = std::string(kTinyLevel) + "-- runs again only when changed\n";
+  const char* kRan = "LUA Script loaded from maps/tiny.lua";
+  WriteFile("maps/tiny.lua", level);
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(log().Count(kRan), 1) << "the level file and its scene share one run";
+  EXPECT_EQ(island->LevelScene().FileName, "maps/tiny.lua");
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(log().Count(kRan), 1) << log().All();
+  EXPECT_EQ(log().Count("no building named Nothing"), 2);
+  EXPECT_EQ(island->Buildings().size(), 2u);
+  EXPECT_EQ(island->LevelUid(), 42);
+
+  // Edited (a save from the editor, a developer's change): read again.
+  WriteFile("maps/tiny.lua", level + "UID = { Value = 43 }\n");
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(log().Count(kRan), 2);
+  EXPECT_EQ(island->LevelUid(), 43);
+
+  WriteFile("maps/tiny.lua", level + "while true do end\n");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    EXPECT_FALSE(island->Load("maps/tiny.lua"));
+    EXPECT_EQ(log().Count("Unable to load level maps/tiny.lua!"), attempt);
+    EXPECT_EQ(log().Count("ran past its step budget"), attempt);
+  }
+  EXPECT_EQ(island->LevelUid(), 43) << "a refused file leaves the island as it was";
+
+  WriteFile("maps/tiny.lua", level + "BGScene = { Info = {} } BGScene.Info.Self = BGScene\n");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(island->Load("maps/tiny.lua"));
+    EXPECT_EQ(log().Count("BGScene is left out: a table in it holds itself"), attempt);
+  }
+  EXPECT_EQ(log().Count(kRan), 3);
+}
+
 TEST_F(IslandTest, HandlesNeverNameANewBuilding) {
   Paint({"====", "....", "...."});
   VDABuilding* a = Place("Cabin", 0, 1);

@@ -1,8 +1,11 @@
 // The FreeType face layer: GDI-style metrics, coverage, extents, rasterising and the face registry.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/font/font_face.h"
 
@@ -82,6 +85,42 @@ TEST(FontFace, BadInputIsRefusedWithAReason) {
   error.clear();
   EXPECT_FALSE(Face::OpenMemory({}, 12, 0, false, error));
   EXPECT_FALSE(error.empty());
+}
+
+// A face whose cell is a sliver of its glyphs (a Windows ascent and descent of a few units) makes
+// its glyphs a hundred cells across: such glyphs draw nothing, where FreeType would fill a bitmap
+// of megabytes for each draw of each one (and hundreds of megabytes for slimmer slivers).
+TEST(FontFace, GlyphsManyCellsAcrossDrawNothing) {
+  std::ifstream in(Dejavu("DejaVuSans.ttf"), std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 12u);
+  const auto u16 = [&](size_t at) { return static_cast<size_t>(bytes[at] << 8 | bytes[at + 1]); };
+  // The table directory: 12 bytes, then 16 per table (tag, checksum, offset, length).
+  size_t os2 = 0;
+  for (size_t i = 0, n = u16(4); i < n && 12 + 16 * i + 16 <= bytes.size(); ++i)
+    if (std::memcmp(&bytes[12 + 16 * i], "OS/2", 4) == 0) os2 = u16(12 + 16 * i + 8) << 16 | u16(12 + 16 * i + 10);
+  ASSERT_TRUE(os2 != 0 && os2 + 78 <= bytes.size());
+  // usWinAscent 7 and usWinDescent 2 of the em's 2048 units: a 12-pixel cell puts a capital
+  // about 2000 pixels tall, its baseline 9 pixels below the cell's top.
+  bytes[os2 + 74] = 0;
+  bytes[os2 + 75] = 7;
+  bytes[os2 + 76] = 0;
+  bytes[os2 + 77] = 2;
+  std::string error;
+  const auto sliver = Face::OpenMemory(bytes, 12, 0, false, error);
+  ASSERT_TRUE(sliver) << error;
+  EXPECT_EQ(sliver->Metrics().height, 12);
+  const auto sans = OpenSans(12);
+  ASSERT_TRUE(sans);
+  for (const uint32_t code : {0x41u, 0x48u}) {
+    CoverageBitmap normal(40, 40), huge(2400, 2400);
+    sans->DrawChar(code, normal, 2, 2, {0, 0, 40, 40});
+    // The cell low enough in the bitmap for the whole tall glyph to land inside it.
+    sliver->DrawChar(code, huge, 100, 2200, {0, 0, 2400, 2400});
+    EXPECT_GT(InkCount(normal), 0) << code;
+    EXPECT_EQ(InkCount(huge), 0) << code;
+    EXPECT_TRUE(sliver->Covers(code));
+  }
 }
 
 TEST(FontFace, CoverageFollowsTheFacesOwnGlyphs) {

@@ -299,6 +299,59 @@ TEST_F(DeviceTest, RenderTargetTopRowIsVZero) {
   EXPECT_EQ(device.TextureCount(), 0u);
 }
 
+// A large target given back is handed out again for the same size: it must come back as a new
+// one does (transparent black), and a stage still naming it must read white as after a deletion.
+TEST_F(DeviceTest, KeptRenderTargetComesBackCleared) {
+  std::string error;
+  RenderTarget first;
+  ASSERT_TRUE(device.CreateRenderTarget(512, 512, first, error)) << error;
+  device.BeginRenderTarget(first);
+  device.Clear(0xFFFF0000);
+  device.EndRenderTarget();
+  device.BindTexture(0, first.texture);
+  const uint32_t texture = first.texture;
+  device.DeleteRenderTarget(first);
+  EXPECT_EQ(first.texture, 0u);
+  Quad(30, 30, 2, 2, 0xFF00FF00);
+  EXPECT_EQ(Pixel(30, 30), 0xFF00FF00u);  // white texel times the vertex colour
+
+  RenderTarget again;
+  ASSERT_TRUE(device.CreateRenderTarget(512, 512, again, error)) << error;
+  EXPECT_EQ(again.texture, texture);
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device.ReadRenderTarget(again, pixels));
+  ASSERT_EQ(pixels.size(), 512u * 512u);
+  EXPECT_EQ(pixels.front(), 0u);
+  EXPECT_EQ(pixels.back(), 0u);
+  // Another size gets a target of its own.
+  RenderTarget other;
+  ASSERT_TRUE(device.CreateRenderTarget(256, 512, other, error)) << error;
+  EXPECT_NE(other.texture, texture);
+  device.DeleteRenderTarget(again);
+  device.DeleteRenderTarget(other);
+}
+
+// A target made ready ahead is the one the next request of its size gets; asking twice keeps one.
+TEST_F(DeviceTest, SpareRenderTargetMadeAheadServesTheNextRequest) {
+  const size_t before = device.TextureCount();
+  device.KeepSpareRenderTarget(512, 512);
+  device.KeepSpareRenderTarget(512, 512);
+  EXPECT_EQ(device.TextureCount(), before + 1);
+  device.KeepSpareRenderTarget(4, 4);  // small targets are cheap: none is kept
+  EXPECT_EQ(device.TextureCount(), before + 1);
+  std::string error;
+  RenderTarget target;
+  ASSERT_TRUE(device.CreateRenderTarget(512, 512, target, error)) << error;
+  EXPECT_EQ(device.TextureCount(), before + 1);
+  device.BeginRenderTarget(target);
+  device.Clear(0xFF00FF00);
+  device.EndRenderTarget();
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device.ReadRenderTarget(target, pixels));
+  EXPECT_EQ(pixels[0], 0xFF00FF00u);
+  device.DeleteRenderTarget(target);
+}
+
 TEST_F(DeviceTest, LinesAndIndexedDraws) {
   V line[2] = {{2, 5, 0, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0, 1, 0xFFFFFFFF, 0, 0}};
   device.Draw(line, 2, kScreenLayout, Primitive::Lines);
