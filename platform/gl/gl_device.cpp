@@ -746,6 +746,21 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
   }
 }
 
+bool Device::OutsideViewport(const uint8_t* triangle, size_t stride) const {
+  // Pixel centres lie on whole coordinates from the viewport's corner; a pixel's margin keeps
+  // the rasteriser's snapping of vertices to its grid from reaching a centre at the edge.
+  float x[3], y[3];
+  for (size_t k = 0; k < 3; ++k) {
+    std::memcpy(&x[k], triangle + k * stride, sizeof(float));
+    std::memcpy(&y[k], triangle + k * stride + sizeof(float), sizeof(float));
+  }
+  const float left = static_cast<float>(vx_) - 1.0f, right = static_cast<float>(vx_ + vw_);
+  const float top = static_cast<float>(vy_) - 1.0f, bottom = static_cast<float>(vy_ + vh_);
+  // Comparisons with a NaN are false: such a triangle is kept and left to GL as before.
+  return (x[0] < left && x[1] < left && x[2] < left) || (x[0] > right && x[1] > right && x[2] > right) ||
+         (y[0] < top && y[1] < top && y[2] < top) || (y[0] > bottom && y[1] > bottom && y[2] > bottom);
+}
+
 void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map) {
   if (!context_ || !vertices || vertexCount <= 0) return;
   // A run that grew past what one upload should carry goes on its own first.
@@ -753,7 +768,24 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   if (pendingCount_ > 0 && (!SameLayout(pendingLayout_, layout) || pendingCount_ + vertexCount > kRunLimit)) Flush();
   const auto* base = static_cast<const uint8_t*>(vertices);
   const size_t start = pending_.size();
-  pending_.insert(pending_.end(), base, base + static_cast<size_t>(vertexCount) * layout.stride);
+  const size_t stride = static_cast<size_t>(layout.stride);
+  if (layout.positionComponents == 2) {
+    // A triangle wholly beside the viewport puts down no pixel, but the rasteriser would still
+    // transform and clip it: islands and scenes hand over whole objects that stand partly or
+    // wholly off screen. Runs of kept triangles are copied as they come.
+    const int whole = vertexCount - vertexCount % 3;
+    int runStart = 0;
+    for (int t = 0; t < whole; t += 3) {
+      if (!OutsideViewport(base + static_cast<size_t>(t) * stride, stride)) continue;
+      pending_.insert(pending_.end(), base + static_cast<size_t>(runStart) * stride, base + static_cast<size_t>(t) * stride);
+      runStart = t + 3;
+    }
+    pending_.insert(pending_.end(), base + static_cast<size_t>(runStart) * stride, base + static_cast<size_t>(vertexCount) * stride);
+    vertexCount = static_cast<int>((pending_.size() - start) / stride);
+    if (vertexCount == 0) return;
+  } else {
+    pending_.insert(pending_.end(), base, base + static_cast<size_t>(vertexCount) * stride);
+  }
   if (map && layout.uvOffset >= 0) {
     uint8_t* at = pending_.data() + start + layout.uvOffset;
     for (int i = 0; i < vertexCount; ++i, at += layout.stride) {

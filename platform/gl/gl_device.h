@@ -228,6 +228,9 @@ class Device {
   // a draw still reading the previous contents.
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
   void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount);
+  // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
+  // viewport, so that it covers none of its pixels.
+  bool OutsideViewport(const uint8_t* triangle, size_t stride) const;
   void ApplyViewport();
   void ApplyCull();
   void SelectUnit(int unit);

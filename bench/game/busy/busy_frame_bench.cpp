@@ -33,8 +33,8 @@ const char* kInput =
 const char* kTopSpeed = "94 move 850 71\n96 click 850 71\n98 move 900 700\n";
 
 // The rows of the profiler's report: name -> {total, per frame, peak, p99, CPU total, CPU peak,
-// CPU p99}; counts fill the first three.
-enum Column { kTotal, kPerFrame, kPeak, kP99, kCpuTotal, kCpuPeak, kCpuP99, kColumns };
+// CPU p99, CPU median}; counts fill the first three.
+enum Column { kTotal, kPerFrame, kPeak, kP99, kCpuTotal, kCpuPeak, kCpuP99, kCpuMedian, kColumns };
 using Report = std::map<std::string, std::array<double, kColumns>>;
 
 Report ReadReport(const fs::path& log) {
@@ -116,6 +116,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["island_update_cpu_p99_ms"] = column("IslandUpdate", kCpuP99);
   state.counters["island_draw_ms"] = total("IslandDraw") / islandFrames;
   state.counters["island_draw_cpu_ms"] = column("IslandDraw", kCpuTotal) / islandFrames;
+  state.counters["island_draw_cpu_median_ms"] = column("IslandDraw", kCpuMedian);
   state.counters["island_draw_peak_ms"] = column("IslandDraw", kPeak);
   state.counters["island_draw_calls"] = total("IslandDrawCalls") / islandFrames;
   state.counters["island_draw_calls_peak"] = column("IslandDrawCalls", kPeak);

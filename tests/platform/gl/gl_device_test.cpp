@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/gl/gl_device.h"
@@ -88,7 +89,7 @@ TEST_F(DeviceTest, HeldRunsDrawWhatSeparateDrawsDraw) {
     quad(16, 0, 8, 8, 0xFFFFFFFF);
     device.SetStageState(0, StageState::MagFilter, filter::Point);
     device.SetViewport(0, 10, 32, 32);
-    quad(0, 0, 2, 2, 0xFFFFFFFF);
+    quad(0, 10, 2, 2, 0xFFFFFFFF);
     device.SetViewport(0, 0, 64, 48);
     device.SetAlphaBlend(false);
     device.BindTexture(0, 0);
@@ -107,6 +108,60 @@ TEST_F(DeviceTest, HeldRunsDrawWhatSeparateDrawsDraw) {
   EXPECT_EQ(heldDraws, 6u);  // {A, A}, {A blended}, {B, B}, {new B}, {filtered}, {moved viewport}
   EXPECT_EQ(held[8], 0xFF808080u) << "drawn before the texture changed";
   EXPECT_EQ(held[12], 0xFF0000FFu) << "drawn after";
+}
+
+// Held triangles that lie wholly beside the viewport never reach GL; those that touch it, even by
+// a pixel's edge, and those that cross it draw as they would on their own.
+TEST_F(DeviceTest, HeldTrianglesBesideTheViewportAreLeftOutWithoutChangingPixels) {
+  const auto quad = [](std::vector<V>& out, float x, float y, float w, float h, uint32_t colour) {
+    const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+    out.insert(out.end(), {{l, b, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0}, {r, b, 0, 1, colour, 1, 1},
+                           {r, t, 0, 1, colour, 1, 0}, {r, b, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}});
+  };
+  // The viewport is pixels [8, 48) x [6, 36).
+  std::vector<V> mixed;
+  quad(mixed, -10, 10, 4, 4, 0xFFFF0000);   // wholly left
+  quad(mixed, 5, 10, 2, 4, 0xFFFF0000);     // ends a pixel short of the left edge
+  quad(mixed, 7, 10, 2, 4, 0xFF00FF00);     // reaches the first column
+  quad(mixed, 47, 12, 2, 4, 0xFF0000FF);    // reaches the last column
+  quad(mixed, 49, 12, 4, 4, 0xFFFF0000);    // wholly right
+  quad(mixed, 20, 3, 4, 4, 0xFF00FFFF);     // reaches the first row
+  quad(mixed, 20, 36.01f, 4, 4, 0xFFFF0000);  // below, by a sliver
+  quad(mixed, -100, -100, 300, 300, 0x40FFFFFF);  // over everything, corners far outside
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  mixed.insert(mixed.end(), {{nan, nan, 0, 1, 0xFFFFFFFF, 0, 0}, {nan, 1, 0, 1, 0xFFFFFFFF, 0, 0},
+                             {1, nan, 0, 1, 0xFFFFFFFF, 0, 0}});
+  const auto scene = [&](bool held) {
+    device.SetViewport(0, 0, 64, 48);
+    device.Clear(0xFF000000);
+    device.SetViewport(8, 6, 40, 30);
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    if (held)
+      device.QueueTriangles(mixed.data(), static_cast<int>(mixed.size()), kScreenLayout);
+    else
+      device.Draw(mixed.data(), static_cast<int>(mixed.size()), kScreenLayout, Primitive::Triangles);
+    device.SetViewport(0, 0, 64, 48);
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return pixels;
+  };
+  const std::vector<uint32_t> direct = scene(false), held = scene(true);
+  EXPECT_EQ(held, direct);
+  EXPECT_EQ(held[static_cast<size_t>(12 * 64 + 8)] & 0x00FF00u, 0x00FF00u) << "the first column is drawn";
+  EXPECT_EQ(held[static_cast<size_t>(12 * 64 + 47)] & 0x0000FFu, 0x0000FFu) << "the last column is drawn";
+  EXPECT_EQ(held[static_cast<size_t>(6 * 64 + 21)] & 0x00FFFFu, 0x00FFFFu) << "the first row is drawn";
+
+  // A run made only of triangles beside the viewport sends no draw at all.
+  std::vector<V> outside;
+  quad(outside, -10, 10, 4, 4, 0xFFFF0000);
+  quad(outside, 60, 40, 4, 4, 0xFFFF0000);
+  device.SetViewport(8, 6, 40, 30);
+  const uint64_t before = device.drawCalls;
+  device.QueueTriangles(outside.data(), static_cast<int>(outside.size()), kScreenLayout);
+  EXPECT_FALSE(device.HasPendingRun());
+  device.Flush();
+  EXPECT_EQ(device.drawCalls, before);
 }
 
 TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {

@@ -106,8 +106,15 @@ std::string Profiler::Report() const {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(rank - 1), v.end());
     return v[rank - 1];
   };
+  // The nearest-rank median: a mean and a tail of rare long frames leave the usual frame unseen.
+  const auto median = [](std::vector<float> v) {
+    if (v.empty()) return 0.0f;
+    const size_t rank = (v.size() + 1) / 2;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(rank - 1), v.end());
+    return v[rank - 1];
+  };
   out << std::fixed << std::setprecision(3) << "Profile over " << frames
-      << " frames (ms: total, per frame, peak, 99th percentile; CPU: total, peak, 99th percentile)";
+      << " frames (ms: total, per frame, peak, 99th percentile; CPU: total, peak, 99th percentile, median)";
   for (const ProfilingGroup* g : groups) {
     std::vector<float> wall, cpu;
     for (const auto& [seconds, cpuSeconds] : g->frameTimes) {
@@ -116,7 +123,7 @@ std::string Profiler::Report() const {
     }
     out << "\n  " << g->name << ": " << g->total * 1000.0 << ", " << g->total * 1000.0 / static_cast<double>(frames)
         << ", " << g->peak * 1000.0f << ", " << p99(wall) * 1000.0f << ", " << g->cpuTotal * 1000.0 << ", "
-        << g->cpuPeak * 1000.0f << ", " << p99(cpu) * 1000.0f;
+        << g->cpuPeak * 1000.0f << ", " << p99(cpu) * 1000.0f << ", " << median(cpu) * 1000.0f;
   }
   std::vector<const ProfilingGroup*> counted;
   for (const auto& entry : *this)

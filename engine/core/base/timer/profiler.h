@@ -61,7 +61,8 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   void EndFrame();
   // Every group that took time, longest total first: total, mean per frame and peak frame in
   // milliseconds, over the frames ended while enabled, then the 99th percentile of the frames
-  // it took time in, and the same three of its CPU time (total, peak, 99th percentile); then
+  // it took time in, and its CPU time (total, peak, 99th percentile and median of those
+  // frames); then
   // every group that counted something, by name, with its total, mean per frame and peak
   // frame. Empty when no frame ended.
   std::string Report() const;

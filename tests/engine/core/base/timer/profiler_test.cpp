@@ -79,9 +79,9 @@ TEST_F(ProfilerTest, ReportSumsTheEndedFramesLongestSectionFirst) {
   p.AddCount("DrawCalls", 100);
   EXPECT_EQ(p.frames, 3);
   EXPECT_EQ(p.Report(),
-            "Profile over 3 frames (ms: total, per frame, peak, 99th percentile; CPU: total, peak, 99th percentile)\n"
-            "  IslandDraw: 750.000, 250.000, 500.000, 500.000, 0.000, 0.000, 0.000\n"
-            "  UI: 375.000, 125.000, 250.000, 250.000, 0.000, 0.000, 0.000\n"
+            "Profile over 3 frames (ms: total, per frame, peak, 99th percentile; CPU: total, peak, 99th percentile, median)\n"
+            "  IslandDraw: 750.000, 250.000, 500.000, 500.000, 0.000, 0.000, 0.000, 0.000\n"
+            "  UI: 375.000, 125.000, 250.000, 250.000, 0.000, 0.000, 0.000, 0.000\n"
             "Counts over 3 frames (total, per frame, peak)\n"
             "  DrawCalls: 8, 2.667, 5\n"
             "  IslandDrawCalls: 5, 1.667, 4");
@@ -102,8 +102,9 @@ TEST_F(ProfilerTest, ReportGivesThe99thPercentileOfTheFramesASectionRanIn) {
     p.EndFrame();
   }
   const std::string report = p.Report();
-  // 200 frames: nearest rank 198 gives 198 ms, its CPU 49.5 ms; the peak is 200 ms and 50 ms.
-  EXPECT_NE(report.find("  IslandUpdate: 20100.000, 67.000, 200.000, 198.000, 5025.000, 50.000, 49.500"),
+  // 200 frames: nearest rank 198 gives 198 ms, its CPU 49.5 ms; the peak is 200 ms and 50 ms; the
+  // median CPU time is that of rank 100, 25 ms.
+  EXPECT_NE(report.find("  IslandUpdate: 20100.000, 67.000, 200.000, 198.000, 5025.000, 50.000, 49.500, 25.000"),
             std::string::npos)
       << report;
 }
