@@ -153,10 +153,12 @@ TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) 
   const RunRecord first = Finish(firstRun);
   size_t at = 0;
   for (const char* line :
-       {"Level level_1 loaded", "Entering game state game", "Advisor shows LEVEL_1_INTRO", "The HUD shows day 2",
+       // The stage summary's panel is read while the level loads, ahead of the goals that open it.
+       {"UI panel summary_stage loaded", "Level level_1 loaded", "Entering game state game",
+        "Advisor shows LEVEL_1_INTRO", "The HUD shows day 2",
         "Notice NEW_DAY_P%2 clicked", "Advisor shows TUT_L1_BUILD", "Completed Goal: L1_KITCHEN",
         // The second cabin on the road completes the cabins and their connection in one pass.
-        "Completed Goal: L1_CONNECT", "UI panel summary_stage loaded", "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
+        "Completed Goal: L1_CONNECT", "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
         "UI panel summary_map loaded", "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded",
         "Exiting game state game", "High-score table of 1 rows, best", "Trophy 1 has flown into its place",
         "The map offers level_1 level_2  [", "Shutting down"}) {
