@@ -487,6 +487,23 @@ void VDACritter::GetBounds(math::Vec2& min, math::Vec2& max, bool) const {
   max = math::Vec2(min.x + size.x, min.y + size.y);
 }
 
+namespace {
+
+// The draw list keeps guests up to two screens past the edges; one wholly outside the game area
+// would still cost its vertices and a draw that the device then throws away. The margin covers
+// the half-pixel shift and the snapping of the quad builder, so no pixel of a skipped sprite
+// could have shown; the letterbox bars cover the rest.
+bool WhollyOffScreen(const math::Vec2& position, const math::Vec2& size) {
+  constexpr float kMargin = 0.01f;
+  return position.x + size.x < -kMargin || position.x > 1.0f + kMargin || position.y + size.y < -kMargin ||
+         position.y > 1.0f + kMargin;
+}
+
+// Sprites drawn as the plain quad of their rectangle (the turned modes swap its sides).
+bool DrawsOwnRect(const ui::UISprite& s) { return s.quadMode == 0 || s.quadMode == 2; }
+
+}  // namespace
+
 void VDACritter::Render(const math::Vec2& camera) {
   if (!sprite.HasImage()) return;
   const math::Vec2 off = GetDrawOffset();
@@ -494,6 +511,7 @@ void VDACritter::Render(const math::Vec2& camera) {
   sprite.mirror = mirrored;
   sprite.SetRect(math::Vec2(worldPos.x - camera.x - off.x, worldPos.y - camera.y - off.y), sprite.GetSize(1.0f),
                  0.0f, 1.0f, WithAlpha(tint, alpha));
+  if (DrawsOwnRect(sprite) && WhollyOffScreen(sprite.position, sprite.size)) return;
   sprite.Render();
 }
 
@@ -505,12 +523,12 @@ void VDACritter::RenderOverlay(const math::Vec2& camera) {
   const math::Vec2 b = bubble.GetSize(1.0f);
   const math::Vec2 at(worldPos.x - camera.x - off.x + (s.x - b.x) / 2.0f, worldPos.y - camera.y - off.y - b.y);
   bubble.SetRect(at, b, 0.0f, 1.0f, WithAlpha(0xFFFFFFFFu, alpha));
-  bubble.Render();
+  if (!DrawsOwnRect(bubble) || !WhollyOffScreen(bubble.position, bubble.size)) bubble.Render();
   if (bubbleIcon.HasImage()) {
     const math::Vec2 icon(32.0f / 800.0f, 32.0f / 600.0f);
     bubbleIcon.SetRect(math::Vec2(at.x + (b.x - icon.x) / 2.0f, at.y + (b.y - icon.y) / 2.0f), icon, 0.0f, 1.0f,
                        WithAlpha(0xFFFFFFFFu, alpha));
-    bubbleIcon.Render();
+    if (!DrawsOwnRect(bubbleIcon) || !WhollyOffScreen(bubbleIcon.position, bubbleIcon.size)) bubbleIcon.Render();
   }
 }
 

@@ -120,7 +120,9 @@ void SortDrawList(std::vector<VDAObject*>& objects) {
     DrawKey key;
     VDAObject* object;
   };
-  std::vector<Entry> entries;
+  // Sorted on the main thread most frames: the keys live in one buffer kept between sorts.
+  static std::vector<Entry> entries;
+  entries.clear();
   entries.reserve(objects.size());
   int32_t cleaned = 0;
   for (VDAObject* object : objects) {
@@ -134,13 +136,33 @@ void SortDrawList(std::vector<VDAObject*>& objects) {
     LOG_WARNING(cleaned << " map object(s) with bounds that are not numbers sorted by their footprint");
   s_lastCleaned = cleaned;
   // Stable: objects that tie keep last frame's order instead of swapping from frame to frame.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return KeyDrawsBefore(a.key, b.key); });
+  // Last frame's order is nearly right (a few guests stepped a tile), so an insertion sort
+  // finishes in about one pass without the merge buffer; a list that moved a lot (a level just
+  // loaded) goes to the merge sort, which keeps the ties' order the insertion pass left.
+  const auto before = [](const Entry& a, const Entry& b) { return KeyDrawsBefore(a.key, b.key); };
+  const size_t moveBudget = 8 * entries.size() + 64;
+  size_t moves = 0;
+  bool sorted = true;
+  for (size_t i = 1; i < entries.size() && sorted; ++i) {
+    if (!before(entries[i], entries[i - 1])) continue;
+    Entry e = entries[i];
+    size_t j = i;
+    while (j > 0 && before(e, entries[j - 1])) {
+      entries[j] = entries[j - 1];
+      --j;
+      ++moves;
+    }
+    entries[j] = e;
+    if (moves > moveBudget) sorted = false;
+  }
+  if (!sorted) std::stable_sort(entries.begin(), entries.end(), before);
   for (size_t i = 0; i < entries.size(); ++i) objects[i] = entries[i].object;
 }
 
 void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera) {
-  std::vector<VDAObject*> pending;
+  // Kept between frames: the island is drawn every frame on the main thread.
+  static std::vector<VDAObject*> pending;
+  pending.clear();
   int32_t lowestRow = INT32_MIN;
   for (VDAObject* object : objects) {
     if (!object->IsOnScreen()) continue;

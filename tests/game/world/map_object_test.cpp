@@ -161,6 +161,35 @@ TEST(MapObject, DrawOrderIsAStrictWeakOrderingAndTheSortHonoursIt) {
   EXPECT_GT(log.Count("not numbers"), 0);
 }
 
+// The list is sorted again most frames from last frame's order: objects that tie keep it whether
+// a few moved (the usual frame) or the whole list is out of order (a level just loaded).
+TEST(MapObject, TiesKeepTheirOrderWhetherAFewOrAllObjectsMoved) {
+  FakeGlade glade(96, 73);
+  num::Random random;
+  random.Seed(11);
+  std::vector<std::unique_ptr<TestObject>> owned;
+  for (int32_t i = 0; i < 600; ++i)
+    owned.push_back(Make(&glade, {random.Int(0, 9), random.Int(0, 9), 1, 1, false, false, 2, 0.5f, 0.5f}));
+  const auto before = [](const VDAObject* a, const VDAObject* b) { return a->DrawsBefore(*b); };
+  const auto expect = [&](std::vector<VDAObject*> list, const char* what) {
+    std::vector<VDAObject*> want = list;
+    std::stable_sort(want.begin(), want.end(), before);
+    SortDrawList(list);
+    EXPECT_EQ(list, want) << what;
+  };
+  std::vector<VDAObject*> list;
+  for (auto& o : owned) list.push_back(o.get());
+  expect(list, "shuffled");
+  std::stable_sort(list.begin(), list.end(), before);
+  for (int32_t i = 0; i < 12; ++i) {
+    TestObject& o = *owned[static_cast<size_t>(random.Int(0, 599))];
+    o.tileY = std::min(9, o.tileY + 1);
+  }
+  expect(list, "a few moved a row");
+  std::reverse(list.begin(), list.end());
+  expect(list, "reversed");
+}
+
 TEST(MapObject, NotANumberBoundsAreSortedByTheFootprintWithOneLogLine) {
   FakeGlade glade(96, 73);
   auto zero = Make(&glade, {2, 4, 1, 1, false, false, 2, 0.5f, 0.5f});
