@@ -1,6 +1,9 @@
 // The island drawn by the GL renderer and read back: a road piece on its tile, a building over
-// the ground with its transparent part showing what lies below, and the selection outline.
+// the ground with its transparent part showing what lies below, the selection outline, and a
+// guest cut by the edges of the game area.
 #include <gtest/gtest.h>
+
+#include "game/world/critter.h"
 
 #include "game/world/road_shapes.h"
 #include "tests/game/world/island_gl_fixture.h"
@@ -51,6 +54,36 @@ TEST_F(IslandPixelsTest, RoadBuildingAndOutlineLandOnTheirTiles) {
   border.Render(math::Vec2(0.0f, 0.0f), 0xFFFFFFFF);
   EXPECT_EQ(Pixel(5 * 32 + 16, 2 * 32 + 16), kGreen);
   EXPECT_EQ(Pixel(5 * 32 + 2, 2 * 32 + 2), kBlack);
+}
+
+// A guest reaching over an edge shows its part inside; one just past an edge draws nothing.
+TEST_F(IslandPixelsTest, AGuestOverTheEdgesShowsItsInsidePart) {
+  Solid("guest", kBlue, 32);
+  VDACritter guest(island.get());
+  ASSERT_TRUE(guest.sprite.Create("guest", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false));
+  guest.worldPos = math::Vec2(0.5f, 0.5f);
+  math::Vec2 min, max;
+  guest.GetBounds(min, max, false);
+  const math::Vec2 px(1.0f / 800.0f, 1.0f / 600.0f);
+  struct Row {
+    const char* what;
+    float left, top;  // the guest's corner on the screen, in pixels
+    int x, y;
+    uint32_t colour;
+  };
+  const Row rows[] = {
+      {"over the top left corner", -24, -24, 4, 4, kBlue},
+      {"over the bottom right corner", 796, 596, 798, 598, kBlue},
+      {"one pixel in at the right", 799, 300, 799, 310, kBlue},
+      {"just past the right", 801, 300, 799, 310, kBlack},
+      {"just past the bottom", 300, 601, 310, 599, kBlack},
+  };
+  for (const Row& r : rows) {
+    g->Clear(0xFF000000, 1.0f, 0, 1);
+    guest.Render(min - math::Vec2(r.left * px.x, r.top * px.y));
+    g->FlushDraws();
+    EXPECT_EQ(Pixel(r.x, r.y), r.colour) << r.what;
+  }
 }
 
 }  // namespace
