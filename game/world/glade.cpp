@@ -287,9 +287,11 @@ bool VDAGlade::Load(const std::string& file) {
   environmentScene_->LoadRan(RunKeptLevelFile("maps/environment.lua").get(), "maps/environment.lua");
   levelScene_->Clear();
   if (levelData_) {
-    // Usually the level file itself, just run for its tables.
+    // Usually the level file itself, just run for its tables: that run serves without reading
+    // the file again.
     const std::string scene = "maps/" + levelData_->Name + ".lua";
-    levelScene_->LoadRan(RunKeptLevelFile(scene).get(), scene);
+    const std::shared_ptr<luakit::State> run = scene == file ? data.run : RunKeptLevelFile(scene);
+    levelScene_->LoadRan(run.get(), scene);
   }
   SetupMapSize();
   InitGrid();

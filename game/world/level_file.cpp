@@ -139,6 +139,7 @@ bool ReadLevelFile(const std::string& path, LevelFileData& out) {
     last->first = state;
   }
   out = last->second;
+  out.run = state;
   if (!out.sceneLeftOut.empty()) LOG_WARNING("The level's scene table BGScene is left out: " << out.sceneLeftOut);
   return true;
 }

@@ -35,6 +35,8 @@ struct LevelFileData {
   // Entries left out because a number in them is no 32-bit integer, and the first such field.
   int32_t outOfRange = 0;
   std::string firstOutOfRange;
+  // The kept run the tables were read from: the level's scene reads it without the file again.
+  std::shared_ptr<luakit::State> run;
 };
 
 // The state level files run in: a level is shared content, so it gets the data-only state
