@@ -668,6 +668,7 @@ void SwizzleColours(uint8_t* base, int count, const VertexLayout& layout) {
 
 void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout) {
   const size_t bytes = static_cast<size_t>(vertexCount) * static_cast<size_t>(layout.stride);
+  verticesSent += static_cast<uint64_t>(vertexCount);
   const bool swizzle = !info_.bgraVertexColors;
   if (swizzle) {
     staging_.assign(base, base + bytes);
@@ -806,9 +807,50 @@ void Device::Flush() {
   pendingCount_ = 0;
   ApplyStages();
   ApplyProjection(pendingLayout_.positionComponents == 3);
-  StreamVertices(pending_.data(), count, pendingLayout_);
-  DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0);
+  // The software rasteriser's time on this thread goes mostly on fetching and copying each vertex
+  // it is handed: a quad's two triangles share two corners, sent once by index. The triangles
+  // stay the same, corner for corner and in the same order, and so do their pixels.
+  if (ShareCorners(count)) {
+    StreamVertices(shared_.data(), static_cast<int>(shared_.size() / static_cast<size_t>(pendingLayout_.stride)),
+                   pendingLayout_);
+    DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndices_.size()));
+  } else {
+    StreamVertices(pending_.data(), count, pendingLayout_);
+    DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0);
+  }
   pending_.clear();
+}
+
+bool Device::ShareCorners(int vertexCount) {
+  constexpr int kIndexRange = 1 << 16;
+  if (vertexCount < 6 || vertexCount > kIndexRange) return false;
+  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+  const uint8_t* in = pending_.data();
+  shared_.clear();
+  sharedIndices_.clear();
+  sharedIndices_.reserve(static_cast<size_t>(vertexCount));
+  uint16_t previous[3] = {0, 0, 0};
+  bool havePrevious = false;
+  const int whole = vertexCount - vertexCount % 3;
+  for (int t = 0; t < vertexCount; t += 3) {
+    const int corners = t < whole ? 3 : vertexCount - t;
+    uint16_t current[3] = {0, 0, 0};
+    for (int k = 0; k < corners; ++k) {
+      const uint8_t* v = in + static_cast<size_t>(t + k) * stride;
+      int found = -1;
+      for (int j = 0; j < 3 && havePrevious && found < 0; ++j)
+        if (std::memcmp(shared_.data() + static_cast<size_t>(previous[j]) * stride, v, stride) == 0) found = previous[j];
+      if (found < 0) {
+        found = static_cast<int>(shared_.size() / stride);
+        shared_.insert(shared_.end(), v, v + stride);
+      }
+      current[k] = static_cast<uint16_t>(found);
+      sharedIndices_.push_back(current[k]);
+    }
+    std::copy(current, current + 3, previous);
+    havePrevious = corners == 3;
+  }
+  return shared_.size() / stride < static_cast<size_t>(vertexCount);
 }
 
 uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {

@@ -203,6 +203,8 @@ class Device {
   // Counts of GL draw calls since the last reset (for tests of the state caches).
   uint64_t drawCalls = 0;
   uint64_t stateChanges = 0;
+  // Vertices uploaded for GL's draws (a corner that a held run's triangles share counts once).
+  uint64_t verticesSent = 0;
 
  private:
   struct Stage {
@@ -228,6 +230,10 @@ class Device {
   // a draw still reading the previous contents.
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
   void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount);
+  // Fills shared_ and sharedIndices_ with the held run's vertices, each triangle's corners that
+  // repeat one of the triangle before it named by index instead of sent again; false when no
+  // corner repeats or the run is too long for 16-bit indices.
+  bool ShareCorners(int vertexCount);
   // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
   // viewport, so that it covers none of its pixels.
   bool OutsideViewport(const uint8_t* triangle, size_t stride) const;
@@ -273,6 +279,8 @@ class Device {
   uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
   std::vector<uint8_t> staging_;                 // vertices with swizzled colours
   std::vector<uint8_t> pending_;                 // the held run's vertices
+  std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out
+  std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer

@@ -164,6 +164,65 @@ TEST_F(DeviceTest, HeldTrianglesBesideTheViewportAreLeftOutWithoutChangingPixels
   EXPECT_EQ(device.drawCalls, before);
 }
 
+// A held run sends a corner that two triangles in a row share once, whatever order the quad's
+// builder put its corners in; corners that differ in any byte (colour, texture coordinate) stay
+// apart, a lone triangle between quads shifts nothing, and the pixels are those of the plain list.
+TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
+  const uint32_t tex[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  const uint32_t t = device.CreateTexture(2, 2, tex);
+  ASSERT_NE(t, 0u);
+  const auto corner = [](float x, float y, uint32_t colour, float u, float v) { return V{x - 0.5f, y - 0.5f, 0, 1, colour, u, v}; };
+  std::vector<V> run;
+  // Bottom-left, top-left, bottom-right / top-right, bottom-right, top-left (the sprite's order).
+  const auto sprite = [&](float x, float y, float w, float h, uint32_t colour) {
+    const V lb = corner(x, y + h, colour, 0, 1), lt = corner(x, y, colour, 0, 0), rb = corner(x + w, y + h, colour, 1, 1),
+            rt = corner(x + w, y, colour, 1, 0);
+    run.insert(run.end(), {lb, lt, rb, rt, rb, lt});
+  };
+  // Top-left, top-right, bottom-right / top-left, bottom-right, bottom-left (the turned sprite's).
+  const auto turned = [&](float x, float y, float w, float h, uint32_t colour) {
+    const V lt = corner(x, y, colour, 0, 0), rt = corner(x + w, y, colour, 1, 0), rb = corner(x + w, y + h, colour, 1, 1),
+            lb = corner(x, y + h, colour, 0, 1);
+    run.insert(run.end(), {lt, rt, rb, lt, rb, lb});
+  };
+  sprite(0, 0, 8, 8, 0xFFFFFFFF);
+  run.insert(run.end(), {corner(10, 0, 0xFFFFFFFF, 0, 0), corner(14, 0, 0xFFFFFFFF, 1, 0), corner(10, 6, 0xFFFFFFFF, 0, 1)});
+  turned(20, 0, 6, 10, 0x80FFFFFF);
+  sprite(30, 2, 8, 8, 0xFF808080);
+  // The same places with another colour on two corners of the second triangle: sent again.
+  const V lb = corner(40, 10, 0xFFFFFFFF, 0, 1), lt = corner(40, 0, 0xFFFFFFFF, 0, 0),
+          rb = corner(48, 10, 0xFFFFFFFF, 1, 1), rt = corner(48, 0, 0xFFFFFFFF, 1, 0);
+  V rbRed = rb, ltRed = lt;
+  rbRed.color = ltRed.color = 0xFFFF0000;
+  run.insert(run.end(), {lb, lt, rb, rt, rbRed, ltRed});
+  turned(4, 20, 30, 20, 0xC0FFFFFF);  // over the lone triangle's column, blended
+  const auto scene = [&](bool held) {
+    device.Clear(0xFF000000);
+    device.BindTexture(0, t);
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    const uint64_t sentBefore = device.verticesSent;
+    if (held) {
+      device.QueueTriangles(run.data(), static_cast<int>(run.size()), kScreenLayout);
+      device.Flush();
+    } else {
+      device.Draw(run.data(), static_cast<int>(run.size()), kScreenLayout, Primitive::Triangles);
+    }
+    const uint64_t sent = device.verticesSent - sentBefore;
+    device.SetAlphaBlend(false);
+    device.BindTexture(0, 0);
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return std::make_pair(pixels, sent);
+  };
+  const auto [direct, directSent] = scene(false);
+  const auto [held, heldSent] = scene(true);
+  EXPECT_EQ(held, direct);
+  EXPECT_EQ(directSent, run.size());
+  // Four quads of four corners, the lone triangle's three, and the recoloured quad's six.
+  EXPECT_EQ(heldSent, 4u * 4u + 3u + 6u);
+}
+
 TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {
   std::vector<uint32_t> tex(8 * 4);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x050A0F);
