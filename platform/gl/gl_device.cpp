@@ -202,6 +202,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   glAlphaFunc(GL_GREATER, 0.0f);
   glEnableClientState(GL_VERTEX_ARRAY);
   glShadeModel(GL_SMOOTH);
+  flatShading_ = false;
   for (int u = 0; u < kStages; ++u) {
     SelectUnit(u);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -393,6 +394,8 @@ void Device::InvalidateState() {
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     }
     glEnableClientState(GL_VERTEX_ARRAY);
+    glShadeModel(GL_SMOOTH);
+    flatShading_ = false;
     ApplyViewport();
     ApplyCull();
   }
@@ -736,6 +739,7 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
   Flush();
   ApplyStages();
   ApplyProjection(layout.positionComponents == 3);
+  SetFlatShading(false);
   const auto* base = static_cast<const uint8_t*>(vertices);
   if (indices) {
     // Indices count from the array's start: the whole array goes up.
@@ -810,6 +814,9 @@ void Device::Flush() {
   // The software rasteriser's time on this thread goes mostly on fetching and copying each vertex
   // it is handed: a quad's two triangles share two corners, sent once by index. The triangles
   // stay the same, corner for corner and in the same order, and so do their pixels.
+  // A run whose triangles each carry one colour on all three corners has that colour all over
+  // each triangle with either shading; drawn flat, the rasteriser sets up no colour slopes.
+  SetFlatShading(UniformTriangleColours(count));
   if (ShareCorners(count)) {
     StreamVertices(shared_.data(), static_cast<int>(shared_.size() / static_cast<size_t>(pendingLayout_.stride)),
                    pendingLayout_);
@@ -819,6 +826,21 @@ void Device::Flush() {
     DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0);
   }
   pending_.clear();
+}
+
+bool Device::UniformTriangleColours(int vertexCount) const {
+  if (pendingLayout_.colorOffset < 0) return false;
+  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+  const uint8_t* c = pending_.data() + pendingLayout_.colorOffset;
+  for (int t = 0; t + 3 <= vertexCount; t += 3, c += 3 * stride)
+    if (std::memcmp(c, c + stride, 4) != 0 || std::memcmp(c, c + 2 * stride, 4) != 0) return false;
+  return true;
+}
+
+void Device::SetFlatShading(bool flat) {
+  if (flat == flatShading_) return;
+  glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+  flatShading_ = flat;
 }
 
 bool Device::ShareCorners(int vertexCount) {

@@ -234,6 +234,9 @@ class Device {
   // repeat one of the triangle before it named by index instead of sent again; false when no
   // corner repeats or the run is too long for 16-bit indices.
   bool ShareCorners(int vertexCount);
+  // Whether each whole triangle of the held run has the same colour on its three corners.
+  bool UniformTriangleColours(int vertexCount) const;
+  void SetFlatShading(bool flat);
   // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
   // viewport, so that it covers none of its pixels.
   bool OutsideViewport(const uint8_t* triangle, size_t stride) const;
@@ -283,6 +286,7 @@ class Device {
   std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;
+  bool flatShading_ = false;  // GL's shade model is GL_FLAT (set while a held run draws)
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;
   bool arraysUnits_[kStages] = {false, false};

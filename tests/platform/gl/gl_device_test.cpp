@@ -167,6 +167,8 @@ TEST_F(DeviceTest, HeldTrianglesBesideTheViewportAreLeftOutWithoutChangingPixels
 // A held run sends a corner that two triangles in a row share once, whatever order the quad's
 // builder put its corners in; corners that differ in any byte (colour, texture coordinate) stay
 // apart, a lone triangle between quads shifts nothing, and the pixels are those of the plain list.
+// A run of one-coloured triangles is drawn flat; one with a single shaded triangle, and any draw
+// after a flat run, keep their shading.
 TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   const uint32_t tex[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
   const uint32_t t = device.CreateTexture(2, 2, tex);
@@ -189,13 +191,19 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   run.insert(run.end(), {corner(10, 0, 0xFFFFFFFF, 0, 0), corner(14, 0, 0xFFFFFFFF, 1, 0), corner(10, 6, 0xFFFFFFFF, 0, 1)});
   turned(20, 0, 6, 10, 0x80FFFFFF);
   sprite(30, 2, 8, 8, 0xFF808080);
-  // The same places with another colour on two corners of the second triangle: sent again.
+  // Another colour on one shared corner of the second triangle: that corner is sent again, and
+  // the triangle is shaded.
   const V lb = corner(40, 10, 0xFFFFFFFF, 0, 1), lt = corner(40, 0, 0xFFFFFFFF, 0, 0),
           rb = corner(48, 10, 0xFFFFFFFF, 1, 1), rt = corner(48, 0, 0xFFFFFFFF, 1, 0);
-  V rbRed = rb, ltRed = lt;
-  rbRed.color = ltRed.color = 0xFFFF0000;
-  run.insert(run.end(), {lb, lt, rb, rt, rbRed, ltRed});
+  V rbRed = rb;
+  rbRed.color = 0xFFFF0000;
+  run.insert(run.end(), {lb, lt, rb, rt, rbRed, lt});
   turned(4, 20, 30, 20, 0xC0FFFFFF);  // over the lone triangle's column, blended
+  std::vector<V> plain;
+  plain.swap(run);
+  sprite(36, 20, 10, 10, 0xFF40FF40);
+  sprite(38, 24, 10, 10, 0x80FFFFFF);
+  plain.swap(run);
   const auto scene = [&](bool held) {
     device.Clear(0xFF000000);
     device.BindTexture(0, t);
@@ -205,10 +213,16 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
     if (held) {
       device.QueueTriangles(run.data(), static_cast<int>(run.size()), kScreenLayout);
       device.Flush();
+      device.QueueTriangles(plain.data(), static_cast<int>(plain.size()), kScreenLayout);
+      device.Flush();
     } else {
       device.Draw(run.data(), static_cast<int>(run.size()), kScreenLayout, Primitive::Triangles);
+      device.Draw(plain.data(), static_cast<int>(plain.size()), kScreenLayout, Primitive::Triangles);
     }
     const uint64_t sent = device.verticesSent - sentBefore;
+    // Shaded, straight after the one-coloured run.
+    const V shaded[3] = {corner(50, 20, 0xFFFF0000, 0, 0), corner(62, 20, 0xFF00FF00, 1, 0), corner(50, 40, 0xFF0000FF, 0, 1)};
+    device.Draw(shaded, 3, kScreenLayout, Primitive::Triangles);
     device.SetAlphaBlend(false);
     device.BindTexture(0, 0);
     std::vector<uint32_t> pixels(64 * 48);
@@ -218,9 +232,9 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   const auto [direct, directSent] = scene(false);
   const auto [held, heldSent] = scene(true);
   EXPECT_EQ(held, direct);
-  EXPECT_EQ(directSent, run.size());
-  // Four quads of four corners, the lone triangle's three, and the recoloured quad's six.
-  EXPECT_EQ(heldSent, 4u * 4u + 3u + 6u);
+  EXPECT_EQ(directSent, run.size() + plain.size());
+  // Four quads of four corners, the lone triangle's three, the recoloured quad's five; then two quads.
+  EXPECT_EQ(heldSent, 4u * 4u + 3u + 5u + 2u * 4u);
 }
 
 TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {
