@@ -251,7 +251,9 @@ TEST_F(GraphicsTest, OversizedAndBadDrawsDrawNothing) {
 }
 
 // A list far longer than a few thousand vertices, one pixel quad per screen pixel plus a last
-// quad over the first pixel: every triangle lands, in order, from either pool buffer.
+// quad over the first pixel: every triangle lands, in order, from either pool buffer. The quads'
+// shared corners go once, in one indexed draw; corners that differ in a byte GL never reads (the
+// second round's depth) are sent as they are, in whole-triangle pieces.
 TEST_F(GraphicsTest, LongTriangleListsDrawEveryTriangleInOrder) {
   constexpr int kPixels = 64 * 48;
   std::vector<ScreenVertex> v(static_cast<size_t>(kPixels + 1) * 6);
@@ -264,11 +266,12 @@ TEST_F(GraphicsTest, LongTriangleListsDrawEveryTriangleInOrder) {
     }
     expected[0] = 0xFFFFFFFFu;
     BuildQuad(Px(0, 0), Px(1, 1), {0, 0}, {1, 1}, expected[0], &v[static_cast<size_t>(kPixels) * 6]);
+    if (round == 1)
+      for (size_t k = 3; k < v.size(); k += 6) v[k].z = v[k + 1].z = v[k + 2].z = 0.5f;
     const uint64_t calls = g->Device().drawCalls;
     g->DrawArray(v.data(), static_cast<int32_t>(v.size()), kPrimTriangleList);
     g->FlushDraws();
-    // One run, sent in whole-triangle pieces of 3,072 vertices.
-    EXPECT_EQ(g->Device().drawCalls, calls + (v.size() + 3071) / 3072);
+    EXPECT_EQ(g->Device().drawCalls, calls + (round == 0 ? 1 : (v.size() + 3071) / 3072));
     EXPECT_EQ(Read(0, 0, 64, 48), expected) << "round " << round;
   }
 }
