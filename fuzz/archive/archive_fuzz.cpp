@@ -16,6 +16,7 @@
 #include "engine/core/base/vfs/archive.h"
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/log/log.h"
+#include "fuzz/support/quiet_log.h"
 
 // Only libFuzzer has it; the corpus replayer never calls the mutator.
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) __attribute__((weak));
@@ -73,7 +74,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {
     // Refused archives log a line each; keep the fuzzer's output readable.
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     // The folder the environment names (TMPDIR); none usable means no run.
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);

@@ -16,6 +16,7 @@
 #include "engine/anim/bones/biped_animation.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
+#include "fuzz/support/quiet_log.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ void CheckAndRoundTrip(const bones::BipedAnimation& animation) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    util::Log::Instance().enabled = false;
-    return true;
-  }();
+  static const bool quiet = (fuzz_support::SilenceLog(), true);
   (void)quiet;
   if (size >= 4 && std::memcmp(data, "bpib", 4) == 0) {
     bones::BipedAnimation animation;

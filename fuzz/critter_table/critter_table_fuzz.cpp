@@ -15,6 +15,7 @@
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 #include "game/world/critter.h"
 #include "game/world/glade.h"
@@ -23,7 +24,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static testing_support::RecordingGraphics* gfx = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     SetScreenGlobals(800, 600);
     return new testing_support::RecordingGraphics(800, 600);
   }();

@@ -12,6 +12,7 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 #include "game/tables/building_data.h"
 #include "game/tables/building_sprites.h"
@@ -42,7 +43,7 @@ class QuietHost : public VDADetachedGoalHost {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     // Nothing plays and no console runs here: requests go nowhere.
     econ::SetSoundSink([](int) {});
     econ::SetScriptSink([](const std::string&) {});

@@ -13,6 +13,7 @@
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 #include "game/buildings/building.h"
 #include "game/world/glade.h"
@@ -76,7 +77,7 @@ bool FinishesWhenCapped(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     return new World();
   }();
   if (!world->ready || size > 64 * 1024 || !FinishesWhenCapped(data, size)) return 0;

@@ -15,6 +15,7 @@
 #include "engine/render/graphics.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 #include "game/buildings/building.h"
 #include "game/tables/building_data.h"
@@ -88,7 +89,7 @@ VDABuilding* Place(VDAGlade& island, const char* name, int32_t x, int32_t y) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     econ::SetSoundSink([](int) {});
     econ::SetScriptSink([](const std::string&) {});
     SetIncidentSoundSink([](const std::string&) {});

@@ -22,6 +22,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/render/graphics.h"
+#include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 #include "game/buildings/building.h"
 #include "game/tables/building_data.h"
@@ -100,7 +101,7 @@ void ChooseTool(VDAGlade& island, uint8_t which) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     return new World();
   }();
   if (!world->ready || size > 4096) return 0;

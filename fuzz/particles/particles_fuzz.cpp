@@ -15,6 +15,7 @@
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/no_fsync.h"
+#include "fuzz/support/quiet_log.h"
 #include "tests/support/recording_graphics.h"
 
 namespace {
@@ -44,7 +45,7 @@ void Exercise(part2d::Part2D& system, int frames) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static testing_support::RecordingGraphics* graphics = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     auto* g = new testing_support::RecordingGraphics(800, 600);
     g->AddImageFile("dot.png", 8, 8);
     return g;

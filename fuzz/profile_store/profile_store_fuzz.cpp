@@ -8,6 +8,7 @@
 
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
+#include "fuzz/support/quiet_log.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Scratch {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Scratch& scratch = []() -> Scratch& {
     util::Log::Instance().enabled = false;
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     auto* s = new Scratch();
     s->store.Reset();
     s->fresh = s->store.Serialize();

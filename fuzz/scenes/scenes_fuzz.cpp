@@ -16,6 +16,7 @@
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/no_fsync.h"
+#include "fuzz/support/quiet_log.h"
 #include "lua.hpp"
 #include "tests/support/recording_graphics.h"
 
@@ -40,7 +41,7 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     return new World();
   }();
   script::StatePtr state = script::CreateState();

@@ -16,6 +16,7 @@
 #include "engine/script/table_readers.h"
 #include "engine/script/write_lua.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "lua.hpp"
 
 namespace {
@@ -104,7 +105,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     return true;
   }();
   (void)quiet;

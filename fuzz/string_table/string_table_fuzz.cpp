@@ -4,12 +4,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/base/log/log.h"
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/strings/string_table.h"
+#include "fuzz/support/quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  util::Log::Instance().enabled = false;
+  static const bool quiet = (fuzz_support::SilenceLog(), true);
+  (void)quiet;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<lang::StringTableRecord> records;
   lang::StringTableReport report;

@@ -13,9 +13,9 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "lua.hpp"
 
 namespace fuzz_support {
@@ -31,7 +31,7 @@ inline void SandboxNewState(lua_State* L) {
 // Every later engine state is sandboxed; the log is silenced (a reader's lines cost time and
 // tell the fuzzer nothing).
 inline void SandboxEveryState() {
-  for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+  SilenceLog();
   script::SetNewStateHook(&SandboxNewState);
 }
 

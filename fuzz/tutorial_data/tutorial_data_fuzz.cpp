@@ -9,13 +9,14 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "fuzz/support/capped_state.h"
+#include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 #include "game/screens/tutorial_data.h"
 #include "game/screens/tutorial_step.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     return true;
   }();
   (void)quiet;

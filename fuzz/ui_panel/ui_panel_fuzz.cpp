@@ -17,6 +17,7 @@
 #include "engine/ui/widgets/widget_factory.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/no_fsync.h"
+#include "fuzz/support/quiet_log.h"
 #include "lua.hpp"
 
 namespace {
@@ -56,7 +57,7 @@ size_t CountTree(const ui::UIWidget& w) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
+    fuzz_support::SilenceLog();
     return true;
   }();
   (void)quiet;

@@ -185,7 +185,7 @@ bool SplineBrush::Erase(const math::Vec2&) {
 WayPointBrush::WayPointBrush(editor::EditorMain* owner, BGScene* edited) : EditorBrush(owner), scene(edited) {}
 
 void WayPointBrush::Render(const math::Vec2& camera, float zoom) {
-  PixelBox((GetWorldPos() - camera) * zoom, 4.0f, 1.0f, kWhite);
+  background::DrawWaypointMarker((GetWorldPos() - camera) * zoom, -1);
 }
 
 void WayPointBrush::Paint() { scene->AddWaypoint(GetWorldPos(), -1); }

@@ -38,8 +38,7 @@ struct FullIsland {
   FullIsland() : gfx(1024, 768) {
     SetScreenGlobals(1024, 768);
     for (int level = 0; level < util::Log::kLevelCount; ++level) util::Log::Instance().SetLevelMask(level, 0);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("velandra_bench_frame_" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() / ("velandra_bench_frame_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "info");
     std::filesystem::create_directories(dir / "maps");
     std::filesystem::current_path(dir);
@@ -91,8 +90,13 @@ struct FullIsland {
   ~FullIsland() {
     island.reset();
     ui::SpriteSet::Get().Clear();
+    // The scratch copy of the level goes with the fixture, so that repeated runs leave nothing in /tmp.
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::remove_all(dir, ignored);
   }
 
+  std::filesystem::path dir;
   testing_support::RecordingGraphics gfx;
   std::unique_ptr<VDAGlade> island;
 };

@@ -176,11 +176,13 @@ void BGScene::DrawMarkers() {
     if (const math::SplinePoint* first = path->Spline.GetPoint(0))
       fonts.Print(math::Vec2(first->x, first->y) - Camera, "PATH_%i", path->ID);
   }
-  for (const auto& waypoint : Waypoints) {
-    const math::Vec2 p = (waypoint->Pos - Camera) * Zoom;
-    if (hooks.addLine2D) hooks.addLine2D(p - Pixels(3.0f), p + Pixels(3.0f), kWaypointColour);
-    if (waypoint->ID >= 0) fonts.Print(p, "WP_%i", waypoint->ID);
-  }
+  for (const auto& waypoint : Waypoints) DrawWaypointMarker((waypoint->Pos - Camera) * Zoom, waypoint->ID);
+}
+
+void DrawWaypointMarker(const math::Vec2& screen, int32_t id) {
+  const SceneHooks& hooks = Hooks();
+  if (hooks.addLine2D) hooks.addLine2D(screen - Pixels(3.0f), screen + Pixels(3.0f), kWaypointColour);
+  if (id >= 0) FontManager::Instance().Print(screen, "WP_%i", id);
 }
 
 void BGScene::SetCameraPos(const math::Vec2& position) {

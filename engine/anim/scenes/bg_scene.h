@@ -163,6 +163,11 @@ class BGScene final : public editor::GameBase {
   void DrawMarkers();
 };
 
+// A waypoint's editing marker at a screen position: a short red line across the point and, for
+// an ID of 0 or more, its label "WP_<ID>". The waypoint tool draws the same marker, without a
+// label, where the next one would go.
+void DrawWaypointMarker(const math::Vec2& screen, int32_t id);
+
 // Puts the class "BGScene" on a script state.
 void RegisterBGSceneScript(lua_State* L);
 

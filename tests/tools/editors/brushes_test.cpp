@@ -1,6 +1,8 @@
 // The background editor's brushes: element placement, rotation and layers, deletion under the
 // pointer, background pictures and tiles, splines, waypoints and prefabs.
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/scenes/bg_element.h"
 #include "tests/tools/editors/editor_fixture.h"
@@ -307,6 +309,32 @@ TEST_F(SceneBrushTest, WaypointsGetTheLowestFreeNumbers) {
   EXPECT_EQ(scene.Waypoints.size(), 2u);
   EXPECT_EQ(scene.FindWaypoint(2), nullptr);
   EXPECT_NE(BrushOf<background::WayPointBrush>(scene), nullptr);
+}
+
+TEST_F(SceneBrushTest, TheWaypointToolShowsAWaypointsMarkerWhereTheNextOneGoes) {
+  BGScene& scene = OpenScene();
+  Key(scene, Letter('W'));
+  std::vector<std::pair<math::Vec2, math::Vec2>> lines;
+  background::Hooks().addLine2D = [&](const math::Vec2& a, const math::Vec2& b, uint32_t colour) {
+    EXPECT_EQ(colour, 0xFFFF0000u);
+    lines.emplace_back(a, b);
+  };
+  const math::Vec2 at(0.4f, 0.5f);
+  MoveTo(scene, at);
+  auto* tool = BrushOf<background::WayPointBrush>(scene);
+  ASSERT_NE(tool, nullptr);
+  tool->Render(scene.Camera, scene.Zoom);
+  // Placed there, the waypoint's own marker is the same line across the point.
+  Click(scene, at);
+  ASSERT_EQ(scene.Waypoints.size(), 1u);
+  background::DrawWaypointMarker((scene.Waypoints[0]->Pos - scene.Camera) * scene.Zoom, -1);
+  background::Hooks().addLine2D = nullptr;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[0].first.x, lines[1].first.x, 1e-6f);
+  EXPECT_NEAR(lines[0].first.y, lines[1].first.y, 1e-6f);
+  EXPECT_NEAR(lines[0].second.x, lines[1].second.x, 1e-6f);
+  EXPECT_LT(lines[0].first.x, lines[0].second.x);
+  EXPECT_LT(lines[0].first.y, lines[0].second.y);
 }
 
 TEST_F(SceneBrushTest, PrefabsAskForAFileAfterTheSecondCornerInAnyDirection) {
