@@ -51,7 +51,8 @@ class SdlWindow : public ::testing::Test {
 
 // Opens a GL window the way the game does, with the software rasteriser's thread setting as
 // given (null: none), and reports on stderr how many rasteriser threads the driver started
-// ("none" for a driver that is not Mesa's software one); exits 0.
+// ("none" for a driver that is not Mesa's software one); exits 0 at once, without the leak
+// check at exit: the driver's own allocations are not what this process is for.
 [[noreturn]] void ReportRasteriserThreads(const char* preset) {
   if (preset)
     setenv("LP_NUM_THREADS", preset, 1);
@@ -61,7 +62,7 @@ class SdlWindow : public ::testing::Test {
   Window window;
   if (!InitVideo(&error) || !window.Create("Velandra test", 64, 48, &error)) {
     std::fprintf(stderr, "no window: %s\n", error.c_str());
-    std::exit(1);
+    std::_Exit(1);
   }
   const char* setting = std::getenv("LP_NUM_THREADS");
   SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window.NativeHandle()));
@@ -78,7 +79,7 @@ class SdlWindow : public ::testing::Test {
     std::fprintf(stderr, "setting %s, rasteriser threads: %d\n", setting ? setting : "none", threads);
   else
     std::fprintf(stderr, "setting %s, rasteriser threads: none\n", setting ? setting : "none");
-  std::exit(0);
+  std::_Exit(0);
 }
 
 // Mesa's software rasteriser draws a presented frame on one thread per core while the game's
