@@ -1,11 +1,16 @@
 // SDL window creation and event translation into the engine's event records.
 #include "platform/sdl/window.h"
 
+#include <sched.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 
 #include <deque>
+#include <string>
+#include <thread>
 
 #include "platform/sdl/keymap.h"
 
@@ -137,9 +142,25 @@ bool Translate(const SDL_Event& sdl, Event& e) {
   }
 }
 
+// Mesa's software rasteriser starts one thread per core. They draw a presented frame while the
+// game's thread already runs the next update, and with every core taken that thread waits for
+// one in the middle of its update: a millisecond of work took from 4 to 9 on a busy island. On
+// a machine of four cores or more one is left to the game; fewer are all needed for drawing.
+// The driver reads the setting when its first window is made; a setting of the user's stands.
+void LeaveACoreToTheGame() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0
+                        ? CPU_COUNT(&usable)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  if (cores < 4) return;
+  setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
+}
+
 }  // namespace
 
 bool InitVideo(std::string* error) {
+  LeaveACoreToTheGame();
   // Closing the window is a question to the game, not an end of the program.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Starts SDL's video and event subsystems once; false (with error) when they cannot start.
+// Starts SDL's video and event subsystems once; false (with error) when they cannot start. On a
+// machine of four cores or more, a software GL driver is told to leave one core to the game.
 bool InitVideo(std::string* error);
 // Stops what InitVideo started.
 void QuitVideo();

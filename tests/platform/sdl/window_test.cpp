@@ -3,7 +3,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/cursor.h"
@@ -41,6 +48,61 @@ class SdlWindow : public ::testing::Test {
   }
   Window window;
 };
+
+// Opens a GL window the way the game does, with the software rasteriser's thread setting as
+// given (null: none), and reports on stderr how many rasteriser threads the driver started
+// ("none" for a driver that is not Mesa's software one); exits 0 at once, without the leak
+// check at exit: the driver's own allocations are not what this process is for.
+[[noreturn]] void ReportRasteriserThreads(const char* preset) {
+  if (preset)
+    setenv("LP_NUM_THREADS", preset, 1);
+  else
+    unsetenv("LP_NUM_THREADS");
+  std::string error;
+  Window window;
+  if (!InitVideo(&error) || !window.Create("Velandra test", 64, 48, &error)) {
+    std::fprintf(stderr, "no window: %s\n", error.c_str());
+    std::_Exit(1);
+  }
+  const char* setting = std::getenv("LP_NUM_THREADS");
+  SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window.NativeHandle()));
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* renderer = context && getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("llvmpipe-", 0) == 0) ++threads;
+  }
+  if (renderer && std::string(renderer).find("llvmpipe") != std::string::npos)
+    std::fprintf(stderr, "setting %s, rasteriser threads: %d\n", setting ? setting : "none", threads);
+  else
+    std::fprintf(stderr, "setting %s, rasteriser threads: none\n", setting ? setting : "none");
+  std::_Exit(0);
+}
+
+// Mesa's software rasteriser draws a presented frame on one thread per core while the game's
+// thread runs the next update; on a machine of four cores or more the game leaves one core to
+// itself. The driver reads the setting when its first window is made, so each case starts a
+// process of its own. A setting of the user's stands.
+TEST(SoftwareRasteriser, LeavesOneCoreToTheGame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0
+                        ? CPU_COUNT(&usable)
+                        : static_cast<int>(std::thread::hardware_concurrency());
+  if (cores >= 4) {
+    const std::string left = std::to_string(cores - 1);
+    EXPECT_EXIT(ReportRasteriserThreads(nullptr), ::testing::ExitedWithCode(0),
+                "setting " + left + ", rasteriser threads: (" + left + "|none)\n");
+  } else {
+    EXPECT_EXIT(ReportRasteriserThreads(nullptr), ::testing::ExitedWithCode(0), "setting none, ");
+  }
+  EXPECT_EXIT(ReportRasteriserThreads("2"), ::testing::ExitedWithCode(0),
+              "setting 2, rasteriser threads: (2|none)\n");
+}
 
 TEST_F(SdlWindow, CreatedForOpenGlWithTheGivenSize) {
   ASSERT_NE(window.NativeHandle(), nullptr);
