@@ -845,8 +845,8 @@ void Device::SetFlatShading(bool flat) {
 
 bool Device::ShareCorners(int vertexCount) {
   constexpr int kIndexRange = 1 << 16;
-  if (vertexCount < 6 || vertexCount > kIndexRange) return false;
   const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+  if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8) return false;
   const uint8_t* in = pending_.data();
   shared_.clear();
   sharedIndices_.clear();
@@ -860,8 +860,11 @@ bool Device::ShareCorners(int vertexCount) {
     for (int k = 0; k < corners; ++k) {
       const uint8_t* v = in + static_cast<size_t>(t + k) * stride;
       int found = -1;
-      for (int j = 0; j < 3 && havePrevious && found < 0; ++j)
-        if (std::memcmp(shared_.data() + static_cast<size_t>(previous[j]) * stride, v, stride) == 0) found = previous[j];
+      for (int j = 0; j < 3 && havePrevious && found < 0; ++j) {
+        // The position first, as one fixed-size compare: most corners differ there.
+        const uint8_t* seen = shared_.data() + static_cast<size_t>(previous[j]) * stride;
+        if (std::memcmp(seen, v, 8) == 0 && std::memcmp(seen + 8, v + 8, stride - 8) == 0) found = previous[j];
+      }
       if (found < 0) {
         found = static_cast<int>(shared_.size() / stride);
         shared_.insert(shared_.end(), v, v + stride);
