@@ -39,12 +39,7 @@ VDACursor::VDACursor(bool loadFiles) {
     auto cursor = std::make_unique<platform::Cursor>();
     std::string why;
     if (!cursor->CreateFromFile(file.buffer, static_cast<size_t>(file.size), &why)) {
-      // Without a display (offscreen, dummy) no cursor can be made at all: that is the
-      // set-up, not a fault of the file, so it is only noted.
-      if (platform::IsHeadless())
-        LOG_COMMENT("Cursor file " << path << " not loaded (" << why << "); the system arrow stands in");
-      else
-        LOG_WARNING("Cursor file " << path << " not loaded (" << why << "); the system arrow stands in");
+      LOG_WARNING("Cursor file " << path << " not loaded (" << why << "); the system arrow stands in");
       continue;
     }
     cursors_[kind] = std::move(cursor);

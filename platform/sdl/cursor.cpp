@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/system.h"
+
 namespace platform {
 
 bool CursorTimeline::Set(const std::vector<int>& sequence, const std::vector<int>& jiffies, int frameCount) {
@@ -46,6 +48,7 @@ void Cursor::Free() {
   for (void* c : cursors_)
     if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
   cursors_.clear();
+  frameCount_ = 0;
   timeline_.Clear();
   shownFrame_ = -1;
 }
@@ -63,6 +66,10 @@ bool Cursor::Create(const CursorAnimation& animation, std::string* error) {
       Free();
       return false;
     }
+  }
+  frameCount_ = static_cast<int>(animation.frames.size());
+  if (IsHeadless()) return true;
+  for (const CursorFrame& f : animation.frames) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f.argb.data()), f.width, f.height,
                                                               32, f.width * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Cursor* c = surface ? SDL_CreateColorCursor(surface, f.hotX, f.hotY) : nullptr;

@@ -35,7 +35,9 @@ class Cursor {
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
 
-  // Builds one system cursor per frame; false (with error) when SDL refuses one.
+  // Builds one system cursor per frame; false (with error) when SDL refuses one. Without a
+  // display (offscreen, dummy) there is no pointer to show: the frames and their timing are
+  // kept and showing does nothing.
   bool Create(const CursorAnimation& animation, std::string* error);
   // Parses and builds from the bytes of a ".cur"/".ani" file.
   bool CreateFromFile(const uint8_t* data, size_t size, std::string* error);
@@ -45,13 +47,14 @@ class Cursor {
   // Shows the frame due at the given time (ms); cheap when nothing changes.
   void Animate(unsigned int nowMs);
 
-  int FrameCount() const { return static_cast<int>(cursors_.size()); }
+  int FrameCount() const { return frameCount_; }
   bool Animated() const { return timeline_.Animated(); }
 
  private:
   void Free();
 
-  std::vector<void*> cursors_;  // SDL_Cursor*, one per frame
+  std::vector<void*> cursors_;  // SDL_Cursor*, one per frame; none without a display
+  int frameCount_ = 0;
   CursorTimeline timeline_;
   unsigned int startMs_ = 0;
   int shownFrame_ = -1;

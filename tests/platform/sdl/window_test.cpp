@@ -208,7 +208,8 @@ TEST_F(SdlWindow, CursorFromFileBuildsOrExplains) {
   const cursor_test::Bytes bytes = cursor_test::Ani(cursor_test::AniLayout());
   Cursor cursor;
   std::string error;
-  // The offscreen driver has no cursors; a real display makes one per frame.
+  // A real display makes one cursor per frame; without one (offscreen) the frames are kept and
+  // showing them does nothing.
   if (cursor.CreateFromFile(bytes.data(), bytes.size(), &error)) {
     EXPECT_EQ(cursor.FrameCount(), 2);
     cursor.Apply(1000);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/support/content_fixture.h"
+#include "tools/cursorgen/cursor_builder.h"
 
 namespace {
 
@@ -75,6 +77,23 @@ TEST_F(CursorFiles, MissingOrBrokenFilesLeaveTheArrowWithALineEach) {
     EXPECT_EQ(cursor.CurrentKind(), kCursorPan);
   }
   // The archive is never asked: a cursor exists only as a loose file.
+  VDACursor::Destroy();
+}
+
+// Tests and headless runs have no pointer to show, yet a good file is still read, checked and
+// kept: a start without a display logs nothing about its cursors.
+TEST_F(CursorFiles, GoodFilesLoadWithoutADisplayAndSayNothing) {
+  const cursor_test::Bytes ani = cursor_test::Ani(cursor_test::AniLayout());
+  for (const char* name : {"Default", "Pan", "Build", "Destroy", "Invalid"})
+    WriteFile(std::string("cursors/cursor_") + name + ".ani", std::string(ani.begin(), ani.end()));
+  {
+    VDACursor cursor(true);
+    for (int k = 0; k < VDACursor::kKindCount; ++k) EXPECT_TRUE(cursor.IsLoaded(k)) << k;
+    EXPECT_EQ(log().Count("Cursor file"), 0);
+    cursor.Request(kCursorBuild, false);
+    cursor.Update();
+    EXPECT_EQ(cursor.CurrentKind(), kCursorBuild);
+  }
   VDACursor::Destroy();
 }
 
