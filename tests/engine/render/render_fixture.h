@@ -86,19 +86,20 @@ using GraphicsTest = GlGraphicsFixture<64, 48>;
 
 // The renderer with the working folder on a fresh temporary folder, where the disk fallback
 // finds the image files a test writes.
-class DiskImagesTest : public GraphicsTest {
+template <int Width, int Height>
+class DiskImagesFixture : public GlGraphicsFixture<Width, Height> {
  protected:
-  explicit DiskImagesTest(std::string folder) : folder_(std::move(folder)) {}
+  explicit DiskImagesFixture(std::string folder) : folder_(std::move(folder)) {}
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / (folder_ + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     vfs::FileSystem::Instance().ForgetDiskListings();
-    GraphicsTest::SetUp();
+    GlGraphicsFixture<Width, Height>::SetUp();
   }
   void TearDown() override {
-    GraphicsTest::TearDown();
+    GlGraphicsFixture<Width, Height>::TearDown();
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
     vfs::FileSystem::Instance().ForgetDiskListings();
@@ -111,9 +112,10 @@ class DiskImagesTest : public GraphicsTest {
   }
 
   std::filesystem::path dir, old;
-
- private:
+  // The temporary folder's name, before the process id; a fixture may change it before SetUp.
   std::string folder_;
 };
+
+using DiskImagesTest = DiskImagesFixture<64, 48>;
 
 }  // namespace render_test

@@ -25,16 +25,12 @@
 
 namespace island_test {
 
-class IslandGlTest : public render_test::GlGraphicsFixture<800, 600> {
+class IslandGlTest : public render_test::DiskImagesFixture<800, 600> {
  protected:
+  IslandGlTest() : DiskImagesFixture("velandra_island_gl") {}
   // The folder and the window; the test writes its records, then calls MakeIsland.
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / (folderName_ + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    GlGraphicsFixture::SetUp();
+    DiskImagesFixture::SetUp();
     SetScreenGlobals(800, 600);
   }
   void TearDown() override {
@@ -46,18 +42,10 @@ class IslandGlTest : public render_test::GlGraphicsFixture<800, 600> {
     DestroyLevelTables();
     DestroyConstants();
     ui::SpriteSet::Get().Clear();
-    GlGraphicsFixture::TearDown();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    DiskImagesFixture::TearDown();
   }
   void MakeIsland() { island = std::make_unique<VDAGlade>(); }
 
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    vfs::FileSystem::Instance().ForgetDiskListings();
-  }
   void WriteText(const std::string& name, const std::string& text) {
     Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
@@ -73,8 +61,6 @@ class IslandGlTest : public render_test::GlGraphicsFixture<800, 600> {
     Sprite(name, file);
   }
 
-  std::string folderName_ = "velandra_island_gl";
-  std::filesystem::path dir_, old_;
   std::unique_ptr<VDAGlade> island;
 };
 

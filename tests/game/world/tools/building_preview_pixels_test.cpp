@@ -18,7 +18,7 @@ int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) 
 class BuildingPreviewPixelsTest : public island_test::IslandGlTest {
  protected:
   void SetUp() override {
-    folderName_ = "velandra_preview_pixels";
+    folder_ = "velandra_preview_pixels";
     IslandGlTest::SetUp();
     // A one-tile workshop: it needs a way beside it, and no builders to reach it.
     WriteText("info/buildings.lua", "Buildings = { { Name = 'Shed', Desc = 'SHED', Type = 'workshop' } }");
