@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform::gl {
 namespace {
@@ -26,8 +27,14 @@ struct GlFunctions {
 };
 GlFunctions g_fn;
 
-// Long triangle lists are drawn in pieces of this many vertices (1,024 triangles); see DrawRange.
-constexpr int kTrianglesChunk = 3072;
+// Triangle lists go in indexed pieces of at most 1,023 indices, the software rasteriser's own
+// pieces (it spends about twice as much time per vertex on much longer lists). In a piece of whole
+// triangle pairs (a multiple of six indices) it draws each pair whose corners lie on an upright
+// rectangle as one rectangle, at about two thirds of the cost, but from one triangle's corners
+// only, and samples a filtered texture there with coarser rounding. Only the held runs of
+// unfiltered textures come in such pieces, with their pairs made for it (see ShareCorners); every
+// other piece holds an odd number of triangles, which it takes one by one.
+constexpr int kPairedChunk = 1020, kSingleChunk = 1023;
 
 template <typename T>
 bool Load(T& fn, const char* name, const char* fallback = nullptr) {
@@ -112,15 +119,16 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 }  // namespace
 
-void PrepareWindowAttributes() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+void PrepareWindowAttributes(bool alphaChannel) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alphaChannel ? 8 : 0);
+  // Nothing draws with a depth test; without a depth buffer the software rasteriser also takes
+  // its faster path for upright rectangles.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 Device::Device() {
@@ -138,7 +146,8 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
     return false;
   }
   auto* window = static_cast<SDL_Window*>(sdlWindow);
-  PrepareWindowAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   if (!ctx) {
     error = std::string("cannot create an OpenGL context: ") + SDL_GetError();
@@ -194,6 +203,8 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   info_.bgraVertexColors =
       SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") || SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
   info_.framebufferObjects = fbo;
+  const GLenum bits[6] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+  for (int i = 0; i < 6; ++i) glGetIntegerv(bits[i], &info_.framebufferBits[i]);
 
   // Fixed state the engine never changes.
   glDisable(GL_DITHER);
@@ -202,7 +213,6 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   glAlphaFunc(GL_GREATER, 0.0f);
   glEnableClientState(GL_VERTEX_ARRAY);
   glShadeModel(GL_SMOOTH);
-  flatShading_ = false;
   for (int u = 0; u < kStages; ++u) {
     SelectUnit(u);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -395,7 +405,6 @@ void Device::InvalidateState() {
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glShadeModel(GL_SMOOTH);
-    flatShading_ = false;
     ApplyViewport();
     ApplyCull();
   }
@@ -711,20 +720,51 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
   g_fn.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount) {
+void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount,
+                          bool paired) {
+  if (!indices && kind == Primitive::Triangles && vertexCount <= (1 << 16)) {
+    // A plain list goes by index too, so that the rasteriser never pairs its triangles.
+    const int whole = vertexCount - vertexCount % 3;
+    if (whole == 0) return;
+    plainIndices_.resize(static_cast<size_t>(whole));
+    for (int i = 0; i < whole; ++i) plainIndices_[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+    PadLastPiece(plainIndices_);
+    indices = plainIndices_.data();
+    indexCount = static_cast<int>(plainIndices_.size());
+    paired = false;
+  }
   if (indices) {
     g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     g_fn.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
-    glDrawElements(PrimitiveToGl(kind), indexCount, GL_UNSIGNED_SHORT, nullptr);
-    g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    ++drawCalls;
-  } else if (kind == Primitive::Triangles) {
-    // The software rasteriser spends about twice as much time per vertex on a triangle list of
-    // more than about 4,000 vertices as on a shorter one (measured with the sprite batch
-    // benchmark); pieces of whole triangles, drawn in order, put down the same pixels.
-    for (int done = 0; done < vertexCount; done += kTrianglesChunk) {
-      glDrawArrays(GL_TRIANGLES, first + done, std::min(kTrianglesChunk, vertexCount - done));
+    const auto draw = [&](int start, int count) {
+      glDrawElements(PrimitiveToGl(kind), count, GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
       ++drawCalls;
+    };
+    if (kind != Primitive::Triangles) {
+      draw(0, indexCount);
+    } else {
+      const int chunk = paired ? kPairedChunk : kSingleChunk;
+      for (int done = 0; done < indexCount; done += chunk) {
+        const int count = std::min(chunk, indexCount - done);
+        if (!paired && count % 6 == 0) {
+          // An even number of triangles (a caller's own indices): the last one on its own.
+          draw(done, count - 3);
+          draw(done + count - 3, 3);
+        } else {
+          draw(done, count);
+        }
+      }
+    }
+    g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  } else if (kind == Primitive::Triangles) {
+    // Longer than indices reach: pieces of whole triangles, drawn in order, put down the same pixels.
+    for (int done = 0; done < vertexCount; done += kSingleChunk) {
+      const int count = std::min(kSingleChunk, vertexCount - done);
+      const int alone = count % 6 == 0 ? 3 : 0;
+      glDrawArrays(GL_TRIANGLES, first + done, count - alone);
+      if (alone) glDrawArrays(GL_TRIANGLES, first + done + count - alone, alone);
+      drawCalls += alone ? 2 : 1;
     }
   } else {
     glDrawArrays(PrimitiveToGl(kind), first, vertexCount);
@@ -739,15 +779,14 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
   Flush();
   ApplyStages();
   ApplyProjection(layout.positionComponents == 3);
-  SetFlatShading(false);
   const auto* base = static_cast<const uint8_t*>(vertices);
   if (indices) {
     // Indices count from the array's start: the whole array goes up.
     StreamVertices(base, first + vertexCount, layout);
-    DrawStreamed(kind, 0, 0, indices, indexCount);
+    DrawStreamed(kind, 0, 0, indices, indexCount, false);
   } else {
     StreamVertices(base + static_cast<size_t>(first) * layout.stride, vertexCount, layout);
-    DrawStreamed(kind, 0, vertexCount, nullptr, 0);
+    DrawStreamed(kind, 0, vertexCount, nullptr, 0, false);
   }
 }
 
@@ -812,70 +851,106 @@ void Device::Flush() {
   ApplyStages();
   ApplyProjection(pendingLayout_.positionComponents == 3);
   // The software rasteriser's time on this thread goes mostly on fetching and copying each vertex
-  // it is handed: a quad's two triangles share two corners, sent once by index. The triangles
-  // stay the same, corner for corner and in the same order, and so do their pixels.
-  // A run whose triangles each carry one colour on all three corners has that colour all over
-  // each triangle with either shading; drawn flat, the rasteriser sets up no colour slopes.
-  SetFlatShading(UniformTriangleColours(count));
-  if (ShareCorners(count)) {
+  // it is handed, and on setting up each triangle: a quad's two triangles share two corners, sent
+  // once by index, and an upright quad is set up as one rectangle. The triangles stay the same,
+  // corner for corner and in the same order, and so do their pixels.
+  bool filtered = false;
+  for (int u = 0; u < kStages; ++u)
+    filtered = filtered || (unitEnabled_[u] && (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear));
+  if (ShareCorners(count, !filtered)) {
     StreamVertices(shared_.data(), static_cast<int>(shared_.size() / static_cast<size_t>(pendingLayout_.stride)),
                    pendingLayout_);
-    DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndices_.size()));
+    DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndices_.size()), !filtered);
   } else {
     StreamVertices(pending_.data(), count, pendingLayout_);
-    DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0);
+    DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0, false);
   }
   pending_.clear();
 }
 
-bool Device::UniformTriangleColours(int vertexCount) const {
-  if (pendingLayout_.colorOffset < 0) return false;
-  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
-  const uint8_t* c = pending_.data() + pendingLayout_.colorOffset;
-  for (int t = 0; t + 3 <= vertexCount; t += 3, c += 3 * stride)
-    if (std::memcmp(c, c + stride, 4) != 0 || std::memcmp(c, c + 2 * stride, 4) != 0) return false;
-  return true;
-}
-
-void Device::SetFlatShading(bool flat) {
-  if (flat == flatShading_) return;
-  glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
-  flatShading_ = flat;
-}
-
-bool Device::ShareCorners(int vertexCount) {
-  constexpr int kIndexRange = 1 << 16;
-  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
-  if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8) return false;
-  const uint8_t* in = pending_.data();
-  shared_.clear();
-  sharedIndices_.clear();
-  sharedIndices_.reserve(static_cast<size_t>(vertexCount));
+namespace {
+// The held run's triangles as vertices and indices (see Device::ShareCorners), into outputs sized
+// for the worst case; the number of vertices and of indices written. Stride is a compile-time
+// constant for the engine's common vertex, so that each comparison is a few fixed-size loads.
+template <size_t kStride>
+std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, size_t runtimeStride, bool pairs,
+                                         uint8_t* vertices, uint16_t* indices) {
+  const size_t stride = kStride ? kStride : runtimeStride;
+  const auto same = [stride](const uint8_t* a, const uint8_t* b) {
+    // The position first: most corners differ there.
+    if (std::memcmp(a, b, 8) != 0) return false;
+    return kStride ? std::memcmp(a + 8, b + 8, kStride - 8) == 0 : std::memcmp(a + 8, b + 8, stride - 8) == 0;
+  };
+  size_t vertexOut = 0, indexOut = 0;
   uint16_t previous[3] = {0, 0, 0};
   bool havePrevious = false;
+  // The rasteriser takes the triangles of each piece two by two and draws a pair whose corners
+  // lie on an upright rectangle as one rectangle, with the attributes of one triangle's corners
+  // only: a pair is either a quad whose two triangles share two whole corners, or a triangle with
+  // a zero-area one that puts down no pixel. Whether the last triangle sent waits for its partner:
+  bool open = false;
   const int whole = vertexCount - vertexCount % 3;
   for (int t = 0; t < vertexCount; t += 3) {
     const int corners = t < whole ? 3 : vertexCount - t;
     uint16_t current[3] = {0, 0, 0};
+    int repeated = 0;
     for (int k = 0; k < corners; ++k) {
       const uint8_t* v = in + static_cast<size_t>(t + k) * stride;
       int found = -1;
-      for (int j = 0; j < 3 && havePrevious && found < 0; ++j) {
-        // The position first, as one fixed-size compare: most corners differ there.
-        const uint8_t* seen = shared_.data() + static_cast<size_t>(previous[j]) * stride;
-        if (std::memcmp(seen, v, 8) == 0 && std::memcmp(seen + 8, v + 8, stride - 8) == 0) found = previous[j];
-      }
+      for (int j = 0; j < 3 && havePrevious && found < 0; ++j)
+        if (same(vertices + static_cast<size_t>(previous[j]) * stride, v)) found = previous[j];
       if (found < 0) {
-        found = static_cast<int>(shared_.size() / stride);
-        shared_.insert(shared_.end(), v, v + stride);
+        found = static_cast<int>(vertexOut);
+        std::memcpy(vertices + vertexOut * stride, v, stride);
+        ++vertexOut;
+      } else {
+        ++repeated;
       }
       current[k] = static_cast<uint16_t>(found);
-      sharedIndices_.push_back(current[k]);
     }
+    if (!pairs) {
+    } else if (open && corners == 3 && repeated == 2) {
+      open = false;
+    } else {
+      if (open) {
+        indices[indexOut] = indices[indexOut + 1] = indices[indexOut + 2] = previous[0];
+        indexOut += 3;
+      }
+      open = corners == 3;
+    }
+    for (int k = 0; k < corners; ++k) indices[indexOut++] = current[k];
     std::copy(current, current + 3, previous);
     havePrevious = corners == 3;
   }
-  return shared_.size() / stride < static_cast<size_t>(vertexCount);
+  if (open) {
+    indices[indexOut] = indices[indexOut + 1] = indices[indexOut + 2] = previous[0];
+    indexOut += 3;
+  }
+  return {vertexOut, indexOut};
+}
+}  // namespace
+
+void Device::PadLastPiece(std::vector<uint16_t>& indices) {
+  const size_t last = indices.size() % static_cast<size_t>(kSingleChunk);
+  if (!indices.empty() && indices.size() % 3 == 0 && last % 6 == 0 && last > 0)
+    indices.insert(indices.end(), 3, indices.back());
+}
+
+bool Device::ShareCorners(int vertexCount, bool pairs) {
+  constexpr int kIndexRange = 1 << 16;
+  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+  if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8) return false;
+  // At most every vertex once, and every triangle beside a zero-area one.
+  shared_.resize(static_cast<size_t>(vertexCount) * stride);
+  sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
+  const auto [vertices, indices] =
+      stride == 28
+          ? IndexTriangles<28>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data())
+          : IndexTriangles<0>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data());
+  shared_.resize(vertices * stride);
+  sharedIndices_.resize(indices);
+  if (!pairs) PadLastPiece(sharedIndices_);
+  return true;
 }
 
 uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {

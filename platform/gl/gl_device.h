@@ -87,11 +87,16 @@ struct DeviceInfo {
   int maxTextureSize = 0;
   bool bgraVertexColors = false;
   bool framebufferObjects = false;
+  // Bits of the window's framebuffer: red, green, blue, alpha, depth, stencil.
+  int framebufferBits[6] = {0, 0, 0, 0, 0, 0};
 };
 
-// Sets the GL attributes (version 2.1, double buffer, 8-bit RGBA) that must be in place
-// before an SDL window meant for this device is created.
-void PrepareWindowAttributes();
+// Sets the framebuffer that an SDL window meant for this device gets when it is created (double
+// buffered, 8 bits a colour, no depth or stencil buffer): GL takes them from the window, not from
+// the context, so they must be set before the window is made. The game's window has no alpha
+// channel: on a composited desktop, wherever blending left alpha below one the desktop would show
+// through. Test windows keep one, to read alpha back.
+void PrepareWindowAttributes(bool alphaChannel);
 
 class Device {
  public:
@@ -229,14 +234,16 @@ class Device {
   // points the arrays at it; the buffer gets fresh storage on each upload, so GL never waits for
   // a draw still reading the previous contents.
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
-  void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount);
+  // Draws what StreamVertices sent; paired: indices that ShareCorners made in pairs.
+  void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount, bool paired);
   // Fills shared_ and sharedIndices_ with the held run's vertices, each triangle's corners that
-  // repeat one of the triangle before it named by index instead of sent again; false when no
-  // corner repeats or the run is too long for 16-bit indices.
-  bool ShareCorners(int vertexCount);
-  // Whether each whole triangle of the held run has the same colour on its three corners.
-  bool UniformTriangleColours(int vertexCount) const;
-  void SetFlatShading(bool flat);
+  // repeat one of the triangle before it named by index instead of sent again; with pairs, in
+  // pairs of triangles (a quad's two, or a lone triangle and a zero-area one). False when the run
+  // is too short to gain or too long for 16-bit indices.
+  bool ShareCorners(int vertexCount, bool pairs);
+  // Adds a zero-area triangle after an indexed triangle list whose last piece would hold an even
+  // number of triangles.
+  static void PadLastPiece(std::vector<uint16_t>& indices);
   // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
   // viewport, so that it covers none of its pixels.
   bool OutsideViewport(const uint8_t* triangle, size_t stride) const;
@@ -284,9 +291,9 @@ class Device {
   std::vector<uint8_t> pending_;                 // the held run's vertices
   std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out
   std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
+  std::vector<uint16_t> plainIndices_;           // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;
-  bool flatShading_ = false;  // GL's shade model is GL_FLAT (set while a held run draws)
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;
   bool arraysUnits_[kStages] = {false, false};

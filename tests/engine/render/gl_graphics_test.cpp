@@ -251,9 +251,9 @@ TEST_F(GraphicsTest, OversizedAndBadDrawsDrawNothing) {
 }
 
 // A list far longer than a few thousand vertices, one pixel quad per screen pixel plus a last
-// quad over the first pixel: every triangle lands, in order, from either pool buffer. The quads'
-// shared corners go once, in one indexed draw; corners that differ in a byte GL never reads (the
-// second round's depth) are sent as they are, in whole-triangle pieces.
+// quad over the first pixel: every triangle lands, in order, from either pool buffer, in indexed
+// pieces of 341 triangles (filtered, as the renderer starts). The quads' shared corners go once;
+// corners that differ in a byte GL never reads (the second round's depth) are sent as they are.
 TEST_F(GraphicsTest, LongTriangleListsDrawEveryTriangleInOrder) {
   constexpr int kPixels = 64 * 48;
   std::vector<ScreenVertex> v(static_cast<size_t>(kPixels + 1) * 6);
@@ -271,7 +271,7 @@ TEST_F(GraphicsTest, LongTriangleListsDrawEveryTriangleInOrder) {
     const uint64_t calls = g->Device().drawCalls;
     g->DrawArray(v.data(), static_cast<int32_t>(v.size()), kPrimTriangleList);
     g->FlushDraws();
-    EXPECT_EQ(g->Device().drawCalls, calls + (round == 0 ? 1 : (v.size() + 3071) / 3072));
+    EXPECT_EQ(g->Device().drawCalls, calls + (v.size() + 1022) / 1023);
     EXPECT_EQ(Read(0, 0, 64, 48), expected) << "round " << round;
   }
 }

@@ -167,8 +167,9 @@ TEST_F(DeviceTest, HeldTrianglesBesideTheViewportAreLeftOutWithoutChangingPixels
 // A held run sends a corner that two triangles in a row share once, whatever order the quad's
 // builder put its corners in; corners that differ in any byte (colour, texture coordinate) stay
 // apart, a lone triangle between quads shifts nothing, and the pixels are those of the plain list.
-// A run of one-coloured triangles is drawn flat; one with a single shaded triangle, and any draw
-// after a flat run, keep their shading.
+// The rasteriser draws two triangles on an upright rectangle as one, from one triangle's corners:
+// a quad with one recoloured corner, or two triangles of their own colours on one rectangle, keep
+// their colours. Shading stays right after the run.
 TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   const uint32_t tex[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
   const uint32_t t = device.CreateTexture(2, 2, tex);
@@ -198,6 +199,12 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   V rbRed = rb;
   rbRed.color = 0xFFFF0000;
   run.insert(run.end(), {lb, lt, rb, rt, rbRed, lt});
+  // Two triangles on one rectangle, sharing no whole corner.
+  const V ab = corner(50, 10, 0xFF0000FF, 0, 1), at = corner(50, 0, 0xFF0000FF, 0, 0),
+          bb = corner(58, 10, 0xFF0000FF, 1, 1), bt = corner(58, 0, 0xFF00FF00, 1, 0);
+  V atGreen = at, bbGreen = bb;
+  atGreen.color = bbGreen.color = 0xFF00FF00;
+  run.insert(run.end(), {ab, at, bb, bt, bbGreen, atGreen});
   turned(4, 20, 30, 20, 0xC0FFFFFF);  // over the lone triangle's column, blended
   std::vector<V> plain;
   plain.swap(run);
@@ -233,8 +240,11 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   const auto [held, heldSent] = scene(true);
   EXPECT_EQ(held, direct);
   EXPECT_EQ(directSent, run.size() + plain.size());
-  // Four quads of four corners, the lone triangle's three, the recoloured quad's five; then two quads.
-  EXPECT_EQ(heldSent, 4u * 4u + 3u + 5u + 2u * 4u);
+  // Four quads of four corners, the lone triangle's three, the recoloured quad's five, the
+  // two-coloured one's six; then two quads.
+  EXPECT_EQ(heldSent, 4u * 4u + 3u + 5u + 6u + 2u * 4u);
+  EXPECT_EQ(held[static_cast<size_t>(8 * 64 + 51)], 0xFF0000FFu) << "the first triangle's colour";
+  EXPECT_EQ(held[static_cast<size_t>(1 * 64 + 57)], 0xFF00FF00u) << "the second triangle's colour";
 }
 
 TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {

@@ -10,6 +10,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "platform/gl/gl_device.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/system.h"
@@ -175,6 +176,7 @@ bool WindowHandlerSDL::Create(const std::string& classNameIn, const std::string&
   backBufferHeight = gameHeight = height;
 
   std::string error;
+  platform::gl::PrepareWindowAttributes(false);
   if (!window_->Create(title, width, height, &error)) {
     LOG_FATAL("Unable to create window!");
     ShowSystemError(error);

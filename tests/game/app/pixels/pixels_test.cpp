@@ -115,11 +115,16 @@ class Pixels : public GameRunTest {
 
 // The stock first island: the main menu's widgets and backdrop, the island's ground, buildings
 // and HUD, and a few seconds later its first guests walking.
+// Since the game's window lost the depth buffer it never used (its framebuffer was asked for after
+// the window was made, so SDL's defaults stood), the software rasteriser takes its faster paths,
+// among them no longer cutting triangles at the window's edges before it draws them: against the
+// pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in the
+// HUD's top right corner, by one step in one channel.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xff71b2afa305250eull},
-            {"island", 100, 0x43ce5ebe7de73145ull},
-            {"guests", 200, 0x9eb0f268364d5f47ull}});
+            {"island", 100, 0x25ec594e5d1efb70ull},
+            {"guests", 200, 0x51beb9627e3a8672ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -127,11 +132,13 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // island's images share atlas textures, a filtered sample between two texels weighs them by a
 // coordinate rounded in the atlas rather than in the image's own texture: against the pictures
 // drawn from the images' own textures, 13 pixels of "start" and 1 of "crowd" differ, by at most
-// one step in each channel.
+// one step in each channel. Without the depth buffer (see above), 2 pixels of "start" and 4 of
+// "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
+// bottom edge.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x196f104f83bbdcc1ull}, {"crowd", 300, 0x3b99e5257db3db7dull}}, &log);
+           {{"start", 100, 0x13346f30a2b5ad5dull}, {"crowd", 300, 0x789d0b4614121faaull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;

@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/core/base/frame/frame_services.h"
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/log/log.h"
+#include "platform/gl/gl_device.h"
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/keymap.h"
 #include "tests/engine/core/services/input/recorder.h"
@@ -124,6 +126,18 @@ TEST_F(WindowHandlerTest, CreatesTheGameWindowAndNamesTheAppDataFolder) {
   EXPECT_EQ(handler->title, "Velandra");
   EXPECT_EQ(handler->GetAppDataFolder(), root.string() + "/Tamblex/");
   EXPECT_FALSE(handler->quitRequested);
+}
+
+// GL takes the framebuffer from the window when it is made: the device that attaches to the game's
+// window gets 8 bits a colour and no alpha, depth or stencil buffer. (SDL's defaults would give a
+// 16-bit depth buffer nothing uses, which also keeps the software rasteriser off its faster path.)
+TEST_F(WindowHandlerTest, TheGameWindowHasTheFramebufferTheDeviceAsksFor) {
+  platform::gl::Device device;
+  std::string error;
+  ASSERT_TRUE(device.Attach(handler->GetNativeWindow(), error)) << error;
+  const int expected[6] = {8, 8, 8, 0, 0, 0};  // red, green, blue, alpha, depth, stencil
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(device.Info().framebufferBits[i], expected[i]) << "bits " << i;
+  device.Detach();
 }
 
 TEST_F(WindowHandlerTest, SecondInstanceIsRefused) {
