@@ -116,10 +116,10 @@ class Pixels : public GameRunTest {
 // The stock first island: the main menu's widgets and backdrop, the island's ground, buildings
 // and HUD, and a few seconds later its first guests walking.
 // Since the game's window lost the depth buffer it never used (its framebuffer was asked for after
-// the window was made, so SDL's defaults stood), the software rasteriser takes its faster paths,
-// among them no longer cutting triangles at the window's edges before it draws them: against the
-// pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in the
-// HUD's top right corner, by one step in one channel.
+// the window was made, so SDL's defaults stood), the software rasteriser takes its faster paths
+// (most likely it is no longer cutting triangles at the window's edges first that shows): against
+// the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
+// the HUD's top right corner, by one step in one channel.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xff71b2afa305250eull},
