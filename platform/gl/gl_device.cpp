@@ -5,6 +5,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -722,20 +723,28 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
 
 void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount,
                           bool paired) {
+  size_t padAt = SIZE_MAX;
   if (!indices && kind == Primitive::Triangles && vertexCount <= (1 << 16)) {
     // A plain list goes by index too, so that the rasteriser never pairs its triangles.
     const int whole = vertexCount - vertexCount % 3;
     if (whole == 0) return;
-    plainIndices_.resize(static_cast<size_t>(whole));
-    for (int i = 0; i < whole; ++i) plainIndices_[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
-    PadLastPiece(plainIndices_);
+    if (plainIndices_.size() < static_cast<size_t>(whole) + 3) {
+      plainIndices_.resize(static_cast<size_t>(whole) + 3);
+      for (size_t i = 0; i < plainIndices_.size(); ++i) plainIndices_[i] = static_cast<uint16_t>(i);
+    }
+    size_t count = static_cast<size_t>(whole);
+    PadLastPiece(plainIndices_.data(), count);
     indices = plainIndices_.data();
-    indexCount = static_cast<int>(plainIndices_.size());
+    indexCount = static_cast<int>(count);
+    padAt = static_cast<size_t>(whole);
     paired = false;
   }
   if (indices) {
     g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     g_fn.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
+    // A pad wrote over three of the plain list's indices: they go back for the next list.
+    if (padAt != SIZE_MAX)
+      for (size_t k = padAt; k < padAt + 3; ++k) plainIndices_[k] = static_cast<uint16_t>(k);
     const auto draw = [&](int start, int count) {
       glDrawElements(PrimitiveToGl(kind), count, GL_UNSIGNED_SHORT,
                      reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
@@ -858,9 +867,9 @@ void Device::Flush() {
   for (int u = 0; u < kStages; ++u)
     filtered = filtered || (unitEnabled_[u] && (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear));
   if (ShareCorners(count, !filtered)) {
-    StreamVertices(shared_.data(), static_cast<int>(shared_.size() / static_cast<size_t>(pendingLayout_.stride)),
+    StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_),
                    pendingLayout_);
-    DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndices_.size()), !filtered);
+    DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndexCount_), !filtered);
   } else {
     StreamVertices(pending_.data(), count, pendingLayout_);
     DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0, false);
@@ -930,26 +939,29 @@ std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, siz
 }
 }  // namespace
 
-void Device::PadLastPiece(std::vector<uint16_t>& indices) {
-  const size_t last = indices.size() % static_cast<size_t>(kSingleChunk);
-  if (!indices.empty() && indices.size() % 3 == 0 && last % 6 == 0 && last > 0)
-    indices.insert(indices.end(), 3, indices.back());
+void Device::PadLastPiece(uint16_t* indices, size_t& count) {
+  const size_t last = count % static_cast<size_t>(kSingleChunk);
+  if (count == 0 || count % 3 != 0 || last % 6 != 0 || last == 0) return;
+  indices[count] = indices[count + 1] = indices[count + 2] = indices[count - 1];
+  count += 3;
 }
 
 bool Device::ShareCorners(int vertexCount, bool pairs) {
   constexpr int kIndexRange = 1 << 16;
   const size_t stride = static_cast<size_t>(pendingLayout_.stride);
   if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8) return false;
-  // At most every vertex once, and every triangle beside a zero-area one.
-  shared_.resize(static_cast<size_t>(vertexCount) * stride);
-  sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
+  // At most every vertex once, and every triangle beside a zero-area one. The buffers only grow:
+  // growing a vector clears what it adds, on every flush.
+  if (shared_.size() < static_cast<size_t>(vertexCount) * stride) shared_.resize(static_cast<size_t>(vertexCount) * stride);
+  if (sharedIndices_.size() < static_cast<size_t>(vertexCount) * 2 + 3)
+    sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
   const auto [vertices, indices] =
       stride == 28
           ? IndexTriangles<28>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data())
           : IndexTriangles<0>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data());
-  shared_.resize(vertices * stride);
-  sharedIndices_.resize(indices);
-  if (!pairs) PadLastPiece(sharedIndices_);
+  sharedVertexCount_ = vertices;
+  sharedIndexCount_ = indices;
+  if (!pairs) PadLastPiece(sharedIndices_.data(), sharedIndexCount_);
   return true;
 }
 

@@ -243,7 +243,8 @@ class Device {
   bool ShareCorners(int vertexCount, bool pairs);
   // Adds a zero-area triangle after an indexed triangle list whose last piece would hold an even
   // number of triangles.
-  static void PadLastPiece(std::vector<uint16_t>& indices);
+  // indices has room for three more.
+  static void PadLastPiece(uint16_t* indices, size_t& count);
   // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
   // viewport, so that it covers none of its pixels.
   bool OutsideViewport(const uint8_t* triangle, size_t stride) const;
@@ -291,6 +292,7 @@ class Device {
   std::vector<uint8_t> pending_;                 // the held run's vertices
   std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out
   std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
+  size_t sharedVertexCount_ = 0, sharedIndexCount_ = 0;  // what of them the last run filled
   std::vector<uint16_t> plainIndices_;           // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;

@@ -247,6 +247,27 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   EXPECT_EQ(held[static_cast<size_t>(1 * 64 + 57)], 0xFF00FF00u) << "the second triangle's colour";
 }
 
+// A plain list of whole triangle pairs gets a zero-area triangle after it when sent by index; a
+// longer list after a shorter one still draws every triangle.
+TEST_F(DeviceTest, PlainListsOfEveryLengthDrawEveryTriangle) {
+  std::vector<V> list;
+  for (int n : {4, 1, 2, 3}) {
+    device.Clear(0xFF000000);
+    list.clear();
+    for (int q = 0; q < n; ++q) {
+      const float l = 4.0f * static_cast<float>(q) - 0.5f, r = l + 4.0f, t = -0.5f, b = 3.5f;
+      const uint32_t c = 0xFF00FF00;
+      list.insert(list.end(), {{l, b, 0, 1, c, 0, 0}, {l, t, 0, 1, c, 0, 0}, {r, b, 0, 1, c, 0, 0},
+                               {r, t, 0, 1, c, 0, 0}, {r, b, 0, 1, c, 0, 0}, {l, t, 0, 1, c, 0, 0}});
+    }
+    device.Draw(list.data(), static_cast<int>(list.size()), kScreenLayout, Primitive::Triangles);
+    for (int q = 0; q < n; ++q) {
+      EXPECT_EQ(Pixel(4 * q, 3), 0xFF00FF00u) << n << " quads, quad " << q << ", first triangle";
+      EXPECT_EQ(Pixel(4 * q + 3, 0), 0xFF00FF00u) << n << " quads, quad " << q << ", second triangle";
+    }
+  }
+}
+
 TEST_F(DeviceTest, TexturedQuadMapsTexelsOneToOne) {
   std::vector<uint32_t> tex(8 * 4);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x050A0F);
