@@ -723,28 +723,21 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
 
 void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount,
                           bool paired) {
-  size_t padAt = SIZE_MAX;
   if (!indices && kind == Primitive::Triangles && vertexCount <= (1 << 16)) {
     // A plain list goes by index too, so that the rasteriser never pairs its triangles.
     const int whole = vertexCount - vertexCount % 3;
     if (whole == 0) return;
-    if (plainIndices_.size() < static_cast<size_t>(whole) + 3) {
-      plainIndices_.resize(static_cast<size_t>(whole) + 3);
-      for (size_t i = 0; i < plainIndices_.size(); ++i) plainIndices_[i] = static_cast<uint16_t>(i);
-    }
+    if (plainIndices_.size() < static_cast<size_t>(whole) + 3) plainIndices_.resize(static_cast<size_t>(whole) + 3);
+    for (int i = 0; i < whole; ++i) plainIndices_[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
     size_t count = static_cast<size_t>(whole);
     PadLastPiece(plainIndices_.data(), count);
     indices = plainIndices_.data();
     indexCount = static_cast<int>(count);
-    padAt = static_cast<size_t>(whole);
     paired = false;
   }
   if (indices) {
     g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     g_fn.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
-    // A pad wrote over three of the plain list's indices: they go back for the next list.
-    if (padAt != SIZE_MAX)
-      for (size_t k = padAt; k < padAt + 3; ++k) plainIndices_[k] = static_cast<uint16_t>(k);
     const auto draw = [&](int start, int count) {
       glDrawElements(PrimitiveToGl(kind), count, GL_UNSIGNED_SHORT,
                      reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
@@ -865,10 +858,10 @@ void Device::Flush() {
   // corner for corner and in the same order, and so do their pixels.
   bool filtered = false;
   for (int u = 0; u < kStages; ++u)
-    filtered = filtered || (unitEnabled_[u] && (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear));
+    filtered = filtered ||
+               (unitEnabled_[u] && (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear));
   if (ShareCorners(count, !filtered)) {
-    StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_),
-                   pendingLayout_);
+    StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_), pendingLayout_);
     DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndexCount_), !filtered);
   } else {
     StreamVertices(pending_.data(), count, pendingLayout_);
@@ -917,15 +910,16 @@ std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, siz
       }
       current[k] = static_cast<uint16_t>(found);
     }
-    if (!pairs) {
-    } else if (open && corners == 3 && repeated == 2) {
-      open = false;
-    } else {
-      if (open) {
-        indices[indexOut] = indices[indexOut + 1] = indices[indexOut + 2] = previous[0];
-        indexOut += 3;
+    if (pairs) {
+      if (open && corners == 3 && repeated == 2) {
+        open = false;
+      } else {
+        if (open) {
+          indices[indexOut] = indices[indexOut + 1] = indices[indexOut + 2] = previous[0];
+          indexOut += 3;
+        }
+        open = corners == 3;
       }
-      open = corners == 3;
     }
     for (int k = 0; k < corners; ++k) indices[indexOut++] = current[k];
     std::copy(current, current + 3, previous);
@@ -952,7 +946,8 @@ bool Device::ShareCorners(int vertexCount, bool pairs) {
   if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8) return false;
   // At most every vertex once, and every triangle beside a zero-area one. The buffers only grow:
   // growing a vector clears what it adds, on every flush.
-  if (shared_.size() < static_cast<size_t>(vertexCount) * stride) shared_.resize(static_cast<size_t>(vertexCount) * stride);
+  if (shared_.size() < static_cast<size_t>(vertexCount) * stride)
+    shared_.resize(static_cast<size_t>(vertexCount) * stride);
   if (sharedIndices_.size() < static_cast<size_t>(vertexCount) * 2 + 3)
     sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
   const auto [vertices, indices] =

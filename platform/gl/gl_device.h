@@ -242,8 +242,7 @@ class Device {
   // is too short to gain or too long for 16-bit indices.
   bool ShareCorners(int vertexCount, bool pairs);
   // Adds a zero-area triangle after an indexed triangle list whose last piece would hold an even
-  // number of triangles.
-  // indices has room for three more.
+  // number of triangles; indices has room for three more.
   static void PadLastPiece(uint16_t* indices, size_t& count);
   // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
   // viewport, so that it covers none of its pixels.
@@ -293,7 +292,7 @@ class Device {
   std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out
   std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
   size_t sharedVertexCount_ = 0, sharedIndexCount_ = 0;  // what of them the last run filled
-  std::vector<uint16_t> plainIndices_;           // 0, 1, 2...: a plain list's indices
+  std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer

@@ -174,22 +174,25 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
   const uint32_t tex[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
   const uint32_t t = device.CreateTexture(2, 2, tex);
   ASSERT_NE(t, 0u);
-  const auto corner = [](float x, float y, uint32_t colour, float u, float v) { return V{x - 0.5f, y - 0.5f, 0, 1, colour, u, v}; };
+  const auto corner = [](float x, float y, uint32_t colour, float u, float v) {
+    return V{x - 0.5f, y - 0.5f, 0, 1, colour, u, v};
+  };
   std::vector<V> run;
   // Bottom-left, top-left, bottom-right / top-right, bottom-right, top-left (the sprite's order).
   const auto sprite = [&](float x, float y, float w, float h, uint32_t colour) {
-    const V lb = corner(x, y + h, colour, 0, 1), lt = corner(x, y, colour, 0, 0), rb = corner(x + w, y + h, colour, 1, 1),
-            rt = corner(x + w, y, colour, 1, 0);
+    const V lb = corner(x, y + h, colour, 0, 1), lt = corner(x, y, colour, 0, 0),
+            rb = corner(x + w, y + h, colour, 1, 1), rt = corner(x + w, y, colour, 1, 0);
     run.insert(run.end(), {lb, lt, rb, rt, rb, lt});
   };
   // Top-left, top-right, bottom-right / top-left, bottom-right, bottom-left (the turned sprite's).
   const auto turned = [&](float x, float y, float w, float h, uint32_t colour) {
-    const V lt = corner(x, y, colour, 0, 0), rt = corner(x + w, y, colour, 1, 0), rb = corner(x + w, y + h, colour, 1, 1),
-            lb = corner(x, y + h, colour, 0, 1);
+    const V lt = corner(x, y, colour, 0, 0), rt = corner(x + w, y, colour, 1, 0),
+            rb = corner(x + w, y + h, colour, 1, 1), lb = corner(x, y + h, colour, 0, 1);
     run.insert(run.end(), {lt, rt, rb, lt, rb, lb});
   };
   sprite(0, 0, 8, 8, 0xFFFFFFFF);
-  run.insert(run.end(), {corner(10, 0, 0xFFFFFFFF, 0, 0), corner(14, 0, 0xFFFFFFFF, 1, 0), corner(10, 6, 0xFFFFFFFF, 0, 1)});
+  run.insert(run.end(),
+             {corner(10, 0, 0xFFFFFFFF, 0, 0), corner(14, 0, 0xFFFFFFFF, 1, 0), corner(10, 6, 0xFFFFFFFF, 0, 1)});
   turned(20, 0, 6, 10, 0x80FFFFFF);
   sprite(30, 2, 8, 8, 0xFF808080);
   // Another colour on one shared corner of the second triangle: that corner is sent again, and
@@ -228,7 +231,8 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
     }
     const uint64_t sent = device.verticesSent - sentBefore;
     // Shaded, straight after the one-coloured run.
-    const V shaded[3] = {corner(50, 20, 0xFFFF0000, 0, 0), corner(62, 20, 0xFF00FF00, 1, 0), corner(50, 40, 0xFF0000FF, 0, 1)};
+    const V shaded[3] = {corner(50, 20, 0xFFFF0000, 0, 0), corner(62, 20, 0xFF00FF00, 1, 0),
+                         corner(50, 40, 0xFF0000FF, 0, 1)};
     device.Draw(shaded, 3, kScreenLayout, Primitive::Triangles);
     device.SetAlphaBlend(false);
     device.BindTexture(0, 0);
@@ -257,8 +261,12 @@ TEST_F(DeviceTest, PlainListsOfEveryLengthDrawEveryTriangle) {
     for (int q = 0; q < n; ++q) {
       const float l = 4.0f * static_cast<float>(q) - 0.5f, r = l + 4.0f, t = -0.5f, b = 3.5f;
       const uint32_t c = 0xFF00FF00;
-      list.insert(list.end(), {{l, b, 0, 1, c, 0, 0}, {l, t, 0, 1, c, 0, 0}, {r, b, 0, 1, c, 0, 0},
-                               {r, t, 0, 1, c, 0, 0}, {r, b, 0, 1, c, 0, 0}, {l, t, 0, 1, c, 0, 0}});
+      list.insert(list.end(), {{l, b, 0, 1, c, 0, 0},
+                               {l, t, 0, 1, c, 0, 0},
+                               {r, b, 0, 1, c, 0, 0},
+                               {r, t, 0, 1, c, 0, 0},
+                               {r, b, 0, 1, c, 0, 0},
+                               {l, t, 0, 1, c, 0, 0}});
     }
     device.Draw(list.data(), static_cast<int>(list.size()), kScreenLayout, Primitive::Triangles);
     for (int q = 0; q < n; ++q) {
