@@ -25,6 +25,7 @@ struct GlFunctions {
   PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;
   PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
 };
 GlFunctions g_fn;
 
@@ -169,7 +170,8 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   if (!Load(g_fn.GenBuffers, "glGenBuffers", "glGenBuffersARB") ||
       !Load(g_fn.DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB") ||
       !Load(g_fn.BindBuffer, "glBindBuffer", "glBindBufferARB") ||
-      !Load(g_fn.BufferData, "glBufferData", "glBufferDataARB")) {
+      !Load(g_fn.BufferData, "glBufferData", "glBufferDataARB") ||
+      !Load(g_fn.BufferSubData, "glBufferSubData", "glBufferSubDataARB")) {
     error = "OpenGL lacks vertex buffer objects";
     SDL_GL_DeleteContext(ctx);
     return false;
@@ -229,6 +231,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   g_fn.GenBuffers(2, buffers);
   vertexBuffer_ = buffers[0];
   indexBuffer_ = buffers[1];
+  vertexCapacity_ = indexCapacity_ = 0;
   pending_.clear();
   pendingCount_ = 0;
   const uint32_t white = 0xFFFFFFFFu;
@@ -254,6 +257,7 @@ void Device::Detach() {
   const GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
   g_fn.DeleteBuffers(2, buffers);
   vertexBuffer_ = indexBuffer_ = 0;
+  vertexCapacity_ = indexCapacity_ = 0;
   if (whiteTexture_) {
     GLuint t = whiteTexture_;
     glDeleteTextures(1, &t);
@@ -679,6 +683,16 @@ void SwizzleColours(uint8_t* base, int count, const VertexLayout& layout) {
 }
 }  // namespace
 
+void Device::Upload(uint32_t target, size_t& capacity, size_t bytes, const void* data) {
+  // The software rasteriser gives each new storage a fresh allocation, cleared page by page,
+  // before the copy: storage that only grows makes an upload the copy alone.
+  if (bytes > capacity) {
+    capacity = std::max({bytes, capacity * 2, size_t{64} << 10});
+    g_fn.BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
+  g_fn.BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout) {
   const size_t bytes = static_cast<size_t>(vertexCount) * static_cast<size_t>(layout.stride);
   verticesSent += static_cast<uint64_t>(vertexCount);
@@ -689,7 +703,7 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
     base = staging_.data();
   }
   g_fn.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  g_fn.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), base, GL_STREAM_DRAW);
+  Upload(GL_ARRAY_BUFFER, vertexCapacity_, bytes, base);
   // The pointers name the buffer, not its storage: they stay right across uploads of one layout.
   const bool same = arraysValid_ && SameLayout(arraysLayout_, layout) && arraysUnits_[0] == unitEnabled_[0] &&
                     arraysUnits_[1] == unitEnabled_[1];
@@ -737,7 +751,7 @@ void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint
   }
   if (indices) {
     g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    g_fn.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
+    Upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, static_cast<size_t>(indexCount) * 2, indices);
     const auto draw = [&](int start, int count) {
       glDrawElements(PrimitiveToGl(kind), count, GL_UNSIGNED_SHORT,
                      reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));

@@ -233,6 +233,7 @@ class Device {
   // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
   // points the arrays at it; the buffer gets fresh storage on each upload, so GL never waits for
   // a draw still reading the previous contents.
+  void Upload(uint32_t target, size_t& capacity, size_t bytes, const void* data);
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
   // Draws what StreamVertices sent; paired: indices that ShareCorners made in pairs.
   void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount, bool paired);
@@ -287,6 +288,7 @@ class Device {
   static constexpr size_t kSpareTargets = 2;
   static constexpr int kSpareTargetMinPixels = 256 * 256;
   uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
+  size_t vertexCapacity_ = 0, indexCapacity_ = 0;  // the bytes of storage they have
   std::vector<uint8_t> staging_;                 // vertices with swizzled colours
   std::vector<uint8_t> pending_;                 // the held run's vertices
   std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out

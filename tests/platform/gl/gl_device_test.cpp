@@ -252,7 +252,8 @@ TEST_F(DeviceTest, HeldQuadsSendSharedCornersOnceWithoutChangingPixels) {
 }
 
 // A plain list of whole triangle pairs gets a zero-area triangle after it when sent by index; a
-// longer list after a shorter one still draws every triangle.
+// longer list after a shorter one still draws every triangle, and a shorter one after a longer
+// one draws none of the longer one's.
 TEST_F(DeviceTest, PlainListsOfEveryLengthDrawEveryTriangle) {
   std::vector<V> list;
   for (int n : {4, 1, 2, 3}) {
@@ -273,6 +274,8 @@ TEST_F(DeviceTest, PlainListsOfEveryLengthDrawEveryTriangle) {
       EXPECT_EQ(Pixel(4 * q, 3), 0xFF00FF00u) << n << " quads, quad " << q << ", first triangle";
       EXPECT_EQ(Pixel(4 * q + 3, 0), 0xFF00FF00u) << n << " quads, quad " << q << ", second triangle";
     }
+    // The stream buffers keep their storage from the longer list before: nothing of it is drawn.
+    for (int q = n; q < 4; ++q) EXPECT_EQ(Pixel(4 * q + 1, 1), 0xFF000000u) << n << " quads, stale quad " << q;
   }
 }
 
