@@ -197,6 +197,9 @@ class Graphics {
   // A renderer for which a new image cache is slow to make keeps one of that size waiting, for
   // the next CreateImageCache of that size; the others do nothing.
   virtual void KeepImageCacheReady(int32_t width, int32_t height) = 0;
+  // Waits until everything drawn so far is on its target (a renderer that draws at once has
+  // nothing to wait for).
+  virtual void FinishDrawing() = 0;
   virtual void SetFiltering(bool on) { filtering_ = on; }
   virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) = 0;
   virtual void OnDeviceLost();

@@ -94,6 +94,8 @@ class NullGraphics : public Graphics {
   std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height, int32_t bits) override;
   // Its caches cost nothing to make: none is kept.
   void KeepImageCacheReady(int32_t, int32_t) override {}
+  // It draws nothing: nothing is ever waiting.
+  void FinishDrawing() override {}
   // An image of that size; null for a size no renderer would make.
   std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) override;
   void DrawLetterboxBars() override {}

@@ -593,6 +593,8 @@ void GlGraphics::KeepImageCacheReady(int32_t width, int32_t height) {
   if (device_.IsAttached()) device_.KeepSpareRenderTarget(width, height);
 }
 
+void GlGraphics::FinishDrawing() { device_.Finish(); }
+
 std::unique_ptr<ImageCache> GlGraphics::CreateImageCache(int32_t width, int32_t height, int32_t bits) {
   auto cache = std::make_unique<GlImageCache>(link_);
   cache->Create(width, height, bits);

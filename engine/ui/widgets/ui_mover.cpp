@@ -342,6 +342,10 @@ void UIPartScale::PrepareCache(UIWidget* sample) {
     if (cache) DrawPicture(*cache, *sample);
   }
   g_graphics->KeepImageCacheReady(kPartScaleCacheSide, kPartScaleCacheSide);
+  // A software rasteriser still drawing what came before (the loading screens, the picture
+  // above) would set up fresh memory, page by page, for the next picture's drawing: with the
+  // queue empty it reuses what it has. The first popup's picture costs less than half.
+  g_graphics->FinishDrawing();
 }
 
 UIPartScale::UIPartScale(UIWidget* w, float delaySeconds, float duration, bool zoomIn,

@@ -202,7 +202,7 @@ class UIPartScale : public UIPartZoom {
   // next one made (a popup opening in the middle of a frame) does not create it then. With a
   // sample widget the cache also gets a first picture of it, thrown away: a software renderer
   // builds its drawing code for such a target on first use, which would otherwise fall in that
-  // frame too.
+  // frame too. Then the renderer finishes all it was given.
   static void PrepareCache(UIWidget* sample = nullptr);
 
  private:
