@@ -246,9 +246,14 @@ void VDACritter::FollowPath(float dt) {
     facing = kFacingUp;
   const bool same = nextTile_->x == tileX && nextTile_->y == tileY;
   const int32_t want = same ? kAnimIdle : kAnimWalk;
-  const std::string wantName = spritePrefix + GetAnimName(want);
-  if (animKind != want || (pendingSpriteName.empty() ? false : pendingSpriteName != wantName)) SetAnimation(want, false);
-  else if (want == kAnimWalk && pendingSpriteName.empty()) pendingSpriteName = wantName;
+  // Every walker asks every frame: the name is compared in its two parts, not built.
+  const std::string anim = GetAnimName(want);
+  const size_t prefix = spritePrefix.size();
+  const bool pendingIsWanted = pendingSpriteName.size() == prefix + anim.size() &&
+                               pendingSpriteName.compare(0, prefix, spritePrefix) == 0 &&
+                               pendingSpriteName.compare(prefix, std::string::npos, anim) == 0;
+  if (animKind != want || (!pendingSpriteName.empty() && !pendingIsWanted)) SetAnimation(want, false);
+  else if (want == kAnimWalk && pendingSpriteName.empty()) pendingSpriteName = spritePrefix + anim;
 }
 
 bool VDACritter::StepToNextNode() {

@@ -164,6 +164,25 @@ TEST_F(CritterTest, AnimationChangesWaitForTheCycleEnd) {
   EXPECT_EQ(w->pendingSpriteName, "");  // loaded at the cycle end
 }
 
+// A walker whose waiting animation is not the walk it now wants (it turned, or its looks
+// changed) asks again; one waiting for the right walk keeps it.
+TEST_F(CritterTest, AWaitingWalkOfTheWrongNameIsAskedForAgain) {
+  Paint({"=========="});
+  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
+  CycleWalker* w = owned.get();
+  island->AddCritter(std::move(owned));
+  w->spritePrefix = "probe_";
+  w->PlaceAt(8, 0);
+  ASSERT_TRUE(w->WalkTo(0, 0));
+  island->UpdateCritters(0.05f);
+  ASSERT_EQ(w->facing, kFacingLeft);
+  for (const char* waiting : {"probe_Walk_down", "other_Walk_left", "probe_Walk_lef", "probe_Walk_left"}) {
+    w->pendingSpriteName = waiting;
+    island->UpdateCritters(0.05f);
+    EXPECT_EQ(w->pendingSpriteName, "probe_Walk_left") << waiting;
+  }
+}
+
 TEST_F(CritterTest, MissingSpritesAreLoggedOnceAndNeverStopTheWalk) {
   Paint({"=========="});
   // A plain critter with the car's looks: it has no trip to end, so it stays on the island.
