@@ -252,8 +252,10 @@ void VDACritter::FollowPath(float dt) {
   const bool pendingIsWanted = pendingSpriteName.size() == prefix + anim.size() &&
                                pendingSpriteName.compare(0, prefix, spritePrefix) == 0 &&
                                pendingSpriteName.compare(prefix, std::string::npos, anim) == 0;
-  if (animKind != want || (!pendingSpriteName.empty() && !pendingIsWanted)) SetAnimation(want, false);
-  else if (want == kAnimWalk && pendingSpriteName.empty()) pendingSpriteName = spritePrefix + anim;
+  if (animKind != want || (!pendingSpriteName.empty() && !pendingIsWanted))
+    SetAnimation(want, false);
+  else if (want == kAnimWalk && pendingSpriteName.empty())
+    pendingSpriteName = spritePrefix + anim;
 }
 
 bool VDACritter::StepToNextNode() {
