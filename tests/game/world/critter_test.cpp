@@ -60,6 +60,16 @@ class CritterTest : public IslandTest {
     SetGold(100000);
   }
 
+  // A walker of that cycle on the island at (x, y).
+  CycleWalker* AddWalker(float cycle, int32_t x, int32_t y, const std::string& prefix = "") {
+    auto owned = std::make_unique<CycleWalker>(island.get(), cycle);
+    CycleWalker* w = owned.get();
+    island->AddCritter(std::move(owned));
+    if (!prefix.empty()) w->spritePrefix = prefix;
+    w->PlaceAt(x, y);
+    return w;
+  }
+
   VDACritterWorkcar* MakeCar() {
     std::unique_ptr<VDACritter> c = VDACritterData::Instance().CreateCritter(kCritterWorkcar, island.get());
     auto* car = dynamic_cast<VDACritterWorkcar*>(c.get());
@@ -122,10 +132,7 @@ TEST_F(CritterTest, TableRowsAreBroughtIntoRange) {
 
 TEST_F(CritterTest, WalkTakesOneCyclePerStep) {
   Paint({"==========", ".........."});
-  auto owned = std::make_unique<CycleWalker>(island.get(), 0.5f);
-  CycleWalker* w = owned.get();
-  island->AddCritter(std::move(owned));
-  w->PlaceAt(0, 0);
+  CycleWalker* w = AddWalker(0.5f, 0, 0);
   ASSERT_TRUE(w->WalkTo(5, 0));
   float t = 0.0f;
   float lastX = w->worldPos.x;
@@ -149,11 +156,7 @@ TEST_F(CritterTest, WalkTakesOneCyclePerStep) {
 
 TEST_F(CritterTest, AnimationChangesWaitForTheCycleEnd) {
   Paint({"=========="});
-  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
-  CycleWalker* w = owned.get();
-  island->AddCritter(std::move(owned));
-  w->spritePrefix = "probe_";
-  w->PlaceAt(2, 0);
+  CycleWalker* w = AddWalker(1.0f, 2, 0, "probe_");
   w->SetMode(kCritterInside);  // standing idle would ask for the idle cycle again
   island->UpdateCritters(0.1f);
   w->SetAnimation(kAnimWalk, false);
@@ -168,11 +171,7 @@ TEST_F(CritterTest, AnimationChangesWaitForTheCycleEnd) {
 // changed) asks again; one waiting for the right walk keeps it.
 TEST_F(CritterTest, AWaitingWalkOfTheWrongNameIsAskedForAgain) {
   Paint({"=========="});
-  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
-  CycleWalker* w = owned.get();
-  island->AddCritter(std::move(owned));
-  w->spritePrefix = "probe_";
-  w->PlaceAt(8, 0);
+  CycleWalker* w = AddWalker(1.0f, 8, 0, "probe_");
   ASSERT_TRUE(w->WalkTo(0, 0));
   island->UpdateCritters(0.05f);
   ASSERT_EQ(w->facing, kFacingLeft);
@@ -203,10 +202,7 @@ TEST_F(CritterTest, MissingSpritesAreLoggedOnceAndNeverStopTheWalk) {
 
 TEST_F(CritterTest, ScriptedMoves) {
   Paint({"=========="});
-  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
-  CycleWalker* w = owned.get();
-  island->AddCritter(std::move(owned));
-  w->PlaceAt(4, 0);
+  CycleWalker* w = AddWalker(1.0f, 4, 0);
   w->StartScriptedMove(kMoveGoIn, 4, 0, -1.0f);  // "go in" to its own tile does nothing
   EXPECT_EQ(w->moveKind, kMoveNone);
   w->StartScriptedMove(kMoveFadeOut, 4, 0, -1.0f);
@@ -225,10 +221,7 @@ TEST_F(CritterTest, ScriptedMoves) {
 
 TEST_F(CritterTest, MoveOrderWaitsForTheStepToEnd) {
   Paint({"==========", "=========="});
-  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
-  CycleWalker* w = owned.get();
-  island->AddCritter(std::move(owned));
-  w->PlaceAt(0, 0);
+  CycleWalker* w = AddWalker(1.0f, 0, 0);
   ASSERT_TRUE(w->WalkTo(8, 0));
   island->UpdateCritters(0.05f);
   island->UpdateCritters(0.5f);
@@ -391,10 +384,7 @@ TEST_F(CritterTest, EventCarWorksTheIncidentAndEndsItOnce) {
 
 TEST_F(CritterTest, InputSeesTheCritters) {
   Paint({"=========="});
-  auto owned = std::make_unique<CycleWalker>(island.get(), 1.0f);
-  CycleWalker* w = owned.get();
-  island->AddCritter(std::move(owned));
-  w->PlaceAt(4, 0);
+  CycleWalker* w = AddWalker(1.0f, 4, 0);
   IslandCritters* links = island->InputLinks().critters;
   ASSERT_NE(links, nullptr);
   EXPECT_TRUE(links->IsCritterNear(5, 0, 1));
