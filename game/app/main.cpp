@@ -464,8 +464,9 @@ int main() {
   // (neither XDG_DATA_HOME nor HOME) they fall back to the game folder.
   // The application stops what it started in order (Shutdown), also after a failed start; the
   // window and SDL go last.
-  // Exit codes: 1 after a run, 255 when no window with graphics could be made (the log tells a
-  // second copy of the game, which the window refuses, from a failed display).
+  // Exit codes: 0 after a run (a shell, a script or a desktop launcher reads anything else as a
+  // failure), 255 when no window with graphics could be made (the log tells a second copy of the
+  // game, which the window refuses, from a failed display).
   util::TraceStep("main entered");
   const std::string gameFolder = EnterGameFolder();
   VelandraHandler handler;
@@ -483,7 +484,7 @@ int main() {
       // After a failed Init (its message already shown) no frame may run: the window has no
       // graphics, which counts as no window.
       if (app.Init()) {
-        result = 1;
+        result = 0;
         while (app.Tick()) {
         }
         util::TraceStep("frame loop ended");

@@ -74,7 +74,6 @@ Report Run(const fs::path& root, int frames, bool topSpeed) {
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
                                        {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
-  // The game exits with 1 after a run that ended.
   if (pid < 0 || shell_test::Wait(pid) != shell_test::kRunEnded) return {};
   return ReadReport(root / "data/Tamblex/velandra.log");
 }

@@ -26,7 +26,7 @@ inline const char* kGame = VELANDRA_BINARY_DIR "/game/velandra";
 
 // The game's exit codes: after a run that ended, and when it made no window (a failed display,
 // or a second copy turned away: the log and the error output tell which).
-inline constexpr int kRunEnded = 1;
+inline constexpr int kRunEnded = 0;
 inline constexpr int kNoWindow = 255;
 
 // Starts the game in a base folder with its own app-data folder; its
