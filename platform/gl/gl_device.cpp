@@ -231,7 +231,6 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   g_fn.GenBuffers(2, buffers);
   vertexBuffer_ = buffers[0];
   indexBuffer_ = buffers[1];
-  vertexCapacity_ = indexCapacity_ = 0;
   pending_.clear();
   pendingCount_ = 0;
   const uint32_t white = 0xFFFFFFFFu;

@@ -230,10 +230,12 @@ class Device {
 
   void ApplyStages();
   void ApplyProjection(bool world);
-  // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
-  // points the arrays at it; the buffer gets fresh storage on each upload, so GL never waits for
-  // a draw still reading the previous contents.
+  // Writes bytes to the start of the stream buffer bound at target, whose storage (capacity bytes)
+  // grows when too small and is otherwise written over: the software rasteriser has read a draw's
+  // vertices and indices before the draw returns.
   void Upload(uint32_t target, size_t& capacity, size_t bytes, const void* data);
+  // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
+  // points the arrays at it.
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
   // Draws what StreamVertices sent; paired: indices that ShareCorners made in pairs.
   void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount, bool paired);
