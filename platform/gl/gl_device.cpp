@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -28,6 +29,12 @@ struct GlFunctions {
   PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
 };
 GlFunctions g_fn;
+
+// Where the stream buffers' contents start. With the driver's own thread (see
+// PrepareWindowAttributes), Mesa stages a write that starts past the buffer's first byte and goes
+// on at once, but makes a longer write to the very start wait until its thread has run every call
+// before it.
+constexpr size_t kStreamOffset = 64;
 
 // Triangle lists go in indexed pieces of at most 1,023 indices, the software rasteriser's own
 // pieces (it spends about twice as much time per vertex on much longer lists). In a piece of whole
@@ -122,6 +129,12 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }  // namespace
 
 void PrepareWindowAttributes(bool alphaChannel) {
+  // Mesa's drivers can take the GL calls off the calling thread and run them on one of their
+  // own: the game's thread then only records its draws, while the driver's share of a frame (for
+  // the software rasteriser, vertex and triangle set-up: half of the island's draw) runs beside
+  // it. Drivers read the option when they are loaded, that is with the first GL window; an
+  // explicit setting in the environment wins, and drivers other than Mesa's ignore it.
+  setenv("mesa_glthread", "true", 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -685,11 +698,11 @@ void SwizzleColours(uint8_t* base, int count, const VertexLayout& layout) {
 void Device::Upload(uint32_t target, size_t& capacity, size_t bytes, const void* data) {
   // The software rasteriser gives each new storage a fresh allocation, cleared page by page,
   // before the copy: storage that only grows makes an upload the copy alone.
-  if (bytes > capacity) {
-    capacity = std::max({bytes, capacity * 2, size_t{64} << 10});
+  if (bytes + kStreamOffset > capacity) {
+    capacity = std::max({bytes + kStreamOffset, capacity * 2, size_t{64} << 10});
     g_fn.BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   }
-  g_fn.BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  g_fn.BufferSubData(target, kStreamOffset, static_cast<GLsizeiptr>(bytes), data);
 }
 
 void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout) {
@@ -707,7 +720,9 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
   const bool same = arraysValid_ && SameLayout(arraysLayout_, layout) && arraysUnits_[0] == unitEnabled_[0] &&
                     arraysUnits_[1] == unitEnabled_[1];
   if (!same) {
-    const auto at = [](int offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
+    const auto at = [](int offset) {
+      return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset) + kStreamOffset);
+    };
     glVertexPointer(layout.positionComponents, GL_FLOAT, layout.stride, at(0));
     glEnableClientState(GL_COLOR_ARRAY);
     if (swizzle)
@@ -753,7 +768,7 @@ void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint
     Upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, static_cast<size_t>(indexCount) * 2, indices);
     const auto draw = [&](int start, int count) {
       glDrawElements(PrimitiveToGl(kind), count, GL_UNSIGNED_SHORT,
-                     reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+                     reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t) + kStreamOffset));
       ++drawCalls;
     };
     if (kind != Primitive::Triangles) {

@@ -95,7 +95,9 @@ struct DeviceInfo {
 // buffered, 8 bits a colour, no depth or stencil buffer): GL takes them from the window, not from
 // the context, so they must be set before the window is made. The game's window has no alpha
 // channel: on a composited desktop, wherever blending left alpha below one the desktop would show
-// through. Test windows keep one, to read alpha back.
+// through. Test windows keep one, to read alpha back. Also asks Mesa's drivers, which read their
+// options when they are loaded, to run GL calls on a thread of their own: call it before anything
+// loads the GL library.
 void PrepareWindowAttributes(bool alphaChannel);
 
 class Device {
@@ -230,9 +232,10 @@ class Device {
 
   void ApplyStages();
   void ApplyProjection(bool world);
-  // Writes bytes to the start of the stream buffer bound at target, whose storage (capacity bytes)
-  // grows when too small and is otherwise written over: the software rasteriser has read a draw's
-  // vertices and indices before the draw returns.
+  // Writes bytes to the stream buffer bound at target, from kStreamOffset on; its storage
+  // (capacity bytes) grows when too small and is otherwise written over: GL keeps draws already
+  // made from seeing the new bytes, and the software rasteriser has read a draw's vertices and
+  // indices before it goes on.
   void Upload(uint32_t target, size_t& capacity, size_t bytes, const void* data);
   // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
   // points the arrays at it.

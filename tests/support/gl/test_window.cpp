@@ -17,10 +17,11 @@ bool TestWindow::Open(int width, int height, std::string& error) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
   }
+  // Before the driver loads: it reads its options then.
+  platform::gl::PrepareWindowAttributes(true);
   // One extra reference keeps the GL driver loaded after the window goes (see Close).
   static const bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
   (void)driverPinned;
-  platform::gl::PrepareWindowAttributes(true);
   window_ = SDL_CreateWindow("velandra-test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window_) {
