@@ -120,6 +120,10 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["island_draw_calls"] = total("IslandDrawCalls") / islandFrames;
   state.counters["island_draw_calls_peak"] = column("IslandDrawCalls", kPeak);
   state.counters["frame_draw_calls_peak"] = column("DrawCalls", kPeak);
+  // The whole frame's drawing (island, HUD and the swap), over every frame: the main thread's
+  // share of it, and how long a frame's drawing took, the driver's other threads included.
+  state.counters["frame_render_ms"] = column("Render", kPerFrame);
+  state.counters["frame_render_cpu_median_ms"] = column("Render", kCpuMedian);
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
 // second argument: 1 plays the island at its top speed.
