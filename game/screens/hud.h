@@ -405,6 +405,13 @@ class VDAUI {
   std::array<OptionRecord, kOptionCount> options_{};
   std::array<ui::WidgetHandle, kPortraitCount> portraitSlots_{};
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
+  // What each slot shows now: the island sets every slot again for each tourist that lands, and
+  // mostly the same tourists are in the slots.
+  struct PortraitShown {
+    bool set = false;
+    std::string name, image, clickScript;
+  };
+  std::array<PortraitShown, kPortraitCount> portraitShown_{};
   ui::WidgetHandle timeWidget_;
   void MakeTimeWidget();
 

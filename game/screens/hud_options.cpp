@@ -87,6 +87,7 @@ void VDAUI::BindPortraits(ui::UIWidget* screen) {
     portraitSlots_[static_cast<size_t>(i)] = BindPart(screen, Numbered("Slot_%d", i + 1), -1);
     portraits_[static_cast<size_t>(i)] = BindPart(screen, Numbered("Portrait_%d", i + 1), -1);
     if (ui::UIWidget* slot = ui::ResolveWidget(portraitSlots_[static_cast<size_t>(i)])) slot->SetIsVisible(false);
+    portraitShown_[static_cast<size_t>(i)] = PortraitShown{};
   }
 }
 
@@ -231,13 +232,18 @@ void VDAUI::SetPortraitSlot(int32_t index, const std::string& name, const std::s
   if (index < 0 || index >= kPortraitCount) return;
   ui::UIWidget* slot = ui::ResolveWidget(portraitSlots_[static_cast<size_t>(index)]);
   if (!slot) return;
+  PortraitShown& shown = portraitShown_[static_cast<size_t>(index)];
   if (name.empty()) {
     slot->SetIsVisible(false);
+    shown = PortraitShown{true, {}, {}, {}};
     return;
   }
   slot->SetIsVisible(true);
+  // The same tourist again: the image is not looked up again.
+  if (shown.set && shown.name == name && shown.image == image && shown.clickScript == clickScript) return;
   if (ui::UIWidget* portrait = ui::ResolveWidget(portraits_[static_cast<size_t>(index)])) {
     portrait->SetSkinImage(0, image);
     portrait->SetEventScript(kReleaseEvent, clickScript);
+    shown = PortraitShown{true, name, image, clickScript};
   }
 }

@@ -253,6 +253,18 @@ TEST_F(HudOptionsTest, PortraitSlotsShowHideAndQuoteTheTouristName) {
   EXPECT_EQ(screen->GetWidgetByName("Portrait_1")->GetEventScript(14), "FindCritter(\"Ann');os.exit('\",true,17)");
   hud->SetPortraitSlot(0, "", "portrait_ann", script);
   EXPECT_FALSE(screen->GetWidgetByName("Slot_1")->GetIsVisible()) << "an empty name hides even with an image";
+  // Shown again, given another tourist and then the first again: the slot shows the last one.
+  const ui::UIWidget* portrait = screen->GetWidgetByName("Portrait_1");
+  hud->SetPortraitSlot(0, "Ann');os.exit('", "portrait_ann", script);
+  EXPECT_TRUE(screen->GetWidgetByName("Slot_1")->GetIsVisible());
+  hud->SetPortraitSlot(0, "Bo", "portrait_bo", VDAUI::FindCritterScript("Bo", 2));
+  EXPECT_EQ(portrait->images[0].fileName, "portrait_bo");
+  EXPECT_EQ(portrait->GetEventScript(14), "FindCritter(\"Bo\",true,2)");
+  hud->SetPortraitSlot(0, "Bo", "portrait_bo", VDAUI::FindCritterScript("Bo", 5));
+  EXPECT_EQ(portrait->GetEventScript(14), "FindCritter(\"Bo\",true,5)") << "another tourist of the same kind";
+  hud->SetPortraitSlot(0, "Ann');os.exit('", "portrait_ann", script);
+  EXPECT_EQ(portrait->images[0].fileName, "portrait_ann");
+  EXPECT_EQ(portrait->GetEventScript(14), "FindCritter(\"Ann');os.exit('\",true,17)");
   // Slot 3 has no portrait, slot 4 nothing at all: both are skipped quietly.
   hud->SetPortraitSlot(2, "Bo", "portrait_bo", VDAUI::FindCritterScript("Bo", 2));
   EXPECT_TRUE(screen->GetWidgetByName("Slot_3")->GetIsVisible());
