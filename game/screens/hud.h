@@ -405,11 +405,11 @@ class VDAUI {
   std::array<OptionRecord, kOptionCount> options_{};
   std::array<ui::WidgetHandle, kPortraitCount> portraitSlots_{};
   std::array<ui::WidgetHandle, kPortraitCount> portraits_{};
-  // What each slot shows now: the island sets every slot again for each tourist that lands, and
-  // mostly the same tourists are in the slots.
+  // What each slot's portrait was last given (none after binding or hiding): the island sets
+  // every slot again for each tourist that lands, and mostly the same tourists are in the slots.
   struct PortraitShown {
     bool set = false;
-    std::string name, image, clickScript;
+    std::string image, clickScript;
   };
   std::array<PortraitShown, kPortraitCount> portraitShown_{};
   ui::WidgetHandle timeWidget_;

@@ -235,15 +235,15 @@ void VDAUI::SetPortraitSlot(int32_t index, const std::string& name, const std::s
   PortraitShown& shown = portraitShown_[static_cast<size_t>(index)];
   if (name.empty()) {
     slot->SetIsVisible(false);
-    shown = PortraitShown{true, {}, {}, {}};
+    shown = PortraitShown{};
     return;
   }
   slot->SetIsVisible(true);
   // The same tourist again: the image is not looked up again.
-  if (shown.set && shown.name == name && shown.image == image && shown.clickScript == clickScript) return;
+  if (shown.set && shown.image == image && shown.clickScript == clickScript) return;
   if (ui::UIWidget* portrait = ui::ResolveWidget(portraits_[static_cast<size_t>(index)])) {
     portrait->SetSkinImage(0, image);
     portrait->SetEventScript(kReleaseEvent, clickScript);
-    shown = PortraitShown{true, name, image, clickScript};
+    shown = PortraitShown{true, image, clickScript};
   }
 }
