@@ -412,6 +412,12 @@ Strings = {
 	TOOLTIP_BUTTON_CONSULTANT = "Consultants",
 	TOOLTIP_BUTTON_JUNGLE = "Plant jungle",
 	TOOLTIP_BUTTON_PLANTS = "Plants",
+	-- The field tools' panel and a workshop's field work.
+	FIELD_TILL = "Till land",
+	FIELD_PLANT_APPLE = "Plant apples",
+	FIELD_UPROOT = "Uproot",
+	FIELD_HARVEST = "Harvest",
+	FIELD_CHOP = "Fell jungle",
 	TOOLTIP_ICON_INFO_ECO = "Effect on the island's air",
 	TOOLTIP_ICON_INFO_OCCUPANCY = "Guests it can hold",
 	TOOLTIP_ICON_INFO_FUN = "Fun it gives",

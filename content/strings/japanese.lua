@@ -393,6 +393,12 @@ Strings = {
 	TOOLTIP_BUTTON_CONSULTANT = "コンサルタント",
 	TOOLTIP_BUTTON_JUNGLE = "ジャングルを植える",
 	TOOLTIP_BUTTON_PLANTS = "植物",
+	-- The field tools' panel and a workshop's field work.
+	FIELD_TILL = "土地を耕す",
+	FIELD_PLANT_APPLE = "リンゴを植える",
+	FIELD_UPROOT = "抜き取る",
+	FIELD_HARVEST = "収穫",
+	FIELD_CHOP = "木を切る",
 	TOOLTIP_ICON_INFO_ECO = "島の空気への影響",
 	TOOLTIP_ICON_INFO_OCCUPANCY = "収容できる客の数",
 	TOOLTIP_ICON_INFO_FUN = "楽しさ",

@@ -553,7 +553,7 @@ void Overlay(Canvas& c, uint32_t colour, Inside inside) {
     }
 }
 
-enum ToolGlyph { kGlyphRoad, kGlyphDemolish, kGlyphConsultants, kGlyphGoals };
+enum ToolGlyph { kGlyphRoad, kGlyphDemolish, kGlyphConsultants, kGlyphGoals, kGlyphPlants, kGlyphJungle };
 
 // A HUD tool button: the plate of its look with the picture of what the tool does.
 Canvas ToolButton(int side, ToolGlyph glyph, uint32_t top, uint32_t bottom, uint32_t rim) {
@@ -585,6 +585,23 @@ Canvas ToolButton(int side, ToolGlyph glyph, uint32_t top, uint32_t bottom, uint
         Overlay(c, Argb(255, 70, 160, 80), [y0](float u, float v) { return u > 0.29f && u < 0.39f && v > y0 && v < y0 + 0.1f; });
         Overlay(c, ink, [y0](float u, float v) { return u > 0.45f && u < 0.71f && v > y0 + 0.035f && v < y0 + 0.065f; });
       }
+      break;
+    case kGlyphPlants:  // a sprout on a furrowed field
+      for (int row = 0; row < 2; ++row) {
+        const float y0 = 0.66f + 0.1f * row;
+        Overlay(c, Argb(255, 130, 90, 50), [y0](float u, float v) { return u > 0.16f && u < 0.84f && v > y0 && v < y0 + 0.06f; });
+      }
+      Overlay(c, Argb(255, 60, 140, 50), [](float u, float v) { return std::fabs(u - 0.5f) < 0.035f && v > 0.34f && v < 0.68f; });
+      Overlay(c, Argb(255, 80, 170, 60), [](float u, float v) {
+        return Blob(u, v, 0.36f, 0.38f, 0.14f, 0.08f) > 0.0f || Blob(u, v, 0.64f, 0.3f, 0.14f, 0.08f) > 0.0f;
+      });
+      break;
+    case kGlyphJungle:  // a clump of trees
+      Overlay(c, Argb(255, 110, 75, 40), [](float u, float v) { return std::fabs(u - 0.5f) < 0.05f && v > 0.55f && v < 0.86f; });
+      Overlay(c, Argb(255, 40, 120, 50), [](float u, float v) {
+        return std::hypot(u - 0.5f, v - 0.36f) < 0.2f || std::hypot(u - 0.3f, v - 0.52f) < 0.15f ||
+               std::hypot(u - 0.7f, v - 0.52f) < 0.15f;
+      });
       break;
   }
   return c;
@@ -954,9 +971,11 @@ int main(int argc, char** argv) {
   const uint32_t optionTops[3] = {Argb(255, 250, 240, 210), Argb(255, 255, 250, 230), Argb(255, 220, 200, 160)};
   for (int i = 0; i < 3; ++i)
     ok &= Save(out, std::string("ui_img/btn_option_") + speedStates[i] + ".png", Plate(64, 64, 10.0f, optionTops[i], sand, rim));
-  // The HUD's tool buttons in the build options' three looks: road, demolition, consultants, goals.
-  const std::pair<const char*, ToolGlyph> tools[4] = {
-      {"road", kGlyphRoad}, {"demolish", kGlyphDemolish}, {"consultants", kGlyphConsultants}, {"goals", kGlyphGoals}};
+  // The HUD's tool buttons in the build options' three looks: road, demolition, consultants, goals,
+  // the field tools and the jungle.
+  const std::pair<const char*, ToolGlyph> tools[6] = {
+      {"road", kGlyphRoad},   {"demolish", kGlyphDemolish}, {"consultants", kGlyphConsultants},
+      {"goals", kGlyphGoals}, {"plants", kGlyphPlants},     {"jungle", kGlyphJungle}};
   for (const auto& [tool, glyph] : tools)
     for (int i = 0; i < 3; ++i)
       ok &= Save(out, std::string("ui_img/btn_") + tool + "_" + speedStates[i] + ".png",

@@ -35,7 +35,8 @@ Buildings =
 	  MaxWorkers = 1 },
 	{ Name = "Bridge", Desc = "BRIDGE", Type = "bridge", WalkOn = true, BuildOnWater = true, BuildRes1 = "Gold",
 	  BuildCount1 = 40, BuildTime = 6, MaxWorkers = 2 },
-	{ Name = "Jungle1", Desc = "JUNGLE", Type = "jungle", BuildTime = 30, MaxWorkers = 1 },
+	-- The HUD's jungle tool plants this one for its price; the island also regrows it by itself.
+	{ Name = "Jungle1", Desc = "JUNGLE", Type = "jungle", BuildRes1 = "Gold", BuildCount1 = 20, BuildTime = 30, MaxWorkers = 1 },
 	-- The level editor's J key places this clump of jungle trees.
 	{ Name = "Trees2x2_1", Desc = "JUNGLE", Type = "jungle", BuildTime = 30, MaxWorkers = 1 },
 	{ Name = "JungleGoal", Desc = "JUNGLE", Type = "jungoal", DemolishCost = -1 },

@@ -73,10 +73,57 @@ local function TipAt(tip, widgetName)
   if widget and widget:GetIsVisible() and GetHelp then GetHelp():TriggerHelpWidget(tip, widget, 0.5) end
 end
 
+-- The buildings whose workers bring in the harvest and fell grown jungle.
+local FIELD_WORKERS = { Workshop = true }
+
 -- A clicked building: its panel is the HUD's own. A building the player can upgrade explains its
--- upgrade button the first time one is offered.
+-- upgrade button the first time one is offered; a workshop offers its builders' field work.
 function ShowBuildingInfo(name)
+  local workers = FIELD_WORKERS[tostring(name)] == true
+  for _, button in ipairs({ 'harvest_btn', 'chop_btn' }) do
+    local widget = GameScreenWidget(button)
+    if widget then widget:SetIsVisible(workers) end
+  end
   TipAt('TIP_UPGRADE_BUILDING', 'upgrade_btn')
+end
+
+-- The HUD's Plants button opens the field tools over it, and closes them again.
+function TogglePlantsPanel()
+  local panel = Panel('plants_tools', 'ui/plants.ui')
+  if not panel then return end
+  if panel:GetIsVisible() then
+    HidePlantsPanel()
+    return
+  end
+  panel:SetIsVisible(true)
+  local ui = GetUIMan()
+  if ui then ui:PushPanelToFront(panel) end
+  local game = GetGame()
+  if game then game:AddVisiblePanel('plants_tools', 'HidePlantsPanel()', false) end
+end
+
+function HidePlantsPanel()
+  local panel = Panel('plants_tools')
+  if panel and panel:GetIsVisible() then panel:SetIsVisible(false) end
+  local game = GetGame()
+  if game then game:RemoveVisiblePanel('plants_tools') end
+end
+
+-- The field tools: tilling, planting a crop (the resource's name), uprooting; and the selected
+-- workshop's harvest and felling, which act for as long as it stays selected.
+local FIELD_TOOLS = {
+  till = function(glade) glade:StartTilling() end,
+  uproot = function(glade) glade:SetUprootBrush() end,
+  harvest = function(glade) glade:SetHarvestBrush() end,
+  chop = function(glade) glade:SetChopWoodBrush() end,
+}
+
+function StartFieldTool(tool)
+  local glade = GetGlade and GetGlade()
+  if not glade then return end
+  HidePlantsPanel()
+  local start = FIELD_TOOLS[tostring(tool)]
+  if start then start(glade) else glade:Plant(tostring(tool)) end
 end
 
 -- The selected building is being demolished: the first time, its progress line explains demolition.

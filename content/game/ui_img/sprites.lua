@@ -54,7 +54,8 @@ Sprites = {
   { Name = "btn_option_over", ImageFile = "ui_img/btn_option_over.png", SpriteC = 1 },
   { Name = "btn_option_down", ImageFile = "ui_img/btn_option_down.png", SpriteC = 1 },
   { Name = "btn_option_unavailable", ImageFile = "ui_img/btn_option_unavailable.png", SpriteC = 1 },
-  -- The HUD's tool buttons in the same three looks: road, demolition, consultants, goal list.
+  -- The HUD's tool buttons in the same three looks: road, demolition, consultants, goal list, the
+  -- field tools and the jungle.
   { Name = "btn_road_up", ImageFile = "ui_img/btn_road_up.png", SpriteC = 1 },
   { Name = "btn_road_over", ImageFile = "ui_img/btn_road_over.png", SpriteC = 1 },
   { Name = "btn_road_down", ImageFile = "ui_img/btn_road_down.png", SpriteC = 1 },
@@ -67,6 +68,12 @@ Sprites = {
   { Name = "btn_goals_up", ImageFile = "ui_img/btn_goals_up.png", SpriteC = 1 },
   { Name = "btn_goals_over", ImageFile = "ui_img/btn_goals_over.png", SpriteC = 1 },
   { Name = "btn_goals_down", ImageFile = "ui_img/btn_goals_down.png", SpriteC = 1 },
+  { Name = "btn_plants_up", ImageFile = "ui_img/btn_plants_up.png", SpriteC = 1 },
+  { Name = "btn_plants_over", ImageFile = "ui_img/btn_plants_over.png", SpriteC = 1 },
+  { Name = "btn_plants_down", ImageFile = "ui_img/btn_plants_down.png", SpriteC = 1 },
+  { Name = "btn_jungle_up", ImageFile = "ui_img/btn_jungle_up.png", SpriteC = 1 },
+  { Name = "btn_jungle_over", ImageFile = "ui_img/btn_jungle_over.png", SpriteC = 1 },
+  { Name = "btn_jungle_down", ImageFile = "ui_img/btn_jungle_down.png", SpriteC = 1 },
   { Name = "icon_cabin", ImageFile = "ui_img/icon_cabin.png", SpriteC = 1 },
   { Name = "icon_cabin_bp", ImageFile = "ui_img/icon_cabin_bp.png", SpriteC = 1 },
   { Name = "icon_cabin_bw", ImageFile = "ui_img/icon_cabin_bw.png", SpriteC = 1 },
