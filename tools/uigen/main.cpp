@@ -941,11 +941,11 @@ int main(int argc, char** argv) {
       uint32_t top, bottom;
     };
     const Good goods[] = {{"gold", 32, 32, 16.0f, Argb(255, 255, 220, 80), Argb(255, 220, 170, 40)},
-                          {"wood", 32, 16, 6.0f, Argb(255, 170, 120, 70), Argb(255, 120, 80, 45)},
+                          {"wood", 32, 32, 6.0f, Argb(255, 170, 120, 70), Argb(255, 120, 80, 45)},
                           {"apple", 32, 32, 15.0f, Argb(255, 230, 70, 60), Argb(255, 170, 30, 30)},
-                          {"sugar", 32, 24, 10.0f, Argb(255, 255, 255, 255), Argb(255, 225, 225, 235)},
-                          {"flour", 32, 24, 10.0f, Argb(255, 245, 235, 210), Argb(255, 215, 200, 170)},
-                          {"apple_pie", 32, 20, 9.0f, Argb(255, 230, 180, 100), Argb(255, 190, 130, 60)}};
+                          {"sugar", 32, 32, 12.0f, Argb(255, 255, 255, 255), Argb(255, 225, 225, 235)},
+                          {"flour", 32, 32, 12.0f, Argb(255, 245, 235, 210), Argb(255, 215, 200, 170)},
+                          {"apple_pie", 32, 32, 10.0f, Argb(255, 230, 180, 100), Argb(255, 190, 130, 60)}};
     for (const Good& g : goods)
       ok &= Save(out, std::string("ui_img/icon_") + g.name + ".png", Plate(g.w, g.h, g.radius, g.top, g.bottom, rim));
   }
