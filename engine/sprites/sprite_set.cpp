@@ -111,6 +111,11 @@ SpriteSet& SpriteSet::Get() {
 
 SpriteInstance* SpriteSet::GetSprite(std::string_view name) const { return sprites_.Find(KeepNameEnd(name)); }
 
+void SpriteSet::ReportMissing(std::string_view name) {
+  if (!reportedMissing_.insert(num::HashString(KeepNameEnd(name), true)).second) return;
+  LOG_WARNING("No sprite is named " << name);
+}
+
 SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string& imageFile, int32_t spriteC,
                                      float secondsPerFrame, bool flipU, bool flipV, float clipX, float clipY,
                                      bool force) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/base/math/math_vector.h"
 #include "engine/core/base/named_set/named_set.h"
@@ -71,13 +72,21 @@ class SpriteSet {
   // A new sprite with its image loaded; null when the name is taken or the image is missing.
   SpriteInstance* AddSprite(const std::string& name, const std::string& imageFile, int32_t spriteC,
                             float secondsPerFrame, bool flipU, bool flipV, float clipX, float clipY, bool force);
+  // The sprite of that name or null, without a word: also the probe for a name that may be absent.
   SpriteInstance* GetSprite(std::string_view name) const;
+  // Logs a warning that no sprite has that name, the first time each name (in any letter case)
+  // is reported: an image asked for every frame is named in the log once.
+  void ReportMissing(std::string_view name);
   size_t Count() const { return sprites_.Count(); }
-  // Deletes every sprite (shutdown and tests).
-  void Clear() { sprites_.Clear(); }
+  // Deletes every sprite (shutdown and tests) and forgets the names reported missing.
+  void Clear() {
+    sprites_.Clear();
+    reportedMissing_.clear();
+  }
 
  private:
   num::NamedSet<SpriteInstance> sprites_{true, true};
+  std::unordered_set<uint32_t> reportedMissing_;
 };
 
 }  // namespace ui

@@ -69,6 +69,7 @@ void UISprite::LoadImage(const std::string& name) {
   }
   spriteInstance_ = nullptr;
   if (!HasFileExtension(name)) {
+    SpriteSet::Get().ReportMissing(name);
     fileName = name;
     return;
   }
@@ -99,9 +100,9 @@ bool UISprite::Create(const std::string& name, const math::Vec2& uvMinIn, const 
   Animate(0.0f);
   if (hadMask) CreateMask();
   if (GetImage()) return true;
-  // A file name that failed has been logged by LoadImage; the other ways to end up empty
-  // (no such sprite, a sprite whose image is gone) are logged here.
-  if (!HasFileExtension(name) || spriteInstance_) LOG_ERROR("Unable to load image " << name << " into the UI sprite");
+  // A file name that failed and a name no sprite has were reported by LoadImage; a sprite whose
+  // image is gone is reported here.
+  if (spriteInstance_) LOG_ERROR("Unable to load image " << name << " into the UI sprite");
   return false;
 }
 

@@ -48,7 +48,13 @@ class VDABuilding : public VDAObject {
   void OnClick() override;
   void OnSelect() override;
   bool IsFlat() const override { return walkOn; }
-  std::string GetLabelKey() const override { return tooltipKey; }
+  // While work goes on the label names the work, else the building.
+  std::string GetLabelKey() const override {
+    if (upgrading) return GetUpgradeText();
+    if (demolishing) return GetDemolitionText();
+    if (constructing || removed) return GetConstructionText();
+    return tooltipKey;
+  }
 
   // Traits the kinds answer for themselves.
   virtual bool IsLookupTarget() const { return true; }
@@ -68,6 +74,10 @@ class VDABuilding : public VDAObject {
   virtual int32_t GetProgressBarMode() const { return 3; }
   virtual bool UsesPixelHitTest() const { return true; }
   virtual std::string GetEffectFile() const { return "effects/building.p2d"; }
+  // Text keys of the work in progress, shown in place of the building's name while it lasts.
+  virtual std::string GetConstructionText() const { return "CONSTRUCTION_IN_PROGRESS"; }
+  virtual std::string GetUpgradeText() const { return "UPGRADING_IN_PROGRESS"; }
+  virtual std::string GetDemolitionText() const { return "DEMOLITION_IN_PROGRESS"; }
   virtual bool CanStaff(const VDABuilding& other) const;
   // The class name, for tables and logs.
   virtual const char* KindName() const { return "VDABuilding"; }

@@ -267,6 +267,8 @@ class VDABuildingJungle : public VDABuildingRemovable {
   bool HasRandomVariants() const override { return true; }
   int32_t GetProgressBarMode() const override { return 1; }
   std::string GetEffectFile() const override { return "effects/building_jungle.p2d"; }
+  // Nobody builds vegetation: it grows.
+  std::string GetConstructionText() const override { return "GROWING_TXT"; }
   // Vegetation comes and goes by itself: no notice for either.
   void OnBuilt() override {}
   void OnDestroyed() override {}

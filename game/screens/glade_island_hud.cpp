@@ -82,9 +82,9 @@ bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
   const VDABuildingData& data = GetBuildingData();
   out.name = b->upgrading && !b->upgradeSource.empty() ? data.GetDesc(b->upgradeSource) : b->descKey;
   out.typeName = b->TypeName();
-  out.progressText = b->upgrading      ? "UPGRADE_IN_PROGRESS"
-                     : b->demolishing  ? "DEMOLITION_IN_PROGRESS"
-                                       : "CONSTRUCTION_IN_PROGRESS";
+  out.progressText = b->upgrading     ? b->GetUpgradeText()
+                     : b->demolishing ? b->GetDemolitionText()
+                                      : b->GetConstructionText();
   out.lodging = b->IsLodging();
   out.attractor = b->IsAttractor();
   out.stall = b->type == kBuildingStall;

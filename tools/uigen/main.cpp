@@ -816,6 +816,24 @@ int main(int argc, char** argv) {
   ok &= Save(out, "img/island/tilledground.png", TileMark(Argb(255, 130, 90, 50), Argb(255, 100, 66, 36)));
   ok &= Save(out, "img/island/untilledground.png", TileMark(Argb(160, 150, 110, 70), Argb(200, 110, 80, 50)));
   ok &= Save(out, "img/island/Icon_Action_Uproot.png", Plate(32, 32, 16.0f, Argb(255, 200, 80, 60), Argb(255, 150, 50, 40), rim));
+  {
+    // What a building's slot shows while it is being built (a hammer's head and handle) and torn
+    // down (a cross).
+    Canvas build = Plate(32, 32, 16.0f, Argb(255, 250, 200, 60), Argb(255, 220, 150, 30), rim);
+    Overlay(build, Argb(255, 90, 60, 35),
+            [](float u, float v) { return std::fabs(u - v) < 0.08f && u > 0.22f && u < 0.7f; });
+    Overlay(build, Argb(255, 70, 70, 80), [](float u, float v) {
+      const float along = (u + v) * 0.7071f - 0.9f, across = (u - v) * 0.7071f + 0.13f;
+      return std::fabs(along) < 0.2f && std::fabs(across) < 0.08f;
+    });
+    ok &= Save(out, "img/island/Icon_Action_Build.png", build);
+    Canvas destroy = Plate(32, 32, 16.0f, Argb(255, 220, 70, 55), Argb(255, 170, 40, 30), rim);
+    Overlay(destroy, Argb(255, 255, 250, 240), [](float u, float v) {
+      const bool inBox = u > 0.25f && u < 0.75f && v > 0.25f && v < 0.75f;
+      return inBox && (std::fabs(u - v) < 0.09f || std::fabs(u + v - 1.0f) < 0.09f);
+    });
+    ok &= Save(out, "img/island/Icon_Action_Destroy.png", destroy);
+  }
   ok &= Save(out, "img/island/ground_border_left.png", Solid(8, 32, Argb(255, 200, 176, 120)));
   ok &= Save(out, "img/island/ground_border_right.png", Solid(8, 32, Argb(255, 200, 176, 120)));
   ok &= Save(out, "img/island/TilledGround_single.png", TileMark(Argb(255, 120, 84, 46), Argb(255, 90, 60, 30)));
@@ -918,6 +936,38 @@ int main(int argc, char** argv) {
     ok &= Save(out, "ui_img/consultant_" + n + ".png", Portrait(64, sand, shirts[i], skin, hair[i]));
     ok &= Save(out, "ui_img/consultant_icon_" + n + ".png", Portrait(32, sea, shirts[i], skin, hair[i]));
   }
+  // An unhappy guest's face, for the notice that the island has more guests than beds.
+  {
+    Canvas face = Plate(32, 32, 16.0f, skin, skin, rim);
+    const uint32_t ink = Argb(255, 60, 40, 30);
+    Overlay(face, ink, [](float u, float v) {
+      return std::hypot(u - 0.35f, v - 0.4f) < 0.07f || std::hypot(u - 0.65f, v - 0.4f) < 0.07f;
+    });
+    Overlay(face, ink, [](float u, float v) {
+      const float r = std::hypot(u - 0.5f, v - 0.92f);
+      return r > 0.24f && r < 0.31f && v < 0.76f;
+    });
+    ok &= Save(out, "ui_img/Customer_Mood_Unhappy.png", face);
+  }
+  // The goods' icons: a coin, a log, an apple, a heap of sugar and of flour, and a pie.
+  {
+    struct Good {
+      const char* name;
+      int w, h;
+      float radius;
+      uint32_t top, bottom;
+    };
+    const Good goods[] = {{"gold", 32, 32, 16.0f, Argb(255, 255, 220, 80), Argb(255, 220, 170, 40)},
+                          {"wood", 32, 32, 6.0f, Argb(255, 170, 120, 70), Argb(255, 120, 80, 45)},
+                          {"apple", 32, 32, 15.0f, Argb(255, 230, 70, 60), Argb(255, 170, 30, 30)},
+                          {"sugar", 32, 32, 12.0f, Argb(255, 255, 255, 255), Argb(255, 225, 225, 235)},
+                          {"flour", 32, 32, 12.0f, Argb(255, 245, 235, 210), Argb(255, 215, 200, 170)},
+                          {"apple_pie", 32, 32, 10.0f, Argb(255, 230, 180, 100), Argb(255, 190, 130, 60)}};
+    for (const Good& g : goods)
+      ok &= Save(out, std::string("ui_img/icon_") + g.name + ".png", Plate(g.w, g.h, g.radius, g.top, g.bottom, rim));
+  }
+  // The interface's own pointer, for a game that draws its cursor itself.
+  ok &= Save(out, "Cursor.png", TutorialArrow(32, 0, 0, Argb(255, 255, 255, 255), Argb(255, 30, 30, 30)));
   // The sample trophies: a star of its own colour each.
   for (int i = 0; i < 9; ++i) {
     const int shade = 40 + 20 * i;

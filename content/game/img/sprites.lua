@@ -138,6 +138,8 @@ Sprites = {
   { Name = "tilledground", ImageFile = "img/island/tilledground.png", SpriteC = 1 },
   { Name = "untilledground", ImageFile = "img/island/untilledground.png", SpriteC = 1 },
   { Name = "Icon_Action_Uproot", ImageFile = "img/island/Icon_Action_Uproot.png", SpriteC = 1 },
+  { Name = "Icon_Action_Build", ImageFile = "img/island/Icon_Action_Build.png", SpriteC = 1 },
+  { Name = "Icon_Action_Destroy", ImageFile = "img/island/Icon_Action_Destroy.png", SpriteC = 1 },
   { Name = "ground_border_left", ImageFile = "img/island/ground_border_left.png", SpriteC = 1 },
   { Name = "ground_border_right", ImageFile = "img/island/ground_border_right.png", SpriteC = 1 },
   { Name = "TilledGround_single", ImageFile = "img/island/TilledGround_single.png", SpriteC = 1 },

@@ -21,6 +21,14 @@ Sprites = {
   { Name = "btn_fourtimes_down", ImageFile = "ui_img/btn_fourtimes_down.png", SpriteC = 1 },
   { Name = "dial_face", ImageFile = "ui_img/dial_face.png", SpriteC = 1 },
   { Name = "notice_bg", ImageFile = "ui_img/notice_bg.png", SpriteC = 1 },
+  { Name = "Customer_Mood_Unhappy", ImageFile = "ui_img/Customer_Mood_Unhappy.png", SpriteC = 1 },
+  -- The goods' icons.
+  { Name = "icon_gold", ImageFile = "ui_img/icon_gold.png", SpriteC = 1 },
+  { Name = "icon_wood", ImageFile = "ui_img/icon_wood.png", SpriteC = 1 },
+  { Name = "icon_apple", ImageFile = "ui_img/icon_apple.png", SpriteC = 1 },
+  { Name = "icon_sugar", ImageFile = "ui_img/icon_sugar.png", SpriteC = 1 },
+  { Name = "icon_flour", ImageFile = "ui_img/icon_flour.png", SpriteC = 1 },
+  { Name = "icon_apple_pie", ImageFile = "ui_img/icon_apple_pie.png", SpriteC = 1 },
   -- The face in a portrait slot of a tourist one can find, the advisor popup's close mark.
   { Name = "portrait_tourist", ImageFile = "ui_img/portrait_tourist.png", SpriteC = 1 },
   { Name = "close_mark", ImageFile = "ui_img/close_mark.png", SpriteC = 1 },

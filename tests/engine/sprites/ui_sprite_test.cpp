@@ -27,11 +27,23 @@ TEST_F(UISpriteTest, LoadImageNameRules) {
   ASSERT_NE(s.GetImage(), nullptr);
   EXPECT_EQ(s.fileName, "ui/button.png");
 
-  // A name without a three-letter extension that names no sprite loads nothing, quietly.
+  // A name without a three-letter extension that names no sprite loads nothing, and the log
+  // hears of that name once, whatever its letter case, however often it is asked for.
   s.LoadImage("ui/button");
   EXPECT_FALSE(s.HasImage());
   EXPECT_EQ(s.fileName, "ui/button");
-  EXPECT_TRUE(log().lines().empty()) << log().All();
+  s.LoadImage("UI/Button");
+  UISprite other;
+  other.LoadImage("ui/button");
+  EXPECT_EQ(log().Count("No sprite is named "), 1) << log().All();
+  EXPECT_TRUE(log().Contains("No sprite is named ui/button  [MSG_WARNING]")) << log().All();
+  other.LoadImage("ui/other");
+  EXPECT_EQ(log().Count("No sprite is named "), 2) << log().All();
+  // Forgetting the sprites (a reload of the set) forgets what was reported.
+  ui::SpriteSet::Get().Clear();
+  other.LoadImage("ui/other");
+  EXPECT_EQ(log().Count("No sprite is named ui/other"), 2) << log().All();
+  log().Clear();
 
   s.LoadImage("ui/button.png");
   s.LoadImage("ui/missing.png");
@@ -67,7 +79,9 @@ TEST_F(UISpriteTest, CreateReportsWhetherAnImageIsShown) {
   EXPECT_EQ(log().Count("Unable to load image ui/missing.png into the UI sprite"), 1);
   log().Clear();
   EXPECT_FALSE(s.Create("no_such_sprite", {0, 0}, {1, 1}, false));
-  EXPECT_EQ(log().Count("Unable to load image no_such_sprite into the UI sprite"), 1);
+  EXPECT_FALSE(s.Create("no_such_sprite", {0, 0}, {1, 1}, false));
+  EXPECT_EQ(log().Count("no_such_sprite"), 1) << "once, however often it is asked for: " << log().All();
+  EXPECT_TRUE(log().Contains("No sprite is named no_such_sprite"));
   EXPECT_FALSE(s.Create("", {0, 0}, {1, 1}, false));
   EXPECT_FALSE(s.HasImage());
 

@@ -258,6 +258,42 @@ TEST_F(GladeIslandTest, TheInfoPanelFollowsTheSelectionAndLetsARemovedBuildingGo
   EXPECT_EQ(hud.ShownBuilding(), 0u);
 }
 
+// Work in progress names the work in the info panel and the label: vegetation grows where a
+// building is built, and every kind names its upgrade and its demolition.
+TEST_F(GladeIslandTest, WorkInProgressIsNamedByTheBuildingsKind) {
+  Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+  flow->Update(0.02f);
+  ASSERT_NE(Island(), nullptr);
+  VDABuilding* jungle = nullptr;
+  VDABuilding* cabin = nullptr;
+  for (VDABuilding* b : Island()->Glade().Buildings()) {
+    if (b->type == kBuildingJungle && !jungle) jungle = b;
+    if (b->type == kBuildingCabin && !cabin) cabin = b;
+  }
+  ASSERT_NE(jungle, nullptr);
+  ASSERT_NE(cabin, nullptr);
+  struct Case {
+    VDABuilding* building;
+    bool constructing, upgrading, demolishing;
+    const char* text;
+  };
+  for (const Case& c : {Case{jungle, true, false, false, "GROWING_TXT"},
+                        Case{cabin, true, false, false, "CONSTRUCTION_IN_PROGRESS"},
+                        Case{cabin, true, true, false, "UPGRADING_IN_PROGRESS"},
+                        Case{jungle, false, false, true, "DEMOLITION_IN_PROGRESS"}}) {
+    SCOPED_TRACE(c.text);
+    c.building->constructing = c.constructing;
+    c.building->upgrading = c.upgrading;
+    c.building->demolishing = c.demolishing;
+    HudSource::BuildingInfo info;
+    ASSERT_TRUE(Island()->ReadBuilding(c.building->id, info));
+    EXPECT_EQ(info.progressText, c.text);
+    EXPECT_EQ(c.building->GetLabelKey(), c.text);
+    c.building->constructing = c.building->upgrading = c.building->demolishing = false;
+  }
+  EXPECT_EQ(jungle->GetLabelKey(), jungle->tooltipKey) << "a grown jungle is named";
+}
+
 // A hundred HUD frames resting on a build option preview its building from a temporary one made
 // for the island: the island is as it was afterwards (buildings, critters, gold, research,
 // notices, statistics, object numbers), and no temporary building lingers in it.

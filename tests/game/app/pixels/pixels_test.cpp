@@ -119,10 +119,11 @@ class Pixels : public GameRunTest {
 // the window was made, so SDL's defaults stood), the software rasteriser takes its faster paths
 // (most likely it is no longer cutting triangles at the window's edges first that shows): against
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
-// the HUD's top right corner, by one step in one channel.
+// the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
+// that both lines of its text stand inside it.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
-           {{"menu", 2, 0xff71b2afa305250eull},
+           {{"menu", 2, 0xec0dc877c0eb04a4ull},
             {"island", 100, 0x25ec594e5d1efb70ull},
             {"guests", 200, 0x51beb9627e3a8672ull}});
 }
