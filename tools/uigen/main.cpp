@@ -909,7 +909,7 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("img/buildings/") + look.name + ".png", BuildingPicture(look.w, look.h, look.roof, 0, 0));
   ok &= Save(out, "img/buildings/pool.png", Plate(128, 64, 12.0f, Argb(255, 110, 200, 240), Argb(255, 60, 150, 220), Argb(255, 235, 235, 235)));
   ok &= Save(out, "img/buildings/ecosite.png", Plate(64, 64, 10.0f, Argb(255, 120, 190, 100), Argb(255, 80, 150, 70), Argb(255, 60, 110, 50)));
-  ok &= Save(out, "img/buildings/bridge.png", Plate(32, 32, 2.0f, Argb(255, 180, 130, 80), Argb(255, 150, 100, 60), Argb(255, 100, 70, 40)));
+  ok &= Save(out, "img/buildings/bridge.png", Plate(96, 32, 2.0f, Argb(255, 180, 130, 80), Argb(255, 150, 100, 60), Argb(255, 100, 70, 40)));
   ok &= Save(out, "img/buildings/palm.png", Palm(32, 64, Argb(255, 120, 84, 50), Argb(255, 60, 140, 80)));
   ok &= Save(out, "img/buildings/appletree.png", Palm(32, 64, Argb(255, 110, 80, 50), Argb(255, 200, 60, 50)));
   ok &= Save(out, "img/buildings/rock.png", Plate(32, 32, 14.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 80, 80, 80)));
@@ -1032,12 +1032,12 @@ int main(int argc, char** argv) {
                  ToolButton(64, glyph, optionTops[i], sand, rim));
   ok &= Save(out, "ui_img/btn_option_unavailable.png",
              Plate(64, 64, 10.0f, Argb(255, 170, 170, 170), Argb(255, 130, 130, 130), Argb(255, 90, 90, 90)));
-  const std::pair<const char*, uint32_t> buildingIcons[9] = {
+  const std::pair<const char*, uint32_t> buildingIcons[10] = {
       {"icon_cabin", Argb(255, 200, 140, 80)},     {"icon_hotel", Argb(255, 220, 90, 80)},
       {"icon_cafe", Argb(255, 240, 170, 60)},      {"icon_pool", Argb(255, 80, 170, 230)},
       {"icon_icestall", Argb(255, 240, 150, 200)}, {"icon_bin", Argb(255, 120, 160, 110)},
       {"icon_kitchen", Argb(255, 230, 120, 40)},   {"icon_guards", Argb(255, 70, 90, 170)},
-      {"icon_workshop", Argb(255, 150, 110, 70)}};
+      {"icon_workshop", Argb(255, 150, 110, 70)},  {"icon_ecohut", Argb(255, 90, 160, 70)}};
   for (const auto& [icon, face] : buildingIcons) {
     ok &= Save(out, std::string("ui_img/") + icon + ".png", Plate(64, 64, 8.0f, face, palm, rim));
     ok &= Save(out, std::string("ui_img/") + icon + "_bp.png",

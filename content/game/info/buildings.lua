@@ -31,8 +31,9 @@ Buildings =
 	{ Name = "Statue", Desc = "STATUE", Type = "decor", IsDecor = 2, Eco = 3, BuildRes1 = "Gold", BuildCount1 = 25,
 	  BuildTime = 4, MaxWorkers = 1 },
 	{ Name = "EcoSite", Desc = "ECOSITE", Type = "ecosite", CustomData1 = 2, DemolishCost = -1 },
-	{ Name = "EcoHut", Desc = "ECOHUT", Type = "ecostructure", BuildRes1 = "Gold", BuildCount1 = 35, BuildTime = 4,
-	  MaxWorkers = 1 },
+	-- Stands only within an eco site's area; like a decoration it cleans the air around it.
+	{ Name = "EcoHut", Desc = "ECOHUT", Type = "ecostructure", IsDecor = 2, Eco = 2, BuildRes1 = "Gold", BuildCount1 = 35,
+	  BuildTime = 4, MaxWorkers = 1 },
 	{ Name = "Bridge", Desc = "BRIDGE", Type = "bridge", WalkOn = true, BuildOnWater = true, BuildRes1 = "Gold",
 	  BuildCount1 = 40, BuildTime = 6, MaxWorkers = 2 },
 	-- The HUD's jungle tool plants this one for its price; the island also regrows it by itself.

@@ -13,17 +13,25 @@ function OnGoalComplete(name, desc)
   print("OnGoalComplete " .. tostring(name) .. " " .. tostring(desc))
 end
 
--- The build buttons along the bottom of the level screen. The sample offers the same six buildings
--- on every island, in this order; the HUD prices them against the gold and shows which still wait
--- for a blueprint or its research, so a new player level or a finished blueprint only asks again.
+-- The build buttons along the bottom of the level screen. The sample offers these six buildings,
+-- in this order, on every island that LEVEL_BUILD_OPTIONS does not name; the HUD prices them
+-- against the gold and shows which still wait for a blueprint or its research, so a new player
+-- level or a finished blueprint only asks again.
 -- The guards' lodge answers fires and the workshop sends the builders: a burnt one can be rebuilt.
 BUILD_OPTIONS = { "Cabin", "Hotel", "Guards", "Kitchen", "IceStall", "Workshop" }
+
+-- Coral Bay has its kitchen from the start and wants clean air: its fourth button offers the eco
+-- hut, which only its eco site's area takes.
+LEVEL_BUILD_OPTIONS = {
+  level_2 = { "Cabin", "Hotel", "Guards", "EcoHut", "IceStall", "Workshop" },
+}
 
 function RefreshSelectBuildingUI(refreshList, refreshButtons)
   local glade = GetGlade and GetGlade()
   if not glade then return end
   glade:ClearSelectBuildingUI()
-  for i, name in ipairs(BUILD_OPTIONS) do
+  local options = LEVEL_BUILD_OPTIONS[glade:GetCurrentLevelName()] or BUILD_OPTIONS
+  for i, name in ipairs(options) do
     if i > 6 then break end
     glade:SetSelectBuildingUI(i, name)
   end

@@ -41,7 +41,9 @@ TEST_F(SampleLevelTest, TheFurtherLevelsStandFinishedAndConnected) {
     int32_t jettyX, jettyY; // a jetty tile, or -1
   };
   const Case cases[] = {
-      {"level_2", 15, 0, 4, 64, 20},  // its cabins wait for the housekeepers of a hotel
+      // Its cabins wait for the housekeepers of a hotel; an eco site, a bridge and five cliffs
+      // stand beside the fifteen buildings it is played with.
+      {"level_2", 22, 0, 4, 64, 20},
       // Timed: the days end it, no goal. The hotel's housekeepers reach the cabin on the avenue
       // from further off: it keeps two of its four beds.
       {"level_3", 14, 10 + 4 + 4 + 2, 0, -1, -1},
