@@ -47,7 +47,6 @@ class Research : public GameRunTest {
 
   std::string Play(const fs::path& folder, const std::string& clicks, int frames) {
     std::ofstream(folder / "base/clicks.txt") << clicks;
-    // Each run's own log: the game starts a new one every time.
     const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                              {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
@@ -58,7 +57,11 @@ class Research : public GameRunTest {
     EXPECT_GT(pid, 0);
     if (pid <= 0) return "";
     EXPECT_EQ(Wait(pid), kRunEnded);
-    return Read(folder / "data/Tamblex/velandra.log");
+    // Taken away, so that the next run's log tells of that run alone.
+    const fs::path logFile = folder / "data/Tamblex/velandra.log";
+    const std::string log = Read(logFile);
+    fs::remove(logFile);
+    return log;
   }
 
   // The research states the store on disk keeps for its player.
