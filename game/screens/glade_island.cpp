@@ -16,6 +16,7 @@
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
+#include "game/economy/statistics.h"
 #include "game/screens/help.h"
 #include "game/shell/constants.h"
 #include "game/world/glade_living.h"
@@ -226,5 +227,7 @@ void GladeIsland::ArmBuildingTool(const std::string& name) {
     return;
   }
   blueprints.SetResearching(name);
+  // The research is the day's expense as any purchase is: the day's score is what it leaves.
+  if (VDAStatistics* statistics = glade_.Statistics()) statistics->RecipeSpending(name, cost);
   if (hud_) hud_->RefreshOptionButtons();
 }

@@ -10,6 +10,7 @@
 #include "game/economy/statistics.h"
 #include "game/economy/trophies.h"
 #include "game/world/glade.h"
+#include "game/world/glade_save.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ int32_t GladePurchaseLog::CheckBuildingTrophies(const std::string& /*name*/) {
 void VDAGlade::SetEconomy(VDAStatistics* statistics, VDABlueprints* blueprints, VDATrophies* trophies) {
   statistics_ = statistics;
   blueprints_ = blueprints;
+  if (saveBook_) saveBook_->SetBlueprints(blueprints_);
   trophies_ = trophies;
   if (statistics_) statistics_->SetLevel(levelData_);
   StatsSetTrophies(trophies);

@@ -41,6 +41,8 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
   // The book saves, restores and replaces the island's own mode, so there is one mode to run.
   saveBook_->SetGameMode(&gameMode_, &ModeIsland());
   saveBook_->SetGoals(goalManager_.get());
+  // The research the island runs is the research its profile keeps.
+  saveBook_->SetBlueprints(blueprints_);
   // Beach objects: the variant each one shows.
   saveBook_->AddParticipant(&island_save::BeachParticipant());
   hooks_.savedIsland = saveBook_.get();

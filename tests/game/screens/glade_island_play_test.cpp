@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/buildings/incident_table.h"
 #include "game/tables/building_data.h"
 #include "game/economy/profile_store.h"
+#include "game/economy/statistics.h"
 #include "game/screens/help.h"
 #include "game/world/critter.h"
 #include "game/world/glade_goals.h"
@@ -462,6 +464,72 @@ TEST_F(GladeIslandScriptsTest, TheBuildingPanelPreviewsAndStartsTheUpgrade) {
   input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);
   flow->Update(0.02f);
   EXPECT_EQ(Widget("info_name")->GetRawText(), "CABIN") << "the upgrading building's own name again";
+}
+
+// The two purchases a player makes through the HUD without placing a building, the building
+// panel's upgrade and a blueprint's research, are the day's expenses as much as a new building is:
+// each moves its counters in every bank and lowers the day's profit, which the day's score is, by
+// the gold it took.
+TEST_F(GladeIslandScriptsTest, AnUpgradeAndAResearchAreCountedAsTheDaysExpenses) {
+  ASSERT_NE(Island(), nullptr);
+  VDAGlade& glade = Island()->Glade();
+  ASSERT_EQ(glade.Statistics(), &GetStatistics());
+  VDABuilding* cabin = Find("Cabin");
+  ASSERT_NE(cabin, nullptr);
+  store->SetInt(profile_value::kPlayerLevel, 99);
+  GetResource().SetResourceC("Gold", 100000);
+  struct Purchase {
+    const char* what;
+    std::function<void()> click;
+    // The counter the purchase is filed under, and the one it counts, if any.
+    int spending;
+    int count;
+  };
+  const Purchase purchases[] = {
+      {"upgrade",
+       [&] {
+         glade.ClearSelection(false);
+         ASSERT_TRUE(glade.SelectObject(cabin));
+         cabin->OnClick();
+         flow->Update(0.02f);
+         ui::UIWidget* upgrade = Widget("upgrade_btn");
+         ASSERT_NE(upgrade, nullptr);
+         ASSERT_TRUE(upgrade->GetIsVisible());
+         upgrade->FireEvent(ui::kEventLmbRelease);
+         EXPECT_TRUE(cabin->upgrading);
+       },
+       kCounterBuildings, kCounterBuildingsUpgraded},
+      {"research",
+       [&] {
+         ui::UIWidget* option = Widget("option_2");
+         ASSERT_NE(option, nullptr);
+         ASSERT_EQ(Island()->Hud()->OptionName(1), "Hotel");
+         ASSERT_TRUE(Island()->BuildingNeedsBlueprint("Hotel"));
+         option->FireEvent(ui::kEventLmbRelease);
+         EXPECT_TRUE(GetBlueprints().IsResearching("Hotel"));
+       },
+       kCounterResearch, -1},
+  };
+  for (const Purchase& p : purchases) {
+    SCOPED_TRACE(p.what);
+    // Without a count of its own the income stands in: spending earns nothing.
+    const int counters[] = {kCounterExpense, p.spending, p.count < 0 ? int{kCounterIncome} : p.count};
+    const int periods[] = {kPeriodDay, kPeriodMap, kPeriodAll};
+    int32_t before[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) before[i][k] = GetStatistics().Get(periods[i], counters[k]);
+    const int64_t profit = GetStatistics().DayProfit();
+    const int32_t gold = glade.GoldCount();
+    p.click();
+    const int32_t paid = gold - glade.GoldCount();
+    ASSERT_GT(paid, 0) << "the purchase was paid";
+    const int32_t added[] = {paid, paid, p.count < 0 ? 0 : 1};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(GetStatistics().Get(periods[i], counters[k]), before[i][k] + added[k])
+            << StatisticsPeriodToString(periods[i]) << " counter " << counters[k];
+    EXPECT_EQ(GetStatistics().DayProfit(), profit - paid);
+  }
 }
 
 // An open help tip holds the island; a panel listed over the game closes it.

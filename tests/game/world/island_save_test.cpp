@@ -8,6 +8,7 @@
 #include "game/buildings/building_kinds.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
+#include "game/economy/blueprints.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/profile_store.h"
 #include "game/world/glade_save.h"
@@ -206,6 +207,48 @@ TEST_F(IslandSaveTest, AChangedLevelComesBackFromDisk) {
   EXPECT_FLOAT_EQ(participant.cabinCell, 2.5f);
   ASSERT_EQ(participant.restored.size(), 1u) << "kind 7 and the tile off the grid are dropped";
   EXPECT_EQ(participant.restored[0].targetName, "Hotel");
+}
+
+// The research the island runs is the profile's: a blueprint owned and one under research are
+// saved with the island, owned first, and a new run's island takes them back with the research's
+// progress in whole seconds.
+TEST_F(IslandSaveTest, TheIslandsResearchComesBackFromDiskWithItsProgress) {
+  WriteFile("info/blueprints_data.lua", testing_support::SampleFile("info/blueprints_data.lua"));
+  VDABlueprints blueprints;
+  ASSERT_NE(blueprints.Find("Hotel"), nullptr);
+  ASSERT_NE(blueprints.Find("Pool"), nullptr);
+  AddProfile();
+  // Here the economy comes after the profile; the running game wires it first.
+  island->SetEconomy(nullptr, &blueprints, nullptr);
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  blueprints.SetResearching("Hotel");
+  blueprints.UpdateResearch(12.75f, nullptr);
+  blueprints.SetOwned("Pool");
+  island->SaveToRMS();
+  const std::vector<saves::BlueprintStateEntry>& saved = store->CurrentExtra()->research;
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].name, "Pool");
+  EXPECT_EQ(saved[0].state, 0);
+  EXPECT_EQ(saved[1].name, "Hotel");
+  EXPECT_EQ(saved[1].state, 1);
+  EXPECT_EQ(saved[1].progress, 12);
+  ASSERT_TRUE(store->Save());
+  island.reset();
+  blueprints.ResetAll();
+
+  ReadStoreBackFromDisk();
+  island->SetEconomy(nullptr, &blueprints, nullptr);
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  ASSERT_TRUE(island->SaveBook()->HasLevelState());
+  island->LoadFromRMS();
+  EXPECT_TRUE(blueprints.IsOwned("Pool", -1));
+  EXPECT_FALSE(blueprints.IsResearching("Pool"));
+  EXPECT_FALSE(blueprints.IsOwned("Hotel", -1));
+  EXPECT_TRUE(blueprints.IsResearching("Hotel"));
+  float fraction = 0.0f;
+  ASSERT_TRUE(blueprints.GetResearchProgress("Hotel", &fraction));
+  EXPECT_FLOAT_EQ(fraction, 12.0f / blueprints.GetResearchTime("Hotel"));
 }
 
 TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
