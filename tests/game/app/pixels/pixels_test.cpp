@@ -120,11 +120,13 @@ class Pixels : public GameRunTest {
 // (most likely it is no longer cutting triangles at the window's edges first that shows): against
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel.
+// The HUD's Upgrades button, under Pause and Menu, is in every level picture here and in the busy
+// run's since it came; the rest of each picture is as before it.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xff71b2afa305250eull},
-            {"island", 100, 0x25ec594e5d1efb70ull},
-            {"guests", 200, 0x51beb9627e3a8672ull}});
+            {"island", 100, 0xfaa8e2ee6a8a34c8ull},
+            {"guests", 200, 0x03edc1e87bfa3f02ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -138,7 +140,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x13346f30a2b5ad5dull}, {"crowd", 300, 0x789d0b4614121faaull}}, &log);
+           {{"start", 100, 0x8d2e9ec7599f9685ull}, {"crowd", 300, 0xb793f5b867897831ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
