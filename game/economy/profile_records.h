@@ -39,6 +39,7 @@ enum Tag : int32_t {
   kTagConsultants = 16,
   kTagResearch = 17,
   kTagTutorials = 18,
+  kTagUpgrades = 19,
 };
 
 // The newest versions; a reader takes these and every older one.
@@ -114,6 +115,8 @@ struct LevelSaveRecord {
   std::vector<ResourceSaveEntry> resources;
   std::vector<ConsultantSaveEntry> consultants;
   std::vector<TutorialStateEntry> tutorials;
+  // The upgrades the player bought on this island, by name, in the order learned.
+  std::vector<std::string> upgrades;
 };
 
 struct GoalSaveEntry {

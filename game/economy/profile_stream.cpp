@@ -231,6 +231,12 @@ bool ReadRecordSection(Reader& in, int32_t tag, LevelSaveRecord& r, std::string&
       }
       break;
     }
+    case kTagUpgrades: {
+      static constexpr size_t kBytes[] = {kNameBytes};
+      if (!SectionHead(in, 0, kBytes, v, n, why, "upgrade")) return false;
+      for (size_t i = 0; i < n; ++i) r.upgrades.push_back(in.Text(kNameBytes));
+      break;
+    }
     case kTagLegacyNamedInts:
     case kTagLegacyNames:
     case kTagLegacyNamedInts8: {
@@ -347,6 +353,8 @@ bool TextsFit(const ExtraData& d) {
         if (!FitsField(e.name, kNameBytes)) return false;
       for (const auto& e : r.tutorials)
         if (!FitsField(e.name, kNameBytes)) return false;
+      for (const auto& name : r.upgrades)
+        if (!FitsField(name, kNameBytes)) return false;
     }
     for (const auto& e : p.goals)
       if (!FitsField(e.name, kNameBytes)) return false;
@@ -412,6 +420,8 @@ void WriteRecord(StreamWriter& w, const LevelSaveRecord& r) {
     w.Int(e.values[0]);
     w.Int(e.values[1]);
   }
+  Head(w, kTagUpgrades, 0, r.upgrades);
+  for (const auto& name : r.upgrades) WriteName(w, name);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class VDAUpgrades : public script::StateHolder {
   // True when the upgrade is learned afterwards (or already was).
   bool AddUpgrade(std::string_view name);
   bool IsUpgradeAvailable(std::string_view name) const;
-  // Forgets every learned upgrade: a new level, or a saved island restored (upgrades are not saved).
+  // Forgets every learned upgrade: a new level, or a saved island about to bring back its own.
   void ResetAll();
   const std::vector<std::unique_ptr<VDA_UPGRADE_DATA>>& Learned() const { return learned_; }
 

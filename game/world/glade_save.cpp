@@ -14,6 +14,7 @@
 #include "game/economy/game_mode.h"
 #include "game/economy/profile_store.h"
 #include "game/economy/resources.h"
+#include "game/economy/upgrades.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
@@ -163,6 +164,9 @@ void IslandSaveBook::SaveLevelState() {
     if (name.empty() || name.size() >= saves::kNameBytes) break;
     r.consultants.push_back({name, hired, static_cast<int32_t>(std::lround(Finite(timer, 0.0f)))});
   }
+  // Bought with the island's gold, so they stay with it: a resumed island has what was paid for.
+  for (const auto& u : GetUpgrades().Learned())
+    if (u->Name.size() < saves::kNameBytes) r.upgrades.push_back(u->Name);
 
   // Goal progress and research states are the profile's, not the level's: each save replaces
   // them with the island being saved.
@@ -304,6 +308,8 @@ bool IslandSaveBook::RestoreLevelState() {
     const saves::ConsultantSaveEntry& e = r.consultants[i];
     g.Consultants().SetSlot(static_cast<int>(i), e.name, e.hired, static_cast<float>(std::max(0, e.timer)));
   }
+  // The store forgot every upgrade before the restore; a name its table no longer has is logged there.
+  for (const std::string& name : r.upgrades) GetUpgrades().AddUpgrade(name);
   RestoreGoals();
   RestoreBlueprints();
   g.RefreshAllTileSprites();

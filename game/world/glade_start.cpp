@@ -69,7 +69,7 @@ void VDAGlade::LoadFromRMS() {
   ClearSelection(false);
   overpopulationWarned = false;
   for (VDABuilding* b : buildingList_) b->ReleaseWorkers();
-  // Upgrades are not saved with an island: the level played before must not lend it its own.
+  // The level played before must not lend this island its upgrades: the saved island has its own.
   GetUpgrades().ResetAll();
   StatisticsNewMap();
   saveBook_->RestoreLevelState();

@@ -76,17 +76,9 @@ local function TipAt(tip, widgetName)
   if widget and widget:GetIsVisible() and GetHelp then GetHelp():TriggerHelpWidget(tip, widget, 0.5) end
 end
 
--- The buildings whose workers bring in the harvest and fell grown jungle.
-local FIELD_WORKERS = { Workshop = true }
-
 -- A clicked building: its panel is the HUD's own. A building the player can upgrade explains its
--- upgrade button the first time one is offered; a workshop offers its builders' field work.
+-- upgrade button the first time one is offered.
 function ShowBuildingInfo(name)
-  local workers = FIELD_WORKERS[tostring(name)] == true
-  for _, button in ipairs({ 'harvest_btn', 'chop_btn' }) do
-    local widget = GameScreenWidget(button)
-    if widget then widget:SetIsVisible(workers) end
-  end
   TipAt('TIP_UPGRADE_BUILDING', 'upgrade_btn')
 end
 
@@ -112,38 +104,29 @@ function HidePlantsPanel()
   if game then game:RemoveVisiblePanel('plants_tools') end
 end
 
--- The field tools: tilling, planting a crop (the resource's name), uprooting; and the selected
--- workshop's harvest and felling, which act for as long as it stays selected.
+-- The field tools: tilling, planting a crop (the resource's name), uprooting; and the harvest and
+-- the felling, done by the builders of the selected workshop for as long as it stays selected.
 local FIELD_TOOLS = {
   till = function(glade) glade:StartTilling() end,
   uproot = function(glade) glade:SetUprootBrush() end,
   harvest = function(glade) glade:SetHarvestBrush() end,
   chop = function(glade) glade:SetChopWoodBrush() end,
 }
+local FIELD_WORK = { harvest = true, chop = true }
+local FIELD_WORKERS = { Workshop = true }
 
 function StartFieldTool(tool)
   local glade = GetGlade and GetGlade()
   if not glade then return end
+  tool = tostring(tool)
+  if FIELD_WORK[tool] then
+    local building = glade:GetCurrentBuilding()
+    if not building or not FIELD_WORKERS[building:GetName()] then
+      CreatePrompt('FIELD_SELECT_WORKSHOP', '')
+      return
+    end
+  end
   HidePlantsPanel()
-  local start = FIELD_TOOLS[tostring(tool)]
-  if start then start(glade) else glade:Plant(tostring(tool)) end
-end
-
--- The selected building is being demolished: the first time, its progress line explains demolition.
-function RefreshBuildingInfo()
-  TipAt('TIP_DESTROY_BUILDING', 'info_progress')
-end
-
--- The HUD has been made (or made again): its build options are offered afresh.
-function RefreshBuildingTab()
-  RefreshSelectBuildingUI(true, true)
-end
-
--- A crop on a field has no panel of its own: the hover text names it.
-function ShowPlantInfo(name)
-  local text = GameScreenWidget('info_txt')
-  if not text then return end
-  text:SetText('TOOLTIP_' .. string.upper(tostring(name)))
-  local background = GameScreenWidget('info_txt_bg')
-  if background then background:SetIsVisible(true) end
+  local start = FIELD_TOOLS[tool]
+  if start then start(glade) else glade:Plant(tool) end
 end

@@ -159,12 +159,14 @@ TEST(ProfileStream, NewestWriterMatchesTheGoldenLayout) {
   r.startJungle = 14;
   r.ground = {4, 1};
   r.tiles.push_back({8, 5, 6, true, false, true, false});
+  r.upgrades = {"QuickHands"};
   d.profiles[0].records.push_back(r);
   std::string out;
   ASSERT_TRUE(WriteExtra(d, out));
   Golden s;
   s.I(kTagTiles).I(3).I(1).I(8).I(5).I(6).I(1).I(0).I(1).I(0);
   s.I(14).I(0).I(0).I(2).I(5).I(0).I(3).I(0).I(0).I(4).I(0).I(0).I(16).I(0).I(0).I(18).I(0).I(0);
+  s.I(kTagUpgrades).I(0).I(1).T("QuickHands");
   EXPECT_EQ(out, OneRecord(4, s.bytes));
 }
 
@@ -312,6 +314,7 @@ TEST(ProfileStream, RandomStoresSurviveWriteAndRead) {
         for (int k = num(0, 4); k > 0; --k) r.resources.push_back({num(0, 31), num(0, 9999), num(-1, 50)});
         for (int k = num(0, 4); k > 0; --k) r.consultants.push_back({name(), !!num(0, 1), num(0, 600)});
         for (int k = num(0, 2); k > 0; --k) r.tutorials.push_back({name(), {num(0, 1), num(0, 1)}});
+        for (int k = num(0, 3); k > 0; --k) r.upgrades.push_back(name());
         p.records.push_back(r);
       }
       for (int k = num(0, 3); k > 0; --k) p.goals.push_back({name(), {num(0, 5), num(0, 5), num(0, 5), num(0, 5)}});
@@ -344,6 +347,7 @@ TEST(ProfileStream, RandomStoresSurviveWriteAndRead) {
         EXPECT_EQ(a.modeState, b.modeState);
         EXPECT_EQ(a.buildings.size(), b.buildings.size());
         EXPECT_EQ(a.critters.size(), b.critters.size());
+        EXPECT_EQ(a.upgrades, b.upgrades);
       }
       EXPECT_EQ(back.profiles[i].statuses.size(), d.profiles[i].statuses.size());
     }

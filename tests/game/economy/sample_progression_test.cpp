@@ -51,7 +51,7 @@ TEST_F(SampleProgressionTest, TablesLoadCleanlyAndCoverWhatTheStoresAsk) {
                                 "CONFIRM_DISMISS_CONSULTANT", "CANT_AFFORD_CONSULTANT"};
   VDAUpgrades& upgrades = GetUpgrades();
   std::set<int> types;
-  for (const char* name : {"QuickHands", "HappyFeet", "WarmWelcome", "Sprinklers", "Posters", "BigOvens"}) {
+  for (const char* name : {"QuickHands", "HappyFeet", "WarmWelcome", "Sprinkler", "Posters", "BigOvens"}) {
     ASSERT_TRUE(upgrades.AddUpgrade(name)) << name;
     types.insert(upgrades.Learned().back()->Type);
     keys.insert(upgrades.Learned().back()->Desc);

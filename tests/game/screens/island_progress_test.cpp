@@ -260,19 +260,23 @@ TEST_F(IslandProgressTest, ResearchAndHiringReachTheGoals) {
   EXPECT_EQ(CurrentGoal(), "HIRE") << "a dismissal takes the hire back";
 }
 
-// Upgrades are not saved with an island: one brought back from the profile starts without those
-// that another level had learned.
-TEST_F(IslandProgressTest, ARestoredIslandStartsWithoutAnotherLevelsUpgrades) {
+// An island brought back from the profile has the upgrades it had learned when it was left (the
+// player paid for them), and none of those that another level learned since.
+TEST_F(IslandProgressTest, ARestoredIslandHasItsOwnUpgradesAndNoOtherLevels) {
   Write("info/upgrades_data.lua", testing_support::SampleFile("info/upgrades_data.lua"));
   DestroyUpgrades();
   Open("Ann");
   GetResource().SetResourceC("Gold", 777);
+  ASSERT_TRUE(GetUpgrades().AddUpgrade("HappyFeet"));
   game->DropLevel();
+  GetUpgrades().ResetAll();
   ASSERT_TRUE(GetUpgrades().AddUpgrade("QuickHands"));
   ASSERT_TRUE(GetUpgrades().IsUpgradeAvailable("QuickHands"));
   VDAGlade& glade = Load();
   ASSERT_EQ(glade.GoldCount(), 777) << "brought back, not started afresh";
   EXPECT_FALSE(GetUpgrades().IsUpgradeAvailable("QuickHands"));
+  EXPECT_TRUE(GetUpgrades().IsUpgradeAvailable("HappyFeet"));
+  EXPECT_EQ(GetUpgrades().Learned().size(), 1u);
   DestroyUpgrades();
 }
 

@@ -120,7 +120,8 @@ class Pixels : public GameRunTest {
 // (most likely it is no longer cutting triangles at the window's edges first that shows): against
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
-// that both lines of its text stand inside it.
+// that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
+// and the Plants and jungle buttons above the tools are in every level picture.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xec0dc877c0eb04a4ull},
@@ -139,7 +140,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x13346f30a2b5ad5dull}, {"crowd", 300, 0x789d0b4614121faaull}}, &log);
+           {{"start", 100, 0x8d2e9ec7599f9685ull}, {"crowd", 300, 0xb793f5b867897831ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
