@@ -45,8 +45,10 @@ function UpgradeCurrentBuilding(fromPanel)
   if not building then return false end
   local upgrade = building:GetUpgradeName()
   if upgrade == '' then return false end
+  -- An upgrade under way carries the new name already.
+  local name = building:GetName()
   local done = glade:UpgradeCurrentBuilding(upgrade)
-  print('Upgrade of ' .. building:GetName() .. ' to ' .. upgrade .. (done and ' started' or ' refused'))
+  print('Upgrade of ' .. name .. ' to ' .. upgrade .. (done and ' started' or ' refused'))
   return done
 end
 
