@@ -261,8 +261,10 @@ void VDABuilding::EmitBurst() {
 
 void VDABuilding::OnClick() {
   if (!island_ || island_->IsEditorOpen() || !IsClickable()) return;
-  island_->RunConsole("ShowBuildingInfo(" + util::QuoteForScript(name) + ")");
+  // The HUD's panel is filled first: the content's script reads it (an upgrade tip points at the
+  // upgrade button only when this building offers one).
   if (IslandHud* hud = island_->Hooks().hud) hud->ShowBuildingInfo(name);
+  island_->RunConsole("ShowBuildingInfo(" + util::QuoteForScript(name) + ")");
 }
 
 void VDABuilding::OnSelect() {
@@ -367,8 +369,8 @@ bool VDABuilding::AdvanceProgress(float dt, float rate) {
       std::isfinite(step))
     progress.remaining -= step;
   if (demolishing && island_ && island_->CurrentBuilding() == this) {
-    island_->RunConsole("RefreshBuildingInfo()");
     if (IslandHud* hud = island_->Hooks().hud) hud->ShowBuildingInfo(name);
+    island_->RunConsole("RefreshBuildingInfo()");
   }
   if (!scaffolding) return progress.remaining < 0.0f;
   if (progress.remaining < 0.0f && scaffolding->GetStage() == VDAScaffolding::kStanding) {

@@ -191,17 +191,30 @@ void VDAGlade::Update(float dt) {
   }
 
   // 4-7: what pauses the simulation, and its edges.
-  bool paused = window.IsHelpPopupOpen() || window.IsScoreRequestRunning();
+  const bool tipOpen = window.IsHelpPopupOpen();
+  bool paused = tipOpen || window.IsScoreRequestRunning();
+  bool hudBlocks = false;
   if (hud) {
     ProfileScope hudScope("IslandUpdateHud");
     hud->SetResourceCounts(GoldCount(), Resources().GetResourceC("Wood"));
     hud->Update(dt);
-    if (hud->IsBlocking()) paused = true;
+    hudBlocks = hud->IsBlocking();
+    if (hudBlocks) paused = true;
   }
   const bool advisorBlocks = advisor && advisor->IsBlocking();
   if (advisorBlocks) paused = true;
-  if (!paused_ && paused) PauseObjects();
-  if (paused_ && !paused) ResumeObjects();
+  // The edges are logged with the clock, so that a run shows the island standing still under them.
+  const auto clockMs = [this] { return static_cast<int64_t>(std::lround(GetTimeOfDay() * 1000.0f)); };
+  if (!paused_ && paused) {
+    PauseObjects();
+    LOG_COMMENT("Island paused on day " << day_ << " at " << clockMs() << " ms" << (tipOpen ? " under a help tip" : "")
+                                        << (hudBlocks ? " under the HUD" : "")
+                                        << (advisorBlocks ? " under the advisor" : ""));
+  }
+  if (paused_ && !paused) {
+    ResumeObjects();
+    LOG_COMMENT("Island runs again on day " << day_ << " at " << clockMs() << " ms");
+  }
   paused_ = paused;
 
   const float scaled = factor * dt;

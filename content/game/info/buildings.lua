@@ -1,5 +1,6 @@
 -- Building records of the sample game: one record per kind of building and
--- one upgrade chain (Cabin -> Cabin2). Costs are in Gold only.
+-- one upgrade chain (Cabin -> Cabin2), offered from the first player level so that a new player
+-- meets an upgrade on the first island. Costs are in Gold only.
 Buildings =
 {
 	{ Name = "Airport", Desc = "AIRPORT", Type = "airport", BuildTime = -1, DemolishCost = -1 },
@@ -9,7 +10,7 @@ Buildings =
 	  BuildTime = 8, DemolishCost = 10, MaxWorkers = 2, Occupancy = 4, Revenue = 40, VisitTime = 20,
 	  StaffType = "housekeeping", Eco = 1 },
 	{ Name = "Cabin2", Desc = "CABIN2", Type = "cabin", BuildReq = "Cabin", BuildRes1 = "Gold", BuildCount1 = 80,
-	  BuildTime = 8, DemolishCost = 10, MaxWorkers = 2, MinLevel = 2, Occupancy = 6, Revenue = 60, VisitTime = 20,
+	  BuildTime = 8, DemolishCost = 10, MaxWorkers = 2, MinLevel = 1, Occupancy = 6, Revenue = 60, VisitTime = 20,
 	  StaffType = "housekeeping" },
 	{ Name = "Hotel", Desc = "HOTEL", Type = "hotel", BuildRes1 = "Gold", BuildCount1 = 300, BuildTime = 20, MaxWorkers = 3,
 	  Occupancy = 10, Revenue = 60, VisitTime = 30, Staffing = 6, StaffType = "housekeeping", StaffArea = 15 },

@@ -45,11 +45,13 @@ function UpgradeCurrentBuilding(fromPanel)
   if not building then return false end
   local upgrade = building:GetUpgradeName()
   if upgrade == '' then return false end
+  -- An upgrade under way carries the new name already.
+  local name = building:GetName()
   local gold = GetResource():GetResourceC('Gold')
   local done = glade:UpgradeCurrentBuilding(upgrade)
   -- The statistics count the gold the upgrade took, after any consultant's discount.
   if done and GetStatistics then GetStatistics():BuildingUpgraded(upgrade, gold - GetResource():GetResourceC('Gold')) end
-  print('Upgrade of ' .. building:GetName() .. ' to ' .. upgrade .. (done and ' started' or ' refused'))
+  print('Upgrade of ' .. name .. ' to ' .. upgrade .. (done and ' started' or ' refused'))
   return done
 end
 

@@ -102,6 +102,9 @@ function CreatePlayerFromPopup()
   elseif rms:ProfileNameExists(name, false) then
     CreatePrompt('PROFILE_NAME_TAKEN', '')
   elseif rms:AddProfile(name, GameLanguage or 'english', '') then
+    -- Help tips lead a new player: the new profile (now the current one) starts with its hints on,
+    -- until the player switches them off in the Settings popup.
+    if SetHintEnabled then SetHintEnabled(true) end
     rms:Save()
     if GetStatistics then GetStatistics():OnNewProfile() end
     if field then field:SetText('') end

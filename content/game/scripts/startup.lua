@@ -81,8 +81,44 @@ end
 local function EnsureProfile()
   local rms = GetRMS and GetRMS()
   if not rms or rms:ProfileValid() then return end
-  if rms:GetProfileC() == 0 and not rms:AddProfile('Player', GameLanguage or 'english', '') then return end
+  if rms:GetProfileC() == 0 then
+    if not rms:AddProfile('Player', GameLanguage or 'english', '') then return end
+    -- As every new player, with the help tips on.
+    if SetHintEnabled then SetHintEnabled(true) end
+  end
   rms:SetProfile(0)
+end
+
+-- The Settings popup's "Hints" box stands for the current player's hints, which the help tips
+-- read; with no player yet, for those a new player starts with.
+local function HintsBox()
+  local ui = GetUIMan and GetUIMan()
+  local panel = ui and ui:GetPanel('Settings')
+  local box = panel and panel:GetWidgetByName('HintsOn')
+  if box and box.IsChecked then return box end
+  return nil
+end
+
+-- The menu's SETTINGS, once the application has opened the popup.
+function RefreshSettings()
+  local box, rms = HintsBox(), GetRMS and GetRMS()
+  if not box then return end
+  local on = true
+  if rms and rms:ProfileValid() and IsHintEnabled then on = IsHintEnabled() end
+  box:SetChecked(on)
+end
+
+-- The box clicked (it has flipped already): the player's tips follow it. Hints are a player's own,
+-- so a player who has none yet becomes the first profile here, as Play would make it.
+function OnHintsBox()
+  local box = HintsBox()
+  if not box or not SetHintEnabled then return end
+  EnsureProfile()
+  local rms = GetRMS and GetRMS()
+  if not rms or not rms:ProfileValid() then return end
+  SetHintEnabled(box:IsChecked())
+  rms:Save()
+  print('Hints ' .. (IsHintEnabled() and 'on' or 'off') .. ' for ' .. rms:GetName())
 end
 
 -- From the map: the level loads as the game screen is entered. The load waits for the game's

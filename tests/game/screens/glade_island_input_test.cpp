@@ -1,7 +1,7 @@
 // The running island's input under its own HUD: open popups take the island's clicks and keep it
 // from selecting and from starting tools; a click on the map closes the panels listed over the
-// game; the widgets over map objects follow a dragged camera at once; the HUD's tool buttons never
-// move the camera.
+// game; a clicked building's script reads the panel the HUD has just filled for it; the widgets
+// over map objects follow a dragged camera at once; the HUD's tool buttons never move the camera.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,6 +117,48 @@ TEST_F(InputOnTheIsland, AClickOnTheMapClosesThePanelsListedOverTheGame) {
   EXPECT_EQ(Hud().VisiblePanelCount(), 0u);
   EXPECT_FALSE(probe->GetIsVisible());
   EXPECT_TRUE(console->GetState()->GetGlobal("probeClosed").GetBoolean()) << "its close script ran";
+}
+
+// A building clicked on the map: the HUD fills its panel first and only then does the content's
+// "ShowBuildingInfo" run, so what the script reads (an upgrade button to explain, the name) is that
+// building's, not the one selected before. The airport offers no upgrade and the cabin does, one
+// after the other, so that a panel left over from the previous building shows.
+TEST_F(InputOnTheIsland, AClickedBuildingsScriptReadsThePanelFilledForIt) {
+  Run("function ShowBuildingInfo(name)"
+      "  local screen = GetUIMan():GetPanel('game_screen')"
+      "  SeenName = name"
+      "  SeenTitle = screen:GetWidgetByName('info_name'):GetText()"
+      "  SeenUpgrade = screen:GetWidgetByName('upgrade_btn'):GetIsVisible()"
+      " end");
+  auto* state = console->GetState();
+  ui::UIWidget* title = Hud().GameScreen()->GetWidgetByName("info_name");
+  ASSERT_NE(title, nullptr);
+  const math::Vec2 tile = Glade().TileSize();
+  struct Case {
+    const char* building;
+    bool offersUpgrade;
+  };
+  for (const Case& c : {Case{"Airport", false}, Case{"Cabin", true}, Case{"Airport", false}}) {
+    SCOPED_TRACE(c.building);
+    VDABuilding* building = nullptr;
+    for (VDABuilding* b : Glade().Buildings())
+      if (b->name == c.building) building = b;
+    ASSERT_NE(building, nullptr);
+    // The middle of its footprint on the screen, where no HUD element lies.
+    const math::Vec2 at =
+        math::Vec2((static_cast<float>(building->tileX) + static_cast<float>(building->width) * 0.5f) * tile.x,
+                   (static_cast<float>(building->tileY) + static_cast<float>(building->height) * 0.5f) * tile.y) -
+        Glade().CameraPosition();
+    ASSERT_TRUE(at.x > 0.0f && at.x < 1.0f && at.y > 0.0f && at.y < 1.0f) << at.x << "," << at.y;
+    ASSERT_FALSE(Island()->IsPointerOverHud(at));
+    Run("SeenName = nil");
+    Click(at);
+    ASSERT_EQ(Glade().CurrentBuilding(), building);
+    ASSERT_EQ(state->GetGlobal("SeenName").GetString(), c.building) << "the script ran for the click";
+    EXPECT_EQ(state->GetGlobal("SeenTitle").GetString(), title->GetText());
+    EXPECT_EQ(state->GetGlobal("SeenUpgrade").GetBoolean(), c.offersUpgrade);
+    flow->Update(0.02f);
+  }
 }
 
 // A drag of the map takes the selected building's info button along at once, not a frame later.

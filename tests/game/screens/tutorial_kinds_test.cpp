@@ -8,6 +8,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "game/buildings/building.h"
 #include "game/buildings/incident.h"
+#include "game/tables/building_data.h"
 #include "game/screens/tutorial_kinds.h"
 #include "game/world/tile.h"
 #include "game/world/tools/brush.h"
@@ -157,9 +158,11 @@ TEST_F(TutorialKindsTest, SpecialTileStepPointsAtLandAndEndsWhenSomethingStandsO
 
 TEST_F(TutorialKindsTest, TargetStepsWithoutTargetsEndAtTheirNextTick) {
   GladeIsland& island = StartLevel();
-  // No incident of the sample is for the construction team, and at player level 1 nothing can be
-  // upgraded: neither finds anything, clears its arrows and gives up.
-  Store().SetInt(32, 1);
+  // No incident of the sample is for the construction team, and with the cabins (the only
+  // buildings that have an upgrade) already ordered torn down nothing can be upgraded: neither
+  // finds anything, clears its arrows and gives up.
+  for (VDABuilding* b : island.Glade().Buildings())
+    if (!GetBuildingData().GetUpgradeName(b->name, 0).empty()) b->demolitionOrdered = true;
   for (const char* id : {"K_REPAIR", "K_UPGRADE"}) {
     std::unique_ptr<VDAAdvisorTutorial> step = Step(island, id);
     step->OnSlideIn();
