@@ -84,6 +84,25 @@ function ShowBuildingInfo(name)
   TipAt('TIP_UPGRADE_BUILDING', 'upgrade_btn')
 end
 
+-- The selected building is being demolished: the first time, its progress line explains demolition.
+function RefreshBuildingInfo()
+  TipAt('TIP_DESTROY_BUILDING', 'info_progress')
+end
+
+-- The HUD has been made (or made again): its build options are offered afresh.
+function RefreshBuildingTab()
+  RefreshSelectBuildingUI(true, true)
+end
+
+-- A crop on a field has no panel of its own: the hover text names it.
+function ShowPlantInfo(name)
+  local text = GameScreenWidget('info_txt')
+  if not text then return end
+  text:SetText('TOOLTIP_' .. string.upper(tostring(name)))
+  local background = GameScreenWidget('info_txt_bg')
+  if background then background:SetIsVisible(true) end
+end
+
 -- The HUD's Plants button opens the field tools over it, and closes them again.
 function TogglePlantsPanel()
   local panel = Panel('plants_tools', 'ui/plants.ui')

@@ -125,8 +125,8 @@ class Pixels : public GameRunTest {
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xec0dc877c0eb04a4ull},
-            {"island", 100, 0x25ec594e5d1efb70ull},
-            {"guests", 200, 0x51beb9627e3a8672ull}});
+            {"island", 100, 0x65369230886ccfc5ull},
+            {"guests", 200, 0x6652c5133f09b163ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -140,7 +140,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x8d2e9ec7599f9685ull}, {"crowd", 300, 0xb793f5b867897831ull}}, &log);
+           {{"start", 100, 0xf3b350bd6e0ff4f1ull}, {"crowd", 300, 0xab4c74d69d37099dull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
