@@ -909,7 +909,7 @@ int main(int argc, char** argv) {
     ok &= Save(out, std::string("img/buildings/") + look.name + ".png", BuildingPicture(look.w, look.h, look.roof, 0, 0));
   ok &= Save(out, "img/buildings/pool.png", Plate(128, 64, 12.0f, Argb(255, 110, 200, 240), Argb(255, 60, 150, 220), Argb(255, 235, 235, 235)));
   ok &= Save(out, "img/buildings/ecosite.png", Plate(64, 64, 10.0f, Argb(255, 120, 190, 100), Argb(255, 80, 150, 70), Argb(255, 60, 110, 50)));
-  ok &= Save(out, "img/buildings/bridge.png", Plate(96, 32, 2.0f, Argb(255, 180, 130, 80), Argb(255, 150, 100, 60), Argb(255, 100, 70, 40)));
+  ok &= Save(out, "img/buildings/bridge.png", Plate(128, 32, 2.0f, Argb(255, 180, 130, 80), Argb(255, 150, 100, 60), Argb(255, 100, 70, 40)));
   ok &= Save(out, "img/buildings/palm.png", Palm(32, 64, Argb(255, 120, 84, 50), Argb(255, 60, 140, 80)));
   ok &= Save(out, "img/buildings/appletree.png", Palm(32, 64, Argb(255, 110, 80, 50), Argb(255, 200, 60, 50)));
   ok &= Save(out, "img/buildings/rock.png", Plate(32, 32, 14.0f, Argb(255, 150, 150, 150), Argb(255, 110, 110, 110), Argb(255, 80, 80, 80)));
