@@ -47,10 +47,11 @@ void Audio::StopAll() { StopMusic(); }
 Handle Audio::PlaySoundEvent(const std::string& name, float gain) {
   if (!initialised_) return 0;
   if (soundBank_) {
+    // A group that found no free channel has still answered for the name: its name is no file.
     const Handle channel = soundBank_->Play(name);
-    if (channel != 0 && channel != AudioSet::kNotServed) return channel;
+    if (channel != AudioSet::kNotServed) return channel;
   }
-  // Not a group (or its pick failed): the name is tried as a file.
+  // Not a group (or its pick did not load): the name is tried as a file.
   return PlaySample(LoadSample(name, false), gain);
 }
 

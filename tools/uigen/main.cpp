@@ -1006,6 +1006,9 @@ int main(int argc, char** argv) {
     ok &= Save(out, "ui_img/hstab_" + std::to_string(i) + ".png",
                Plate(256, 32, 8.0f, i == 1 ? Argb(255, 130, 210, 140) : Argb(255, 250, 240, 210), sand, rim));
   ok &= Save(out, "ui_img/level_1_goal_bg.png", Plate(256, 256, 24.0f, Argb(255, 120, 190, 230), sea, rim));
+  // The other islands' victory and summary backdrops: a coral bay, and the timed island's sand.
+  ok &= Save(out, "ui_img/level_2_goal_bg.png", Plate(256, 256, 24.0f, Argb(255, 236, 160, 140), sea, rim));
+  ok &= Save(out, "ui_img/level_3_goal_bg.png", Plate(256, 256, 24.0f, Argb(255, 240, 210, 140), sea, rim));
   const char* speedStates[3] = {"up", "over", "down"};
   const uint32_t speedTops[3] = {Argb(255, 90, 170, 110), Argb(255, 130, 210, 140), Argb(255, 50, 120, 70)};
   // The HUD shows the "normal" look while the island runs fast and the "fourtimes" look while it

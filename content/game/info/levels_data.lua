@@ -5,7 +5,10 @@ Levels =
 	{ Name = "level_1", Desc = "LEVEL_1_NAME", IntroText = "LEVEL_1_INTRO", WinText = "LEVEL_1_WIN",
 	  Music = "theme_level1", Res1 = "Gold", Count1 = 1000, BaseLevel = 0, MaxGoalLevel = 5, StartPopulation = 4,
 	  TimeBonus1 = 10, TimeBonus2 = 20, PollutionLow = 10, PollutionMax = 99, EventChance = 0.05, NeedsMod = 1.0 },
+	-- No goal names a level after it (the timed island is played from the map): once its summary
+	-- is closed, the map comes back, where its win opens the timed island.
 	{ Name = "level_2", Desc = "LEVEL_2_NAME", IntroText = "LEVEL_2_INTRO", WinText = "LEVEL_2_WIN",
+	  WinScript = "StartNextLevel('')",
 	  Music = "theme_level2", Res1 = "Gold", Count1 = 1500, BaseLevel = 5, MaxGoalLevel = 8,
 	  TimeBonus1 = 15, TimeBonus2 = 30, PollutionLow = 10, PollutionMax = 60, EventChance = 0.15, NeedsMod = 1.2 },
 	-- Played in the timed mode ("TimedModeDuration" days, then its summary); its goals are none.

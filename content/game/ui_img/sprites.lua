@@ -45,6 +45,8 @@ Sprites = {
   { Name = "perfstar_plus", ImageFile = "ui_img/perfstar_plus.png", SpriteC = 1 },
   { Name = "perfstar_minus", ImageFile = "ui_img/perfstar_minus.png", SpriteC = 1 },
   { Name = "level_1_goal_bg", ImageFile = "ui_img/level_1_goal_bg.png", SpriteC = 1 },
+  { Name = "level_2_goal_bg", ImageFile = "ui_img/level_2_goal_bg.png", SpriteC = 1 },
+  { Name = "level_3_goal_bg", ImageFile = "ui_img/level_3_goal_bg.png", SpriteC = 1 },
   { Name = "victory_decor_001", ImageFile = "ui_img/victory_decor_001.png", SpriteC = 1 },
   { Name = "victory_decor_002", ImageFile = "ui_img/victory_decor_002.png", SpriteC = 1 },
   { Name = "victory_decor_003", ImageFile = "ui_img/victory_decor_003.png", SpriteC = 1 },

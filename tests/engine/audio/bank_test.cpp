@@ -58,6 +58,12 @@ SoundBank = {
   EXPECT_EQ(bank->Find("quiet")->lastChannel, ch);
   // A group whose entry did not load falls back to the name as a file: nothing.
   EXPECT_EQ(audio->PlaySoundEvent("gone", 1.0f), 0u);
+  // With every channel busy a group's sound is dropped; its name is not read as a file.
+  fake->full = true;
+  LogLines().clear();
+  EXPECT_EQ(audio->PlaySoundEvent("quiet", 1.0f), 0u);
+  EXPECT_FALSE(Logged("quiet")) << "a busy mixer is no missing file";
+  fake->full = false;
   EXPECT_EQ(bank->Play("no such group"), audio::AudioSet::kNotServed);
 }
 

@@ -129,6 +129,8 @@ void GatherTables(Names& names) {
     for (const char* key : {"Desc", "IntroText", "WinText"}) names.Text(Field(e, key), at);
     names.Text(MakeTextKey("ADVISOR_" + Field(e, "Name"), true), at + " advisor");
     if (goalGroups.count(Lower(Field(e, "Name")))) names.Text(MakeTextKey("GOALS_" + Field(e, "Name"), true), at);
+    // The victory and the level summary stand on the level's own backdrop.
+    if (!Field(e, "Name").empty()) names.Image(Field(e, "Name") + "_goal_bg", at + " victory and summary");
   });
   EachEntry(table("info/buildings.lua", "Buildings"), "buildings", [&](const luakit::Object& e, const std::string& at) {
     const std::string desc = Field(e, "Desc");
