@@ -73,16 +73,17 @@ function(velandra_layer_link target lib)
   target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
-# velandra_tests(NAME [COST n] [RUNS_GAME] [DEPS lib...]): one GoogleTest executable of every
+# velandra_tests(NAME [COST n] [TIMEOUT s] [RUNS_GAME] [DEPS lib...]): one GoogleTest executable of every
 # .cpp in the calling folder; each suite is its own CTest test, its cases run in
 # one process (starting a test program costs more than most of its cases, most of
 # all under the sanitizers). COST: how long its cases take against the rest
 # (CTest's default is 0): CTest starts the costly ones first, so that a run the
 # game plays for minutes does not start last and leave the other cores idle while
 # it finishes; a costly program's cases are each their own CTest test, so that
-# they spread over the cores. RUNS_GAME: its tests start the built game.
+# they spread over the cores. TIMEOUT: a costly program's limit per case in seconds, for a game
+# played for minutes, in place of the run's default. RUNS_GAME: its tests start the built game.
 function(velandra_tests name)
-  cmake_parse_arguments(ARG "RUNS_GAME" "COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_GAME" "COST;TIMEOUT" "DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -112,9 +113,13 @@ function(velandra_tests name)
     list(APPEND env "LSAN_OPTIONS=suppressions=${VELANDRA_LSAN_SUPPRESSIONS}")
   endif()
   if(ARG_COST GREATER 0)
+    set(limit "")
+    if(ARG_TIMEOUT)
+      set(limit TIMEOUT "${ARG_TIMEOUT}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-      PROPERTIES ENVIRONMENT "${env}" COST "${ARG_COST}")
+      PROPERTIES ENVIRONMENT "${env}" COST "${ARG_COST}" ${limit})
     return()
   endif()
   # Listed when CTest starts, as gtest_discover_tests does (PRE_TEST): the suites of the

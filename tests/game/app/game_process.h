@@ -37,7 +37,8 @@ inline std::vector<pid_t> g_started;
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), const Env& env = {}) {
+inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(),
+                   const Env& env = {}) {
   const pid_t pid = fork();
   if (pid > 0) g_started.push_back(pid);
   if (pid == 0) {
@@ -79,6 +80,14 @@ inline bool WaitFor(const fs::path& p, const std::string& text, int tries = 600)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// The whole game folder as the build makes it (archive, clip, movies, faces, string tables, cursors),
+// copied so that a test may take away its write permission.
+inline void CopyGameFolder(const fs::path& to) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  for (const char* item : {"velandra.arc", "config.ini", "videos", "swf", "fonts", "localization", "cursors"})
+    fs::copy(game / item, to / item, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 // A run folder under root: base/ holds the packed content, the string tables, a configuration

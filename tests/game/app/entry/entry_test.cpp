@@ -65,14 +65,6 @@ TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
   EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
 }
 
-// The whole game folder as the build makes it (archive, clip, movies, faces, string tables, cursors),
-// copied so that a test may take away its write permission.
-void CopyGameFolder(const fs::path& to) {
-  const fs::path game = VELANDRA_BINARY_DIR "/game";
-  for (const char* item : {"velandra.arc", "config.ini", "videos", "swf", "fonts", "localization", "cursors"})
-    fs::copy(game / item, to / item, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
 std::vector<std::string> ErrorsAndWarnings(const std::string& log) {
   std::vector<std::string> found;
   std::istringstream lines(log);

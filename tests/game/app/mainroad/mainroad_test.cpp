@@ -1,13 +1,19 @@
-// The game's main road, played twice by synthetic input on the sample content with a fixed seed and
-// frame time: the main menu, the first island with its tutorial, its first stage built through the
-// build options and placed on the island, the win, its summary, the next island, and back at the
-// menu the high-score and trophy screens. Both runs must tell the same story and leave the same
-// profile behind.
+// The game's main road: the whole sample played by a new player's clicks alone (no tester's keys,
+// no console) on a fresh store with a fixed seed and frame time. The first island is built up and
+// won, its victory, trophy and summary lead to the second, where a hotel is built and apples are
+// tilled, planted and harvested until it is won too; its summary brings back the map, which now
+// offers the timed island. That one is left on its second day and resumed from the map, played at
+// top speed to its summary, and back at the main menu the high-score and trophy screens are shown.
+// It is played in English and, side by side, in Japanese: the same clicks must tell the same story
+// in both and leave the same profile behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
@@ -19,67 +25,145 @@ using namespace shell_test;
 
 const char* kSaveFile = "mainroad";
 
-// Frames at 0.05 s each. Play twice (the map's first island). The advisor opens with the island's
-// intro, then points at the first build option. The first option (the cabin) is armed and a cabin
-// placed beside the west road, twice; the fourth (the kitchen) is armed and the kitchen placed above
-// the north road. The tester's Ctrl+D ends the first day a second later, and the new day's notice
-// is clicked away. Once they stand the first stage is done: its summary's Next stage starts the
-// second, whose stalls, gold and guests the tester's Ctrl+N stands in for. The victory's Continue
-// once its text has slid in; a click on the summary skips its count-up, then its Continue loads the
-// second island. Its HUD's Menu button leaves for the main menu: HIGHSCORE, Back, TROPHIES, and
-// after the trophy's flight Back again; then Play, where the map offers the won island's successor.
-const char* kMainRoad =
-    "5 move 512 238\n"
-    "8 click 512 238\n"
-    "12 move 512 238\n"
-    "14 click 512 238\n"
-    "60 move 251 706\n"
-    "62 click 251 706\n"
-    "70 move 305 500\n"
-    "74 click 305 500\n"
-    "80 move 251 706\n"
-    "82 click 251 706\n"
-    "88 move 210 500\n"
-    "92 click 210 500\n"
-    "100 move 558 706\n"
-    "102 click 558 706\n"
-    "110 move 300 272\n"
-    "114 click 300 272\n"
-    "120 keydown 17\n"
-    "122 key 68\n"
-    "124 keyup 17\n"
-    "160 move 642 593\n"
-    "164 click 642 593\n"
-    "700 move 512 669\n"
-    "702 click 512 669\n"
-    "760 move 600 200\n"
-    "764 keydown 17\n"
-    "766 key 78\n"
-    "770 keyup 17\n"
-    "920 move 512 369\n"
-    "925 click 512 369\n"
-    "980 move 512 400\n"
-    "982 click 512 400\n"
-    "1020 move 512 646\n"
-    "1080 click 512 646\n"
-    "1140 move 970 685\n"
-    "1145 click 970 685\n"
-    "1180 move 512 399\n"
-    "1185 click 512 399\n"
-    "1230 move 512 630\n"
-    "1235 click 512 630\n"
-    "1270 move 512 614\n"
-    "1275 click 512 614\n"
-    "1410 move 512 668\n"
-    "1415 click 512 668\n"
-    "1440 move 512 238\n"
-    "1445 click 512 238\n";
-const int kFrames = 1480;
+// The input file of a road, written as a player's steps; frames are absolute, of 0.1 s each.
+class Road {
+ public:
+  void Move(int frame, int x, int y) { Add(frame, "move " + Xy(x, y)); }
+  // The pointer comes first, so that the press lands on what is under it.
+  void Click(int frame, int x, int y) {
+    Move(frame, x, y);
+    Add(frame + 2, "click " + Xy(x, y));
+  }
+  // A left drag from one point to another, as the field tools take it.
+  void Drag(int frame, int x0, int y0, int x1, int y1) {
+    Move(frame, x0, y0);
+    Add(frame + 2, "down left " + Xy(x0, y0));
+    Move(frame + 4, (x0 + x1) / 2, (y0 + y1) / 2);
+    Move(frame + 6, x1, y1);
+    Add(frame + 8, "up left " + Xy(x1, y1));
+  }
+  // A build option (1..6 along the bottom), then the spots in turn until the island takes one:
+  // guests beside a spot refuse it for a while. Once a building stands, the later clicks on it
+  // only select it. The frame after the last try is returned.
+  int Place(int frame, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
+    Click(frame, 251 + 102 * (option - 1), 706);
+    for (int i = 0; i < tries; ++i) {
+      const auto& [x, y] = spots[static_cast<size_t>(i) % spots.size()];
+      Click(frame + 8 + 8 * i, x, y);
+    }
+    return frame + 8 + 8 * tries;
+  }
+
+  std::string Text() const {
+    std::vector<std::pair<int, std::string>> sorted = events_;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& [frame, event] : sorted) out += std::to_string(frame) + " " + event + "\n";
+    return out;
+  }
+
+ private:
+  static std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+  void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
+  std::vector<std::pair<int, std::string>> events_;
+};
+
+// The HUD's buttons and the field tools' panel that the Plants button opens.
+constexpr int kPlantsX = 127, kPlantsY = 667;
+constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kHarvestY = 586;
+constexpr int kSpeedX = 850, kSpeedY = 71;
+constexpr int kMenuX = 970, kMenuY = 685;
+
+std::string WholeSample(int& frames) {
+  Road r;
+  // Play, and the map's first island: a new player's profile is made on the way.
+  r.Click(3, 512, 238);
+  r.Click(7, 512, 238);
+
+  // Palm Cove, first stage: a cabin beside the west road as the advisor asks, and the kitchen
+  // across it; with the workshop's cabins connected the stage is done, and its summary's Next
+  // stage starts the second.
+  int f = r.Place(30, 1, {{305, 500}}, 1);
+  r.Place(f + 5, 4, {{210, 500}}, 5);
+  r.Click(250, 512, 669);
+  // Second stage: a cabin on the north road for beds enough, two ice stalls, then top speed until
+  // the island has earned its gold and welcomed its guests.
+  f = r.Place(276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
+  f = r.Place(f + 4, 5, {{285, 615}, {215, 630}, {470, 272}}, 9);
+  f = r.Place(f + 4, 5, {{215, 630}, {285, 615}, {470, 272}}, 9);
+  r.Click(f + 4, kSpeedX, kSpeedY);
+  // The trophy of the first island, the victory, the summary (its count-up skipped by a click on
+  // it) and its Continue, which starts Coral Bay.
+  r.Click(1500, 512, 461);
+  r.Click(1530, 512, 369);
+  r.Click(1560, 512, 400);
+  r.Click(1590, 512, 646);
+
+  // Coral Bay: the hotel above the coast road.
+  const int g = r.Place(1630, 2, {{450, 280}, {600, 280}, {300, 280}}, 9);
+  // A strip of land below the road tilled; once the island has turned it into fields (at its next
+  // time unit), apples planted on them.
+  r.Click(g + 5, kPlantsX, kPlantsY);
+  r.Click(g + 12, kFieldToolX, kTillY);
+  r.Drag(g + 22, 330, 560, 560, 560);
+  r.Click(g + 140, kPlantsX, kPlantsY);
+  r.Click(g + 147, kFieldToolX, kPlantApplesY);
+  r.Drag(g + 157, 330, 560, 560, 560);
+  // Once the apples are ripe, the workshop is selected and its builders harvest three trees.
+  const int h = g + 360;
+  r.Click(h - 10, 512, 420);
+  for (int i = 0; i < 3; ++i) {
+    const int t = h + 25 * i;
+    r.Click(t, kPlantsX, kPlantsY);
+    r.Click(t + 7, kFieldToolX, kHarvestY);
+    r.Click(t + 15, 336 + 32 * i, 562);
+  }
+  r.Click(h + 80, kSpeedX, kSpeedY);
+  // With its gold saved the bay is won: two trophies, the victory, the summary, and the map.
+  const int v = 3180;
+  r.Click(v, 512, 461);
+  r.Click(v + 25, 512, 461);
+  r.Click(v + 100, 512, 354);
+  r.Click(v + 130, 512, 400);
+  r.Click(v + 160, 512, 646);
+
+  // The timed island from the map, at top speed; left by the HUD's Menu on its second day, and
+  // resumed from the map, where it goes on at its day until the last has passed.
+  const int m = v + 200;
+  r.Click(m, 512, 346);
+  r.Click(m + 30, kSpeedX, kSpeedY);
+  r.Click(m + 450, kMenuX, kMenuY);
+  r.Click(m + 470, 512, 238);
+  r.Click(m + 480, 512, 346);
+  r.Click(m + 510, kSpeedX, kSpeedY);
+  // Its summary's OK brings the map back; its Back the main menu: HIGHSCORE and Back, TROPHIES
+  // and, once the trophies have flown, Back; then Play once more.
+  const int e = m + 2500;
+  r.Click(e, 512, 615);
+  r.Click(e + 30, 512, 438);
+  r.Click(e + 50, 512, 399);
+  r.Click(e + 75, 512, 630);
+  r.Click(e + 95, 512, 614);
+  r.Click(e + 165, 512, 668);
+  r.Click(e + 180, 512, 238);
+  frames = e + 200;
+  return r.Text();
+}
 
 // The log lines that tell a run's story, in the order they came.
 const char* const kMilestoneMarks[] = {
-    "Advisor shows", "Completed Goal", "OnGoalComplete", "CheatNextLevel", "ShowTrophyPopup", "Level summary of",
-    "StartNextLevel", "Level level_", "Entering", "Exiting", "High-score table", "has flown into its place",
+    "Advisor shows",
+    "Completed Goal",
+    "OnGoalComplete",
+    "ShowTrophyPopup",
+    "Level summary of",
+    "StartNextLevel",
+    "Level level_",
+    "Entering",
+    "Exiting",
+    "High-score table",
+    "has flown into its place",
+    "Timed summary",
 };
 
 struct RunRecord {
@@ -88,46 +172,55 @@ struct RunRecord {
   std::vector<int> ints;
   std::vector<int> trophies;
   std::vector<saves::LocalHighscoreEntry> scores;
-  // Of level_1 and level_2.
+  // Of level_1, level_2 and level_3.
   std::vector<int> statuses;
 };
 
-// The line without the source position in front, which names a file and line of the program.
+// The line without the source position in front, which names a file and line of the program, and
+// without the HUD's words on a loaded level, which are the language's.
 std::string Milestone(const std::string& line) {
   const size_t mark = line.find(")> ");
-  return mark == std::string::npos ? line : line.substr(mark + 3);
+  std::string text = mark == std::string::npos ? line : line.substr(mark + 3);
+  return text.substr(0, text.find("; the HUD shows"));
 }
 
 class MainRoad : public GameRunTest {
  protected:
   MainRoad() : GameRunTest("mainroad") {}
 
-  // A run of the game under way in its own folder; the two runs play side by side, each with
-  // its own app-data folder, so that the second does not wait for the first.
+  // A run of the game under way in its own folder; the runs play side by side, each with its own
+  // app-data folder, so that one does not wait for another.
   struct Started {
     std::string name;
     fs::path folder;
     pid_t pid = -1;
   };
 
-  Started Begin(const std::string& name) {
-    Started started{name, PrepareTesterRun(name, kSaveFile, kMainRoad)};
-    // The seed decides where the first guests walk; under this one none stands where the
-    // kitchen goes when it is placed (guests in the way refuse a placement).
-    started.pid = StartScripted(started.folder, kFrames, 8);
+  // A new player: no store at all, so that Play makes the profile as it does on a first start.
+  Started Begin(const std::string& name, const std::string& language) {
+    int frames = 0;
+    const std::string input = WholeSample(frames);
+    Started started{name, PrepareRunFolder(root, name, kSaveFile, input)};
+    // The whole built game, its faces, cursors and movies among them, as a player has it.
+    CopyGameFolder(started.folder / "base");
+    std::ofstream(started.folder / "base/config.ini")
+        << "Config = { SaveFile = '" << kSaveFile << "', Language = '" << language << "' }\n";
+    started.pid = Start(started.folder / "base", started.folder / "data", fs::path(),
+                        {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                         {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
+                         {"VELANDRA_SEED", "7"},
+                         {"VELANDRA_FRAME_TIME", "0.1"},
+                         {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                         {"LC_ALL", "C"}});
     return started;
   }
 
   RunRecord Finish(const Started& started) {
     RunRecord run;
-    const std::string& name = started.name;
-    const fs::path& folder = started.folder;
-    const fs::path store = StoreOf(folder, kSaveFile);
-    const pid_t pid = started.pid;
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return run;
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    run.log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_GT(started.pid, 0);
+    if (started.pid <= 0) return run;
+    EXPECT_EQ(Wait(started.pid), kRunEnded) << started.name;
+    run.log = Read(started.folder / "data/Tamblex/velandra.log");
     std::istringstream lines(run.log);
     for (std::string line; std::getline(lines, line);)
       for (const char* mark : kMilestoneMarks)
@@ -135,81 +228,168 @@ class MainRoad : public GameRunTest {
           run.milestones.push_back(Milestone(line));
           break;
         }
-    VDAGameRMS saved(store.string());
+    VDAGameRMS saved(StoreOf(started.folder, kSaveFile).string());
     saved.Load();
-    EXPECT_TRUE(saved.ProfileValid()) << name;
+    EXPECT_TRUE(saved.ProfileValid()) << started.name;
     for (int i = 0; i < rms::kValueCount; ++i) run.ints.push_back(saved.GetInt(i));
     for (int i = 0; i < rms::kTrophyCount; ++i) run.trophies.push_back(saved.GetTrophyValue(i));
     run.scores = saved.Extra().highscores;
-    for (const char* level : {"level_1", "level_2"}) run.statuses.push_back(saved.GetLevelStatus(level));
+    for (const char* level : {"level_1", "level_2", "level_3"}) run.statuses.push_back(saved.GetLevelStatus(level));
     return run;
   }
 };
 
-TEST_F(MainRoad, FromTheMenuThroughAWonIslandToTheScoresAndTheTrophyTwiceAlike) {
-  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const Started firstRun = Begin("first");
-  const Started secondRun = Begin("second");
-  const RunRecord first = Finish(firstRun);
+// Every line in order, each found after the one before it.
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines, const std::string& run) {
   size_t at = 0;
-  for (const char* line :
-       // The stage summary's panel is read while the level loads, ahead of the goals that open it.
-       {"UI panel summary_stage loaded", "Level level_1 loaded", "Entering game state game",
-        "Advisor shows LEVEL_1_INTRO", "The HUD shows day 2",
-        "Notice NEW_DAY_P%2 clicked", "Advisor shows TUT_L1_BUILD", "Completed Goal: L1_KITCHEN",
-        // The second cabin on the road completes the cabins and their connection in one pass.
-        "Completed Goal: L1_CONNECT", "Advisor shows LEVEL_1_INTRO_STAGE_1", "CheatNextLevel level_1 level_2", "UI panel victory loaded",
-        "UI panel summary_map loaded", "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded",
-        "Exiting game state game", "High-score table of 1 rows, best", "Trophy 1 has flown into its place",
-        "The map offers level_1 level_2  [", "Shutting down"}) {
-    const size_t next = first.log.find(line, at);
-    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << first.log;
-    at = next;
+  for (const std::string& line : lines) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << run << ": missing or out of order: " << line << "\n" << log;
+    at = next + line.size();
   }
-  EXPECT_EQ(first.log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+// The text of the first line at or after `from` that holds the mark, up to the line's end.
+std::string LineAfter(const std::string& log, const std::string& mark, size_t from = 0) {
+  const size_t at = log.find(mark, from);
+  if (at == std::string::npos) return "";
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+TEST_F(MainRoad, TheWholeSampleIsPlayedToItsEndByClicksAlikeInEnglishAndJapanese) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Started firstRun = Begin("english", "english");
+  const Started japaneseRun = Begin("japanese", "japanese");
+  const RunRecord first = Finish(firstRun);
+  const std::string& log = first.log;
+
+  ExpectInOrder(log,
+                {"Level level_1 loaded",
+                 "Entering game state game",
+                 "Advisor shows LEVEL_1_INTRO",
+                 "Completed Goal: L1_KITCHEN",
+                 "Completed Goal: L1_CONNECT",
+                 "Advisor shows LEVEL_1_INTRO_STAGE_1",
+                 "UI panel victory loaded",
+                 "Level summary of level_1",
+                 "StartNextLevel level_2",
+                 "Level level_2 loaded",
+                 "Completed Goal: L2_HOTEL",
+                 "Completed Goal: L2_HARVEST",
+                 "Level summary of level_2",
+                 "The map offers level_1 level_2 level_3",
+                 "Level level_3 loaded",
+                 "Level level_3 runs in the timed mode",
+                 "Entering game state MainMenu",
+                 "Level level_3 loaded",
+                 "Advisor shows WELCOME_BACK",
+                 "StartTimedModeSummary",
+                 "Timed summary: ",
+                 "Entering game state map",
+                 "Entering game state highscore",
+                 "High-score table of 2 rows",
+                 "Entering game state trophy",
+                 "Trophy 1 has flown into its place",
+                 "The map offers level_1 level_2 level_3",
+                 "Shutting down"},
+                "first");
+  // The second stage of Palm Cove and the whole of Coral Bay were won by what was built, earned
+  // and harvested: every goal of both islands completed, none by a tester's key.
+  const size_t stageTwo = log.find("Advisor shows LEVEL_1_INTRO_STAGE_1");
+  const size_t bay = log.find("Level level_2 loaded");
+  const size_t bayWon = log.find("Level summary of level_2");
+  for (const char* goal : {"L1_BUILDNEW", "L1_EARN", "L1_TOURISTS"}) {
+    const size_t done = log.find(std::string("Completed Goal: ") + goal);
+    EXPECT_TRUE(done > stageTwo && done < bay) << goal;
+  }
+  for (const char* goal : {"L2_POLLUTION", "L2_HOTEL", "L2_GOLD", "L2_HARVEST"}) {
+    const size_t done = log.find(std::string("Completed Goal: ") + goal);
+    EXPECT_TRUE(done > bay && done < bayWon) << goal;
+  }
+  EXPECT_EQ(log.find("CheatNextLevel"), std::string::npos);
+
+  // The timed island came back as it was left: its gold and its day, not a fresh start.
+  const size_t left = log.find("Level level_3 runs in the timed mode");
+  const size_t back = log.find("Advisor shows WELCOME_BACK");
+  ASSERT_NE(back, std::string::npos);
+  const size_t reloaded = log.rfind("Level level_3 loaded", back);
+  EXPECT_NE(LineAfter(log, "Level level_3 loaded").find("with 2,000 gold"), std::string::npos)
+      << "the timed island starts with its own gold";
+  EXPECT_EQ(LineAfter(log, "Level level_3 loaded", reloaded).find("with 2,000 gold"), std::string::npos)
+      << "the resumed island keeps what it earned: " << LineAfter(log, "Level level_3 loaded", reloaded);
+  const std::string dayLeft =
+      log.substr(log.rfind("The HUD shows day", log.find("Entering game state MainMenu", left)), 19);
+  EXPECT_EQ(dayLeft, "The HUD shows day 2");
+  EXPECT_EQ(LineAfter(log, "The HUD shows day", back).substr(0, 19), dayLeft) << "resumed on the day it was left";
+
+  // Its summary: seven days played, each earned, and their total.
+  std::istringstream summary(LineAfter(log, "Timed summary: ").substr(15));
+  std::vector<std::string> words;
+  for (std::string w; summary >> w && w.rfind("[MSG", 0) != 0;) words.push_back(w);
+  ASSERT_EQ(words.size(), 11u) << LineAfter(log, "Timed summary: ");
+  long sum = 0;
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_GT(std::stol(words[static_cast<size_t>(i)]), 0) << "day " << i + 1;
+    sum += std::stol(words[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(words[7], "0");
+  EXPECT_EQ(words[9], "total");
+  EXPECT_EQ(std::stol(words[10]), sum);
+
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  // A new player's whole game logs nothing gone wrong: no warning, no error, no raw text.
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.find("[MSG_WARNING]"), std::string::npos) << line;
+    EXPECT_EQ(line.find("[MSG_ERROR]"), std::string::npos) << line;
+    EXPECT_EQ(line.find("has no entry in the string table"), std::string::npos) << line;
+  }
   // Every notice the run showed reads as text: no bare key, no parameter left unfilled.
   const std::regex bareKey("[A-Z0-9_]*[A-Z][A-Z0-9_]*");
   size_t notices = 0;
-  std::istringstream lines(first.log);
-  for (std::string line; std::getline(lines, line);) {
+  std::istringstream noticeLines(log);
+  for (std::string line; std::getline(noticeLines, line);) {
     const size_t mark = line.find("Notice shows: ");
     if (mark == std::string::npos) continue;
     ++notices;
-    // The text, without the log level the line ends with.
     std::string text = line.substr(mark + 14);
     text = text.substr(0, text.rfind("  ["));
     EXPECT_FALSE(std::regex_match(text, bareKey)) << line;
     EXPECT_EQ(text.find("%PARAM%"), std::string::npos) << line;
   }
-  EXPECT_GE(notices, 2u) << "a cabin and the kitchen were announced when finished";
-  EXPECT_EQ(first.log.find("has no entry in the string table"), std::string::npos);
-  // The summary is an ordinary step of the game, not something gone wrong.
-  const size_t summary = first.log.find("Level summary of level_1");
-  EXPECT_NE(first.log.find("[MSG_COMMENT]", summary), std::string::npos);
-  EXPECT_LT(first.log.find("[MSG_COMMENT]", summary), first.log.find('\n', summary));
+  EXPECT_GE(notices, 5u) << "the buildings finished and the days begun were announced";
 
-  // The score the summary recorded is the one the high-score screen showed.
-  ASSERT_EQ(first.scores.size(), 1u);
-  EXPECT_EQ(first.scores[0].levelName, "level_1");
-  EXPECT_GT(first.scores[0].best, 0);
-  EXPECT_NE(first.log.find("High-score table of 1 rows, best " + std::to_string(first.scores[0].best) +
-                           " on LEVEL_1_NAME"),
-            std::string::npos);
-  // The trophy of the first win was announced over the level and has since flown into its place.
-  EXPECT_EQ(first.trophies[0], 3);
-  // The profile keeps the win: the first island won, the second open.
-  EXPECT_EQ(first.statuses, (std::vector<int>{2, 1}));
-
-  const RunRecord second = Finish(secondRun);
-  EXPECT_EQ(second.milestones, first.milestones);
-  EXPECT_EQ(second.ints, first.ints);
-  EXPECT_EQ(second.trophies, first.trophies);
-  EXPECT_EQ(second.statuses, first.statuses);
-  ASSERT_EQ(second.scores.size(), first.scores.size());
-  for (size_t i = 0; i < first.scores.size(); ++i) {
-    EXPECT_EQ(second.scores[i].levelName, first.scores[i].levelName);
-    EXPECT_EQ(second.scores[i].best, first.scores[i].best);
+  // The scores the summaries recorded are the ones the high-score screen showed.
+  ASSERT_EQ(first.scores.size(), 2u);
+  int best = 0;
+  for (const saves::LocalHighscoreEntry& s : first.scores) {
+    EXPECT_GT(s.best, 0) << s.levelName;
+    best = std::max(best, s.best);
   }
+  EXPECT_NE(log.find("High-score table of 2 rows, best " + std::to_string(best)), std::string::npos);
+  // The first island's trophy was announced over the level and has since flown into its place.
+  EXPECT_EQ(first.trophies[0], 3);
+  // The profile keeps both wins and the timed island reached.
+  EXPECT_EQ(first.statuses[0], 2);
+  EXPECT_EQ(first.statuses[1], 2);
+  EXPECT_GE(first.statuses[2], 1);
+
+  // In Japanese the same clicks play the same game and leave the same profile, and no text is
+  // missing from its table.
+  const RunRecord japanese = Finish(japaneseRun);
+  EXPECT_NE(japanese.log.find("Language: japanese"), std::string::npos);
+  EXPECT_EQ(japanese.milestones, first.milestones);
+  EXPECT_EQ(japanese.ints, first.ints);
+  EXPECT_EQ(japanese.trophies, first.trophies);
+  EXPECT_EQ(japanese.statuses, first.statuses);
+  ASSERT_EQ(japanese.scores.size(), first.scores.size());
+  for (size_t i = 0; i < first.scores.size(); ++i) {
+    EXPECT_EQ(japanese.scores[i].levelName, first.scores[i].levelName);
+    EXPECT_EQ(japanese.scores[i].best, first.scores[i].best);
+  }
+  EXPECT_EQ(japanese.log.find("has no entry in the string table"), std::string::npos);
+  EXPECT_EQ(japanese.log.find("[MSG_WARNING]"), std::string::npos);
+  EXPECT_EQ(japanese.log.find("[MSG_ERROR]"), std::string::npos);
 }
 
 }  // namespace
