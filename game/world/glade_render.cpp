@@ -88,6 +88,9 @@ void VDAGlade::RenderGround() {
   ui::UISprite* primeTile = markers ? GroundSprite("prime_tile") : nullptr;
   ui::UISprite* ecoTile = markers ? GroundSprite("eco_tile") : nullptr;
   ui::UISprite* decorTile = markers ? GroundSprite("decor_tile") : nullptr;
+  // Fields and land set aside for tilling are the player's work: they show whatever tool is held.
+  ui::UISprite* fieldTile = GroundSprite("tilledground");
+  ui::UISprite* markedTile = GroundSprite("untilledground");
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x1; x >= x0; --x) {
       const VDATile& t = tiles_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
@@ -103,6 +106,10 @@ void VDAGlade::RenderGround() {
         ui::UISprite*& sprite = jettyPieces_[static_cast<size_t>(shape)];
         if (!sprite) sprite = GroundSprite(JettySpriteName(shape));
         QueueCentred(kRoadBatch, sprite, x, y);
+      } else if (t.kind == kTileTilledField) {
+        QueueCentred(kRoadBatch, fieldTile, x, y);
+      } else if (t.kind == kTileTillMarked) {
+        QueueCentred(kMarkerBatch, markedTile, x, y);
       } else if ((t.kind == kTileWalk || t.kind == kTileWater) && markers) {
         if (t.prime && prime)
           QueueCentred(kMarkerBatch, primeTile, x, y);

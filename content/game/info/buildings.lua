@@ -37,10 +37,10 @@ Buildings =
 	  BuildTime = 4, MaxWorkers = 1 },
 	{ Name = "Bridge", Desc = "BRIDGE", Type = "bridge", WalkOn = true, BuildOnWater = true, BuildRes1 = "Gold",
 	  BuildCount1 = 40, BuildTime = 6, MaxWorkers = 2 },
-	-- The HUD's jungle tool plants this one for its price; the island also regrows it by itself.
+	-- The HUD's jungle tool plants one of the jungle kinds, picked at random, for its price; the
+	-- island also regrows them by itself, and the level editor's J key places the clump of trees.
 	{ Name = "Jungle1", Desc = "JUNGLE", Type = "jungle", BuildRes1 = "Gold", BuildCount1 = 20, BuildTime = 30, MaxWorkers = 1 },
-	-- The level editor's J key places this clump of jungle trees.
-	{ Name = "Trees2x2_1", Desc = "JUNGLE", Type = "jungle", BuildTime = 30, MaxWorkers = 1 },
+	{ Name = "Trees2x2_1", Desc = "JUNGLE", Type = "jungle", BuildRes1 = "Gold", BuildCount1 = 40, BuildTime = 30, MaxWorkers = 1 },
 	{ Name = "JungleGoal", Desc = "JUNGLE", Type = "jungoal", DemolishCost = -1 },
 	{ Name = "Palm", Desc = "PALM", Type = "tree", BuildTime = 20, MaxWorkers = 1 },
 	{ Name = "AppleTree", Desc = "APPLETREE", Type = "plant" },

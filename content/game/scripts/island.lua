@@ -140,14 +140,16 @@ function StartFieldTool(tool)
   local glade = GetGlade and GetGlade()
   if not glade then return end
   tool = tostring(tool)
+  HidePlantsPanel()
   if FIELD_WORK[tool] then
     local building = glade:GetCurrentBuilding()
     if not building or not FIELD_WORKERS[building:GetName()] then
+      print('Field tool ' .. tool .. ' waits for a workshop')
       CreatePrompt('FIELD_SELECT_WORKSHOP', '')
       return
     end
   end
-  HidePlantsPanel()
   local start = FIELD_TOOLS[tool]
   if start then start(glade) else glade:Plant(tool) end
+  print('Field tool ' .. tool)
 end
