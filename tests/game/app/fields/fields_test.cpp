@@ -20,12 +20,13 @@ using namespace shell_test;
 
 const char* kSaveFile = "fieldstest";
 
-// Frames of 0.1 s; a player who has won Palm Cove. Play, and Coral Bay on the map. Plants, and Harvest with nothing
-// selected: the prompt, closed by its OK. Plants and Till land, and a drag along the strip of sand below the coast road
-// (tiles 11..18 of its row). Ten seconds on, Plants and Uproot: a click on the strip's first field, then a drag over
-// three of the others. The jungle button and a spot of sand to the left of the strip, then the right button to put the
-// tool down; top speed while it grows. The workshop selected, Plants and Fell jungle, and a click on the grown jungle.
-// Then the HUD's Menu, which saves the island into the profile.
+// Frames of 0.1 s; a player who has won Palm Cove. Play, and Coral Bay on the map. Plants, and
+// Harvest with nothing selected: the prompt, closed by its OK. Plants and Till land, and a drag
+// along the strip of sand below the coast road (tiles 11..18 of row 27). Ten seconds on, Plants and
+// Uproot: a click on the strip's first field, then a drag over three of the others. The jungle
+// button and a spot of sand left of the strip, then the right button to put the tool down; top
+// speed while it grows. The workshop selected, Plants and Fell jungle, and a click on the grown
+// jungle. Then the HUD's Menu, which saves the island into the profile.
 const char* kClicks =
     "3 move 512 238\n3 click 512 238\n"
     "7 move 512 292\n9 click 512 292\n"
