@@ -158,14 +158,28 @@ TEST_F(Entry, StartsInOrderLoadsWithAFullBarAndShutsDownInOrder) {
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
   size_t at = 0;
-  for (const char* line :
-       {"Logfile created", "Language: ", "Mounted velandra.arc", "Graphics initialized ok!", "Input initializes",
-        "Font manager initialized", "LUA Script loaded from scripts/console.lua", "Console initialized",
-        "LUA Script loaded from scripts/swear.lua", "LUA Script loaded from ui_img/loadingsprites.lua",
-        "UI panel Loading loaded from file ui/loading.ui", "Camera created", "Loading units : ",
-        "Game loaded, 1700 of 1700 loading units", "Server connection shutdown", "Gameflow manager shutdown",
-        "Audio shutdown", "Font manager shutdown", "Console shutdown", "UI shutdown", "Graphics shutdown",
-        "Shutting down"}) {
+  for (const char* line : {"Logfile created",
+                           "Language: ",
+                           "Mounted velandra.arc",
+                           "Graphics initialized ok!",
+                           "Input initializes",
+                           "Font manager initialized",
+                           "LUA Script loaded from scripts/console.lua",
+                           "Console initialized",
+                           "LUA Script loaded from scripts/swear.lua",
+                           "LUA Script loaded from ui_img/loadingsprites.lua",
+                           "UI panel Loading loaded from file ui/loading.ui",
+                           "Camera created",
+                           "Loading units : ",
+                           "Game loaded, 1700 of 1700 loading units",
+                           "Server connection shutdown",
+                           "Gameflow manager shutdown",
+                           "Audio shutdown",
+                           "Font manager shutdown",
+                           "Console shutdown",
+                           "UI shutdown",
+                           "Graphics shutdown",
+                           "Shutting down"}) {
     const size_t next = log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = next;
@@ -234,12 +248,12 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
     ASSERT_EQ(Wait(pid), kRunEnded) << run;
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
     size_t at = 0;
-    for (const char* line : {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
-                             "Input file clicks.txt: 12 events, 1 lines skipped", "Game loaded",
-                             "Entering game state MainMenu", "Exiting game state MainMenu", "Entering game state map",
-                             "Exiting game state map", "Entering game state MainMenu", "Exiting game state MainMenu",
-                             "Entering game state Options", "Exiting game state Options",
-                             "Entering game state MainMenu", "Shutting down"}) {
+    for (const char* line :
+         {"Start seed fixed at 1234", "Frame time fixed at 0.02 s", "clicks.txt line 10 skipped",
+          "Input file clicks.txt: 12 events, 1 lines skipped", "Game loaded", "Entering game state MainMenu",
+          "Exiting game state MainMenu", "Entering game state map", "Exiting game state map",
+          "Entering game state MainMenu", "Exiting game state MainMenu", "Entering game state Options",
+          "Exiting game state Options", "Entering game state MainMenu", "Shutting down"}) {
       const size_t next = log.find(line, at);
       ASSERT_NE(next, std::string::npos) << run << ": missing or out of order: " << line << "\n" << log;
       at = next;
@@ -313,8 +327,8 @@ Region RegionAt(const std::string& name, float x, float y, float w, float h) {
 }
 
 // The widgets of a sample panel file by name, where they stand on the screen (a child's place is
-// counted from its parent's, the panel's own widgets' from the panel's), and the panel's own widgets that show something: an image, a bar, a
-// check box or a text (a text the game writes at run time included).
+// counted from its parent's, the panel's own widgets' from the panel's), and the panel's own widgets that show
+// something: an image, a bar, a check box or a text (a text the game writes at run time included).
 struct PanelRegions {
   std::map<std::string, Region> regions;
   std::vector<std::string> shown;
@@ -340,7 +354,8 @@ PanelRegions ReadPanel(const std::string& file) {
   PanelRegions panel;
   script::StatePtr state = script::CreateState();
   std::string error;
-  if (state->RunString(Read(fs::path(VELANDRA_SOURCE_DIR "/content/game/ui") / file), &error) != luakit::RunResult::Ok) {
+  if (state->RunString(Read(fs::path(VELANDRA_SOURCE_DIR "/content/game/ui") / file), &error) !=
+      luakit::RunResult::Ok) {
     ADD_FAILURE() << file << ": " << error;
     return panel;
   }
@@ -366,7 +381,8 @@ int InkPixels(const Bitmap& shot, const Region& r) {
   int background = 0, most = 0;
   for (const auto& [bucket, count] : histogram)
     if (count > most) most = count, background = bucket * 8 + 4;
-  return static_cast<int>(std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
+  return static_cast<int>(
+      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
 }
 
 // Play on the main menu, the first island on the map: the level's screen comes up with its HUD
@@ -442,12 +458,13 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
   EXPECT_GT(std::stoll(counts[1]), std::stoll(counts[2])) << "the HUD draws beside the island";
   size_t at = 0;
   // The HUD shows the level's name and the island's gold in its grouped form.
-  EXPECT_TRUE(std::regex_search(log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("Level level_1 loaded; the HUD shows Palm Cove with [0-9]{1,3}(,[0-9]{3})* gold")))
       << log;
-  for (const char* line : {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded",
-                           "Entering game state game", "Game paused: true", "Game paused: false",
-                           "Exiting game state game", "Entering game state MainMenu", "Level level_1 loaded",
-                           "Entering game state game", "Exiting game state game", "Shutting down"}) {
+  for (const char* line :
+       {"Entering game state MainMenu", "Entering game state map", "Level level_1 loaded", "Entering game state game",
+        "Game paused: true", "Game paused: false", "Exiting game state game", "Entering game state MainMenu",
+        "Level level_1 loaded", "Entering game state game", "Exiting game state game", "Shutting down"}) {
     const size_t next = log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = next;
@@ -496,19 +513,41 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
       for (int x = r.x0; x < r.x1; ++x) all.push_back(shot.At(x, y));
     return all;
   };
-  for (const auto& [language, shot] : {std::pair<const char*, const Bitmap*>{"english", &english}, {"japanese", &japanese}}) {
+  for (const auto& [language, shot] :
+       {std::pair<const char*, const Bitmap*>{"english", &english}, {"japanese", &japanese}}) {
     SCOPED_TRACE(language);
-    for (const char* name : {"level_name", "gold_amount", "wood_amount", "daycurrent_box", "fun_txt", "fun_box",
-                             "refreshment_txt", "refreshment_box", "eco_txt", "eco_box", "popularity_txt",
-                             "popularity_box", "population_txt", "population_box", "occupancy_txt", "occupancy_box",
-                             "jungles_txt", "jungles_box", "staffing_housekeeping_txt", "staffing_housekeeping_box",
-                             "staffing_kitchen_txt", "staffing_kitchen_box", "staffing_service_txt",
-                             "staffing_service_box", "PauseBtn", "MenuBtn"})
+    for (const char* name : {"level_name",
+                             "gold_amount",
+                             "wood_amount",
+                             "daycurrent_box",
+                             "fun_txt",
+                             "fun_box",
+                             "refreshment_txt",
+                             "refreshment_box",
+                             "eco_txt",
+                             "eco_box",
+                             "popularity_txt",
+                             "popularity_box",
+                             "population_txt",
+                             "population_box",
+                             "occupancy_txt",
+                             "occupancy_box",
+                             "jungles_txt",
+                             "jungles_box",
+                             "staffing_housekeeping_txt",
+                             "staffing_housekeeping_box",
+                             "staffing_kitchen_txt",
+                             "staffing_kitchen_box",
+                             "staffing_service_txt",
+                             "staffing_service_box",
+                             "PauseBtn",
+                             "MenuBtn"})
       EXPECT_GE(InkPixels(*shot, hud.regions.at(name)), 6) << name << " cannot be read";
     // A tourist's face (its skin) in the first portrait slot.
     const std::vector<uint32_t> slot = pixels(*shot, hud.regions.at("Slot_1"));
     EXPECT_TRUE(std::any_of(slot.begin(), slot.end(), [](uint32_t p) {
-      return std::abs(static_cast<int>(p >> 16 & 0xFF) - 224) < 12 && std::abs(static_cast<int>(p >> 8 & 0xFF) - 172) < 12;
+      return std::abs(static_cast<int>(p >> 16 & 0xFF) - 224) < 12 &&
+             std::abs(static_cast<int>(p >> 8 & 0xFF) - 172) < 12;
     })) << "the first portrait slot is empty";
   }
   // The captions changed language; the speed button shows the speed, and pausing keeps it.
@@ -537,9 +576,12 @@ TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
          << "5 move 512 292\n6 click 512 292\n";  // Settings
   for (int trip = 0; trip < kTrips; ++trip) {
     const int f = 15 + trip * kTripFrames;
-    clicks << f << " move 512 622\n" << f + 1 << " click 512 622\n"            // Credits, in the popup
-           << f + 30 << " move 945 722\n" << f + 31 << " click 945 722\n"  // Back, on the credits screen
-           << f + 60 << " move 10 10\n" << f + 66 << " screenshot trip" << trip << "\n";
+    clicks << f << " move 512 622\n"
+           << f + 1 << " click 512 622\n"  // Credits, in the popup
+           << f + 30 << " move 945 722\n"
+           << f + 31 << " click 945 722\n"  // Back, on the credits screen
+           << f + 60 << " move 10 10\n"
+           << f + 66 << " screenshot trip" << trip << "\n";
   }
   std::ofstream(root / "base/clicks.txt") << clicks.str();
   const pid_t pid = Start(root / "base", root / "data", fs::path(),
@@ -629,8 +671,10 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
   // The chooser lists the folder's files: the scene's own name is there to pick.
   fs::copy_file(fs::path(VELANDRA_SOURCE_DIR) / "content/game/ui/main_menu.lua", dev / "ui/main_menu.lua");
-  const Env env = {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
-                   {"VELANDRA_FRAME_TIME", "0.02"}, {"VELANDRA_INPUT_FILE", "edit.txt"}};
+  const Env env = {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                   {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                   {"VELANDRA_FRAME_TIME", "0.02"},
+                   {"VELANDRA_INPUT_FILE", "edit.txt"}};
   // F2, the waypoint brush (W), a click, then F9 with Down and Enter in the chooser.
   std::ofstream(root / "base/edit.txt") << "30 key 113\n35 key 87\n40 move 300 300\n42 click 300 300\n"
                                            "50 key 120\n56 key 40\n60 key 13\n";
@@ -761,9 +805,8 @@ TEST_F(Entry, AScriptFromTheMainMenuStartsTheFirstIsland) {
                     "  ReloadGame = Record('ReloadGame', ReloadGame)\n"
                     "end\n");
   // Recorded from the first call on: the wrappers go round the sample's own functions, loaded last.
-  DeveloperFile(
-      root / "data", "scripts/island.lua",
-      Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island.lua") + "\nRecordStartCalls()\n");
+  DeveloperFile(root / "data", "scripts/island.lua",
+                Read(fs::path(VELANDRA_SOURCE_DIR) / "content/game/scripts/island.lua") + "\nRecordStartCalls()\n");
   const pid_t pid = Start(base, root / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                            {"VELANDRA_QUIT_AFTER_FRAMES", "80"},

@@ -205,13 +205,7 @@ class MainRoad : public GameRunTest {
     CopyGameFolder(started.folder / "base");
     std::ofstream(started.folder / "base/config.ini")
         << "Config = { SaveFile = '" << kSaveFile << "', Language = '" << language << "' }\n";
-    started.pid = Start(started.folder / "base", started.folder / "data", fs::path(),
-                        {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                         {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
-                         {"VELANDRA_SEED", "7"},
-                         {"VELANDRA_FRAME_TIME", "0.1"},
-                         {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                         {"LC_ALL", "C"}});
+    started.pid = StartScripted(started.folder, frames, 7, "0.1");
     return started;
   }
 

@@ -47,13 +47,7 @@ class Research : public GameRunTest {
 
   std::string Play(const fs::path& folder, const std::string& clicks, int frames) {
     std::ofstream(folder / "base/clicks.txt") << clicks;
-    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
-                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
-                             {"VELANDRA_SEED", "7"},
-                             {"VELANDRA_FRAME_TIME", "0.1"},
-                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                             {"LC_ALL", "C"}});
+    const pid_t pid = StartScripted(folder, frames, 7, "0.1");
     EXPECT_GT(pid, 0);
     if (pid <= 0) return "";
     EXPECT_EQ(Wait(pid), kRunEnded);

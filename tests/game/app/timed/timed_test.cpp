@@ -67,13 +67,7 @@ TEST_F(Timed, TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
     store.SetLevelStatus("level_3", 1);
     ASSERT_TRUE(store.Save());
   }
-  const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
-                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                           {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(kFrames)},
-                           {"VELANDRA_SEED", "7"},
-                           {"VELANDRA_FRAME_TIME", "0.1"},
-                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                           {"LC_ALL", "C"}});
+  const pid_t pid = StartScripted(folder, kFrames, 7, "0.1");
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");

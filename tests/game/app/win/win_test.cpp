@@ -14,7 +14,9 @@ using namespace shell_test;
 class Win : public GameRunTest {
  protected:
   Win() : GameRunTest("win") {}
-  fs::path Prepare(const std::string& run, const std::string& clicks) { return PrepareTesterRun(run, "wintest", clicks); }
+  fs::path Prepare(const std::string& run, const std::string& clicks) {
+    return PrepareTesterRun(run, "wintest", clicks);
+  }
 };
 
 // Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
@@ -46,8 +48,8 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
   size_t at = 0;
   for (const char* line :
-       {"Level level_1 loaded", "Entering game state game", "CheatNextLevel level_1 level_2",
-        "ShowTrophyPopup 1", "UI panel victory loaded from file ui/victory.ui", "UI panel summary_map loaded from file ui/summary_map.ui",
+       {"Level level_1 loaded", "Entering game state game", "CheatNextLevel level_1 level_2", "ShowTrophyPopup 1",
+        "UI panel victory loaded from file ui/victory.ui", "UI panel summary_map loaded from file ui/summary_map.ui",
         "Level summary of level_1", "StartNextLevel level_2", "Level level_2 loaded", "Exiting game state game",
         "Shutting down"}) {
     const size_t next = log.find(line, at);

@@ -17,6 +17,7 @@
 #include "game/world/path_graph.h"
 #include "game/world/tile.h"
 #include "tests/game/world/tools/input_forwarder.h"
+#include "tests/game/world/tools/living_island.h"
 #include "tests/game/world/tools/tools_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -31,31 +32,6 @@ constexpr int32_t kSiteX = 42, kSiteY = 31;    // 2 x 2, its area two tiles arou
 constexpr int32_t kEastRoadX = 46;             // the loop's road beside the site
 constexpr int32_t kCliffX = 53, kCliffY = 21;  // below the coast road, at the bridge's west end
 
-class CrittersLive : public IslandLiving {
- public:
-  explicit CrittersLive(VDAGlade& island) : island_(island) {}
-  void UpdateCritters(float dt) override { island_.UpdateCritters(dt); }
-  void UpdateTrash(float) override {}
-  void UpdateWildlifeBodies(float) override {}
-  void UpdateWildlifeManager(float) override {}
-  void Pause() override {}
-  void Resume() override {}
-  int32_t CheckOverpopulation(int32_t) override { return 0; }
-  void RenderWildlife(const math::Vec2&) override {}
-
- private:
-  VDAGlade& island_;
-};
-
-class InView : public IslandWindow {
- public:
-  bool HasFocus() const override { return true; }
-  bool IsFullScreen() const override { return true; }
-  bool IsPointerInside() const override { return true; }
-  bool IsHelpPopupOpen() const override { return false; }
-  bool IsScoreRequestRunning() const override { return false; }
-};
-
 class SampleKindsTest : public ToolsTest {
  protected:
   void SetUp() override {
@@ -65,7 +41,7 @@ class SampleKindsTest : public ToolsTest {
     num::FixStartSeed(5);
     num::Random::Instance().Seed(num::StartSeed());
     std::srand(5);
-    living = std::make_unique<CrittersLive>(*island);
+    living = std::make_unique<LivingIsland>(*island);
     island->FrameHooks().living = living.get();
     island->FrameHooks().window = &window;
     island->UseGlobalEconomy();
@@ -124,9 +100,9 @@ class SampleKindsTest : public ToolsTest {
     return n;
   }
 
-  std::unique_ptr<CrittersLive> living;
+  std::unique_ptr<LivingIsland> living;
   std::unique_ptr<IslandInputForwarder> forward;
-  InView window;
+  FocusedWindow window;
   std::set<int32_t> crossedBy;  // critter kinds seen on the bridge
 };
 

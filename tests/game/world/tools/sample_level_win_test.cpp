@@ -21,6 +21,7 @@
 #include "game/world/trash.h"
 #include "tests/game/world/tools/goal_probe.h"
 #include "tests/game/world/tools/input_forwarder.h"
+#include "tests/game/world/tools/living_island.h"
 #include "tests/game/world/tools/tools_fixture.h"
 #include "tests/support/synthetic_input.h"
 
@@ -28,35 +29,6 @@ namespace tools_test {
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
-
-// The living island's frame steps, as the running game gives them to the island.
-class LivingIsland : public IslandLiving {
- public:
-  explicit LivingIsland(VDAGlade& island) : island_(island) {}
-  void UpdateCritters(float dt) override {
-    VDACritterTourist::s_choicesThisFrame = 0;
-    island_.UpdateCritters(dt);
-  }
-  void UpdateTrash(float dt) override { island_.UpdateTrash(dt); }
-  void UpdateWildlifeBodies(float) override {}
-  void UpdateWildlifeManager(float) override {}
-  void Pause() override {}
-  void Resume() override {}
-  int32_t CheckOverpopulation(int32_t max) override { return island_.CheckOverpopulation(max); }
-  void RenderWildlife(const math::Vec2&) override {}
-
- private:
-  VDAGlade& island_;
-};
-
-class FocusedWindow : public IslandWindow {
- public:
-  bool HasFocus() const override { return true; }
-  bool IsFullScreen() const override { return true; }
-  bool IsPointerInside() const override { return true; }
-  bool IsHelpPopupOpen() const override { return false; }
-  bool IsScoreRequestRunning() const override { return false; }
-};
 
 class SampleLevelWinTest : public ToolsTest {
  protected:
@@ -272,8 +244,8 @@ class SampleLevelWinTest : public ToolsTest {
                        std::to_string(level));
     }
     if (frame % 300 != 0) return;
-    std::string line = "frame " + std::to_string(frame) + ": gold " + std::to_string(island->GoldCount()) + " tourists " +
-                       std::to_string(island->population);
+    std::string line = "frame " + std::to_string(frame) + ": gold " + std::to_string(island->GoldCount()) +
+                       " tourists " + std::to_string(island->population);
     for (const VDACritter* c : island->Critters())
       line += " " + std::to_string(c->tileX) + "," + std::to_string(c->tileY);
     trace->push_back(line);
@@ -307,8 +279,7 @@ TEST_F(SampleLevelWinTest, TheFirstLevelIsWonByBuildingAndEarning) {
   for (const char* goal : {"L1_KITCHEN", "L1_CABINS", "L1_CONNECT", "L1_BUILDNEW", "L1_EARN", "L1_TOURISTS"})
     EXPECT_NE(std::find(done.begin(), done.end(), goal), done.end()) << goal;
   EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_CONNECT\",\"GOAL_L1_CONNECT\")"), 1);
-  EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_TOURISTS\",\"GOAL_L1_TOURISTS\")"),
-            1);
+  EXPECT_EQ(std::count(Scripts().begin(), Scripts().end(), "OnGoalComplete(\"L1_TOURISTS\",\"GOAL_L1_TOURISTS\")"), 1);
 }
 
 // The level after it: a hotel brings its housekeepers to the waiting cabins, the guests come and
