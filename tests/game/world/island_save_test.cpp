@@ -249,6 +249,8 @@ TEST_F(IslandSaveTest, TheIslandsResearchComesBackFromDiskWithItsProgress) {
   float fraction = 0.0f;
   ASSERT_TRUE(blueprints.GetResearchProgress("Hotel", &fraction));
   EXPECT_FLOAT_EQ(fraction, 12.0f / blueprints.GetResearchTime("Hotel"));
+  // The island saves into the profile as it goes: it goes before the blueprints it was given.
+  island.reset();
 }
 
 TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
