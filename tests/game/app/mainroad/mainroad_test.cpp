@@ -120,7 +120,7 @@ std::string WholeSample(int& frames) {
   }
   r.Click(h + 80, kSpeedX, kSpeedY);
   // With its gold saved the bay is won: two trophies, the victory, the summary, and the map.
-  const int v = 3180;
+  const int v = 3280;
   r.Click(v, 512, 461);
   r.Click(v + 25, 512, 461);
   r.Click(v + 100, 512, 354);
