@@ -25,6 +25,16 @@ bool VDAGameRMS::LoadExtra(std::string_view extra) {
     LOG_ERROR("Profile store: the saved islands and high scores cannot be read (" << why << ")");
     return false;
   }
+  // A slot past the profile count is free only with nothing in it: saved islands there mean the
+  // count is damaged, and the next new profile would clear them.
+  for (int i = std::max(GetProfileC(), 0); i < saves::kProfileSlots; ++i) {
+    const saves::ProfileExtra& p = read.profiles[static_cast<size_t>(i)];
+    if (!p.records.empty() || !p.goals.empty() || !p.research.empty() || !p.statuses.empty()) {
+      LOG_ERROR("Profile store: profile slot " << i << " is counted free (" << GetProfileC()
+                                               << " profiles) but holds saved islands or progress");
+      return false;
+    }
+  }
   data_ = std::move(read);
   return true;
 }

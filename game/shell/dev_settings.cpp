@@ -3,15 +3,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/vfs/own_file.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 
@@ -21,21 +18,39 @@ std::string g_developerFolder;
 
 // The developer folder's own copy, read from the disk: that folder is mounted only once the
 // switch is found on, so the switch cannot be read through the file system.
-bool RunDeveloperCopy(luakit::State* state, const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  // A switch file is a few lines: anything past a megabyte is not one.
-  constexpr std::uintmax_t kMaxBytes = 1u << 20;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string bytes = text.str();
+bool RunDeveloperCopy(luakit::State* state, const std::string& path, const std::string& bytes) {
   util::FileData file;
   file.name = path;
   std::memcpy(file.Allocate(static_cast<int32_t>(bytes.size())), bytes.data(), bytes.size());
   return script::RunScriptBuffer(state, file);
+}
+
+// The developer folder's copy: true with its bytes when there is one to run. What is no plain
+// file there is set aside (and the player told), as it could hold the start forever.
+bool ReadDeveloperCopy(const std::string& path, std::string& bytes, bool& unreadable) {
+  // A switch file is a few lines: anything past a megabyte is not one.
+  constexpr std::size_t kMaxBytes = 1u << 20;
+  std::string why;
+  switch (vfs::ReadOwnFile(path, kMaxBytes, bytes, why)) {
+    case vfs::ReadOutcome::Ok: return true;
+    case vfs::ReadOutcome::Missing: return false;
+    case vfs::ReadOutcome::NotAFile: {
+      std::string problem;
+      const std::string kept = vfs::SetFileAside(path, problem);
+      if (kept.empty()) {
+        LOG_WARNING(path << " " << why << "; " << problem);
+      } else {
+        LOG_WARNING(path << " " << why << "; kept as " << kept);
+        vfs::NoteSetAside(kept);
+      }
+      return false;
+    }
+    case vfs::ReadOutcome::TooLarge:
+    case vfs::ReadOutcome::Failed: break;
+  }
+  LOG_WARNING(path << " " << why);
+  unreadable = true;
+  return false;
 }
 
 }  // namespace
@@ -45,14 +60,20 @@ void SetDeveloperFolder(const std::string& folder) { g_developerFolder = folder;
 DevSettings LoadDevSettings() {
   DevSettings settings;
   const std::string own = g_developerFolder.empty() ? std::string() : g_developerFolder + "/dev.lua";
-  std::error_code ec;
-  const bool hasOwn = !own.empty() && std::filesystem::is_regular_file(own, ec);
+  std::string ownBytes;
+  bool unreadable = false;
+  const bool hasOwn = !own.empty() && ReadDeveloperCopy(own, ownBytes, unreadable);
+  if (unreadable) {
+    LOG_WARNING("dev.lua could not be read: developer tools are off");
+    return settings;
+  }
   if (!hasOwn && !vfs::FileSystem::Instance().FileExists("dev.lua")) {
     LOG_COMMENT("No dev.lua: developer tools are off");
     return settings;
   }
   script::StatePtr state = script::CreateDataState();
-  const bool ran = state && (hasOwn ? RunDeveloperCopy(state.get(), own) : script::LoadScriptFile(state.get(), "dev.lua"));
+  const bool ran =
+      state && (hasOwn ? RunDeveloperCopy(state.get(), own, ownBytes) : script::LoadScriptFile(state.get(), "dev.lua"));
   if (!ran) {
     LOG_WARNING("dev.lua could not be read: developer tools are off");
     return settings;

@@ -23,6 +23,7 @@
 #include "engine/core/base/util/random.h"
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/text/script_quote.h"
+#include "engine/core/base/vfs/own_file.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/core/services/filter/word_filter.h"
@@ -467,10 +468,17 @@ void GameApp::OnQuitRequested() {
 
 bool GameApp::TellOfSetAsideStore() {
   GameFlowService* flow = services_.GameFlow();
-  if (!rms || !flow || rms->SetAsideCopy().empty()) return false;
-  if (!flow->ShowPrompt("PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "OK")) return false;
-  rms->TakeSetAside();
-  return true;
+  if (!flow) return false;
+  // One prompt at a time: the store's loss weighs more than a developer's file (whose line is in
+  // the log either way).
+  if (rms && !rms->SetAsideCopy().empty()) {
+    if (!flow->ShowPrompt("PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "OK")) return false;
+    rms->TakeSetAside();
+    vfs::TakeNotedSetAside();
+    return true;
+  }
+  if (vfs::TakeNotedSetAside().empty()) return false;
+  return flow->ShowPrompt("FILE_SET_ASIDE", "FILE_SET_ASIDE_TXT", "OK");
 }
 
 void GameApp::OnCreateProfileOk() {

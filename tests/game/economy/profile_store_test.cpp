@@ -268,6 +268,49 @@ TEST_F(ProfileStoreTest, DamagedOrForeignFilesAreKeptAsideNotLost) {
   }
 }
 
+// A profile count damaged downwards while the slot keeps the player's saved island: the next new
+// profile would clear it. Whether the image's slot also looks empty or not, the file is kept aside.
+TEST_F(ProfileStoreTest, ASlotCountedFreeThatHoldsAnIslandIsKeptAside) {
+  AddProfiles(1);
+  store().FindOrAddLevelRecord("level_1")->day = 4;
+  store().SetLevelStatus("level_2", 2);
+  ASSERT_TRUE(store().Save());
+  const std::string good = rmstest::ReadFile(dir_.File("store"));
+  const std::size_t slot0 = rms::kHeaderSize;
+  std::string countAndName = good;
+  rmstest::PutU32At(countAndName, 272, 0);
+  countAndName[slot0] = '\0';
+  // Only the game's data after the image still tells of the player.
+  std::string imageCleared = countAndName;
+  for (std::size_t i = slot0; i < slot0 + rms::kProfileSize; ++i) imageCleared[i] = '\0';
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"count and name's first byte", countAndName, "slot 0 is not empty"},
+      {"the image's slot cleared too", imageCleared, "profile slot 0 is counted free (0 profiles) but holds"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rmstest::ScratchDir dir;
+    const std::string path = dir.File("store");
+    rmstest::WriteFile(path, r.bytes);
+    testing_support::LogCapture log;
+    VDAGameRMS again(path);
+    again.Load();
+    EXPECT_TRUE(log.Contains(r.logged)) << log.All();
+    EXPECT_EQ(again.SetAsideCopy(), path + ".bad") << "the player is told";
+    EXPECT_EQ(rmstest::ReadFile(path + ".bad"), r.bytes);
+    // Play's new profile now goes into a fresh store, not over the player's island.
+    GameRMS::SetScriptInstance(&again);
+    ASSERT_TRUE(again.AddProfile("Player", "english", ""));
+    EXPECT_EQ(again.FindLevelRecord("level_1"), nullptr);
+    GameRMS::SetScriptInstance(store_.get());
+  }
+}
+
 TEST_F(ProfileStoreTest, ServerRowsAreBoundedAndChecked) {
   const std::string longName(5000, 'n');
   const std::vector<VDAScoreRow> got = {

@@ -2,7 +2,6 @@
 // crash-safe save, and the profile operations.
 #include "engine/core/app/profile/game_rms.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/base/vfs/atomic_file.h"
+#include "engine/core/base/vfs/own_file.h"
 
 namespace {
 
@@ -69,25 +69,38 @@ class Reader {
     if (!Need(1)) return false;
     return bytes_[pos_++] != 0;
   }
-  // A zero-terminated text in a fixed field. Unterminated is a failure,
-  // unless `lenient`: then it is cut to the longest text the field holds.
-  std::string Text(const std::string& what, bool lenient = false) {
+  // A zero-terminated text in a fixed field; unterminated is a failure.
+  std::string Text(const std::string& what) {
     if (!Need(rms::kTextBytes)) return {};
     std::string_view field = bytes_.substr(pos_, rms::kTextBytes);
     pos_ += rms::kTextBytes;
     std::size_t zero = field.find('\0');
     if (zero == std::string_view::npos) {
-      if (lenient) return std::string(field.substr(0, rms::kMaxTextLength));
       Fail(what + " is not terminated");
       return {};
     }
     return std::string(field.substr(0, zero));
   }
-  // True when the next text field holds a terminated, non-empty text (read nothing).
-  bool FilledText() const {
-    if (!ok_ || bytes_.size() - pos_ < rms::kTextBytes) return false;
-    const std::string_view field = bytes_.substr(pos_, rms::kTextBytes);
-    return field[0] != '\0' && field.find('\0') != std::string_view::npos;
+  // True when the next profile record is as a reset or a deletion leaves it (read nothing):
+  // every byte zero but the ranks, each 0 or the reset rank.
+  bool EmptyProfileNext() const {
+    // A record cut short is the reader's failure to report, not this one's.
+    if (!ok_ || bytes_.size() - pos_ < rms::kProfileSize) return true;
+    const std::string_view record = bytes_.substr(pos_, rms::kProfileSize);
+    constexpr std::size_t kLevels = 3 * rms::kTextBytes;
+    for (std::size_t i = 0; i < rms::kProfileSize; ++i) {
+      const bool inLevels = i >= kLevels && i < kLevels + rms::kLevelCount * rms::kLevelRecordSize;
+      if (inLevels && (i - kLevels) % rms::kLevelRecordSize == 8) {
+        int32_t rank = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+          rank |= static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned char>(record[i + b])) << (8 * b));
+        if (rank != 0 && rank != rms::kResetRank) return false;
+        i += 3;
+        continue;
+      }
+      if (record[i] != '\0') return false;
+    }
+    return true;
   }
   void Fail(const std::string& why) {
     if (ok_) error_ = why;
@@ -118,43 +131,6 @@ std::string CutUtf8(const std::string& text, std::size_t limit) {
   std::size_t end = limit;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
-}
-
-// False with errno's value in `error`, or with EFBIG for a file above the store's size limit
-// (measured before reading, and again while reading, as the file may grow meanwhile).
-bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > rms::kMaxFileBytes) {
-    ::close(fd);
-    error = EFBIG;
-    return false;
-  }
-  out.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > rms::kMaxFileBytes) {
-      ::close(fd);
-      out.clear();
-      error = EFBIG;
-      return false;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
 }
 
 }  // namespace
@@ -257,20 +233,19 @@ bool GameRMS::Deserialize(std::string_view bytes, std::string& why) {
   }
   for (int i = 0; i < rms::kMaxProfiles && in.ok(); ++i) {
     RmsProfile& p = scratch.profiles_[static_cast<std::size_t>(i)];
-    // Slots past the profile count are unused: nobody reads their texts, so
-    // damage there is no reason to give up the file. But a well-formed name
-    // there means the count itself is damaged (every way of losing a profile
-    // clears its slot), and the next new profile would overwrite that player.
+    // A slot past the profile count is free only when nothing is in it: every way of losing a
+    // profile clears its slot, so anything left there means the count is damaged, and the
+    // next new profile would overwrite that player.
     const bool used = i < scratch.profileCount_;
-    if (!used && in.ok() && in.FilledText()) {
+    if (!used && !in.EmptyProfileNext()) {
       in.Fail("profile count " + std::to_string(scratch.profileCount_) + " disagrees with the slots: slot " +
-              std::to_string(i) + " holds a profile");
+              std::to_string(i) + " is not empty");
       break;
     }
     const std::string prefix = "profile " + std::to_string(i) + "'s ";
-    p.name = in.Text(prefix + "name", !used);
-    p.language = in.Text(prefix + "language", !used);
-    p.location = in.Text(prefix + "location", !used);
+    p.name = in.Text(prefix + "name");
+    p.language = in.Text(prefix + "language");
+    p.location = in.Text(prefix + "location");
     for (RmsLevelRecord& r : p.levels) {
       r.state = in.I32();
       r.score = in.I32();
@@ -318,14 +293,15 @@ void GameRMS::Load() {
                 << folder << path_ << ", with no single-instance lock");
   }
   std::string bytes;
-  int error = 0;
-  if (!ReadWholeFile(path_, bytes, error)) {
-    if (error == ENOENT) {
+  std::string problem;
+  const vfs::ReadOutcome read = vfs::ReadOwnFile(path_, rms::kMaxFileBytes, bytes, problem);
+  if (read != vfs::ReadOutcome::Ok) {
+    if (read == vfs::ReadOutcome::Missing) {
       LOG_LOAD("No profile store at " << path_ << "; making a new one");
-    } else if (error == EFBIG) {
+    } else if (read == vfs::ReadOutcome::TooLarge) {
       MoveAside("is larger than the " + std::to_string(rms::kMaxFileBytes >> 20) + " MiB a store can be");
     } else {
-      MoveAside(std::string("cannot be read: ") + std::strerror(error));
+      MoveAside(problem);
     }
     Reset();
     Save();
@@ -345,20 +321,14 @@ void GameRMS::Load() {
 
 void GameRMS::MoveAside(const std::string& why) {
   // Every damaged copy keeps its own name: "<store>.bad", then "<store>.2.bad", ...
-  std::string bad = path_ + ".bad";
-  struct stat st {};
-  for (int n = 2; ::lstat(bad.c_str(), &st) == 0 && n <= 9999; ++n) bad = path_ + "." + std::to_string(n) + ".bad";
-  if (::lstat(bad.c_str(), &st) == 0) {
-    LOG_ERROR("Profile store " << path_ << " " << why << "; every name for a damaged copy is taken, it is overwritten");
+  std::string problem;
+  const std::string bad = vfs::SetFileAside(path_, problem);
+  if (bad.empty()) {
+    LOG_ERROR("Profile store " << path_ << " " << why << "; " << problem);
     return;
   }
-  if (::rename(path_.c_str(), bad.c_str()) == 0) {
-    LOG_ERROR("Profile store " << path_ << " " << why << "; kept as " << bad << ", starting afresh");
-    setAside_ = bad;
-  } else {
-    LOG_ERROR("Profile store " << path_ << " " << why << "; it cannot be moved to " << bad << " ("
-                               << std::strerror(errno) << ")");
-  }
+  LOG_ERROR("Profile store " << path_ << " " << why << "; kept as " << bad << ", starting afresh");
+  setAside_ = bad;
 }
 
 bool GameRMS::Save() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/vfs/own_file.h"
 #include "engine/audio/bass_audio.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/game_script.h"
@@ -331,9 +332,16 @@ TEST_F(StartupTest, ADamagedStoreSetAsideIsToldOnce) {
   EXPECT_FALSE(app.TellOfSetAsideStore());
   EXPECT_EQ(calls, Lines{"prompt PROFILE_DAMAGED PROFILE_DAMAGED_TXT OK"});
   EXPECT_TRUE(fs::exists(rms->GetPath() + ".bad"));
+  // Another file of the app-data folder set aside (a developer's switches that were no plain
+  // file) has its own words, also once.
+  calls.clear();
+  vfs::NoteSetAside("dev/dev.lua.bad");
+  EXPECT_TRUE(app.TellOfSetAsideStore());
+  EXPECT_FALSE(app.TellOfSetAsideStore());
+  EXPECT_EQ(calls, Lines{"prompt FILE_SET_ASIDE FILE_SET_ASIDE_TXT OK"});
   for (const char* table : {"/content/strings/english.lua", "/content/strings/japanese.lua"}) {
     const std::string text = ReadSource((std::string(VELANDRA_SOURCE_DIR) + table).c_str());
-    for (const char* key : {"PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "OK"})
+    for (const char* key : {"PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "FILE_SET_ASIDE", "FILE_SET_ASIDE_TXT", "OK"})
       EXPECT_NE(text.find(std::string("\t") + key + " = "), std::string::npos) << table << " " << key;
   }
   EXPECT_TRUE(app.Shutdown());

@@ -12,6 +12,7 @@
 #include <vector>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1063,6 +1064,47 @@ TEST_F(Entry, TheRoadButtonLaysARoadThatTheSavedIslandKeeps) {
     EXPECT_EQ(roads[i].second, roads[0].second);
     EXPECT_EQ(roads[i].first, roads[i - 1].first + 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A named pipe at the store's path, and one as the developer's switches: opened to read, either
+// would hold the start before any window. The game starts, runs and ends as usual; each pipe is
+// kept aside under a ".bad" name and a fresh store takes the store's place.
+TEST_F(Entry, NamedPipesInTheAppDataFolderAreSetAsideNotWaitedOn) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", root / "base/velandra.arc");
+  const fs::path folder = root / "data/Tamblex";
+  const fs::path store = folder / "velandra_entrytest.rms";
+  const fs::path devSwitch = folder / "dev/dev.lua";
+  fs::create_directories(devSwitch.parent_path());
+  ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(devSwitch.c_str(), 0600), 0);
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "20"}});
+  ASSERT_GT(pid, 0);
+  bool ended = false;
+  for (int i = 0; i < 1200 && !ended; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      g_started.erase(std::remove(g_started.begin(), g_started.end(), pid), g_started.end());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRunEnded) << status;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // A game stuck on a pipe is killed by the fixture.
+  ASSERT_TRUE(ended) << "the game did not end within a minute";
+  const std::string log = Read(folder / "velandra.log");
+  EXPECT_NE(log.find("is a named pipe, not a file; kept as " + store.string() + ".bad"), std::string::npos) << log;
+  EXPECT_NE(log.find("is a named pipe, not a file; kept as " + devSwitch.string() + ".bad"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_fifo(store.string() + ".bad"));
+  EXPECT_TRUE(fs::is_fifo(devSwitch.string() + ".bad"));
+  EXPECT_TRUE(fs::is_regular_file(store));
+  EXPECT_GE(fs::file_size(store), 285537u);
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 // The developer switches of "dev.lua": on only when the file says so, off with a log line otherwise.
 #include "game/shell/dev_settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include "engine/core/base/vfs/own_file.h"
 #include "tests/support/content_fixture.h"
 
 namespace {
@@ -38,6 +46,63 @@ TEST_F(DevSettingsTest, OnlyATableThatTurnsTheEditorOnTurnsItOn) {
     EXPECT_EQ(LoadDevSettings().enableEditor, c.on);
     EXPECT_GE(log().Find(c.logged), 0);
   }
+}
+
+// The developer folder's own dev.lua wins over the content's; what is no plain file there (a pipe
+// would hold the start forever) is set aside, the player is told of it, and the content's is read.
+TEST_F(DevSettingsTest, TheDeveloperCopyIsReadOnlyAsAPlainFile) {
+  WriteFile("dev.lua", "DEV_DATA = { EnableEditor = false }");
+  const std::filesystem::path folder = dir() / "developer";
+  const std::string own = (folder / "dev.lua").string();
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    bool on;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a plain file",
+       [&] {
+         std::ofstream(own) << "DEV_DATA = { EnableEditor = true }";
+         return true;
+       },
+       true, "Developer editors on"},
+      {"a named pipe", [&] { return ::mkfifo(own.c_str(), 0600) == 0; }, false,
+       "is a named pipe, not a file; kept as "},
+      {"a folder", [&] { return ::mkdir(own.c_str(), 0700) == 0; }, false, "is a folder, not a file; kept as "},
+      {"a link to an endless device", [&] { return ::symlink("/dev/zero", own.c_str()) == 0; }, false,
+       "is a character device, not a file; kept as "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(c.make());
+    SetDeveloperFolder(folder.string());
+    vfs::TakeNotedSetAside();
+    log().Clear();
+    auto reading = std::async(std::launch::async, [] { return LoadDevSettings().enableEditor; });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // A read stuck opening the pipe is let go by a writer that comes and goes at once.
+      const int writer = ::open(own.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      reading.wait();
+      ADD_FAILURE() << "reading the switches waited on the developer's dev.lua";
+      continue;
+    }
+    EXPECT_EQ(reading.get(), c.on);
+    EXPECT_GE(log().Find(c.logged), 0) << c.logged;
+    const std::vector<std::string> noted = vfs::TakeNotedSetAside();
+    if (c.on) {
+      EXPECT_TRUE(noted.empty());
+      continue;
+    }
+    EXPECT_EQ(noted, std::vector<std::string>{own + ".bad"}) << "the player is told";
+    struct stat st {};
+    EXPECT_EQ(::lstat((own + ".bad").c_str(), &st), 0);
+    EXPECT_GE(log().Find("Developer editors off"), 0) << "the content's copy is read instead";
+  }
+  SetDeveloperFolder("");
 }
 
 }  // namespace

@@ -2,9 +2,17 @@
 // operations and the getters' fallbacks.
 #include "engine/core/app/profile/game_rms.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
 
 #include "engine/core/base/strings/line_break.h"
 #include "tests/engine/core/app/profile/rms_test_util.h"
@@ -132,6 +140,15 @@ TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
     rmstest::PutU32At(b, at, v);
     return b;
   };
+  auto nameless = [](std::string b) {
+    b[kProfile0] = '\0';
+    return b;
+  };
+  auto flagged = [&](std::size_t at) {
+    std::string b = good;
+    b[at] = 1;
+    return b;
+  };
   auto unterminated = [&](std::size_t at) {
     std::string b = good;
     for (std::size_t i = 0; i < rms::kTextBytes; ++i) b[at + i] = 'x';
@@ -151,6 +168,16 @@ TEST(GameRMSFile, UnreadableFilesAreMovedAsideNeverOverwritten) {
       {"unterminated location", unterminated(kProfile0 + 500), "profile 0's location is not terminated"},
       // A count damaged downwards: the next new profile would overwrite Ann without a trace.
       {"profile count 0 over a filled slot", with(272, 0), "profile count 0 disagrees with the slots: slot 0"},
+      // The same with the name's first byte gone as well: Ann's records and location still hold.
+      {"profile count 0 over a slot whose name starts with a zero", nameless(with(272, 0)),
+       "profile count 0 disagrees with the slots: slot 0 is not empty"},
+      {"a score in a slot past the count", with(kProfile0 + 2 * rms::kProfileSize + 750 + 4, 500),
+       "slot 2 is not empty"},
+      {"a rank no reset leaves", with(kProfile0 + 6 * rms::kProfileSize + 750 + 1999 * 12 + 8, 7),
+       "slot 6 is not empty"},
+      {"a trophy past the count", with(kProfile0 + 4 * rms::kProfileSize + 36750, 1), "slot 4 is not empty"},
+      {"the cheat flag past the count", flagged(kProfile0 + 5 * rms::kProfileSize + 40750), "slot 5 is not empty"},
+      {"a text behind a zero past the count", flagged(kProfile0 + 3 * rms::kProfileSize + 600), "slot 3 is not empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,14 +270,12 @@ TEST(GameRMSFile, AStoreWithoutAFolderSaysWhereItIs) {
   ASSERT_EQ(::chdir(old), 0);
 }
 
-TEST(GameRMSFile, OutOfRangeCurrentProfileMeansNoneAndUnusedSlotsAreIgnored) {
+TEST(GameRMSFile, OutOfRangeCurrentProfileMeansNone) {
   GameRMS reference("unused");
   reference.Reset();
   ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
   std::string bytes = reference.Serialize();
   rmstest::PutU32At(bytes, 276, static_cast<uint32_t>(-5));
-  // Garbage in an unused slot (no terminator anywhere) does not matter.
-  for (std::size_t i = 0; i < rms::kProfileSize; ++i) bytes[kProfile0 + 3 * rms::kProfileSize + i] = 'z';
   ScratchDir dir;
   WriteFile(dir.File("store"), bytes);
   GameRMS store(dir.File("store"));
@@ -266,6 +291,81 @@ TEST(GameRMSFile, OutOfRangeCurrentProfileMeansNoneAndUnusedSlotsAreIgnored) {
   store.SetInt(0, 5);  // ignored: no current profile
   store.SetProfile(0);
   EXPECT_EQ(store.GetInt(0), 0);
+}
+
+// A reset leaves free slots ranked 10000, a deletion leaves its freed slot ranked 0: both are free.
+TEST(GameRMSFile, FreeSlotsAsResetAndDeletionLeaveThemReadBack) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  {
+    GameRMS store(path);
+    store.Load();
+    for (const char* name : {"Ann", "Bob", "Cy"}) ASSERT_TRUE(store.AddProfile(name, "english", "Home"));
+    store.SetScore(3, 50);
+    store.DeleteProfile(1);
+    ASSERT_TRUE(store.Save());
+  }
+  rmstest::LogCapture log;
+  GameRMS again(path);
+  again.Load();
+  EXPECT_EQ(again.SetAsideCopy(), "") << log.All();
+  EXPECT_FALSE(Exists(path + ".bad"));
+  ASSERT_EQ(again.GetProfileC(), 2);
+  EXPECT_EQ(again.GetNameFromID(1), "Cy");
+  EXPECT_EQ(again.ProfileAt(2).levels[0].rank, 0);
+  EXPECT_EQ(again.ProfileAt(3).levels[0].rank, rms::kResetRank);
+}
+
+// Only a plain file is read: a named pipe would hold the start forever (opened to read, it waits
+// for a writer), a device never ends. Each is set aside like a damaged store, and the player told.
+TEST(GameRMSFile, WhatIsNoPlainFileIsSetAsideWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, "is a named pipe"},
+      {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, "is a folder"},
+      {"a link to an endless device", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+       "is a character device"},
+      {"a socket",
+       [](const std::string& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         if (fd < 0 || p.size() >= sizeof(addr.sun_path)) return false;
+         std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+         ::close(fd);
+         return bound;
+       },
+       "is a socket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.File("store");
+    ASSERT_TRUE(c.make(path));
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    auto loading = std::async(std::launch::async, [&store] { store.Load(); });
+    if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // A load stuck opening the pipe is let go by a writer that comes and goes at once.
+      const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      loading.wait();
+      ADD_FAILURE() << "the load waited on the store's path";
+      continue;
+    }
+    EXPECT_TRUE(store.IsLoaded());
+    EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+    EXPECT_TRUE(log.Contains("kept as " + path + ".bad")) << log.All();
+    EXPECT_EQ(store.SetAsideCopy(), path + ".bad");
+    EXPECT_EQ(ReadFile(path).size(), rms::kImageSize) << "a fresh store in its place";
+    struct stat st {};
+    EXPECT_EQ(::lstat((path + ".bad").c_str(), &st), 0);
+  }
 }
 
 TEST(GameRMSFile, AFailedSaveIsReportedAndLeavesTheOldFile) {

@@ -1,0 +1,32 @@
+// Files of the player's own folder (the profile store, a developer's switches): read whole only
+// when they are plain files, and set aside under a ".bad" name, never overwritten, when not.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vfs {
+
+enum class ReadOutcome {
+  Ok,
+  Missing,   // nothing at the path (a dangling link included)
+  NotAFile,  // a folder, a pipe, a device or a socket: reading it could block or never end
+  TooLarge,  // above the caller's limit, measured before and while reading
+  Failed,    // any other error
+};
+
+// Reads the file at `path` whole into `out`. Nothing but a plain file is read: the path is
+// opened without waiting (a pipe with no writer would hold the caller forever) and its kind is
+// checked on the open descriptor. `why` tells what went wrong, in words for the log.
+ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::string& out, std::string& why);
+
+// Renames `path` to the first free one of path + ".bad", ".2.bad", ... ".9999.bad" and gives
+// that name; empty (with `why`) when it cannot be moved.
+std::string SetFileAside(const std::string& path, std::string& why);
+
+// Files set aside during this run, so that the player can be told once.
+void NoteSetAside(const std::string& keptAs);
+std::vector<std::string> TakeNotedSetAside();
+
+}  // namespace vfs
