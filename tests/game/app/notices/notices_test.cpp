@@ -102,7 +102,7 @@ TEST_F(Notices, ABurntBuildingIsOneNoticeThatAnswersAClickUnderThePause) {
   Steps steps = FirstIsland();
   // The HUD's Pause once the café has burnt, then its notice in the stack.
   steps.Click(583, 873, 685);
-  steps.Click(593, 640, 566);
+  steps.Click(593, 640, 600);
   const std::string log = Play("burnt", steps);
   ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
   EXPECT_EQ(Count(log, "Notice shows: The Caf"), 1u) << "the café's loss is told once";
