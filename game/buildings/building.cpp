@@ -502,7 +502,15 @@ void VDABuilding::FinishDemolition() {
     if (countsForGoals) hooks.goals->OnBuildingRemoved(name, TypeName());
     if (walkOn) hooks.goals->OnConnectionsChanged();
   }
-  OnDestroyed();
+  if (announceRemoval_) OnDestroyed();
+}
+
+bool VDABuilding::RemoveQuietly() {
+  announceRemoval_ = false;
+  const bool gone = Destroy();
+  if (gone && !removed) FinishDemolition();
+  announceRemoval_ = true;
+  return gone;
 }
 
 // ---------------------------------------------------------------------------------------------

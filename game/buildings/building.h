@@ -125,6 +125,9 @@ class VDABuilding : public VDAObject {
   virtual void OnBuilt();
   virtual void OnUpgraded();
   virtual void OnDestroyed();
+  // Removes the building at once without the demolition's notice, for a loss that posts its own;
+  // false when it could not go (still under construction).
+  bool RemoveQuietly();
   void SetDemolitionOrdered(bool on);
   void RecordChange();
   void RecordPurchase();
@@ -301,6 +304,9 @@ class VDABuilding : public VDAObject {
   void FootprintTilesChanged();
 
   VDAGlade* island_;
+
+ private:
+  bool announceRemoval_ = true;
 };
 
 // Makes the building of that record name for an island: the kind its type names, initialised

@@ -69,11 +69,9 @@ void VDABuildingEvent::End() {
   if (TimedOut()) {
     bool gone = false;
     if (record->IsDetrimental && record->DestroyOnFail && !building->removed) {
-      // Through the demolition's own ending, so the goals, paths and coverage hear of it.
-      if (building->Destroy()) {
-        if (!building->removed) building->FinishDemolition();
-        gone = true;
-      }
+      // Through the demolition's own ending, so the goals, paths and coverage hear of it; the
+      // failure's notice below tells the player, not the demolition's.
+      gone = building->RemoveQuietly();
     }
     if (!record->FailMsg.empty() && island) {
       const std::string click =

@@ -39,6 +39,7 @@ bool GladeIsland::ReadIncident(uint32_t building, IncidentView& out) const {
   out.hasResponders = e.HasResponders();
   out.finished = e.finished;
   out.carsOut = !e.responders.empty();
+  out.serial = e.serial;
   b->GetSafeBounds(out.boundsMin, out.boundsMax, false);
   return true;
 }

@@ -59,6 +59,7 @@ class HudSource {
     bool carsOut = false;  // response cars still listed, arrived or not
     math::Vec2 boundsMin;  // the building's sprite rectangle in world coordinates
     math::Vec2 boundsMax;
+    uint32_t serial = 0;  // tells one incident from the next at the same building
   };
   // The buildings with a running incident, in building order.
   virtual std::vector<uint32_t> IncidentBuildings() const = 0;
@@ -452,11 +453,15 @@ class VDAUI {
     ui::WidgetHandle timer;
     ui::WidgetHandle progress;  // progress widget
     uint32_t building = 0;      // id; 0 = free
+    uint32_t incident = 0;      // serial of the incident the slot was filled from
   };
   void BindEventSlots(ui::UIWidget* panel);
   void FillEventSlot(EventSlot& slot, const HudSource::IncidentView& incident);
   void UpdateEventSlots();
   void OnTriggerClicked(int32_t index);
+  // Where a slot meant for `at` can be seen and clicked: inside the game area, below the HUD's bar
+  // and beside an open info panel rather than under it.
+  math::Vec2 SlotInView(math::Vec2 at, const math::Vec2& size) const;
   std::array<EventSlot, kEventSlotCount> eventSlots_{};
 
   // Tool buttons: the consultants button and the goals tab.

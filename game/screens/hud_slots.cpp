@@ -2,6 +2,7 @@
 // with the incident's text, icon, time left and response progress, and a trigger that sends a
 // response team. A slot keeps only the building's id; everything else is asked of the island
 // each time, so an incident that ended or a building that went is never read.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/base/log/log.h"
@@ -64,6 +65,7 @@ bool VDAUI::AddEventSlot(uint32_t building) {
   for (EventSlot& slot : eventSlots_) {
     if (slot.building != 0 || !ui::ResolveWidget(slot.slot)) continue;
     slot.building = building;
+    slot.incident = 0;
     HudSource::IncidentView incident;
     if (!island_ || !island_->ReadIncident(building, incident)) return false;
     FillEventSlot(slot, incident);
@@ -73,6 +75,7 @@ bool VDAUI::AddEventSlot(uint32_t building) {
 }
 
 void VDAUI::FillEventSlot(EventSlot& slot, const HudSource::IncidentView& incident) {
+  slot.incident = incident.serial;
   SetTextIfChanged(ui::ResolveWidget(slot.info), incident.desc);
   if (ui::UIWidget* icon = ui::ResolveWidget(slot.icon))
     if (icon->images[0].fileName != incident.icon) icon->SetSkinImage(0, incident.icon);
@@ -90,9 +93,17 @@ bool VDAUI::HasFreeEventSlot() const {
 void VDAUI::RefreshEventSlots() {
   if (!island_) return;
   for (uint32_t building : island_->IncidentBuildings()) {
-    bool held = false;
-    for (const EventSlot& slot : eventSlots_) held = held || slot.building == building;
-    if (!held) AddEventSlot(building);
+    EventSlot* held = nullptr;
+    for (EventSlot& slot : eventSlots_)
+      if (slot.building == building) held = &slot;
+    if (!held) {
+      AddEventSlot(building);
+      continue;
+    }
+    // A new incident at a building whose slot still shows the one before it: the slot is kept
+    // (the next frame would only free it) and shows the new one.
+    HudSource::IncidentView incident;
+    if (island_->ReadIncident(building, incident) && incident.serial != held->incident) FillEventSlot(*held, incident);
   }
 }
 
@@ -120,6 +131,7 @@ void VDAUI::UpdateEventSlots() {
       slot.building = 0;
       continue;
     }
+    if (incident.serial != slot.incident) FillEventSlot(slot, incident);
     SetTimer(ui::ResolveWidget(slot.timer), incident);
     if (auto* bar = static_cast<ui::UIProgress*>(ui::ResolveWidget(slot.progress)))
       bar->SetProgress(incident.responseProgress);
@@ -139,13 +151,32 @@ void VDAUI::PlaceEventSlots() {
     // Centred over the building, standing on the top of its sprite.
     const math::Vec2 at((incident.boundsMin.x + incident.boundsMax.x - size.x) * 0.5f - camera.x,
                         incident.boundsMin.y - size.y - camera.y);
-    widget->SetPositionRelativeToParent(at);
+    widget->SetPositionRelativeToParent(SlotInView(at, size));
     ui::UIWidget* trigger = ui::ResolveWidget(slot.trigger);
     if (!trigger) continue;
     const auto* bar = static_cast<ui::UIProgress*>(ui::ResolveWidget(slot.progress));
     const bool teamOnTheWay = (bar && bar->GetProgress() > 0.0f) || incident.responseProgress > 0.0f || incident.carsOut;
     trigger->SetIsVisible(!incident.hasResponders && !incident.finished && !teamOnTheWay);
   }
+}
+
+math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
+  // The slots' panel lies below the game screen's, so whatever of the HUD covers a slot also takes
+  // the clicks meant for its trigger.
+  for (const ui::WidgetHandle& handle : infoPanels_) {
+    const ui::UIWidget* panel = ui::ResolveWidget(handle);
+    if (!panel || !panel->GetIsVisible()) continue;
+    const math::Vec2 p = panel->GetPosition();
+    const math::Vec2 s = panel->GetSize();
+    const bool overlaps = at.x < p.x + s.x && at.x + size.x > p.x && at.y < p.y + s.y && at.y + size.y > p.y;
+    if (overlaps) at.x = p.x - size.x;
+  }
+  float top = 0.0f;
+  if (const ui::UIWidget* screen = GameScreen())
+    if (screen->GetIsVisible()) top = screen->GetPosition().y + screen->GetSize().y;
+  at.x = std::clamp(at.x, 0.0f, std::max(0.0f, 1.0f - size.x));
+  at.y = std::clamp(at.y, top, std::max(top, 1.0f - size.y));
+  return at;
 }
 
 void VDAUI::OnTriggerClicked(int32_t index) {

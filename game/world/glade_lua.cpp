@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/base/log/log.h"
+#include "engine/core/services/input/input.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_lua.h"
 #include "game/tables/building_data.h"
@@ -171,19 +172,19 @@ void BindAddEvent(G& g, const std::string& kind, const std::string& click, const
               const std::string& icon, const std::string&) {
   g.AddEvent(kind, click, text, icon);
 }
-// The notice under the pointer: a click runs its script, a close only takes it away.
-void EventClicked(G& g) {
-  if (NoticeSink* notices = g.Hooks().notices)
-    notices->TakeNoticeAt(g.MousePosition(), true);
-  else
-    Missing("EventClicked");
+// The notice under the pointer: a click runs its script, a close only takes it away. The pointer is
+// read where the click came from: the island's own copy stands still while something holds the
+// island, and the notices are there to be clicked all the same.
+void TakeNotice(G& g, bool runScript, const char* method) {
+  if (NoticeSink* notices = g.Hooks().notices) {
+    const math::Vec2 pointer = input::MouseManager::Instance().position;
+    notices->TakeNoticeAt(pointer, runScript);
+  } else {
+    Missing(method);
+  }
 }
-void EventClosed(G& g) {
-  if (NoticeSink* notices = g.Hooks().notices)
-    notices->TakeNoticeAt(g.MousePosition(), false);
-  else
-    Missing("EventClosed");
-}
+void EventClicked(G& g) { TakeNotice(g, true, "EventClicked"); }
+void EventClosed(G& g) { TakeNotice(g, false, "EventClosed"); }
 
 void OnMaxCapacityReached(G& g, const std::string& resource, int amount, int x, int y) {
   const int k = ResourceFromString(resource);

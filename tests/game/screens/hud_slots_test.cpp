@@ -173,6 +173,74 @@ TEST_F(HudSlotsTest, ASlotStandsCentredOnTopOfItsBuildingAndFollowsTheCamera) {
   EXPECT_NEAR(slot->GetPosition().y, 0.64f, 1e-5f);
 }
 
+TEST_F(HudSlotsTest, ASecondIncidentAtTheSameBuildingReplacesWhatItsSlotShows) {
+  Start(EventPanel(2));
+  island.incidents[6] = Fire(30.0f, 0.0f);
+  island.incidents[6].desc = "EVT_DIRTY_SLOT";
+  island.incidents[6].icon = "icon_dirty";
+  island.incidents[6].serial = 1;
+  hud->RefreshEventSlots();
+  ASSERT_EQ(hud->EventSlotBuilding(0), 6u);
+  // The dirt ends and another incident strikes the same building before its slot is freed.
+  struct Step {
+    bool byRefresh;  // the island's refresh as the incident starts, else the HUD's next frame
+    const char* desc;
+    const char* icon;
+  };
+  const Step steps[] = {{true, "EVENT_FIRE", "icon_fire"}, {false, "EVT_VIP_SLOT", "icon_vip"}};
+  uint32_t serial = 2;
+  for (const Step& step : steps) {
+    island.incidents[6].desc = step.desc;
+    island.incidents[6].icon = step.icon;
+    island.incidents[6].serial = serial++;
+    if (step.byRefresh)
+      hud->RefreshEventSlots();
+    else
+      hud->Update(0.02f);
+    EXPECT_EQ(hud->EventSlotBuilding(0), 6u);
+    EXPECT_EQ(hud->EventSlotBuilding(1), 0u) << "one slot per building";
+    EXPECT_EQ(Part(1, "_info")->GetRawText(), step.desc);
+    EXPECT_EQ(Part(1, "_icon")->images[0].fileName, step.icon);
+  }
+}
+
+TEST_F(HudSlotsTest, ASlotStaysInViewAndBesideAnOpenInfoPanel) {
+  Write("ui/game_screen.ui",
+        "Panel = { Name = 'game_screen', Pos = {0,0}, Size = {1,0.1}, Children = {\n"
+        "{ Name = 'info_building', Pos = {0.7,0.3}, Size = {0.2,0.3} } } }");
+  Write("ui/event_building.ui", EventPanel(1));
+  ui::GetUIMan().AddPanel("ui/event_building.ui");
+  hud = std::make_unique<VDAUI>(&island);
+  hud->Load();
+  ui::UIWidget* info = ui::GetUIMan().GetPanel("game_screen")->GetWidgetByName("info_building");
+  ASSERT_NE(info, nullptr);
+  island.incidents[3] = Fire(10.0f, 0.0f);
+  ASSERT_TRUE(hud->AddEventSlot(3));
+  hud->Update(0.02f);
+  ui::UIWidget* slot = Part(1, "");
+  struct Row {
+    float minX, minY, maxX;  // the building's bounds (bottom unused)
+    bool panelOpen;
+    float x, y;
+  };
+  const Row rows[] = {
+      {0.4f, 0.5f, 0.6f, false, 0.45f, 0.44f},    // in the open: centred over the building
+      {0.95f, 0.5f, 1.15f, false, 0.9f, 0.44f},   // off the right edge: kept at the edge
+      {-0.2f, 0.05f, 0.0f, false, 0.0f, 0.1f},    // off the left and under the bar
+      {0.4f, 1.2f, 0.6f, false, 0.45f, 0.94f},    // below the screen
+      {0.72f, 0.4f, 0.92f, true, 0.6f, 0.34f},    // under the open panel: beside it
+      {0.72f, 0.4f, 0.92f, false, 0.77f, 0.34f},  // the same with the panel closed
+  };
+  for (const Row& r : rows) {
+    island.incidents[3].boundsMin = math::Vec2(r.minX, r.minY);
+    island.incidents[3].boundsMax = math::Vec2(r.maxX, r.minY + 0.1f);
+    info->SetIsVisible(r.panelOpen);
+    hud->PlaceEventSlots();
+    EXPECT_NEAR(slot->GetPosition().x, r.x, 1e-5f) << r.minX << " " << r.panelOpen;
+    EXPECT_NEAR(slot->GetPosition().y, r.y, 1e-5f) << r.minY << " " << r.panelOpen;
+  }
+}
+
 TEST_F(HudSlotsTest, TheTriggerHidesWhileATeamIsOnItsWay) {
   Start(EventPanel(1));
   struct Row {

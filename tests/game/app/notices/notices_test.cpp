@@ -1,0 +1,116 @@
+// The first island's fire as a new player meets it, by clicks alone: the café catches fire while
+// the first stage is built, and its slot stands beside the panel of the stall just placed rather
+// than under it, so its button sends the guards; left to burn, the café's loss is one notice, and
+// that notice answers a click while the HUD's Pause holds the island.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/game/app/game_run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+const char* kSaveFile = "notices";
+
+// A player's steps at frames of 0.1 s.
+class Steps {
+ public:
+  void Click(int frame, int x, int y) {
+    Add(frame, "move " + Xy(x, y));
+    Add(frame + 2, "click " + Xy(x, y));
+  }
+  // A build option (1..6 along the bottom), then the spots in turn until the island takes one.
+  int Place(int frame, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
+    Click(frame, 251 + 102 * (option - 1), 706);
+    for (int i = 0; i < tries; ++i) {
+      const auto& [x, y] = spots[static_cast<size_t>(i) % spots.size()];
+      Click(frame + 8 + 8 * i, x, y);
+    }
+    return frame + 8 + 8 * tries;
+  }
+  std::string Text() const {
+    std::vector<std::pair<int, std::string>> sorted = events_;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& [frame, event] : sorted) out += std::to_string(frame) + " " + event + "\n";
+    return out;
+  }
+
+ private:
+  static std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+  void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
+  std::vector<std::pair<int, std::string>> events_;
+};
+
+// Palm Cove from the main menu: the first stage's cabin and kitchen, then the second stage's
+// cabins and ice stalls. The café catches fire meanwhile (the seed decides it), and the last stall's
+// panel is open from frame 410 on, where the fire's slot stood beneath it.
+Steps FirstIsland() {
+  Steps s;
+  s.Click(3, 512, 238);
+  s.Click(7, 512, 238);
+  int f = s.Place(30, 1, {{305, 500}}, 1);
+  s.Place(f + 5, 4, {{210, 500}}, 5);
+  s.Click(250, 512, 669);
+  f = s.Place(276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
+  f = s.Place(f + 4, 5, {{285, 615}, {215, 630}, {470, 272}}, 9);
+  s.Place(f + 4, 5, {{215, 630}, {285, 615}, {470, 272}}, 9);
+  return s;
+}
+
+constexpr int kFrames = 640;
+
+class Notices : public GameRunTest {
+ protected:
+  Notices() : GameRunTest("notices") {}
+
+  std::string Play(const std::string& run, const Steps& steps) {
+    const fs::path folder = PrepareRunFolder(root, run, kSaveFile, steps.Text());
+    const pid_t pid = StartScripted(folder, kFrames, 7, "0.1");
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return std::string();
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    return Read(folder / "data/Tamblex/velandra.log");
+  }
+};
+
+size_t Count(const std::string& log, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(Notices, AFireUnderAnOpenPanelIsAnsweredFromItsSlot) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  Steps steps = FirstIsland();
+  // The slot's button, where it stands left of the stall's panel.
+  steps.Click(422, 780, 310);
+  const std::string log = Play("answered", steps);
+  ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
+  EXPECT_NE(log.find("Notice shows: The fire at the Caf"), std::string::npos) << "the guards did not put it out";
+  EXPECT_EQ(log.find("burnt down"), std::string::npos);
+}
+
+TEST_F(Notices, ABurntBuildingIsOneNoticeThatAnswersAClickUnderThePause) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  Steps steps = FirstIsland();
+  // The HUD's Pause once the café has burnt, then its notice in the stack.
+  steps.Click(583, 873, 685);
+  steps.Click(593, 640, 600);
+  const std::string log = Play("burnt", steps);
+  ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
+  EXPECT_EQ(Count(log, "Notice shows: The Caf"), 1u) << "the café's loss is told once";
+  EXPECT_EQ(Count(log, "Notice shows: The Café burnt down."), 1u);
+  const size_t paused = log.find("Game paused: true");
+  ASSERT_NE(paused, std::string::npos);
+  EXPECT_NE(log.find("Notice EVT_FIRE_FAIL%CAFE clicked", paused), std::string::npos)
+      << "the click under the pause reached no notice";
+}
+
+}  // namespace
