@@ -50,7 +50,7 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
 
 void VDAGlade::SaveToRMS() {
   VDAGameRMS* store = GetGameRMS();
-  if (!saveBook_ || !store || !store->ProfileValid()) return;
+  if (!saveBook_ || !store || !store->ProfileValid() || completionHandled_) return;
   RefreshStats();
   saveBook_->SaveLevelState();
 }
