@@ -36,8 +36,8 @@ Strings = {
 
 	-- Profiles
 	CHANGE_USER = "Change player",
-	NAME_TOO_SHORT = "Please type a name for your profile.",
-	NAME_TOO_SHORT_TXT = "Please type a name for your profile.",
+	NAME_TOO_SHORT = "Name too short",
+	NAME_TOO_SHORT_TXT = "A player's name needs at least 3 characters: please type a longer one.",
 	PROFILE_WELCOME_TXT = "Welcome back, %PARAM%!",
 	PROFILE_DELETE_TXT = "Delete the profile of %PARAM% for good?",
 	LEVEL_DAMAGED = "Level damaged",
@@ -52,6 +52,9 @@ Strings = {
 	PROFILE_NAME_TAKEN = "A player of that name exists already: please choose another name.",
 	PROFILE_NAME_INVALID = "That name cannot be used: please type another.",
 	PROFILE_LIST_FULL = "There are 7 players already: delete one first.",
+	PROFILE_NOW_PLAYING = "Now playing",
+	PROFILE_NONE_CHOSEN = "No player chosen",
+	PROFILE_NONE_CHOSEN_TXT = "Choose a player from the list or type the name of a new one.",
 
 	-- Calendar
 	WEEKDAY_MONDAY = "Monday",
@@ -129,7 +132,7 @@ Strings = {
 	GOAL_L1_CABINS = "Build 2 cabins",
 	GOAL_L1_WORKSHOP = "Build a workshop",
 	GOAL_L1_CONNECT = "Connect 2 cabins to the workshop by road",
-	GOAL_L1_BUILDNEW = "Stalls still to build: %PARAM%",
+	GOAL_L1_BUILDNEW = "Build %PARAM% stall(s)",
 	GOAL_L1_FUN = "Reach a fun rating of 10",
 	GOAL_L1_EARN = "Have 2,000 gold",
 	GOAL_L1_TOURISTS = "Welcome 20 tourists",

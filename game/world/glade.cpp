@@ -101,6 +101,8 @@ void VDAGlade::SaveIntoProfile() {
   // Leaving a level that never started (its script failed, or the load did) must not write an
   // empty island over the player's saved one.
   if (!started_ || !hooks_.savedIsland) return;
+  // Nor may a finished island come back: its end removed it from the profile.
+  if (completionHandled_) return;
   hooks_.savedIsland->SaveLevelState();
 }
 

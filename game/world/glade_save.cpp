@@ -72,6 +72,8 @@ void IslandSaveBook::OnLevelFinished(const std::string& level, const std::string
   if (!store_ || !store_->ProfileValid()) return;
   // 2 won, 1 open to play, 3 replayed in the sandbox; a status is never lowered.
   if (store_->GetLevelStatus(level) < 2) store_->SetLevelStatus(level, 2);
+  // A won island is played again from its start: resumed with every goal done, it could never end.
+  store_->DeleteLevelState(level);
   if (nextLevel.empty()) return;
   if (store_->GetLevelStatus(nextLevel) < 2)
     store_->SetLevelStatus(nextLevel, 1);

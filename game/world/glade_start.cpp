@@ -50,7 +50,7 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
 
 void VDAGlade::SaveToRMS() {
   VDAGameRMS* store = GetGameRMS();
-  if (!saveBook_ || !store || !store->ProfileValid()) return;
+  if (!saveBook_ || !store || !store->ProfileValid() || completionHandled_) return;
   RefreshStats();
   saveBook_->SaveLevelState();
 }
@@ -84,6 +84,8 @@ void VDAGlade::LoadFromRMS() {
     store->SetInt(profile_value::kPlayerLevel, kSandboxPlayerLevel);
     GetBlueprints().ResetFromLevel(kSandboxPlayerLevel);
   }
+  // As at a fresh start: the options show this profile's blueprints.
+  if (hooks_.hud) hooks_.hud->RefreshOptionButtons();
   RefreshAllTileSprites();
   RebuildOccupancyGrid();
   for (VDATile& t : tiles_) t.growthDelay = 0.0f;
@@ -142,6 +144,8 @@ void VDAGlade::SetupLevelStart(bool fresh) {
   } else if (fresh) {
     GetBlueprints().ResetFromLevel(PlayerLevel());
   }
+  // The options were filled while the level loaded, from the blueprints of whoever played last.
+  if (hooks_.hud) hooks_.hud->RefreshOptionButtons();
   StartLevelGoals(fresh);
   StatisticsNewMap();
   CountLand(false, true);

@@ -728,7 +728,8 @@ int main(int argc, char** argv) {
   ok &= Save(out, "ui_img/cursor.png", Solid(4, 32, Argb(255, 255, 255, 255)));
   ok &= Save(out, "ui_img/panel_bg.png", Plate(256, 256, 16.0f, sand, Argb(255, 214, 186, 128), rim));
   ok &= Save(out, "ui_img/sidebar_bg.png", Plate(64, 128, 8.0f, Argb(230, 250, 240, 210), sand, rim));
-  ok &= Save(out, "ui_img/help_bg.png", Plate(128, 64, 10.0f, Argb(240, 255, 250, 225), sand, rim));
+  // Tips and the hover text are written in white: their box is of the deep sea, not of the sand.
+  ok &= Save(out, "ui_img/help_bg.png", Plate(128, 64, 10.0f, Argb(240, 34, 84, 120), Argb(240, 20, 58, 92), rim));
   ok &= Save(out, "ui_img/button_off.png", Plate(128, 32, 10.0f, Argb(255, 90, 170, 110), palm, rim));
   ok &= Save(out, "ui_img/button_over.png",
              Plate(128, 32, 10.0f, Argb(255, 130, 210, 140), Argb(255, 80, 170, 100), rim));

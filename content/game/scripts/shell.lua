@@ -76,12 +76,22 @@ function AskDeletePlayer(row)
   QueryYesNo('PROFILE_DELETE_QUESTION', 'DeletePlayer(' .. math.floor(row) .. ')', '')
 end
 
+-- Deleting the player who plays hands the game to another player or to none: the prompt says
+-- which, so that nobody plays on under a name they did not choose.
 function DeletePlayer(row)
   local rms = StoreWithPlayer(row)
   if not rms then return end
+  local wasPlaying = rms:GetCurrentProfile() == row - 1
   rms:DeleteProfile(row - 1)
   rms:Save()
+  if GetStatistics then GetStatistics():OnNewProfile() end
   RefreshPlayers()
+  if not wasPlaying then return end
+  if rms:ProfileValid() then
+    CreatePrompt('PROFILE_NOW_PLAYING', rms:GetName())
+  else
+    CreatePrompt('PROFILE_NONE_CHOSEN', 'PROFILE_NONE_CHOSEN_TXT')
+  end
 end
 
 -- The OK of the popup, after the application has checked the length: a new player of that name,

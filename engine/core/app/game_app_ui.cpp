@@ -38,9 +38,16 @@ void GameApp::SetupPopups() {
   popups.AddPopup("ui/yesno.ui", "");
   popups.AddPopup("ui/gameui.ui", "");
   if (settings && settings->GetPanel()) SetupSettingsPanel(settings->GetPanel(), true);
-  if (gameflow::UIPopup* create = popups.FindPopup("ui/createprofile.ui"))
+  if (gameflow::UIPopup* create = popups.FindPopup("ui/createprofile.ui")) {
     create->SetWidgetCallback("OKWidget", ui::kEventLmbRelease,
                               [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
+    // Enter in the name field is the popup's OK, its scripts included: the field takes the key
+    // before any console binding could.
+    create->SetWidgetCallback("Name", ui::kEventTextEnter, [](int32_t, ui::UIWidget* field) {
+      ui::UIWidget* root = field ? field->GetRoot() : nullptr;
+      if (ui::UIWidget* ok = root ? root->GetWidgetByName("OKWidget") : nullptr) ok->FireEvent(ui::kEventLmbRelease);
+    });
+  }
 }
 
 void GameApp::BindMainMenu(gameflow::UIState* menu) {

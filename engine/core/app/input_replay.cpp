@@ -46,6 +46,14 @@ bool ReadShotName(const std::string& word) {
   return true;
 }
 
+// Typed characters: what a keyboard types without a blank, so that a line holds one word.
+bool ReadTyped(const std::string& word) {
+  if (word.empty() || word.size() > 31) return false;
+  for (const char c : word)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
+
 }  // namespace
 
 bool InputReplay::Load(const std::string& path, int gameWidth, int gameHeight) {
@@ -77,8 +85,9 @@ int InputReplay::Parse(std::string_view text, const std::string& name, int gameW
     const bool mouse = kind == "move" || kind == "click" || kind == "down" || kind == "up";
     const bool key = kind == "key" || kind == "keydown" || kind == "keyup";
     const bool shot = kind == "screenshot";
+    const bool typed = kind == "text";
     const size_t expected = kind == "down" || kind == "up" ? 5 : kind == "move" || kind == "click" ? 4 : 3;
-    bool ok = (mouse || key || shot) && w.size() == expected && ReadNumber(w[0], 0, 1L << 30, frame);
+    bool ok = (mouse || key || shot || typed) && w.size() == expected && ReadNumber(w[0], 0, 1L << 30, frame);
     if (ok && mouse) {
       int button = 0;
       if (kind == "down" || kind == "up") ok = ReadButton(w[2], button);
@@ -87,6 +96,7 @@ int InputReplay::Parse(std::string_view text, const std::string& name, int gameW
     }
     if (ok && key) ok = ReadNumber(w[2], 1, kMaxKey, code);
     if (ok && shot) ok = ReadShotName(w[2]);
+    if (ok && typed) ok = ReadTyped(w[2]);
     if (!ok) {
       LOG_WARNING("Input file " << name << " line " << lineNumber << " skipped: \"" << line << "\"");
       ++skipped;
@@ -97,7 +107,11 @@ int InputReplay::Parse(std::string_view text, const std::string& name, int gameW
     e.code = static_cast<int>(code);
     e.x = static_cast<int>(x);
     e.y = static_cast<int>(y);
-    if (shot) {
+    if (typed) {
+      e.kind = Kind::Text;
+      e.name = w[2];
+      read.push_back(e);
+    } else if (shot) {
       e.kind = Kind::Screenshot;
       e.name = w[2];
       read.push_back(e);
@@ -151,6 +165,7 @@ int InputReplay::PushFrame(long frame, const WindowHandler::Rect& gameRect, int 
         break;
       case Kind::KeyDown:
       case Kind::KeyUp: ok = platform::PushKey(e.code, e.kind == Kind::KeyDown); break;
+      case Kind::Text: ok = platform::PushText(e.name); break;
       case Kind::Screenshot:
         if (Graphics* g = GetGraphics()) g->RequestScreenshot(e.name, false);
         ok = GetGraphics() != nullptr;

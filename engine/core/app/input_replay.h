@@ -17,6 +17,8 @@
 //   <frame> keydown <key>           <key> is a virtual-key code (13 Enter, 27 Escape, 65 'A')
 //   <frame> keyup <key>
 //   <frame> key <key>               down at the frame, up at the next one
+//   <frame> text <characters>       the characters typed, as the keyboard's text input gives
+//                                   them (printable ASCII, no blank)
 //   <frame> screenshot <name>       the frame is saved as <name>.bmp in the working folder
 //                                   (letters, digits, '_' and '-' only)
 //
@@ -25,13 +27,13 @@
 // "right" and "middle". A line that does not read is logged and skipped.
 class InputReplay {
  public:
-  enum class Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Screenshot };
+  enum class Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Screenshot, Text };
   struct Event {
     long frame = 0;
     Kind kind = Kind::Move;
     int code = 0;  // the button (0 left, 1 right, 2 middle) or the key
     int x = 0, y = 0;
-    std::string name;  // of a screenshot
+    std::string name;  // of a screenshot, or the typed characters
   };
 
   // Reads the file from disk; false (logged) when it cannot be read.

@@ -328,7 +328,8 @@ TEST_F(GladeIslandPlayTest, TheScriptMethodsFindSelectAndFollowTheIslandsObjects
 }
 
 // Winning raises the level's status and opens the next level, whose old saved island goes; in
-// the sandbox a next level already won is marked replayed.
+// the sandbox a next level already won is marked replayed. The won island goes too, and leaving
+// it does not write it back: played again, it starts afresh and can be won again.
 TEST_F(GladeIslandPlayTest, AWinOpensTheNextLevelInTheProfile) {
   for (const char* f : {"ui/victory.ui"}) Write(f, testing_support::SampleFile(f));
   struct Case {
@@ -352,7 +353,9 @@ TEST_F(GladeIslandPlayTest, AWinOpensTheNextLevelInTheProfile) {
     EXPECT_EQ(store->GetLevelStatus("level_1"), 2);
     EXPECT_EQ(store->GetLevelStatus("level_2"), c.nextAfter);
     EXPECT_EQ(store->FindLevelRecord("level_2"), nullptr);
+    EXPECT_EQ(store->FindLevelRecord("level_1"), nullptr);
     game->DropLevel();
+    EXPECT_EQ(store->FindLevelRecord("level_1"), nullptr);
   }
   store->SetInt(profile_value::kSandbox, 0);
 }

@@ -20,7 +20,7 @@ using Kind = InputReplay::Kind;
 
 // "frame kind code x y", to compare events as text.
 std::vector<std::string> Describe(const InputReplay& replay) {
-  static const char* const kNames[] = {"move", "down", "up", "keydown", "keyup", "screenshot"};
+  static const char* const kNames[] = {"move", "down", "up", "keydown", "keyup", "screenshot", "text"};
   std::vector<std::string> out;
   for (const InputReplay::Event& e : replay.Events())
     out.push_back(std::to_string(e.frame) + " " + kNames[static_cast<int>(e.kind)] + " " + std::to_string(e.code) +
@@ -41,6 +41,7 @@ TEST(InputReplay, EachLineReadsAsItsEvents) {
       {"4 keyup 27", {"4 keyup 27 0 0"}},
       {"9 key 65", {"9 keydown 65 0 0", "10 keyup 65 0 0"}},
       {"12 screenshot trip_1-b", {"12 screenshot 0 0 0 trip_1-b"}},
+      {"6 text Mika_2", {"6 text 0 0 0 Mika_2"}},
       {"  5\tmove   1 2  \r", {"5 move 0 1 2"}},
       {"# 1 move 2 3", {}},
       {"", {}},
@@ -60,6 +61,8 @@ TEST(InputReplay, LinesThatDoNotReadAreLoggedAndSkipped) {
       "1 jump 1 2",         "1 click 1.5 2",  "1 move 0x10 2",  "99999999999 move 1 2",
       // A screenshot's name cannot leave the working folder or be empty.
       "1 screenshot",       "1 screenshot ../up", "1 screenshot a/b", "1 screenshot a b",
+      // Typed characters are one word of at most 31.
+      "1 text", "1 text a b", "1 text abcdefghijklmnopqrstuvwxyz012345",
   };
   for (const char* line : bad) {
     testing_support::LogCapture log;

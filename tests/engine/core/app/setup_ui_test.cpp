@@ -373,8 +373,8 @@ TEST_F(SetupUITest, TheNewProfilePopupRefusesAShortName) {
   EXPECT_FALSE(Shown("CreateProfile"));
 }
 
-// Enter and Escape typed into the profile name run no console binding; once the field is gone
-// they do again.
+// Enter and Escape typed into the profile name run no console binding: Enter is the popup's OK
+// there. Once the field is gone they run their bindings again.
 TEST_F(SetupUITest, ConsoleBindingsWaitWhileTheProfileNameIsTyped) {
   console::Console& console = console::Console::Instance();
   console.LoadSettings("scripts/console.lua");
@@ -391,9 +391,8 @@ TEST_F(SetupUITest, ConsoleBindingsWaitWhileTheProfileNameIsTyped) {
   EXPECT_EQ(count("enters"), 0.0);
   EXPECT_EQ(count("escapes"), 0.0);
   EXPECT_EQ(WideToUtf8(PopupPanel("CreateProfile")->GetWidgetByName("Name")->text.sourceText), "Ada");
-  ClickIn("CreateProfile", "OKWidget");
   Settle("CreateProfile");
-  ASSERT_FALSE(Shown("CreateProfile"));
+  ASSERT_FALSE(Shown("CreateProfile")) << "Enter accepted the name";
   testing_support::PressKey(13);
   testing_support::PressKey(27);
   EXPECT_EQ(count("enters"), 1.0);
@@ -464,6 +463,7 @@ TEST_F(SetupUITest, PlayersAreMadeChosenAndDeletedInThePlayersPopup) {
   ASSERT_EQ(store.GetProfileC(), 1);
   EXPECT_EQ(store.GetNameFromID(0), "Mika");
   EXPECT_FALSE(row("Player2")->GetIsVisible());
+  EXPECT_FALSE(Shown("Prompt")) << "Mika plays on as before: nothing to tell";
   ClickIn("CreateProfile", "btn_ok");
   Settle("CreateProfile");
 
@@ -473,6 +473,48 @@ TEST_F(SetupUITest, PlayersAreMadeChosenAndDeletedInThePlayersPopup) {
   create("Nora");
   EXPECT_EQ(prompt(), "PROFILE_LIST_FULL");
   EXPECT_EQ(store.GetProfileC(), store.GetMaxProfileC());
+}
+
+// Deleting the player who plays says who plays from now on: the player before in the list, or,
+// when the first one went, nobody until one is chosen.
+TEST_F(SetupUITest, DeletingThePlayerWhoPlaysSaysWhoPlaysNow) {
+  if (!LoadSampleScripts({"startup.lua", "shell.lua"})) GTEST_SKIP() << "the string tables are not built";
+  GameRMS& store = *app->rms;
+  for (const char* name : {"Mika", "Ann", "Nora"}) ASSERT_TRUE(store.AddProfile(name, "english", ""));
+  store.SetProfile(2);
+  EnterMainMenu();
+  auto prompt = [this](const char* widget) {
+    return Shown("Prompt") ? WideToUtf8(PopupPanel("Prompt")->GetWidgetByName(widget)->text.sourceText) : std::string();
+  };
+  auto remove = [&](const char* deleteButton) {
+    ClickMenu("CHANGE_USER");
+    Settle("CreateProfile");
+    ClickIn("CreateProfile", deleteButton);
+    ASSERT_TRUE(Shown("YesNo"));
+    ClickIn("YesNo", "YesWidget");
+    Settle("YesNo");
+  };
+  auto dismiss = [&] {
+    ClickIn("Prompt", "btn_ok");
+    Settle("Prompt");
+    ClickIn("CreateProfile", "btn_ok");
+    Settle("CreateProfile");
+  };
+
+  remove("Delete3");
+  ASSERT_EQ(store.GetProfileC(), 2);
+  EXPECT_EQ(store.GetName(), "Ann");
+  EXPECT_EQ(prompt("namebox"), "PROFILE_NOW_PLAYING");
+  EXPECT_EQ(prompt("messagebox"), "Ann");
+  dismiss();
+
+  store.SetProfile(0);
+  remove("Delete1");
+  ASSERT_EQ(store.GetProfileC(), 1);
+  EXPECT_FALSE(store.ProfileValid());
+  EXPECT_EQ(prompt("namebox"), "PROFILE_NONE_CHOSEN");
+  EXPECT_EQ(prompt("messagebox"), "PROFILE_NONE_CHOSEN_TXT");
+  dismiss();
 }
 
 // The content's CreatePrompt and QueryYesNo over the script boxes: the key's box opens, the

@@ -121,11 +121,12 @@ class Pixels : public GameRunTest {
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
 // that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
-// and the Plants and jungle buttons above the tools are in every level picture.
+// and the Plants and jungle buttons above the tools are in every level picture. The hover text
+// above the build options stands on a box of the deep sea ("island").
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xec0dc877c0eb04a4ull},
-            {"island", 100, 0x65369230886ccfc5ull},
+            {"island", 100, 0x746b8254d25b29c1ull},
             {"guests", 200, 0x6652c5133f09b163ull}});
 }
 
@@ -136,11 +137,12 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // drawn from the images' own textures, 13 pixels of "start" and 1 of "crowd" differ, by at most
 // one step in each channel. Without the depth buffer (see above), 2 pixels of "start" and 4 of
 // "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
-// bottom edge.
+// bottom edge. "start" shows the hover text on its deep-sea box, and both the stalls' goal as
+// "Build 2 stall(s)".
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xf3b350bd6e0ff4f1ull}, {"crowd", 300, 0xab4c74d69d37099dull}}, &log);
+           {{"start", 100, 0x8c5a59cd58e578ffull}, {"crowd", 300, 0x1d557cfc974816ebull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;

@@ -1,8 +1,12 @@
 // Winning a level in the real game: the level's end opens the victory popup, its close the level
-// summary, and the summary's close loads the next level.
+// summary, and the summary's close loads the next level. A won level played again from the map
+// starts afresh and can be won again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
 
@@ -57,6 +61,94 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
     at = next;
   }
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+}
+
+// A new player's input, written as steps; frames are absolute, of 0.1 s each.
+class Steps {
+ public:
+  void Click(int frame, int x, int y) {
+    Add(frame, "move " + Xy(x, y));
+    Add(frame + 2, "click " + Xy(x, y));
+  }
+  // A build option (1..6 along the bottom), then the spots in turn: guests beside a spot refuse
+  // it for a while, and once a building stands the later clicks only select it. The frame after
+  // the last try.
+  int Place(int frame, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
+    Click(frame, 251 + 102 * (option - 1), 706);
+    for (int i = 0; i < tries; ++i) {
+      const auto& [x, y] = spots[static_cast<size_t>(i) % spots.size()];
+      Click(frame + 8 + 8 * i, x, y);
+    }
+    return frame + 8 + 8 * tries;
+  }
+  // Palm Cove from its start at that frame: its first stage's cabin and kitchen and the stage
+  // summary's Next stage, then a cabin and two ice stalls, and top speed until it is won.
+  void PalmCove(int start, int stallTries) {
+    int f = Place(start + 30, 1, {{305, 500}}, 1);
+    Place(f + 5, 4, {{210, 500}}, 5);
+    Click(start + 250, 512, 669);
+    f = Place(start + 276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
+    f = Place(f + 4, 5, {{285, 615}, {215, 630}, {470, 272}}, stallTries);
+    f = Place(f + 4, 5, {{215, 630}, {285, 615}, {470, 272}}, stallTries);
+    Click(f + 4, 850, 71);
+  }
+  std::string Text() const {
+    std::vector<std::pair<int, std::string>> sorted = events_;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& [frame, event] : sorted) out += std::to_string(frame) + " " + event + "\n";
+    return out;
+  }
+
+ private:
+  static std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+  void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
+  std::vector<std::pair<int, std::string>> events_;
+};
+
+// A new player wins Palm Cove by clicks alone (its trophy, the victory, the summary and its
+// Continue, which starts Coral Bay), leaves Coral Bay by the HUD's Menu, and plays Palm Cove again
+// from the map. The second time the guests stand elsewhere, so the stalls get more tries, and the
+// popups of the end (a trophy perhaps, the victory, the summary) are answered by clicks repeated
+// until the end has come.
+TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  Steps steps;
+  steps.Click(3, 512, 238);
+  steps.Click(7, 512, 238);
+  steps.PalmCove(0, 9);
+  steps.Click(1500, 512, 461);
+  steps.Click(1530, 512, 369);
+  steps.Click(1560, 512, 400);
+  steps.Click(1590, 512, 646);
+  steps.Click(1650, 970, 685);
+  steps.Click(1680, 512, 238);
+  const int again = 1705;
+  steps.Click(again, 512, 238);
+  steps.PalmCove(again, 15);
+  for (int t = again + 1300; t < again + 2300; t += 40) {
+    steps.Click(t, 512, 461);
+    steps.Click(t + 10, 512, 369);
+    steps.Click(t + 20, 512, 400);
+    steps.Click(t + 30, 512, 646);
+  }
+  const fs::path folder = PrepareRunFolder(root, "again", "wintest", steps.Text());
+  const pid_t pid = StartScripted(folder, 4050, 7, "0.1");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  size_t at = 0;
+  for (const char* line :
+       {"Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold", "Completed Goal: L1_EARN",
+        "Level level_2 loaded", "Entering game state map",
+        // Played again: from the level's start, its goals new, not the won island resumed.
+        "Start New Goals with base level 0", "Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold",
+        "Completed Goal: L1_TOURISTS", "Completed Goal: L1_EARN", "Level level_2 loaded"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line;
+    at = next;
+  }
 }
 
 }  // namespace

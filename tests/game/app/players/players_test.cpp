@@ -1,0 +1,169 @@
+// Players in the real game, made, chosen and deleted by a player's clicks and keys: Enter in the
+// players' popup accepts the typed name (or says why it is too short), deleting the player who
+// plays says who plays now, and another player's island shows that player's own blueprints.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/game/app/game_run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+const char* kSaveFile = "playerstest";
+
+// A screenshot the game saved, read as 0xRRGGBB by pixel counted from the top.
+struct Shot {
+  std::string bytes;
+  int width = 0, height = 0, bytesPerPixel = 0;
+  size_t offset = 0, stride = 0;
+  uint32_t At(int x, int y) const {
+    const size_t i = offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x * bytesPerPixel);
+    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
+  }
+};
+
+Shot ReadShot(const fs::path& path) {
+  Shot s;
+  s.bytes = Read(path);
+  if (s.bytes.size() < 54 || s.bytes.compare(0, 2, "BM") != 0) return s;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(s.bytes[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  s.offset = u32(10);
+  s.width = static_cast<int>(u32(18));
+  s.height = static_cast<int>(u32(22));
+  s.bytesPerPixel = (static_cast<unsigned char>(s.bytes[28]) | static_cast<unsigned char>(s.bytes[29]) << 8) / 8;
+  s.stride = (static_cast<size_t>(s.width * s.bytesPerPixel) + 3) & ~size_t(3);
+  if (s.bytesPerPixel < 3 || s.bytes.size() < s.offset + s.stride * static_cast<size_t>(s.height)) s.width = 0;
+  return s;
+}
+
+// Pixels of the rectangle (right and bottom edges excluded) whose green stands well above their
+// red and blue: the sample's buttons and filled bars, on the cream of the panels.
+int GreenPixels(const Shot& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                b = static_cast<int>(p & 0xFF);
+      count += g > r + 40 && g > b + 40;
+    }
+  return count;
+}
+
+// Where the prompt box, over the players' popup, shows its OK button.
+int PromptButton(const Shot& shot) { return GreenPixels(shot, 452, 442, 572, 466); }
+
+class Players : public GameRunTest {
+ protected:
+  Players() : GameRunTest("players") {}
+
+  // The players the store holds after a run.
+  struct Stored {
+    int count = -1;
+    int current = -1;
+    std::string first;
+  };
+
+  // A run with no store at all, playing the clicks.
+  Stored Play(const std::string& run, const std::string& clicks, int frames, const char* frameTime) {
+    folder_ = PrepareRunFolder(root, run, kSaveFile, clicks);
+    const pid_t pid = StartScripted(folder_, frames, 7, frameTime);
+    EXPECT_GT(pid, 0);
+    if (pid > 0) {
+      EXPECT_EQ(Wait(pid), kRunEnded);
+    }
+    VDAGameRMS store(StoreOf(folder_, kSaveFile).string());
+    store.Load();
+    return Stored{store.GetProfileC(), store.GetCurrentProfile(), store.GetNameFromID(0)};
+  }
+  Shot ShotOf(const std::string& name) const { return ReadShot(folder_ / "base" / (name + ".bmp")); }
+  std::string Log() const { return Read(folder_ / "data/Tamblex/velandra.log"); }
+
+  fs::path folder_;
+};
+
+// Frames of 0.05 s on the main menu. Change player opens the players' popup, which comes to rest
+// with its name field at (517, 637); the prompt and the Yes/No box come up over it with their
+// buttons at (512, 454) and (423, 454). A click in the field, the typed name and Enter: "Ab" is
+// too short and brings the prompt, which a click takes away; "Mika" and then "Nora" become
+// players. With both in the list, Nora, who plays, is deleted by her row's button at (630, 389).
+const char* kMakeAndDelete =
+    "5 move 512 454\n8 click 512 454\n"
+    "30 move 517 637\n32 click 517 637\n36 text Ab\n38 key 13\n"
+    "55 screenshot too_short\n"
+    "58 move 512 454\n60 click 512 454\n"
+    "75 move 517 637\n77 click 517 637\n80 text Mika\n82 key 13\n"
+    "102 move 512 454\n104 click 512 454\n"
+    "125 move 517 637\n127 click 517 637\n130 text Nora\n132 key 13\n"
+    "150 move 512 454\n152 click 512 454\n"
+    "170 screenshot two_players\n"
+    "172 move 630 389\n174 click 630 389\n"
+    "192 move 423 454\n194 click 423 454\n"
+    "215 screenshot deleted\n"
+    "218 move 512 454\n220 click 512 454\n"
+    "240 screenshot dismissed\n";
+
+TEST_F(Players, EnterAcceptsATypedNameAndDeletingThePlayerWhoPlaysSaysWhoPlaysNow) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Stored store = Play("make_and_delete", kMakeAndDelete, 250, "0.05");
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Adding profile Ab"), std::string::npos) << "a name of two letters is refused";
+  EXPECT_NE(log.find("Adding profile Mika"), std::string::npos) << "Enter accepted the name";
+  EXPECT_NE(log.find("Adding profile Nora"), std::string::npos);
+  EXPECT_NE(log.find("Deleting profile 1, 1 profiles left"), std::string::npos);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  ASSERT_EQ(store.count, 1);
+  EXPECT_EQ(store.first, "Mika");
+  EXPECT_EQ(store.current, 0) << "Mika plays now";
+
+  // The refused name and the deletion of the player who played each brought the prompt, which
+  // the players' popup alone does not show; a click took it away again.
+  const Shot tooShort = ShotOf("too_short"), twoPlayers = ShotOf("two_players");
+  const Shot deleted = ShotOf("deleted"), dismissed = ShotOf("dismissed");
+  for (const Shot* shot : {&tooShort, &twoPlayers, &deleted, &dismissed}) ASSERT_EQ(shot->width, 1024);
+  EXPECT_GT(PromptButton(tooShort), 1000);
+  EXPECT_EQ(PromptButton(twoPlayers), 0);
+  EXPECT_GT(PromptButton(deleted), 1000);
+  EXPECT_EQ(PromptButton(dismissed), 0);
+}
+
+// Frames of 0.1 s. The first player (made by Play) buys the hotel's blueprint research with a
+// click on the first island's second build option, and leaves by the HUD's Menu button while it
+// runs. Nora is made in the players' popup and plays the same island: its second option is the
+// hotel's blueprint again, with no research of hers under way.
+const char* kTwoPlayersOneIsland =
+    "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+    "44 move 353 706\n46 click 353 706\n"
+    "100 screenshot researching\n"
+    "444 move 970 685\n446 click 970 685\n"
+    "492 move 512 454\n494 click 512 454\n"
+    "515 move 517 637\n517 click 517 637\n520 text Nora\n522 key 13\n"
+    "540 move 512 238\n542 click 512 238\n560 move 512 238\n562 click 512 238\n"
+    "620 screenshot nora\n";
+
+TEST_F(Players, AnotherPlayersIslandShowsNoResearchOfThePlayerBefore) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Stored store = Play("two_players", kTwoPlayersOneIsland, 640, "0.1");
+  const std::string log = Log();
+  ASSERT_NE(log.find("Adding profile Nora"), std::string::npos);
+  EXPECT_EQ(store.count, 2);
+  EXPECT_EQ(store.current, 1);
+  // The research's bar under the second option: filling for the player who bought it, empty on
+  // Nora's island.
+  const Shot researching = ShotOf("researching"), nora = ShotOf("nora");
+  ASSERT_EQ(researching.width, 1024);
+  ASSERT_EQ(nora.width, 1024);
+  EXPECT_GT(GreenPixels(researching, 312, 721, 404, 730), 0);
+  EXPECT_EQ(GreenPixels(nora, 312, 721, 404, 730), 0);
+}
+
+}  // namespace
