@@ -40,12 +40,14 @@ VDABuilding* VDADemolishBrush::BuildingUnderPointer() const {
   return TileUnderPointer(x, y) ? island->GetBuildingAt(x, y) : nullptr;
 }
 
-bool VDADemolishBrush::CanDemolish(const VDABuilding& b) const {
-  if (!b.IsPlayerBuildable()) return false;
-  if (b.IsRemovedInstantly() && !b.NeedsBuilders()) return true;
-  if (b.removed || b.constructing || b.demolishing) return false;
-  if (b.NeedsBuilders() && b.connectionCount <= 0) return false;
-  return true;
+bool VDADemolishBrush::CanDemolish(const VDABuilding& b) const { return RefusalFor(b).empty(); }
+
+std::string VDADemolishBrush::RefusalFor(const VDABuilding& b) const {
+  if (!b.IsPlayerBuildable()) return "DEMOLISH_NOT_ALLOWED";
+  if (b.IsRemovedInstantly() && !b.NeedsBuilders()) return "";
+  if (b.removed || b.constructing || b.demolishing) return "DEMOLISH_BUSY";
+  if (b.NeedsBuilders() && b.connectionCount <= 0) return "DEMOLISH_NO_ROAD";
+  return "";
 }
 
 void VDADemolishBrush::OnMouseDown() {
@@ -92,13 +94,17 @@ void VDADemolishBrush::Apply() {
   VDABuilding* under = BuildingUnderPointer();
   if (mode == kModeBuilding) {
     VDABuilding* target = Target();
+    // One building per pick of the tool: left armed, the next click would tear down another.
     if (under && under == target && CanDemolish(*under))
-      DemolishBuilding(*under);
+      done = DemolishBuilding(*under);
     else if (under && under != target)
-      econ::QueueSound(kSoundInvalid);
+      ShowRefusal("DEMOLISH_RELEASE_ON_IT");
   } else if (mode == kModeTile) {
     int32_t x = 0, y = 0;
     if (TileUnderPointer(x, y) && IsWayTile(island->GetTile(x, y))) DemolishTile(x, y);
+  } else if (under) {
+    const std::string why = RefusalFor(*under);
+    ShowRefusal(why.empty() ? "DEMOLISH_RELEASE_ON_IT" : why);
   } else {
     econ::QueueSound(kSoundInvalid);
   }
@@ -106,16 +112,17 @@ void VDADemolishBrush::Apply() {
   target_ = util::Handle<VDABuilding>();
 }
 
-void VDADemolishBrush::DemolishBuilding(VDABuilding& b) {
+bool VDADemolishBrush::DemolishBuilding(VDABuilding& b) {
   const int32_t cost = b.demolishCost;
   const bool ordered = b.demolitionOrdered;
-  if (!CanDemolish(b)) {
-    econ::QueueSound(kSoundInvalid);
-    return;
+  const std::string why = RefusalFor(b);
+  if (!why.empty()) {
+    ShowRefusal(why);
+    return false;
   }
   if (!ordered && cost > 0 && !island->Resources().DecreaseResource("Gold", cost)) {
-    econ::QueueSound(kSoundInvalid);
-    return;
+    ShowRefusal("DEMOLISH_CANT_AFFORD");
+    return false;
   }
   b.RecordChange();
   if (b.IsRemovedInstantly()) {
@@ -131,6 +138,7 @@ void VDADemolishBrush::DemolishBuilding(VDABuilding& b) {
   }
   econ::QueueSound(kSoundDemolish);
   coolDown.remaining = kCoolDown;
+  return true;
 }
 
 void VDADemolishBrush::DemolishTile(int32_t x, int32_t y) {
@@ -138,12 +146,16 @@ void VDADemolishBrush::DemolishTile(int32_t x, int32_t y) {
   if (!IsWayTile(t)) return;
   const int32_t cost = ClearingCost(*t);
   const IslandCritters* critters = island->InputLinks().critters;
-  if ((critters && critters->IsCritterNear(x, y, 1)) || !island->CheckAvailableWorkers(1, true)) {
-    econ::QueueSound(kSoundInvalid);
+  if (critters && critters->IsCritterNear(x, y, 1)) {
+    ShowRefusal("PLACE_BLOCKED_BY_GUESTS");
+    return;
+  }
+  if (!island->CheckAvailableWorkers(1, true)) {
+    ShowRefusal("NOT_ENOUGH_WORKERS");
     return;
   }
   if (cost > 0 && !island->Resources().DecreaseResource("Gold", cost)) {
-    econ::QueueSound(kSoundInvalid);
+    ShowRefusal("DEMOLISH_CANT_AFFORD");
     return;
   }
   const bool editor = island->IsEditorOpen();

@@ -16,25 +16,68 @@ class DemolishTest : public ToolsTest {
   }
 };
 
-TEST_F(DemolishTest, OrderCoolDownAndCancelWithRefund) {
+TEST_F(DemolishTest, AnOrderEndsTheToolAndTheToolPickedAgainCancelsItWithRefund) {
   RoadAndWorkshop();
   VDABuilding* hut = Place("Hut", 2, 1);
+  VDABuilding* other = Place("Hut", 9, 1);
   SetGold(60);
   VDADemolishBrush brush(island.get());
   ClickOn(brush, 3, 2);
   EXPECT_TRUE(hut->demolitionOrdered);
   EXPECT_EQ(Gold(), 10);
   EXPECT_TRUE(hut->saveFlag);
+  // One building per pick: left armed, the next click would tear down another building.
+  EXPECT_TRUE(brush.done);
   brush.Update(0.1f);
   ClickOn(brush, 3, 2);  // within the cool-down: ignored
   EXPECT_TRUE(hut->demolitionOrdered);
   EXPECT_EQ(Gold(), 10);
-  brush.Update(0.2f);
-  ClickOn(brush, 3, 2);
+  VDADemolishBrush again(island.get());
+  ClickOn(again, 3, 2);
   EXPECT_FALSE(hut->demolitionOrdered);
   EXPECT_EQ(Gold(), 60);
+  EXPECT_TRUE(again.done);
+  EXPECT_FALSE(other->demolitionOrdered);
   EXPECT_EQ(Sounds(), (std::vector<int>{kSoundDemolish, kSoundDemolish}));
-  EXPECT_FALSE(brush.done);  // the tool stays until cancelled
+}
+
+TEST_F(DemolishTest, EveryRefusalNamesItsReasonAndKeepsTheTool) {
+  RoadAndWorkshop();
+  VDABuilding* airport = Place("Airport", 2, 1);
+  VDABuilding* site = Place("Hut", 6, 1);
+  site->constructing = true;
+  Place("Hut", 8, 4);  // no way touches it
+  VDABuilding* hut = Place("Hut", 9, 1);
+  struct Case {
+    const char* what;
+    TilePos press, release;
+    int64_t gold;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"the level's own building", {2, 1}, {2, 1}, 100, "DEMOLISH_NOT_ALLOWED"},
+      {"a site under construction", {6, 1}, {6, 1}, 100, "DEMOLISH_BUSY"},
+      {"a building no builder can reach", {8, 4}, {8, 4}, 100, "DEMOLISH_NO_ROAD"},
+      {"Gold short", {9, 1}, {9, 1}, 49, "DEMOLISH_CANT_AFFORD"},
+      {"released over another building", {9, 1}, {6, 1}, 100, "DEMOLISH_RELEASE_ON_IT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetGold(c.gold);
+    Sounds().clear();
+    LetTextsGo();
+    VDADemolishBrush brush(island.get());
+    brush.SetMousePos(TilePointer(c.press.x, c.press.y));
+    brush.OnMouseDown();
+    brush.SetMousePos(TilePointer(c.release.x, c.release.y));
+    brush.Apply();
+    EXPECT_EQ(Sounds(), std::vector<int>{kSoundInvalid});
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{c.why});
+    EXPECT_FALSE(brush.done);
+    EXPECT_EQ(Gold(), c.gold);
+  }
+  EXPECT_FALSE(airport->demolitionOrdered);
+  EXPECT_FALSE(hut->demolitionOrdered);
 }
 
 TEST_F(DemolishTest, CanDemolishTable) {
