@@ -63,6 +63,8 @@ class UISprite;
 class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks {
  public:
   static constexpr float kMapSize = 3.0f;
+  // The pointer this close to a screen edge (in pixels) scrolls the island that way.
+  static constexpr float kEdgeScrollPixels = 32.0f;
   static constexpr int32_t kJobKinds = 6;
   // The display's portrait slots.
   static constexpr int32_t kPortraitSlots = 12;
