@@ -1,8 +1,8 @@
 // Placing and demolishing in the real game, by a player's clicks on Coral Bay: the advisor closed
 // by its close mark; the demolition tool names why it will not take the level's airport, orders
 // the kitchen's demolition when the player clicks the kitchen's roof, and is put down after that
-// one building, so the next click only selects the workshop; a cabin dropped on the kitchen's site
-// while it is torn down is refused with its reason.
+// one building, so the next click only selects the workshop; a cabin set down on the kitchen's
+// site, where it cannot stand, is refused with its reason.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,8 +20,9 @@ const char* kSaveFile = "placingtest";
 
 // Frames of 0.1 s; a player who has won Palm Cove. Play, and Coral Bay on the map. The advisor's
 // close mark. The demolition tool, a click on the airport, then on the kitchen's roof, then on the
-// workshop. The cabin's build option and a click that would set it on the kitchen's site, then the
-// right button to put the tool down. Then the HUD's Menu, which saves the island into the profile.
+// workshop. Once the kitchen's crew is at work, the cabin's build option and a click that would set
+// it on the kitchen's site, then the right button to put the tool down. Then the HUD's Menu, which
+// saves the island into the profile.
 const char* kClicks =
     "3 move 512 238\n3 click 512 238\n"
     "7 move 512 292\n9 click 512 292\n"
@@ -30,11 +31,11 @@ const char* kClicks =
     "86 move 352 400\n88 click 352 400\n"
     "92 move 640 420\n94 click 640 420\n"
     "98 move 512 420\n100 click 512 420\n"
-    "104 move 251 706\n106 click 251 706\n"
-    "114 move 640 448\n116 click 640 448\n"
-    "120 down right 640 448\n121 up right 640 448\n"
-    "150 move 970 685\n152 click 970 685\n";
-const int kFrames = 170;
+    "140 move 251 706\n142 click 251 706\n"
+    "150 move 640 384\n152 click 640 384\n"
+    "158 down right 640 384\n159 up right 640 384\n"
+    "166 move 970 685\n168 click 970 685\n";
+const int kFrames = 185;
 
 class Placing : public GameRunTest {
  protected:
@@ -72,16 +73,18 @@ TEST_F(Placing, RefusalsSayWhyAndTheDemolitionToolTakesOneBuilding) {
   store.SetProfile(0);
   const saves::LevelSaveRecord* island = store.FindLevelRecord("level_2");
   ASSERT_NE(island, nullptr);
-  bool kitchenGoes = false;
+  const saves::BuildingSaveEntry* kitchen = nullptr;
+  for (const saves::BuildingSaveEntry& b : island->buildings)
+    if (b.name == "Kitchen") kitchen = &b;
+  ASSERT_NE(kitchen, nullptr);
+  EXPECT_TRUE(kitchen->progressState == 2 || kitchen->demolitionOrdered);
   for (const saves::BuildingSaveEntry& b : island->buildings) {
-    const bool goes = b.progressState == 2 || b.demolitionOrdered;
-    if (b.name == "Kitchen") kitchenGoes = goes;
     // The tool was put down after the kitchen: the workshop clicked next stands, as does the
     // airport; no cabin went up on the kitchen's site.
-    EXPECT_FALSE(goes && b.name != "Kitchen") << b.name << " at " << b.x << "," << b.y;
-    EXPECT_FALSE(b.name == "Cabin" && b.x == 20 && b.y == 21);
+    EXPECT_FALSE(&b != kitchen && (b.progressState == 2 || b.demolitionOrdered))
+        << b.name << " at " << b.x << "," << b.y;
+    EXPECT_FALSE(b.name == "Cabin" && b.x == kitchen->x && b.y == kitchen->y);
   }
-  EXPECT_TRUE(kitchenGoes);
   int32_t gold = -1;
   for (const saves::ResourceSaveEntry& r : island->resources)
     if (r.index == 31) gold = r.amount;

@@ -147,6 +147,8 @@ TEST_F(BuildingBrushTest, ApplyGating) {
     int64_t goldAfter;
     const char* why;  // the refusal's text key; none for a click that is only early or placed
   };
+  // One case a line reads as a table.
+  // clang-format off
   const std::vector<Case> cases = {
       {"young ghost", "Hut", false, 0.4f, false, false, {2, 1}, 100, 0, false, {}, 100, nullptr},
       {"map being rebuilt", "Hut", false, 1.0f, true, false, {2, 1}, 100, 0, false, {}, 100, nullptr},
@@ -160,6 +162,7 @@ TEST_F(BuildingBrushTest, ApplyGating) {
       {"costed, Gold = cost - 1", "Hut", true, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9, "PLACE_CANT_AFFORD"},
       {"costed, Wood short", "Lodge", true, 1.0f, false, false, {2, 1}, 100, 0, false, {kSoundInvalid}, 100, "PLACE_CANT_AFFORD"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     island->RemoveAllBuildings();
