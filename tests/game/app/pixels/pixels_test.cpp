@@ -121,12 +121,13 @@ class Pixels : public GameRunTest {
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
 // that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
-// and the Plants and jungle buttons above the tools are in every level picture.
+// and the Plants and jungle buttons above the tools are in every level picture. The advisor's close
+// mark stands a little left of the popup's corner, clear of the edge that scrolls the island.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xec0dc877c0eb04a4ull},
-            {"island", 100, 0x65369230886ccfc5ull},
-            {"guests", 200, 0x6652c5133f09b163ull}});
+            {"island", 100, 0x6eff67964117cf15ull},
+            {"guests", 200, 0x5271e36a6d6994a3ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -136,11 +137,11 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // drawn from the images' own textures, 13 pixels of "start" and 1 of "crowd" differ, by at most
 // one step in each channel. Without the depth buffer (see above), 2 pixels of "start" and 4 of
 // "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
-// bottom edge.
+// bottom edge. The advisor's close mark has moved as in the sample's pictures.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xf3b350bd6e0ff4f1ull}, {"crowd", 300, 0xab4c74d69d37099dull}}, &log);
+           {{"start", 100, 0x1975a0ea8e2bc639ull}, {"crowd", 300, 0x8f87e7bde5736b1dull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
