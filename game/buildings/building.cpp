@@ -945,7 +945,7 @@ bool UpgradeBuilding(VDABuilding& building, const std::string& upgradeName) {
   // The upgrade is checked whole before the building changes: a refused upgrade leaves the
   // record, the visitors and the guests as they were.
   if (!island->IsEditorOpen() && !island->IsLoading()) {
-    if (!building.IsOperational() || building.hasIncident) return false;
+    if (!building.IsOperational()) return false;
     const ConsultantEffects* c = island->Hooks().consultants;
     const float factor = c ? c->Multiplier(kEffectBuildCost, BuildingTypeToString(BuildingTypeFromString(record->Type)), 1.0f) : 1.0f;
     const std::array<CostEntry, 2> entries{CostEntry{record->BuildCount1, record->BuildRes1},

@@ -169,6 +169,9 @@ class VDABuilding : public VDAObject {
   // Kinds whose footprint marks its tiles differently (the beach) answer for themselves.
   virtual void ApplyTileMarks();
   virtual void ClearTileMarks();
+  // A site being torn down holds its ground until it is gone, so nothing is placed or laid on it
+  // meanwhile; only a walk-on one opens its tiles to the ways at once.
+  bool KeepsTileMarks() const { return !removed && !(demolishing && walkOn); }
   virtual bool CanBuildOnTile(int32_t x, int32_t y, bool ignoreKind) const;
   virtual bool CanPlaceAt(int32_t x, int32_t y, bool showStaffPath);
   bool CollectBorderTiles(std::vector<TilePos>& out) const;

@@ -509,7 +509,7 @@ void VDAGlade::RefreshBuildingStates(bool force) {
   buildingsDirty_ = false;
   for (VDABuilding* b : buildingList_) b->ClearTileMarks();
   for (VDABuilding* b : buildingList_)
-    if (!b->removed && !b->demolishing) b->ApplyTileMarks();
+    if (b->KeepsTileMarks()) b->ApplyTileMarks();
   graph_->ResolveAllPaths();
   VDABuilding* current = CurrentBuilding();
   if (current && current->NeedsStaff() && !current->IsStaffSource()) current->UpdateStaffPath(false);

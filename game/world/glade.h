@@ -63,6 +63,8 @@ class UISprite;
 class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks {
  public:
   static constexpr float kMapSize = 3.0f;
+  // The pointer this close to a screen edge (in pixels) scrolls the island that way.
+  static constexpr float kEdgeScrollPixels = 32.0f;
   static constexpr int32_t kJobKinds = 6;
   // The display's portrait slots.
   static constexpr int32_t kPortraitSlots = 12;
@@ -327,6 +329,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool IsSelected(const VDAObject* object) const;
   bool HandleClick(int button, const math::Vec2& position);
   VDAObject* FindClickableAt(const math::Vec2& world) const;
+  // The building the player sees at a world position: the frontmost whose image is hit, else the
+  // one whose footprint holds the tile.
+  VDABuilding* BuildingSeenAt(const math::Vec2& world) const;
   VDAObject* GetSelectedCritter() const;
   void SetBrush(std::unique_ptr<VDABrush> brush);
   void ClearBrush();
@@ -435,6 +440,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   const std::vector<VDATrash*>& TrashList() const { return trashList_; }
 
  private:
+  VDABuilding* ImageHitAt(const math::Vec2& world) const;
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();
   void SaveIntoProfile();

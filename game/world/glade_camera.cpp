@@ -15,7 +15,7 @@
 namespace {
 
 constexpr float kScrollSpeed = 0.8f;  // screens per second at the border and for the arrow keys
-constexpr float kEdgePixels = 32.0f;
+constexpr float kEdgePixels = VDAGlade::kEdgeScrollPixels;
 constexpr int kSoundHover = 15;
 
 float ScreenW() { return static_cast<float>(g_screenWidth > 0 ? g_screenWidth : 1); }

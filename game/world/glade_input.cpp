@@ -267,16 +267,27 @@ VDAObject* VDAGlade::FindClickableAt(const math::Vec2& world) const {
   }
   if (inputLinks_.critters)
     if (VDAObject* c = inputLinks_.critters->CritterAt(world)) return c;
-  // The building the player sees under the pointer: the frontmost whose image is hit there, as
-  // a tall building hides the ground behind it; else the one whose footprint holds the tile.
+  if (VDABuilding* b = ImageHitAt(world)) return b;
+  if (!WorldToTile(world, x, y)) return nullptr;
+  return GetBuildingAt(x, y, false, true);
+}
+
+// The building the player sees under the pointer: the frontmost whose image is hit there, as a
+// tall building hides the ground behind it.
+VDABuilding* VDAGlade::ImageHitAt(const math::Vec2& world) const {
   for (size_t i = drawList_.size(); i-- > 0;) {
     VDAObject* o = drawList_[i];
     if (o->kind != kObjectBuilding || o->removed || !o->IsClickable()) continue;
     auto* b = static_cast<VDABuilding*>(o);
     if (b->HitTest(world)) return b;
   }
-  if (!WorldToTile(world, x, y)) return nullptr;
-  return GetBuildingAt(x, y, false, true);
+  return nullptr;
+}
+
+VDABuilding* VDAGlade::BuildingSeenAt(const math::Vec2& world) const {
+  if (VDABuilding* b = ImageHitAt(world)) return b;
+  int32_t x = 0, y = 0;
+  return WorldToTile(world, x, y) ? GetBuildingAt(x, y) : nullptr;
 }
 
 VDAObject* VDAGlade::GetSelectedCritter() const {

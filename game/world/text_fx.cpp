@@ -52,16 +52,14 @@ VDATextFX::VDATextFX(GladeView* glade, const std::string& image, const std::stri
 
 VDATextFX::~VDATextFX() = default;
 
-int32_t VDATextFX::Spawn(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
+int32_t VDATextFX::Start(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
                          bool centre) {
-  if (entries_.empty() || activeCount_ >= static_cast<int32_t>(entries_.size())) return activeCount_;
-  Entry* entry = nullptr;
-  for (Entry& candidate : entries_)
-    if (!candidate.active && candidate.widget) {
-      entry = &candidate;
-      break;
-    }
-  if (!entry) return activeCount_;
+  if (entries_.empty() || activeCount_ >= static_cast<int32_t>(entries_.size())) return -1;
+  int32_t index = -1;
+  for (size_t i = 0; i < entries_.size() && index < 0; ++i)
+    if (!entries_[i].active && entries_[i].widget) index = static_cast<int32_t>(i);
+  if (index < 0) return -1;
+  Entry* entry = &entries_[static_cast<size_t>(index)];
   entry->active = true;
   ui::UIWidget& widget = *entry->widget;
   widget.SetPosition(position);
@@ -75,7 +73,24 @@ int32_t VDATextFX::Spawn(std::u16string_view text, const math::Vec2& position, c
   entry->red = Byte(argb, 16);
   entry->green = Byte(argb, 8);
   entry->blue = Byte(argb, 0);
-  return ++activeCount_;
+  ++activeCount_;
+  return index;
+}
+
+int32_t VDATextFX::Spawn(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
+                         bool centre) {
+  Start(text, position, box, argb, centre);
+  return activeCount_;
+}
+
+int32_t VDATextFX::SpawnSingle(std::u16string_view text, const math::Vec2& position, const math::Vec2& box,
+                               uint32_t argb, bool centre) {
+  if (single_ >= 0 && static_cast<size_t>(single_) < entries_.size() && entries_[static_cast<size_t>(single_)].active) {
+    entries_[static_cast<size_t>(single_)].active = false;
+    --activeCount_;
+  }
+  single_ = Start(text, position, box, argb, centre);
+  return activeCount_;
 }
 
 int32_t VDATextFX::Spawn(std::string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
@@ -100,6 +115,8 @@ void VDATextFX::Update(float dt) {
     if (entry.timer.remaining < 0.0f) {
       entry.active = false;
       --activeCount_;
+      // The entry may carry another message next: the single one is gone.
+      if (single_ >= 0 && &entry == &entries_[static_cast<size_t>(single_)]) single_ = -1;
     }
   }
 }

@@ -39,6 +39,10 @@ class VDATextFX {
   int32_t Spawn(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
                 bool centre);
   int32_t Spawn(std::string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb, bool centre);
+  // A message that takes the place of the last one shown this way while that one still shows, so
+  // a player clicking again and again reads one text, not a pile of them.
+  int32_t SpawnSingle(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
+                      bool centre);
   void ShowMoneyAt(int32_t amount, const math::Vec2& position, uint32_t argb);
   void Update(float dt);
   void Render();
@@ -52,8 +56,12 @@ class VDATextFX {
 
  private:
   GladeView* glade_;
+  // The entry a message started in; -1 when the pool is full.
+  int32_t Start(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t argb,
+                bool centre);
   std::vector<Entry> entries_;
   int32_t activeCount_ = 0;
+  int32_t single_ = -1;
 };
 
 class VDAStaticTextFX {

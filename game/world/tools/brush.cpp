@@ -26,6 +26,8 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGhostValid = 0xC8FFFFFFu;
 constexpr uint32_t kGhostInvalid = 0x64FF4040u;
 constexpr size_t kOverlayLimit = 1000;
+constexpr uint32_t kRefusal = 0xffff4040u;
+const math::Vec2 kRefusalBox(0.3f, 0.05f);
 
 // A world coordinate as a tile index; a pointer far off the map (or not a number) gives a tile
 // off the map rather than a conversion the type cannot hold.
@@ -70,6 +72,15 @@ void VDABrush::DrawOnTile(ui::UISprite& sprite, int32_t x, int32_t y, uint32_t c
   sprite.size = size;
   sprite.colour = colour;
   sprite.Render();
+}
+
+void VDABrush::ShowRefusal(const std::string& key) {
+  econ::QueueSound(kSoundInvalid);
+  // A drag refused on every frame is logged once.
+  if (key != lastRefusal_) LOG_COMMENT("Tool " << name << " refused: " << key);
+  lastRefusal_ = key;
+  const math::Vec2 above = pointer + island->CameraPosition() - math::Vec2(0.0f, island->TileSize().y);
+  island->TextFx().SpawnSingle(std::u16string_view(JoinTexts(key, "", false)), above, kRefusalBox, kRefusal, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -150,7 +161,7 @@ void VDABuildingBrush::RebuildValidity() {
   validity_.clear();
   for (VDABuilding* b : island->Buildings()) b->ClearTileMarks();
   for (VDABuilding* b : island->Buildings())
-    if (!b->removed && !b->demolishing) b->ApplyTileMarks();
+    if (b->KeepsTileMarks()) b->ApplyTileMarks();
   const int32_t w = island->GridWidth(), h = island->GridHeight();
   validity_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
   if (ghost_) {
@@ -246,6 +257,15 @@ void VDABuildingBrush::Candidate(int32_t& x, int32_t& y) const {
   const math::Vec2 tile = island->TileSize();
   x = ToTile(p.x, tile.x);
   y = ToTile(p.y, tile.y);
+}
+
+bool VDABuildingBrush::GuestsInTheWay(int32_t x, int32_t y) const {
+  IslandCritters* critters = island->InputLinks().critters;
+  if (!critters || !ghost_) return false;
+  for (int32_t j = 0; j < ghost_->height; ++j)
+    for (int32_t i = 0; i < ghost_->width; ++i)
+      if (critters->IsCritterNear(x + i, y + j, 1)) return true;
+  return false;
 }
 
 bool VDABuildingBrush::CanPay() const { return ghost_ && ghost_->CanAffordBuild(); }
@@ -353,7 +373,18 @@ void VDABuildingBrush::Render(const math::Vec2& camera) {
   if (!ghost_ || done) return;
   int32_t cx = 0, cy = 0;
   Candidate(cx, cy);
-  if (IsValidAt(cx, cy)) {
+  // Passers-by in the way turn the ghost red where it stands, before the player clicks.
+  const bool valid = IsValidAt(cx, cy);
+  if (valid && GuestsInTheWay(cx, cy)) {
+    for (int32_t j = 0; j < ghost_->height; ++j)
+      for (int32_t i = 0; i < ghost_->width; ++i) DrawOnTile(invalidTile, cx + i, cy + j);
+    const math::Vec2 at = island->TileToWorld(cx, cy) - camera;
+    ghost_->SetPosition(cx, cy);
+    ghost_->RenderWithScaffold(at, kGhostInvalid);
+    ghost_->SetHover(at, kGhostInvalid);
+    return;
+  }
+  if (valid) {
     const math::Vec2 at = island->TileToWorld(cx, cy) - camera;
     ghost_->SetPosition(cx, cy);
     ghost_->RenderWithScaffold(at, kGhostValid);
@@ -378,27 +409,21 @@ void VDABuildingBrush::Apply() {
   if (age < kMinAge || rebuilding || done || !ghost_) return;
   int32_t cx = 0, cy = 0;
   Candidate(cx, cy);
-  // A refused click is heard; the red tiles show a bad place, a short text the passers-by in the
-  // way, who would otherwise leave the player clicking at a place that looks free.
+  // A refused click says why: the red ghost shows a bad place or passers-by in the way, the text
+  // which of the two it is.
   if (!IsValidAt(cx, cy)) {
-    econ::QueueSound(kSoundInvalid);
+    ShowRefusal("PLACE_NOT_HERE");
     return;
   }
-  if (IslandCritters* critters = island->InputLinks().critters)
-    for (int32_t j = 0; j < ghost_->height; ++j)
-      for (int32_t i = 0; i < ghost_->width; ++i)
-        if (critters->IsCritterNear(cx + i, cy + j, 1)) {
-          econ::QueueSound(kSoundInvalid);
-          const math::Vec2 top = island->TileToWorld(cx, cy) + math::Vec2(island->TileSize().x * ghost_->width * 0.5f, 0.0f);
-          island->TextFx().Spawn(std::u16string_view(JoinTexts("PLACE_BLOCKED_BY_GUESTS", "", false)), top,
-                                 math::Vec2(0.3f, 0.05f), 0xffff4040u, true);
-          return;
-        }
+  if (GuestsInTheWay(cx, cy)) {
+    ShowRefusal("PLACE_BLOCKED_BY_GUESTS");
+    return;
+  }
   const bool editor = island->IsEditorOpen();
   // Nothing is added or counted before the whole price is known to be there: a building that
   // cannot be paid for stays a ghost.
   if (!editor && !CanPay()) {
-    econ::QueueSound(kSoundInvalid);
+    ShowRefusal("PLACE_CANT_AFFORD");
     return;
   }
   const VDA_BUILDING_DATA* record = GetBuildingData().Find(ghost_->name);
@@ -408,7 +433,7 @@ void VDABuildingBrush::Apply() {
     // and the island's counts follow it.
     VDABuilding* standing = island->GetBuildingAt(cx, cy);
     if (!standing || !UpgradeBuilding(*standing, ghost_->name)) {
-      econ::QueueSound(kSoundInvalid);
+      ShowRefusal("PLACE_NOT_HERE");
       return;
     }
     placed = standing;
@@ -476,7 +501,7 @@ void VDABuildingCostedBrush::Render(const math::Vec2& camera) {
 
 void VDABuildingCostedBrush::Apply() {
   if (ghost_ && island->GoldCount() < Cost()) {
-    econ::QueueSound(kSoundInvalid);
+    ShowRefusal("PLACE_CANT_AFFORD");
     return;
   }
   VDABuildingBrush::Apply();

@@ -73,6 +73,9 @@ class VDABrush {
   bool TileUnderPointer(int32_t& x, int32_t& y) const;
   // One of the tool's tile sprites centred on a tile.
   void DrawOnTile(ui::UISprite& sprite, int32_t x, int32_t y, uint32_t colour = 0xFFFFFFFFu);
+  // A refused click: the refusal sound and the reason's text (a string-table key) in red above
+  // the pointer, in place of the last reason still showing; the log keeps it too.
+  void ShowRefusal(const std::string& key);
 
   math::Vec2 pointer{0.0f, 0.0f};
   VDAGlade* island;
@@ -84,6 +87,9 @@ class VDABrush {
   int32_t kind = kBrushBuilding;
   bool buttonDown = false;
   bool fresh = true;
+
+ private:
+  std::string lastRefusal_;
 };
 
 // The outline of the tiles a ghost can cover: a cell is inside when byte 1 of its tile is set.
@@ -114,6 +120,9 @@ class VDABuildingBrush : public VDABrush {
   bool IsValidAt(int32_t x, int32_t y);
   // The tile the ghost's top-left corner would take under the pointer.
   void Candidate(int32_t& x, int32_t& y) const;
+  // A critter stands on, or is about to step onto, a tile within one tile of the footprint at
+  // that corner: a placement there is refused.
+  bool GuestsInTheWay(int32_t x, int32_t y) const;
 
   void Render(const math::Vec2& camera) override;
   void RenderTileOverlay(int32_t x0, int32_t y0, int32_t x1, int32_t y1, SpriteBatch& batch) override;

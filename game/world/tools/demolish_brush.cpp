@@ -35,9 +35,10 @@ void VDADemolishBrush::OnBuildingRemoved() {
   if (!Target()) target_ = util::Handle<VDABuilding>();
 }
 
+// What the player sees under the pointer: a click on a building's roof means that building,
+// though its footprint lies lower.
 VDABuilding* VDADemolishBrush::BuildingUnderPointer() const {
-  int32_t x = 0, y = 0;
-  return TileUnderPointer(x, y) ? island->GetBuildingAt(x, y) : nullptr;
+  return island->BuildingSeenAt(pointer + island->CameraPosition());
 }
 
 bool VDADemolishBrush::CanDemolish(const VDABuilding& b) const {

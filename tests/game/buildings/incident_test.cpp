@@ -10,6 +10,7 @@
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
 #include "game/economy/economy_hooks.h"
+#include "game/economy/resources.h"
 #include "game/world/island_hooks.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
@@ -376,6 +377,28 @@ TEST_F(IncidentTest, StartPostsNoticeAndSoundAndStopsTheBuilding) {
   Strike(cafe, Record("Dirty"));
   EXPECT_TRUE(cafe->IsOperational());
   EXPECT_FLOAT_EQ(cafe->GetStat(kStatRefreshment, true), fun * 0.5f);
+}
+
+// The building panel offers an upgrade to a building that works, and its button must then do it:
+// a harmless incident keeps neither construction nor an upgrade from starting.
+TEST_F(IncidentTest, AnUpgradeGoesAheadUnderAHarmlessIncidentNotUnderOneThatStops) {
+  Place("Kitchen", 0, 1);
+  VDABuilding* dirty = Place("Cafe", 3, 1);
+  VDABuilding* burning = Place("Cafe", 6, 1);
+  SetGold(1000);
+  GetResource().SetResourceC("Wood", 10);
+  ASSERT_NE(Strike(dirty, Record("Dirty")), nullptr);
+  ASSERT_NE(Strike(burning, Record("Fire")), nullptr);
+  ASSERT_TRUE(dirty->IsOperational());
+  EXPECT_FALSE(UpgradeBuilding(*burning, "Cafe2"));
+  EXPECT_EQ(burning->name, "Cafe");
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 1000);
+  EXPECT_TRUE(UpgradeBuilding(*dirty, "Cafe2"));
+  EXPECT_EQ(dirty->name, "Cafe2");
+  EXPECT_TRUE(dirty->constructing && dirty->upgrading);
+  EXPECT_EQ(GetResource().GetResourceC("Gold"), 930);
+  dirty->SetBuildingEvent(nullptr);
+  burning->SetBuildingEvent(nullptr);
 }
 
 TEST_F(IncidentTest, DispatchSendsOneCarFromTheNearestTeamOrPrompts) {

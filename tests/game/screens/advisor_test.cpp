@@ -9,6 +9,7 @@
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
 #include "game/screens/advisor.h"
+#include "game/world/glade.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/screens/fake_advisor_host.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -334,6 +335,30 @@ TEST_F(AdvisorTest, PopupGrowsAndShrinksWithTheMessage) {
   EXPECT_FLOAT_EQ(heights[1], heights[2]) << "one line either way";
   lang::StrMan::Instance().Remove("ADV_SHORT", true);
   lang::StrMan::Instance().Remove("ADV_LONG", true);
+}
+
+// The player's pointer rests on the close mark as the popup goes: were the mark within the edge
+// the island scrolls by, closing the advisor would send the island sliding away.
+TEST_F(AdvisorTest, TheCloseMarkStandsClearOfTheEdgeThatScrollsTheIsland) {
+  std::unique_ptr<VDAAdvisor> a = Quiet();
+  ui::UIWidget* panel = a->Panel();
+  ASSERT_NE(panel, nullptr);
+  ui::UIWidget* mark = panel->GetWidgetByName("advisor_close_mark");
+  ASSERT_NE(mark, nullptr);
+  a->QueueMessage(std::make_unique<ScriptedMsg>(a.get(), "HELLO", true), false);
+  for (int frame = 0; frame < 100 && a->State() != kAdvisorShown; ++frame) a->Update(0.1f);
+  ASSERT_EQ(a->State(), kAdvisorShown);
+  const float marginX = VDAGlade::kEdgeScrollPixels / 1024.0f, marginY = VDAGlade::kEdgeScrollPixels / 768.0f;
+  const math::Vec2 at = mark->GetPosition(), size = mark->GetSize();
+  EXPECT_GT(at.x, marginX);
+  EXPECT_LT(at.x + size.x, 1.0f - marginX) << "right edge at " << (at.x + size.x) * 1024.0f << " px";
+  EXPECT_GT(at.y, marginY);
+  EXPECT_LT(at.y + size.y, 1.0f - marginY);
+  // And it is where the player closes the popup: on the close button.
+  ui::UIWidget* close = panel->GetWidgetByName("btn_close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_GE(at.x, close->GetPosition().x);
+  EXPECT_LE(at.x + size.x, close->GetPosition().x + close->GetSize().x);
 }
 
 }  // namespace

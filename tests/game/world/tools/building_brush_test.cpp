@@ -1,5 +1,6 @@
 // The building tools: where a ghost may stand, what a release needs before it places anything,
 // upgrades in place and the costed tool that keeps placing.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -144,20 +145,24 @@ TEST_F(BuildingBrushTest, ApplyGating) {
     bool placed;
     std::vector<int> sounds;
     int64_t goldAfter;
+    const char* why;  // the refusal's text key; none for a click that is only early or placed
   };
+  // One case a line reads as a table.
+  // clang-format off
   const std::vector<Case> cases = {
-      {"young ghost", "Hut", false, 0.4f, false, false, {2, 1}, 100, 0, false, {}, 100},
-      {"map being rebuilt", "Hut", false, 1.0f, true, false, {2, 1}, 100, 0, false, {}, 100},
-      {"critter beside the footprint", "Hut", false, 1.0f, false, true, {2, 1}, 100, 0, false, {kSoundInvalid}, 100},
-      {"invalid place", "Hut", false, 1.0f, false, false, {2, 3}, 100, 0, false, {kSoundInvalid}, 100},
-      {"placed", "Hut", false, 1.0f, false, false, {2, 1}, 100, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 90},
-      {"Gold short under the plain tool", "Hut", false, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9},
-      {"Wood short", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 4, false, {kSoundInvalid}, 100},
-      {"Wood enough", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 5, true, {kSiteSelected, kSoundBuildingPlaced}, 50},
-      {"costed, Gold = cost", "Hut", true, 1.0f, false, false, {2, 1}, 10, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 0},
-      {"costed, Gold = cost - 1", "Hut", true, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9},
-      {"costed, Wood short", "Lodge", true, 1.0f, false, false, {2, 1}, 100, 0, false, {kSoundInvalid}, 100},
+      {"young ghost", "Hut", false, 0.4f, false, false, {2, 1}, 100, 0, false, {}, 100, nullptr},
+      {"map being rebuilt", "Hut", false, 1.0f, true, false, {2, 1}, 100, 0, false, {}, 100, nullptr},
+      {"critter beside the footprint", "Hut", false, 1.0f, false, true, {2, 1}, 100, 0, false, {kSoundInvalid}, 100, "PLACE_BLOCKED_BY_GUESTS"},
+      {"invalid place", "Hut", false, 1.0f, false, false, {2, 3}, 100, 0, false, {kSoundInvalid}, 100, "PLACE_NOT_HERE"},
+      {"placed", "Hut", false, 1.0f, false, false, {2, 1}, 100, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 90, nullptr},
+      {"Gold short under the plain tool", "Hut", false, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9, "PLACE_CANT_AFFORD"},
+      {"Wood short", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 4, false, {kSoundInvalid}, 100, "PLACE_CANT_AFFORD"},
+      {"Wood enough", "Lodge", false, 1.0f, false, false, {2, 1}, 100, 5, true, {kSiteSelected, kSoundBuildingPlaced}, 50, nullptr},
+      {"costed, Gold = cost", "Hut", true, 1.0f, false, false, {2, 1}, 10, 0, true, {kSiteSelected, kSoundBuildingPlaced}, 0, nullptr},
+      {"costed, Gold = cost - 1", "Hut", true, 1.0f, false, false, {2, 1}, 9, 0, false, {kSoundInvalid}, 9, "PLACE_CANT_AFFORD"},
+      {"costed, Wood short", "Lodge", true, 1.0f, false, false, {2, 1}, 100, 0, false, {kSoundInvalid}, 100, "PLACE_CANT_AFFORD"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     island->RemoveAllBuildings();
@@ -176,12 +181,12 @@ TEST_F(BuildingBrushTest, ApplyGating) {
     brush->rebuilding = c.rebuilding;
     brush->SetMousePos(GhostPointer(c.at.x, c.at.y, 2, 2));
     const size_t before = island->Buildings().size();
-    const int32_t texts = island->TextFx().ActiveCount();
+    LetTextsGo();
     brush->Apply();
     EXPECT_EQ(island->Buildings().size(), before + (c.placed ? 1 : 0));
     EXPECT_EQ(purchases.bought, c.placed ? 1 : 0);
-    // Passers-by in the way are named over the place, since the place itself looks free.
-    EXPECT_EQ(island->TextFx().ActiveCount(), texts + (c.critter ? 1 : 0));
+    // Every refusal names its reason over the island, beside its sound.
+    EXPECT_EQ(ShownTexts(), c.why ? std::vector<std::string>{c.why} : std::vector<std::string>{});
     EXPECT_EQ(Sounds(), c.sounds);
     EXPECT_EQ(Gold(), c.goldAfter);
     // A refused ghost stays with the tool; the costed tool makes a new one after placing.
@@ -227,6 +232,57 @@ TEST_F(BuildingBrushTest, AnUpgradeReplacesOnlyItsOwnBuildingInPlace) {
   EXPECT_EQ(Gold(), 430);
   EXPECT_EQ(GetResource().GetResourceC("Wood"), 45);
   EXPECT_TRUE(brush.done);
+}
+
+TEST_F(BuildingBrushTest, ClicksRefusedAgainAndAgainShowOneReasonAtATime) {
+  RoadAndWorkshop();
+  SetGold(100);
+  critters.standing.push_back(TilePos{4, 2});
+  VDABuildingBrush brush(island.get(), "Hut");
+  brush.Update(1.0f);
+  brush.SetMousePos(GhostPointer(2, 1, 2, 2));
+  LetTextsGo();
+  for (int click = 0; click < 5; ++click) brush.Apply();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"PLACE_BLOCKED_BY_GUESTS"});
+  EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), kSoundInvalid), 5);
+  // The island's other texts are left alone, also one that took the entry of a reason gone by.
+  LetTextsGo();
+  island->TextFx().ShowMoneyAt(25, math::Vec2(0.5f, 0.5f), 0xff00ff00u);
+  brush.SetMousePos(GhostPointer(2, 3, 2, 2));
+  brush.Apply();
+  brush.Apply();
+  EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"+$25", "PLACE_NOT_HERE"}));
+  // The passer-by gone on, the same click places the hut.
+  critters.standing.clear();
+  brush.SetMousePos(GhostPointer(2, 1, 2, 2));
+  brush.Apply();
+  EXPECT_TRUE(brush.done);
+  EXPECT_NE(island->GetBuildingAt(2, 1), nullptr);
+}
+
+TEST_F(BuildingBrushTest, ASiteBeingTornDownHoldsItsGroundUntilItIsGone) {
+  RoadAndWorkshop();
+  VDABuilding* hut = Place("Hut", 2, 1);
+  ASSERT_TRUE(hut->Destroy());
+  ASSERT_TRUE(hut->demolishing);
+  island->RefreshBuildingStates(true);
+  EXPECT_EQ(island->GetTile(2, 1)->kind, kTileBuildingFootprint);
+  SetGold(100);
+  island->BuildBuilding("Hut");
+  auto* brush = static_cast<VDABuildingBrush*>(island->Brush());
+  ASSERT_NE(brush, nullptr);
+  for (int32_t y = 0; y <= 2; ++y)
+    for (int32_t x = 1; x <= 3; ++x) EXPECT_FALSE(brush->IsValidAt(x, y)) << x << "," << y;
+  brush->Update(1.0f);
+  brush->SetMousePos(GhostPointer(2, 1, 2, 2));
+  brush->Apply();
+  EXPECT_EQ(island->GetBuildingAt(2, 1), hut);
+  EXPECT_FALSE(brush->done);
+  // Gone: its ground takes the new building.
+  island->RemoveBuilding(hut);
+  EXPECT_TRUE(brush->IsValidAt(2, 1));
+  brush->Apply();
+  EXPECT_TRUE(brush->done);
 }
 
 TEST_F(BuildingBrushTest, RemovingABuildingRefreshesTheValidArea) {

@@ -3,6 +3,8 @@
 // cannot stand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "game/world/road_shapes.h"
 #include "game/world/tools/brush.h"
 #include "tests/game/world/island_gl_fixture.h"
@@ -115,6 +117,41 @@ TEST_F(BuildingPreviewPixelsTest, AnInvalidPlaceIsMarkedAndTheGhostStaysUnderThe
   EXPECT_EQ(TileCentre(5, 5), kBlack);
   EXPECT_EQ(TileCentre(4, 4), kBlack);
   EXPECT_EQ(TileCentre(4, 1), kGreen);
+}
+
+// One passer-by, standing on a tile the test names.
+class OnePasserBy : public IslandCritters {
+ public:
+  bool IsCritterNear(int32_t x, int32_t y, int32_t r) const override {
+    return here && std::abs(at.x - x) <= r && std::abs(at.y - y) <= r;
+  }
+  VDAObject* CritterAt(const math::Vec2&) const override { return nullptr; }
+  bool SendTo(VDAObject&, const math::Vec2&) override { return false; }
+  TilePos at{0, 0};
+  bool here = false;
+};
+
+TEST_F(BuildingPreviewPixelsTest, APasserByInTheWayReddensTheGhostBeforeTheClick) {
+  OnePasserBy walker;
+  island->InputLinks().critters = &walker;
+  island->BuildBuilding("Shed");
+  ASSERT_NE(island->Brush(), nullptr);
+  island->Brush()->SetMousePos(Over(3, 1));
+  // On the road beside the place: the place is good, the passer-by is in the way.
+  walker.at = TilePos{4, 0};
+  walker.here = true;
+  Redraw();
+  const uint32_t blocked = TileCentre(3, 1);
+  EXPECT_GT(Channel(blocked, 16), 130) << std::hex << blocked;
+  EXPECT_LT(Channel(blocked, 8), 10) << std::hex << blocked;
+  EXPECT_EQ(TileCentre(6, 1), kGreen);  // the rest of the valid area is as it was
+  // Gone on: the ghost shows free again.
+  walker.here = false;
+  Redraw();
+  const uint32_t free = TileCentre(3, 1);
+  EXPECT_GT(Channel(free, 0), 180) << std::hex << free;
+  EXPECT_LT(Channel(free, 16), 90) << std::hex << free;
+  island->InputLinks().critters = nullptr;
 }
 
 TEST_F(BuildingPreviewPixelsTest, TheRoadToolDarkensWhatCannotTakeAWay) {

@@ -37,6 +37,45 @@ TEST_F(DemolishTest, OrderCoolDownAndCancelWithRefund) {
   EXPECT_FALSE(brush.done);  // the tool stays until cancelled
 }
 
+// Every refusal is the invalid sound alone: nothing changes, no text is shown and the tool stays.
+TEST_F(DemolishTest, EveryRefusalIsTheSoundAloneAndKeepsTheTool) {
+  RoadAndWorkshop();
+  VDABuilding* airport = Place("Airport", 2, 1);
+  VDABuilding* site = Place("Hut", 6, 1);
+  site->constructing = true;
+  Place("Hut", 8, 4);  // no way touches it
+  VDABuilding* hut = Place("Hut", 9, 1);
+  struct Case {
+    const char* what;
+    TilePos press, release;
+    int64_t gold;
+  };
+  const std::vector<Case> cases = {
+      {"the level's own building", {2, 1}, {2, 1}, 100},
+      {"a site under construction", {6, 1}, {6, 1}, 100},
+      {"a building no builder can reach", {8, 4}, {8, 4}, 100},
+      {"Gold short", {9, 1}, {9, 1}, 49},
+      {"released over another building", {9, 1}, {6, 1}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetGold(c.gold);
+    Sounds().clear();
+    LetTextsGo();
+    VDADemolishBrush brush(island.get());
+    brush.SetMousePos(TilePointer(c.press.x, c.press.y));
+    brush.OnMouseDown();
+    brush.SetMousePos(TilePointer(c.release.x, c.release.y));
+    brush.Apply();
+    EXPECT_EQ(Sounds(), std::vector<int>{kSoundInvalid});
+    EXPECT_TRUE(ShownTexts().empty());
+    EXPECT_FALSE(brush.done);
+    EXPECT_EQ(Gold(), c.gold);
+  }
+  EXPECT_FALSE(airport->demolitionOrdered);
+  EXPECT_FALSE(hut->demolitionOrdered);
+}
+
 TEST_F(DemolishTest, CanDemolishTable) {
   RoadAndWorkshop();
   VDABuilding* airport = Place("Airport", 2, 1);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/core/services/input/input.h"
+#include "engine/ui/widgets/ui_widget.h"
 #include "game/economy/economy_hooks.h"
+#include "game/world/text_fx.h"
 #include "game/world/tools/brush.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
@@ -131,6 +133,15 @@ class ToolsTest : public island_test::IslandTest {
     return island->TileToWorld(x, y) + math::Vec2(tile.x * static_cast<float>(w), tile.y * static_cast<float>(h)) * 0.5f -
            island->CameraPosition();
   }
+  // The texts showing over the island.
+  std::vector<std::string> ShownTexts() const {
+    std::vector<std::string> out;
+    for (const VDATextFX::Entry& e : island->TextFx().Entries())
+      if (e.active && e.widget) out.push_back(e.widget->GetText());
+    return out;
+  }
+  // Long enough for every text over the island to have gone.
+  void LetTextsGo() { island->TextFx().Update(60.0f); }
   // The centre of a tile, as a pointer position.
   math::Vec2 TilePointer(int32_t x, int32_t y) const {
     return island->TileToWorld(x, y) + island->TileSize() * 0.5f - island->CameraPosition();
