@@ -71,7 +71,8 @@ VDAGoalFigures GladeGoalHost::Figures() const {
   f.fun = island_.funTotal;
   f.popularity = island_.popularity;
   for (int k = 1; k < 6; ++k) f.staff[k] = island_.staffSupply[static_cast<size_t>(k)];
-  f.pollution = island_.pollutionTotal + island_.trashCount;
+  // The island's pollution figure has its litter counted in already.
+  f.pollution = island_.pollutionTotal;
   f.jungleArea = island_.currentJungle;
   f.landTiles = island_.currentLand;
   f.population = island_.population;

@@ -1,6 +1,7 @@
 // Litter and crops.
 #include <gtest/gtest.h>
 
+#include "game/economy/goal_host.h"
 #include "game/economy/resources.h"
 #include "game/world/island_hooks.h"
 #include "game/world/tile.h"
@@ -57,6 +58,18 @@ TEST_F(IslandTest, TrashPickUpFadesAndWaitsForItsParticles) {
   EXPECT_EQ(island->GetTileTrash(3, 0), nullptr);
   EXPECT_EQ(island->trashCount, 1);
   EXPECT_EQ(island->TrashList().size(), 1u);
+}
+
+// Litter makes the island's air worse once: the goals see the pollution figure the island counts,
+// litter and all, not the litter again on top of it.
+TEST_F(IslandTest, TheGoalsSeeLitterOnceInThePollution) {
+  Paint({"=========="});
+  ASSERT_TRUE(island->DropTrash(3, 0));
+  ASSERT_TRUE(island->DropTrash(5, 0));
+  island->RecountTotals(false);
+  EXPECT_EQ(island->trashCount, 2);
+  EXPECT_EQ(island->pollutionTotal, 2);
+  EXPECT_EQ(island->GoalHost().Figures().pollution, 2);
 }
 
 class GoalRecorder : public GoalHooks {
