@@ -171,10 +171,7 @@ void VDAGoalManager::RefreshGoalListUI() {
       box->SetChecked(done);
       box->SetIsActive(false);
     }
-    // Every goal the HUD's lines offer the player is named; only one still waiting for another
-    // goal is locked.
-    const bool named = done || goal == open || goal->IsPrerequisiteDone();
-    SetText(panel->GetWidgetByName(name + "_desc"), named ? goal->GetDesc() : std::string("LOCKED_GOAL"));
+    SetText(panel->GetWidgetByName(name + "_desc"), done || goal == open ? goal->GetDesc() : std::string("LOCKED_GOAL"));
     ++row;
   };
   for (const VDAGoal* g : completed_)
