@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <map>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +83,60 @@ inline bool WaitFor(const fs::path& p, const std::string& text, int tries = 600)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// The pixels of a 24- or 32-bit BMP, as the game's screenshots are written; empty when it does not read.
+struct Bitmap {
+  int width = 0, height = 0, bytesPerPixel = 0;
+  std::string bytes;
+  size_t offset = 0, stride = 0;
+  // The colour of (x, y) counted from the top, as 0xRRGGBB.
+  uint32_t At(int x, int y) const {
+    const size_t row = static_cast<size_t>(height - 1 - y);
+    const size_t i = offset + row * stride + static_cast<size_t>(x * bytesPerPixel);
+    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
+  }
+};
+
+inline Bitmap ReadBitmap(const fs::path& path) {
+  Bitmap b;
+  const std::string bytes = Read(path);
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return b;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  b.offset = u32(10);
+  b.width = static_cast<int>(u32(18));
+  b.height = static_cast<int>(u32(22));
+  b.bytesPerPixel = (static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8) / 8;
+  if (b.width <= 0 || b.height <= 0 || (b.bytesPerPixel != 3 && b.bytesPerPixel != 4)) return Bitmap();
+  b.stride = (static_cast<size_t>(b.width * b.bytesPerPixel) + 3) & ~static_cast<size_t>(3);
+  if (bytes.size() < b.offset + b.stride * static_cast<size_t>(b.height)) return Bitmap();
+  b.bytes = bytes;
+  return b;
+}
+
+// Pixels of the rectangle (x0, y0 to x1, y1, the ends left out) whose brightness lies at least a
+// quarter of the scale from the rectangle's commonest brightness, its background: the ink of a
+// readable text. White letters on cream stay below that.
+inline int InkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  std::map<int, int> histogram;
+  std::vector<int> levels;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int level = static_cast<int>(0.299 * (p >> 16 & 0xFF) + 0.587 * (p >> 8 & 0xFF) + 0.114 * (p & 0xFF));
+      levels.push_back(level);
+      ++histogram[level / 8];
+    }
+  int background = 0, most = 0;
+  for (const auto& [bucket, count] : histogram)
+    if (count > most) most = count, background = bucket * 8 + 4;
+  return static_cast<int>(
+      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
 }
 
 // The whole game folder as the build makes it (archive, clip, movies, faces, string tables, cursors),

@@ -264,40 +264,6 @@ TEST_F(Entry, ReplayedClicksGiveTheSameLogTwice) {
   EXPECT_EQ(logs[0], logs[1]);
 }
 
-// The pixels of a 24- or 32-bit BMP, as the game's screenshots are written; empty when it does not read.
-struct Bitmap {
-  int width = 0, height = 0, bytesPerPixel = 0;
-  std::string bytes;
-  size_t offset = 0, stride = 0;
-  // The colour of (x, y) counted from the top, as 0xRRGGBB.
-  uint32_t At(int x, int y) const {
-    const size_t row = static_cast<size_t>(height - 1 - y);
-    const size_t i = offset + row * stride + static_cast<size_t>(x * bytesPerPixel);
-    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
-    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
-  }
-};
-
-Bitmap ReadBitmap(const fs::path& path) {
-  Bitmap b;
-  const std::string bytes = Read(path);
-  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return b;
-  auto u32 = [&](size_t at) {
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
-    return v;
-  };
-  b.offset = u32(10);
-  b.width = static_cast<int>(u32(18));
-  b.height = static_cast<int>(u32(22));
-  b.bytesPerPixel = (static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8) / 8;
-  if (b.width <= 0 || b.height <= 0 || (b.bytesPerPixel != 3 && b.bytesPerPixel != 4)) return Bitmap();
-  b.stride = (static_cast<size_t>(b.width * b.bytesPerPixel) + 3) & ~static_cast<size_t>(3);
-  if (bytes.size() < b.offset + b.stride * static_cast<size_t>(b.height)) return Bitmap();
-  b.bytes = bytes;
-  return b;
-}
-
 // Pixels whose colours differ by more than a rounding step in some channel.
 int DifferingPixels(const Bitmap& a, const Bitmap& b) {
   int count = 0;
@@ -367,24 +333,9 @@ PanelRegions ReadPanel(const std::string& file) {
   return panel;
 }
 
-// Pixels of the region, two pixels in from its edge, that stand out from its background (the
-// commonest brightness there) by at least a quarter of the scale: the ink of a readable text.
-int InkPixels(const Bitmap& shot, const Region& r) {
-  std::map<int, int> histogram;
-  std::vector<int> levels;
-  for (int y = r.y0 + 2; y < r.y1 - 2; ++y)
-    for (int x = r.x0 + 2; x < r.x1 - 2; ++x) {
-      const uint32_t p = shot.At(x, y);
-      const int level = static_cast<int>(0.299 * (p >> 16 & 0xFF) + 0.587 * (p >> 8 & 0xFF) + 0.114 * (p & 0xFF));
-      levels.push_back(level);
-      ++histogram[level / 8];
-    }
-  int background = 0, most = 0;
-  for (const auto& [bucket, count] : histogram)
-    if (count > most) most = count, background = bucket * 8 + 4;
-  return static_cast<int>(
-      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
-}
+// Pixels of the region, two pixels in from its edge, that stand out from its background: the ink
+// of a readable text.
+int InkPixels(const Bitmap& shot, const Region& r) { return InkPixels(shot, r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2); }
 
 // Play on the main menu, the first island on the map: the level's screen comes up with its HUD
 // showing the level's name and starting gold; the HUD's speed button turns the island fast and

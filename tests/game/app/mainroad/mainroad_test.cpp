@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
+#include "tests/game/app/input_steps.h"
 
 namespace {
 
@@ -25,49 +26,6 @@ using namespace shell_test;
 
 const char* kSaveFile = "mainroad";
 
-// The input file of a road, written as a player's steps; frames are absolute, of 0.1 s each.
-class Road {
- public:
-  void Move(int frame, int x, int y) { Add(frame, "move " + Xy(x, y)); }
-  // The pointer comes first, so that the press lands on what is under it.
-  void Click(int frame, int x, int y) {
-    Move(frame, x, y);
-    Add(frame + 2, "click " + Xy(x, y));
-  }
-  // A left drag from one point to another, as the field tools take it.
-  void Drag(int frame, int x0, int y0, int x1, int y1) {
-    Move(frame, x0, y0);
-    Add(frame + 2, "down left " + Xy(x0, y0));
-    Move(frame + 4, (x0 + x1) / 2, (y0 + y1) / 2);
-    Move(frame + 6, x1, y1);
-    Add(frame + 8, "up left " + Xy(x1, y1));
-  }
-  // A build option (1..6 along the bottom), then the spots in turn until the island takes one:
-  // guests beside a spot refuse it for a while. Once a building stands, the later clicks on it
-  // only select it. The frame after the last try is returned.
-  int Place(int frame, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
-    Click(frame, 251 + 102 * (option - 1), 706);
-    for (int i = 0; i < tries; ++i) {
-      const auto& [x, y] = spots[static_cast<size_t>(i) % spots.size()];
-      Click(frame + 8 + 8 * i, x, y);
-    }
-    return frame + 8 + 8 * tries;
-  }
-
-  std::string Text() const {
-    std::vector<std::pair<int, std::string>> sorted = events_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& [frame, event] : sorted) out += std::to_string(frame) + " " + event + "\n";
-    return out;
-  }
-
- private:
-  static std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-  void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
-  std::vector<std::pair<int, std::string>> events_;
-};
-
 // The HUD's buttons and the field tools' panel that the Plants button opens.
 constexpr int kPlantsX = 127, kPlantsY = 667;
 constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kHarvestY = 586;
@@ -75,23 +33,14 @@ constexpr int kSpeedX = 850, kSpeedY = 71;
 constexpr int kMenuX = 970, kMenuY = 685;
 
 std::string WholeSample(int& frames) {
-  Road r;
+  InputSteps r;
   // Play, and the map's first island: a new player's profile is made on the way.
   r.Click(3, 512, 238);
   r.Click(7, 512, 238);
 
-  // Palm Cove, first stage: a cabin beside the west road as the advisor asks, and the kitchen
-  // across it; with the workshop's cabins connected the stage is done, and its summary's Next
-  // stage starts the second.
-  int f = r.Place(30, 1, {{305, 500}}, 1);
-  r.Place(f + 5, 4, {{210, 500}}, 5);
-  r.Click(250, 512, 669);
-  // Second stage: a cabin on the north road for beds enough, two ice stalls, then top speed until
-  // the island has earned its gold and welcomed its guests.
-  f = r.Place(276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
-  f = r.Place(f + 4, 5, {{285, 615}, {215, 630}, {470, 272}}, 9);
-  f = r.Place(f + 4, 5, {{215, 630}, {285, 615}, {470, 272}}, 9);
-  r.Click(f + 4, kSpeedX, kSpeedY);
+  // Palm Cove: its two stages built, then top speed until it has earned its gold and welcomed its
+  // guests.
+  r.PalmCove(0, 9);
   // The trophy of the first island, the victory, the summary (its count-up skipped by a click on
   // it) and its Continue, which starts Coral Bay.
   r.Click(1500, 512, 461);

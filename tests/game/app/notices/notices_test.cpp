@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
+#include "tests/game/app/input_steps.h"
 
 namespace {
 
@@ -18,41 +19,11 @@ using namespace shell_test;
 
 const char* kSaveFile = "notices";
 
-// A player's steps at frames of 0.1 s.
-class Steps {
- public:
-  void Click(int frame, int x, int y) {
-    Add(frame, "move " + Xy(x, y));
-    Add(frame + 2, "click " + Xy(x, y));
-  }
-  // A build option (1..6 along the bottom), then the spots in turn until the island takes one.
-  int Place(int frame, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
-    Click(frame, 251 + 102 * (option - 1), 706);
-    for (int i = 0; i < tries; ++i) {
-      const auto& [x, y] = spots[static_cast<size_t>(i) % spots.size()];
-      Click(frame + 8 + 8 * i, x, y);
-    }
-    return frame + 8 + 8 * tries;
-  }
-  std::string Text() const {
-    std::vector<std::pair<int, std::string>> sorted = events_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& [frame, event] : sorted) out += std::to_string(frame) + " " + event + "\n";
-    return out;
-  }
-
- private:
-  static std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-  void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
-  std::vector<std::pair<int, std::string>> events_;
-};
-
 // Palm Cove from the main menu: the first stage's cabin and kitchen, then the second stage's
 // cabins and ice stalls. The café catches fire meanwhile (the seed decides it), and the last stall's
 // panel is open from frame 410 on, where the fire's slot stood beneath it.
-Steps FirstIsland() {
-  Steps s;
+InputSteps FirstIsland() {
+  InputSteps s;
   s.Click(3, 512, 238);
   s.Click(7, 512, 238);
   int f = s.Place(30, 1, {{305, 500}}, 1);
@@ -70,7 +41,7 @@ class Notices : public GameRunTest {
  protected:
   Notices() : GameRunTest("notices") {}
 
-  std::string Play(const std::string& run, const Steps& steps) {
+  std::string Play(const std::string& run, const InputSteps& steps) {
     const fs::path folder = PrepareRunFolder(root, run, kSaveFile, steps.Text());
     const pid_t pid = StartScripted(folder, kFrames, 7, "0.1");
     EXPECT_GT(pid, 0);
@@ -88,7 +59,7 @@ size_t Count(const std::string& log, const std::string& text) {
 
 TEST_F(Notices, AFireUnderAnOpenPanelIsAnsweredFromItsSlot) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  Steps steps = FirstIsland();
+  InputSteps steps = FirstIsland();
   // The slot's button, where it stands left of the stall's panel.
   steps.Click(422, 780, 310);
   const std::string log = Play("answered", steps);
@@ -99,7 +70,7 @@ TEST_F(Notices, AFireUnderAnOpenPanelIsAnsweredFromItsSlot) {
 
 TEST_F(Notices, ABurntBuildingIsOneNoticeThatAnswersAClickUnderThePause) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  Steps steps = FirstIsland();
+  InputSteps steps = FirstIsland();
   // The HUD's Pause once the café has burnt, then its notice in the stack.
   steps.Click(583, 873, 685);
   steps.Click(593, 640, 600);

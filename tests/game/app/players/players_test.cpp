@@ -15,39 +15,9 @@ using namespace shell_test;
 
 const char* kSaveFile = "playerstest";
 
-// A screenshot the game saved, read as 0xRRGGBB by pixel counted from the top.
-struct Shot {
-  std::string bytes;
-  int width = 0, height = 0, bytesPerPixel = 0;
-  size_t offset = 0, stride = 0;
-  uint32_t At(int x, int y) const {
-    const size_t i = offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x * bytesPerPixel);
-    auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
-    return (byte(2) << 16) | (byte(1) << 8) | byte(0);
-  }
-};
-
-Shot ReadShot(const fs::path& path) {
-  Shot s;
-  s.bytes = Read(path);
-  if (s.bytes.size() < 54 || s.bytes.compare(0, 2, "BM") != 0) return s;
-  auto u32 = [&](size_t at) {
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(s.bytes[at + static_cast<size_t>(k)]);
-    return v;
-  };
-  s.offset = u32(10);
-  s.width = static_cast<int>(u32(18));
-  s.height = static_cast<int>(u32(22));
-  s.bytesPerPixel = (static_cast<unsigned char>(s.bytes[28]) | static_cast<unsigned char>(s.bytes[29]) << 8) / 8;
-  s.stride = (static_cast<size_t>(s.width * s.bytesPerPixel) + 3) & ~size_t(3);
-  if (s.bytesPerPixel < 3 || s.bytes.size() < s.offset + s.stride * static_cast<size_t>(s.height)) s.width = 0;
-  return s;
-}
-
 // Pixels of the rectangle (right and bottom edges excluded) whose green stands well above their
 // red and blue: the sample's buttons and filled bars, on the cream of the panels.
-int GreenPixels(const Shot& shot, int x0, int y0, int x1, int y1) {
+int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
   int count = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
@@ -60,7 +30,7 @@ int GreenPixels(const Shot& shot, int x0, int y0, int x1, int y1) {
 }
 
 // Where the prompt box, over the players' popup, shows its OK button.
-int PromptButton(const Shot& shot) { return GreenPixels(shot, 452, 442, 572, 466); }
+int PromptButton(const Bitmap& shot) { return GreenPixels(shot, 452, 442, 572, 466); }
 
 class Players : public GameRunTest {
  protected:
@@ -85,7 +55,7 @@ class Players : public GameRunTest {
     store.Load();
     return Stored{store.GetProfileC(), store.GetCurrentProfile(), store.GetNameFromID(0)};
   }
-  Shot ShotOf(const std::string& name) const { return ReadShot(folder_ / "base" / (name + ".bmp")); }
+  Bitmap ShotOf(const std::string& name) const { return ReadBitmap(folder_ / "base" / (name + ".bmp")); }
   std::string Log() const { return Read(folder_ / "data/Tamblex/velandra.log"); }
 
   fs::path folder_;
@@ -127,9 +97,9 @@ TEST_F(Players, EnterAcceptsATypedNameAndDeletingThePlayerWhoPlaysSaysWhoPlaysNo
 
   // The refused name and the deletion of the player who played each brought the prompt, which
   // the players' popup alone does not show; a click took it away again.
-  const Shot tooShort = ShotOf("too_short"), twoPlayers = ShotOf("two_players");
-  const Shot deleted = ShotOf("deleted"), dismissed = ShotOf("dismissed");
-  for (const Shot* shot : {&tooShort, &twoPlayers, &deleted, &dismissed}) ASSERT_EQ(shot->width, 1024);
+  const Bitmap tooShort = ShotOf("too_short"), twoPlayers = ShotOf("two_players");
+  const Bitmap deleted = ShotOf("deleted"), dismissed = ShotOf("dismissed");
+  for (const Bitmap* shot : {&tooShort, &twoPlayers, &deleted, &dismissed}) ASSERT_EQ(shot->width, 1024);
   EXPECT_GT(PromptButton(tooShort), 1000);
   EXPECT_EQ(PromptButton(twoPlayers), 0);
   EXPECT_GT(PromptButton(deleted), 1000);
@@ -159,7 +129,7 @@ TEST_F(Players, AnotherPlayersIslandShowsNoResearchOfThePlayerBefore) {
   EXPECT_EQ(store.current, 1);
   // The research's bar under the second option: filling for the player who bought it, empty on
   // Nora's island.
-  const Shot researching = ShotOf("researching"), nora = ShotOf("nora");
+  const Bitmap researching = ShotOf("researching"), nora = ShotOf("nora");
   ASSERT_EQ(researching.width, 1024);
   ASSERT_EQ(nora.width, 1024);
   EXPECT_GT(GreenPixels(researching, 312, 721, 404, 730), 0);

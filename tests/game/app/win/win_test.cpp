@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
+#include "tests/game/app/input_steps.h"
 
 namespace {
 
@@ -63,49 +64,6 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 }
 
-// A new player's input, written as steps; frames are absolute, of 0.1 s each.
-class Steps {
- public:
-  void Click(int frame, int x, int y) {
-    Add(frame, "move " + Xy(x, y));
-    Add(frame + 2, "click " + Xy(x, y));
-  }
-  // A build option (1..6 along the bottom), then the spots in turn: guests beside a spot refuse
-  // it for a while, and once a building stands the later clicks only select it. The frame after
-  // the last try.
-  int Place(int frame, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
-    Click(frame, 251 + 102 * (option - 1), 706);
-    for (int i = 0; i < tries; ++i) {
-      const auto& [x, y] = spots[static_cast<size_t>(i) % spots.size()];
-      Click(frame + 8 + 8 * i, x, y);
-    }
-    return frame + 8 + 8 * tries;
-  }
-  // Palm Cove from its start at that frame: its first stage's cabin and kitchen and the stage
-  // summary's Next stage, then a cabin and two ice stalls, and top speed until it is won.
-  void PalmCove(int start, int stallTries) {
-    int f = Place(start + 30, 1, {{305, 500}}, 1);
-    Place(f + 5, 4, {{210, 500}}, 5);
-    Click(start + 250, 512, 669);
-    f = Place(start + 276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
-    f = Place(f + 4, 5, {{285, 615}, {215, 630}, {470, 272}}, stallTries);
-    f = Place(f + 4, 5, {{215, 630}, {285, 615}, {470, 272}}, stallTries);
-    Click(f + 4, 850, 71);
-  }
-  std::string Text() const {
-    std::vector<std::pair<int, std::string>> sorted = events_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& [frame, event] : sorted) out += std::to_string(frame) + " " + event + "\n";
-    return out;
-  }
-
- private:
-  static std::string Xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-  void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
-  std::vector<std::pair<int, std::string>> events_;
-};
-
 // A new player wins Palm Cove by clicks alone (its trophy, the victory, the summary and its
 // Continue, which starts Coral Bay), leaves Coral Bay by the HUD's Menu, and plays Palm Cove again
 // from the map. The second time the guests stand elsewhere, so the stalls get more tries, and the
@@ -113,7 +71,7 @@ class Steps {
 // until the end has come.
 TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  Steps steps;
+  InputSteps steps;
   steps.Click(3, 512, 238);
   steps.Click(7, 512, 238);
   steps.PalmCove(0, 9);
