@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,20 @@ class GameRunTest : public ::testing::Test {
     VDAGameRMS store(StoreOf(folder, saveFile).string());
     store.SetCheatProfileName(kTesterProfile);
     EXPECT_TRUE(store.AddProfile(kTesterProfile, "english", "Harbour"));
+    EXPECT_TRUE(store.Save());
+    return folder;
+  }
+
+  // The run folder with the whole built game, its store holding a player who has won the first
+  // island, so that the map offers Coral Bay.
+  fs::path PrepareCoralBayRun(const std::string& run, const std::string& saveFile, const std::string& input) {
+    const fs::path folder = PrepareRunFolder(root, run, saveFile, input);
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << saveFile << "' }\n";
+    VDAGameRMS store(StoreOf(folder, saveFile).string());
+    EXPECT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
+    store.SetProfile(0);
+    store.SetLevelStatus("level_1", 2);
     EXPECT_TRUE(store.Save());
     return folder;
   }

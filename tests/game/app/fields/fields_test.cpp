@@ -58,17 +58,7 @@ class Fields : public GameRunTest {
 
 TEST_F(Fields, APlayerTillsPlantsUprootsAndFellsWithTheHudsFieldTools) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const fs::path folder = PrepareRunFolder(root, "fields", kSaveFile, kClicks);
-  CopyGameFolder(folder / "base");
-  std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << kSaveFile << "' }\n";
-  {
-    // A player who has won the first island, so that the map offers Coral Bay.
-    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
-    ASSERT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
-    store.SetProfile(0);
-    store.SetLevelStatus("level_1", 2);
-    ASSERT_TRUE(store.Save());
-  }
+  const fs::path folder = PrepareCoralBayRun("fields", kSaveFile, kClicks);
   const pid_t pid = StartScripted(folder, kFrames, 7, "0.1");
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid), kRunEnded);

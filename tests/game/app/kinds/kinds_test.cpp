@@ -49,15 +49,7 @@ class Kinds : public GameRunTest {
 
 TEST_F(Kinds, TheEcoHutIsPlacedWithinTheEcoSitesAreaAndRefusedOutsideIt) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const fs::path folder = PrepareRunFolder(root, "eco", kSaveFile, kClicks);
-  {
-    // A player who has won the first island, so that the map offers Coral Bay.
-    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
-    ASSERT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
-    store.SetProfile(0);
-    store.SetLevelStatus("level_1", 2);
-    ASSERT_TRUE(store.Save());
-  }
+  const fs::path folder = PrepareCoralBayRun("eco", kSaveFile, kClicks);
   const pid_t pid = StartScripted(folder, kFrames, 3);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid), kRunEnded);

@@ -20,9 +20,9 @@ const char* kSaveFile = "placingtest";
 
 // Frames of 0.1 s; a player who has won Palm Cove. Play, and Coral Bay on the map. The advisor's
 // close mark. The demolition tool, a click on the airport, then on the kitchen's roof, the right
-// button, then a click on the workshop. Once the kitchen's crew is at work, the cabin's build option and a click that would set
-// it on the kitchen's site, then the right button to put the tool down. Then the HUD's Menu, which
-// saves the island into the profile.
+// button, then a click on the workshop. Once the kitchen's crew is at work, the cabin's build option and a click that
+// would set it on the kitchen's site, then the right button to put the tool down. Then the HUD's Menu, which saves the
+// island into the profile.
 const char* kClicks =
     "3 move 512 238\n3 click 512 238\n"
     "7 move 512 292\n9 click 512 292\n"
@@ -45,17 +45,7 @@ class Placing : public GameRunTest {
 
 TEST_F(Placing, ARefusedPlacementSaysWhyAndTheDemolitionToolTakesTheBuildingWhoseRoofIsClicked) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const fs::path folder = PrepareRunFolder(root, "placing", kSaveFile, kClicks);
-  CopyGameFolder(folder / "base");
-  std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << kSaveFile << "' }\n";
-  {
-    // A player who has won the first island, so that the map offers Coral Bay.
-    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
-    ASSERT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
-    store.SetProfile(0);
-    store.SetLevelStatus("level_1", 2);
-    ASSERT_TRUE(store.Save());
-  }
+  const fs::path folder = PrepareCoralBayRun("placing", kSaveFile, kClicks);
   const pid_t pid = StartScripted(folder, kFrames, 7, "0.1");
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid), kRunEnded);
