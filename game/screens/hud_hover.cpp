@@ -25,6 +25,7 @@ struct HoverRow {
 const HoverRow kHoverRows[] = {
     {"BuildRoadBtn", "TOOLTIP_BUTTON_ROAD", "ADVISOR_BUTTON_ROAD", -1},
     {"DemolishBuildingBtn", "TOOLTIP_BUTTON_DEMOLISH", "ADVISOR_BUTTON_DEMOLISH", -1},
+    {"ClearRoadBtn", "TOOLTIP_BUTTON_CLEAR_ROAD", "ADVISOR_BUTTON_CLEAR_ROAD", -1},
     {"ConsultantsBtn", "TOOLTIP_BUTTON_CONSULTANT", "ADVISOR_BUTTON_CONSULTANT", -1},
     {"PlantJungle", "TOOLTIP_BUTTON_JUNGLE", "ADVISOR_BUTTON_JUNGLE", -1},
     {"Plants", "TOOLTIP_BUTTON_PLANTS", "ADVISOR_BUTTON_PLANTS", -1},

@@ -553,7 +553,7 @@ void Overlay(Canvas& c, uint32_t colour, Inside inside) {
     }
 }
 
-enum ToolGlyph { kGlyphRoad, kGlyphDemolish, kGlyphConsultants, kGlyphGoals, kGlyphPlants, kGlyphJungle };
+enum ToolGlyph { kGlyphRoad, kGlyphDemolish, kGlyphConsultants, kGlyphGoals, kGlyphPlants, kGlyphJungle, kGlyphClearRoad };
 
 // A HUD tool button: the plate of its look with the picture of what the tool does.
 Canvas ToolButton(int side, ToolGlyph glyph, uint32_t top, uint32_t bottom, uint32_t rim) {
@@ -585,6 +585,13 @@ Canvas ToolButton(int side, ToolGlyph glyph, uint32_t top, uint32_t bottom, uint
         Overlay(c, Argb(255, 70, 160, 80), [y0](float u, float v) { return u > 0.29f && u < 0.39f && v > y0 && v < y0 + 0.1f; });
         Overlay(c, ink, [y0](float u, float v) { return u > 0.45f && u < 0.71f && v > y0 + 0.035f && v < y0 + 0.065f; });
       }
+      break;
+    case kGlyphClearRoad:  // the road, crossed out
+      Overlay(c, Argb(255, 120, 110, 100), [](float u, float v) { return u > 0.32f && u < 0.68f && v > 0.14f && v < 0.86f; });
+      Overlay(c, Argb(255, 210, 50, 40), [](float u, float v) {
+        const bool inBox = u > 0.2f && u < 0.8f && v > 0.2f && v < 0.8f;
+        return inBox && (std::fabs(u - v) < 0.07f || std::fabs(u + v - 1.0f) < 0.07f);
+      });
       break;
     case kGlyphPlants:  // a sprout on a furrowed field
       for (int row = 0; row < 2; ++row) {
@@ -1026,10 +1033,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i)
     ok &= Save(out, std::string("ui_img/btn_option_") + speedStates[i] + ".png", Plate(64, 64, 10.0f, optionTops[i], sand, rim));
   // The HUD's tool buttons in the build options' three looks: road, demolition, consultants, goals,
-  // the field tools and the jungle.
-  const std::pair<const char*, ToolGlyph> tools[6] = {
-      {"road", kGlyphRoad},   {"demolish", kGlyphDemolish}, {"consultants", kGlyphConsultants},
-      {"goals", kGlyphGoals}, {"plants", kGlyphPlants},     {"jungle", kGlyphJungle}};
+  // the field tools, the jungle and the clearing of roads.
+  const std::pair<const char*, ToolGlyph> tools[7] = {
+      {"road", kGlyphRoad},     {"demolish", kGlyphDemolish}, {"consultants", kGlyphConsultants},
+      {"goals", kGlyphGoals},   {"plants", kGlyphPlants},     {"jungle", kGlyphJungle},
+      {"clearroad", kGlyphClearRoad}};
   for (const auto& [tool, glyph] : tools)
     for (int i = 0; i < 3; ++i)
       ok &= Save(out, std::string("ui_img/btn_") + tool + "_" + speedStates[i] + ".png",

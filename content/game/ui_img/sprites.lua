@@ -65,7 +65,7 @@ Sprites = {
   { Name = "btn_option_down", ImageFile = "ui_img/btn_option_down.png", SpriteC = 1 },
   { Name = "btn_option_unavailable", ImageFile = "ui_img/btn_option_unavailable.png", SpriteC = 1 },
   -- The HUD's tool buttons in the same three looks: road, demolition, consultants, goal list, the
-  -- field tools and the jungle.
+  -- field tools, the jungle and the clearing of roads.
   { Name = "btn_road_up", ImageFile = "ui_img/btn_road_up.png", SpriteC = 1 },
   { Name = "btn_road_over", ImageFile = "ui_img/btn_road_over.png", SpriteC = 1 },
   { Name = "btn_road_down", ImageFile = "ui_img/btn_road_down.png", SpriteC = 1 },
@@ -84,6 +84,9 @@ Sprites = {
   { Name = "btn_jungle_up", ImageFile = "ui_img/btn_jungle_up.png", SpriteC = 1 },
   { Name = "btn_jungle_over", ImageFile = "ui_img/btn_jungle_over.png", SpriteC = 1 },
   { Name = "btn_jungle_down", ImageFile = "ui_img/btn_jungle_down.png", SpriteC = 1 },
+  { Name = "btn_clearroad_up", ImageFile = "ui_img/btn_clearroad_up.png", SpriteC = 1 },
+  { Name = "btn_clearroad_over", ImageFile = "ui_img/btn_clearroad_over.png", SpriteC = 1 },
+  { Name = "btn_clearroad_down", ImageFile = "ui_img/btn_clearroad_down.png", SpriteC = 1 },
   { Name = "icon_cabin", ImageFile = "ui_img/icon_cabin.png", SpriteC = 1 },
   { Name = "icon_cabin_bp", ImageFile = "ui_img/icon_cabin_bp.png", SpriteC = 1 },
   { Name = "icon_cabin_bw", ImageFile = "ui_img/icon_cabin_bw.png", SpriteC = 1 },

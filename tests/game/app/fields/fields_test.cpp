@@ -2,7 +2,8 @@
 // button opens them; the harvest asks for a workshop first; land tilled by a drag becomes fields at
 // the island's next time unit; the uproot tool takes one field back by a click and keeps going, and
 // ends after a drag over three more; the jungle button plants jungle for its price, and the
-// selected workshop's builders fell it once it has grown.
+// selected workshop's builders fell it once it has grown. The HUD's button for clearing roads takes
+// up two tiles of the coast road by a drag, each for its price.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,7 +27,8 @@ const char* kSaveFile = "fieldstest";
 // Uproot: a click on the strip's first field, then a drag over three of the others. The jungle
 // button and a spot of sand left of the strip, then the right button to put the tool down; top
 // speed while it grows. The workshop selected, Plants and Fell jungle, and a click on the grown
-// jungle. Then the HUD's Menu, which saves the island into the profile.
+// jungle. The road-clearing button and a drag over tiles 13..14 of the coast road (row 20). Then the
+// HUD's Menu, which saves the island into the profile.
 const char* kClicks =
     "3 move 512 238\n3 click 512 238\n"
     "7 move 512 292\n9 click 512 292\n"
@@ -48,6 +50,8 @@ const char* kClicks =
     "630 move 127 667\n632 click 127 667\n"
     "637 move 193 618\n639 click 193 618\n"
     "647 move 224 505\n649 click 224 505\n"
+    "660 move 80 667\n662 click 80 667\n"
+    "672 move 400 335\n674 down left 400 335\n676 move 416 335\n678 move 432 335\n680 up left 432 335\n"
     "700 move 970 685\n702 click 970 685\n";
 const int kFrames = 730;
 
@@ -92,11 +96,19 @@ TEST_F(Fields, APlayerTillsPlantsUprootsAndFellsWithTheHudsFieldTools) {
   for (const saves::BuildingSaveEntry& b : island->buildings)
     EXPECT_TRUE(b.name != "Jungle1" && b.name != "Trees2x2_1") << b.name << " at " << b.x << "," << b.y;
   // It was paid for: the island has no guests yet to earn anything, so its gold is the level's
-  // 1,500 less the price of the jungle kind the tool picked (20 for a tree, 40 for a clump).
+  // 1,500 less the price of the jungle kind the tool picked (20 for a tree, 40 for a clump) and
+  // the road cleared below.
   int32_t gold = -1;
   for (const saves::ResourceSaveEntry& r : island->resources)
     if (r.index == 31) gold = r.amount;
-  EXPECT_TRUE(gold == 1480 || gold == 1460) << gold;
+  EXPECT_TRUE(gold == 1480 - 4 || gold == 1460 - 4) << gold;
+  // Two tiles of the coast road were cleared, each for its price of 2.
+  std::map<int32_t, int32_t> road;
+  for (const saves::TileSaveEntry& t : island->tiles)
+    if (t.y == 20) road[t.x] = t.kind;
+  std::string cleared;
+  for (const auto& [x, kind] : road) cleared += std::to_string(x) + ":" + std::to_string(kind) + " ";
+  EXPECT_EQ(cleared, "13:0 14:0 ");
 }
 
 }  // namespace

@@ -121,14 +121,14 @@ class Pixels : public GameRunTest {
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
 // that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
-// and the Plants and jungle buttons above the tools are in every level picture. The hover text
+// and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The hover text
 // above the build options stands on a box of the deep sea ("island"), and the advisor's close mark
 // stands clear of the island's edge-scroll margin.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xec0dc877c0eb04a4ull},
-            {"island", 100, 0x661436edd161cf91ull},
-            {"guests", 200, 0x5271e36a6d6994a3ull}});
+            {"island", 100, 0xc802c2ece126659dull},
+            {"guests", 200, 0x974a3f7a4a39376bull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -143,7 +143,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xd905264f7b92a4e7ull}, {"crowd", 300, 0x7c037b47ca31ac33ull}}, &log);
+           {{"start", 100, 0xa61f12fb8839f577ull}, {"crowd", 300, 0x8ccb3d5f35a9e5dfull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
