@@ -121,9 +121,9 @@ class Pixels : public GameRunTest {
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
 // that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
-// and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The hover text
-// above the build options stands on a box of the deep sea ("island"), and the advisor's close mark
-// stands clear of the island's edge-scroll margin.
+// and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The
+// hover text above the build options stands on a box of the deep sea ("island"), and the advisor's
+// close mark stands clear of the island's edge-scroll margin.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0xec0dc877c0eb04a4ull},
