@@ -134,7 +134,6 @@ local FIELD_TOOLS = {
   chop = function(glade) glade:SetChopWoodBrush() end,
 }
 local FIELD_WORK = { harvest = true, chop = true }
-local FIELD_WORKERS = { Workshop = true }
 
 function StartFieldTool(tool)
   local glade = GetGlade and GetGlade()
@@ -143,7 +142,7 @@ function StartFieldTool(tool)
   HidePlantsPanel()
   if FIELD_WORK[tool] then
     local building = glade:GetCurrentBuilding()
-    if not building or not FIELD_WORKERS[building:GetName()] then
+    if not building or building:GetType() ~= 'workshop' then
       print('Field tool ' .. tool .. ' waits for a workshop')
       CreatePrompt('FIELD_SELECT_WORKSHOP', '')
       return
