@@ -436,7 +436,8 @@ StatePtr CreateDataState(const DataLimits& limits) {
   auto budget = std::make_shared<DataBudget>();
   budget->limits = limits;
   budget->stepsLeft = limits.steps;
-  budget->inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+  budget->inUse =
+      static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
   state->KeepUntilClosed(budget);
   lua_setallocf(L, BudgetAlloc, budget.get());
   lua_pushlightuserdata(L, &g_dataBudgetKey);
@@ -485,7 +486,8 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
     if (budget && budget->fileName.empty()) budget->fileName = file.name;
   }
   const std::string chunk = ChunkName(file.name);
-  if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
+  if (!state ||
+      state->RunBuffer(data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
     switch (GetDataOverrun(state)) {
       case DataOverrun::Steps:
         LOG_SCRIPT("Refused the data file " << file.name << ": it ran past its step budget (an endless loop?)");
@@ -493,9 +495,7 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
       case DataOverrun::Memory:
         LOG_SCRIPT("Refused the data file " << file.name << ": it asked for more than its memory cap");
         break;
-      case DataOverrun::None:
-        LOG_SCRIPT("Unable to parse script file " << file.name);
-        break;
+      case DataOverrun::None: LOG_SCRIPT("Unable to parse script file " << file.name); break;
     }
     return false;
   }

@@ -43,9 +43,9 @@ StatePtr CreateState();
 // bounded per state and, for all data states together, per run: later lines
 // are dropped, the first time with one line that says so.
 struct DataLimits {
-  int64_t steps = 20'000'000;        // virtual-machine instructions
-  size_t memoryBytes = 64u << 20;    // the state's whole memory
-  size_t logBytes = 64u << 10;       // what it may write to the log
+  int64_t steps = 20'000'000;      // virtual-machine instructions
+  size_t memoryBytes = 64u << 20;  // the state's whole memory
+  size_t logBytes = 64u << 10;     // what it may write to the log
 };
 DataLimits DefaultDataLimits();
 StatePtr CreateDataState(const DataLimits& limits = DefaultDataLimits());
