@@ -495,7 +495,9 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
       case DataOverrun::Memory:
         LOG_SCRIPT("Refused the data file " << file.name << ": it asked for more than its memory cap");
         break;
-      case DataOverrun::None: LOG_SCRIPT("Unable to parse script file " << file.name); break;
+      case DataOverrun::None:
+        LOG_SCRIPT("Unable to parse script file " << file.name);
+        break;
     }
     return false;
   }
