@@ -198,7 +198,9 @@ TEST_F(IslandTest, LevelFilesThatHangTheLibraryOrFloodTheLogAreStoppedWithALine)
     WriteFile("maps/hostile.lua", tile + c.tail);
     EXPECT_EQ(island->Load("maps/hostile.lua"), c.loads);
     EXPECT_EQ(log().Count(c.logged), 1) << log().All().substr(0, 2000);
-    if (!c.loads) EXPECT_EQ(log().Count("Unable to load level maps/hostile.lua!"), 1);
+    if (!c.loads) {
+      EXPECT_EQ(log().Count("Unable to load level maps/hostile.lua!"), 1);
+    }
   }
 }
 

@@ -79,7 +79,9 @@ TEST_F(DevSettingsTest, HostileFilesLeaveTheToolsOffAndTheLogBounded) {
     log().Clear();
     EXPECT_EQ(LoadDevSettings().enableEditor, c.on);
     EXPECT_EQ(log().Count(c.logged), 1) << log().All().substr(0, 2000);
-    if (!c.on) EXPECT_EQ(log().Count("dev.lua could not be read: developer tools are off"), 1);
+    if (!c.on) {
+      EXPECT_EQ(log().Count("dev.lua could not be read: developer tools are off"), 1);
+    }
   }
 }
 
