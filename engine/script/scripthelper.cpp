@@ -342,6 +342,7 @@ void BudgetCharge(lua_State* L, void* user, size_t steps) {
 }
 
 DataBudget* ChargedBudgetOf(lua_State* L) {
+  if (!L) return nullptr;
   void* user = nullptr;
   return lua_getcharge(L, &user) == BudgetCharge ? static_cast<DataBudget*>(user) : nullptr;
 }
