@@ -167,6 +167,43 @@ TEST_F(IslandTest, HostileLevelFilesAreRefusedOrCutBackWithALine) {
   EXPECT_TRUE(island->Buildings().empty());
 }
 
+// Level files whose library calls would never finish inside one instruction, or whose pattern
+// would crash the matcher's stack, are refused with a line; one that floods the log is cut short
+// and loads.
+TEST_F(IslandTest, LevelFilesThatHangTheLibraryOrFloodTheLogAreStoppedWithALine) {
+  const std::string tile = "Tiles = { { ID = 1, X = 0, Y = 2 } }\n";
+  const struct {
+    const char* what;
+    const char* tail;
+    bool loads;
+    const char* logged;
+  } cases[] = {
+      {"backtracking", "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"a lazy search over a mebibyte", "string.find(string.rep('a', 2^20), '.-b')", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"gsub over four mebibytes again and again",
+       "local s = string.rep('a', 2^22) for i = 1, 1e5 do s:gsub('b', 'c') end", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"inserting at the front two million times", "local t = {} for i = 1, 2e6 do table.insert(t, 1, i) end", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"a pattern of 400,000 items", "string.find(string.rep('a', 4e5), string.rep('a?', 4e5))", false,
+       "pattern too complex"},
+      {"printing 4,000 bytes 100,000 times", "local s = string.rep('p', 4000) for i = 1, 1e5 do print(s) end", true,
+       "Dropped the further log lines of the data file maps/hostile.lua"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().Clear();
+    WriteFile("maps/hostile.lua", tile + c.tail);
+    EXPECT_EQ(island->Load("maps/hostile.lua"), c.loads);
+    EXPECT_EQ(log().Count(c.logged), 1) << log().All().substr(0, 2000);
+    if (!c.loads) {
+      EXPECT_EQ(log().Count("Unable to load level maps/hostile.lua!"), 1);
+    }
+  }
+}
+
 TEST_F(IslandTest, TileKindsOutsideTheKnownOnesStayFreeLand) {
   WriteFile("maps/kinds.lua",
             "Tiles = { { ID = 7, X = 0, Y = 0 }, { ID = 10, X = 1, Y = 0 }, { X = 2, Y = 0 }, { ID = 11, X = 3, Y = 0 },"
