@@ -247,7 +247,7 @@ class VelandraApp : public GameApp {
   void SetupConsole() override {
     console::Console& console = console::Console::Instance();
     // Scripts read the level table directly as well; the game script starts again with it.
-    console.Do("dofile(\"info/levels_data.lua\")");
+    console.Do("ReadDataFile(\"info/levels_data.lua\")");
     console.Do("ReloadGame()");
     console.BindKey(input::key::Escape, "QuitGame()");
     console.BindKey(input::key::F1 + 2, "CaptureAutoScreenshot()");
@@ -319,7 +319,8 @@ class VelandraApp : public GameApp {
     // place, so the content's OnStartUp is written to bear both.
     console.Do("OnStartUp()");
     util::TraceStep("content screens");
-    const bool developer = LoadDevSettings().enableEditor;
+    // As read when the archive was mounted: the switches are read once per start.
+    const bool developer = LastDevSettings().enableEditor;
     console.SetHidden(!developer);
     if (developer) LOG_COMMENT("Console available to the developer");
     shellFrame_.StartCounting();
@@ -469,6 +470,8 @@ int main() {
   // game, which the window refuses, from a failed display).
   util::TraceStep("main entered");
   const std::string gameFolder = EnterGameFolder();
+  // Content names only files of the game folder (where the game now stands) and its mounted ones.
+  vfs::FileSystem::Instance().ConfineToGameFolder(".");
   VelandraHandler handler;
   RenderService renderer;
   int result = 255;
