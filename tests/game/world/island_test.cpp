@@ -207,8 +207,12 @@ TEST_F(IslandTest, ALevelThatSetsNoIslandIsRefusedAndHolesLoseNothing) {
     vfs::FileSystem::Instance().ForgetDiskListings();
     log().Clear();
     EXPECT_EQ(island->Load("maps/empty.lua"), c.loads);
-    if (c.logged) EXPECT_EQ(log().Count(c.logged), 1) << log().All();
-    if (!c.loads) EXPECT_EQ(island->Buildings().size(), before) << "the island keeps what it had";
+    if (c.logged) {
+      EXPECT_EQ(log().Count(c.logged), 1) << log().All();
+    }
+    if (!c.loads) {
+      EXPECT_EQ(island->Buildings().size(), before) << "the island keeps what it had";
+    }
   }
   // The last two: the entries after each hole are on the island.
   WriteFile("maps/empty.lua", cases[6].text);

@@ -258,9 +258,13 @@ TEST_F(FileSystemTest, AConfinedFileSystemReadsNothingOutsideTheGameFolders) {
     util::FileData data;
     const bool loaded = fsys.LoadFile(c.name, data);
     EXPECT_EQ(loaded, c.content != nullptr);
-    if (c.content) EXPECT_EQ(std::string(data.View()), c.content);
+    if (c.content) {
+      EXPECT_EQ(std::string(data.View()), c.content);
+    }
     EXPECT_EQ(fsys.FileExists(c.name), c.content != nullptr);
-    if (c.logged) EXPECT_TRUE(Logged(c.logged)) << c.logged;
+    if (c.logged) {
+      EXPECT_TRUE(Logged(c.logged)) << c.logged;
+    }
   }
   // Unconfined (tools, tests), the same names read as before.
   vfs::FileSystem free;
