@@ -12,13 +12,40 @@
 namespace script {
 namespace {
 
-// What one copy works with; plain data, as Lua may unwind over it.
+// What one copy works with; it lives outside the protected call, which Lua may unwind.
 struct CopyJob {
   lua_State* from = nullptr;
   const std::vector<std::string>* names = nullptr;
   int seen = 0;  // index in `to` of the table: source table -> its copy
   int leftOut = 0;
+  std::vector<std::string> kept;  // names of the code's own that a data file may not replace
 };
+
+// Whether the global at the top of `to` belongs to the code: a function, an object of a bound
+// class or a library table. A data file naming one of them (os = {}, ReloadGame = 1) would
+// break the code's state, not feed it.
+bool IsCodeValue(lua_State* to) {
+  switch (lua_type(to, -1)) {
+    case LUA_TFUNCTION:
+    case LUA_TUSERDATA:
+    case LUA_TLIGHTUSERDATA:
+    case LUA_TTHREAD: return true;
+    case LUA_TTABLE: break;
+    default: return false;
+  }
+  lua_getfield(to, LUA_REGISTRYINDEX, "_LOADED");
+  bool library = false;
+  if (lua_istable(to, -1)) {
+    lua_pushnil(to);
+    while (!library && lua_next(to, -2) != 0) {
+      library = lua_rawequal(to, -1, -4) != 0;
+      lua_pop(to, 1);
+    }
+    if (library) lua_pop(to, 1);  // the key the walk stopped at
+  }
+  lua_pop(to, 1);
+  return library;
+}
 
 // Pushes onto `to` the copy of the value at the absolute index `at` of `from`; nil for what a
 // copy cannot carry.
@@ -82,6 +109,14 @@ int CopyGlobals(lua_State* to) {
   lua_newtable(to);
   job.seen = lua_gettop(to);
   for (const std::string& name : *job.names) {
+    lua_pushlstring(to, name.data(), name.size());
+    lua_rawget(to, LUA_GLOBALSINDEX);
+    const bool code = IsCodeValue(to);
+    lua_pop(to, 1);
+    if (code) {
+      job.kept.push_back(name);
+      continue;
+    }
     lua_getfield(job.from, LUA_GLOBALSINDEX, name.c_str());
     PushCopy(job, lua_gettop(job.from), to, 0);
     lua_pop(job.from, 1);
@@ -126,6 +161,11 @@ bool ReadDataFileInto(lua_State* into, std::string_view path) {
                              << " could not be copied: " << (lua_tostring(into, -1) ? lua_tostring(into, -1) : ""));
     lua_pop(into, 1);
     return false;
+  }
+  if (!job.kept.empty()) {
+    std::string names;
+    for (const std::string& name : job.kept) names += (names.empty() ? "" : ", ") + name;
+    LOG_WARNING("Data file " << path << " sets names of the code, which keep their values: " << names);
   }
   if (job.leftOut > 0)
     LOG_WARNING("Data file " << path << ": " << job.leftOut

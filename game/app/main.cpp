@@ -35,6 +35,7 @@
 #include "engine/render/flash_movie.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_popup.h"
 #include "engine/gameflow/ui_state.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
@@ -327,7 +328,12 @@ class VelandraApp : public GameApp {
     console.Do("SetupMainMenuAnim()");
     flow.GoState("MainMenu", 0.0f);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
-    TellOfSetAsideStore();
+    // One prompt at a time: a refused look table stays refused, so a later start still tells of it.
+    if (!TellOfSetAsideStore() && GetBuildingSprites().Refused()) {
+      LOG_COMMENT("The buildings have no looks: the player is told the game's files are damaged");
+      gameflow::UIPopupManager::Instance().ShowPrompt("BUILDING_LOOKS_DAMAGED", "BUILDING_LOOKS_DAMAGED_TXT", "OK",
+                                                      nullptr);
+    }
     UseLoadingPanel("ui/loading2.ui");
     util::TraceStep("main menu entered");
   }

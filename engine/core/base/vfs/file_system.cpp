@@ -122,6 +122,7 @@ bool FileSystem::MountFolder(const std::string& path) {
 }
 
 std::string FileSystem::ResolveInFolders(std::string_view name) {
+  refused_ = false;
   if (folders_.empty()) return std::string();
   const std::string below = PathBelowFolder(name);
   if (below.empty()) return std::string();
@@ -131,7 +132,8 @@ std::string FileSystem::ResolveInFolders(std::string_view name) {
     // A link in the developer folder that leads out of it is no file of the folder.
     if (IsConfined() && !LiesInside(resolved, folder)) {
       LOG_ERROR("Refused the file " << resolved << ": it leads out of " << folder);
-      continue;
+      refused_ = true;
+      return std::string();
     }
     return resolved;
   }
@@ -154,6 +156,7 @@ bool FileSystem::LoadFile(std::string_view name, util::FileData& out, size_t max
   if (name.empty() || RefusedName(name)) return false;
   const std::string n = NormalizeName(name);
   const std::string saved = ResolveInFolders(name);
+  if (refused_) return false;
   if (!saved.empty()) {
     if (!ReadDiskFile(saved, name, out, maxBytes)) return false;
     out.name = n;
@@ -173,7 +176,10 @@ bool FileSystem::LoadFile(std::string_view name, util::FileData& out, size_t max
       return true;
     }
   }
+  refused_ = false;
   if (LoadDiskFile(name, out, maxBytes)) return true;
+  // A file found and refused has had its line; it is no missing file.
+  if (refused_) return false;
   LOG_ERROR("Couldn't find file " << n << " in archives");
   return false;
 }
@@ -189,6 +195,7 @@ bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out, size_t
     for (const std::string& folder : folders_) inside = inside || LiesInside(resolved, folder);
     if (!inside) {
       LOG_ERROR("Refused the file " << path << ": it leads out of the game's folders");
+      refused_ = true;
       return false;
     }
   }
@@ -211,6 +218,7 @@ bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path
   if (static_cast<size_t>(size) > maxBytes) {
     LOG_ERROR("Refused the file " << path << ": its " << size << " bytes are more than the " << maxBytes
                                   << " it may hold");
+    refused_ = true;
     return false;
   }
   uint8_t* buffer = out.Allocate(size);
@@ -226,6 +234,7 @@ bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path
 bool FileSystem::FileExists(std::string_view name) {
   if (IsConfined() && HasParentStep(name)) return false;
   if (!ResolveInFolders(name).empty()) return true;
+  if (refused_) return false;
   const std::string n = NormalizeName(name);
   for (auto& archive : mounted_) {
     const auto& entries = archive->Entries();

@@ -85,6 +85,8 @@ class FileSystem {
   static bool LiesInside(const std::string& resolved, const std::string& folder);
 
   std::string gameFolder_;
+  // Set when the last disk read found its file and refused it (too large, leading out).
+  bool refused_ = false;
 
   std::vector<std::string> folders_;
   std::vector<std::unique_ptr<Archive>> mounted_;

@@ -261,10 +261,11 @@ TEST_F(FileSystemTest, AConfinedFileSystemReadsNothingOutsideTheGameFolders) {
     if (c.content) {
       EXPECT_EQ(std::string(data.View()), c.content);
     }
-    EXPECT_EQ(fsys.FileExists(c.name), c.content != nullptr);
     if (c.logged) {
       EXPECT_TRUE(Logged(c.logged)) << c.logged;
+      EXPECT_EQ(Lines().size(), 1u) << "the refusal is the one line";
     }
+    EXPECT_EQ(fsys.FileExists(c.name), c.content != nullptr);
   }
   // Unconfined (tools, tests), the same names read as before.
   vfs::FileSystem free;
@@ -309,6 +310,7 @@ TEST_F(FileSystemTest, AFileLargerThanItsCapIsRefusedUnread) {
     EXPECT_EQ(fsys.LoadFile(c.name, data, c.cap), c.loads);
     if (!c.loads) {
       EXPECT_TRUE(Logged("bytes are more than the")) << "the refusal says why";
+      EXPECT_EQ(Lines().size(), 1u) << "the refusal is the one line";
       EXPECT_EQ(data.buffer, nullptr) << "nothing was read";
     }
   }
