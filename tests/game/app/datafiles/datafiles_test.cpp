@@ -4,7 +4,6 @@
 // A building look table the game refuses is told to the player at the menu.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -65,19 +64,6 @@ bool Compiles(const std::string& text, std::string& error) {
   if (!ok && lua_tostring(L, -1)) error = lua_tostring(L, -1);
   lua_pop(L, 1);
   return ok;
-}
-
-// Pixels of the rectangle whose green stands well above their red and blue: the sample's buttons.
-int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
-                b = static_cast<int>(p & 0xFF);
-      count += g > r + 40 && g > b + 40;
-    }
-  return count;
 }
 
 class DataFilesTest : public GameRunTest {
@@ -157,8 +143,9 @@ TEST_F(DataFilesTest, AGuardedSystemCallInEveryDataFileRunsNowhere) {
   // The data files the game reads on this road all ran, each with its guard in a data state.
   for (const char* file :
        {"info/levels_data.lua", "info/enableui.lua", "sounds/soundbank.lua", "sounds/segments.lua", "fonts/fonts.lua",
-        "scripts/swear.lua", "ui/skins.skin", "img/sprites.lua", "effects/sparkle.p2d", "distro/distro.lua",
-        "maps/level_1.lua", "maps/environment.lua", "info/building_sprites.lua", "anim/islander_walk.sbp"})
+        "scripts/swear.lua", "ui/skins.skin", "img/sprites.lua", "effects/blueprint_part.p2d", "distro/distro.lua",
+        "maps/level_1.lua", "maps/environment.lua", "info/building_sprites.lua", "fonts/bigfont.lua",
+        "cutscene/shore.lua", "info/cutscene.lua", "scripts/credits.lua", "info/wildlife.lua"})
     EXPECT_NE(log.find(std::string("guard ran in ") + file), std::string::npos) << file;
   EXPECT_EQ(log.find("The buildings have no looks"), std::string::npos);
 }
@@ -167,16 +154,17 @@ TEST_F(DataFilesTest, AGuardedSystemCallInEveryDataFileRunsNowhere) {
 // is told at the menu, and the prompt's OK takes it away.
 TEST_F(DataFilesTest, ARefusedBuildingLookTableIsToldToThePlayer) {
   InputSteps steps;
-  steps.Add(6, "screenshot told");
-  steps.Click(8, 512, 454);
-  steps.Add(12, "screenshot dismissed");
+  // The prompt slides in and stands over the menu's panel, its text left of the menu's buttons.
+  steps.Add(30, "screenshot told");
+  steps.Click(32, 512, 454);
+  steps.Add(60, "screenshot dismissed");
   const fs::path folder = PrepareRunFolder(root, "looks", "looks", steps.Text());
   FillDeveloperFolder(folder, [](const std::string& name, std::string& text) {
     if (name != "info/building_sprites.lua") return false;
     text += "\nerror('the end of this file is lost')\n";
     return true;
   });
-  const pid_t game = StartScripted(folder, 16);
+  const pid_t game = StartScripted(folder, 64);
   ASSERT_GT(game, 0);
   EXPECT_EQ(Wait(game), kRunEnded);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
@@ -186,8 +174,8 @@ TEST_F(DataFilesTest, ARefusedBuildingLookTableIsToldToThePlayer) {
   const Bitmap dismissed = ReadBitmap(folder / "base/dismissed.bmp");
   ASSERT_GT(told.width, 0);
   ASSERT_GT(dismissed.width, 0);
-  EXPECT_GT(GreenPixels(told, 452, 442, 572, 466), 1000) << "the prompt's OK button";
-  EXPECT_EQ(GreenPixels(dismissed, 452, 442, 572, 466), 0);
+  EXPECT_GT(InkPixels(told, 350, 355, 440, 400), 100) << "the prompt's text";
+  EXPECT_EQ(InkPixels(dismissed, 350, 355, 440, 400), 0) << "the prompt's OK took it away";
 }
 
 }  // namespace
