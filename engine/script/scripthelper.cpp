@@ -9,6 +9,7 @@
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/log/log.h"
+#include "engine/script/data_copy.h"
 #include "lua.hpp"
 #include <luabind/luabind.hpp>
 
@@ -245,6 +246,7 @@ void SetNewStateHook(NewStateHook hook) { g_newStateHook = hook; }
 StatePtr CreateState() {
   StatePtr state = NewState(OpenEngineLibraries, "Unable to open the class binding layer on a script state");
   if (state) state->RegisterFunction("dofile", EngineDofile);
+  if (state) state->RegisterFunction("ReadDataFile", ReadDataFileFunction);
   if (state && g_newStateHook) g_newStateHook(state->GetCState());
   return state;
 }
@@ -468,7 +470,7 @@ bool LoadScriptFile(luakit::State* state, std::string_view path) {
     return false;
   }
   util::FileData file;
-  if (!vfs::FileSystem::Instance().LoadFile(path, file)) {
+  if (!vfs::FileSystem::Instance().LoadFile(path, file, vfs::FileSystem::kMaxScriptBytes)) {
     LOG_SCRIPT("Unable to load script file " << path);
     return false;
   }

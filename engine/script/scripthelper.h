@@ -20,8 +20,9 @@ using StatePtr = std::unique_ptr<luakit::State>;
 // blocks zero-filled.
 void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 
-// A new engine state: standard libraries, the log-writing print/LOG/_ALERT and
-// the archive-aware dofile. Null when Lua cannot make a state.
+// A new engine state: standard libraries, the log-writing print/LOG/_ALERT,
+// the archive-aware dofile for code and ReadDataFile(file) for data files
+// (data_copy.h). Null when Lua cannot make a state.
 StatePtr CreateState();
 
 // A state for data files (levels, scenes, tables, the editors' files): the
