@@ -185,6 +185,8 @@ class VelandraApp : public GameApp {
   VelandraApp(WindowHandler* handler, const std::string& script, const std::string& log, const RunSettings& run)
       : GameApp(handler, script, log), run_(run) {
     run_.Apply();
+    // A fixed step is a test's or a benchmark's run: as fast as the machine draws it.
+    if (run_.frameTime > 0.0) pacer.SetEnabled(false);
   }
 
   bool Init() override {

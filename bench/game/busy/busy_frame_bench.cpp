@@ -7,6 +7,8 @@
 // means are over those frames alone (the guests arriving among them), the start and the menus
 // left out. The update's peak and 99th percentile are over the frames it ran in.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <filesystem>
@@ -61,8 +63,9 @@ Report ReadReport(const fs::path& log) {
   return out;
 }
 
-// One run of the game for that many frames; the profiler's report, empty when it failed.
-Report Run(const fs::path& root, int frames, bool topSpeed) {
+// One run of the game for that many frames; the profiler's report, empty when it failed, and the
+// run's peak resident memory in MiB.
+Report Run(const fs::path& root, int frames, bool topSpeed, double& peakMiB) {
   std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput;
   // Everything the last run saved goes, so both start alike; the developer folder stays.
   for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
@@ -74,7 +77,12 @@ Report Run(const fs::path& root, int frames, bool topSpeed) {
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
                                        {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
-  if (pid < 0 || shell_test::Wait(pid) != shell_test::kRunEnded) return {};
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {};
+  shell_test::g_started.clear();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != shell_test::kRunEnded) return {};
+  peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
@@ -94,7 +102,8 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev",
            fs::copy_options::recursive);
   Report report;
-  for (auto _ : state) report = Run(root, frames, state.range(1) != 0);
+  double peakMiB = 0.0;
+  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, peakMiB);
   fs::remove_all(root);
   const auto column = [&](const char* name, Column c) {
     const auto it = report.find(name);
@@ -124,6 +133,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   // share of it, and how long a frame's drawing took, the driver's other threads included.
   state.counters["frame_render_ms"] = column("Render", kPerFrame);
   state.counters["frame_render_cpu_median_ms"] = column("Render", kCpuMedian);
+  state.counters["peak_rss_MiB"] = peakMiB;
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
 // second argument: 1 plays the island at its top speed.
