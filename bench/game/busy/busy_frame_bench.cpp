@@ -7,7 +7,10 @@
 // means are over those frames alone (the guests arriving among them), the start and the menus
 // left out. The update's peak and 99th percentile are over the frames it ran in.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +64,10 @@ Report ReadReport(const fs::path& log) {
   return out;
 }
 
-// One run of the game for that many frames; the profiler's report, empty when it failed.
-Report Run(const fs::path& root, int frames, bool topSpeed) {
+// One run of the game for that many frames; the profiler's report, empty when it failed. cpuSeconds
+// receives the whole process's CPU time, user and system, every thread of it (the GL driver's
+// rasteriser among them).
+Report Run(const fs::path& root, int frames, bool topSpeed, double& cpuSeconds) {
   std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput;
   // Everything the last run saved goes, so both start alike; the developer folder stays.
   for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
@@ -74,7 +79,15 @@ Report Run(const fs::path& root, int frames, bool topSpeed) {
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
                                        {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
-  if (pid < 0 || shell_test::Wait(pid) != shell_test::kRunEnded) return {};
+  if (pid < 0) return {};
+  int status = 0;
+  struct rusage usage {};
+  const bool waited = wait4(pid, &status, 0, &usage) == pid;
+  shell_test::g_started.erase(std::remove(shell_test::g_started.begin(), shell_test::g_started.end(), pid),
+                              shell_test::g_started.end());
+  if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != shell_test::kRunEnded) return {};
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
@@ -94,7 +107,8 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev",
            fs::copy_options::recursive);
   Report report;
-  for (auto _ : state) report = Run(root, frames, state.range(1) != 0);
+  double cpuSeconds = 0.0;
+  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, cpuSeconds);
   fs::remove_all(root);
   const auto column = [&](const char* name, Column c) {
     const auto it = report.find(name);
@@ -124,6 +138,9 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   // share of it, and how long a frame's drawing took, the driver's other threads included.
   state.counters["frame_render_ms"] = column("Render", kPerFrame);
   state.counters["frame_render_cpu_median_ms"] = column("Render", kCpuMedian);
+  // What the whole game costs the machine a frame, start and menus included: on the software
+  // rasteriser mostly the pixels it blends.
+  state.counters["process_cpu_ms_per_frame"] = cpuSeconds * 1e3 / frames;
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
 // second argument: 1 plays the island at its top speed.

@@ -116,7 +116,8 @@ void BGScene::Update(float dt) {
   if (Editor) Editor->Update(dt);
 }
 
-void BGScene::DrawTiles(float zoom) {
+template <typename Visit>
+void BGScene::ForEachDrawnTile(float zoom, Visit&& visit) {
   if (Tiles.empty() || Width <= 0 || Height <= 0 || !UsableTileSize(TileSize)) return;
   const int32_t cx = TruncToInt(Camera.x / TileSize.x), cy = TruncToInt(Camera.y / TileSize.y);
   const int32_t nx = TruncToInt(1.0f / TileSize.x) + 1, ny = TruncToInt(1.0f / TileSize.y) + 1;
@@ -130,10 +131,79 @@ void BGScene::DrawTiles(float zoom) {
           (p.x + TileSize.x - Camera.x) * zoom > 0.0f && (p.y + TileSize.y - Camera.y) * zoom > 0.0f) {
         tile.Sprite.position = (p - Camera) * zoom;
         tile.Sprite.size = TileSize * zoom;
-        tile.Sprite.Render();
+        visit(tile);
       }
     }
   }
+}
+
+void BGScene::DrawTiles(float zoom) {
+  ForEachDrawnTile(zoom, [](BGTile& tile) { tile.Sprite.Render(); });
+}
+
+bool BGScene::TilesCoverScreen(float zoom) {
+  // The game area in pixels, as the quads' builders take it.
+  const int32_t w = g_graphics ? static_cast<int32_t>(g_graphics->ScreenWidth()) : 0;
+  const int32_t h = g_graphics ? static_cast<int32_t>(g_graphics->ScreenHeight()) : 0;
+  if (w <= 0 || h <= 0) return false;
+  // Each tile's quad as the draw builds it, as the pixel centres it covers for certain: those at
+  // least a sixteenth of a pixel inside (a rasteriser snaps corners to a finer grid than that),
+  // whatever rule it has for centres on an edge. Pixel centres lie on whole vertex coordinates.
+  struct Cover {
+    int32_t x0, y0, x1, y1;  // inclusive
+  };
+  std::vector<Cover> covers;
+  bool opaque = true;
+  ForEachDrawnTile(zoom, [&](BGTile& tile) {
+    const ui::UISprite& sprite = tile.Sprite;
+    Image* image = sprite.GetImage();
+    if (!opaque || !image || !image->IsOpaque() || sprite.additive || sprite.colour >> 24 != 0xFFu) {
+      opaque = false;
+      return;
+    }
+    ScreenVertex v[6];
+    sprite.BuildQuad(v);
+    float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+    for (const ScreenVertex& c : v) {
+      left = std::min(left, c.x);
+      right = std::max(right, c.x);
+      top = std::min(top, c.y);
+      bottom = std::max(bottom, c.y);
+    }
+    // Only an upright rectangle, whose corners take two values on each axis, covers its bounds.
+    for (const ScreenVertex& c : v)
+      if ((c.x != left && c.x != right) || (c.y != top && c.y != bottom)) opaque = false;
+    constexpr float kMargin = 1.0f / 16.0f;
+    const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
+    const float x0 = std::ceil(left - lx + kMargin), x1 = std::floor(right - lx - kMargin);
+    const float y0 = std::ceil(top - ly + kMargin), y1 = std::floor(bottom - ly - kMargin);
+    if (!(x0 <= x1 && y0 <= y1)) return;  // a sliver of a tile covers no centre for certain
+    const auto clampTo = [](float f, int32_t hi) {
+      return static_cast<int32_t>(std::clamp(f, -1.0f, static_cast<float>(hi)));
+    };
+    covers.push_back({clampTo(x0, w), clampTo(y0, h), clampTo(x1, w), clampTo(y1, h)});
+  });
+  if (!opaque || covers.empty()) return false;
+  // Column bands between the covers' edges: each band must be covered from top to bottom.
+  std::vector<int32_t> edges{0, w};
+  for (const Cover& c : covers) {
+    if (c.x0 > 0 && c.x0 < w) edges.push_back(c.x0);
+    if (c.x1 + 1 > 0 && c.x1 + 1 < w) edges.push_back(c.x1 + 1);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<std::pair<int32_t, int32_t>> rows;
+  for (size_t e = 0; e + 1 < edges.size(); ++e) {
+    rows.clear();
+    for (const Cover& c : covers)
+      if (c.x0 <= edges[e] && c.x1 + 1 >= edges[e + 1]) rows.emplace_back(c.y0, c.y1);
+    std::sort(rows.begin(), rows.end());
+    int32_t next = 0;  // the first row not yet covered
+    for (const auto& [y0, y1] : rows)
+      if (y0 <= next) next = std::max(next, y1 + 1);
+    if (next < h) return false;
+  }
+  return true;
 }
 
 void BGScene::DrawBackgroundImage(float zoom) {
@@ -151,6 +221,12 @@ void BGScene::DrawBelow(float zoom) {
   Zoom = zoom;
   DrawTiles(zoom);
   DrawBackgroundImage(zoom);
+  for (const auto& element : Below)
+    if (element->IsVisible(Camera, zoom)) element->Render(Camera, zoom);
+}
+
+void BGScene::DrawBelowHidden(float zoom) {
+  Zoom = zoom;
   for (const auto& element : Below)
     if (element->IsVisible(Camera, zoom)) element->Render(Camera, zoom);
 }
