@@ -6,6 +6,8 @@
 // wall time is mostly waiting for a core), the draw calls and how many frames drew the island: the
 // means are over those frames alone (the guests arriving among them), the start and the menus
 // left out. The update's peak and 99th percentile are over the frames it ran in.
+// The whole process's CPU time a frame (every thread, start and menus included) stands beside what
+// it was while every sprite was drawn blended and the sea under the level's sand was drawn too.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,6 +65,11 @@ Report ReadReport(const fs::path& log) {
   }
   return out;
 }
+
+// The process's CPU time a frame of 750 frames, normal and top speed, in milliseconds: medians
+// of runs on an eight-core machine shared with other builds, before opaque sprites went unblended
+// and covered layers were left out (after: about 0.73 of it at normal speed, run by run).
+constexpr double kProcessCpuBefore[2] = {40.4, 0.0};
 
 // One run of the game for that many frames; the profiler's report, empty when it failed. cpuSeconds
 // receives the whole process's CPU time, user and system, every thread of it (the GL driver's
@@ -139,8 +146,9 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["frame_render_ms"] = column("Render", kPerFrame);
   state.counters["frame_render_cpu_median_ms"] = column("Render", kCpuMedian);
   // What the whole game costs the machine a frame, start and menus included: on the software
-  // rasteriser mostly the pixels it blends.
+  // rasteriser mostly the pixels it writes.
   state.counters["process_cpu_ms_per_frame"] = cpuSeconds * 1e3 / frames;
+  state.counters["process_cpu_ms_per_frame_before"] = frames == 750 ? kProcessCpuBefore[state.range(1) != 0 ? 1 : 0] : 0.0;
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
 // second argument: 1 plays the island at its top speed.

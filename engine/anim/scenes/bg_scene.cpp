@@ -142,17 +142,20 @@ void BGScene::DrawTiles(float zoom) {
 }
 
 bool BGScene::TilesCoverScreen(float zoom) {
-  // The game area in pixels, as the quads' builders take it.
-  const int32_t w = g_graphics ? static_cast<int32_t>(g_graphics->ScreenWidth()) : 0;
-  const int32_t h = g_graphics ? static_cast<int32_t>(g_graphics->ScreenHeight()) : 0;
-  if (w <= 0 || h <= 0) return false;
-  // Each tile's quad as the draw builds it, as the pixel centres it covers for certain: those at
-  // least a sixteenth of a pixel inside (a rasteriser snaps corners to a finer grid than that),
-  // whatever rule it has for centres on an edge. Pixel centres lie on whole vertex coordinates.
-  struct Cover {
-    int32_t x0, y0, x1, y1;  // inclusive
+  // The game area in vertex coordinates, as the quads' builders place it: pixel centres lie on
+  // whole coordinates, so its edges run half a pixel outside the outer centres.
+  const float w = g_graphics ? static_cast<float>(g_graphics->ScreenWidth()) : 0.0f;
+  const float h = g_graphics ? static_cast<float>(g_graphics->ScreenHeight()) : 0.0f;
+  if (w <= 0.0f || h <= 0.0f) return false;
+  const float areaLeft = static_cast<float>(g_letterboxX) - 0.5f, areaRight = areaLeft + w;
+  const float areaTop = static_cast<float>(g_letterboxY) - 0.5f, areaBottom = areaTop + h;
+  // Each tile's quad as its draw builds it. Quads that overlap or meet on the same coordinate
+  // leave no pixel between them at any output scale: a rasteriser fills a pixel centre on a shared
+  // edge from one side or the other. The slightest gap is taken as open.
+  struct Rect {
+    float left, top, right, bottom;
   };
-  std::vector<Cover> covers;
+  std::vector<Rect> rects;
   bool opaque = true;
   ForEachDrawnTile(zoom, [&](BGTile& tile) {
     const ui::UISprite& sprite = tile.Sprite;
@@ -163,45 +166,36 @@ bool BGScene::TilesCoverScreen(float zoom) {
     }
     ScreenVertex v[6];
     sprite.BuildQuad(v);
-    float left = v[0].x, right = v[0].x, top = v[0].y, bottom = v[0].y;
+    Rect r{v[0].x, v[0].y, v[0].x, v[0].y};
     for (const ScreenVertex& c : v) {
-      left = std::min(left, c.x);
-      right = std::max(right, c.x);
-      top = std::min(top, c.y);
-      bottom = std::max(bottom, c.y);
+      r.left = std::min(r.left, c.x);
+      r.right = std::max(r.right, c.x);
+      r.top = std::min(r.top, c.y);
+      r.bottom = std::max(r.bottom, c.y);
     }
-    // Only an upright rectangle, whose corners take two values on each axis, covers its bounds.
+    // Only an upright rectangle, whose corners take two values on each axis, fills its bounds.
     for (const ScreenVertex& c : v)
-      if ((c.x != left && c.x != right) || (c.y != top && c.y != bottom)) opaque = false;
-    constexpr float kMargin = 1.0f / 16.0f;
-    const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);
-    const float x0 = std::ceil(left - lx + kMargin), x1 = std::floor(right - lx - kMargin);
-    const float y0 = std::ceil(top - ly + kMargin), y1 = std::floor(bottom - ly - kMargin);
-    if (!(x0 <= x1 && y0 <= y1)) return;  // a sliver of a tile covers no centre for certain
-    const auto clampTo = [](float f, int32_t hi) {
-      return static_cast<int32_t>(std::clamp(f, -1.0f, static_cast<float>(hi)));
-    };
-    covers.push_back({clampTo(x0, w), clampTo(y0, h), clampTo(x1, w), clampTo(y1, h)});
+      if ((c.x != r.left && c.x != r.right) || (c.y != r.top && c.y != r.bottom)) opaque = false;
+    rects.push_back(r);
   });
-  if (!opaque || covers.empty()) return false;
-  // Column bands between the covers' edges: each band must be covered from top to bottom.
-  std::vector<int32_t> edges{0, w};
-  for (const Cover& c : covers) {
-    if (c.x0 > 0 && c.x0 < w) edges.push_back(c.x0);
-    if (c.x1 + 1 > 0 && c.x1 + 1 < w) edges.push_back(c.x1 + 1);
-  }
+  if (!opaque || rects.empty()) return false;
+  // Bands between the rectangles' vertical edges: each must be filled from the top to the bottom.
+  std::vector<float> edges{areaLeft, areaRight};
+  for (const Rect& r : rects)
+    for (float x : {r.left, r.right})
+      if (x > areaLeft && x < areaRight) edges.push_back(x);
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  std::vector<std::pair<int32_t, int32_t>> rows;
+  std::vector<std::pair<float, float>> spans;
   for (size_t e = 0; e + 1 < edges.size(); ++e) {
-    rows.clear();
-    for (const Cover& c : covers)
-      if (c.x0 <= edges[e] && c.x1 + 1 >= edges[e + 1]) rows.emplace_back(c.y0, c.y1);
-    std::sort(rows.begin(), rows.end());
-    int32_t next = 0;  // the first row not yet covered
-    for (const auto& [y0, y1] : rows)
-      if (y0 <= next) next = std::max(next, y1 + 1);
-    if (next < h) return false;
+    spans.clear();
+    for (const Rect& r : rects)
+      if (r.left <= edges[e] && r.right >= edges[e + 1]) spans.emplace_back(r.top, r.bottom);
+    std::sort(spans.begin(), spans.end());
+    float reached = areaTop;
+    for (const auto& [top, bottom] : spans)
+      if (top <= reached) reached = std::max(reached, bottom);
+    if (reached < areaBottom) return false;
   }
   return true;
 }

@@ -96,7 +96,7 @@ class BGScene final : public editor::GameBase {
   void DrawAbove(float zoom);
   // Whether the tile grid, as DrawBelow would draw it at this zoom, puts an opaque pixel on every
   // pixel of the game area: each tile it draws there shows an opaque image at full alpha with
-  // normal blending, and the tiles leave no pixel between or beside them. What was drawn before
+  // normal blending, and the tiles leave no gap between or beside them. What was drawn before
   // them then shows nowhere.
   bool TilesCoverScreen(float zoom);
   void SetCameraPos(const math::Vec2& position);

@@ -474,15 +474,13 @@ bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count) const 
   // The alpha test must pass every full alpha, and only stage 0 may decide the alpha.
   if (askedAlphaTest_ && (askedAlphaRef_ < 0 || askedAlphaRef_ >= 255)) return false;
   if (device_.StageValue(1, gl::StageState::ColorOp) != gl::op::Disable) return false;
+  // Only sprites drawn as they are: any tint or fade keeps them blended.
+  for (int32_t i = 0; i < count; ++i)
+    if (vertices[i].color != 0xFFFFFFFFu) return false;
+  // Stage 0's current colour is the vertex colour, which is white.
   const auto full = [&](uint32_t arg) {
     if (arg == gl::arg::Texture) return Stage0TextureOpaque();
-    // Stage 0's current colour is the vertex colour.
-    if (arg == gl::arg::Diffuse || arg == gl::arg::Current) {
-      for (int32_t i = 0; i < count; ++i)
-        if (vertices[i].color >> 24 != 0xFFu) return false;
-      return true;
-    }
-    return false;
+    return arg == gl::arg::Diffuse || arg == gl::arg::Current;
   };
   const uint32_t op = device_.StageValue(0, gl::StageState::AlphaOp);
   const uint32_t arg1 = device_.StageValue(0, gl::StageState::AlphaArg1);

@@ -105,9 +105,9 @@ class GlGraphics : public Graphics {
   const std::vector<platform::gl::DisplayMode>& DisplayModes() const { return displayModes_; }
   void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) { displayModes_ = std::move(modes); }
   // Whether a triangle list drawn now with the states asked for puts each of its pixels down at
-  // full strength: normal blending, an alpha test every full alpha passes, and an alpha that only
-  // opaque texels and vertex alphas of 255 make. Blending it gives the source colour exactly, so
-  // DrawArray leaves blending out for it.
+  // full strength: normal blending, an alpha test every full alpha passes, white vertices (no tint,
+  // no fade) and an alpha that only opaque texels make. Blending it gives the source colour
+  // exactly, so DrawArray leaves blending out for it.
   bool DrawsOpaque(const ScreenVertex* vertices, int32_t count) const;
   // Whether the device holds blending and the alpha test off for the opaque draws of the moment.
   bool DrawingUnblended() const { return opaqueStates_; }

@@ -332,11 +332,12 @@ TEST_F(WideGraphicsTest, LargeOpaqueSpritesDrawnWithoutBlendingLookAsIfBlended) 
     bool opaque;
   } cases[] = {
       {"an opaque image", kOpaquePng, 0xFFFFFFFF, false, 2, kTsvModulate, true},
-      {"an opaque image tinted at full alpha", kOpaquePng, 0xFF8040C0, false, 2, kTsvModulate, true},
       {"a file with no alpha", kBmp, 0xFFFFFFFF, false, 2, kTsvModulate, true},
-      {"no image, a full alpha colour", kNone, 0xFF40C080, false, 2, kTsvModulate, true},
+      {"no image, white", kNone, 0xFFFFFFFF, false, 2, kTsvModulate, true},
       {"the vertex alpha alone, full, over translucent texels", kOneTranslucentPng, 0xFFFFFFFF, false, 2,
        kTsvSelectArg2, true},
+      {"an opaque image tinted at full alpha", kOpaquePng, 0xFF8040C0, false, 2, kTsvModulate, false},
+      {"no image, a full alpha colour", kNone, 0xFF40C080, false, 2, kTsvModulate, false},
       {"an opaque image faded a step", kOpaquePng, 0xFEFFFFFF, false, 2, kTsvModulate, false},
       {"an image with one texel a step short of opaque", kOneTranslucentPng, 0xFFFFFFFF, false, 2, kTsvModulate, false},
       {"an opaque image added", kOpaquePng, 0xFFFFFFFF, true, 2, kTsvModulate, false},

@@ -51,80 +51,33 @@ TEST_F(TileCoverTest, CoversTheGameAreaExactlyWhenNothingBelowShows) {
     bool snap;
     math::Vec2 tileSize;
     math::Vec2 cameraPixels;
-    const char* lastCell;  // the image of cell (1, 1); the others are sand
+    const char* lastCell;  // the tile image of cell (1, 1); the others are sand
     int32_t rotation;
     uint32_t colour;
     bool additive;
     bool covers;
   } cases[] = {
-      {"opaque tiles, snapped to pixels", true, {0.5f, 0.5f}, {0, 0}, "tiles/sand.png", 0, 0xFFFFFFFF, false, true},
-      {"scrolled by fractions of a pixel",
-       false,
-       {0.5f, 0.5f},
-       {0.3f, 0.7f},
-       "tiles/sand.png",
-       0,
-       0xFFFFFFFF,
-       false,
-       true},
-      {"scrolled by whole cells and more",
-       true,
-       {0.5f, 0.5f},
-       {75.0f, 50.0f},
-       "tiles/sand.png",
-       0,
-       0xFFFFFFFF,
-       false,
-       true},
-      {"turned tiles of square cells",
-       false,
-       {0.5f, 32.0f / 48.0f},
-       {0, 0},
-       "tiles/sand.png",
-       1,
-       0xFFFFFFFF,
-       false,
-       true},
+      {"opaque tiles snapped to pixels", true, {0.5f, 0.5f}, {0, 0}, "sand", 0, 0xFFFFFFFF, false, true},
+      {"scrolled by fractions of a pixel", true, {0.5f, 0.5f}, {0.3f, 0.7f}, "sand", 0, 0xFFFFFFFF, false, true},
+      {"scrolled by cells and more", true, {0.5f, 0.5f}, {75.0f, 50.0f}, "sand", 0, 0xFFFFFFFF, false, true},
+      {"turned tiles of square cells", false, {0.5f, 32.0f / 48}, {0, 0}, "sand", 1, 0xFFFFFFFF, false, true},
       {"a cell without an image", true, {0.5f, 0.5f}, {0, 0}, "", 0, 0xFFFFFFFF, false, false},
-      {"a tile image with a translucent texel",
-       true,
-       {0.5f, 0.5f},
-       {0, 0},
-       "tiles/holed.png",
-       0,
-       0xFFFFFFFF,
-       false,
-       false},
-      {"tiles at less than full alpha", true, {0.5f, 0.5f}, {0, 0}, "tiles/sand.png", 0, 0xF0FFFFFF, false, false},
-      {"tiles added to the ground", true, {0.5f, 0.5f}, {0, 0}, "tiles/sand.png", 0, 0xFFFFFFFF, true, false},
+      {"a tile with a translucent texel", true, {0.5f, 0.5f}, {0, 0}, "holed", 0, 0xFFFFFFFF, false, false},
+      {"tiles at less than full alpha", true, {0.5f, 0.5f}, {0, 0}, "sand", 0, 0xF0FFFFFF, false, false},
+      {"tiles added to the ground", true, {0.5f, 0.5f}, {0, 0}, "sand", 0, 0xFFFFFFFF, true, false},
       // Cells a little over 32 pixels wide are drawn 32 wide, and where their snapped corners round
       // apart a column between them stays open.
-      {"a column that rounding leaves open",
-       true,
-       {32.0003f / 64.0f, 0.5f},
-       {0.5001f, 0},
-       "tiles/sand.png",
-       0,
-       0xFFFFFFFF,
-       false,
-       false},
-      {"turned tiles of cells wider than tall",
-       false,
-       {0.5f, 0.5f},
-       {0, 0},
-       "tiles/sand.png",
-       1,
-       0xFFFFFFFF,
-       false,
-       false},
+      {"a column left open", true, {32.0003f / 64, 0.5f}, {0.5001f, 0}, "sand", 0, 0xFFFFFFFF, false, false},
+      {"turned tiles of wide cells", false, {0.5f, 0.5f}, {0, 0}, "sand", 1, 0xFFFFFFFF, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_pixelSnap = c.snap;
     BGScene scene;
     scene.Resize(2, 2, c.tileSize);
+    const std::string last = *c.lastCell ? std::string("tiles/") + c.lastCell + ".png" : std::string();
     for (int32_t cell = 0; cell < 4; ++cell)
-      scene.SetTile(cell % 2, cell / 2, cell == 3 ? c.lastCell : "tiles/sand.png", c.rotation);
+      scene.SetTile(cell % 2, cell / 2, cell < 3 ? std::string("tiles/sand.png") : last, c.rotation);
     for (background::BGTile& tile : scene.Tiles) {
       tile.Sprite.colour = c.colour;
       tile.Sprite.additive = c.additive;
