@@ -66,10 +66,11 @@ Report ReadReport(const fs::path& log) {
   return out;
 }
 
-// The process's CPU time a frame of 750 frames, normal and top speed, in milliseconds: medians
-// of runs on an eight-core machine shared with other builds, before opaque sprites went unblended
-// and covered layers were left out (after: about 0.73 of it at normal speed, run by run).
-constexpr double kProcessCpuBefore[2] = {40.4, 0.0};
+// The process's CPU time a frame over 750 frames, at normal and at top speed, in milliseconds:
+// medians of runs on an eight-core machine shared with other builds, before opaque sprites went
+// unblended and the sea under the sand was left out. After it, run by run, about 0.76 and 0.77 of
+// these (29.1 and 34.1), and the frame's drawing about two thirds of its wall time.
+constexpr double kProcessCpuBefore[2] = {39.1, 43.5};
 
 // One run of the game for that many frames; the profiler's report, empty when it failed. cpuSeconds
 // receives the whole process's CPU time, user and system, every thread of it (the GL driver's
@@ -148,7 +149,8 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   // What the whole game costs the machine a frame, start and menus included: on the software
   // rasteriser mostly the pixels it writes.
   state.counters["process_cpu_ms_per_frame"] = cpuSeconds * 1e3 / frames;
-  state.counters["process_cpu_ms_per_frame_before"] = frames == 750 ? kProcessCpuBefore[state.range(1) != 0 ? 1 : 0] : 0.0;
+  state.counters["process_cpu_ms_per_frame_before"] =
+      frames == 750 ? kProcessCpuBefore[state.range(1) != 0 ? 1 : 0] : 0.0;
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
 // second argument: 1 plays the island at its top speed.
