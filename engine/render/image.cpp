@@ -21,6 +21,11 @@ bool Image::Load(const std::string& fileName) {
 
 bool Image::Update(float) { return true; }
 
+bool Image::IsOpaque() {
+  const Surface* surface = GetSurface();
+  return surface && surface->state == res::ResourceFile::kLoaded && surface->opaque;
+}
+
 bool Image::Bind(int32_t stage) {
   if (surface_) surface_->Bind(stage);
   return true;

@@ -21,6 +21,8 @@ class Image {
   virtual bool Update(float seconds);
   virtual Surface* GetSurface() { return surface_; }
 
+  // Whether the image's texture is loaded and fully opaque (Surface::opaque).
+  bool IsOpaque();
   // Binds the surface on the stage; an image without a surface binds nothing.
   virtual bool Bind(int32_t stage);
   // Gives the image a surface made in memory, which the image then frees.

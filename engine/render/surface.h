@@ -35,6 +35,9 @@ class Surface : public res::ResourceFile {
   int32_t height = 256;
   uint32_t memorySize = 0;
   bool cubeMap = false;
+  // Every texel's alpha was 255 when the file was read: drawn at full strength the image hides
+  // whatever lies below it. False for textures whose pixels come from elsewhere.
+  bool opaque = false;
 
  protected:
   virtual void ReleaseTexture() = 0;

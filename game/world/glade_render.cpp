@@ -128,7 +128,11 @@ void VDAGlade::Render() {
   ProfileScope profile("IslandDraw");
   Graphics* g = GetGraphics();
   const int32_t drawCallsBefore = g ? g->DeviceDrawsThisFrame() : 0;
-  environmentScene_->DrawBelow(1.0f);
+  // Where the level's own ground covers the whole view, the sea under it would only be painted over.
+  if (levelScene_->TilesCoverScreen(1.0f))
+    environmentScene_->DrawBelowHidden(1.0f);
+  else
+    environmentScene_->DrawBelow(1.0f);
   levelScene_->DrawBelow(1.0f);
   RenderGround();
   for (VDAObject* o : selection_) {

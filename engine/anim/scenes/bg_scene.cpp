@@ -116,7 +116,8 @@ void BGScene::Update(float dt) {
   if (Editor) Editor->Update(dt);
 }
 
-void BGScene::DrawTiles(float zoom) {
+template <typename Visit>
+void BGScene::ForEachDrawnTile(float zoom, Visit&& visit) {
   if (Tiles.empty() || Width <= 0 || Height <= 0 || !UsableTileSize(TileSize)) return;
   const int32_t cx = TruncToInt(Camera.x / TileSize.x), cy = TruncToInt(Camera.y / TileSize.y);
   const int32_t nx = TruncToInt(1.0f / TileSize.x) + 1, ny = TruncToInt(1.0f / TileSize.y) + 1;
@@ -130,10 +131,73 @@ void BGScene::DrawTiles(float zoom) {
           (p.x + TileSize.x - Camera.x) * zoom > 0.0f && (p.y + TileSize.y - Camera.y) * zoom > 0.0f) {
         tile.Sprite.position = (p - Camera) * zoom;
         tile.Sprite.size = TileSize * zoom;
-        tile.Sprite.Render();
+        visit(tile);
       }
     }
   }
+}
+
+void BGScene::DrawTiles(float zoom) {
+  ForEachDrawnTile(zoom, [](BGTile& tile) { tile.Sprite.Render(); });
+}
+
+bool BGScene::TilesCoverScreen(float zoom) {
+  // The game area in vertex coordinates, as the quads' builders place it: pixel centres lie on
+  // whole coordinates, so its edges run half a pixel outside the outer centres.
+  const float w = g_graphics ? static_cast<float>(g_graphics->ScreenWidth()) : 0.0f;
+  const float h = g_graphics ? static_cast<float>(g_graphics->ScreenHeight()) : 0.0f;
+  if (w <= 0.0f || h <= 0.0f) return false;
+  const float areaLeft = static_cast<float>(g_letterboxX) - 0.5f, areaRight = areaLeft + w;
+  const float areaTop = static_cast<float>(g_letterboxY) - 0.5f, areaBottom = areaTop + h;
+  // Each tile's quad as its draw builds it. Quads that overlap or meet on the same coordinate
+  // leave no pixel between them at any output scale: a rasteriser fills a pixel centre on a shared
+  // edge from one side or the other. The slightest gap is taken as open.
+  struct Rect {
+    float left, top, right, bottom;
+  };
+  std::vector<Rect> rects;
+  bool opaque = true;
+  ForEachDrawnTile(zoom, [&](BGTile& tile) {
+    const ui::UISprite& sprite = tile.Sprite;
+    Image* image = sprite.GetImage();
+    if (!opaque || !image || !image->IsOpaque() || sprite.additive || sprite.colour >> 24 != 0xFFu) {
+      opaque = false;
+      return;
+    }
+    ScreenVertex v[6];
+    sprite.BuildQuad(v);
+    Rect r{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (const ScreenVertex& c : v) {
+      r.left = std::min(r.left, c.x);
+      r.right = std::max(r.right, c.x);
+      r.top = std::min(r.top, c.y);
+      r.bottom = std::max(r.bottom, c.y);
+    }
+    // Only an upright rectangle, whose corners take two values on each axis, fills its bounds.
+    for (const ScreenVertex& c : v)
+      if ((c.x != r.left && c.x != r.right) || (c.y != r.top && c.y != r.bottom)) opaque = false;
+    rects.push_back(r);
+  });
+  if (!opaque || rects.empty()) return false;
+  // Bands between the rectangles' vertical edges: each must be filled from the top to the bottom.
+  std::vector<float> edges{areaLeft, areaRight};
+  for (const Rect& r : rects)
+    for (float x : {r.left, r.right})
+      if (x > areaLeft && x < areaRight) edges.push_back(x);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<std::pair<float, float>> spans;
+  for (size_t e = 0; e + 1 < edges.size(); ++e) {
+    spans.clear();
+    for (const Rect& r : rects)
+      if (r.left <= edges[e] && r.right >= edges[e + 1]) spans.emplace_back(r.top, r.bottom);
+    std::sort(spans.begin(), spans.end());
+    float reached = areaTop;
+    for (const auto& [top, bottom] : spans)
+      if (top <= reached) reached = std::max(reached, bottom);
+    if (reached < areaBottom) return false;
+  }
+  return true;
 }
 
 void BGScene::DrawBackgroundImage(float zoom) {
@@ -151,6 +215,12 @@ void BGScene::DrawBelow(float zoom) {
   Zoom = zoom;
   DrawTiles(zoom);
   DrawBackgroundImage(zoom);
+  for (const auto& element : Below)
+    if (element->IsVisible(Camera, zoom)) element->Render(Camera, zoom);
+}
+
+void BGScene::DrawBelowHidden(float zoom) {
+  Zoom = zoom;
   for (const auto& element : Below)
     if (element->IsVisible(Camera, zoom)) element->Render(Camera, zoom);
 }

@@ -89,7 +89,16 @@ class BGScene final : public editor::GameBase {
 
   void Update(float dt);
   void DrawBelow(float zoom);
+  // DrawBelow for a scene drawn under a cover that hides the whole game area (another scene's
+  // TilesCoverScreen): the tiles and the background image, which would only be painted over, are
+  // left out; the elements still draw, as a particle system takes its place as it draws.
+  void DrawBelowHidden(float zoom);
   void DrawAbove(float zoom);
+  // Whether the tile grid, as DrawBelow would draw it at this zoom, puts an opaque pixel on every
+  // pixel of the game area: each tile it draws there shows an opaque image at full alpha with
+  // normal blending, and the tiles leave no gap between or beside them. What was drawn before
+  // them then shows nowhere.
+  bool TilesCoverScreen(float zoom);
   void SetCameraPos(const math::Vec2& position);
   bool ScrollAtEdge(const math::Vec2& mouse, float step);
   void UnloadImages();
@@ -158,6 +167,9 @@ class BGScene final : public editor::GameBase {
   std::string FileName;
 
  private:
+  // Calls visit(tile) with the position and size set for each tile drawn at that zoom.
+  template <typename Visit>
+  void ForEachDrawnTile(float zoom, Visit&& visit);
   void DrawTiles(float zoom);
   void DrawBackgroundImage(float zoom);
   void DrawMarkers();

@@ -51,6 +51,20 @@ int32_t FirstIndexOutOfRange(const uint16_t* indices, int32_t m, int32_t n) {
 
 bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
+// An opaque draw leaves a run of blended draws only when it covers at least this many pixels (a
+// 64 by 64 sprite): below that, blending its pixels costs less than another run.
+constexpr float kOpaqueRunPixels = 64.0f * 64.0f;
+
+// Whether the triangles' areas add up to at least that many pixels.
+bool CoversPixels(const ScreenVertex* v, int32_t count, float pixels) {
+  float area = 0.0f;
+  for (int32_t t = 0; t + 2 < count && area < pixels; t += 3) {
+    const ScreenVertex &a = v[t], &b = v[t + 1], &c = v[t + 2];
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+  }
+  return area >= pixels;
+}
+
 // Whether every triangle of a list maps image texels one to one onto pixels, axis to axis
 // (mirrored or not), with the image's texel edges on pixel edges: then every pixel centre
 // samples a texel centre.
@@ -308,6 +322,11 @@ void GlGraphics::SetDefaultStates() {
   device_.SetCull(gl::Cull::CounterClockwise);
   device_.SetDepthTest(false);
   device_.SetDepthWrite(false);
+  askedBlend_ = askedAlphaTest_ = true;
+  askedAlphaRef_ = 2;
+  askedSrc_ = gl::Blend::SrcAlpha;
+  askedDst_ = gl::Blend::InvSrcAlpha;
+  opaqueStates_ = false;
   ResetTextureStages();
   device_.BindTexture(0, 0);
   device_.BindTexture(1, 0);
@@ -346,9 +365,19 @@ void GlGraphics::SetRenderState(int32_t kind, int32_t value) {
   if (renderStateCache_[kind] == value) return;
   renderStateCache_[kind] = value;
   switch (kind) {
-    case kRsAlphaBlend: device_.SetAlphaBlend(value != 0); break;
-    case kRsAlphaTest: device_.SetAlphaTest(value != 0); break;
-    case kRsAlphaRef: device_.SetAlphaRef(static_cast<uint32_t>(value)); break;
+    // While an opaque draw holds them off, the device takes the asked states at the next other draw.
+    case kRsAlphaBlend:
+      askedBlend_ = value != 0;
+      if (!opaqueStates_) device_.SetAlphaBlend(askedBlend_);
+      break;
+    case kRsAlphaTest:
+      askedAlphaTest_ = value != 0;
+      if (!opaqueStates_) device_.SetAlphaTest(askedAlphaTest_);
+      break;
+    case kRsAlphaRef:
+      askedAlphaRef_ = value;
+      device_.SetAlphaRef(static_cast<uint32_t>(value));
+      break;
     case kRsLighting: device_.SetLighting(value != 0); break;
     case kRsDepthWrite: device_.SetDepthWrite(value != 0); break;
     case kRsDepthTest: device_.SetDepthTest(value != 0); break;
@@ -358,7 +387,9 @@ void GlGraphics::SetRenderState(int32_t kind, int32_t value) {
       const int32_t src = renderStateCache_[kRsSrcBlend] == kUnknownState ? kBlendOne : renderStateCache_[kRsSrcBlend];
       const int32_t dst =
           renderStateCache_[kRsDestBlend] == kUnknownState ? kBlendZero : renderStateCache_[kRsDestBlend];
-      device_.SetBlendFunc(static_cast<gl::Blend>(D3DBlend(src)), static_cast<gl::Blend>(D3DBlend(dst)));
+      askedSrc_ = static_cast<gl::Blend>(D3DBlend(src));
+      askedDst_ = static_cast<gl::Blend>(D3DBlend(dst));
+      device_.SetBlendFunc(askedSrc_, askedDst_);
       break;
     }
     case kRsCullMode: device_.SetCull(static_cast<gl::Cull>(D3DCull(value))); break;
@@ -432,6 +463,47 @@ void GlGraphics::UseOwnStage0Texture() {
   if (stage0Atlas_.atlas && device_.BoundTexture(0) == stage0Atlas_.atlas) device_.BindTexture(0, stage0Atlas_.own);
 }
 
+bool GlGraphics::Stage0TextureOpaque() const {
+  const uint32_t bound = device_.BoundTexture(0);
+  if (bound == 0) return true;  // an unbound stage reads as white
+  Image* image = boundImage_[0];
+  const auto* surface = image ? dynamic_cast<const GlSurface*>(image->GetSurface()) : nullptr;
+  // The atlas holds the image with a padding of its own texels, so it samples as opaque too.
+  return surface && surface->state == res::ResourceFile::kLoaded && surface->opaque && surface->texture &&
+         (bound == surface->texture || bound == surface->atlas.texture);
+}
+
+bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count) const {
+  if (!askedBlend_ || askedSrc_ != gl::Blend::SrcAlpha || askedDst_ != gl::Blend::InvSrcAlpha) return false;
+  // The alpha test must pass every full alpha, and only stage 0 may decide the alpha.
+  if (askedAlphaTest_ && (askedAlphaRef_ < 0 || askedAlphaRef_ >= 255)) return false;
+  if (device_.StageValue(1, gl::StageState::ColorOp) != gl::op::Disable) return false;
+  // Only sprites drawn as they are: any tint or fade keeps them blended.
+  for (int32_t i = 0; i < count; ++i)
+    if (vertices[i].color != 0xFFFFFFFFu) return false;
+  // Stage 0's current colour is the vertex colour, which is white.
+  const auto full = [&](uint32_t arg) {
+    if (arg == gl::arg::Texture) return Stage0TextureOpaque();
+    return arg == gl::arg::Diffuse || arg == gl::arg::Current;
+  };
+  const uint32_t op = device_.StageValue(0, gl::StageState::AlphaOp);
+  const uint32_t arg1 = device_.StageValue(0, gl::StageState::AlphaArg1);
+  const uint32_t arg2 = device_.StageValue(0, gl::StageState::AlphaArg2);
+  switch (op) {
+    case gl::op::SelectArg1: return full(arg1);
+    case gl::op::SelectArg2: return full(arg2);
+    case gl::op::Modulate: return full(arg1) && full(arg2);
+    default: return false;
+  }
+}
+
+void GlGraphics::UseOpaqueStates(bool opaque) {
+  if (opaque == opaqueStates_) return;
+  opaqueStates_ = opaque;
+  device_.SetAlphaBlend(!opaque && askedBlend_);
+  device_.SetAlphaTest(!opaque && askedAlphaTest_);
+}
+
 void GlGraphics::SetTransform(int32_t kind, const float matrix[16]) {
   if (kind >= kTransformTexture0 && kind <= kTransformTexture0 + 7) return;  // unused by 2D
   const gl::Transform t = kind == kTransformWorld        ? gl::Transform::World
@@ -448,6 +520,7 @@ void GlGraphics::SetViewport(const Viewport& vp) {
 
 void GlGraphics::DrawPrepared(const void* vertices, int32_t count, const gl::VertexLayout& layout, int32_t kind,
                               const uint16_t* indices, int32_t indexCount) {
+  UseOpaqueStates(false);
   UseOwnStage0Texture();
   device_.Draw(vertices, count, layout, ToPrimitive(kind), indices, indexCount);
 }
@@ -463,11 +536,16 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
     const int32_t whole = n - n % 3;
     const gl::UvMap* map =
         ChooseStage0Texture(reinterpret_cast<const uint8_t*>(vertices), whole, gl::kScreenLayout.stride);
+    // Blending costs the software rasteriser a read of every pixel it writes, and the alpha test
+    // a test of each; a draw whose pixels all go down at full strength needs neither. Switching
+    // them off and on ends the run of draws, which pays only for a large draw.
+    UseOpaqueStates(DrawsOpaque(vertices, whole) && (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
     device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map);
     return;
   }
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
   if (!vb) return;
+  UseOpaqueStates(false);
   UseOwnStage0Texture();
   vb->Fill(vertices, static_cast<uint32_t>(n));
   device_.DrawRange(vb->ArenaBase(), static_cast<int>(vb->FirstElement()), n, gl::kScreenLayout, ToPrimitive(kind));

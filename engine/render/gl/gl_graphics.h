@@ -105,6 +105,13 @@ class GlGraphics : public Graphics {
   void SetSquareTexturesOnly(bool on) { squareTexturesOnly_ = on; }
   const std::vector<platform::gl::DisplayMode>& DisplayModes() const { return displayModes_; }
   void SetDisplayModes(std::vector<platform::gl::DisplayMode> modes) { displayModes_ = std::move(modes); }
+  // Whether a triangle list drawn now with the states asked for puts each of its pixels down at
+  // full strength: normal blending, an alpha test every full alpha passes, white vertices (no tint,
+  // no fade) and an alpha that only opaque texels make. Blending it gives the source colour
+  // exactly, so DrawArray leaves blending out for it.
+  bool DrawsOpaque(const ScreenVertex* vertices, int32_t count) const;
+  // Whether the device holds blending and the alpha test off for the opaque draws of the moment.
+  bool DrawingUnblended() const { return opaqueStates_; }
   Image* BoundImage(int32_t stage) const { return (stage == 0 || stage == 1) ? boundImage_[stage] : nullptr; }
   GlImageAtlases& Atlases() { return atlases_; }
 
@@ -117,6 +124,10 @@ class GlGraphics : public Graphics {
   const platform::gl::UvMap* ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride);
   // Stage 0 back on the bound image's own texture, for draws that are not mapped.
   void UseOwnStage0Texture();
+  bool Stage0TextureOpaque() const;
+  // With opaque set, blending and the alpha test are off on the device whatever was asked, for
+  // draws that DrawsOpaque passed; else the device has the states asked for.
+  void UseOpaqueStates(bool opaque);
   void SetDeviceStageValue(int32_t stage, int32_t kind, uint32_t d3dValue);
   // An ".avi" name: the video as an image (videos are images); see graphics_media.cpp.
   std::unique_ptr<Image> LoadVideoImage(const std::string& fileName);
@@ -146,6 +157,14 @@ class GlGraphics : public Graphics {
     float height = 0.0f;
   } stage0Atlas_;
   int32_t renderStateCache_[kRenderStateCount];
+  // Blending and alpha test as asked for through SetDefaultStates and SetRenderState (GL's own
+  // defaults until then), which the device has unless opaqueStates_ holds them off.
+  bool askedBlend_ = false;
+  bool askedAlphaTest_ = false;
+  int32_t askedAlphaRef_ = 0;
+  platform::gl::Blend askedSrc_ = platform::gl::Blend::One;
+  platform::gl::Blend askedDst_ = platform::gl::Blend::Zero;
+  bool opaqueStates_ = false;
   int32_t stageCache_[2][kTextureStageKindCount];
 };
 

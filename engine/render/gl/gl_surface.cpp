@@ -52,6 +52,7 @@ GlSurface::~GlSurface() { ReleaseTexture(); }
 
 void GlSurface::ReleaseTexture() {
   fromFile_ = false;
+  opaque = false;
   alphaMap_.reset();
   atlas = AtlasPlacement{};
   if (texture) {
@@ -104,6 +105,7 @@ void GlSurface::LoadFromMemory() {
     texture = device->CreateTexture(width, height, image.pixels.data());
     ok = texture != 0;
     if (!ok) error = "cannot create a texture of " + std::to_string(width) + "x" + std::to_string(height);
+    opaque = ok && std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
     memorySize = ok ? LevelBytes(format, width, height) : 0;
     // A clamped image is no longer the size its place was packed for.
     if (ok && !link_->graphics->SquareTexturesOnly())

@@ -13,6 +13,7 @@
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
 #include "tests/engine/render/render_fixture.h"
+#include "tests/support/png_bytes.h"
 
 namespace render_test {
 namespace {
@@ -297,6 +298,107 @@ TEST_F(GraphicsTest, IndexedAndWorldDraws) {
   g->DrawArray(v, 6, kPrimTriangleList);
   EXPECT_EQ(Pixel(41, 31), 0xFF0000FFu);
   EXPECT_EQ(Pixel(39, 31), 0xFF000000u);
+}
+
+// Large sprites whose every pixel goes down at full strength are drawn without blending, which
+// must put down exactly what blending would. Each case draws its sprite, and a small
+// half-transparent one over part of it, on a patterned ground twice: as triangle lists, which may
+// leave blending out, and indexed, which always blends; the two places must read back alike.
+using WideGraphicsTest = GlGraphicsFixture<256, 192>;
+
+TEST_F(WideGraphicsTest, LargeOpaqueSpritesDrawnWithoutBlendingLookAsIfBlended) {
+  constexpr uint32_t kW = 8, kH = 6;
+  std::vector<uint32_t> ground(kW * kH), opaque(kW * kH);
+  for (uint32_t i = 0; i < kW * kH; ++i) {
+    ground[i] = 0xFF000000u | (i * 0x0B1D2Fu);
+    opaque[i] = 0xFF000000u | (0xFFFFFFu - i * 0x071325u);
+  }
+  std::vector<uint32_t> oneTranslucent = opaque;
+  oneTranslucent[kW + 3] = 0xFEFFFFFFu;
+  const auto png = [&](const std::vector<uint32_t>& px) {
+    const std::vector<uint8_t> bytes = testing_support::EncodePng(kW, kH, px);
+    return g->CreateImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  };
+  std::unique_ptr<Image> groundImage(MakeImage(g, kW, kH, ground));
+  std::unique_ptr<Image> images[] = {nullptr, png(opaque), png(oneTranslucent), MakeImage(g, kW, kH, opaque)};
+  enum { kNone, kOpaquePng, kOneTranslucentPng, kBmp };
+  struct Case {
+    const char* name;
+    int image;
+    uint32_t colour;
+    bool additive;
+    int32_t alphaRef;
+    int32_t alphaOp;
+    bool opaque;
+  } cases[] = {
+      {"an opaque image", kOpaquePng, 0xFFFFFFFF, false, 2, kTsvModulate, true},
+      {"a file with no alpha", kBmp, 0xFFFFFFFF, false, 2, kTsvModulate, true},
+      {"no image, white", kNone, 0xFFFFFFFF, false, 2, kTsvModulate, true},
+      {"the vertex alpha alone, full, over translucent texels", kOneTranslucentPng, 0xFFFFFFFF, false, 2,
+       kTsvSelectArg2, true},
+      {"an opaque image tinted at full alpha", kOpaquePng, 0xFF8040C0, false, 2, kTsvModulate, false},
+      {"no image, a full alpha colour", kNone, 0xFF40C080, false, 2, kTsvModulate, false},
+      {"an opaque image faded a step", kOpaquePng, 0xFEFFFFFF, false, 2, kTsvModulate, false},
+      {"an image with one texel a step short of opaque", kOneTranslucentPng, 0xFFFFFFFF, false, 2, kTsvModulate, false},
+      {"an opaque image added", kOpaquePng, 0xFFFFFFFF, true, 2, kTsvModulate, false},
+      {"an alpha test that no alpha passes", kOpaquePng, 0xFFFFFFFF, false, 255, kTsvModulate, false},
+      {"the vertex alpha alone, half", kOpaquePng, 0x80FFFFFF, false, 2, kTsvSelectArg2, false},
+      {"no image, a half alpha colour", kNone, 0x8040C080, false, 2, kTsvModulate, false},
+  };
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->SetDefaultStates();
+    g->Clear(0xFF000000, 1.0f, 0, 1);
+    ScreenVertex v[6];
+    for (float x : {8.0f, 136.0f}) {
+      BuildQuad(at(x, 8), at(96, 72), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+      g->SetTexture(0, groundImage.get());
+      g->DrawArray(v, 6, kPrimTriangleList);
+    }
+    g->SetRenderState(kRsAlphaRef, c.alphaRef);
+    g->SetTextureStageOp(0, kTsAlphaOp, c.alphaOp);
+    if (c.additive) g->SetBlendMode(true);
+    g->SetTexture(0, images[c.image].get());
+    BuildQuad(at(8, 8), at(96, 72), {0, 0}, {1, 1}, c.colour, v);
+    EXPECT_EQ(g->DrawsOpaque(v, 6), c.opaque);
+    g->DrawArray(v, 6, kPrimTriangleList);
+    EXPECT_EQ(g->DrawingUnblended(), c.opaque);
+    BuildQuad(at(136, 8), at(96, 72), {0, 0}, {1, 1}, c.colour, v);
+    g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+    // Blending must be back for what follows, small and half transparent.
+    if (c.additive) g->SetBlendMode(false);
+    g->SetTextureStageOp(0, kTsAlphaOp, kTsvModulate);
+    g->SetTexture(0, images[kOpaquePng].get());
+    BuildQuad(at(20, 20), at(16, 12), {0, 0}, {0.5f, 0.5f}, 0x80FFFFFF, v);
+    g->DrawArray(v, 6, kPrimTriangleList);
+    EXPECT_FALSE(g->DrawingUnblended());
+    BuildQuad(at(148, 20), at(16, 12), {0, 0}, {0.5f, 0.5f}, 0x80FFFFFF, v);
+    g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+    g->FlushDraws();
+    EXPECT_EQ(Read(8, 8, 96, 72), Read(136, 8, 96, 72));
+  }
+}
+
+// A small opaque sprite among blended ones keeps to their run: another run would cost more than
+// blending its few pixels. A large one leaves it, and the next small opaque one stays out with it.
+TEST_F(WideGraphicsTest, OnlyLargeOpaqueSpritesLeaveARunOfBlendedOnes) {
+  std::unique_ptr<Image> image(MakeImage(g, 4, 4, std::vector<uint32_t>(16, 0xFF336699u)));
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  struct Step {
+    float side;
+    uint32_t colour;
+    bool unblended;
+  } steps[] = {{16, 0x80FFFFFF, false}, {16, 0xFFFFFFFF, false}, {16, 0x80FFFFFF, false},
+               {64, 0xFFFFFFFF, true},  {16, 0xFFFFFFFF, true},  {16, 0x80FFFFFF, false}};
+  g->SetTexture(0, image.get());
+  for (const Step& s : steps) {
+    ScreenVertex v[6];
+    BuildQuad(at(4, 4), at(s.side, s.side), {0, 0}, {1, 1}, s.colour, v);
+    g->DrawArray(v, 6, kPrimTriangleList);
+    EXPECT_EQ(g->DrawingUnblended(), s.unblended) << s.side << " " << std::hex << s.colour;
+  }
 }
 
 }  // namespace
