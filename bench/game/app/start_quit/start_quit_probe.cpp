@@ -8,8 +8,15 @@
 //     closed, the process gone),
 //   CPU: user + system time of the whole process, all its threads.
 // Medians over the runs are printed beside the anchors, each ratio beside its goal.
-// Usage: bench_start_quit [runs]   (default 9; wall times on a shared machine are noisy, so
-// the CPU column and the pairwise ratios are the figures to trust).
+//
+// The recorded figures come from another machine, where the game of that time took 2.07 s to its
+// first frame and 250 ms to quit. Given that game's executable as a second argument (a copy of an
+// earlier build, run in the same game folder), the probe runs it in turn as well and carries the
+// recorded ratios over: ratio now = recorded ratio x (this build / that build), pair by pair.
+// Without it, the bare window is the only live anchor (a far smaller program than any engine's
+// empty game, so its ratio is only a bound).
+// Usage: bench_start_quit [runs] [earlier-velandra]   (runs default 9; wall times on a shared
+// machine are noisy, so the CPU row and the pairwise ratios are the figures to trust).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,7 +39,10 @@ using Clock = std::chrono::steady_clock;
 // The figures recorded for the comparable engine's empty game, and the goals set against them.
 constexpr double kRecordedFirstFrameS = 0.78;
 constexpr double kRecordedQuitS = 0.030;
-constexpr double kFirstFrameGoal = 1.5;  // at most this many times the anchor
+// The game's own figures in the same measurement.
+constexpr double kRecordedGameFirstFrameS = 2.07;
+constexpr double kRecordedGameQuitS = 0.250;
+constexpr double kFirstFrameGoal = 1.5;  // at most this many times the recorded engine's
 constexpr double kQuitGoal = 3.0;
 
 const char kMarker[] = "Trace: first frame";
@@ -133,6 +143,7 @@ double PairRatio(const Program& game, const Program& anchor, F field) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const std::string earlierPath = argc > 2 ? argv[2] : "";
   const fs::path gameFolder = VELANDRA_BINARY_DIR "/game";
   const fs::path data = fs::temp_directory_path() / ("velandra_start_quit_" + std::to_string(getpid()));
   fs::remove_all(data);
@@ -144,47 +155,68 @@ int main(int argc, char** argv) {
   game.env.push_back({"XDG_DATA_HOME", data.string()});
   game.env.push_back({"VELANDRA_SKIP_BOOT_PAGES", "1"});
   game.env.push_back({"VELANDRA_QUIT_AFTER_FRAMES", "1"});
-  for (const Program* p : {&anchor, &game}) {
+  Program earlier = game;
+  earlier.name = "earlier velandra";
+  earlier.path = earlierPath;
+  std::vector<Program*> programs = {&anchor, &game};
+  if (!earlierPath.empty()) programs.push_back(&earlier);
+  for (const Program* p : programs) {
     if (!fs::exists(p->path)) {
       std::fprintf(stderr, "%s is not built (%s)\n", p->name.c_str(), p->path.c_str());
       return 1;
     }
   }
   // The warm-up runs fill the disk cache and make the player's profile store, as a second start has.
-  for (Program* p : {&anchor, &game})
+  for (Program* p : programs)
     if (!RunOnce(*p).ok) {
       std::fprintf(stderr, "%s did not reach its first frame and exit cleanly\n", p->name.c_str());
       return 1;
     }
-  for (int i = 0; i < runs; ++i) {
-    anchor.runs.push_back(RunOnce(anchor));
-    game.runs.push_back(RunOnce(game));
-  }
+  for (int i = 0; i < runs; ++i)
+    for (Program* p : programs) p->runs.push_back(RunOnce(*p));
   fs::remove_all(data);
 
   auto first = [](const Run& r) { return r.firstFrame; };
   auto quit = [](const Run& r) { return r.quit; };
   auto cpu = [](const Run& r) { return r.cpu; };
   int failed = 0;
-  for (const Program* p : {&anchor, &game})
+  for (const Program* p : programs)
     for (const Run& r : p->runs) failed += !r.ok;
   std::printf("start-up and quit, medians of %d alternating runs%s\n", runs,
               failed ? " (some runs failed and are left out)" : "");
-  std::printf("%-34s %10s %10s %10s\n", "", "velandra", "anchor", "recorded");
-  std::printf("%-34s %9.0fms %9.0fms %9.0fms\n", "exec to first menu frame (wall)", 1e3 * MedianOf(game, first),
-              1e3 * MedianOf(anchor, first), 1e3 * kRecordedFirstFrameS);
-  std::printf("%-34s %9.1fms %9.1fms %9.1fms\n", "quit to exit (wall)", 1e3 * MedianOf(game, quit),
-              1e3 * MedianOf(anchor, quit), 1e3 * kRecordedQuitS);
-  std::printf("%-34s %9.0fms %9.0fms %10s\n", "whole process CPU (user+sys)", 1e3 * MedianOf(game, cpu),
-              1e3 * MedianOf(anchor, cpu), "-");
-  const double firstRatio = PairRatio(game, anchor, first);
-  const double quitRatio = PairRatio(game, anchor, quit);
-  std::printf("first frame: %.2fx the anchor (pairwise median), %.2fx the recorded figure; goal <= %.1fx: %s\n",
-              firstRatio, MedianOf(game, first) / kRecordedFirstFrameS, kFirstFrameGoal,
+  const bool withEarlier = !earlierPath.empty();
+  std::printf("%-32s %10s %10s %10s %10s\n", "", "velandra", withEarlier ? "earlier" : "", "bare win.",
+              "recorded");
+  auto row = [&](const char* label, auto field, double recorded, const char* unit) {
+    std::printf("%-32s %8.1f%s ", label, 1e3 * MedianOf(game, field), unit);
+    if (withEarlier)
+      std::printf("%8.1f%s ", 1e3 * MedianOf(earlier, field), unit);
+    else
+      std::printf("%10s ", "");
+    std::printf("%8.1f%s ", 1e3 * MedianOf(anchor, field), unit);
+    if (recorded > 0.0)
+      std::printf("%8.1f%s\n", 1e3 * recorded, unit);
+    else
+      std::printf("%10s\n", "-");
+  };
+  row("exec to first menu frame (wall)", first, kRecordedFirstFrameS, "ms");
+  row("quit to exit (wall)", quit, kRecordedQuitS, "ms");
+  row("whole process CPU (user+sys)", cpu, 0.0, "ms");
+  std::printf("against the bare window (pairwise medians): first frame %.2fx, quit %.2fx, CPU %.2fx\n",
+              PairRatio(game, anchor, first), PairRatio(game, anchor, quit), PairRatio(game, anchor, cpu));
+  if (!withEarlier) {
+    std::printf("(give an earlier build's velandra as the second argument to carry the recorded ratios over)\n");
+    return 0;
+  }
+  const double firstNow = PairRatio(game, earlier, first), quitNow = PairRatio(game, earlier, quit);
+  std::printf("against the earlier build (pairwise medians): first frame %.2fx, quit %.2fx, CPU %.2fx\n", firstNow,
+              quitNow, PairRatio(game, earlier, cpu));
+  const double firstRatio = kRecordedGameFirstFrameS / kRecordedFirstFrameS * firstNow;
+  const double quitRatio = kRecordedGameQuitS / kRecordedQuitS * quitNow;
+  std::printf("first frame: %.2fx the recorded engine's (was %.2fx); goal <= %.1fx: %s\n", firstRatio,
+              kRecordedGameFirstFrameS / kRecordedFirstFrameS, kFirstFrameGoal,
               firstRatio <= kFirstFrameGoal ? "met" : "NOT met");
-  std::printf("quit:        %.2fx the anchor (pairwise median), %.2fx the recorded figure; goal <= %.1fx: %s\n",
-              quitRatio, MedianOf(game, quit) / kRecordedQuitS, kQuitGoal,
-              quitRatio <= kQuitGoal ? "met" : "NOT met");
-  std::printf("CPU:         %.2fx the anchor (pairwise median)\n", PairRatio(game, anchor, cpu));
+  std::printf("quit:        %.2fx the recorded engine's (was %.2fx); goal <= %.1fx: %s\n", quitRatio,
+              kRecordedGameQuitS / kRecordedQuitS, kQuitGoal, quitRatio <= kQuitGoal ? "met" : "NOT met");
   return 0;
 }
