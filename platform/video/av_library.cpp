@@ -40,11 +40,11 @@ bool Load(std::string& error) {
     return false;
   }
   bool ok = true;
-#define VELANDRA_AV_LOOK_UP(library, name)                                    \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));          \
-  if (!name && ok) {                                                          \
-    error = "the video libraries have no " #name;                             \
-    ok = false;                                                               \
+#define VELANDRA_AV_LOOK_UP(library, name)                           \
+  name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  if (!name && ok) {                                                 \
+    error = "the video libraries have no " #name;                    \
+    ok = false;                                                      \
   }
   VELANDRA_AV_FUNCTIONS(VELANDRA_AV_LOOK_UP)
 #undef VELANDRA_AV_LOOK_UP

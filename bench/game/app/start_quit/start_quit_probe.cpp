@@ -185,8 +185,7 @@ int main(int argc, char** argv) {
   std::printf("start-up and quit, medians of %d alternating runs%s\n", runs,
               failed ? " (some runs failed and are left out)" : "");
   const bool withEarlier = !earlierPath.empty();
-  std::printf("%-32s %10s %10s %10s %10s\n", "", "velandra", withEarlier ? "earlier" : "", "bare win.",
-              "recorded");
+  std::printf("%-32s %10s %10s %10s %10s\n", "", "velandra", withEarlier ? "earlier" : "", "bare win.", "recorded");
   auto row = [&](const char* label, auto field, double recorded, const char* unit) {
     std::printf("%-32s %8.1f%s ", label, 1e3 * MedianOf(game, field), unit);
     if (withEarlier)
