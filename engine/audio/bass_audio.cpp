@@ -35,8 +35,15 @@ bool BassAudio::Init(const std::string& bankPath) {
   return Audio::Init(bankPath);
 }
 
-void BassAudio::Shutdown() {
-  device_->Close();
+void BassAudio::Shutdown() { Close(false); }
+
+void BassAudio::ShutdownAtExit() { Close(true); }
+
+void BassAudio::Close(bool atExit) {
+  if (atExit)
+    device_->CloseAtExit();
+  else
+    device_->Close();
   // Closing freed the device's samples; records kept of them would name
   // whatever the device loads next after a new Init.
   samples_.Clear();

@@ -26,6 +26,9 @@ class BassAudio final : public Audio, public AudioService {
 
   bool Init(const std::string& bankPath) override;
   void Shutdown() override;
+  // Shutdown as the program ends: nothing plays any more and every sample is gone, but the
+  // device may leave closing its output to the exit.
+  void ShutdownAtExit();
   Handle PlayMusic(const std::string& name, float gain, bool loop) override;
   Handle PlayMusicSample(Handle sample, float gain) override;
   Handle LoadSampleData(const util::FileData& file, bool loop) override;
@@ -42,6 +45,7 @@ class BassAudio final : public Audio, public AudioService {
 
  private:
   void StopAndFreeMusic();
+  void Close(bool atExit);
 
   std::unique_ptr<platform::sound::Device> device_;
 };

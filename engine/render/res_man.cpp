@@ -28,6 +28,19 @@ bool ResourceFile::LoadFromFile(const std::string& fileName) {
     return false;
   }
   nameHash = num::HashString(name, true);
+  ResMan& man = ResMan::Instance();
+  if (man.MakesLater()) {
+    state = kReading;
+    if (!vfs::FileSystem::Instance().LoadFile(name, fileData)) {
+      LOG_ERROR("Unable to load surface " << name);
+      state = kFailed;
+      return false;
+    }
+    state = kInMemory;
+    if (ReadHeader()) return true;
+    EnsureLoaded();
+    return state != kFailed;
+  }
   Load();
   return state != kFailed;
 }
@@ -83,7 +96,23 @@ ResourceFile* ResMan::GetResource(const std::string& name) {
   // A second load of a name already held keeps the first: images point at it.
   if (ResourceFile* existing = resources_.Find(name)) return existing;
   resources_.Add(name, r.get());
+  if (r->IsPending()) later_.push_back(name);
   return r.release();
+}
+
+size_t ResMan::MakeLater(size_t count) {
+  for (size_t made = 0; made < count && laterDone_ < later_.size(); ++laterDone_) {
+    ResourceFile* r = resources_.Find(later_[laterDone_]);
+    // Drawn (and so made) already, or gone: nothing to count.
+    if (!r || r->state != ResourceFile::kInMemory) continue;
+    r->EnsureLoaded();
+    ++made;
+  }
+  if (laterDone_ == later_.size()) {
+    later_.clear();
+    laterDone_ = 0;
+  }
+  return later_.size() - laterDone_;
 }
 
 void ResMan::UnloadResource(const std::string& name) {

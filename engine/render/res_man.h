@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/named_set/named_set.h"
@@ -35,6 +36,12 @@ class ResourceFile : public Tracked {
   virtual void EnsureLoaded() = 0;  // make ready
   virtual void Unload() = 0;
   virtual void Load();
+  // With the file's bytes read: takes what the header alone says (a surface's size) so that the
+  // decoding can wait for the first use. False when this kind of file cannot wait; it is then
+  // made at once.
+  virtual bool ReadHeader() { return false; }
+  // Read (or unloaded) but not made yet: EnsureLoaded makes it.
+  bool IsPending() const { return state == kInMemory || state == kUnloaded; }
 
   bool LoadFromFile(const std::string& fileName);
   void FromMemory(const uint8_t* bytes, uint32_t count);
@@ -69,9 +76,24 @@ class ResMan {
   void UnregisterExtension(const std::string& extension);
   size_t ResourceCount() const { return resources_.Count(); }
   // Drops every resource (tests; the program keeps them until exit).
-  void Clear() { resources_.Clear(); }
+  void Clear() {
+    resources_.Clear();
+    later_.clear();
+    laterDone_ = 0;
+  }
+
+  // While on, files whose header tells what they need (ReadHeader) are only read: each is made
+  // at its first use, or by MakeLater, whichever comes first.
+  void SetMakeLater(bool on) { makeLater_ = on; }
+  bool MakesLater() const { return makeLater_; }
+  // Makes up to `count` of the files left for later, in the order they were read; the number
+  // still waiting after them.
+  size_t MakeLater(size_t count);
 
  private:
+  std::vector<std::string> later_;
+  size_t laterDone_ = 0;
+  bool makeLater_ = false;
   num::NamedSet<ResourceCreator> creators_{true, true};
   num::NamedSet<ResourceFile> resources_{true, true};
 };

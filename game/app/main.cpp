@@ -40,6 +40,7 @@
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
 #include "engine/render/graphics.h"
+#include "engine/render/res_man.h"
 #include "engine/script/file_list.h"
 #include "engine/ui/manager/ui_lua.h"
 #include "engine/ui/manager/ui_manager.h"
@@ -90,6 +91,10 @@ const char* const kSpriteFiles[] = {"img/sprites.lua",    "tiles/sprites.lua",  
 
 // The window's icon, an image of the content.
 const char kIconFile[] = "img/icon.png";
+
+// Images decoded per frame of those the start-up left for later: each takes a fraction of a
+// millisecond, so a frame stays well inside its time while the whole set is ready within a second.
+constexpr size_t kImagesMadePerFrame = 8;
 
 // Loading units of a whole load; what the loaders count is shown against it.
 constexpr int kLoadingTotal = 1700;
@@ -202,6 +207,9 @@ class VelandraApp : public GameApp {
     const bool running = GameApp::Tick();
     if (!firstFrameTraced_) util::TraceStep("first frame");
     firstFrameTraced_ = true;
+    // The images left undecoded at start-up, a few a frame: by the time a player has picked an
+    // island its pictures are ready, and the count per frame keeps replayed runs alike.
+    if (running) res::ResMan::Instance().MakeLater(kImagesMadePerFrame);
     shellFrame_.AfterFrame(GetRMS(), timer, framesBefore, GetHandler()->mouseInside, GetHandler()->fullscreen);
     // A score request moves on once per frame; nothing waits for it.
     GetHighscore().Update(timer.frameTime);
@@ -281,11 +289,19 @@ class VelandraApp : public GameApp {
     LoadDataTables();
     progressTotal = kLoadingTotal;
     LoadingStep(1);
-    for (const char* file : kSpriteFiles) {
-      ui::SpriteSet::Get().Load(file);
-      GetHandler()->IdleSleep();
-      GetHandler()->PumpMessages(0.0f);
-      if (IsQuitting()) return;
+    {
+      // Most of the sprites belong to the islands, not the menu: their images are read now and
+      // decoded when first drawn, or a few each frame once the menu shows (Tick).
+      res::ResMan::Instance().SetMakeLater(true);
+      struct MakeNowAgain {
+        ~MakeNowAgain() { res::ResMan::Instance().SetMakeLater(false); }
+      } makeNowAgain;
+      for (const char* file : kSpriteFiles) {
+        ui::SpriteSet::Get().Load(file);
+        GetHandler()->IdleSleep();
+        GetHandler()->PumpMessages(0.0f);
+        if (IsQuitting()) return;
+      }
     }
     util::TraceStep("sprite sets");
     ui::LoadSkins("ui/skins.skin");

@@ -31,6 +31,10 @@ class Device {
   virtual bool Open(int frequency) = 0;
   // Stops everything, frees every sample and the music, closes the output.
   virtual void Close() = 0;
+  // Close as the program ends: what the operating system takes back at exit anyway (the output
+  // and the thread that feeds it, whose closing waits out a buffer or two) may be left to it,
+  // but nothing plays any more once this returns. The device then counts as closed.
+  virtual void CloseAtExit() { Close(); }
   virtual bool IsOpen() const = 0;
   // Open on a silent stand-in because no sound output could be opened; LastError() then says
   // why the output could not.

@@ -44,6 +44,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string&
 bool DecodeTga(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
 bool DecodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string& error);
 
+// The size a PNG file's header states, read from its signature and first chunk alone (nothing is
+// decoded); false when the bytes do not start as a PNG with a plausible size.
+bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+
 // True when the bytes start like a DDS cube map (bit 0x200 of the second caps word).
 bool IsDdsCubeMap(const uint8_t* data, size_t size);
 

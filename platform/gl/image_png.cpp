@@ -13,6 +13,23 @@
 #include "platform/gl/image_codec.h"
 
 namespace platform::gl {
+
+bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // The signature, then the header chunk: its length (13), "IHDR", width and height, big-endian.
+  if (!data || size < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    return false;
+  auto word = [data](size_t at) {
+    return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) | data[at + 3];
+  };
+  if (word(8) != 13) return false;
+  std::string error;
+  if (word(16) == 0 || word(20) == 0 || !CheckDimensions(word(16), word(20), error)) return false;
+  width = word(16);
+  height = word(20);
+  return true;
+}
+
 namespace {
 
 struct Source {

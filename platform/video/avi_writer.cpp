@@ -4,11 +4,7 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/av_library.h"
 
 namespace platform::video {
 namespace {
@@ -73,6 +69,7 @@ AviWriter::~AviWriter() = default;
 
 bool AviWriter::Open(const std::string& path, const AviWriterSettings& settings, std::string& error) {
   s_.reset();
+  if (!LoadAvLibraries(error)) return false;
   // The conversion to full-range JPEG YUV is meant; libswscale's notice about it is noise.
   if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
   auto s = std::make_unique<State>();

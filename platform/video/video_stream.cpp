@@ -1,12 +1,7 @@
 // AVI video stream over libavformat/libavcodec with our own byte source, BGRA through libswscale.
 #include "platform/video/video_stream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/av_library.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,6 +133,7 @@ void VideoStream::Close() { s_.reset(); }
 
 bool VideoStream::OpenFile(const std::string& path, std::string& error) {
   Close();
+  if (!LoadAvLibraries(error)) return false;
   // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -166,6 +162,7 @@ bool VideoStream::OpenFile(const std::string& path, std::string& error) {
 
 bool VideoStream::OpenMemory(const uint8_t* data, size_t size, std::string& error) {
   Close();
+  if (!LoadAvLibraries(error)) return false;
   auto state = std::make_unique<State>();
   state->data = data;
   state->size = data ? size : 0;

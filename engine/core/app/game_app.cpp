@@ -249,7 +249,8 @@ void GameApp::LoadLoadingPanel() {
   ui::UIWidget* panel = ui::GetUIMan().AddPanel("ui/loading.ui");
   if (!panel) return;
   loadingPanel = panel->GetHandle();
-  if (ui::UIWidget* bar = panel->GetWidgetOfType("LoadingProgress", ui::kTypeProgress)) progressWidget = bar->GetHandle();
+  if (ui::UIWidget* bar = panel->GetWidgetOfType("LoadingProgress", ui::kTypeProgress))
+    progressWidget = bar->GetHandle();
 }
 
 ui::UIWidget* GameApp::GetLoadingPanel() const { return ui::ResolveWidget(loadingPanel); }
@@ -344,9 +345,10 @@ bool GameApp::Shutdown() {
   LOG_INIT("Gameflow manager shutdown");
   util::TraceStep("gameflow manager shutdown");
   // Sound goes before the fonts and the renderer, and before SDL: the mixer's samples are the
-  // backend singleton's, which outlives everything else.
+  // backend singleton's, which outlives everything else. The program ends after this, so the
+  // output's own closing (a wait of a buffer or two for its thread) is left to the exit.
   audio::AudioManager::Instance().Shutdown();
-  audio::BassAudio::Instance().Shutdown();
+  audio::BassAudio::Instance().ShutdownAtExit();
   LOG_INIT("Audio shutdown");
   util::TraceStep("audio shutdown");
   FontManager::Instance().UnregisterTTFs();

@@ -417,7 +417,7 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
     // An image with a place in an atlas binds the atlas straight away: binding its own
     // texture first would end the run of draws the atlas is there to keep.
     auto* surface = image ? dynamic_cast<GlSurface*>(image->GetSurface()) : nullptr;
-    if (surface && surface->state == res::ResourceFile::kUnloaded) surface->EnsureLoaded();
+    if (surface && surface->IsPending()) surface->EnsureLoaded();
     if (surface && surface->state == res::ResourceFile::kLoaded && surface->atlas.texture && surface->texture) {
       stage0Atlas_.atlas = surface->atlas.texture;
       stage0Atlas_.own = surface->texture;

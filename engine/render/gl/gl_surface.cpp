@@ -62,9 +62,19 @@ void GlSurface::ReleaseTexture() {
 }
 
 bool GlSurface::Bind(int32_t stage) {
-  if (state == kUnloaded) EnsureLoaded();
+  if (IsPending()) EnsureLoaded();
   if (platform::gl::Device* d = AttachedDevice(link_))
     d->BindTexture(stage, (state == kLoaded && texture) ? texture : 0);
+  return true;
+}
+
+bool GlSurface::ReadHeader() {
+  // A clamped texture is not the size its header states.
+  if (!link_->graphics || link_->graphics->SquareTexturesOnly() || !AttachedDevice(link_)) return false;
+  uint32_t w = 0, h = 0;
+  if (!platform::gl::ReadPngSize(fileData.buffer, static_cast<size_t>(std::max(fileData.size, 0)), w, h)) return false;
+  width = static_cast<int32_t>(w);
+  height = static_cast<int32_t>(h);
   return true;
 }
 
@@ -123,7 +133,7 @@ void GlSurface::LoadFromMemory() {
 }
 
 bool GlSurface::ReadPixels(std::vector<uint32_t>& out, bool alphaAccess) {
-  if (state == kUnloaded) EnsureLoaded();
+  if (IsPending()) EnsureLoaded();
   if (!texture || cubeMap) return false;
   const bool allowed =
       alphaAccess ? (format == fmt::A8R8G8B8 || format == fmt::DXT5)
@@ -182,6 +192,7 @@ uint32_t GlSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t
 
 void GlSurface::Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight, int32_t x,
                         int32_t y) {
+  if (IsPending()) EnsureLoaded();
   if (format != fmt::A8R8G8B8 || !target) return;
   platform::gl::Device* d = AttachedDevice(link_);
   std::vector<uint32_t> px;

@@ -24,6 +24,8 @@ class GlSurface : public Surface {
   std::unique_ptr<float[]> GetPixelsFloat() override;
   uint32_t GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) override;
   void LoadFromMemory() override;
+  // A PNG's size from its header; the texture is made at the first use.
+  bool ReadHeader() override;
 
   // Blends this (A8R8G8B8) surface over ARGB target pixels at (x, y), clipped to the target.
   void Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y);

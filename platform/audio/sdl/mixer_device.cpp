@@ -9,6 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELANDRA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELANDRA_ASAN 1
+#endif
+#endif
+
 namespace platform::sound {
 namespace {
 
@@ -47,6 +55,13 @@ class MixerDevice final : public Device {
 
   bool Open(int frequency) override {
     if (open_) return true;
+    if (abandoned_) {
+      // What CloseAtExit left to the exit, done now that the program goes on.
+      Mix_CloseAudio();
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      abandoned_ = false;
+    }
     silent_ = false;
     if (OpenOutput(frequency)) return true;
     // A machine without a sound output (a server, a container, a muted session) still plays the
@@ -80,6 +95,28 @@ class MixerDevice final : public Device {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
     paused_ = false;
+  }
+
+  void CloseAtExit() override {
+#ifdef VELANDRA_ASAN
+    // The leak checker is to see every allocation go.
+    Close();
+#else
+    if (!open_) return;
+    // Halting takes the output's lock: once done, the mixer's thread touches no sample of
+    // ours, so they can go; the output itself stays open until the process ends.
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (Slot& s : slots_) FreeResampled(s);
+    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
+    samples_.clear();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicData_.clear();
+    open_ = false;
+    paused_ = false;
+    abandoned_ = true;
+#endif
   }
 
   bool IsOpen() const override { return open_; }
@@ -346,6 +383,8 @@ class MixerDevice final : public Device {
   }
 
   bool open_ = false;
+  // Left open for the exit to close (CloseAtExit); a later Open joins the output still open.
+  bool abandoned_ = false;
   bool silent_ = false;
   std::string failedDriver_;
   bool paused_ = false;

@@ -1,6 +1,7 @@
 // Tests of the SDL2_mixer sound device on the dummy and disk audio drivers.
 #include "platform/audio/sdl/mixer_device.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -258,6 +259,30 @@ TEST_F(MixerDeviceTest, ClosedDeviceDoesNothing) {
   device->Start();
   ASSERT_TRUE(device->Open(44100)) << "a device can be opened again";
   EXPECT_NE(Load(wav, false), 0u);
+}
+
+// At the program's end the output may be left for the exit to close, but nothing plays on and
+// the device counts as closed; should the program go on after all, an open starts afresh and
+// its close leaves no audio subsystem behind.
+TEST_F(MixerDeviceTest, AnExitCloseStopsEverythingAndAnOpenAfterItStartsAfresh) {
+  const auto wav = SineWav(0.2, 8000);
+  const Handle s = Load(wav, true);
+  const Handle ch = device->PlaySample(s, 50, Role::Effect);
+  ASSERT_TRUE(device->IsActive(ch));
+  device->CloseAtExit();
+  EXPECT_FALSE(device->IsOpen());
+  EXPECT_FALSE(device->IsActive(ch));
+  EXPECT_EQ(device->PlaySample(s, 50, Role::Effect), 0u);
+  EXPECT_EQ(device->LoadSample(wav.data(), wav.size(), false, 1), 0u);
+  device->CloseAtExit();  // a second one finds nothing to do
+
+  ASSERT_TRUE(device->Open(44100)) << device->LastError();
+  const Handle again = Load(wav, true);
+  ASSERT_NE(again, 0u);
+  const Handle playing = device->PlaySample(again, 50, Role::Effect);
+  EXPECT_TRUE(WaitFor([&] { return device->IsActive(playing); }, 500));
+  device->Close();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the output left open was closed with the new one";
 }
 
 // --- audible output through SDL's "disk" driver ---------------------------

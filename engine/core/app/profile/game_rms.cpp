@@ -310,7 +310,11 @@ void GameRMS::Load() {
   }
   loaded_ = true;
   std::string why;
-  if (Deserialize(bytes, why)) return;
+  if (Deserialize(bytes, why)) {
+    // The file already holds these bytes: a run that changes nothing writes nothing at its end.
+    if (StampOf(path_, lastSavedStamp_)) lastSaved_ = bytes;
+    return;
+  }
   if (why == "invalid version# or Magic#") {
     LOG_ERROR("Unable to load RMS.. invalid version# or Magic#");
   }

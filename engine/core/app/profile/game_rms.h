@@ -163,8 +163,8 @@ class GameRMS {
   void SwapImage(GameRMS& other);
 
   std::string path_;
-  // What the last successful save wrote: saving the same bytes again while the file is still
-  // there is skipped (shutdown saves right after the main loop's save).
+  // What the last successful save wrote, or the load read: saving the same bytes again while the
+  // file is still there is skipped (shutdown saves right after the main loop's save).
   std::string lastSaved_;
   struct FileStamp {
     uint64_t inode = 0, size = 0;

@@ -416,6 +416,33 @@ TEST(GameRMSFile, ARepeatedSaveOfTheSameStoreLeavesTheFileAlone) {
   EXPECT_TRUE(ReadFile(path) == withAnn) << "a replaced file is written again";
 }
 
+// A run that changes nothing leaves the file it loaded alone at its end; one that changes
+// something writes it.
+TEST(GameRMSFile, AStoreSavedUnchangedAfterItsLoadIsNotWrittenAgain) {
+  ScratchDir dir;
+  const std::string path = dir.File("store");
+  {
+    GameRMS made(path);
+    made.Load();
+    ASSERT_TRUE(made.AddProfile("Ann", "english", "Home"));
+    ASSERT_TRUE(made.Save());
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  GameRMS store(path);
+  store.Load();
+  ASSERT_TRUE(store.Save());
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "the loaded file is not renamed over by the same bytes";
+
+  store.SetHintsEnabled(!store.IsHintsEnabled());
+  ASSERT_TRUE(store.Save());
+  GameRMS again(path);
+  again.Load();
+  EXPECT_EQ(again.IsHintsEnabled(), store.IsHintsEnabled()) << "a change after the load is written";
+}
+
 // A game store that keeps data of its own after the image.
 class ExtraStore : public GameRMS {
  public:
