@@ -6,6 +6,10 @@
 // wall time is mostly waiting for a core), the draw calls and how many frames drew the island: the
 // means are over those frames alone (the guests arriving among them), the start and the menus
 // left out. The update's peak and 99th percentile are over the frames it ran in.
+// A third form leaves the island by the HUD's Menu once it is busy and comes back to it from the
+// map, so that the saved island is restored, and then plays on at the top speed long enough for
+// incidents to start: the restore's time and the worst update frame are printed beside their
+// goals, and the incidents' own share of their frames beside them.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -31,6 +35,16 @@ const char* kInput =
     "60 move 512 669\n62 click 512 669\n90 move 512 669\n92 click 512 669\n150 move 900 700\n"
     "398 move 512 461\n400 click 512 461\n410 move 900 700\n";
 const char* kTopSpeed = "94 move 850 71\n96 click 850 71\n98 move 900 700\n";
+// The HUD's Menu, the main menu's Play, the map's first island (its saved state comes back), the
+// advisor's welcome closed and the top speed once more.
+const char* kLeaveAndResume =
+    "500 move 970 685\n502 click 970 685\n520 move 512 238\n522 click 512 238\n540 move 512 238\n"
+    "542 click 512 238\n580 move 970 120\n582 click 970 120\n590 move 850 71\n592 click 850 71\n"
+    "596 move 900 700\n";
+// The goals: a restore of the busy island within a fifth of a second, and no update frame (an
+// incident's included) over 4 ms of the main thread's time.
+constexpr double kRestoreGoalMs = 200.0;
+constexpr double kUpdateFrameGoalMs = 4.0;
 
 // The rows of the profiler's report: name -> {total, per frame, peak, p99, CPU total, CPU peak,
 // CPU p99, CPU median}; counts fill the first three.
@@ -62,8 +76,8 @@ Report ReadReport(const fs::path& log) {
 }
 
 // One run of the game for that many frames; the profiler's report, empty when it failed.
-Report Run(const fs::path& root, int frames, bool topSpeed) {
-  std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput;
+Report Run(const fs::path& root, int frames, bool topSpeed, bool resume) {
+  std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput << (resume ? kLeaveAndResume : "");
   // Everything the last run saved goes, so both start alike; the developer folder stays.
   for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
     if (entry.path().filename() != "dev") fs::remove_all(entry.path());
@@ -94,7 +108,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev",
            fs::copy_options::recursive);
   Report report;
-  for (auto _ : state) report = Run(root, frames, state.range(1) != 0);
+  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, state.range(2) != 0);
   fs::remove_all(root);
   const auto column = [&](const char* name, Column c) {
     const auto it = report.find(name);
@@ -124,9 +138,27 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   // share of it, and how long a frame's drawing took, the driver's other threads included.
   state.counters["frame_render_ms"] = column("Render", kPerFrame);
   state.counters["frame_render_cpu_median_ms"] = column("Render", kCpuMedian);
+  if (state.range(2) == 0) return;
+  if (report.find("IslandRestore") == report.end()) {
+    state.SkipWithError("the island was not restored from its save");
+    return;
+  }
+  state.counters["restore_ms"] = column("IslandRestore", kPeak);
+  state.counters["restore_cpu_ms"] = column("IslandRestore", kCpuPeak);
+  state.counters["restore_goal_ms"] = kRestoreGoalMs;
+  state.counters["update_frame_cpu_peak_ms"] = column("IslandUpdate", kCpuPeak);
+  state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
+  // What starting an incident took of its frame, and how many frames started one.
+  state.counters["incident_start_cpu_peak_ms"] = column("IslandUpdateIncidentStart", kCpuPeak);
+  state.counters["incident_start_ms"] = column("IslandUpdateIncidentStart", kPeak);
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
-// second argument: 1 plays the island at its top speed.
-BENCHMARK(BM_BusyIslandFrame)->Args({750, 0})->Args({750, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+// second argument: 1 plays the island at its top speed; the third: 1 leaves and resumes it.
+BENCHMARK(BM_BusyIslandFrame)
+    ->Args({750, 0, 0})
+    ->Args({750, 1, 0})
+    ->Args({1500, 1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
