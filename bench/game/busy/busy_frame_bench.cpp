@@ -12,12 +12,14 @@
 // goals, and the incidents' own share of their frames beside them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/app/game_process.h"
 
@@ -92,6 +94,20 @@ Report Run(const fs::path& root, int frames, bool topSpeed, bool resume) {
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
+// A scratch game folder and data folder, with the developer folder of that name beside this file.
+fs::path PrepareRoot(const char* devFolder) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  const fs::path root = fs::temp_directory_path() / ("velandra_busy_bench_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "base");
+  for (const char* item : {"velandra.arc", "config.ini", "fonts", "localization", "cursors"})
+    if (fs::exists(game / item)) fs::copy(game / item, root / "base" / item, fs::copy_options::recursive);
+  fs::create_directories(root / "data/Tamblex");
+  fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy") / devFolder, root / "data/Tamblex/dev",
+           fs::copy_options::recursive);
+  return root;
+}
+
 void BM_BusyIslandFrame(benchmark::State& state) {
   const fs::path game = VELANDRA_BINARY_DIR "/game";
   if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
@@ -99,14 +115,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
     return;
   }
   const int frames = static_cast<int>(state.range(0));
-  const fs::path root = fs::temp_directory_path() / ("velandra_busy_bench_" + std::to_string(getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "base");
-  for (const char* item : {"velandra.arc", "config.ini", "fonts", "localization", "cursors"})
-    if (fs::exists(game / item)) fs::copy(game / item, root / "base" / item, fs::copy_options::recursive);
-  fs::create_directories(root / "data/Tamblex");
-  fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev",
-           fs::copy_options::recursive);
+  const fs::path root = PrepareRoot("dev");
   Report report;
   for (auto _ : state) report = Run(root, frames, state.range(1) != 0, state.range(2) != 0);
   fs::remove_all(root);
@@ -160,5 +169,49 @@ BENCHMARK(BM_BusyIslandFrame)
     ->Args({1500, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The busy level made twice as busy (the folder "twice" beside this file), played at its top
+// speed, seven runs: the mean of the island's update and draw (main-thread CPU per island frame,
+// the median run's) and the worst update frame of all runs, each beside its goal, and the worst
+// frame of each of the update's sections, which tells where the spikes come from.
+constexpr double kUpdateAndDrawGoalMs = 2.0;
+
+void BM_TwiceBusyIsland(benchmark::State& state) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
+    state.SkipWithError("the game or its packed content is not built");
+    return;
+  }
+  const fs::path root = PrepareRoot("twice");
+  std::vector<double> means;
+  std::map<std::string, double> worst;
+  for (auto _ : state) {
+    const Report report = Run(root, static_cast<int>(state.range(0)), true, false);
+    const auto it = report.find("IslandDraws");
+    if (it == report.end() || it->second[kTotal] <= 0.0) {
+      state.SkipWithError("the game did not run to its end with a profile of the island");
+      break;
+    }
+    const double islandFrames = it->second[kTotal];
+    const auto cpu = [&](const char* name) {
+      const auto row = report.find(name);
+      return row == report.end() ? 0.0 : row->second[kCpuTotal];
+    };
+    means.push_back((cpu("IslandUpdate") + cpu("IslandDraw")) / islandFrames);
+    for (const auto& [name, row] : report)
+      if (name.rfind("IslandUpdate", 0) == 0) worst[name] = std::max(worst[name], row[kCpuPeak]);
+  }
+  fs::remove_all(root);
+  if (means.empty()) return;
+  std::sort(means.begin(), means.end());
+  state.counters["runs"] = static_cast<double>(means.size());
+  state.counters["update_draw_cpu_ms"] = means[means.size() / 2];
+  state.counters["update_draw_goal_ms"] = kUpdateAndDrawGoalMs;
+  state.counters["update_frame_cpu_peak_ms"] = worst["IslandUpdate"];
+  state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
+  for (const auto& [name, peak] : worst)
+    if (name != "IslandUpdate") state.counters["peak_" + name.substr(12)] = peak;
+}
+BENCHMARK(BM_TwiceBusyIsland)->Args({750})->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
