@@ -115,7 +115,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
     return;
   }
   const int frames = static_cast<int>(state.range(0));
-  const fs::path root = PrepareRoot("dev");
+  const fs::path root = PrepareRoot(state.range(3) != 0 ? "twice" : "dev");
   Report report;
   for (auto _ : state) report = Run(root, frames, state.range(1) != 0, state.range(2) != 0);
   fs::remove_all(root);
@@ -162,11 +162,13 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["incident_start_ms"] = column("IslandUpdateIncidentStart", kPeak);
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
-// second argument: 1 plays the island at its top speed; the third: 1 leaves and resumes it.
+// second argument: 1 plays the island at its top speed; the third: 1 leaves and resumes it; the
+// fourth: 1 plays the level made twice as busy (the folder "twice") instead.
 BENCHMARK(BM_BusyIslandFrame)
-    ->Args({750, 0, 0})
-    ->Args({750, 1, 0})
-    ->Args({1500, 1, 1})
+    ->Args({750, 0, 0, 0})
+    ->Args({750, 1, 0, 0})
+    ->Args({1500, 1, 1, 0})
+    ->Args({1500, 1, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
