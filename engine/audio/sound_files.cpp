@@ -11,7 +11,7 @@
 namespace audio {
 
 bool AudioSet::Load(const std::string& path) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), path)) {
     LOG_ERROR("Unable to load audio-set " << path << "!");
     return false;
@@ -30,7 +30,7 @@ bool AudioSet::Load(const std::string& path) {
 
 void Audio::LoadSegments(const std::string& path) {
   if (!initialised_) return;
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), path)) {
     LOG_ERROR("Unable to load audio segment file " << path << "!");
     return;

@@ -18,7 +18,7 @@ bool CreditState::Enter() {
     slot.counter = math::Counter(kLineSeconds);
   }
   lines.clear();
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), "scripts/credits.lua")) {
     LOG_ERROR("Unable to load Credits !");
     return false;

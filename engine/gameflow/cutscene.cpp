@@ -273,7 +273,7 @@ void Cutscene::ShowPage(bool reloadScene) {
   if (reloadScene) {
     scene.UnloadImages();
     scene.Clear();
-    script::StatePtr state = script::CreateState();
+    script::StatePtr state = script::CreateDataState();
     if (state && script::LoadScriptFile(state.get(), "cutscene/" + current_->BGScene + ".lua")) {
       scene.LoadFromScript(state.get());
     } else {

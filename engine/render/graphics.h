@@ -200,6 +200,9 @@ class Graphics {
   // Waits until everything drawn so far is on its target (a renderer that draws at once has
   // nothing to wait for).
   virtual void FinishDrawing() = 0;
+  // Whether each Present waits for the display's refresh; true when the device now does so (a
+  // renderer without a display never does).
+  virtual bool SetVerticalSync(bool) { return false; }
   virtual void SetFiltering(bool on) { filtering_ = on; }
   virtual std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) = 0;
   virtual void OnDeviceLost();

@@ -9,20 +9,23 @@
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/log/log.h"
+#include "engine/script/data_copy.h"
 #include "lua.hpp"
 #include <luabind/luabind.hpp>
 
 namespace script {
 namespace {
 
+bool AllowedToLog(lua_State* L, size_t bytes);
+
 // Messages then start with the file's own name ("panels/x.lua:3: ..."), so
 // an error in a content callback points at the file it came from.
 std::string ChunkName(const std::string& fileName) { return "@" + fileName; }
 
 // Called by Lua itself, in the middle of raising an error: must not throw.
-void LanguageErrorHook(const char* message) noexcept {
+void LanguageErrorHook(lua_State* L, const char* message) noexcept {
   try {
-    LogScriptError(message);
+    if (message && AllowedToLog(L, std::strlen(message))) LogScriptError(message);
   } catch (...) {
   }
 }
@@ -59,7 +62,9 @@ int EnginePrint(lua_State* L) {
         text += number;
       }
     }
-    if (!text.empty()) LOG_SCRIPT(FitLogLine(text));
+    if (text.empty()) return 0;
+    text = FitLogLine(text);
+    if (AllowedToLog(L, text.size())) LOG_SCRIPT(text);
   } catch (...) {
   }
   return 0;
@@ -98,6 +103,9 @@ char g_dataStateKey;
 // compiler alone guarantees: data states run only source text.
 bool IsBinaryChunk(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
 
+// Compiling source text costs about one instruction's worth for every few bytes.
+constexpr size_t kSourceBytesPerStep = 4;
+
 int RefuseBinary(lua_State* L) {
   lua_pushnil(L);
   lua_pushliteral(L, "binary chunks are not loaded here");
@@ -109,6 +117,7 @@ int TextOnlyLoadString(lua_State* L) {
   size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
   if (IsBinaryChunk(text, size)) return RefuseBinary(L);
+  lua_charge(L, size / kSourceBytesPerStep);
   const char* chunkName = luaL_optstring(L, 2, text);
   if (luaL_loadbuffer(L, text, size, chunkName) == 0) return 1;
   lua_pushnil(L);
@@ -134,6 +143,7 @@ const char* TextOnlyPieces(lua_State* L, void* user, size_t* size) {
   if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
   lua_replace(L, 3);
   const char* piece = lua_tolstring(L, 3, size);
+  lua_charge(L, *size / kSourceBytesPerStep);
   if (reader->first && *size > 0) {
     reader->first = false;
     if (IsBinaryChunk(piece, *size)) {
@@ -236,6 +246,7 @@ void SetNewStateHook(NewStateHook hook) { g_newStateHook = hook; }
 StatePtr CreateState() {
   StatePtr state = NewState(OpenEngineLibraries, "Unable to open the class binding layer on a script state");
   if (state) state->RegisterFunction("dofile", EngineDofile);
+  if (state) state->RegisterFunction("ReadDataFile", ReadDataFileFunction);
   if (state && g_newStateHook) g_newStateHook(state->GetCState());
   return state;
 }
@@ -250,9 +261,24 @@ struct DataBudget {
   int64_t stepsLeft = 0;
   bool outOfSteps = false;
   bool outOfMemory = false;
+  // Set while the refusal's message is built: building it charges work too.
+  bool raising = false;
+  std::string fileName;  // the first file run in the state, for the log
+  size_t logged = 0;     // bytes its print and its errors wrote to the log
+  bool logCut = false;
 };
 
 char g_dataBudgetKey;
+
+// What every data state together wrote to the log in this run.
+struct DataLogRun {
+  size_t limit = kDataLogBytesPerRun;
+  size_t written = 0;
+  bool cut = false;
+};
+DataLogRun g_dataLogRun;
+
+constexpr const char* kOutOfSteps = "the data file ran past its step budget";
 
 // The instructions between two looks at the budget.
 constexpr int kStepSlice = 1000;
@@ -278,17 +304,75 @@ DataBudget* BudgetOf(lua_State* L) {
   return budget;
 }
 
+void BudgetHook(lua_State* L, lua_Debug*);
+
 // Once the steps are spent every instruction raises, in whatever thread
-// runs: a pcall or a coroutine that catches the error gets back no more than
-// one instruction before its caller raises in turn.
-void BudgetHook(lua_State* L, lua_Debug*) {
-  DataBudget* budget = BudgetOf(L);
-  if (!budget) return;
-  budget->stepsLeft -= kStepSlice;
-  if (budget->stepsLeft >= 0 && !budget->outOfSteps) return;
+// runs, and so does every piece of library work: a pcall or a coroutine that
+// catches the error gets back no more than one instruction before its caller
+// raises in turn.
+[[noreturn]] void RaiseOutOfSteps(lua_State* L, DataBudget* budget) {
   budget->outOfSteps = true;
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "the data file ran past its step budget");
+  budget->raising = true;
+  luaL_where(L, 1);
+  lua_pushstring(L, kOutOfSteps);
+  lua_concat(L, 2);
+  budget->raising = false;
+  lua_error(L);
+  std::abort();  // lua_error never returns
+}
+
+void BudgetHook(lua_State* L, lua_Debug*) {
+  DataBudget* budget = BudgetOf(L);
+  if (!budget || budget->raising) return;
+  budget->stepsLeft -= kStepSlice;
+  if (budget->stepsLeft >= 0 && !budget->outOfSteps) return;
+  RaiseOutOfSteps(L, budget);
+}
+
+// The library's own work (matching, shifting, sorting, copying) inside one
+// instruction, charged to the same budget.
+void BudgetCharge(lua_State* L, void* user, size_t steps) {
+  auto* budget = static_cast<DataBudget*>(user);
+  if (budget->raising) return;
+  if (!budget->outOfSteps && budget->stepsLeft >= 0 && static_cast<uint64_t>(budget->stepsLeft) >= steps) {
+    budget->stepsLeft -= static_cast<int64_t>(steps);
+    return;
+  }
+  budget->stepsLeft = -1;
+  RaiseOutOfSteps(L, budget);
+}
+
+DataBudget* ChargedBudgetOf(lua_State* L) {
+  if (!L) return nullptr;
+  void* user = nullptr;
+  return lua_getcharge(L, &user) == BudgetCharge ? static_cast<DataBudget*>(user) : nullptr;
+}
+
+// A data state's lines count against its own share of the log and against
+// what all data states may write in one run; past either, lines are dropped,
+// the first time with one line that says so. Other states log freely.
+bool AllowedToLog(lua_State* L, size_t bytes) {
+  DataBudget* budget = ChargedBudgetOf(L);
+  if (!budget) return true;
+  if (budget->logCut || g_dataLogRun.cut) return false;
+  const size_t cost = bytes + 1;
+  if (budget->logged + cost > budget->limits.logBytes) {
+    budget->logCut = true;
+    LOG_SCRIPT("Dropped the further log lines of the data file "
+               << (budget->fileName.empty() ? std::string("?") : budget->fileName) << ": it wrote more than "
+               << budget->limits.logBytes << " bytes to the log");
+    return false;
+  }
+  if (g_dataLogRun.written + cost > g_dataLogRun.limit) {
+    g_dataLogRun.cut = true;
+    LOG_SCRIPT("Dropped the further log lines of every data file: together they wrote more than "
+               << g_dataLogRun.limit << " bytes to the log in this run");
+    return false;
+  }
+  budget->logged += cost;
+  g_dataLogRun.written += cost;
+  return true;
 }
 
 // string.rep's loop runs inside one instruction: a count beyond what memory
@@ -346,6 +430,8 @@ int InstallDataGuards(lua_State* L) {
 
 DataLimits DefaultDataLimits() { return DataLimits{}; }
 
+void SetDataLogRunLimit(size_t bytes) { g_dataLogRun = DataLogRun{bytes, 0, false}; }
+
 StatePtr CreateDataState(const DataLimits& limits) {
   StatePtr state = NewState(OpenDataLibraries, "Unable to open the data libraries on a script state");
   if (!state) return nullptr;
@@ -353,7 +439,8 @@ StatePtr CreateDataState(const DataLimits& limits) {
   auto budget = std::make_shared<DataBudget>();
   budget->limits = limits;
   budget->stepsLeft = limits.steps;
-  budget->inUse = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+  budget->inUse =
+      static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
   state->KeepUntilClosed(budget);
   lua_setallocf(L, BudgetAlloc, budget.get());
   lua_pushlightuserdata(L, &g_dataBudgetKey);
@@ -364,6 +451,7 @@ StatePtr CreateDataState(const DataLimits& limits) {
     return nullptr;
   }
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kStepSlice);
+  lua_setcharge(L, BudgetCharge, budget.get());
   if (g_newStateHook) g_newStateHook(L);
   return state;
 }
@@ -382,7 +470,7 @@ bool LoadScriptFile(luakit::State* state, std::string_view path) {
     return false;
   }
   util::FileData file;
-  if (!vfs::FileSystem::Instance().LoadFile(path, file)) {
+  if (!vfs::FileSystem::Instance().LoadFile(path, file, vfs::FileSystem::kMaxScriptBytes)) {
     LOG_SCRIPT("Unable to load script file " << path);
     return false;
   }
@@ -396,8 +484,13 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
     LOG_SCRIPT("Refused the compiled script file " << file.name << ": data files are read as source text only");
     return false;
   }
+  if (state) {
+    DataBudget* budget = BudgetOf(state->GetCState());
+    if (budget && budget->fileName.empty()) budget->fileName = file.name;
+  }
   const std::string chunk = ChunkName(file.name);
-  if (!state || state->RunBuffer(data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
+  if (!state ||
+      state->RunBuffer(data, static_cast<size_t>(file.size), chunk.c_str(), &error) != luakit::RunResult::Ok) {
     switch (GetDataOverrun(state)) {
       case DataOverrun::Steps:
         LOG_SCRIPT("Refused the data file " << file.name << ": it ran past its step budget (an endless loop?)");

@@ -20,8 +20,9 @@ using StatePtr = std::unique_ptr<luakit::State>;
 // blocks zero-filled.
 void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 
-// A new engine state: standard libraries, the log-writing print/LOG/_ALERT and
-// the archive-aware dofile. Null when Lua cannot make a state.
+// A new engine state: standard libraries, the log-writing print/LOG/_ALERT,
+// the archive-aware dofile for code and ReadDataFile(file) for data files
+// (data_copy.h). Null when Lua cannot make a state.
 StatePtr CreateState();
 
 // A state for data files (levels, scenes, tables, the editors' files): the
@@ -35,12 +36,25 @@ StatePtr CreateState();
 // counted for the state's whole life, and a
 // script that goes past them stops with an error. The defaults lie far above
 // what any of the game's data files needs.
+//
+// The library's work inside one instruction (matching a pattern, shifting
+// table elements, sorting, copying long strings, collecting garbage) counts
+// against the steps as well, and a pattern may nest its items only so deep.
+// What the state's print/LOG/_ALERT and its errors write to the log is
+// bounded per state and, for all data states together, per run: later lines
+// are dropped, the first time with one line that says so.
 struct DataLimits {
-  int64_t steps = 20'000'000;        // virtual-machine instructions
-  size_t memoryBytes = 64u << 20;    // the state's whole memory
+  int64_t steps = 20'000'000;      // virtual-machine instructions
+  size_t memoryBytes = 64u << 20;  // the state's whole memory
+  size_t logBytes = 64u << 10;     // what it may write to the log
 };
 DataLimits DefaultDataLimits();
 StatePtr CreateDataState(const DataLimits& limits = DefaultDataLimits());
+
+// What all data states together may write to the log in one run. Setting it
+// starts the run's count afresh.
+constexpr size_t kDataLogBytesPerRun = 4u << 20;
+void SetDataLogRunLimit(size_t bytes = kDataLogBytesPerRun);
 
 // Which limit a data state went past, if any (None for any other state).
 enum class DataOverrun { None, Steps, Memory };

@@ -141,7 +141,7 @@ SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string&
 }
 
 bool SpriteSet::Load(const std::string& fileName) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), fileName)) {
     LOG_ERROR("Unable to load Sprite set " << fileName << "!");
     return false;

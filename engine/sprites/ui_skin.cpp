@@ -35,7 +35,7 @@ bool LoadSkins(const std::string& fileName) {
   SkinSet& set = GetSkinSet();
   set.Clear();
   ++g_skinGeneration;
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), fileName)) {
     LOG_ERROR("Unable to load UI theme " << fileName << "!");
     return false;

@@ -1,14 +1,16 @@
 // Fuzz target: one data file given to every game table (constants, buildings, building sprites,
 // levels, popularity, resources, recipes, goals, blueprints, upgrades, consultants, trophies) and their
-// look-ups; each must log and default, never crash or hang.
+// look-ups, and read for code into a code state; each must log and default, never crash or hang.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_system.h"
+#include "engine/script/data_copy.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 #include "fuzz/support/capped_state.h"
@@ -139,5 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)trophies.CheckGameScore(1000);
   (void)trophies.CheckWinTrophies();
   (void)trophies.GetPendingTrophy(true);
+
+  // As the scripts read a table: its data copied into a code state, whose own names stay.
+  script::StatePtr code = script::CreateState();
+  if (code && script::ReadDataFileInto(code->GetCState(), "info/table.lua")) {
+    std::string error;
+    if (code->RunString("assert(type(os.execute) == 'function' and type(ReadDataFile) == 'function')", &error) !=
+        luakit::RunResult::Ok)
+      std::abort();
+  }
   return 0;
 }

@@ -69,7 +69,6 @@ bool FinishesWhenCapped(const uint8_t* data, size_t size) {
   lua_State* L = state->GetCState();
   fuzz_support::CapState(L, 2000);
   std::string error;
-  state->RunString("string.rep = nil", &error);
   return state->RunBuffer(reinterpret_cast<const char*>(data), size, nullptr, &error) == luakit::RunResult::Ok;
 }
 

@@ -35,6 +35,7 @@
 #include "engine/render/flash_movie.h"
 #include "engine/gameflow/flow_host.h"
 #include "engine/gameflow/game_flow_manager.h"
+#include "engine/gameflow/ui_popup.h"
 #include "engine/gameflow/ui_state.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/core/app/render_service.h"
@@ -184,6 +185,8 @@ class VelandraApp : public GameApp {
   VelandraApp(WindowHandler* handler, const std::string& script, const std::string& log, const RunSettings& run)
       : GameApp(handler, script, log), run_(run) {
     run_.Apply();
+    // A fixed step is a test's or a benchmark's run: as fast as the machine draws it.
+    if (run_.frameTime > 0.0) pacer.SetEnabled(false);
   }
 
   bool Init() override {
@@ -247,7 +250,7 @@ class VelandraApp : public GameApp {
   void SetupConsole() override {
     console::Console& console = console::Console::Instance();
     // Scripts read the level table directly as well; the game script starts again with it.
-    console.Do("dofile(\"info/levels_data.lua\")");
+    console.Do("ReadDataFile(\"info/levels_data.lua\")");
     console.Do("ReloadGame()");
     console.BindKey(input::key::Escape, "QuitGame()");
     console.BindKey(input::key::F1 + 2, "CaptureAutoScreenshot()");
@@ -319,14 +322,20 @@ class VelandraApp : public GameApp {
     // place, so the content's OnStartUp is written to bear both.
     console.Do("OnStartUp()");
     util::TraceStep("content screens");
-    const bool developer = LoadDevSettings().enableEditor;
+    // As read when the archive was mounted: the switches are read once per start.
+    const bool developer = LastDevSettings().enableEditor;
     console.SetHidden(!developer);
     if (developer) LOG_COMMENT("Console available to the developer");
     shellFrame_.StartCounting();
     console.Do("SetupMainMenuAnim()");
     flow.GoState("MainMenu", 0.0f);
     flowService_ = Services().RegisterGameFlow(flowFrame_);
-    TellOfSetAsideStore();
+    // One prompt at a time: a refused look table stays refused, so a later start still tells of it.
+    if (!TellOfSetAsideStore() && GetBuildingSprites().Refused()) {
+      LOG_COMMENT("The buildings have no looks: the player is told the game's files are damaged");
+      gameflow::UIPopupManager::Instance().ShowPrompt("BUILDING_LOOKS_DAMAGED", "BUILDING_LOOKS_DAMAGED_TXT", "OK",
+                                                      nullptr);
+    }
     UseLoadingPanel("ui/loading2.ui");
     util::TraceStep("main menu entered");
   }
@@ -469,6 +478,8 @@ int main() {
   // game, which the window refuses, from a failed display).
   util::TraceStep("main entered");
   const std::string gameFolder = EnterGameFolder();
+  // Content names only files of the game folder (where the game now stands) and its mounted ones.
+  vfs::FileSystem::Instance().ConfineToGameFolder(".");
   VelandraHandler handler;
   RenderService renderer;
   int result = 255;

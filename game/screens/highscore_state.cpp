@@ -19,6 +19,14 @@ void ShowLiteral(ui::UIWidget* widget, const std::string& text) {
   widget->text.literal = true;
   widget->SetText(text);
 }
+
+// The player hears of a failed fetch through the scripts' prompt; without a console the log says it.
+void PromptConnectionError() {
+  if (console::Console* console = console::Console::Active())
+    console->Do("CreatePrompt('SERVER_CONNECTION_ERROR','')");
+  else
+    LOG_WARNING("The online high scores could not be fetched (SERVER_CONNECTION_ERROR); no console to prompt");
+}
 }  // namespace
 
 VDAHighscoreState::VDAHighscoreState(gameflow::ScreenCamera* camera, const std::string& panelFile,
@@ -104,7 +112,7 @@ void VDAHighscoreState::RefreshHighscore(const std::string& modeName, bool local
   }
   SetTab("hstab_1");
   if (!source_ || !source_->StartGlobalFetch(mode, kRows)) {
-    if (entered_) console::Console::Active()->Do("CreatePrompt('SERVER_CONNECTION_ERROR','')");
+    if (entered_) PromptConnectionError();
     return;
   }
   fetching_ = true;
@@ -123,8 +131,8 @@ bool VDAHighscoreState::Update(float dt) {
   if (!entered_) return result;
   if (poll == VDAHighscoreSource::Poll::Done)
     ShowRows(rows, count);
-  else if (console::Console* console = console::Console::Active())
-    console->Do("CreatePrompt('SERVER_CONNECTION_ERROR','')");
+  else
+    PromptConnectionError();
   return result;
 }
 

@@ -152,6 +152,28 @@ ui::WidgetHandle VDAEventManager::TakeWidget() {
   return ui::WidgetHandle();
 }
 
+void VDAEventManager::FitToText(Entry& entry) {
+  ui::UIWidget* widget = ui::ResolveWidget(entry.widget);
+  ui::UIWidget* label = widget ? widget->GetWidgetByName("text") : nullptr;
+  if (!label || label->text.shownText.empty()) return;
+  const math::Vec2 box = label->GetSize();
+  const float grow = label->text.textSize.y + 2.0f * label->text.border.y - box.y;
+  if (grow <= 0.0f) return;
+  label->SetSize(math::Vec2(box.x, box.y + grow));
+  widget->SetSize(widget->GetSize() + math::Vec2(0.0f, grow));
+  entry.grown = grow;
+}
+
+void VDAEventManager::Shrink(Entry& entry) {
+  if (entry.grown <= 0.0f) return;
+  const math::Vec2 less(0.0f, entry.grown);
+  entry.grown = 0.0f;
+  ui::UIWidget* widget = ui::ResolveWidget(entry.widget);
+  if (!widget) return;
+  widget->SetSize(widget->GetSize() - less);
+  if (ui::UIWidget* label = widget->GetWidgetByName("text")) label->SetSize(label->GetSize() - less);
+}
+
 void VDAEventManager::ReturnWidget(ui::WidgetHandle handle) {
   ui::UIWidget* widget = ui::ResolveWidget(handle);
   if (!widget) return;
@@ -161,6 +183,7 @@ void VDAEventManager::ReturnWidget(ui::WidgetHandle handle) {
 
 void VDAEventManager::Present(Entry& entry) {
   entry.notice->Show(ui::ResolveWidget(entry.widget));
+  FitToText(entry);
   entry.notice->PlaySound();
   if (entry.notice->IsWarning() && island_ && island_->GameSpeed() > kNormalSpeed) island_->SetGameSpeed(kNormalSpeed);
 }
@@ -186,6 +209,7 @@ void VDAEventManager::Remove(size_t i) {
   Entry entry = std::move(notices_[i]);
   notices_.erase(notices_.begin() + static_cast<ptrdiff_t>(i));
   entry.notice->OnRemoved();
+  Shrink(entry);
   ReturnWidget(entry.widget);
   removed_.push_back(std::move(entry.notice));
 }
@@ -193,7 +217,9 @@ void VDAEventManager::Remove(size_t i) {
 void VDAEventManager::Update(float dt) {
   if (notices_.empty()) return;
   const math::Vec2 origin = Origin();
-  int32_t k = 0;
+  // The height of the shown notices from the newest up to this one: each takes its place above
+  // the newer ones, one stack place each, and what its text added to its widget.
+  float stacked = 0.0f;
   for (size_t i = notices_.size(); i-- > 0;) {
     Entry& entry = notices_[i];
     ui::UIWidget* widget = ui::ResolveWidget(entry.widget);
@@ -202,13 +228,13 @@ void VDAEventManager::Update(float dt) {
       if (ui::ResolveWidget(entry.widget)) Present(entry);
       continue;
     }
-    ++k;
+    stacked += widgetSize_.y + entry.grown;
     entry.notice->Update(dt);
     if (entry.notice->IsExpired()) {
       Remove(i);
       continue;
     }
-    const float target = origin.y - static_cast<float>(k) * widgetSize_.y;
+    const float target = origin.y - stacked;
     math::Vec2 at = widget->GetPosition();
     const float step = kSlideRate * dt;
     if (at.y < target)

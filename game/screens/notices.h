@@ -113,10 +113,16 @@ class VDAEventManager {
   struct Entry {
     std::unique_ptr<VDAEvent> notice;
     ui::WidgetHandle widget;
+    // How much taller than its pooled size the widget was made to hold this notice's text.
+    float grown = 0.0f;
   };
   ui::WidgetHandle TakeWidget();
   void ReturnWidget(ui::WidgetHandle widget);
   void Present(Entry& entry);
+  // A text that wraps to more lines than the widget holds makes the widget (and its text box)
+  // taller; the stack then builds on the taller box, so it grows upward from its place.
+  static void FitToText(Entry& entry);
+  static void Shrink(Entry& entry);
   // Takes entry i out: its widget back to the pool, the notice into the removed list.
   void Remove(size_t i);
   bool Hit(const math::Vec2& point, bool runScript);

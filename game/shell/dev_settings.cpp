@@ -15,6 +15,7 @@
 namespace {
 
 std::string g_developerFolder;
+DevSettings g_lastRead;
 
 // The developer folder's own copy, read from the disk: that folder is mounted only once the
 // switch is found on, so the switch cannot be read through the file system.
@@ -57,7 +58,11 @@ bool ReadDeveloperCopy(const std::string& path, std::string& bytes, bool& unread
 
 void SetDeveloperFolder(const std::string& folder) { g_developerFolder = folder; }
 
-DevSettings LoadDevSettings() {
+const DevSettings& LastDevSettings() { return g_lastRead; }
+
+namespace {
+
+DevSettings ReadDevSettings() {
   DevSettings settings;
   const std::string own = g_developerFolder.empty() ? std::string() : g_developerFolder + "/dev.lua";
   std::string ownBytes;
@@ -86,4 +91,11 @@ DevSettings LoadDevSettings() {
   settings.enableEditor = script::GetBool(data, "EnableEditor", false);
   LOG_COMMENT("Developer editors " << (settings.enableEditor ? "on" : "off"));
   return settings;
+}
+
+}  // namespace
+
+DevSettings LoadDevSettings() {
+  g_lastRead = ReadDevSettings();
+  return g_lastRead;
 }

@@ -13,3 +13,5 @@ void SetDeveloperFolder(const std::string& folder);
 // Reads "DEV_DATA" from "dev.lua" in a data-only state; a missing or failing file leaves
 // every switch off, with a log line.
 DevSettings LoadDevSettings();
+// What LoadDevSettings last read (every switch off before it ran): the start reads the file once.
+const DevSettings& LastDevSettings();

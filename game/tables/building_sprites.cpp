@@ -65,7 +65,8 @@ VDABuildingSprites::VDABuildingSprites(std::string_view file) : file_(file) {
   Load(file);
   const luakit::Object table = GetGlobal("BuildingSprites");
   if (GetState() && !table.IsTable()) LOG_WARNING("Building sprite file " << file << " has no table BuildingSprites");
-  if (!table.IsTable()) return;
+  refused_ = !table.IsTable();
+  if (refused_) return;
   const int count = table.GetCount();
   for (int i = 1; i <= count; ++i) {
     const luakit::Object entry = table.GetByIndex(i);

@@ -49,6 +49,9 @@ class VDABuildingSprites : public script::StateHolder {
   // The editor changes records in place and then saves them.
   BUILDING_SPRITES* Find(std::string_view name) const { return index_.Find(name); }
   std::string GetIcon(std::string_view name) const;
+  // Whether the file did not run or sets no "BuildingSprites" table: every building then stands
+  // without a look, which the player is told of.
+  bool Refused() const { return refused_; }
 
   // Writes every record to the file it was loaded from, through a temporary
   // file that replaces it only when whole. False, logged, when that fails.
@@ -57,6 +60,7 @@ class VDABuildingSprites : public script::StateHolder {
 
  private:
   std::string file_;
+  bool refused_ = false;
   std::vector<std::unique_ptr<BUILDING_SPRITES>> list_;
   num::NamedSet<BUILDING_SPRITES> index_{false, true};  // the list owns the records
 };

@@ -222,6 +222,13 @@ bool VDACritterTourist::ChooseDestination() {
   return ChooseVisit();
 }
 
+int32_t VDACritterTourist::EntranceDistance(VDABuilding& building, int32_t& outX, int32_t& outY) const {
+  // Only an entrance the tourist can walk to counts: a nearer one on a road of its own would
+  // lure it to a place it never reaches.
+  if (!building.FindEntrance(tileX, tileY, outX, outY, true)) return -1;
+  return std::abs(outX - tileX) + std::abs(outY - tileY);
+}
+
 bool VDACritterTourist::ChooseExit() {
   std::vector<VDABuilding*> airports;
   island_->GetBuildingsOfType(kBuildingAirport, airports, true);
@@ -230,8 +237,8 @@ bool VDACritterTourist::ChooseExit() {
   for (VDABuilding* a : airports) {
     if (!a->IsBorderTileConnected(tileX, tileY)) continue;
     int32_t ex = 0, ey = 0;
-    if (!a->FindEntrance(tileX, tileY, ex, ey, false)) continue;
-    const int32_t d = std::abs(ex - tileX) + std::abs(ey - tileY);
+    const int32_t d = EntranceDistance(*a, ex, ey);
+    if (d < 0) continue;
     if (!best || d < bestD) best = a, bestD = d;
   }
   if (!best) {
@@ -312,8 +319,9 @@ bool VDACritterTourist::ChooseVisit() {
     VDABuilding* b = candidates[i];
     if (!b->IsBorderTileConnected(tileX, tileY)) continue;
     int32_t ex = 0, ey = 0;
-    if (!b->FindEntrance(tileX, tileY, ex, ey, false)) continue;
-    const float w = CandidateWeight(*b, std::abs(ex - tileX) + std::abs(ey - tileY));
+    const int32_t d = EntranceDistance(*b, ex, ey);
+    if (d < 0) continue;
+    const float w = CandidateWeight(*b, d);
     table.SetWeight(static_cast<uint32_t>(i), w);
     counted = counted || w > 0.0f;
   }

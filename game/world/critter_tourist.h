@@ -53,6 +53,9 @@ class VDACritterTourist : public VDACritter {
   VDABuilding* HomeLodging() const;
   // The weight a reachable candidate gets at entrance distance d (trash cans by waste).
   float CandidateWeight(VDABuilding& building, int32_t d) const;
+  // The straight distance to the building's nearest entrance the tourist can walk to, written
+  // out; -1 when it reaches none.
+  int32_t EntranceDistance(VDABuilding& building, int32_t& outX, int32_t& outY) const;
   bool InMemory(const VDABuilding* building) const;
   void SetNeedSwitches(int32_t playerLevel);
 

@@ -242,7 +242,12 @@ VDATrash* VDAGlade::AddTrash(std::unique_ptr<VDATrash> trash, int32_t x, int32_t
 bool VDAGlade::DropTrash(int32_t x, int32_t y) {
   VDATile* tile = GetTile(x, y);
   if (!tile || tile->trash) return false;
-  return AddTrash(std::make_unique<VDATrash>(this), x, y) != nullptr;
+  // The sand of a beach takes litter; a beach's buildings and water do not.
+  if (tile->beach && tile->kind != kTileWalk) return false;
+  if (!AddTrash(std::make_unique<VDATrash>(this), x, y)) return false;
+  // Litter is part of the island's pollution: the HUD and the goals see it as it falls.
+  if (!loading_) RecountTotals(true);
+  return true;
 }
 
 void VDAGlade::UpdateTrash(float dt) {
@@ -263,7 +268,9 @@ void VDAGlade::UpdateTrash(float dt) {
       ownedTrash_.erase(it);
     }
   }
+  const int32_t before = trashCount;
   trashCount = static_cast<int32_t>(trashList_.size());
+  if (trashCount != before) RecountTotals(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,6 +37,33 @@ bool ReadInt(const luakit::Object& entry, std::string_view key, int32_t def, int
   return true;
 }
 
+// The entries of an array table in index order, those after a hole included: a file written by
+// hand may miss one, and the rest of the island is still in it. `hole` names the first missing
+// index (0: none).
+std::vector<luakit::Object> ArrayEntries(const luakit::Object& table, int32_t& hole) {
+  std::vector<std::pair<double, luakit::Object>> indexed;
+  table.ForEach([&](const luakit::Object& key, const luakit::Object& value) {
+    if (key.IsNumber() && key.GetNumber() >= 1.0 && key.GetNumber() <= 2147483647.0 &&
+        key.GetNumber() == std::floor(key.GetNumber()))
+      indexed.emplace_back(key.GetNumber(), value);
+    return true;
+  });
+  std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  hole = 0;
+  std::vector<luakit::Object> entries;
+  entries.reserve(indexed.size());
+  for (auto& [index, value] : indexed) {
+    if (hole == 0 && index != static_cast<double>(entries.size() + 1)) hole = static_cast<int32_t>(entries.size() + 1);
+    entries.push_back(std::move(value));
+  }
+  return entries;
+}
+
+void NoteHole(const char* table, int32_t hole, LevelFileData& out) {
+  if (hole == 0 || !out.gaps.empty()) return;
+  out.gaps = std::string(table) + " has no entry " + std::to_string(hole);
+}
+
 }  // namespace
 
 script::StatePtr CreateLevelState() { return script::CreateDataState(); }
@@ -47,10 +74,11 @@ void ReadLevelTables(luakit::State* state, LevelFileData& out) {
   if (uid.IsTable()) out.uid = script::GetInt(uid, "Value", 0);
 
   const luakit::Object tiles = script::GetGlobal(state, "Tiles");
+  const luakit::Object buildings = script::GetGlobal(state, "Buildings");
+  out.definesIsland = tiles.IsTable() || buildings.IsTable();
+  int32_t hole = 0;
   if (tiles.IsTable()) {
-    const int n = tiles.GetLength();
-    for (int i = 1; i <= n; ++i) {
-      const luakit::Object e = tiles.GetByIndex(i);
+    for (const luakit::Object& e : ArrayEntries(tiles, hole)) {
       if (!e.IsTable()) continue;
       LevelTileEntry t;
       if (!ReadInt(e, "ID", -1, t.id, out) || !ReadInt(e, "X", -1, t.x, out) || !ReadInt(e, "Y", -1, t.y, out)) continue;
@@ -59,19 +87,18 @@ void ReadLevelTables(luakit::State* state, LevelFileData& out) {
       t.beach = IsTrue(e, "Beach");
       out.tiles.push_back(t);
     }
+    NoteHole("Tiles", hole, out);
   }
 
-  const luakit::Object buildings = script::GetGlobal(state, "Buildings");
   if (buildings.IsTable()) {
-    const int n = buildings.GetLength();
-    for (int i = 1; i <= n; ++i) {
-      const luakit::Object e = buildings.GetByIndex(i);
+    for (const luakit::Object& e : ArrayEntries(buildings, hole)) {
       if (!e.IsTable()) continue;
       LevelBuildingEntry b;
       b.name = script::GetString(e, "Name", "");
       if (!ReadInt(e, "X", 0, b.x, out) || !ReadInt(e, "Y", 0, b.y, out)) continue;
       out.buildings.push_back(std::move(b));
     }
+    NoteHole("Buildings", hole, out);
   }
 
   const luakit::Object scene = script::GetGlobal(state, "BGScene");
@@ -120,7 +147,7 @@ std::shared_ptr<luakit::State> RunKept(const std::string& path, const util::File
 
 std::shared_ptr<luakit::State> RunKeptLevelFile(const std::string& path) {
   util::FileData file;
-  if (!vfs::FileSystem::Instance().LoadFile(path, file)) {
+  if (!vfs::FileSystem::Instance().LoadFile(path, file, vfs::FileSystem::kMaxScriptBytes)) {
     LOG_SCRIPT("Unable to load script file " << path);
     return nullptr;
   }
@@ -129,7 +156,7 @@ std::shared_ptr<luakit::State> RunKeptLevelFile(const std::string& path) {
 
 bool ReadLevelFile(const std::string& path, LevelFileData& out) {
   util::FileData file;
-  if (!vfs::FileSystem::Instance().LoadFile(path, file)) return false;
+  if (!vfs::FileSystem::Instance().LoadFile(path, file, vfs::FileSystem::kMaxScriptBytes)) return false;
   const std::shared_ptr<luakit::State> state = RunKept(path, file);
   if (!state) return false;
   // The tables as last read from that very run (a restart of the level reads nothing again).
@@ -140,15 +167,24 @@ bool ReadLevelFile(const std::string& path, LevelFileData& out) {
   }
   out = last->second;
   out.run = state;
+  // An empty file, one whose tables are of another type or that hid its globals: nothing of it
+  // is an island, and an empty sea would pass for one.
+  if (!out.definesIsland) {
+    LOG_ERROR("Refused the level file " << path << ": it sets no Tiles or Buildings table");
+    return false;
+  }
+  if (!out.gaps.empty())
+    LOG_WARNING("Level " << path << ": " << out.gaps << "; the entries after it are read all the same");
   if (!out.sceneLeftOut.empty()) LOG_WARNING("The level's scene table BGScene is left out: " << out.sceneLeftOut);
   return true;
 }
 
 namespace {
 
-// A scene walk: the tables on the way down (a table met again there holds itself) and the
-// tables written so far (shared subtables are written out each time they are met, so a few
-// tables nested in pairs can stand for an enormous text).
+// A scene walk: the tables on the way down (a table met again there holds itself), the tables
+// written so far and the text's size (shared subtables and strings are written out each time
+// they are met, so a few tables nested in pairs, or one long string met often, can stand for an
+// enormous text).
 struct SceneWalk {
   std::vector<const void*> path;
   size_t tables = 0;
@@ -156,29 +192,44 @@ struct SceneWalk {
 };
 
 constexpr size_t kMaxSceneTables = 20000;
+// A scene's text runs again as part of the level file, which may hold no more.
+constexpr size_t kMaxSceneBytes = size_t{8} << 20;
 
-std::string ValueText(const luakit::Object& value, int32_t depth, SceneWalk& walk) {
+bool Fits(const std::string& text, size_t more, SceneWalk& walk) {
+  if (text.size() + more <= kMaxSceneBytes) return true;
+  if (walk.failure.empty()) walk.failure = "it writes out more than " + std::to_string(kMaxSceneBytes) + " bytes";
+  return false;
+}
+
+void AppendValue(const luakit::Object& value, int32_t depth, SceneWalk& walk, std::string& text) {
+  if (!walk.failure.empty()) return;
   switch (value.GetType()) {
-    case luakit::Type::Boolean:
-      return value.GetBoolean() ? "true" : "false";
-    case luakit::Type::Number:
-      return WriteLua::FormatNumber(value.GetNumber());
-    case luakit::Type::String:
-      return "\"" + WriteLua::EscapeString(value.GetString()) + "\"";
+    case luakit::Type::Boolean: text += value.GetBoolean() ? "true" : "false"; return;
+    case luakit::Type::Number: text += WriteLua::FormatNumber(value.GetNumber()); return;
+    case luakit::Type::String: {
+      const std::string raw = value.GetString();
+      // Measured before it is escaped: a long string is escaped only while the text has room.
+      if (!Fits(text, raw.size(), walk)) return;
+      text += "\"" + WriteLua::EscapeString(raw) + "\"";
+      Fits(text, 0, walk);
+      return;
+    }
     case luakit::Type::Table:
       break;
-    default:
-      return "nil";
+    default: text += "nil"; return;
   }
-  if (!walk.failure.empty() || depth >= kMaxSceneDepth) return "nil";
+  if (depth >= kMaxSceneDepth) {
+    text += "nil";
+    return;
+  }
   const void* self = value.Identity();
   if (std::find(walk.path.begin(), walk.path.end(), self) != walk.path.end()) {
     walk.failure = "a table in it holds itself";
-    return "nil";
+    return;
   }
   if (++walk.tables > kMaxSceneTables) {
     walk.failure = "it writes out more than " + std::to_string(kMaxSceneTables) + " tables";
-    return "nil";
+    return;
   }
   walk.path.push_back(self);
   // Array part first in index order, then the named keys sorted, so equal tables give equal text.
@@ -194,20 +245,30 @@ std::string ValueText(const luakit::Object& value, int32_t depth, SceneWalk& wal
   std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   const std::string pad(static_cast<size_t>(depth + 1) * 2, ' ');
-  std::string text = "{\n";
-  for (const auto& [k, v] : indexed)
-    if (std::isfinite(k)) text += pad + "[" + WriteLua::FormatNumber(k) + "] = " + ValueText(v, depth + 1, walk) + ",\n";
-  for (const auto& [k, v] : named) text += pad + WriteLua::FormatKey(k) + " = " + ValueText(v, depth + 1, walk) + ",\n";
+  text += "{\n";
+  for (const auto& [k, v] : indexed) {
+    if (!std::isfinite(k)) continue;
+    text += pad + "[" + WriteLua::FormatNumber(k) + "] = ";
+    AppendValue(v, depth + 1, walk, text);
+    text += ",\n";
+    if (!walk.failure.empty() || !Fits(text, 0, walk)) break;
+  }
+  for (const auto& [k, v] : named) {
+    if (!walk.failure.empty() || !Fits(text, k.size(), walk)) break;
+    text += pad + WriteLua::FormatKey(k) + " = ";
+    AppendValue(v, depth + 1, walk, text);
+    text += ",\n";
+  }
   text += std::string(static_cast<size_t>(depth) * 2, ' ') + "}";
   walk.path.pop_back();
-  return text;
 }
 
 }  // namespace
 
 bool LuaValueText(const luakit::Object& value, std::string& text, std::string& why) {
   SceneWalk walk;
-  text = ValueText(value, 0, walk);
+  text.clear();
+  AppendValue(value, 0, walk, text);
   if (walk.failure.empty()) return true;
   text.clear();
   why = walk.failure;

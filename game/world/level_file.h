@@ -35,6 +35,10 @@ struct LevelFileData {
   // Entries left out because a number in them is no 32-bit integer, and the first such field.
   int32_t outOfRange = 0;
   std::string firstOutOfRange;
+  // Whether the file sets a "Tiles" or a "Buildings" table: one that sets neither is no level.
+  bool definesIsland = false;
+  // The first hole in "Tiles" or "Buildings" ("Tiles has no entry 3"); empty when none.
+  std::string gaps;
   // The kept run the tables were read from: the level's scene reads it without the file again.
   std::shared_ptr<luakit::State> run;
 };
@@ -51,7 +55,9 @@ script::StatePtr CreateLevelState();
 std::shared_ptr<luakit::State> RunKeptLevelFile(const std::string& path);
 
 // Runs the file (or takes its kept run) and reads its tables; false (logged by the caller) when
-// it does not run. Entries that are not tables are left out; fields take their defaults.
+// it does not run, and false with a line of its own when it sets neither "Tiles" nor
+// "Buildings". Entries that are not tables are left out; fields take their defaults; entries
+// after a hole in an array are read as well, with a line naming the hole.
 bool ReadLevelFile(const std::string& path, LevelFileData& out);
 // Reads from a state that already ran a level.
 void ReadLevelTables(luakit::State* state, LevelFileData& out);

@@ -27,6 +27,10 @@ struct GlFunctions {
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;
   PFNGLBUFFERDATAPROC BufferData = nullptr;
   PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
+  // Fences (OpenGL 3.2 or ARB_sync); absent, a frame waits with glFinish instead.
+  PFNGLFENCESYNCPROC FenceSync = nullptr;
+  PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+  PFNGLDELETESYNCPROC DeleteSync = nullptr;
 };
 GlFunctions g_fn;
 
@@ -201,6 +205,9 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
           Load(g_fn.FramebufferTexture2D, "glFramebufferTexture2DEXT") &&
           Load(g_fn.CheckFramebufferStatus, "glCheckFramebufferStatusEXT");
   }
+  const bool sync = SDL_GL_ExtensionSupported("GL_ARB_sync") && Load(g_fn.FenceSync, "glFenceSync") &&
+                    Load(g_fn.ClientWaitSync, "glClientWaitSync") && Load(g_fn.DeleteSync, "glDeleteSync");
+  if (!sync) g_fn.FenceSync = nullptr;
   window_ = sdlWindow;
   context_ = ctx;
 
@@ -266,6 +273,8 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
 void Device::Detach() {
   if (!context_) return;
   Flush();
+  for (void* fence : frameFences_) g_fn.DeleteSync(static_cast<GLsync>(fence));
+  frameFences_.clear();
   const GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
   g_fn.DeleteBuffers(2, buffers);
   vertexBuffer_ = indexBuffer_ = 0;
@@ -292,9 +301,7 @@ void Device::DrawableSize(int& width, int& height) const {
   if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
 }
 
-void Device::SetSwapInterval(int interval) {
-  if (context_) SDL_GL_SetSwapInterval(interval);
-}
+bool Device::SetSwapInterval(int interval) { return context_ && SDL_GL_SetSwapInterval(interval) == 0; }
 
 void Device::Present() {
   if (!context_) return;
@@ -303,6 +310,31 @@ void Device::Present() {
   // not, and every presented frame would then wait, unseen, until the context is destroyed.
   glFlush();
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+// A driver queues presented frames without a bound: the software rasteriser holds each one's
+// binned triangles (megabytes on a busy island) until it has drawn it, and an unpaced loop (an
+// off-screen swap never waits) outruns it by dozens. The fence goes in as the next frame starts
+// rather than at the swap: it waits for the driver's own thread to take every call made so far,
+// and by then it has had the frame's update to do so.
+void Device::BoundFramesAhead(int framesAhead) {
+  if (!context_) return;
+  Flush();
+  if (!g_fn.FenceSync) {
+    glFinish();
+    return;
+  }
+  frameFences_.push_back(g_fn.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+  while (frameFences_.size() > static_cast<size_t>(std::max(framesAhead, 0))) {
+    auto fence = static_cast<GLsync>(frameFences_.front());
+    frameFences_.erase(frameFences_.begin());
+    // A second at a time, so that a driver that never signals cannot hang the game for good.
+    for (int tries = 0; tries < 10; ++tries) {
+      const GLenum r = g_fn.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+      if (r != GL_TIMEOUT_EXPIRED) break;
+    }
+    g_fn.DeleteSync(fence);
+  }
 }
 
 void Device::OnResize() {

@@ -114,8 +114,15 @@ class Device {
   void* Window() const { return window_; }
   const DeviceInfo& Info() const { return info_; }
   void DrawableSize(int& width, int& height) const;
-  void SetSwapInterval(int interval);
+  // 0: no wait for the display; 1: each swap waits for a refresh; -1: the same, except that a
+  // late frame goes out at once. False when the driver does not offer it.
+  bool SetSwapInterval(int interval);
   void Present();
+  // Called before a frame's drawing starts: waits until at most framesAhead frames presented
+  // before it are still queued for the GPU or the software rasteriser. Without fences (neither
+  // OpenGL 3.2 nor ARB_sync) it waits for them all.
+  void BoundFramesAhead(int framesAhead);
+  size_t QueuedFrames() const { return frameFences_.size(); }
 
   // Back buffer size changed (window resized): resets the viewport to the whole buffer.
   void OnResize();
@@ -298,6 +305,7 @@ class Device {
   std::vector<uint8_t> pending_;                 // the held run's vertices
   std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out
   std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
+  std::vector<void*> frameFences_;               // one fence behind each frame still queued, oldest first
   size_t sharedVertexCount_ = 0, sharedIndexCount_ = 0;  // what of them the last run filled
   std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;

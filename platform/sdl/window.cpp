@@ -270,6 +270,12 @@ bool Window::SetFullscreenDesktop(bool on, std::string* error) {
 bool Window::IsFullscreen() const {
   return window_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN) != 0;
 }
+int Window::RefreshRate() const {
+  SDL_DisplayMode mode;
+  if (!window_ || SDL_GetWindowDisplayMode(static_cast<SDL_Window*>(window_), &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool Window::HasInputFocus() const {
   if (!window_) return false;
   // Without a window manager (the headless drivers) nothing ever gives the focus: the one

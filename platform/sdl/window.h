@@ -81,6 +81,8 @@ class Window {
   bool SetFullscreenDesktop(bool on, std::string* error);
   bool IsFullscreen() const;
   bool HasInputFocus() const;
+  // Refreshes a second of the display the window is on; 0 when the system does not tell.
+  int RefreshRate() const;
   bool IsMinimized() const;
 
   // Window size in points (mouse positions use these units).

@@ -402,12 +402,13 @@ void VDAEditorBuilding::KeyDown(int32_t key) {
 }
 
 void VDAEditorBuilding::Update(float dt) {
-  // The preview animates (its foreground, attachments and their figures) but never runs: a running
-  // building could finish, earn or count toward goals, statistics and trophies.
+  // The preview animates (its base, foreground, attachments and their figures) but never runs: a
+  // running building could finish, earn or count toward goals, statistics and trophies.
   if (preview_) {
     preview_->working = previewWorking_;
     preview_->occupancyState = previewOccupancy_;
     preview_->UpdateLook(dt);
+    preview_->AnimateBase(dt);
   }
   if (hasFootprintImage_) footprint_.Animate(dt);
 }

@@ -11,6 +11,8 @@
 // incidents to start: the restore's time and the worst update frame are printed beside their
 // goals, and the incidents' own share of their frames beside them.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -77,8 +79,9 @@ Report ReadReport(const fs::path& log) {
   return out;
 }
 
-// One run of the game for that many frames; the profiler's report, empty when it failed.
-Report Run(const fs::path& root, int frames, bool topSpeed, bool resume) {
+// One run of the game for that many frames; the profiler's report, empty when it failed, and the
+// run's peak resident memory in MiB.
+Report Run(const fs::path& root, int frames, bool topSpeed, bool resume, double& peakMiB) {
   std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput << (resume ? kLeaveAndResume : "");
   // Everything the last run saved goes, so both start alike; the developer folder stays.
   for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
@@ -90,7 +93,12 @@ Report Run(const fs::path& root, int frames, bool topSpeed, bool resume) {
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
                                        {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
-  if (pid < 0 || shell_test::Wait(pid) != shell_test::kRunEnded) return {};
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {};
+  shell_test::g_started.clear();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != shell_test::kRunEnded) return {};
+  peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
@@ -117,7 +125,8 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   const fs::path root = PrepareRoot(state.range(3) != 0 ? "twice" : "dev");
   Report report;
-  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, state.range(2) != 0);
+  double peakMiB = 0.0;
+  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, state.range(2) != 0, peakMiB);
   fs::remove_all(root);
   const auto column = [&](const char* name, Column c) {
     const auto it = report.find(name);
@@ -147,6 +156,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   // share of it, and how long a frame's drawing took, the driver's other threads included.
   state.counters["frame_render_ms"] = column("Render", kPerFrame);
   state.counters["frame_render_cpu_median_ms"] = column("Render", kCpuMedian);
+  state.counters["peak_rss_MiB"] = peakMiB;
   if (state.range(2) == 0) return;
   if (report.find("IslandRestore") == report.end()) {
     state.SkipWithError("the island was not restored from its save");
@@ -157,7 +167,7 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["restore_goal_ms"] = kRestoreGoalMs;
   state.counters["update_frame_cpu_peak_ms"] = column("IslandUpdate", kCpuPeak);
   state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
-  // What starting an incident took of its frame, and how many frames started one.
+  // What starting an incident took of its frame, the main thread's time and the wall's.
   state.counters["incident_start_cpu_peak_ms"] = column("IslandUpdateIncidentStart", kCpuPeak);
   state.counters["incident_start_ms"] = column("IslandUpdateIncidentStart", kPeak);
 }
@@ -187,8 +197,10 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   const fs::path root = PrepareRoot("twice");
   std::vector<double> means;
   std::map<std::string, double> worst;
+  double peakRss = 0.0;
   for (auto _ : state) {
-    const Report report = Run(root, static_cast<int>(state.range(0)), true, false);
+    double peakMiB = 0.0;
+    const Report report = Run(root, static_cast<int>(state.range(0)), true, false, peakMiB);
     const auto it = report.find("IslandDraws");
     if (it == report.end() || it->second[kTotal] <= 0.0) {
       state.SkipWithError("the game did not run to its end with a profile of the island");
@@ -200,6 +212,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
       return row == report.end() ? 0.0 : row->second[kCpuTotal];
     };
     means.push_back((cpu("IslandUpdate") + cpu("IslandDraw")) / islandFrames);
+    peakRss = std::max(peakRss, peakMiB);
     for (const auto& [name, row] : report)
       if (name.rfind("IslandUpdate", 0) == 0) worst[name] = std::max(worst[name], row[kCpuPeak]);
   }
@@ -211,6 +224,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   state.counters["update_draw_goal_ms"] = kUpdateAndDrawGoalMs;
   state.counters["update_frame_cpu_peak_ms"] = worst["IslandUpdate"];
   state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
+  state.counters["peak_rss_MiB"] = peakRss;
   for (const auto& [name, peak] : worst)
     if (name != "IslandUpdate") state.counters["peak_" + name.substr(12)] = peak;
 }

@@ -24,7 +24,7 @@ function OpenEditorBuildingUI()
   if not ui then return end
   local panel = ui:GetPanel(PICKER_PANEL) or ui:AddPanel('ui/editor_buildings.ui')
   if not panel then return end
-  if type(Buildings) ~= 'table' then dofile('info/buildings.lua') end
+  if type(Buildings) ~= 'table' then ReadDataFile('info/buildings.lua') end
   EditorBuildingNames = {}
   for _, record in ipairs(type(Buildings) == 'table' and Buildings or {}) do
     if type(record) == 'table' and type(record.Name) == 'string' then

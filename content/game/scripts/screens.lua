@@ -19,7 +19,7 @@ local records
 local function TrophyRecord(id)
   if not records then
     records = {}
-    local ok = pcall(dofile, "info/trophies_data.lua")
+    local ok = ReadDataFile("info/trophies_data.lua")
     if ok and type(Trophies) == "table" then
       for _, t in ipairs(Trophies) do records[t.TrophyID] = t end
     end

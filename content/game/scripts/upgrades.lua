@@ -11,8 +11,7 @@ local GREYED = { 0.55, 0.55, 0.55, 1 }
 -- The same definitions the island learns from, read into this state when first asked for.
 local function Offers()
   if type(Upgrades) ~= 'table' then
-    local ok, err = pcall(dofile, 'info/upgrades_data.lua')
-    if not ok then print('The upgrade offer cannot read its table: ' .. tostring(err)) end
+    if not ReadDataFile('info/upgrades_data.lua') then print('The upgrade offer cannot read its table') end
     if type(Upgrades) ~= 'table' then Upgrades = {} end
   end
   return Upgrades

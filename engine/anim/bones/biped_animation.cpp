@@ -207,7 +207,7 @@ void BipedAnimationSet::LoadBinary(const std::string& path) {
 void BipedAnimationSet::LoadScript(const std::string& path) {
   const std::string name = util::GetBaseName(path);
   if (Find(name)) return;
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), path)) {
     LOG_ERROR("Unable to load biped data " << path << "!");
     return;

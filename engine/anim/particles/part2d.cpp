@@ -96,7 +96,7 @@ std::unique_ptr<Part2D> Part2D::Clone() const {
 // File ------------------------------------------------------------------------------------
 
 bool Part2D::Load(const std::string& path) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), path)) {
     LOG_ERROR("\t Error loading Particle system object " << path);
     return false;

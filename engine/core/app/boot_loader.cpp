@@ -25,7 +25,7 @@ BootLoader::~BootLoader() {
 }
 
 void BootLoader::Load(const std::string& file) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), file)) {
     LOG_ERROR("Unable to load bootloader files from file " << file << "!");
     return;

@@ -199,7 +199,9 @@ bool GameApp::SetupDisplayMode() {
   if (Graphics* g = GetGraphics()) {
     g->RegisterSurfaceFormats();
     g->SetFiltering(g->CardClass() > 0);
+    g->SetVerticalSync(pacer.Enabled());
   }
+  pacer.SetRefreshRate(handler->GetRefreshRate());
   handler->fullscreen = fullscreen;
   return true;
 }
@@ -276,6 +278,7 @@ bool GameApp::Tick() {
     }
     if (Graphics* g = GetGraphics()) profiler.AddCount("DrawCalls", g->DeviceDrawsThisFrame());
     profiler.EndFrame();
+    pacer.Wait();
   }
   handler->IdleSleep();
   inFrame_ = false;

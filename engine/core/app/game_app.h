@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/app/window/frame_pacer.h"
 #include "engine/core/base/frame/frame_services.h"
 #include "engine/script/state_holder.h"
 #include "engine/ui/widgets/ui_widget.h"
@@ -126,6 +127,9 @@ class GameApp {
   // drawing one: a display shows no more than one frame per refresh, and each frame drawn costs
   // its full rasterising (and, with vertical sync, a wait for the refresh).
   uint32_t loadingFrameIntervalMs = 16;
+  // Keeps the frames of Tick to the display's pace when the swap does not; a run with a fixed
+  // frame step turns it off before Init (and vertical sync with it).
+  FramePacer pacer;
   std::unique_ptr<GameRMS> rms;
   std::string saveFile;
   bool fullscreen = false;

@@ -126,7 +126,7 @@ void GameScript::SetFontBorder(const std::string& name, bool on) {
 }
 
 void GameScript::ResetFonts(const std::string& file, const std::string& language) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), file)) {
     LOG_ERROR("Unable to load font data " << file << "!");
     return;

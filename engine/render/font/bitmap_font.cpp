@@ -50,7 +50,7 @@ void BitmapFont::BindTexture() {
 }
 
 bool BitmapFont::Load(const std::string& file) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), file)) {
     LOG_ERROR("Unable to load font file " << file << "!");
     return false;

@@ -42,7 +42,7 @@ void FontManager::UnregisterTTFs() {
 }
 
 void FontManager::LoadFaceTable() {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), kFaceTable)) {
     LOG_WARNING("Unable to load font face table " << kFaceTable);
     return;

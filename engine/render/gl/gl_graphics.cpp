@@ -24,6 +24,9 @@ namespace gl = platform::gl;
 namespace {
 constexpr int32_t kUnknownState = -1;
 constexpr int32_t kUnknownStage = 12;  // a value no caller uses: the next set reaches GL
+// Presented frames that may still be queued for the GPU or rasteriser when a frame starts: one
+// keeps the rasteriser busy beside the game's thread; more only add latency and memory.
+constexpr int kFramesAhead = 1;
 gl::Primitive ToPrimitive(int32_t kind) { return static_cast<gl::Primitive>(D3DPrimitiveType(kind)); }
 
 gl::StageState ToStageState(int32_t kind) {
@@ -193,7 +196,8 @@ void GlGraphics::FlushDraws() { device_.Flush(); }
 bool GlGraphics::BeginFrame() {
   primitivesThisFrame_ = 0;
   drawCallsThisFrame_ = 0;
-  device_.Flush();
+  // One frame may be rasterised while this one is drawn; the one before it must be done.
+  device_.BoundFramesAhead(kFramesAhead);
   frameDrawCallsBase_ = device_.drawCalls;
   if (deviceLost_) {
     ResetDevice(screenWidth_, screenHeight_, !windowed_);
@@ -594,6 +598,20 @@ void GlGraphics::KeepImageCacheReady(int32_t width, int32_t height) {
 }
 
 void GlGraphics::FinishDrawing() { device_.Finish(); }
+
+bool GlGraphics::SetVerticalSync(bool on) {
+  if (!on) {
+    device_.SetSwapInterval(0);
+    return false;
+  }
+  // A late frame is better shown at once than held a whole refresh, where the driver allows it.
+  if (device_.SetSwapInterval(-1) || device_.SetSwapInterval(1)) {
+    LOG_INIT("Vertical sync on");
+    return true;
+  }
+  LOG_INIT("Vertical sync not offered by the driver");
+  return false;
+}
 
 std::unique_ptr<ImageCache> GlGraphics::CreateImageCache(int32_t width, int32_t height, int32_t bits) {
   auto cache = std::make_unique<GlImageCache>(link_);

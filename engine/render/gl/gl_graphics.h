@@ -79,6 +79,7 @@ class GlGraphics : public Graphics {
   std::unique_ptr<ImageCache> CreateImageCache(int32_t width, int32_t height, int32_t bits) override;
   void KeepImageCacheReady(int32_t width, int32_t height) override;
   void FinishDrawing() override;
+  bool SetVerticalSync(bool on) override;
   void SetFiltering(bool on) override;
   std::unique_ptr<Image> ComposeImage(int32_t width, int32_t height, const std::vector<ComposePart>& parts) override;
   void OnDeviceLost() override;

@@ -50,7 +50,7 @@ void UIEnabler::Clear() {
 
 void UIEnabler::Load(const std::string& fileName, const std::string& tableName) {
   Clear();
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), fileName)) {
     LOG_ERROR("Unable to load UIEnabler data from file " << fileName << "!");
     return;

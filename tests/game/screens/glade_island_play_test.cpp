@@ -577,6 +577,35 @@ TEST_F(GladeIslandPlayTest, BuildingsBurntDownStayGoneWhenTheLevelComesBack) {
   EXPECT_EQ(Island()->Glade().Buildings().size(), buildings);
 }
 
+// The sample's incidents tell a player at top speed what matters: a fire, which can cost the
+// building, is a warning that brings the game back to normal speed; a dirty café is news that
+// leaves the speed alone, though the café serves less while it lasts.
+TEST_F(GladeIslandPlayTest, OnlyAnIncidentThatCanCostTheBuildingSlowsATopSpeedGame) {
+  struct Case {
+    const char* incident;
+    int32_t speedAfter;
+    float efficiency;
+  };
+  const Case cases[] = {{"EVT_DIRTY", 4, 0.5f}, {"EVT_FIRE", 2, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.incident);
+    Run("GetGame():LoadLevel('level_1') GoState('game', 0)");
+    flow->Update(0.02f);
+    ASSERT_NE(Island(), nullptr);
+    VDAGlade& glade = Island()->Glade();
+    for (int i = 0; i < 2 && glade.GetGameSpeed() != 4; ++i) Run("GetGlade():ToggleGameSpeed()");
+    ASSERT_EQ(glade.GetGameSpeed(), 4);
+    VDABuilding* cafe = Find("Cafe");
+    ASSERT_NE(cafe, nullptr);
+    cafe->SetBuildingEvent(GetBuildingEventData().CreateEvent(*cafe, c.incident));
+    ASSERT_NE(cafe->incident, nullptr);
+    flow->Update(0.02f);
+    EXPECT_EQ(glade.GetGameSpeed(), c.speedAfter);
+    EXPECT_FLOAT_EQ(cafe->incident->GetEfficiency(), c.efficiency);
+    game->DropLevel();
+  }
+}
+
 // The first island at top speed for twenty game minutes, its incidents answered as a player does:
 // a click on each slot's trigger sends the nearest team. The fires are put out in time, so the
 // workshop and the level's other buildings still stand.

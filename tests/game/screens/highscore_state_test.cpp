@@ -185,6 +185,24 @@ TEST_F(HighscoreTest, AFailedFetchKeepsTheTableAndPromptsOnce) {
   EXPECT_FALSE(Connecting());
 }
 
+// Without a console (the scripts' prompt has nowhere to run) a fetch that fails to start or to
+// finish is logged, and the screen goes on.
+TEST_F(HighscoreTest, WithoutAConsoleAFailedFetchIsLogged) {
+  Enter(true);
+  console.reset();
+  ASSERT_EQ(console::Console::Active(), nullptr);
+  testing_support::LogCapture log;
+  scores.startOk = false;
+  state->RefreshHighscore("normal", false);
+  EXPECT_EQ(log.Count("SERVER_CONNECTION_ERROR"), 1) << log.All();
+  scores.startOk = true;
+  scores.answerOk = false;
+  state->RefreshHighscore("normal", false);
+  for (int i = 0; i < 6; ++i) state->Update(0.02f);
+  EXPECT_EQ(log.Count("SERVER_CONNECTION_ERROR"), 2) << log.All();
+  EXPECT_FALSE(state->IsFetching());
+}
+
 TEST_F(HighscoreTest, AReplyAfterThePlayerLeftShowsAndPromptsNothing) {
   scores.answerOk = false;
   Enter(true);

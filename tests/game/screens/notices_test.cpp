@@ -118,6 +118,39 @@ TEST_F(NoticesTest, FiveShowTheSixthWaitsAndTheNewestSitsLowest) {
   EXPECT_TRUE(notices->WidgetOf(0)->GetIsVisible());
 }
 
+// A text that wraps to more lines than a notice box holds makes its box taller, upward from its
+// place: the newer notice below keeps its place, the older above moves up by what the box grew.
+// The widget goes back to its pooled size when the notice leaves, so a short notice after it is
+// one line high again.
+TEST_F(NoticesTest, ALongTextMakesItsBoxTallerUpwardAndTheWidgetShrinksBackAfterIt) {
+  Post(kNoticeInfo, "", "OLDER");
+  Post(kNoticeInfo, "", "a long notice text that wraps to three lines");
+  Post(kNoticeInfo, "", "NEWER");
+  for (int i = 0; i < 40; ++i) notices->Update(0.1f);
+  const float origin = notices->Origin().y, height = 0.05f;
+  ui::UIWidget* tall = notices->WidgetOf(1);
+  ASSERT_NE(tall, nullptr);
+  const ui::UIWidget* label = tall->GetWidgetByName("text");
+  ASSERT_NE(label, nullptr);
+  const float textHeight = label->text.textSize.y;
+  ASSERT_GT(textHeight, 2.5f * 20.0f / 600.0f) << "the text wraps to three lines";
+  EXPECT_GE(label->GetSize().y, textHeight + 2.0f * label->text.border.y - 1e-5f) << "the text box holds every line";
+  const float grown = tall->GetSize().y - height;
+  EXPECT_GT(grown, 0.0f);
+  EXPECT_NEAR(notices->WidgetOf(2)->GetPosition().y, origin - height, 1e-4f) << "the newer notice keeps its place";
+  EXPECT_NEAR(tall->GetPosition().y + tall->GetSize().y, origin - height, 1e-4f) << "the box grew upward";
+  EXPECT_NEAR(notices->WidgetOf(0)->GetPosition().y, origin - 3.0f * height - grown, 1e-4f);
+  // Clicked away, its widget serves the next notice at its pooled height.
+  ASSERT_TRUE(notices->Dismiss(tall->GetPosition() + math::Vec2(0.01f, 0.01f)));
+  notices->Clear();
+  for (int i = 0; i < 5; ++i) Post(kNoticeInfo, "", "SHORT");
+  for (size_t i = 0; i < 5; ++i) {
+    ASSERT_NE(notices->WidgetOf(i), nullptr);
+    EXPECT_NEAR(notices->WidgetOf(i)->GetSize().y, height, 1e-5f) << i;
+    EXPECT_NEAR(notices->WidgetOf(i)->GetWidgetByName("text")->GetSize().y, height, 1e-5f) << i;
+  }
+}
+
 TEST_F(NoticesTest, ClickRemovesTheNoticeBeforeItsScriptWhichMayPostNoticesOrLoadALevel) {
   VDAGameState* game = AddGame();
   game->LoadLevel("a");

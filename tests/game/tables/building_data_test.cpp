@@ -205,6 +205,41 @@ TEST_F(BuildingDataTest, SampleTableLoadsCleanWithEveryKindAndAChain) {
   EXPECT_EQ(data.GetUpgradeDepth("Cabin2"), 1);
 }
 
+// A buildings table whose library calls would never finish inside one instruction is refused
+// with one line, and the game goes on without its records; one that floods the log is cut short.
+TEST_F(BuildingDataTest, TablesThatHangTheLibraryOrFloodTheLogAreStoppedWithOneLine) {
+  const std::string sample = testing_support::SampleFile("info/buildings.lua");
+  const struct {
+    const char* what;
+    const char* tail;
+    const char* line;
+    bool loads;
+  } cases[] = {
+      {"backtracking", "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+       "Refused the data file info/buildings.lua: it ran past its step budget", false},
+      {"a lazy search over a mebibyte", "string.find(string.rep('a', 2^20), '.-b')",
+       "Refused the data file info/buildings.lua: it ran past its step budget", false},
+      {"gsub over four mebibytes again and again",
+       "local s = string.rep('a', 2^22) for i = 1, 1e5 do s:gsub('b', 'c') end",
+       "Refused the data file info/buildings.lua: it ran past its step budget", false},
+      {"inserting at the front two million times", "local t = {} for i = 1, 2e6 do table.insert(t, 1, i) end",
+       "Refused the data file info/buildings.lua: it ran past its step budget", false},
+      {"a pattern of 400,000 items", "string.find(string.rep('a', 4e5), string.rep('a?', 4e5))",
+       "pattern too complex", false},
+      {"printing 4,000 bytes 100,000 times", "local s = string.rep('p', 4000) for i = 1, 1e5 do print(s) end",
+       "Dropped the further log lines of the data file info/buildings.lua", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("info/buildings.lua", sample + "\n" + c.tail + "\n");
+    log().Clear();
+    const VDABuildingData data;
+    EXPECT_EQ(log().Count(c.line), 1) << log().All().substr(0, 2000);
+    EXPECT_EQ(data.Exists("Cabin"), c.loads);
+    EXPECT_LT(log().lines().size(), 40u);
+  }
+}
+
 TEST(BuildingTypes, NamesConvertBothWays) {
   for (int t = 0; t < kBuildingUnused22; ++t) EXPECT_EQ(BuildingTypeFromString(BuildingTypeToString(t)), t);
   EXPECT_EQ(BuildingTypeFromString("HOTEL"), kBuildingHotel);

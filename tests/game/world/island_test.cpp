@@ -12,6 +12,7 @@
 #include "game/world/level_file.h"
 #include "game/world/road_shapes.h"
 #include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/world/island_fixture.h"
 
@@ -168,6 +169,109 @@ TEST_F(IslandTest, HostileLevelFilesAreRefusedOrCutBackWithALine) {
   ASSERT_TRUE(island->Load("maps/hostile.lua"));
   EXPECT_EQ(island->GetTile(5, 2)->kind, kTileWalk);
   EXPECT_TRUE(island->Buildings().empty());
+}
+
+// Level files whose library calls would never finish inside one instruction, or whose pattern
+// would crash the matcher's stack, are refused with a line; one that floods the log is cut short
+// and loads.
+TEST_F(IslandTest, LevelFilesThatHangTheLibraryOrFloodTheLogAreStoppedWithALine) {
+  const std::string tile = "Tiles = { { ID = 1, X = 0, Y = 2 } }\n";
+  const struct {
+    const char* what;
+    const char* tail;
+    bool loads;
+    const char* logged;
+  } cases[] = {
+      {"backtracking", "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"a lazy search over a mebibyte", "string.find(string.rep('a', 2^20), '.-b')", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"gsub over four mebibytes again and again",
+       "local s = string.rep('a', 2^22) for i = 1, 1e5 do s:gsub('b', 'c') end", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"inserting at the front two million times", "local t = {} for i = 1, 2e6 do table.insert(t, 1, i) end", false,
+       "Refused the data file maps/hostile.lua: it ran past its step budget"},
+      {"a pattern of 400,000 items", "string.find(string.rep('a', 4e5), string.rep('a?', 4e5))", false,
+       "pattern too complex"},
+      {"printing 4,000 bytes 100,000 times", "local s = string.rep('p', 4000) for i = 1, 1e5 do print(s) end", true,
+       "Dropped the further log lines of the data file maps/hostile.lua"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().Clear();
+    WriteFile("maps/hostile.lua", tile + c.tail);
+    EXPECT_EQ(island->Load("maps/hostile.lua"), c.loads);
+    EXPECT_EQ(log().Count(c.logged), 1) << log().All().substr(0, 2000);
+    if (!c.loads) {
+      EXPECT_EQ(log().Count("Unable to load level maps/hostile.lua!"), 1);
+    }
+  }
+}
+
+// A level that sets no island is refused like one that does not run (the game goes back to the
+// map with its prompt), whatever made it empty; a hole in an array costs no entry after it.
+TEST_F(IslandTest, ALevelThatSetsNoIslandIsRefusedAndHolesLoseNothing) {
+  WriteFile("maps/tiny.lua", kTinyLevel);
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  const size_t before = island->Buildings().size();
+  struct Case {
+    const char* what;
+    std::string text;  // empty with a link: the file is that link
+    const char* link;
+    bool loads;
+    const char* logged;
+  };
+  const char* refused = "Refused the level file maps/empty.lua: it sets no Tiles or Buildings table";
+  const Case cases[] = {
+      {"an empty file", "", nullptr, false, refused},
+      {"only a UID", "UID = { Value = 3 }", nullptr, false, refused},
+      {"top tables of the wrong type", "UID = 1 Tiles = 'x' Buildings = 5", nullptr, false, refused},
+      {"globals hidden at the end", "Tiles = { { ID = 1, X = 0, Y = 2 } } Buildings = {} setfenv(0, {})", nullptr,
+       false, refused},
+      {"a link to the process's environment", "", "/proc/self/environ", false, refused},
+      {"empty tables, as the editor saves an empty island", "UID = { Value = 1 } Tiles = {} Buildings = {}", nullptr,
+       true, nullptr},
+      {"a hole in Tiles", "Tiles = { { ID = 1, X = 0, Y = 2 }, nil, { ID = 1, X = 1, Y = 2 } }", nullptr, true,
+       "Tiles has no entry 2; the entries after it are read all the same"},
+      {"a hole in Buildings",
+       "Buildings = { [1] = { Name = 'Cafe', X = 2, Y = 0 }, [3] = { Name = 'Cafe', X = 10, Y = 10 } }", nullptr, true,
+       "Buildings has no entry 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir() / "maps" / "empty.lua");
+    if (c.link)
+      std::filesystem::create_symlink(c.link, dir() / "maps" / "empty.lua");
+    else
+      WriteFile("maps/empty.lua", c.text);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    log().Clear();
+    EXPECT_EQ(island->Load("maps/empty.lua"), c.loads);
+    if (c.logged) {
+      EXPECT_EQ(log().Count(c.logged), 1) << log().All();
+    }
+    if (!c.loads) {
+      EXPECT_EQ(island->Buildings().size(), before) << "the island keeps what it had";
+    }
+  }
+  // The last two: the entries after each hole are on the island.
+  WriteFile("maps/empty.lua", cases[6].text);
+  ASSERT_TRUE(island->Load("maps/empty.lua"));
+  EXPECT_EQ(island->GetTile(1, 2)->kind, 1);
+  WriteFile("maps/empty.lua", cases[7].text);
+  ASSERT_TRUE(island->Load("maps/empty.lua"));
+  EXPECT_EQ(island->Buildings().size(), 2u);
+}
+
+// One long string met again and again in a scene would be written out each time: the text is cut
+// at its size, before it grows into gigabytes.
+TEST_F(IslandTest, ASceneOfOneLongStringMetOftenIsLeftOutByItsSize) {
+  WriteFile("maps/tiny.lua",
+            "Tiles = { { ID = 1, X = 0, Y = 2 } }\n"
+            "local s = string.rep('x', 1024 * 1024) BGScene = {} for i = 1, 2000 do BGScene[i] = s end");
+  ASSERT_TRUE(island->Load("maps/tiny.lua"));
+  EXPECT_EQ(log().Count("BGScene is left out: it writes out more than"), 1) << log().All();
+  EXPECT_EQ(island->GetTile(0, 2)->kind, 1) << "the level itself loads";
 }
 
 TEST_F(IslandTest, TileKindsOutsideTheKnownOnesStayFreeLand) {

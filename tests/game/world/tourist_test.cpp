@@ -152,6 +152,49 @@ TEST_F(LivingTest, ChoicesGoToReachableCandidatesOnly) {
   EXPECT_TRUE(t->HasNextTile());
 }
 
+// A building's nearest entrance may lie on a stretch of road the tourist cannot reach: exits and
+// visits are weighed by the nearest entrance the tourist can walk to. The first airport or show
+// has its near entrance (2 tiles) on a road of its own and its reachable one 7 tiles away; the
+// second has one 4 tiles away.
+TEST_F(LivingTest, ExitsAndVisitsAreWeighedByTheEntranceTheTouristCanReach) {
+  std::string sprites = kSprites;
+  sprites.insert(sprites.rfind('}'), "  { Name = 'Show', BaseSprite = 'show', Width = 3, Height = 2 },\n");
+  WriteFile("info/building_sprites.lua", sprites);
+  DestroyBuildingSprites();
+  struct Case {
+    const char* record;
+    int32_t state;
+    int32_t leastNearPicks;  // of 40 choices
+  };
+  const Case cases[] = {
+      {"Airport", kTouristLeaving, 40},  // the nearest exit is taken
+      {"Show", kTouristVisiting, 24},    // weight 1 against 0.25: four picks in five
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    island.reset();
+    island = std::make_unique<VDAGlade>();
+    Paint({"=.=.......", "=.........", "=....=....", "=....=....", "======....", "..........", ".........."});
+    VDABuilding* cut = Place(c.record, 2, 1);
+    VDABuilding* near = Place(c.record, 0, 5);
+    ASSERT_TRUE(cut && near);
+    ASSERT_TRUE(cut->IsBorderTileConnected(0, 0)) << "the far side of the first is reachable";
+    int32_t nearPicks = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      std::srand(seed);
+      VDACritterTourist* t = MakeTourist(0, 0);
+      t->state = c.state;
+      t->hunger = t->entertainment = 5.0f;
+      VDACritterTourist::s_choicesThisFrame = 0;
+      ASSERT_TRUE(t->ChooseDestination());
+      ASSERT_TRUE(t->Target() == near || t->Target() == cut) << seed;
+      if (t->Target() == near) ++nearPicks;
+      t->removed = true;
+    }
+    EXPECT_GE(nearPicks, c.leastNearPicks);
+  }
+}
+
 TEST_F(LivingTest, FiftyChoicesPerFrame) {
   Paint({"=========="});
   VDACritterTourist* t = MakeTourist(0, 0);

@@ -72,6 +72,43 @@ TEST_F(IslandTest, TheGoalsSeeLitterOnceInThePollution) {
   EXPECT_EQ(island->GoalHost().Figures().pollution, 2);
 }
 
+// Litter falls on paths and on the sand of a beach, never on what stands on the sand; dropping
+// it and picking it up each show in the island's pollution at once, without a recount asked for.
+TEST_F(IslandTest, LitterFallsOnlyWhereWalkersStandAndCountsInThePollutionAtOnce) {
+  Paint({"==bbb~~~~~"});
+  VDATile* footprint = island->GetTile(3, 0);
+  ASSERT_NE(footprint, nullptr);
+  footprint->kind = kTileWalkOnFootprint;  // a parasol on the sand: still a beach tile
+  island->GetTile(6, 0)->beach = 1;        // the surf along a beach
+  struct Case {
+    const char* what;
+    int32_t x;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"road", 0, true},
+      {"sand of a beach", 2, true},
+      {"a beach building's footprint", 3, false},
+      {"water flagged as beach", 6, false},
+      {"off the grid", -1, false},
+  };
+  int32_t lying = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(island->DropTrash(c.x, 0), c.dropped);
+    if (c.dropped) ++lying;
+    EXPECT_EQ(island->trashCount, lying);
+    EXPECT_EQ(island->pollutionTotal, lying) << "the dropped litter shows in the pollution";
+  }
+  VDATrash* picked = island->GetTileTrash(2, 0);
+  ASSERT_NE(picked, nullptr);
+  picked->OnClick();
+  for (int i = 0; i < 20 && island->GetTileTrash(2, 0); ++i) island->UpdateTrash(0.25f);
+  EXPECT_EQ(island->GetTileTrash(2, 0), nullptr);
+  EXPECT_EQ(island->pollutionTotal, lying - 1) << "the picked-up litter left the pollution";
+  EXPECT_EQ(island->GoalHost().Figures().pollution, lying - 1);
+}
+
 class GoalRecorder : public GoalHooks {
  public:
   void OnBuildingAdded(const std::string&, const std::string&) override {}

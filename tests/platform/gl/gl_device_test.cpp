@@ -509,5 +509,33 @@ TEST_F(DeviceTest, LogicalSizeScalesIntoCentredRectangle) {
   EXPECT_EQ(p, 0xFF000000u);  // outside the scaled rectangle
 }
 
+// However fast frames are presented, a frame starts only when at most the allowed number of
+// earlier frames is still queued; the frames still draw what they drew, and a device detached
+// with frames queued lets them go.
+TEST_F(DeviceTest, FramesQueuedAheadStayWithinTheBound) {
+  for (const int ahead : {0, 1, 2}) {
+    for (int frame = 0; frame < 6; ++frame) {
+      device.BoundFramesAhead(ahead);
+      EXPECT_LE(device.QueuedFrames(), static_cast<size_t>(ahead)) << "ahead " << ahead << ", frame " << frame;
+      device.Clear(0xFF000000);
+      Quad(0, 0, 64, 48, frame % 2 ? 0xFF00FF00 : 0xFF0000FF);
+      device.Present();
+    }
+  }
+  device.BoundFramesAhead(1);
+  Quad(4, 4, 8, 8, 0xFFFF0000);
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u);
+  device.BoundFramesAhead(2);
+  device.Present();
+  device.BoundFramesAhead(2);
+  EXPECT_GT(device.QueuedFrames(), 0u);
+  device.Detach();
+  EXPECT_EQ(device.QueuedFrames(), 0u);
+  std::string error;
+  ASSERT_TRUE(device.Attach(window.Handle(), error)) << error;
+  device.BoundFramesAhead(1);
+  EXPECT_LE(device.QueuedFrames(), 1u);
+}
+
 }  // namespace
 }  // namespace platform::gl

@@ -232,12 +232,15 @@ TEST_F(BuildingEditorTest, ThePreviewCountsNowhereAndFollowsEveryChange) {
   EXPECT_TRUE(island->Buildings().empty());
 }
 
-// The preview plays its look: the workshop's smoke, shown for a partly full building, fades in
-// over the frames the editor runs.
+// The preview plays its look: the workshop's own three frames run, and its smoke, shown for a
+// partly full building, fades in over the frames the editor runs.
 TEST_F(BuildingEditorTest, ThePreviewAnimatesItsLook) {
   ui::SpriteSet::Get().Clear();
   gfx().AddImageFile("smoke.png", 8, 8);
   ASSERT_NE(ui::SpriteSet::Get().AddSprite("smoke", "smoke.png", 1, 0.1f, false, false, 0.0f, 0.0f, false), nullptr);
+  gfx().AddImageFile("workshop.png", 24, 8);
+  ASSERT_NE(ui::SpriteSet::Get().AddSprite("workshop", "workshop.png", 3, 0.2f, false, false, 0.0f, 0.0f, false),
+            nullptr);
   // The smoke shows on the idle building too.
   std::string sprites = kSprites;
   const std::string idleSmoke = "RenderPopulation = 1, Fade = 1";
@@ -259,6 +262,8 @@ TEST_F(BuildingEditorTest, ThePreviewAnimatesItsLook) {
   const VDALiveAttachment& smoke = preview->look->attachments.front();
   EXPECT_EQ(smoke.record.Sprite, "smoke");
   EXPECT_NEAR(smoke.fade, 255.0f * 0.5f, 1.0f);
+  ASSERT_TRUE(preview->look->base.HasImage()) << "the preview shows its base";
+  EXPECT_NEAR(preview->look->base.GetAnimTime(), 0.5f, 1e-4f) << "the base's frames run in the preview";
   EXPECT_TRUE(island->Buildings().empty()) << "animated, never run";
   form.reset();
   ui::SpriteSet::Get().Clear();

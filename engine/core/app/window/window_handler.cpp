@@ -420,4 +420,6 @@ bool WindowHandlerSDL::SetDesktopResolution(int width, int height, int bits) {
 
 void* WindowHandlerSDL::GetNativeWindow() const { return window_->NativeHandle(); }
 
+int WindowHandlerSDL::GetRefreshRate() const { return window_->RefreshRate(); }
+
 void WindowHandlerSDL::GetWindowSize(int& width, int& height) const { window_->GetSize(width, height); }

@@ -69,6 +69,8 @@ class WindowHandler {
 
   // The opaque native window (SDL_Window*) for the graphics device; null before Create.
   virtual void* GetNativeWindow() const { return nullptr; }
+  // Refreshes a second of the window's display; 0 when unknown.
+  virtual int GetRefreshRate() const { return 0; }
   // The part of the window (in points) that shows the game: the largest centred
   // rectangle of the game's aspect ratio; the rest is letterbox.
   struct Rect {
@@ -142,6 +144,7 @@ class WindowHandlerSDL : public WindowHandler {
   bool ReadDesktopMode(int& width, int& height, int& bits) override;
   bool SetDesktopResolution(int width, int height, int bits) override;
   void* GetNativeWindow() const override;
+  int GetRefreshRate() const override;
   void GetWindowSize(int& width, int& height) const override;
   // Sets the window's icon from GetIcon (else GetSmallIcon) again: an icon in content that was
   // not readable when the window was made (an archive mounted later) shows from here on.

@@ -94,7 +94,10 @@ void FileData::Free() {
 }
 
 uint8_t* FileData::Allocate(int32_t byteCount) {
+  // New bytes for the same file: its name stays, for the lines that report on it.
+  std::string kept = std::move(name);
   Free();
+  name = std::move(kept);
   if (byteCount < 0) byteCount = 0;
   buffer = new uint8_t[static_cast<size_t>(byteCount)]();
   size = byteCount;

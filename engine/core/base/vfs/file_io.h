@@ -82,7 +82,7 @@ class FileData {
 
   // Releases the buffer when owned; leaves the data empty.
   void Free();
-  // Takes a fresh owned buffer of `byteCount` bytes (zero-filled).
+  // Takes a fresh owned buffer of `byteCount` bytes (zero-filled); the name stays.
   uint8_t* Allocate(int32_t byteCount);
   // Piecewise read at `position`; past the end the position moves to the end
   // and nothing is copied.

@@ -46,7 +46,54 @@ std::string PathBelowFolder(std::string_view name) {
   return path;
 }
 
+bool HasParentStep(std::string_view name) {
+  const std::string path = ToForwardSlashes(name);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash - start == 2 && path.compare(start, 2, "..") == 0) return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? std::string() : canonical.string();
+}
+
 }  // namespace
+
+void FileSystem::ConfineToGameFolder(const std::string& gameFolder) {
+  gameFolder_ = Canonical(gameFolder.empty() ? std::string(".") : gameFolder);
+  if (gameFolder_.empty()) gameFolder_ = "/nonexistent-game-folder";
+}
+
+bool FileSystem::LiesInside(const std::string& resolved, const std::string& folder) {
+  const std::string file = Canonical(resolved);
+  const std::string root = Canonical(folder);
+  if (file.empty() || root.empty()) return false;
+  if (root == "/") return true;
+  return file.size() > root.size() && file.compare(0, root.size(), root) == 0 && file[root.size()] == '/';
+}
+
+bool FileSystem::RefusedName(std::string_view name) {
+  if (!IsConfined()) return false;
+  if (HasParentStep(name)) {
+    LOG_ERROR("Refused the file name " << name << ": content names no \"..\" step out of its folder");
+    return true;
+  }
+  const std::string path = ToForwardSlashes(name);
+  if (path.empty() || path[0] != '/') return false;
+  // An absolute name is a developer's own choice of a file (the editors' file dialogs), which
+  // lies in a mounted folder or the game folder.
+  bool inside = LiesInside(path, gameFolder_);
+  for (const std::string& folder : folders_) inside = inside || LiesInside(path, folder);
+  if (!inside) LOG_ERROR("Refused the file name " << name << ": it lies outside the game's folders");
+  return !inside;
+}
 
 FileSystem& FileSystem::Instance() {
   static FileSystem fs;
@@ -75,12 +122,20 @@ bool FileSystem::MountFolder(const std::string& path) {
 }
 
 std::string FileSystem::ResolveInFolders(std::string_view name) {
+  refused_ = false;
   if (folders_.empty()) return std::string();
   const std::string below = PathBelowFolder(name);
   if (below.empty()) return std::string();
   for (const std::string& folder : folders_) {
     const std::string resolved = ResolveDiskPath(folder == "/" ? folder + below : folder + '/' + below);
-    if (!resolved.empty() && IsRegularFile(resolved)) return resolved;
+    if (resolved.empty() || !IsRegularFile(resolved)) continue;
+    // A link in the developer folder that leads out of it is no file of the folder.
+    if (IsConfined() && !LiesInside(resolved, folder)) {
+      LOG_ERROR("Refused the file " << resolved << ": it leads out of " << folder);
+      refused_ = true;
+      return std::string();
+    }
+    return resolved;
   }
   return std::string();
 }
@@ -97,37 +152,58 @@ std::string FileSystem::NormalizeName(std::string_view path) {
   return out;
 }
 
-bool FileSystem::LoadFile(std::string_view name, util::FileData& out) {
-  if (name.empty()) return false;
+bool FileSystem::LoadFile(std::string_view name, util::FileData& out, size_t maxBytes) {
+  if (name.empty() || RefusedName(name)) return false;
   const std::string n = NormalizeName(name);
   const std::string saved = ResolveInFolders(name);
+  if (refused_) return false;
   if (!saved.empty()) {
-    if (!ReadDiskFile(saved, name, out)) return false;
+    if (!ReadDiskFile(saved, name, out, maxBytes)) return false;
     out.name = n;
     return true;
   }
   const uint32_t key = num::HashString(n, true);
   for (auto& archive : mounted_) {
-    if (archive->Entries().FindKey(key) && archive->CopyOut(key, out)) {
+    const Archive::FileEntry* entry = archive->Entries().FindKey(key);
+    if (!entry) continue;
+    if (entry->uncompressedSize > maxBytes) {
+      LOG_ERROR("Refused the file " << n << ": its " << entry->uncompressedSize << " bytes are more than the "
+                                    << maxBytes << " it may hold");
+      return false;
+    }
+    if (archive->CopyOut(key, out)) {
       out.name = n;
       return true;
     }
   }
-  if (LoadDiskFile(name, out)) return true;
+  refused_ = false;
+  if (LoadDiskFile(name, out, maxBytes)) return true;
+  // A file found and refused has had its line; it is no missing file.
+  if (refused_) return false;
   LOG_ERROR("Couldn't find file " << n << " in archives");
   return false;
 }
 
-bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out) {
+bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out, size_t maxBytes) {
   const std::string resolved = ResolveDiskPath(path);
   if (resolved.empty()) {
     LOG_ERROR("Unable to load file " << path);
     return false;
   }
-  return ReadDiskFile(resolved, path, out);
+  if (IsConfined()) {
+    bool inside = LiesInside(resolved, gameFolder_);
+    for (const std::string& folder : folders_) inside = inside || LiesInside(resolved, folder);
+    if (!inside) {
+      LOG_ERROR("Refused the file " << path << ": it leads out of the game's folders");
+      refused_ = true;
+      return false;
+    }
+  }
+  return ReadDiskFile(resolved, path, out, maxBytes);
 }
 
-bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path, util::FileData& out) {
+bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path, util::FileData& out,
+                              size_t maxBytes) {
   util::FileIO file;
   if (!file.Open(resolved, util::kFileRead | util::kFileBinary | util::kFileContentHints)) {
     LOG_ERROR("Unable to load file " << path);
@@ -136,6 +212,13 @@ bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path
   const int32_t size = file.GetSize();
   if (size < 0) {
     LOG_ERROR("Unable to load file " << path << " : size unknown or too large");
+    return false;
+  }
+  // Refused before a byte is read: a sparse file of gigabytes costs nothing to make.
+  if (static_cast<size_t>(size) > maxBytes) {
+    LOG_ERROR("Refused the file " << path << ": its " << size << " bytes are more than the " << maxBytes
+                                  << " it may hold");
+    refused_ = true;
     return false;
   }
   uint8_t* buffer = out.Allocate(size);
@@ -149,14 +232,20 @@ bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path
 }
 
 bool FileSystem::FileExists(std::string_view name) {
+  if (IsConfined() && HasParentStep(name)) return false;
   if (!ResolveInFolders(name).empty()) return true;
+  if (refused_) return false;
   const std::string n = NormalizeName(name);
   for (auto& archive : mounted_) {
     const auto& entries = archive->Entries();
     if (entries.FindKey(num::HashString(n, entries.IgnoreCase()))) return true;
   }
   const std::string resolved = ResolveDiskPath(name);
-  return !resolved.empty() && IsRegularFile(resolved);
+  if (resolved.empty() || !IsRegularFile(resolved)) return false;
+  if (!IsConfined() || LiesInside(resolved, gameFolder_)) return true;
+  for (const std::string& folder : folders_)
+    if (LiesInside(resolved, folder)) return true;
+  return false;
 }
 
 size_t FileSystem::ListFiles(std::vector<std::string>& out, std::string_view directory,

@@ -1,6 +1,7 @@
 // The virtual file system: mounted folders, then mounted archives, then the disk.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,10 +35,23 @@ class FileSystem {
   // up there. False (logged, nothing mounted) when the folder does not exist.
   bool MountFolder(const std::string& path);
   // Folders in mount order, then archives in mount order (the first that
-  // holds a name wins), then the disk.
-  bool LoadFile(std::string_view name, util::FileData& out);
+  // holds a name wins), then the disk. A file larger than maxBytes is refused
+  // before it is read (one log line), wherever it lies.
+  bool LoadFile(std::string_view name, util::FileData& out, size_t maxBytes = kMaxFileBytes);
   // Reads a disk file whole; the name may use '\' and any letter case.
-  bool LoadDiskFile(std::string_view path, util::FileData& out);
+  bool LoadDiskFile(std::string_view path, util::FileData& out, size_t maxBytes = kMaxFileBytes);
+
+  // The most any content file may hold: the largest sound or image is a few megabytes.
+  static constexpr size_t kMaxFileBytes = size_t{256} << 20;
+  // The most a script or data file may hold: a data state's whole memory is 64 MiB.
+  static constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+
+  // From now on names are content names, read only from inside the game's folders: a name with
+  // a ".." component, or one whose file lies outside the game folder (given here) and every
+  // mounted folder (an absolute path, a link leading out) is refused with one log line. The
+  // running game turns this on; tools and tests that read files anywhere leave it off.
+  void ConfineToGameFolder(const std::string& gameFolder);
+  bool IsConfined() const { return !gameFolder_.empty(); }
   bool FileExists(std::string_view name);
   // The file a mounted folder holds for the name, searched as LoadFile does;
   // empty when none does.
@@ -64,7 +78,15 @@ class FileSystem {
   using Listing = std::unordered_map<std::string, std::string>;
   const Listing& ReadListing(const std::string& directory, bool refresh);
   // Reads a resolved disk path whole; logs under the name it was asked for.
-  bool ReadDiskFile(const std::string& resolved, std::string_view name, util::FileData& out);
+  bool ReadDiskFile(const std::string& resolved, std::string_view name, util::FileData& out, size_t maxBytes);
+  // While confined: true, with its log line, for a name content may not use.
+  bool RefusedName(std::string_view name);
+  // While confined: whether a resolved disk path lies inside `folder` (both made canonical).
+  static bool LiesInside(const std::string& resolved, const std::string& folder);
+
+  std::string gameFolder_;
+  // Set when the last disk read found its file and refused it (too large, leading out).
+  bool refused_ = false;
 
   std::vector<std::string> folders_;
   std::vector<std::unique_ptr<Archive>> mounted_;

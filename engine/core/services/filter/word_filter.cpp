@@ -42,7 +42,7 @@ void SwearFilter::AddRule(Rule rule) {
 }
 
 bool SwearFilter::Load(const std::string& fileName) {
-  script::StatePtr state = script::CreateState();
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), fileName)) {
     LOG_ERROR("Unable to load swear words " << fileName << "!");
     return false;

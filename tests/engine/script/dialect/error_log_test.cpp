@@ -14,14 +14,19 @@ namespace {
 using dialect_test::TestState;
 
 std::vector<std::string> g_logged;
+std::vector<lua_State*> g_from;
 
-void Collect(const char* msg) { g_logged.emplace_back(msg); }
+void Collect(lua_State* L, const char* msg) {
+  g_logged.emplace_back(msg);
+  g_from.push_back(L);
+}
 
 // Installs the collecting hook for one test and restores the previous one.
 class ErrorLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_logged.clear();
+    g_from.clear();
     previous_ = lua_setlogerror(Collect);
   }
   void TearDown() override { lua_setlogerror(previous_); }
@@ -32,8 +37,8 @@ class ErrorLogTest : public ::testing::Test {
 TEST_F(ErrorLogTest, SetterReturnsThePreviousHook) {
   EXPECT_EQ(lua_setlogerror(nullptr), &Collect);
   EXPECT_EQ(lua_setlogerror(Collect), nullptr);
-  lua_logerror(nullptr);  // a null text logs nothing
-  lua_logerror("direct");
+  lua_logerror(nullptr, nullptr);  // a null text logs nothing
+  lua_logerror(nullptr, "direct");
   EXPECT_EQ(g_logged, std::vector<std::string>{"direct"});
 }
 
@@ -80,8 +85,11 @@ TEST_F(ErrorLogTest, RuntimeErrorsAreLoggedWithoutThePosition) {
   };
   for (const auto& c : cases) {
     g_logged.clear();
+    g_from.clear();
     EXPECT_EQ(s.Run(c.code), c.raised) << c.code;
     EXPECT_EQ(g_logged, std::vector<std::string>{c.logged}) << c.code;
+    // The hook learns which state raised, so that a state's lines can be told apart.
+    EXPECT_EQ(g_from, std::vector<lua_State*>{s.L()}) << c.code;
   }
 }
 

@@ -70,6 +70,77 @@ TEST(DataLimits, HostileFilesStopAtALimitWithOneLine) {
   }
 }
 
+// The library's own work inside one instruction counts against the same steps, and a pattern
+// too deep for the matcher is refused: the game's own limits stop each at once.
+TEST(DataLimits, LibraryWorkStopsAtTheStepBudgetWithOneLine) {
+  struct Case {
+    const char* what;
+    const char* code;
+    const char* line;
+  } cases[] = {
+      {"backtracking", "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+       "ran past its step budget"},
+      {"a lazy search over a mebibyte", "string.find(string.rep('a', 2^20), '.-b')", "ran past its step budget"},
+      {"gsub over four mebibytes again and again",
+       "local s = string.rep('a', 2^22) for i = 1, 1e5 do s:gsub('b', 'c') end", "ran past its step budget"},
+      {"inserting at the front two million times", "local t = {} for i = 1, 2e6 do table.insert(t, 1, i) end",
+       "ran past its step budget"},
+      {"a pattern of 400,000 items", "string.find(string.rep('a', 4e5), string.rep('a?', 4e5))", "pattern too complex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    script::StatePtr state = script::CreateDataState();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(RunAsFile(state.get(), "maps/hostile.lua", c.code));
+    EXPECT_EQ(log.Count(c.line), 1) << log.All();
+    EXPECT_TRUE(log.Contains("maps/hostile.lua")) << log.All();
+  }
+}
+
+// What data files print, and the errors they raise, fill the log only so far: one file's share
+// and the run's share of all of them are dropped past their bounds, each with one line.
+TEST(DataLimits, TheLogTakesOnlySoMuchFromDataFiles) {
+  LogCapture log;
+  script::SetDataLogRunLimit();
+  const std::string printer = "local s = string.rep('p', 4000) for i = 1, 1e5 do print(s) end";
+  {
+    script::StatePtr state = script::CreateDataState();
+    ASSERT_TRUE(RunAsFile(state.get(), "maps/printer.lua", printer)) << log.All();
+  }
+  const script::DataLimits defaults = script::DefaultDataLimits();
+  EXPECT_EQ(log.Count("Dropped the further log lines of the data file maps/printer.lua"), 1);
+  EXPECT_LE(log.Count("pppp"), static_cast<int>(defaults.logBytes / 4000));
+  EXPECT_GE(log.Count("pppp"), static_cast<int>(defaults.logBytes / 4001) - 1);
+
+  log.Clear();
+  {
+    script::StatePtr state = script::CreateDataState();
+    ASSERT_TRUE(RunAsFile(state.get(), "maps/errors.lua", "for i = 1, 1e5 do pcall(nil) end")) << log.All();
+  }
+  EXPECT_EQ(log.Count("Dropped the further log lines of the data file maps/errors.lua"), 1);
+  EXPECT_LT(log.Count("attempt to call a nil value"), 10000);
+
+  // Each file keeps within its own share; together they stop at the run's.
+  log.Clear();
+  script::SetDataLogRunLimit(200'000);
+  for (int i = 0; i < 8; ++i) {
+    script::StatePtr state = script::CreateDataState();
+    ASSERT_TRUE(RunAsFile(state.get(), "maps/chatty.lua", "for i = 1, 60 do print(string.rep('c', 999)) end"));
+  }
+  EXPECT_EQ(log.Count("together they wrote more than 200000 bytes"), 1) << log.lines().size();
+  EXPECT_EQ(log.Count("cccc"), 200);
+  EXPECT_EQ(log.Count("Dropped the further log lines of the data file"), 0);
+
+  // Engine states are not data files.
+  log.Clear();
+  script::StatePtr engine = script::CreateState();
+  std::string error;
+  ASSERT_EQ(engine->RunString("print('still heard')", &error), luakit::RunResult::Ok) << error;
+  EXPECT_EQ(log.Count("still heard"), 1);
+  script::SetDataLogRunLimit();
+}
+
 TEST(DataLimits, OrdinaryDataRunsAndTheLimitsHoldForTheStatesLife) {
   LogCapture log;
   script::StatePtr state = script::CreateDataState(Small());

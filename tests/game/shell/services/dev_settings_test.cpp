@@ -48,6 +48,43 @@ TEST_F(DevSettingsTest, OnlyATableThatTurnsTheEditorOnTurnsItOn) {
   }
 }
 
+// dev.lua is read at every start: what would hang the library inside one instruction, or crash
+// the matcher's stack, leaves the tools off with a line, and what floods the log is cut short.
+TEST_F(DevSettingsTest, HostileFilesLeaveTheToolsOffAndTheLogBounded) {
+  const std::string on = "DEV_DATA = { EnableEditor = true }\n";
+  const struct {
+    const char* what;
+    const char* tail;
+    bool on;
+    const char* logged;
+  } cases[] = {
+      {"backtracking", "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))", false,
+       "Refused the data file dev.lua: it ran past its step budget"},
+      {"a lazy search over a mebibyte", "string.find(string.rep('a', 2^20), '.-b')", false,
+       "Refused the data file dev.lua: it ran past its step budget"},
+      {"gsub over four mebibytes again and again",
+       "local s = string.rep('a', 2^22) for i = 1, 1e5 do s:gsub('b', 'c') end", false,
+       "Refused the data file dev.lua: it ran past its step budget"},
+      {"inserting at the front two million times", "local t = {} for i = 1, 2e6 do table.insert(t, 1, i) end", false,
+       "Refused the data file dev.lua: it ran past its step budget"},
+      {"a pattern of 400,000 items", "string.find(string.rep('a', 4e5), string.rep('a?', 4e5))", false,
+       "pattern too complex"},
+      {"printing 4,000 bytes 100,000 times", "local s = string.rep('p', 4000) for i = 1, 1e5 do print(s) end", true,
+       "Dropped the further log lines of the data file dev.lua"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("dev.lua", on + c.tail);
+    vfs::FileSystem::Instance().ForgetDiskListings();
+    log().Clear();
+    EXPECT_EQ(LoadDevSettings().enableEditor, c.on);
+    EXPECT_EQ(log().Count(c.logged), 1) << log().All().substr(0, 2000);
+    if (!c.on) {
+      EXPECT_EQ(log().Count("dev.lua could not be read: developer tools are off"), 1);
+    }
+  }
+}
+
 // The developer folder's own dev.lua wins over the content's; what is no plain file there (a pipe
 // would hold the start forever) is set aside, the player is told of it, and the content's is read.
 TEST_F(DevSettingsTest, TheDeveloperCopyIsReadOnlyAsAPlainFile) {

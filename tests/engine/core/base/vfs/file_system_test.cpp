@@ -216,6 +216,115 @@ TEST_F(FileSystemTest, RelativeNamesResolveAgainstTheWorkingFolder) {
   EXPECT_EQ(std::string(data.View()), "cfg");
 }
 
+// A confined file system (the running game's) reads content names only inside the game folder
+// and its mounted folders; whatever would lead out is refused with a line naming it.
+TEST_F(FileSystemTest, AConfinedFileSystemReadsNothingOutsideTheGameFolders) {
+  const fs::path game = dir / "game";
+  const fs::path dev = dir / "dev";
+  const fs::path outside = dir / "outside";
+  WriteBytes(game / "maps" / "level_1.lua", Text("game"));
+  WriteBytes(dev / "maps" / "level_2.lua", Text("dev"));
+  WriteBytes(outside / "secret.lua", Text("secret"));
+  fs::create_directories(game / "links");
+  fs::create_symlink(outside / "secret.lua", game / "links" / "out.lua");
+  fs::create_symlink(outside / "secret.lua", dev / "maps" / "out.lua");
+  fs::create_symlink(game / "maps" / "level_1.lua", game / "links" / "in.lua");
+  const fs::path old = fs::current_path();
+  fs::current_path(game);
+  struct Case {
+    const char* what;
+    std::string name;
+    const char* content;  // nullptr: refused
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a content name", "maps/level_1.lua", "game", nullptr},
+      {"a name of the developer folder", "maps/level_2.lua", "dev", nullptr},
+      {"an absolute path into the developer folder", (dev / "maps" / "level_2.lua").string(), "dev", nullptr},
+      {"a link that stays inside", "links/in.lua", "game", nullptr},
+      {"an absolute path outside", (outside / "secret.lua").string(), nullptr, "lies outside the game's folders"},
+      {"a step up", "../outside/secret.lua", nullptr, "no \"..\" step"},
+      {"a step up in the middle", "maps/../../outside/secret.lua", nullptr, "no \"..\" step"},
+      {"a step up written the other way", "maps\\..\\..\\outside\\secret.lua", nullptr, "no \"..\" step"},
+      {"a link in the game folder leading out", "links/out.lua", nullptr, "leads out of the game's folders"},
+      {"a link in the developer folder leading out", "maps/out.lua", nullptr, "leads out of"},
+  };
+  vfs::FileSystem fsys;
+  ASSERT_TRUE(fsys.MountFolder(dev.string()));
+  fsys.ConfineToGameFolder(".");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines().clear();
+    util::FileData data;
+    const bool loaded = fsys.LoadFile(c.name, data);
+    EXPECT_EQ(loaded, c.content != nullptr);
+    if (c.content) {
+      EXPECT_EQ(std::string(data.View()), c.content);
+    }
+    if (c.logged) {
+      EXPECT_TRUE(Logged(c.logged)) << c.logged;
+      EXPECT_EQ(Lines().size(), 1u) << "the refusal is the one line";
+    }
+    EXPECT_EQ(fsys.FileExists(c.name), c.content != nullptr);
+  }
+  // Unconfined (tools, tests), the same names read as before.
+  vfs::FileSystem free;
+  util::FileData anywhere;
+  EXPECT_TRUE(free.LoadFile((outside / "secret.lua").string(), anywhere));
+  fs::current_path(old);
+}
+
+// A file larger than its reader takes is refused before it is read, from a folder, the disk or
+// an archive; a sparse file of gigabytes costs its maker nothing.
+TEST_F(FileSystemTest, AFileLargerThanItsCapIsRefusedUnread) {
+  const fs::path folder = dir / "dev";
+  fs::create_directories(folder / "maps");
+  {
+    std::ofstream sparse(folder / "maps" / "huge.lua", std::ios::binary);
+    sparse.seekp((std::streamoff{1} << 30) + 5);
+    sparse.put('x');
+  }
+  WriteBytes(folder / "maps" / "small.lua", Text("UID = {}"));
+  const std::string packed = MakeArchive("a.arc", {{"info/table.lua", std::string(4096, 'x')}});
+  vfs::FileSystem fsys;
+  ASSERT_TRUE(fsys.MountFolder(folder.string()));
+  ASSERT_TRUE(fsys.MountArchive(packed));
+  struct Case {
+    const char* what;
+    std::string name;
+    size_t cap;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"a sparse gigabyte in a mounted folder", "maps/huge.lua", vfs::FileSystem::kMaxScriptBytes, false},
+      {"the same under the general cap", "maps/huge.lua", vfs::FileSystem::kMaxFileBytes, false},
+      {"the same read from the disk", (folder / "maps" / "huge.lua").string(), vfs::FileSystem::kMaxFileBytes, false},
+      {"a small file", "maps/small.lua", vfs::FileSystem::kMaxScriptBytes, true},
+      {"an archive entry over a small cap", "info/table.lua", 4095, false},
+      {"an archive entry at its cap", "info/table.lua", 4096, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines().clear();
+    util::FileData data;
+    EXPECT_EQ(fsys.LoadFile(c.name, data, c.cap), c.loads);
+    if (!c.loads) {
+      EXPECT_TRUE(Logged("bytes are more than the")) << "the refusal says why";
+      EXPECT_EQ(Lines().size(), 1u) << "the refusal is the one line";
+      EXPECT_EQ(data.buffer, nullptr) << "nothing was read";
+    }
+  }
+}
+
+// Bytes read for a named file keep its name, so the lines about them can say which file it was.
+TEST(FileData, AllocatingKeepsTheName) {
+  util::FileData data;
+  data.name = "dev.lua";
+  data.Allocate(4);
+  EXPECT_EQ(data.name, "dev.lua");
+  EXPECT_EQ(data.size, 4);
+}
+
 // --- Plain files and helpers ---
 
 TEST_F(FileSystemTest, FileIOReportsWhatTheStreamDid) {

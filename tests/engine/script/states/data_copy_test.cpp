@@ -1,0 +1,146 @@
+// Data files read for code: they run in a data state, and the code's state gets their data only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/script/data_copy.h"
+#include "engine/script/scripthelper.h"
+#include "lua.hpp"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LogCapture;
+
+class DataCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("velandra_data_copy_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    state = script::CreateState();
+    ASSERT_TRUE(state);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  // Runs code in the code's state; the value of `expression` as text ("nil" and so on).
+  std::string Eval(const std::string& expression) {
+    const std::string code = "EvalResult = tostring(" + expression + ")";
+    std::string error;
+    if (state->RunBuffer(code.data(), code.size(), nullptr, &error) != luakit::RunResult::Ok) return "error: " + error;
+    lua_State* L = state->GetCState();
+    lua_getglobal(L, "EvalResult");
+    const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+  }
+
+  fs::path dir;
+  script::StatePtr state;
+};
+
+TEST_F(DataCopyTest, TheCodesStateGetsTheDataTheFileSetWithItsShape) {
+  LogCapture log;
+  const std::string file =
+      Write("levels.lua",
+            "local shared = { Gold = 100 }\n"
+            "Levels = { { Name = 'level_1', Res = shared, Timed = false },\n"
+            "           { Name = 'level_2', Res = shared, [2.5] = 'half' } }\n"
+            "Loop = { } Loop.me = Loop\n"
+            "Keys = { [{ 1 }] = 'table key', [true] = 'yes' }\n"
+            "Count, Title = 3, 'Islands'\n"
+            "Helper = function() return 1 end\n"
+            "Mixed = { f = print, n = 1 }\n"
+            "local deep = {} local t = deep for i = 1, 80 do t.next = {} t = t.next end t.leaf = 1\n"
+            "Deep = deep\n");
+  ASSERT_TRUE(script::ReadDataFileInto(state->GetCState(), file));
+  struct Case {
+    const char* expression;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"Levels[1].Name", "level_1"},
+      {"Levels[2].Res.Gold", "100"},
+      {"Levels[1].Res == Levels[2].Res", "true"},  // a shared table stays one table
+      {"Levels[1].Timed", "false"},
+      {"Levels[2][2.5]", "half"},
+      {"Loop.me == Loop", "true"},
+      {"Keys[true]", "yes"},
+      {"(function() for k, v in pairs(Keys) do if type(k) == 'table' then return k[1] .. v end end end)()",
+       "1table key"},
+      {"Count", "3"},
+      {"Title", "Islands"},
+      {"Helper", "nil"},  // code is no data
+      {"Mixed.f", "nil"},
+      {"Mixed.n", "1"},
+      {"Deep.next.next.next ~= nil", "true"},
+      {"(function() local t, n = Deep, 0 while t.next do t, n = t.next, n + 1 end return n end)()", "63"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+  EXPECT_TRUE(log.Contains("values that are no data")) << log.All();
+}
+
+// What the data file may not do: reach the system, overwrite the code's own names, or hand over
+// half of a failed run.
+TEST_F(DataCopyTest, AFileNeitherReachesTheSystemNorReplacesTheCodesNames) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool runs;
+    const char* expression;  // after the read, in the code's state
+    const char* value;
+  };
+  const std::string marker = (dir / "ran").string();
+  const std::string callsOs = "Before = 1\nos.execute('touch " + marker + "')\nAfter = 2\n";
+  const Case cases[] = {
+      {"a call of the system", callsOs.c_str(), false, "Before", "nil"},
+      {"io is not there either", "Data = io and io.open and 1 or 'none'", true, "Data", "none"},
+      {"the code's library", "os = { execute = 1 } string = 5", true, "type(os.execute) .. type(string.rep)",
+       "functionfunction"},
+      {"the code's function", "ReadDataFile = 1 dofile = 'x'", true, "type(ReadDataFile) .. type(dofile)",
+       "functionfunction"},
+      {"its own data again", "Levels = { 2 }", true, "Levels[1]", "2"},
+      {"a syntax error", "Levels = {", false, "Levels[1]", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(script::ReadDataFileInto(state->GetCState(), Write("case.lua", c.text)), c.runs);
+    EXPECT_EQ(Eval(c.expression), c.value);
+  }
+  EXPECT_FALSE(fs::exists(marker));
+  LogCapture log;
+  ASSERT_TRUE(script::ReadDataFileInto(state->GetCState(), Write("names.lua", "os = {} ReadDataFile = 1")));
+  EXPECT_TRUE(log.Contains("sets names of the code, which keep their values: ")) << log.All();
+}
+
+// The script function a code state reads data files with: true when the file ran, never raises.
+TEST_F(DataCopyTest, TheScriptFunctionAnswersWhetherTheFileRan) {
+  LogCapture log;
+  const std::string good = Write("good.lua", "Upgrades = { { Name = 'Spa' } }");
+  const std::string bad = Write("bad.lua", "error('broken')");
+  struct Case {
+    std::string call;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"ReadDataFile('" + good + "')", "true"},
+      {"ReadDataFile('" + bad + "')", "false"},
+      {"ReadDataFile('" + (dir / "missing.lua").string() + "')", "false"},
+      {"ReadDataFile(5)", "false"},
+      {"ReadDataFile()", "false"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.result) << c.call;
+  EXPECT_EQ(Eval("Upgrades[1].Name"), "Spa");
+  EXPECT_TRUE(log.Contains("ReadDataFile: the file name must be a string")) << log.All();
+}
+
+}  // namespace

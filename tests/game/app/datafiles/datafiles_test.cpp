@@ -1,0 +1,181 @@
+// Data files never run with the code's libraries: every data file of the packed content, placed in
+// the developer folder with the switch on and given a guarded call of the operating system, runs
+// in the real game (start, boot pages, a new player's first island) without that call happening.
+// A building look table the game refuses is told to the player at the menu.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/vfs/archive.h"
+#include "engine/core/base/named_set/named_set.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "tests/game/app/game_run_fixture.h"
+#include "engine/script/scripthelper.h"
+#include "lua.hpp"
+#include "tests/game/app/input_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+// The game's own scripts and panels: code, which keeps its libraries.
+bool IsCode(const std::string& name) {
+  static const std::set<std::string> scripts = {"scripts/console.lua",  "scripts/shell.lua",   "scripts/startup.lua",
+                                                "scripts/progress.lua", "scripts/editor.lua",  "scripts/screens.lua",
+                                                "scripts/island.lua",   "scripts/upgrades.lua"};
+  return scripts.count(name) > 0 || Extension(name) == "ui";
+}
+
+bool IsScriptText(const std::string& name) {
+  for (const char* extension : {"lua", "p2d", "sbp", "skin"})
+    if (Extension(name) == extension) return true;
+  return false;
+}
+
+// The text with the statement put where a chunk can take it: at the end, or before the chunk's
+// closing "return" (a chunk takes no statement after it).
+std::string WithStatement(const std::string& text, const std::string& statement) {
+  std::smatch last;
+  const std::regex topReturn(R"((^|\n)return\b)");
+  size_t at = std::string::npos;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), topReturn); it != std::sregex_iterator(); ++it)
+    at = static_cast<size_t>(it->position(0)) + (it->str(0)[0] == '\n' ? 1 : 0);
+  if (at == std::string::npos) return text + "\n" + statement + "\n";
+  return text.substr(0, at) + statement + "\n" + text.substr(at);
+}
+
+// Whether the text compiles as a chunk (nothing of it runs).
+bool Compiles(const std::string& text, std::string& error) {
+  script::StatePtr state = script::CreateDataState();
+  if (!state) return false;
+  lua_State* L = state->GetCState();
+  const bool ok = luaL_loadbuffer(L, text.data(), text.size(), "guarded") == 0;
+  if (!ok && lua_tostring(L, -1)) error = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  return ok;
+}
+
+class DataFilesTest : public GameRunTest {
+ protected:
+  DataFilesTest() : GameRunTest("datafiles") {}
+
+  // Every file of the run's archive into its developer folder, where it wins over the packed one,
+  // each as `change` makes it (unchanged when it returns false); the switch on.
+  void FillDeveloperFolder(const fs::path& folder,
+                           const std::function<bool(const std::string& name, std::string& text)>& change) {
+    const fs::path dev = folder / "data/Tamblex/dev";
+    vfs::Archive archive;
+    ASSERT_TRUE(archive.LoadArchive((folder / "base/velandra.arc").string()));
+    for (const auto* entry : archive.SortedEntries()) {
+      util::FileData data;
+      ASSERT_TRUE(archive.CopyOut(num::HashString(entry->name, true), data)) << entry->name;
+      std::string text(reinterpret_cast<const char*>(data.buffer), static_cast<size_t>(data.size));
+      change(entry->name, text);
+      fs::create_directories((dev / entry->name).parent_path());
+      std::ofstream(dev / entry->name, std::ios::binary) << text;
+    }
+    std::ofstream(dev / "dev.lua", std::ios::app) << "DEV_DATA = { EnableEditor = true }\n";
+  }
+};
+
+TEST_F(DataFilesTest, AGuardedSystemCallInEveryDataFileRunsNowhere) {
+  // The guard goes before a closing return too; a chunk that ends in one compiles with it.
+  struct Placement {
+    const char* text;
+    const char* guarded;
+  };
+  const Placement placements[] = {
+      {"Sets = {}", "Sets = {}\nG()\n"},
+      {"Sets = {}\nreturn Sets\n", "Sets = {}\nG()\nreturn Sets\n"},
+      {"local t = { x = 1 }\nreturn {\n  t = t,\n}\n-- end\n",
+       "local t = { x = 1 }\nG()\nreturn {\n  t = t,\n}\n-- end\n"},
+      {"return 1", "G()\nreturn 1"},
+      {"local returned = 1\nreturned = 2", "local returned = 1\nreturned = 2\nG()\n"},
+  };
+  for (const Placement& p : placements) {
+    EXPECT_EQ(WithStatement(p.text, "G()"), p.guarded);
+    std::string error;
+    EXPECT_TRUE(Compiles(WithStatement(p.text, "G()"), error)) << error;
+  }
+
+  InputSteps steps;
+  // Play, and the map's first island: a new player's profile is made on the way.
+  steps.Click(3, 512, 238);
+  steps.Click(7, 512, 238);
+  const fs::path folder = PrepareRunFolder(root, "guarded", "guarded", steps.Text());
+  const fs::path marker = root / "system_call_ran";
+  int guarded = 0;
+  FillDeveloperFolder(folder, [&](const std::string& name, std::string& text) {
+    if (!IsScriptText(name) || IsCode(name)) return false;
+    // The else branch proves that the file ran with its guard: a data state has print, not os.
+    text = WithStatement(text, "if os and os.execute then os.execute('touch " + marker.string() +
+                                   "') else print('guard ran in " + name + "') end");
+    std::string error;
+    EXPECT_TRUE(Compiles(text, error)) << name << ": " << error;
+    ++guarded;
+    return true;
+  });
+  std::ofstream(folder / "data/Tamblex/dev/dev.lua", std::ios::app)
+      << "if os and os.execute then os.execute('touch " << marker.string() << "') end\n";
+  ASSERT_GT(guarded, 40);
+
+  const pid_t game = Start(folder / "base", folder / "data", fs::path(),
+                           {{"VELANDRA_QUIT_AFTER_FRAMES", "240"},
+                            {"VELANDRA_SEED", "7"},
+                            {"VELANDRA_FRAME_TIME", "0.05"},
+                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                            {"LC_ALL", "C"}});
+  EXPECT_EQ(Wait(game), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Developer editors on"), std::string::npos);
+  EXPECT_FALSE(fs::exists(marker)) << "a data file ran os.execute";
+  // The data files the game reads on this road all ran, each with its guard in a data state.
+  for (const char* file :
+       {"info/levels_data.lua", "info/enableui.lua", "sounds/soundbank.lua", "sounds/segments.lua", "fonts/fonts.lua",
+        "scripts/swear.lua", "ui/skins.skin", "img/sprites.lua", "effects/blueprint_part.p2d", "distro/distro.lua",
+        "maps/level_1.lua", "maps/environment.lua", "info/building_sprites.lua", "fonts/bigfont.lua",
+        "cutscene/shore.lua", "info/cutscene.lua", "scripts/credits.lua", "info/wildlife.lua"})
+    EXPECT_NE(log.find(std::string("guard ran in ") + file), std::string::npos) << file;
+  EXPECT_EQ(log.find("The buildings have no looks"), std::string::npos);
+}
+
+// A building look table that does not run leaves every building without a picture: the player
+// is told at the menu, and the prompt's OK takes it away.
+TEST_F(DataFilesTest, ARefusedBuildingLookTableIsToldToThePlayer) {
+  InputSteps steps;
+  // The prompt slides in and stands over the menu's panel, its text left of the menu's buttons.
+  steps.Add(30, "screenshot told");
+  steps.Click(32, 512, 454);
+  steps.Add(60, "screenshot dismissed");
+  const fs::path folder = PrepareRunFolder(root, "looks", "looks", steps.Text());
+  FillDeveloperFolder(folder, [](const std::string& name, std::string& text) {
+    if (name != "info/building_sprites.lua") return false;
+    text += "\nerror('the end of this file is lost')\n";
+    return true;
+  });
+  const pid_t game = StartScripted(folder, 64);
+  ASSERT_GT(game, 0);
+  EXPECT_EQ(Wait(game), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Unable to load Script from info/building_sprites.lua"), std::string::npos) << log;
+  EXPECT_NE(log.find("The buildings have no looks"), std::string::npos);
+  const Bitmap told = ReadBitmap(folder / "base/told.bmp");
+  const Bitmap dismissed = ReadBitmap(folder / "base/dismissed.bmp");
+  ASSERT_GT(told.width, 0);
+  ASSERT_GT(dismissed.width, 0);
+  EXPECT_GT(InkPixels(told, 350, 355, 440, 400), 100) << "the prompt's text";
+  EXPECT_EQ(InkPixels(dismissed, 350, 355, 440, 400), 0) << "the prompt's OK took it away";
+}
+
+}  // namespace
