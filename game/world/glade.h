@@ -378,7 +378,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::string winMessage;
   int32_t startEco = 0, startPollution = 0;
   void SetGroundVariant(int32_t x, int32_t y, int32_t variant);
-  void SetLoading(bool on) { loading_ = on; }
+  // A restore adds and removes buildings one by one: their coverage and totals wait until it
+  // ends, when one recount sees the whole island.
+  void SetLoading(bool on);
   // Level start and the profile (glade_start.cpp). The book binds the island to the game's
   // profile store; without one the island neither restores nor saves.
   void AttachSaveBook(VDAGameRMS* store);
@@ -473,6 +475,27 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool drawListDirty_ = true;
   bool loading_ = false;
   bool updating_ = false;
+  // Set while a restore runs; the recounts asked for meanwhile are owed at its end.
+  bool recountsHeld_ = false;
+  bool coverageOwed_ = false;
+  bool totalsOwed_ = false;
+  // The coverage's distance fields, kept between recounts: a field depends only on its source's
+  // border tiles and on which tiles are ways, so it stays good until the ways change.
+  struct CoverageField {
+    std::vector<TilePos> seeds;
+    std::vector<int32_t> field;
+    bool used = false;
+  };
+  std::vector<CoverageField> coverageFields_;
+  std::vector<std::vector<int32_t>> spareFields_;
+  std::vector<uint8_t> coverageWays_, coverageWaysNow_;
+  std::vector<VDABuilding*> coverageSources_;
+  std::vector<size_t> coverageSourceFields_;
+  std::vector<TilePos> coverageSeeds_, coverageBorder_;
+  std::vector<int32_t> coverageQueue_;
+  // The index in coverageFields_ of the source's field, made when none fits.
+  size_t CoverageFieldFor(const VDABuilding& source);
+  void FillDistanceField(const std::vector<TilePos>& seeds, std::vector<int32_t>& field);
   bool editorOpen_ = false;
   bool complete_ = false;
   bool started_ = false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/base/timer/profiler.h"
 #include "game/buildings/building.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
@@ -186,6 +187,7 @@ void IslandSaveBook::SaveLevelState() {
 
 bool IslandSaveBook::RestoreLevelState() {
   if (!HasLevelState()) return false;
+  ProfileScope profile("IslandRestore");
   // A copy: nothing the restore sets off may reach into the record being applied.
   const saves::LevelSaveRecord r = *store_->FindLevelRecord(island_->LevelName());
   VDAGlade& g = *island_;

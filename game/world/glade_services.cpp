@@ -40,10 +40,15 @@ int32_t VDAGlade::PopularityOf(int32_t fun, int32_t refreshment) {
 }
 
 void VDAGlade::DistanceField(const VDABuilding& source, std::vector<int32_t>& field) {
-  field.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
   std::vector<TilePos> seeds;
   source.CollectBorderTiles(seeds);
-  std::vector<int32_t> queue;
+  FillDistanceField(seeds, field);
+}
+
+void VDAGlade::FillDistanceField(const std::vector<TilePos>& seeds, std::vector<int32_t>& field) {
+  field.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
+  std::vector<int32_t>& queue = coverageQueue_;
+  queue.clear();
   queue.reserve(field.size());
   for (const TilePos& t : seeds) {
     const int32_t i = t.y * width_ + t.x;
@@ -66,6 +71,25 @@ void VDAGlade::DistanceField(const VDABuilding& source, std::vector<int32_t>& fi
   }
 }
 
+size_t VDAGlade::CoverageFieldFor(const VDABuilding& source) {
+  coverageSeeds_.clear();
+  source.CollectBorderTiles(coverageSeeds_);
+  for (size_t k = 0; k < coverageFields_.size(); ++k)
+    if (!coverageFields_[k].used && coverageFields_[k].seeds == coverageSeeds_) {
+      coverageFields_[k].used = true;
+      return k;
+    }
+  CoverageField& f = coverageFields_.emplace_back();
+  f.used = true;
+  f.seeds = coverageSeeds_;
+  if (!spareFields_.empty()) {
+    f.field = std::move(spareFields_.back());
+    spareFields_.pop_back();
+  }
+  FillDistanceField(f.seeds, f.field);
+  return coverageFields_.size() - 1;
+}
+
 int32_t VDAGlade::DistanceFromField(const VDABuilding& building, const VDABuilding& source,
                                     const std::vector<int32_t>& field) const {
   if (building.connectionCount <= 0 || source.connectionCount <= 0) return -1;
@@ -82,14 +106,43 @@ int32_t VDAGlade::DistanceFromField(const VDABuilding& building, const VDABuildi
   return best + 2;
 }
 
+void VDAGlade::SetLoading(bool on) {
+  loading_ = on;
+  recountsHeld_ = on;
+  if (on) return;
+  if (coverageOwed_)
+    UpdateServiceCoverage(true);
+  else if (totalsOwed_)
+    RecountTotals(true);
+}
+
 void VDAGlade::UpdateServiceCoverage(bool notify) {
-  std::vector<VDABuilding*> sources;
+  if (recountsHeld_) {
+    coverageOwed_ = true;
+    return;
+  }
+  coverageOwed_ = false;
+  // Fields of a former map of the ways are all stale; their storage serves the new ones.
+  const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  coverageWaysNow_.resize(cells);
+  for (int32_t y = 0; y < height_; ++y)
+    for (int32_t x = 0; x < width_; ++x)
+      coverageWaysNow_[static_cast<size_t>(y * width_ + x)] = roadNetwork_->IsPassable(x, y) ? 1 : 0;
+  if (coverageWaysNow_ != coverageWays_) {
+    coverageWays_.swap(coverageWaysNow_);
+    for (CoverageField& f : coverageFields_) spareFields_.push_back(std::move(f.field));
+    coverageFields_.clear();
+  }
+  for (CoverageField& f : coverageFields_) f.used = false;
+  std::vector<VDABuilding*>& sources = coverageSources_;
+  sources.clear();
   for (VDABuilding* b : buildingList_)
     if (b->IsStaffSource() && b->Works()) sources.push_back(b);
   // One search per source instead of a path per pair of border tiles: the ways are the same
-  // and every step costs one, so the distances are the same.
-  std::vector<std::vector<int32_t>> fields(sources.size());
-  for (size_t i = 0; i < sources.size(); ++i) DistanceField(*sources[i], fields[i]);
+  // and every step costs one, so the distances are the same. The field of a source whose border
+  // and ways are unchanged is the one the last recount made.
+  coverageSourceFields_.clear();
+  for (VDABuilding* s : sources) coverageSourceFields_.push_back(CoverageFieldFor(*s));
   for (VDABuilding* b : buildingList_) {
     if (!b->NeedsStaff() || b->IsStaffSource()) continue;
     if (b->staffKind == kJobNone) {
@@ -100,10 +153,19 @@ void VDAGlade::UpdateServiceCoverage(bool notify) {
     b->served = false;
     VDABuilding* chosen = nullptr;
     int32_t best = 0;
+    coverageBorder_.clear();
+    if (b->connectionCount > 0) b->CollectBorderTiles(coverageBorder_);
     for (size_t i = 0; i < sources.size(); ++i) {
       VDABuilding* s = sources[i];
-      if (!s->CanStaff(*b)) continue;
-      const int32_t d = DistanceFromField(*b, *s, fields[i]);
+      if (!s->CanStaff(*b) || s->connectionCount <= 0 || b->connectionCount <= 0) continue;
+      const std::vector<int32_t>& field = coverageFields_[coverageSourceFields_[i]].field;
+      int32_t d = -1;
+      for (const TilePos& t : coverageBorder_) {
+        const int32_t v = field[static_cast<size_t>(t.y * width_ + t.x)];
+        if (v >= 0 && (d < 0 || v < d)) d = v;
+      }
+      // As DistanceFromField counts: a shared border tile is no distance, else the path's tiles.
+      if (d > 0) d += 2;
       if (d < 0) continue;
       b->served = true;
       if (!chosen || d < best) {
@@ -113,6 +175,13 @@ void VDAGlade::UpdateServiceCoverage(bool notify) {
     }
     b->serviceLevel = chosen ? ServiceLevelFromDistance(best, chosen->staffArea) : 0;
   }
+  // Fields no source read this time keep only their storage, for the next field to be made.
+  for (size_t k = coverageFields_.size(); k-- > 0;)
+    if (!coverageFields_[k].used) {
+      spareFields_.push_back(std::move(coverageFields_[k].field));
+      coverageFields_.erase(coverageFields_.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  if (spareFields_.size() > 4) spareFields_.resize(4);
   RecountTotals(notify);
 }
 
@@ -123,6 +192,11 @@ void VDAGlade::RefreshDecor() {
 }
 
 void VDAGlade::RecountTotals(bool /*notify*/) {
+  if (recountsHeld_) {
+    totalsOwed_ = true;
+    return;
+  }
+  totalsOwed_ = false;
   pollutionTotal = popularity = occupancyTotal = funTotal = refreshmentTotal = ecoTotal = capacity = population = 0;
   staffSupply.fill(0);
   staffDemand.fill(0);
@@ -240,8 +314,7 @@ void VDAGlade::AssignWorkers() {
     if (total < n) {
       if (std::find(warnedSites_.begin(), warnedSites_.end(), site->name) == warnedSites_.end()) {
         warnedSites_.push_back(site->name);
-        LOG_WARNING("Building " << site->name << " needs " << n << " workers; the island's workshops have "
-                                << total);
+        LOG_WARNING("Building " << site->name << " needs " << n << " workers; the island's workshops have " << total);
       }
       continue;
     }
@@ -262,7 +335,7 @@ void VDAGlade::AssignWorkers() {
       for (VDABuilding* w : workshops) {
         // A workshop without a path of its own counts shared border tiles only, as its own
         // distance does.
-        const int32_t d = w == site        ? std::numeric_limits<int32_t>::max()
+        const int32_t d = w == site     ? std::numeric_limits<int32_t>::max()
                           : w->workPath ? DistanceFromField(*w, *site, siteField)
                                         : w->PathDistanceTo(*site, true);
         byDistance.emplace_back(d < 0 ? std::numeric_limits<int32_t>::max() - 1 : d, w);

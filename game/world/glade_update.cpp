@@ -334,8 +334,10 @@ void VDAGlade::TickActions(float /*scaled*/) {
   if (level && level->EventChance > 0.0f) {
     const float r = num::Random::Instance().Float(0.0f, 1.0f);
     if (r <= chance * level->EventChance && frameHooks_.incidents && frameHooks_.hud &&
-        frameHooks_.hud->HasFreeEventSlot())
+        frameHooks_.hud->HasFreeEventSlot()) {
+      ProfileScope incident("IslandUpdateIncidentStart");
       frameHooks_.incidents->TryRandomBuildingEvent();
+    }
   }
   RegrowJungle();
   // The field tools' marks take effect a time unit after the player made them.

@@ -8,6 +8,10 @@
 // left out. The update's peak and 99th percentile are over the frames it ran in.
 // The whole process's CPU time a frame (every thread, start and menus included) stands beside what
 // it was while every sprite was drawn blended and the sea under the level's sand was drawn too.
+// A third form leaves the island by the HUD's Menu once it is busy and comes back to it from the
+// map, so that the saved island is restored, and then plays on at the top speed long enough for
+// incidents to start: the restore's time and the worst update frame are printed beside their
+// goals, and the incidents' own share of their frames beside them.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/app/game_process.h"
 
@@ -36,6 +41,16 @@ const char* kInput =
     "60 move 512 669\n62 click 512 669\n90 move 512 669\n92 click 512 669\n150 move 900 700\n"
     "398 move 512 461\n400 click 512 461\n410 move 900 700\n";
 const char* kTopSpeed = "94 move 850 71\n96 click 850 71\n98 move 900 700\n";
+// The HUD's Menu, the main menu's Play, the map's first island (its saved state comes back), the
+// advisor's welcome closed and the top speed once more.
+const char* kLeaveAndResume =
+    "500 move 970 685\n502 click 970 685\n520 move 512 238\n522 click 512 238\n540 move 512 238\n"
+    "542 click 512 238\n580 move 970 120\n582 click 970 120\n590 move 850 71\n592 click 850 71\n"
+    "596 move 900 700\n";
+// The goals: a restore of the busy island within a fifth of a second, and no update frame (an
+// incident's included) over 4 ms of the main thread's time.
+constexpr double kRestoreGoalMs = 200.0;
+constexpr double kUpdateFrameGoalMs = 4.0;
 
 // The rows of the profiler's report: name -> {total, per frame, peak, p99, CPU total, CPU peak,
 // CPU p99, CPU median}; counts fill the first three.
@@ -75,8 +90,8 @@ constexpr double kProcessCpuBefore[2] = {39.1, 43.5};
 // One run of the game for that many frames; the profiler's report, empty when it failed. cpuSeconds
 // receives the whole process's CPU time, user and system, every thread of it (the GL driver's
 // rasteriser among them), and peakMiB the run's peak resident memory.
-Report Run(const fs::path& root, int frames, bool topSpeed, double& cpuSeconds, double& peakMiB) {
-  std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput;
+Report Run(const fs::path& root, int frames, bool topSpeed, bool resume, double& cpuSeconds, double& peakMiB) {
+  std::ofstream(root / "base/busy.txt") << (topSpeed ? kTopSpeed : "") << kInput << (resume ? kLeaveAndResume : "");
   // Everything the last run saved goes, so both start alike; the developer folder stays.
   for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
     if (entry.path().filename() != "dev") fs::remove_all(entry.path());
@@ -100,6 +115,20 @@ Report Run(const fs::path& root, int frames, bool topSpeed, double& cpuSeconds, 
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
 
+// A scratch game folder and data folder, with the developer folder of that name beside this file.
+fs::path PrepareRoot(const char* devFolder) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  const fs::path root = fs::temp_directory_path() / ("velandra_busy_bench_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "base");
+  for (const char* item : {"velandra.arc", "config.ini", "fonts", "localization", "cursors"})
+    if (fs::exists(game / item)) fs::copy(game / item, root / "base" / item, fs::copy_options::recursive);
+  fs::create_directories(root / "data/Tamblex");
+  fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy") / devFolder, root / "data/Tamblex/dev",
+           fs::copy_options::recursive);
+  return root;
+}
+
 void BM_BusyIslandFrame(benchmark::State& state) {
   const fs::path game = VELANDRA_BINARY_DIR "/game";
   if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
@@ -107,18 +136,11 @@ void BM_BusyIslandFrame(benchmark::State& state) {
     return;
   }
   const int frames = static_cast<int>(state.range(0));
-  const fs::path root = fs::temp_directory_path() / ("velandra_busy_bench_" + std::to_string(getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "base");
-  for (const char* item : {"velandra.arc", "config.ini", "fonts", "localization", "cursors"})
-    if (fs::exists(game / item)) fs::copy(game / item, root / "base" / item, fs::copy_options::recursive);
-  fs::create_directories(root / "data/Tamblex");
-  fs::copy(fs::path(VELANDRA_SOURCE_DIR "/bench/game/busy/dev"), root / "data/Tamblex/dev",
-           fs::copy_options::recursive);
+  const fs::path root = PrepareRoot(state.range(3) != 0 ? "twice" : "dev");
   Report report;
   double cpuSeconds = 0.0;
   double peakMiB = 0.0;
-  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, cpuSeconds, peakMiB);
+  for (auto _ : state) report = Run(root, frames, state.range(1) != 0, state.range(2) != 0, cpuSeconds, peakMiB);
   fs::remove_all(root);
   const auto column = [&](const char* name, Column c) {
     const auto it = report.find(name);
@@ -153,10 +175,78 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   // rasteriser mostly the pixels it writes.
   state.counters["process_cpu_ms_per_frame"] = cpuSeconds * 1e3 / frames;
   state.counters["process_cpu_ms_per_frame_before"] =
-      frames == 750 ? kProcessCpuBefore[state.range(1) != 0 ? 1 : 0] : 0.0;
+      frames == 750 && state.range(2) == 0 ? kProcessCpuBefore[state.range(1) != 0 ? 1 : 0] : 0.0;
+  if (state.range(2) == 0) return;
+  if (report.find("IslandRestore") == report.end()) {
+    state.SkipWithError("the island was not restored from its save");
+    return;
+  }
+  state.counters["restore_ms"] = column("IslandRestore", kPeak);
+  state.counters["restore_cpu_ms"] = column("IslandRestore", kCpuPeak);
+  state.counters["restore_goal_ms"] = kRestoreGoalMs;
+  state.counters["update_frame_cpu_peak_ms"] = column("IslandUpdate", kCpuPeak);
+  state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
+  // What starting an incident took of its frame, the main thread's time and the wall's.
+  state.counters["incident_start_cpu_peak_ms"] = column("IslandUpdateIncidentStart", kCpuPeak);
+  state.counters["incident_start_ms"] = column("IslandUpdateIncidentStart", kPeak);
 }
 // Frames at 0.1 s; about 460 guests have arrived by frame 600 and about 560 by the last one. The
-// second argument: 1 plays the island at its top speed.
-BENCHMARK(BM_BusyIslandFrame)->Args({750, 0})->Args({750, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+// second argument: 1 plays the island at its top speed; the third: 1 leaves and resumes it; the
+// fourth: 1 plays the level made twice as busy (the folder "twice") instead.
+BENCHMARK(BM_BusyIslandFrame)
+    ->Args({750, 0, 0, 0})
+    ->Args({750, 1, 0, 0})
+    ->Args({1500, 1, 1, 0})
+    ->Args({1500, 1, 1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The busy level made twice as busy (the folder "twice" beside this file), played at its top
+// speed, seven runs: the mean of the island's update and draw (main-thread CPU per island frame,
+// the median run's) and the worst update frame of all runs, each beside its goal, and the worst
+// frame of each of the update's sections, which tells where the spikes come from.
+constexpr double kUpdateAndDrawGoalMs = 2.0;
+
+void BM_TwiceBusyIsland(benchmark::State& state) {
+  const fs::path game = VELANDRA_BINARY_DIR "/game";
+  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
+    state.SkipWithError("the game or its packed content is not built");
+    return;
+  }
+  const fs::path root = PrepareRoot("twice");
+  std::vector<double> means;
+  std::map<std::string, double> worst;
+  double peakRss = 0.0;
+  for (auto _ : state) {
+    double cpuSeconds = 0.0, peakMiB = 0.0;
+    const Report report = Run(root, static_cast<int>(state.range(0)), true, false, cpuSeconds, peakMiB);
+    const auto it = report.find("IslandDraws");
+    if (it == report.end() || it->second[kTotal] <= 0.0) {
+      state.SkipWithError("the game did not run to its end with a profile of the island");
+      break;
+    }
+    const double islandFrames = it->second[kTotal];
+    const auto cpu = [&](const char* name) {
+      const auto row = report.find(name);
+      return row == report.end() ? 0.0 : row->second[kCpuTotal];
+    };
+    means.push_back((cpu("IslandUpdate") + cpu("IslandDraw")) / islandFrames);
+    peakRss = std::max(peakRss, peakMiB);
+    for (const auto& [name, row] : report)
+      if (name.rfind("IslandUpdate", 0) == 0) worst[name] = std::max(worst[name], row[kCpuPeak]);
+  }
+  fs::remove_all(root);
+  if (means.empty()) return;
+  std::sort(means.begin(), means.end());
+  state.counters["runs"] = static_cast<double>(means.size());
+  state.counters["update_draw_cpu_ms"] = means[means.size() / 2];
+  state.counters["update_draw_goal_ms"] = kUpdateAndDrawGoalMs;
+  state.counters["update_frame_cpu_peak_ms"] = worst["IslandUpdate"];
+  state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
+  state.counters["peak_rss_MiB"] = peakRss;
+  for (const auto& [name, peak] : worst)
+    if (name != "IslandUpdate") state.counters["peak_" + name.substr(12)] = peak;
+}
+BENCHMARK(BM_TwiceBusyIsland)->Args({750})->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

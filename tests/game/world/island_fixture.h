@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/base/util/random.h"
@@ -134,6 +135,38 @@ class IslandTest : public testing_support::ContentTest {
 
   std::unique_ptr<VDAGlade> island;
 };
+
+// What every staffed building's coverage is when counted from nothing: a path from each of its
+// border tiles to each source's, nearest working source first (the first wins ties).
+inline std::vector<std::pair<bool, int32_t>> CoverageCountedAfresh(VDAGlade& island) {
+  std::vector<std::pair<bool, int32_t>> out;
+  for (VDABuilding* b : island.Buildings()) {
+    if (!b->NeedsStaff() || b->IsStaffSource()) continue;
+    if (b->staffKind == kJobNone) {
+      out.emplace_back(true, 3);
+      continue;
+    }
+    const VDABuilding* chosen = nullptr;
+    int32_t best = 0;
+    for (VDABuilding* s : island.Buildings()) {
+      if (!s->IsStaffSource() || !s->Works() || !s->CanStaff(*b)) continue;
+      const int32_t d = b->PathDistanceTo(*s, true);
+      if (d >= 0 && (!chosen || d < best)) {
+        chosen = s;
+        best = d;
+      }
+    }
+    out.emplace_back(chosen != nullptr, chosen ? ServiceLevelFromDistance(best, chosen->staffArea) : 0);
+  }
+  return out;
+}
+
+inline std::vector<std::pair<bool, int32_t>> CoverageKept(VDAGlade& island) {
+  std::vector<std::pair<bool, int32_t>> out;
+  for (VDABuilding* b : island.Buildings())
+    if (b->NeedsStaff() && !b->IsStaffSource()) out.emplace_back(b->served, b->serviceLevel);
+  return out;
+}
 
 // The sample game's level 1 and its tables at 1024 x 768; the island is made, not loaded.
 class SampleLevelTest : public IslandTest {

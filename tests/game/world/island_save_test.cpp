@@ -338,6 +338,62 @@ TEST_F(IslandSaveTest, AnIncidentAtABuildingComesBackWithItsTimeAndResponse) {
   DestroyBuildingEventData();
 }
 
+// A restore replaces level buildings and starts saved incidents one by one, and counts the
+// island's coverage and totals once, at its end: what it leaves equals a count from nothing.
+TEST_F(IslandSaveTest, ARestoredIslandsCoverageAndTotalsEqualAFreshCount) {
+  WriteFile("info/event_data.lua", testing_support::SampleFile("info/event_data.lua"));
+  DestroyBuildingEventData();
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  // Every level building taken over by the player, so the restore removes each and puts back
+  // its saved copy; the laundry that staffs the lodgings and the cafe with incidents of their own.
+  for (VDABuilding* b : island->Buildings()) b->RecordChange();
+  VDABuilding* laundry = Find("Laundry");
+  VDABuilding* cafe = Find("Cafe");
+  ASSERT_NE(laundry, nullptr);
+  ASSERT_NE(cafe, nullptr);
+  ASSERT_TRUE(laundry->IsStaffSource());
+  cafe->SetBuildingEvent(GetBuildingEventData().CreateEvent(*cafe, "EVT_DIRTY"));
+  ASSERT_NE(cafe->incident, nullptr);
+  island->SaveToRMS();
+  ASSERT_TRUE(store->Save());
+  island.reset();
+  store.reset();
+
+  ReadStoreBackFromDisk();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  ASSERT_NE(Find("Cafe"), nullptr);
+  ASSERT_NE(Find("Cafe")->incident, nullptr);
+  const auto kept = island_test::CoverageKept(*island);
+  EXPECT_EQ(kept, island_test::CoverageCountedAfresh(*island));
+  int served = 0;
+  for (const auto& c : kept) served += c.first ? 1 : 0;
+  EXPECT_GT(served, 0) << "the laundry staffs the lodgings";
+  const auto totals = [&] {
+    const VDAGlade& g = *island;
+    return std::vector<int64_t>{g.capacity,
+                                g.population,
+                                g.occupancyTotal,
+                                g.funTotal,
+                                g.refreshmentTotal,
+                                g.popularity,
+                                g.ecoTotal,
+                                g.pollutionTotal,
+                                g.staffDemand[kJobHousekeeping],
+                                g.staffSupply[kJobHousekeeping],
+                                g.staffDemand[kJobKitchen],
+                                g.staffSupply[kJobKitchen]};
+  };
+  const std::vector<int64_t> restored = totals();
+  island->UpdateServiceCoverage(false);
+  EXPECT_EQ(totals(), restored);
+  EXPECT_EQ(island_test::CoverageKept(*island), kept);
+  island.reset();  // its incidents point into the table
+  DestroyBuildingEventData();
+}
+
 TEST_F(IslandSaveTest, RestoringOverASelectedBuildingLeavesNothingPointingAtIt) {
   AddProfile();
   ASSERT_TRUE(island->Load("maps/level_1.lua"));

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <random>
 
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident.h"
+#include "game/buildings/incident_table.h"
 #include "game/world/level_file.h"
 #include "game/world/road_shapes.h"
 #include "engine/anim/scenes/bg_scene.h"
@@ -587,6 +590,67 @@ TEST_F(IslandTest, DistanceFieldsMatchPathsBetweenBorderTiles) {
       }
     }
   }
+}
+
+// The coverage keeps the distance fields it made between recounts: after each change that a
+// running island sees (an incident stopping a kitchen and ending, a road cut and mended, a
+// building removed, one added) it still equals a count from nothing.
+TEST_F(IslandTest, KeptCoverageEqualsAFreshCountAfterEveryChange) {
+  // One street with a kitchen at each end and cafes between, and a second street below with
+  // cafes of its own: cutting the first street leaves the cafes past the cut to the far kitchen.
+  const std::string street(30, '='), land(30, '.');
+  Paint({land, land, street, land, land, land, land, street});
+  std::vector<VDABuilding*> kitchens, cafes;
+  kitchens.push_back(Place("Kitchen", 0, 0));
+  for (int32_t x = 3; x <= 24; x += 3) cafes.push_back(Place("Cafe", x, 0));
+  kitchens.push_back(Place("Kitchen", 27, 0));
+  for (int32_t x = 2; x <= 26; x += 4) cafes.push_back(Place("Cafe", x, 5));
+  kitchens.push_back(Place("Kitchen", 14, 5));
+  for (VDABuilding* b : island->Buildings()) b->RefreshConnectionCount();
+  island->UpdateServiceCoverage(false);
+  ASSERT_EQ(CoverageKept(*island), CoverageCountedAfresh(*island));
+  int served = 0;
+  for (const auto& c : CoverageKept(*island)) served += c.first ? 1 : 0;
+  ASSERT_EQ(served, static_cast<int>(cafes.size()));
+
+  BUILDING_EVENT fire;
+  fire.Name = "Fire";
+  fire.IsDetrimental = true;
+  fire.Efficiency = 0.0f;
+  fire.Duration = 5.0f;
+  const TilePos cut{11, 2};
+  const TilePos cafeAt{cafes[2]->tileX, cafes[2]->tileY};
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Step steps[] = {
+      {"an incident stops a kitchen",
+       [&] {
+         kitchens[1]->SetBuildingEvent(VDABuildingEventData::CreateEvent(*kitchens[1], fire));
+         ASSERT_FALSE(kitchens[1]->Works());
+       }},
+      {"the street is cut while the far kitchen stands",
+       [&] {
+         island->GetTile(cut.x, cut.y)->kind = kTileWater;
+         for (VDABuilding* b : island->Buildings()) b->RefreshConnectionCount();
+       }},
+      {"the incident ends", [&] { kitchens[1]->UpdateIncident(1000.0f); }},
+      {"a cafe is removed", [&] { island->RemoveBuilding(cafes[2]); }},
+      {"the road is mended",
+       [&] {
+         island->GetTile(cut.x, cut.y)->kind = kTileRoad;
+         for (VDABuilding* b : island->Buildings()) b->RefreshConnectionCount();
+       }},
+      {"a kitchen is removed", [&] { island->RemoveBuilding(kitchens[0]); }},
+      {"a kitchen is added where the cafe stood", [&] { Place("Kitchen", cafeAt.x, cafeAt.y); }},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    island->UpdateServiceCoverage(false);
+    EXPECT_EQ(CoverageKept(*island), CoverageCountedAfresh(*island)) << step.what;
+  }
+  EXPECT_FALSE(kitchens[1]->incident) << "the incident ran its course";
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+-- The developer switch: the game reads this folder only when it is on.
+DEV_DATA = { EnableEditor = true }
