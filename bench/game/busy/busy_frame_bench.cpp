@@ -73,7 +73,9 @@ Report Run(const fs::path& root, int frames, bool topSpeed) {
                                        {"VELANDRA_FRAME_TIME", "0.1"},
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
-                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
+                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
+                                       // Measured as a player's machine draws: every fragment shaded.
+                                       {"LP_PERF", ""}});
   if (pid < 0 || shell_test::Wait(pid) != shell_test::kRunEnded) return {};
   return ReadReport(root / "data/Tamblex/velandra.log");
 }
