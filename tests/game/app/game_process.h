@@ -65,7 +65,11 @@ inline void ShadeOnlyWhatIsSeen(const fs::path& base, Env& env) {
   if (getenv("LP_PERF")) return;
   for (const auto& entry : env)
     if (entry.first == "LP_PERF") return;
-  if (DrawsUnseen(base, env)) env.emplace_back("LP_PERF", "no_shade");
+  if (!DrawsUnseen(base, env)) return;
+  env.emplace_back("LP_PERF", "no_shade");
+  // Mesa's shader cache (one per user, whatever HOME says) does not key its entries by the switch:
+  // a shader compiled unshaded, kept there, failed a later run that shades everything.
+  env.emplace_back("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
 inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), Env env = {}) {
