@@ -101,7 +101,9 @@ Report Run(const fs::path& root, int frames, bool topSpeed, bool resume, double&
                                        {"VELANDRA_FRAME_TIME", "0.1"},
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
-                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
+                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
+                                       // Measured as a player's machine draws: every fragment shaded.
+                                       {"LP_PERF", ""}});
   if (pid < 0) return {};
   int status = 0;
   struct rusage usage {};
