@@ -94,18 +94,6 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
   atlasImage_->width = kAtlasSize;
   atlasImage_->height = kAtlasSize;
   atlasImage_->name = "font:" + name;
-  if (textureDevice_ && textureDevice_->IsReady()) {
-    if (!CreateBlankTexture()) {
-      LOG_ERROR("Unable to create Font texture for " << faceName << " : "
-                                                     << "D3DERR_OUTOFVIDEOMEMORY");
-      Release();
-      return;
-    }
-    hasTexture_ = true;
-  } else {
-    texels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0u);
-  }
-  bitmap_.Resize(kAtlasSize, kAtlasSize);
 
   std::string error;
   primary_ = OpenFace(faceName, w, h, wt, error);
@@ -170,8 +158,30 @@ Font::GlyphData* AtlasFont::FindGlyph(uint16_t code) {
   return g;
 }
 
+bool AtlasFont::MakeAtlas() {
+  if (hasTexture_ || !texels_.empty()) return true;
+  bitmap_.Resize(kAtlasSize, kAtlasSize);
+  if (!textureDevice_ || !textureDevice_->IsReady()) {
+    texels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0u);
+    return true;
+  }
+  if (!CreateBlankTexture()) {
+    LOG_ERROR("Unable to create Font texture for " << face << " : "
+                                                   << "D3DERR_OUTOFVIDEOMEMORY");
+    return false;
+  }
+  hasTexture_ = true;
+  return true;
+}
+
 void AtlasFont::UpdateTexture(bool draw) {
   if (pendingCount_ < 1 || !primary_) return;
+  // The atlas and the surface glyphs are rasterised on are made for the first glyph drawn:
+  // a font the screens shown so far never drew holds neither.
+  if (draw && !MakeAtlas()) {
+    Release();
+    return;
+  }
   drawPass_ = draw;
   const int32_t c = cellSize_;
   const int32_t start = border ? 1 : 0;

@@ -78,8 +78,12 @@ TEST_F(AtlasFontTest, NonPositiveHeightIsRefusedAndDrawsNothing) {
 TEST_F(AtlasFontTest, NewCharactersOfOneTextAreRasterisedInOnePass) {
   AtlasFont font("f", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 20, 400, 0);
+  // No texture (nor an atlas in memory) until a glyph is drawn.
+  EXPECT_EQ(font.AtlasImage()->GetSurface(), nullptr);
+  EXPECT_TRUE(font.Texels().empty());
   const std::u16string text = u"abcdefghijklmnopqrstuvwxyz 012";
   font.DrawW(text, {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
+  EXPECT_NE(font.AtlasImage()->GetSurface(), nullptr);
   EXPECT_EQ(font.UploadPasses(), 1);
   EXPECT_EQ(font.PendingCount(), 0);
   EXPECT_EQ(font.glyphs.Count(), 30u);
