@@ -1,4 +1,5 @@
-// SDL2_mixer sound device: samples as decoded chunks, generation-tagged channels, one music slot.
+// SDL2_mixer sound device: samples decoded (large ones kept as their files until first played),
+// generation-tagged channels, one music slot.
 #include "platform/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
@@ -36,11 +37,29 @@ int ToMixVolume(int volume) {
   return volume * MIX_MAX_VOLUME / 100;
 }
 
+// A decoded sound several times its file's size waits as the file's bytes until it first plays:
+// most of a game's music and stings are loaded up front and heard later, if at all.
+constexpr size_t kKeepEncodedFactor = 2;
+
 struct SampleRec {
-  Mix_Chunk* chunk = nullptr;
+  Mix_Chunk* chunk = nullptr;    // the decoded sound; null while it waits encoded
+  std::vector<uint8_t> encoded;  // the file's bytes of a sound not decoded yet
+  uint32_t length = 0;           // bytes of the decoded sound
   bool loop = false;
   int maxPlaybacks = 1;
+  bool Live() const { return chunk || !encoded.empty(); }
 };
+
+Mix_Chunk* Decode(const void* data, size_t size, std::string& error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  if (!chunk) error = Mix_GetError();
+  return chunk;
+}
 
 struct Slot {
   uint32_t generation = 0;
@@ -124,16 +143,26 @@ class MixerDevice final : public Device {
   Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
     if (!open_) return Fail("device not open");
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!rw) return Fail(SDL_GetError());
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk) return Fail(Mix_GetError());
+    // Decoded once here all the same, so that a file that does not play is refused now.
+    std::string error;
+    Mix_Chunk* chunk = Decode(data, size, error);
+    if (!chunk) return Fail(error);
     // A header with no sound after it decodes "successfully" to nothing.
     if (chunk->alen == 0) {
       Mix_FreeChunk(chunk);
       return Fail("no samples in the sound data");
     }
-    samples_.push_back(SampleRec{chunk, loop, std::max(1, maxPlaybacks)});
+    SampleRec rec;
+    rec.length = chunk->alen;
+    rec.loop = loop;
+    rec.maxPlaybacks = std::max(1, maxPlaybacks);
+    if (size * kKeepEncodedFactor <= chunk->alen) {
+      rec.encoded.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+      Mix_FreeChunk(chunk);
+    } else {
+      rec.chunk = chunk;
+    }
+    samples_.push_back(std::move(rec));
     return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
   }
 
@@ -145,17 +174,18 @@ class MixerDevice final : public Device {
       if (s.sample == index) Mix_HaltChannel(SlotIndex(s));
     Mix_FreeChunk(samples_[index].chunk);
     samples_[index].chunk = nullptr;
+    samples_[index].encoded = std::vector<uint8_t>();
   }
 
   uint32_t GetSampleLength(Handle sample) const override {
     const SampleRec* r = FindSample(sample);
-    return r ? r->chunk->alen : 0;
+    return r ? r->length : 0;
   }
 
   Handle PlaySample(Handle sample, int volume, Role role) override {
-    const SampleRec* r = FindSample(sample);
-    if (!r) return 0;
+    if (!FindSample(sample)) return 0;
     const size_t index = (sample & 0xFFFFFFFu) - 1;
+    SampleRec* r = &samples_[index];
     int playing = 0;
     for (const Slot& s : slots_)
       if (s.sample == index && Mix_Playing(SlotIndex(s))) ++playing;
@@ -166,6 +196,12 @@ class MixerDevice final : public Device {
     for (int i = 1; slot < 0 && i < kMixerChannels; ++i)
       if (!Mix_Playing(i)) slot = i;
     if (slot < 0) return 0;
+    if (!r->chunk) {
+      std::string error;
+      r->chunk = Decode(r->encoded.data(), r->encoded.size(), error);
+      if (!r->chunk) return Fail(error);
+      r->encoded = std::vector<uint8_t>();
+    }
 
     Slot& s = slots_[slot];
     FreeResampled(s);
@@ -285,7 +321,7 @@ class MixerDevice final : public Device {
   const SampleRec* FindSample(Handle h) const {
     if (!open_ || Tag(h) != kTagSample) return nullptr;
     const uint32_t n = h & 0xFFFFFFFu;
-    if (n == 0 || n > samples_.size() || !samples_[n - 1].chunk) return nullptr;
+    if (n == 0 || n > samples_.size() || !samples_[n - 1].Live()) return nullptr;
     return &samples_[n - 1];
   }
 
