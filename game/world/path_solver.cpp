@@ -143,8 +143,8 @@ SolveResult AStarSolver::Solve(const GridQuery& q, std::vector<int32_t>& path, f
       if (n < 0) continue;
       // A next-to goal is entered whatever its kind, but not in one step from the walk's start.
       const bool open = (nextTo && n == goal) ? s != q.refusedFrom
-                        : passable              ? passable[n] != 0
-                                                : IsPassableTile(tiles[n]);
+                        : passable            ? passable[n] != 0
+                                              : IsPassableTile(tiles[n]);
       if (!open) continue;
       Node& m = nodes_[static_cast<size_t>(n)];
       if (m.stamp == gen) {
