@@ -10,14 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELANDRA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELANDRA_ASAN 1
-#endif
-#endif
-
 namespace platform::sound {
 namespace {
 
@@ -101,14 +93,7 @@ class MixerDevice final : public Device {
 
   void Close() override {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (Slot& s : slots_) FreeResampled(s);
-    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
-    samples_.clear();
-    if (music_) Mix_FreeMusic(music_);
-    music_ = nullptr;
-    musicData_.clear();
+    HaltAndFreeEverything();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -122,16 +107,9 @@ class MixerDevice final : public Device {
     Close();
 #else
     if (!open_) return;
-    // Halting takes the output's lock: once done, the mixer's thread touches no sample of
-    // ours, so they can go; the output itself stays open until the process ends.
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (Slot& s : slots_) FreeResampled(s);
-    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
-    samples_.clear();
-    if (music_) Mix_FreeMusic(music_);
-    music_ = nullptr;
-    musicData_.clear();
+    // The samples go; the output stays open until the process ends, so its close does not wait
+    // out the buffers still queued.
+    HaltAndFreeEverything();
     open_ = false;
     paused_ = false;
     abandoned_ = true;
@@ -345,6 +323,18 @@ class MixerDevice final : public Device {
     music_ = nullptr;
     musicData_.clear();
     musicStarted_ = false;
+  }
+
+  // Halting takes the output's lock: once it returns, the mixer's thread touches nothing of ours.
+  void HaltAndFreeEverything() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (Slot& s : slots_) FreeResampled(s);
+    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
+    samples_.clear();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicData_.clear();
   }
 
   void FreeResampled(Slot& s) {
