@@ -404,6 +404,7 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
   ASSERT_TRUE(std::regex_search(log, counts,
                                 std::regex("Counts over [0-9]+ frames \\(total, per frame, peak\\)\n"
                                            "  DrawCalls: ([0-9]+), [0-9.]+, [0-9]+\n"
+                                           "(?:  [A-Za-z]+: [^\n]*\n)*"
                                            "  IslandDrawCalls: ([0-9]+), [0-9.]+, [0-9]+")))
       << log;
   EXPECT_GT(std::stoll(counts[2]), 0);
