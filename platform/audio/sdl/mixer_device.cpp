@@ -5,9 +5,18 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include "platform/audio/ogg_header.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELANDRA_ASAN 1
@@ -36,22 +45,60 @@ int ToMixVolume(int volume) {
   return volume * MIX_MAX_VOLUME / 100;
 }
 
+// Decodes a whole file into a chunk at the output's format; null with `error` on failure.
+// Safe on any thread while the output is open: it touches no mixer channel.
+Mix_Chunk* DecodeChunk(const void* data, size_t size, std::string& error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  if (!chunk) {
+    error = Mix_GetError();
+    return nullptr;
+  }
+  // A header with no sound after it decodes "successfully" to nothing.
+  if (chunk->alen == 0) {
+    Mix_FreeChunk(chunk);
+    error = "no samples in the sound data";
+    return nullptr;
+  }
+  return chunk;
+}
+
+// A sound whose body is decoded away from the caller's thread. The file's bytes are copied in,
+// since the caller's buffer goes once the load returns.
+struct DecodeJob {
+  enum class State { Queued, Decoding, Done };
+  std::vector<uint8_t> data;
+  State state = State::Queued;
+  Mix_Chunk* chunk = nullptr;  // the result once Done; null when the decode failed
+  std::string error;
+};
+
 struct SampleRec {
   Mix_Chunk* chunk = nullptr;
   bool loop = false;
   int maxPlaybacks = 1;
+  uint32_t length = 0;              // bytes of decoded sound, known from the header before the body
+  std::shared_ptr<DecodeJob> job;  // set while the body is still to be taken from the decoder
 };
 
 struct Slot {
   uint32_t generation = 0;
   size_t sample = SIZE_MAX;        // index into samples_ of what the slot plays
+  bool pending = false;            // asked to play before its sample was decoded; starts once it is
   Mix_Chunk* resampled = nullptr;  // owned copy at another rate, or null
   std::vector<uint8_t> resampledData;
 };
 
 class MixerDevice final : public Device {
  public:
-  ~MixerDevice() override { Close(); }
+  ~MixerDevice() override {
+    Close();
+    StopDecoder();
+  }
 
   bool Open(int frequency) override {
     if (open_) return true;
@@ -82,6 +129,7 @@ class MixerDevice final : public Device {
 
   void Close() override {
     if (!open_) return;
+    StopDecoder();
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (Slot& s : slots_) FreeResampled(s);
@@ -103,6 +151,8 @@ class MixerDevice final : public Device {
     Close();
 #else
     if (!open_) return;
+    // Sounds still waiting for their decode are dropped; one being decoded is waited out.
+    StopDecoder();
     // Halting takes the output's lock: once done, the mixer's thread touches no sample of
     // ours, so they can go; the output itself stays open until the process ends.
     Mix_HaltChannel(-1);
@@ -121,50 +171,77 @@ class MixerDevice final : public Device {
 
   bool IsOpen() const override { return open_; }
 
+  // Ogg Vorbis (music and stings: the costly decodes) is checked and measured from its pages
+  // here and decoded on the device's own thread, oldest load first; other formats decode here.
   Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
     if (!open_) return Fail("device not open");
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!rw) return Fail(SDL_GetError());
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk) return Fail(Mix_GetError());
-    // A header with no sound after it decodes "successfully" to nothing.
-    if (chunk->alen == 0) {
-      Mix_FreeChunk(chunk);
-      return Fail("no samples in the sound data");
+    SampleRec rec;
+    rec.loop = loop;
+    rec.maxPlaybacks = std::max(1, maxPlaybacks);
+    if (LooksLikeOggVorbis(data, size)) {
+      OggVorbisInfo info;
+      std::string why;
+      if (!ReadOggVorbisInfo(data, size, info, why)) return Fail(why);
+      rec.length = DecodedBytes(info);
+      rec.job = std::make_shared<DecodeJob>();
+      rec.job->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+      samples_.push_back(rec);
+      Enqueue(rec.job);
+    } else {
+      std::string error;
+      rec.chunk = DecodeChunk(data, size, error);
+      if (!rec.chunk) return Fail(error);
+      rec.length = rec.chunk->alen;
+      samples_.push_back(rec);
     }
-    samples_.push_back(SampleRec{chunk, loop, std::max(1, maxPlaybacks)});
     return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
+  }
+
+  bool TakeFailedSample(Handle& sample, std::string& why) override {
+    Pump();
+    if (failures_.empty()) return false;
+    sample = failures_.front().first;
+    why = failures_.front().second;
+    failures_.pop_front();
+    return true;
   }
 
   // The slot stays taken (handles never come back), only the sound goes.
   void FreeSample(Handle sample) override {
     if (!FindSample(sample)) return;
     const size_t index = (sample & 0xFFFFFFFu) - 1;
-    for (const Slot& s : slots_)
-      if (s.sample == index) Mix_HaltChannel(SlotIndex(s));
+    Settle(index, true);
+    for (Slot& s : slots_)
+      if (s.sample == index) {
+        ClearPending(s);
+        Mix_HaltChannel(SlotIndex(s));
+      }
     Mix_FreeChunk(samples_[index].chunk);
     samples_[index].chunk = nullptr;
   }
 
   uint32_t GetSampleLength(Handle sample) const override {
     const SampleRec* r = FindSample(sample);
-    return r ? r->chunk->alen : 0;
+    return r ? r->length : 0;
   }
 
+  // A sample still being decoded gets its channel at once; the sound starts on the first
+  // device call after its decode (the audio manager asks about its music every frame).
   Handle PlaySample(Handle sample, int volume, Role role) override {
+    Pump();
     const SampleRec* r = FindSample(sample);
     if (!r) return 0;
     const size_t index = (sample & 0xFFFFFFFu) - 1;
     int playing = 0;
     for (const Slot& s : slots_)
-      if (s.sample == index && Mix_Playing(SlotIndex(s))) ++playing;
+      if (s.sample == index && Busy(SlotIndex(s))) ++playing;
     if (playing >= r->maxPlaybacks) return 0;
 
     int slot = -1;
-    if (role == Role::Music && !Mix_Playing(kMusicSlot)) slot = kMusicSlot;
+    if (role == Role::Music && !Busy(kMusicSlot)) slot = kMusicSlot;
     for (int i = 1; slot < 0 && i < kMixerChannels; ++i)
-      if (!Mix_Playing(i)) slot = i;
+      if (!Busy(i)) slot = i;
     if (slot < 0) return 0;
 
     Slot& s = slots_[slot];
@@ -174,11 +251,12 @@ class MixerDevice final : public Device {
     s.sample = index;
     Mix_SetPanning(slot, 255, 255);
     Mix_Volume(slot, ToMixVolume(volume));
-    if (Mix_PlayChannel(slot, r->chunk, r->loop ? -1 : 0) < 0) {
-      s.sample = SIZE_MAX;
-      return Fail(Mix_GetError());
+    if (!r->chunk) {
+      s.pending = true;
+      ++pendingCount_;
+    } else if (!StartSlot(slot)) {
+      return 0;
     }
-    if (paused_) Mix_Pause(slot);
     return (kTagChannel << 28) | (s.generation << 8) | static_cast<uint32_t>(slot);
   }
 
@@ -219,6 +297,7 @@ class MixerDevice final : public Device {
   }
 
   void SetAttributes(Handle channel, int frequency, int volume, int pan) override {
+    Pump();
     if (IsCurrentMusic(channel)) {
       // Music has one output volume; pan and rate have no meaning for it here.
       if (volume != kUnchanged) Mix_VolumeMusic(ToMixVolume(volume));
@@ -233,31 +312,47 @@ class MixerDevice final : public Device {
       const int right = p >= 0 ? 255 : 255 * (100 + p) / 100;
       Mix_SetPanning(slot, static_cast<Uint8>(left), static_cast<Uint8>(right));
     }
-    if (frequency != kUnchanged && frequency > 0) Retune(slot, frequency);
+    if (frequency != kUnchanged && frequency > 0) {
+      // Resampling needs the decoded sound: wait for this sample only.
+      Slot& s = slots_[slot];
+      if (s.pending) {
+        Settle(s.sample, true);
+        StartPending();
+        if (CurrentSlot(channel) < 0) return;
+      }
+      Retune(slot, frequency);
+    }
   }
 
   bool IsActive(Handle channel) const override {
+    // Starting a sound whose decode has finished changes nothing a caller sees: it was
+    // counted as playing while it waited.
+    const_cast<MixerDevice*>(this)->Pump();
     if (IsCurrentMusic(channel)) {
       // SDL_mixer reports paused music as stopped; a paused device must
       // not make the music look finished, or it would be restarted.
       return musicStarted_ && (Mix_PlayingMusic() || (paused_ && !musicEndedBeforePause_));
     }
     const int slot = CurrentSlot(channel);
-    return slot >= 0 && Mix_Playing(slot);  // paused channels count as playing
+    return slot >= 0 && Busy(slot);  // paused channels count as playing
   }
 
   void Stop(Handle channel) override {
+    Pump();
     if (IsCurrentMusic(channel)) {
       Mix_HaltMusic();
       musicStarted_ = false;
       return;
     }
     const int slot = CurrentSlot(channel);
-    if (slot >= 0) Mix_HaltChannel(slot);
+    if (slot < 0) return;
+    ClearPending(slots_[slot]);
+    Mix_HaltChannel(slot);
   }
 
   void Pause() override {
     if (!open_ || paused_) return;
+    Pump();
     musicEndedBeforePause_ = !Mix_PlayingMusic();
     Mix_Pause(-1);
     Mix_PauseMusic();
@@ -282,11 +377,140 @@ class MixerDevice final : public Device {
 
   int SlotIndex(const Slot& s) const { return static_cast<int>(&s - slots_.data()); }
 
+  // Decoded, or still to be: a sample whose decode failed or that was freed is unknown.
   const SampleRec* FindSample(Handle h) const {
     if (!open_ || Tag(h) != kTagSample) return nullptr;
     const uint32_t n = h & 0xFFFFFFFu;
-    if (n == 0 || n > samples_.size() || !samples_[n - 1].chunk) return nullptr;
+    if (n == 0 || n > samples_.size() || (!samples_[n - 1].chunk && !samples_[n - 1].job)) return nullptr;
     return &samples_[n - 1];
+  }
+
+  // Taken: playing, paused, or waiting for its sample's decode.
+  bool Busy(int slot) const { return slots_[slot].pending || Mix_Playing(slot); }
+
+  void ClearPending(Slot& s) {
+    if (!s.pending) return;
+    s.pending = false;
+    --pendingCount_;
+  }
+
+  bool StartSlot(int slot) {
+    Slot& s = slots_[slot];
+    const SampleRec& r = samples_[s.sample];
+    if (Mix_PlayChannel(slot, r.chunk, r.loop ? -1 : 0) < 0) {
+      s.sample = SIZE_MAX;
+      Fail(Mix_GetError());
+      return false;
+    }
+    if (paused_) Mix_Pause(slot);
+    return true;
+  }
+
+  // Sounds whose decode has finished start; those whose decode failed are dropped.
+  void StartPending() {
+    if (pendingCount_ == 0) return;
+    for (int i = 0; i < kMixerChannels && i < static_cast<int>(slots_.size()); ++i) {
+      Slot& s = slots_[i];
+      if (!s.pending || samples_[s.sample].job) continue;
+      ClearPending(s);
+      if (samples_[s.sample].chunk)
+        StartSlot(i);
+      else
+        s.sample = SIZE_MAX;
+    }
+  }
+
+  // Takes what the decoder has finished since the last call, then starts what waited for it.
+  void Pump() {
+    if (!open_) return;
+    if (settled_.exchange(false))
+      for (size_t i = 0; i < samples_.size(); ++i) Settle(i, false);
+    StartPending();
+  }
+
+  // Takes a sample's decode when it is done; with `wait`, sees it done first: a decode not yet
+  // begun runs here and now, one under way is waited for (only that one).
+  void Settle(size_t index, bool wait) {
+    SampleRec& r = samples_[index];
+    if (!r.job) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    DecodeJob& job = *r.job;
+    if (job.state != DecodeJob::State::Done) {
+      if (!wait) return;
+      if (job.state == DecodeJob::State::Queued) {
+        const auto queued = std::find(queue_.begin(), queue_.end(), r.job);
+        if (queued != queue_.end()) queue_.erase(queued);
+        job.state = DecodeJob::State::Decoding;
+        lock.unlock();
+        RunJob(job);
+        lock.lock();
+        job.state = DecodeJob::State::Done;
+      } else {
+        decoded_.wait(lock, [&job] { return job.state == DecodeJob::State::Done; });
+      }
+    }
+    lock.unlock();
+    r.chunk = job.chunk;
+    if (!r.chunk) failures_.emplace_back((kTagSample << 28) | static_cast<uint32_t>(index + 1), job.error);
+    r.job.reset();
+  }
+
+  static void RunJob(DecodeJob& job) {
+    job.chunk = DecodeChunk(job.data.data(), job.data.size(), job.error);
+    job.data = std::vector<uint8_t>();
+  }
+
+  void Enqueue(std::shared_ptr<DecodeJob> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(job));
+    if (!decoder_.joinable()) {
+      stopDecoder_ = false;
+      decoder_ = std::thread([this] { DecodeLoop(); });
+    }
+    queued_.notify_one();
+  }
+
+  void DecodeLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      queued_.wait(lock, [this] { return stopDecoder_ || !queue_.empty(); });
+      if (stopDecoder_) return;
+      std::shared_ptr<DecodeJob> job = std::move(queue_.front());
+      queue_.pop_front();
+      job->state = DecodeJob::State::Decoding;
+      lock.unlock();
+      RunJob(*job);
+      lock.lock();
+      job->state = DecodeJob::State::Done;
+      settled_ = true;
+      decoded_.notify_all();
+    }
+  }
+
+  // Ends the decoder thread (a decode under way finishes first) and drops every decode not
+  // taken yet, with the chunks of those that finished.
+  void StopDecoder() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopDecoder_ = true;
+      queue_.clear();
+    }
+    queued_.notify_all();
+    if (decoder_.joinable()) decoder_.join();
+    for (SampleRec& r : samples_) {
+      if (r.job && r.job->state == DecodeJob::State::Done) Mix_FreeChunk(r.job->chunk);
+      r.job.reset();
+    }
+    for (Slot& s : slots_) ClearPending(s);
+    failures_.clear();
+    settled_ = false;
+  }
+
+  // Bytes the decoder will give at the output's format, as the mixer converts the stream.
+  uint32_t DecodedBytes(const OggVorbisInfo& info) const {
+    const uint64_t frames = info.frames * static_cast<uint64_t>(rate_ > 0 ? rate_ : info.rate) / info.rate;
+    const uint64_t bytes = frames * static_cast<uint64_t>(std::max(1, outChannels_)) * 2;
+    return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
   }
 
   int CurrentSlot(Handle h) const {
@@ -399,6 +623,17 @@ class MixerDevice final : public Device {
   bool musicEndedBeforePause_ = false;
   uint32_t musicGeneration_ = 0;
   std::string error_;
+
+  // The decoder thread, started by the first load that needs it and ended by Close.
+  std::mutex mutex_;
+  std::condition_variable queued_;   // a job was queued, or the thread is to stop
+  std::condition_variable decoded_;  // a job is done
+  std::deque<std::shared_ptr<DecodeJob>> queue_;
+  std::thread decoder_;
+  bool stopDecoder_ = false;
+  std::atomic<bool> settled_{false};  // a decode finished that the main thread has not taken
+  int pendingCount_ = 0;              // slots waiting for their sample's decode
+  std::deque<std::pair<Handle, std::string>> failures_;
 };
 
 }  // namespace

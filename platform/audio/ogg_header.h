@@ -1,0 +1,30 @@
+// What an Ogg Vorbis file's pages tell without decoding its sound: the stream's format and length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::sound {
+
+struct OggVorbisInfo {
+  int channels = 0;
+  uint32_t rate = 0;
+  uint64_t frames = 0;  // sound frames, from the granule position of the last whole page
+};
+
+// True when the data starts with an Ogg page that begins a Vorbis stream (its first packet is a
+// Vorbis identification header), however damaged the rest may be.
+bool LooksLikeOggVorbis(const void* data, size_t size);
+
+// Walks the pages of an Ogg Vorbis stream held in memory: every page must be whole and carry a
+// matching checksum up to the three Vorbis header packets (identification, comment, setup); the
+// frame count comes from the last whole, valid page. A file cut inside its sound keeps what its
+// pages before the cut hold, as a decoder would. False with `why` when the headers are missing,
+// damaged or name no sound at all.
+bool ReadOggVorbisInfo(const void* data, size_t size, OggVorbisInfo& info, std::string& why);
+
+// The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, no reflection, zero start) over bytes.
+uint32_t OggCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0);
+
+}  // namespace platform::sound
