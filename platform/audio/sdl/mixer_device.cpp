@@ -81,7 +81,7 @@ struct SampleRec {
   Mix_Chunk* chunk = nullptr;
   bool loop = false;
   int maxPlaybacks = 1;
-  uint32_t length = 0;              // bytes of decoded sound, known from the header before the body
+  uint32_t length = 0;             // bytes of decoded sound, known from the header before the body
   std::shared_ptr<DecodeJob> job;  // set while the body is still to be taken from the decoder
 };
 
