@@ -5,7 +5,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <condition_variable>
@@ -16,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/ogg_header.h"
+#include "platform/audio/sound_header.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELANDRA_ASAN 1
@@ -71,6 +70,7 @@ Mix_Chunk* DecodeChunk(const void* data, size_t size, std::string& error) {
 // since the caller's buffer goes once the load returns.
 struct DecodeJob {
   enum class State { Queued, Decoding, Done };
+  size_t sample = 0;  // index of its sample record
   std::vector<uint8_t> data;
   State state = State::Queued;
   Mix_Chunk* chunk = nullptr;  // the result once Done; null when the decode failed
@@ -171,26 +171,32 @@ class MixerDevice final : public Device {
 
   bool IsOpen() const override { return open_; }
 
-  // Ogg Vorbis (music and stings: the costly decodes) is checked and measured from its pages
-  // here and decoded on the device's own thread, oldest load first; other formats decode here.
+  // Ogg Vorbis and PCM WAV files are checked and measured from their headers here and decoded
+  // on the device's own thread, oldest load first (a sound asked to play goes to the front);
+  // other formats decode here.
   Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
     if (!open_) return Fail("device not open");
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
+    std::unique_lock<std::mutex> lock(mutex_);
     SampleRec rec;
     rec.loop = loop;
     rec.maxPlaybacks = std::max(1, maxPlaybacks);
-    if (LooksLikeOggVorbis(data, size)) {
-      OggVorbisInfo info;
+    const bool ogg = LooksLikeOggVorbis(data, size);
+    if (ogg || LooksLikePcmWav(data, size)) {
+      SoundInfo info;
       std::string why;
-      if (!ReadOggVorbisInfo(data, size, info, why)) return Fail(why);
+      if (!(ogg ? ReadOggVorbisInfo(data, size, info, why) : ReadPcmWavInfo(data, size, info, why))) return Fail(why);
       rec.length = DecodedBytes(info);
       rec.job = std::make_shared<DecodeJob>();
+      rec.job->sample = samples_.size();
       rec.job->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
       samples_.push_back(rec);
       Enqueue(rec.job);
     } else {
       std::string error;
+      lock.unlock();  // the decoder thread may finish its own meanwhile
       rec.chunk = DecodeChunk(data, size, error);
+      lock.lock();
       if (!rec.chunk) return Fail(error);
       rec.length = rec.chunk->alen;
       samples_.push_back(rec);
@@ -199,7 +205,8 @@ class MixerDevice final : public Device {
   }
 
   bool TakeFailedSample(Handle& sample, std::string& why) override {
-    Pump();
+    std::unique_lock<std::mutex> lock(mutex_);
+
     if (failures_.empty()) return false;
     sample = failures_.front().first;
     why = failures_.front().second;
@@ -209,9 +216,10 @@ class MixerDevice final : public Device {
 
   // The slot stays taken (handles never come back), only the sound goes.
   void FreeSample(Handle sample) override {
+    std::unique_lock<std::mutex> lock(mutex_);
     if (!FindSample(sample)) return;
     const size_t index = (sample & 0xFFFFFFFu) - 1;
-    Settle(index, true);
+    Settle(index, lock);
     for (Slot& s : slots_)
       if (s.sample == index) {
         ClearPending(s);
@@ -222,14 +230,16 @@ class MixerDevice final : public Device {
   }
 
   uint32_t GetSampleLength(Handle sample) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
     const SampleRec* r = FindSample(sample);
     return r ? r->length : 0;
   }
 
-  // A sample still being decoded gets its channel at once; the sound starts on the first
-  // device call after its decode (the audio manager asks about its music every frame).
+  // A sample still being decoded gets its channel at once; the decoder thread starts the sound
+  // as soon as it has decoded it.
   Handle PlaySample(Handle sample, int volume, Role role) override {
-    Pump();
+    std::unique_lock<std::mutex> lock(mutex_);
+
     const SampleRec* r = FindSample(sample);
     if (!r) return 0;
     const size_t index = (sample & 0xFFFFFFFu) - 1;
@@ -254,8 +264,9 @@ class MixerDevice final : public Device {
     if (!r->chunk) {
       s.pending = true;
       ++pendingCount_;
+      Hurry(index);
     } else if (!StartSlot(slot)) {
-      return 0;
+      return Fail(Mix_GetError());
     }
     return (kTagChannel << 28) | (s.generation << 8) | static_cast<uint32_t>(slot);
   }
@@ -297,7 +308,8 @@ class MixerDevice final : public Device {
   }
 
   void SetAttributes(Handle channel, int frequency, int volume, int pan) override {
-    Pump();
+    std::unique_lock<std::mutex> lock(mutex_);
+
     if (IsCurrentMusic(channel)) {
       // Music has one output volume; pan and rate have no meaning for it here.
       if (volume != kUnchanged) Mix_VolumeMusic(ToMixVolume(volume));
@@ -316,18 +328,15 @@ class MixerDevice final : public Device {
       // Resampling needs the decoded sound: wait for this sample only.
       Slot& s = slots_[slot];
       if (s.pending) {
-        Settle(s.sample, true);
-        StartPending();
-        if (CurrentSlot(channel) < 0) return;
+        Settle(s.sample, lock);
+        if (CurrentSlot(channel) < 0 || s.pending) return;
       }
       Retune(slot, frequency);
     }
   }
 
   bool IsActive(Handle channel) const override {
-    // Starting a sound whose decode has finished changes nothing a caller sees: it was
-    // counted as playing while it waited.
-    const_cast<MixerDevice*>(this)->Pump();
+    std::lock_guard<std::mutex> lock(mutex_);
     if (IsCurrentMusic(channel)) {
       // SDL_mixer reports paused music as stopped; a paused device must
       // not make the music look finished, or it would be restarted.
@@ -338,7 +347,8 @@ class MixerDevice final : public Device {
   }
 
   void Stop(Handle channel) override {
-    Pump();
+    std::unique_lock<std::mutex> lock(mutex_);
+
     if (IsCurrentMusic(channel)) {
       Mix_HaltMusic();
       musicStarted_ = false;
@@ -351,8 +361,8 @@ class MixerDevice final : public Device {
   }
 
   void Pause() override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!open_ || paused_) return;
-    Pump();
     musicEndedBeforePause_ = !Mix_PlayingMusic();
     Mix_Pause(-1);
     Mix_PauseMusic();
@@ -360,6 +370,7 @@ class MixerDevice final : public Device {
   }
 
   void Start() override {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!open_ || !paused_) return;
     Mix_Resume(-1);
     Mix_ResumeMusic();
@@ -399,60 +410,56 @@ class MixerDevice final : public Device {
     const SampleRec& r = samples_[s.sample];
     if (Mix_PlayChannel(slot, r.chunk, r.loop ? -1 : 0) < 0) {
       s.sample = SIZE_MAX;
-      Fail(Mix_GetError());
       return false;
     }
     if (paused_) Mix_Pause(slot);
     return true;
   }
 
-  // Sounds whose decode has finished start; those whose decode failed are dropped.
-  void StartPending() {
-    if (pendingCount_ == 0) return;
-    for (int i = 0; i < kMixerChannels && i < static_cast<int>(slots_.size()); ++i) {
+  // Takes a finished decode into its sample (the caller holds the lock) and starts the sounds
+  // that waited for it; a failed one is dropped with its waiting sounds and reported.
+  void Adopt(DecodeJob& job) {
+    SampleRec& r = samples_[job.sample];
+    r.chunk = job.chunk;
+    if (!r.chunk) failures_.emplace_back((kTagSample << 28) | static_cast<uint32_t>(job.sample + 1), job.error);
+    r.job.reset();  // the job may go with it
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
       Slot& s = slots_[i];
-      if (!s.pending || samples_[s.sample].job) continue;
+      if (!s.pending || s.sample != job.sample) continue;
       ClearPending(s);
-      if (samples_[s.sample].chunk)
+      if (r.chunk)
         StartSlot(i);
       else
         s.sample = SIZE_MAX;
     }
   }
 
-  // Takes what the decoder has finished since the last call, then starts what waited for it.
-  void Pump() {
-    if (!open_) return;
-    if (settled_.exchange(false))
-      for (size_t i = 0; i < samples_.size(); ++i) Settle(i, false);
-    StartPending();
+  // Sees a sample's decode done, waiting only for that one: a decode not yet begun runs here
+  // and now, one under way is waited for.
+  void Settle(size_t index, std::unique_lock<std::mutex>& lock) {
+    std::shared_ptr<DecodeJob> job = samples_[index].job;
+    if (!job) return;
+    if (job->state == DecodeJob::State::Queued) {
+      const auto queued = std::find(queue_.begin(), queue_.end(), job);
+      if (queued != queue_.end()) queue_.erase(queued);
+      job->state = DecodeJob::State::Decoding;
+      lock.unlock();
+      RunJob(*job);
+      lock.lock();
+      job->state = DecodeJob::State::Done;
+      Adopt(*job);
+    } else {
+      decoded_.wait(lock, [&] { return !samples_[index].job; });
+    }
   }
 
-  // Takes a sample's decode when it is done; with `wait`, sees it done first: a decode not yet
-  // begun runs here and now, one under way is waited for (only that one).
-  void Settle(size_t index, bool wait) {
-    SampleRec& r = samples_[index];
-    if (!r.job) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    DecodeJob& job = *r.job;
-    if (job.state != DecodeJob::State::Done) {
-      if (!wait) return;
-      if (job.state == DecodeJob::State::Queued) {
-        const auto queued = std::find(queue_.begin(), queue_.end(), r.job);
-        if (queued != queue_.end()) queue_.erase(queued);
-        job.state = DecodeJob::State::Decoding;
-        lock.unlock();
-        RunJob(job);
-        lock.lock();
-        job.state = DecodeJob::State::Done;
-      } else {
-        decoded_.wait(lock, [&job] { return job.state == DecodeJob::State::Done; });
-      }
-    }
-    lock.unlock();
-    r.chunk = job.chunk;
-    if (!r.chunk) failures_.emplace_back((kTagSample << 28) | static_cast<uint32_t>(index + 1), job.error);
-    r.job.reset();
+  // A sound asked to play is decoded next, before those only loaded (the caller holds the lock).
+  void Hurry(size_t index) {
+    const auto queued = std::find(queue_.begin(), queue_.end(), samples_[index].job);
+    if (queued == queue_.end() || queued == queue_.begin()) return;
+    std::shared_ptr<DecodeJob> job = std::move(*queued);
+    queue_.erase(queued);
+    queue_.push_front(std::move(job));
   }
 
   static void RunJob(DecodeJob& job) {
@@ -460,8 +467,8 @@ class MixerDevice final : public Device {
     job.data = std::vector<uint8_t>();
   }
 
+  // The caller holds the lock.
   void Enqueue(std::shared_ptr<DecodeJob> job) {
-    std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
     if (!decoder_.joinable()) {
       stopDecoder_ = false;
@@ -482,7 +489,7 @@ class MixerDevice final : public Device {
       RunJob(*job);
       lock.lock();
       job->state = DecodeJob::State::Done;
-      settled_ = true;
+      Adopt(*job);
       decoded_.notify_all();
     }
   }
@@ -497,17 +504,14 @@ class MixerDevice final : public Device {
     }
     queued_.notify_all();
     if (decoder_.joinable()) decoder_.join();
-    for (SampleRec& r : samples_) {
-      if (r.job && r.job->state == DecodeJob::State::Done) Mix_FreeChunk(r.job->chunk);
-      r.job.reset();
-    }
+    // Every decode was taken or never ran: only the queue's hold on the jobs is left.
+    for (SampleRec& r : samples_) r.job.reset();
     for (Slot& s : slots_) ClearPending(s);
     failures_.clear();
-    settled_ = false;
   }
 
   // Bytes the decoder will give at the output's format, as the mixer converts the stream.
-  uint32_t DecodedBytes(const OggVorbisInfo& info) const {
+  uint32_t DecodedBytes(const SoundInfo& info) const {
     const uint64_t frames = info.frames * static_cast<uint64_t>(rate_ > 0 ? rate_ : info.rate) / info.rate;
     const uint64_t bytes = frames * static_cast<uint64_t>(std::max(1, outChannels_)) * 2;
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
@@ -625,13 +629,14 @@ class MixerDevice final : public Device {
   std::string error_;
 
   // The decoder thread, started by the first load that needs it and ended by Close.
-  std::mutex mutex_;
+  // Guards the samples, the slots' sample and pending marks, the queue and the failures: the
+  // decoder thread takes its results in and starts what waited for them.
+  mutable std::mutex mutex_;
   std::condition_variable queued_;   // a job was queued, or the thread is to stop
-  std::condition_variable decoded_;  // a job is done
+  std::condition_variable decoded_;  // a job was taken into its sample
   std::deque<std::shared_ptr<DecodeJob>> queue_;
   std::thread decoder_;
   bool stopDecoder_ = false;
-  std::atomic<bool> settled_{false};  // a decode finished that the main thread has not taken
   int pendingCount_ = 0;              // slots waiting for their sample's decode
   std::deque<std::pair<Handle, std::string>> failures_;
 };

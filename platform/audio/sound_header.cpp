@@ -1,5 +1,5 @@
-// Ogg page walking and Vorbis identification header reading, without any decoder.
-#include "platform/audio/ogg_header.h"
+// Ogg page walking, Vorbis identification headers and WAV chunks, read without any decoder.
+#include "platform/audio/sound_header.h"
 
 #include <algorithm>
 #include <array>
@@ -66,8 +66,8 @@ bool LooksLikeOggVorbis(const void* data, size_t size) {
   return d[26] > 0 && size >= at + 7 && std::memcmp(d + at, "\x01vorbis", 7) == 0;
 }
 
-bool ReadOggVorbisInfo(const void* data, size_t size, OggVorbisInfo& info, std::string& why) {
-  info = OggVorbisInfo{};
+bool ReadOggVorbisInfo(const void* data, size_t size, SoundInfo& info, std::string& why) {
+  info = SoundInfo{};
   const auto* d = static_cast<const uint8_t*>(data);
   if (!LooksLikeOggVorbis(data, size)) {
     why = "not an Ogg Vorbis stream";
@@ -133,6 +133,71 @@ bool ReadOggVorbisInfo(const void* data, size_t size, OggVorbisInfo& info, std::
     return false;
   }
   info.frames = lastGranule;
+  return true;
+}
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The WAV's "fmt " and "data" chunks (offset of the body, size as declared); false without both.
+bool FindWavChunks(const uint8_t* d, size_t size, size_t& fmt, uint32_t& fmtSize, size_t& dataAt, uint32_t& dataSize) {
+  if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return false;
+  fmt = dataAt = 0;
+  size_t at = 12;
+  while (size - at >= 8) {
+    const uint32_t chunk = Le32(d + at + 4);
+    if (std::memcmp(d + at, "fmt ", 4) == 0 && fmt == 0) {
+      fmt = at + 8;
+      fmtSize = chunk;
+    } else if (std::memcmp(d + at, "data", 4) == 0) {
+      dataAt = at + 8;
+      dataSize = chunk;
+      break;  // sound comes after its format; what follows the data does not matter
+    }
+    const uint64_t next = at + 8 + static_cast<uint64_t>(chunk) + (chunk & 1);
+    if (next > size) break;
+    at = static_cast<size_t>(next);
+  }
+  return fmt != 0 && dataAt != 0 && fmtSize >= 16 && fmt + 16 <= size;
+}
+
+}  // namespace
+
+bool LooksLikePcmWav(const void* data, size_t size) {
+  const auto* d = static_cast<const uint8_t*>(data);
+  size_t fmt = 0, dataAt = 0;
+  uint32_t fmtSize = 0, dataSize = 0;
+  if (!d || !FindWavChunks(d, size, fmt, fmtSize, dataAt, dataSize)) return false;
+  const uint16_t tag = Le16(d + fmt);
+  const uint16_t bits = Le16(d + fmt + 14);
+  return tag == 1 && (bits == 8 || bits == 16);
+}
+
+bool ReadPcmWavInfo(const void* data, size_t size, SoundInfo& info, std::string& why) {
+  info = SoundInfo{};
+  const auto* d = static_cast<const uint8_t*>(data);
+  size_t fmt = 0, dataAt = 0;
+  uint32_t fmtSize = 0, dataSize = 0;
+  if (!LooksLikePcmWav(data, size) || !FindWavChunks(d, size, fmt, fmtSize, dataAt, dataSize)) {
+    why = "not a PCM WAV file";
+    return false;
+  }
+  info.channels = Le16(d + fmt + 2);
+  info.rate = Le32(d + fmt + 4);
+  const uint16_t bits = Le16(d + fmt + 14);
+  const uint64_t frameBytes = static_cast<uint64_t>(info.channels) * (bits / 8);
+  if (info.channels == 0 || info.rate == 0) {
+    why = "WAV format chunk is invalid";
+    return false;
+  }
+  // A file cut inside its data keeps the whole frames it holds.
+  const uint64_t held = std::min<uint64_t>(dataSize, size - std::min(size, dataAt));
+  info.frames = held / frameBytes;
+  if (info.frames == 0) {
+    why = "no samples in the sound data";
+    return false;
+  }
   return true;
 }
 

@@ -1,4 +1,4 @@
-// What an Ogg Vorbis file's pages tell without decoding its sound: the stream's format and length.
+// What a sound file's header tells without decoding its sound: the stream's format and length.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,10 @@
 
 namespace platform::sound {
 
-struct OggVorbisInfo {
+struct SoundInfo {
   int channels = 0;
   uint32_t rate = 0;
-  uint64_t frames = 0;  // sound frames, from the granule position of the last whole page
+  uint64_t frames = 0;  // sound frames in the file
 };
 
 // True when the data starts with an Ogg page that begins a Vorbis stream (its first packet is a
@@ -22,7 +22,14 @@ bool LooksLikeOggVorbis(const void* data, size_t size);
 // frame count comes from the last whole, valid page. A file cut inside its sound keeps what its
 // pages before the cut hold, as a decoder would. False with `why` when the headers are missing,
 // damaged or name no sound at all.
-bool ReadOggVorbisInfo(const void* data, size_t size, OggVorbisInfo& info, std::string& why);
+bool ReadOggVorbisInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
+
+// True for a RIFF WAVE file whose format chunk names plain integer PCM of 8 or 16 bits.
+bool LooksLikePcmWav(const void* data, size_t size);
+
+// The format and frame count of a plain PCM WAV file: whole frames of its data chunk, as far as
+// the file holds them. False with `why` when there is no data chunk or no whole frame in it.
+bool ReadPcmWavInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
 
 // The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, no reflection, zero start) over bytes.
 uint32_t OggCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0);
