@@ -84,7 +84,16 @@ bool ReadOggVorbisInfo(const void* data, size_t size, SoundInfo& info, std::stri
   bool haveSound = false;
   while (at < size) {
     Page page;
-    if (!ReadPage(d, size, at, page)) break;
+    if (!ReadPage(d, size, at, page)) {
+      // A damaged page in the sound is skipped as a decoder does, finding the next page.
+      if (packet < 3) break;
+      const uint8_t* next = nullptr;
+      for (size_t i = at + 1; i + 4 <= size && !next; ++i)
+        if (std::memcmp(d + i, "OggS", 4) == 0) next = d + i;
+      if (!next) break;
+      at = static_cast<size_t>(next - d);
+      continue;
+    }
     if (first) {
       serial = page.serial;
       first = false;

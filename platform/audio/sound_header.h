@@ -19,8 +19,8 @@ bool LooksLikeOggVorbis(const void* data, size_t size);
 
 // Walks the pages of an Ogg Vorbis stream held in memory: every page must be whole and carry a
 // matching checksum up to the three Vorbis header packets (identification, comment, setup); the
-// frame count comes from the last whole, valid page. A file cut inside its sound keeps what its
-// pages before the cut hold, as a decoder would. False with `why` when the headers are missing,
+// frame count comes from the last whole, valid page. Damaged pages in the sound are skipped and a
+// file cut inside its sound keeps the pages before the cut, as a decoder would. False with `why` when the headers are missing,
 // damaged or name no sound at all.
 bool ReadOggVorbisInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
 
