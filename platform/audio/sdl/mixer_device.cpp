@@ -467,21 +467,24 @@ class MixerDevice final : public Device {
     job.data = std::vector<uint8_t>();
   }
 
-  // The caller holds the lock.
+  // The caller holds the lock. The thread runs while there is work and ends when the queue is
+  // empty, so that closing the device seldom has a thread to wake and wait for.
   void Enqueue(std::shared_ptr<DecodeJob> job) {
     queue_.push_back(std::move(job));
-    if (!decoder_.joinable()) {
-      stopDecoder_ = false;
-      decoder_ = std::thread([this] { DecodeLoop(); });
-    }
-    queued_.notify_one();
+    if (decoderRunning_) return;
+    if (decoder_.joinable()) decoder_.join();  // it has left the lock for good: this is brief
+    stopDecoder_ = false;
+    decoderRunning_ = true;
+    decoder_ = std::thread([this] { DecodeLoop(); });
   }
 
   void DecodeLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      queued_.wait(lock, [this] { return stopDecoder_ || !queue_.empty(); });
-      if (stopDecoder_) return;
+      if (stopDecoder_ || queue_.empty()) {
+        decoderRunning_ = false;
+        return;
+      }
       std::shared_ptr<DecodeJob> job = std::move(queue_.front());
       queue_.pop_front();
       job->state = DecodeJob::State::Decoding;
@@ -502,7 +505,6 @@ class MixerDevice final : public Device {
       stopDecoder_ = true;
       queue_.clear();
     }
-    queued_.notify_all();
     if (decoder_.joinable()) decoder_.join();
     // Every decode was taken or never ran: only the queue's hold on the jobs is left.
     for (SampleRec& r : samples_) r.job.reset();
@@ -628,15 +630,15 @@ class MixerDevice final : public Device {
   uint32_t musicGeneration_ = 0;
   std::string error_;
 
-  // The decoder thread, started by the first load that needs it and ended by Close.
+  // The decoder thread, started by a load that needs it; it ends when the queue runs dry, or at Close.
   // Guards the samples, the slots' sample and pending marks, the queue and the failures: the
   // decoder thread takes its results in and starts what waited for them.
   mutable std::mutex mutex_;
-  std::condition_variable queued_;   // a job was queued, or the thread is to stop
   std::condition_variable decoded_;  // a job was taken into its sample
   std::deque<std::shared_ptr<DecodeJob>> queue_;
   std::thread decoder_;
   bool stopDecoder_ = false;
+  bool decoderRunning_ = false;
   int pendingCount_ = 0;              // slots waiting for their sample's decode
   std::deque<std::pair<Handle, std::string>> failures_;
 };
