@@ -12,7 +12,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/sound_header.h"
@@ -472,10 +471,33 @@ class MixerDevice final : public Device {
   void Enqueue(std::shared_ptr<DecodeJob> job) {
     queue_.push_back(std::move(job));
     if (decoderRunning_) return;
-    if (decoder_.joinable()) decoder_.join();  // it has left the lock for good: this is brief
+    JoinDecoder();  // it has left the lock for good: this is brief
     stopDecoder_ = false;
-    decoderRunning_ = true;
-    decoder_ = std::thread([this] { DecodeLoop(); });
+    decoder_ = SDL_CreateThread(
+        [](void* self) {
+          static_cast<MixerDevice*>(self)->DecodeLoop();
+          return 0;
+        },
+        "sound decoder", this);
+    if (decoder_) {
+      decoderRunning_ = true;
+      return;
+    }
+    // No thread to be had: the sounds are decoded here, as they load.
+    while (!queue_.empty()) {
+      std::shared_ptr<DecodeJob> next = std::move(queue_.front());
+      queue_.pop_front();
+      RunJob(*next);
+      next->state = DecodeJob::State::Done;
+      Adopt(*next);
+    }
+  }
+
+  // SDL's own thread, not a std::thread: SDL keeps per-thread data (its error text) that only
+  // its threads give back when they end.
+  void JoinDecoder() {
+    if (decoder_) SDL_WaitThread(decoder_, nullptr);
+    decoder_ = nullptr;
   }
 
   void DecodeLoop() {
@@ -505,7 +527,7 @@ class MixerDevice final : public Device {
       stopDecoder_ = true;
       queue_.clear();
     }
-    if (decoder_.joinable()) decoder_.join();
+    JoinDecoder();
     // Every decode was taken or never ran: only the queue's hold on the jobs is left.
     for (SampleRec& r : samples_) r.job.reset();
     for (Slot& s : slots_) ClearPending(s);
@@ -636,7 +658,7 @@ class MixerDevice final : public Device {
   mutable std::mutex mutex_;
   std::condition_variable decoded_;  // a job was taken into its sample
   std::deque<std::shared_ptr<DecodeJob>> queue_;
-  std::thread decoder_;
+  SDL_Thread* decoder_ = nullptr;
   bool stopDecoder_ = false;
   bool decoderRunning_ = false;
   int pendingCount_ = 0;              // slots waiting for their sample's decode
