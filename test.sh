@@ -3,7 +3,17 @@
 # under AddressSanitizer + UndefinedBehaviorSanitizer. Non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-./scripts/setup.sh
+
+# TEST_SH_TIMES=<file>: each phase appends "<phase> <wall s> <user s> <sys s>" there, its
+# children's CPU included (bench/test_cost.sh reads it); unset, the phases just run.
+phase() {
+  local name=$1; shift
+  if [ -z "${TEST_SH_TIMES:-}" ]; then "$@"; return; fi
+  local TIMEFORMAT="$name %R %U %S"
+  { time "$@" 2>&3; } 3>&2 2>>"$TEST_SH_TIMES"
+}
+
+phase setup ./scripts/setup.sh
 
 jobs=$(nproc)
 . scripts/ccache-env.sh
@@ -18,9 +28,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # surprises first. A real fault fails both runs, and both runs are logged.
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2
+  phase "configure:$dir" cmake -S . -B "$dir" -G Ninja "$@"
+  phase "build:$dir" cmake --build "$dir" -j"$jobs"
+  phase "ctest:$dir" ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2
 }
 
 echo "== tests =="

@@ -139,7 +139,7 @@ void Cutscene::Load(const std::string& file) {
 void Cutscene::Enter() {
   ResetScene();
   target_.reset();
-  if (Graphics* g = GetGraphics()) target_ = g->CreateImageCache(kTargetSize, kTargetSize, 32);
+  targetWanted_ = true;
   ShowPage(true);
   SetControlsActive(true);
 }
@@ -230,6 +230,8 @@ void Cutscene::Update(float dt) {
       panel->SetIsVisible(true);
       panel->SetIsActive(true);
     }
+    if (!target_ && targetWanted_)
+      if (Graphics* g = GetGraphics()) target_ = g->CreateImageCache(kTargetSize, kTargetSize, 32);
     if (target_ && target_->Begin()) {
       target_->Clear(0x00FFFFFFu);
       scene.DrawBelow(zoom_);

@@ -109,6 +109,10 @@ class Cutscene : public script::StateHolder {
   void SetControlsActive(bool flag);
 
   std::unique_ptr<ImageCache> target_;
+  // Entered: the target is made when the story first draws into it. The story screen enters a
+  // fresh story at start-up and on every exit, and a target of this size is most of a
+  // screen's memory, so one is held only while a story is shown.
+  bool targetWanted_ = false;
   std::vector<std::unique_ptr<CutscenePage>> pages_;
   ui::WidgetHandle panel_, title_, text_, container_, controls_, back_;
   std::unique_ptr<CutsceneTransition> enterEffect_;

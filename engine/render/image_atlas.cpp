@@ -144,4 +144,13 @@ const Place* Find(const Layout& layout, std::string_view key) {
   return it != layout.places.end() && it->name == key ? &*it : nullptr;
 }
 
+int32_t AtlasRows(const Layout& layout, int32_t atlas) {
+  int32_t used = 0;
+  for (const Place& p : layout.places)
+    if (p.atlas == atlas) used = std::max(used, p.y + p.height + kPadding);
+  int32_t rows = kLeastAtlasRows;
+  while (rows < used && rows < kAtlasSide) rows *= 2;
+  return rows;
+}
+
 }  // namespace atlas

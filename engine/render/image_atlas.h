@@ -15,9 +15,11 @@ namespace atlas {
 
 // The content's file that holds the layout.
 inline constexpr const char* kLayoutFile = "atlas/images.atlas";
-// Side of every atlas texture: a power of two, so that an atlas coordinate times the side is
-// exact, and within what every GL 2.1 device can make.
+// Width of every atlas texture and the most rows one may have: a power of two, so that an atlas
+// coordinate times the side is exact, and within what every GL 2.1 device can make.
 inline constexpr int32_t kAtlasSide = 2048;
+// The fewest rows an atlas texture is made with.
+inline constexpr int32_t kLeastAtlasRows = 64;
 // Texels around each image that repeat its opposite edges, as the image's own texture wraps:
 // a filtered sample at the image's edge reads the same neighbours in the atlas.
 inline constexpr int32_t kPadding = 2;
@@ -61,5 +63,10 @@ Layout Read(std::string_view text, int32_t& rejected);
 
 // The place of a key in a layout read or packed, or null.
 const Place* Find(const Layout& layout, std::string_view key);
+
+// Rows the texture of an atlas needs for its places, padding included: a power of two from
+// kLeastAtlasRows to kAtlasSide, so that coordinates stay exact. The shelves fill an atlas
+// from the top, and the rows below the last shelf would hold nothing but memory.
+int32_t AtlasRows(const Layout& layout, int32_t atlas);
 
 }  // namespace atlas

@@ -242,6 +242,9 @@ void VDABuildingAirport::OnTimeUnit() {
     if (!l || !l->HasVacancy() || !l->IsConnectedTo(*this)) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (list.empty()) return;
+  // The arrivals change nothing the portraits show but the list itself: one refresh after them
+  // shows what a refresh after each would have left.
+  island_->HoldPortraits(true);
   while (credit >= 1.0f && free > 0) {
     credit -= 1.0f;
     const size_t pick = static_cast<size_t>(std::rand()) % list.size();
@@ -262,6 +265,7 @@ void VDABuildingAirport::OnTimeUnit() {
     if (!lodging->HasVacancy()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
     if (list.empty()) break;
   }
+  island_->HoldPortraits(false);
   island_->RecountTotals(true);
   econ::QueueSound(kSoundTouristCome);
   if (HasPrimaryAttachment()) working = true;

@@ -411,6 +411,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void UpdateTouristUnlocks();
   // The display's portrait slots: the clickable critters in list order, the rest emptied.
   void RefreshPortraits();
+  // While held, the refreshes that adding critters asks for wait for the release, which does
+  // one if any was asked for: a crowd added at once fills the slots a single time.
+  void HoldPortraits(bool on);
   const std::vector<VDACritter*>& Critters() const { return critterList_; }
   // The critters standing on a tile, in list order.
   std::vector<VDACritter*> CrittersAt(int32_t x, int32_t y) const;
@@ -479,6 +482,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool recountsHeld_ = false;
   bool coverageOwed_ = false;
   bool totalsOwed_ = false;
+  bool portraitsHeld_ = false;
+  bool portraitsOwed_ = false;
   // The coverage's distance fields, kept between recounts: a field depends only on its source's
   // border tiles and on which tiles are ways, so it stays good until the ways change.
   struct CoverageField {

@@ -106,8 +106,20 @@ VDACritter* VDAGlade::AddCritter(std::unique_ptr<VDACritter> critter) {
   if (auto* t = dynamic_cast<VDACritterTourist*>(c)) t->SetNeedSwitches(PlayerLevel());
   drawListDirty_ = true;
   // A restore refreshes the portraits once, after the last critter came back.
-  if (!loading_ && c->IsClickable()) RefreshPortraits();
+  if (!loading_ && c->IsClickable()) {
+    if (portraitsHeld_)
+      portraitsOwed_ = true;
+    else
+      RefreshPortraits();
+  }
   return c;
+}
+
+void VDAGlade::HoldPortraits(bool on) {
+  portraitsHeld_ = on;
+  if (on || !portraitsOwed_) return;
+  portraitsOwed_ = false;
+  RefreshPortraits();
 }
 
 void VDAGlade::RefreshPortraits() {

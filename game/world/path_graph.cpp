@@ -109,8 +109,43 @@ bool VDAGraph::RefreshComponents() {
   labelledTiles_ = tiles_;
   labelledWidth_ = width_;
   labelledHeight_ = height_;
-  if (changed) LabelComponents();
+  if (changed) {
+    ++walkableVersion_;
+    LabelComponents();
+  }
   return true;
+}
+
+size_t VDAGraph::KeyHash::operator()(const SolveKey& k) const {
+  uint64_t h = static_cast<uint32_t>(k.from);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.to);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.refusedFrom);
+  h = h * 0x9E3779B97F4A7C15ull ^ (k.nextTo ? 1u : 0u);
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+const VDAGraph::SolveAnswer* VDAGraph::Recall(const SolveKey& key) {
+  if (!RefreshComponents()) return nullptr;
+  if (answersVersion_ != walkableVersion_) {
+    answers_.clear();
+    answersVersion_ = walkableVersion_;
+    return nullptr;
+  }
+  const auto it = answers_.find(key);
+  if (it == answers_.end()) return nullptr;
+  ++recalled_;
+  return &it->second;
+}
+
+void VDAGraph::Remember(const SolveKey& key, SolveAnswer answer) {
+  // Recall (just before the solve) brought the version up to date; the tiles are not compared
+  // again here, as the solve changed none.
+  if (answersVersion_ != walkableVersion_ || labelledTiles_ != tiles_) return;
+  // A bound on what is kept: a busy island asks a few hundred different questions between two
+  // changes of its walkable tiles.
+  constexpr size_t kMostAnswers = 2048;
+  if (answers_.size() >= kMostAnswers) answers_.clear();
+  answers_[key] = std::move(answer);
 }
 
 void VDAGraph::LabelComponents() {
@@ -186,7 +221,10 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
                                       int32_t& closest) {
   const int32_t count = width_ * height_;
   const bool inGrid = q.start >= 0 && q.goal >= 0 && q.start < count && q.goal < count && q.start != q.goal;
-  if (!inGrid || !RefreshComponents() || !GoalOutOfReach(q)) return solver_.Solve(q, path, cost, closest);
+  if (!inGrid || !RefreshComponents()) return solver_.Solve(q, path, cost, closest);
+  pathing::GridQuery query = q;
+  query.passable = walkable_.data();
+  if (!GoalOutOfReach(q)) return solver_.Solve(query, path, cost, closest);
   // Out of reach, a search expands every reachable tile and names the first expanded of
   // those nearest the goal. Mark those nearest, and let the search stop at the first of them.
   int32_t mine[5];
@@ -215,7 +253,7 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
   nearest_.assign(static_cast<size_t>(count), 0);
   for (int32_t s = 0; s < count; ++s)
     if (component_[static_cast<size_t>(s)] && reachable(s) && estimate(s) == best) nearest_[static_cast<size_t>(s)] = 1;
-  return solver_.Solve(q, path, cost, closest, nearest_.data());
+  return solver_.Solve(query, path, cost, closest, nearest_.data());
 }
 
 pathing::GridQuery VDAGraph::Query(int32_t start, int32_t goal, bool nextTo, int32_t refusedFrom) const {
@@ -356,6 +394,15 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
   start_ = from;
   goal_ = to;
   const int32_t refused = IndexOf(refusedFrom);
+  const VDAGraph::SolveKey key{from, to, refused, nextTo};
+  if (from != to) {
+    if (const VDAGraph::SolveAnswer* kept = graph_->Recall(key)) {
+      nodes_ = kept->nodes;
+      cost = kept->cost;
+      result_ = kept->result;
+      return kept->answer;
+    }
+  }
   goal->pathGoal = 1;
   if (refused >= 0) refusedFrom->pathStart = 1;
 
@@ -382,8 +429,9 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
   }
   goal->pathGoal = 0;
   if (refused >= 0) refusedFrom->pathStart = 0;
-  if (answer == kNoPathCost) return answer;
-  return static_cast<int32_t>(cost);
+  if (answer != kNoPathCost) answer = static_cast<int32_t>(cost);
+  if (from != to) graph_->Remember(key, VDAGraph::SolveAnswer{nodes_, cost, result_, answer});
+  return answer;
 }
 
 int32_t VDAPath::FindPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool nextTo) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/base/math/math_vector.h"
@@ -14,6 +15,7 @@
 class GladeView;
 struct VDATile;
 class VDAPath;
+enum class PathResult : int32_t;
 
 // The ten pieces a path draws itself with.
 enum PathSprite : int32_t {
@@ -82,6 +84,31 @@ class VDAGraph {
   bool CanReach(int32_t from, int32_t to);
   // How often the components were labelled, for the benchmarks and tests.
   int32_t Labellings() const { return labellings_; }
+
+  // What a path's solve between two tiles came to. A solve reads nothing of the grid but which
+  // tiles are walkable, so the same question asked again while those stay as they were has the
+  // same answer: a crowd sent from one gate to one door, or a path solved again where it stands.
+  struct SolveKey {
+    int32_t from = -1;
+    int32_t to = -1;
+    int32_t refusedFrom = -1;
+    bool nextTo = false;
+    bool operator==(const SolveKey& o) const {
+      return from == o.from && to == o.to && refusedFrom == o.refusedFrom && nextTo == o.nextTo;
+    }
+  };
+  struct SolveAnswer {
+    std::vector<int32_t> nodes;
+    float cost = 0.0f;
+    PathResult result{};
+    int32_t answer = 0;
+  };
+  // The answer kept for that question, null when there is none for the walkable tiles as they
+  // are now (after BeginSolve; the tiles are compared again first when they may have changed).
+  const SolveAnswer* Recall(const SolveKey& key);
+  void Remember(const SolveKey& key, SolveAnswer answer);
+  // How many solves an answer kept spared, for the benchmarks and tests.
+  int64_t Recalled() const { return recalled_; }
   // Loaded on first use, so a graph that never draws needs no images.
   ui::UISprite& Sprite(PathSprite which);
 
@@ -112,6 +139,15 @@ class VDAGraph {
   int32_t labelledHeight_ = 0;
   bool checkComponents_ = true;
   int32_t labellings_ = 0;
+  // Moves on whenever the walkable tiles differ from the last look (or the grid is another):
+  // every kept answer belongs to one value of it.
+  uint32_t walkableVersion_ = 0;
+  struct KeyHash {
+    size_t operator()(const SolveKey& k) const;
+  };
+  std::unordered_map<SolveKey, SolveAnswer, KeyHash> answers_;
+  uint32_t answersVersion_ = 0;
+  int64_t recalled_ = 0;
   std::array<ui::UISprite, kPathSpriteCount> sprites_;
   bool spritesLoaded_ = false;
 };

@@ -65,6 +65,7 @@ SolveResult AStarSolver::Solve(const GridQuery& q, std::vector<int32_t>& path, f
   }
 
   const VDATile* tiles = q.tiles;
+  const uint8_t* passable = q.passable;
   const int32_t goal = q.goal, gx = goal % width, gy = goal / width;
   const bool nextTo = q.nextTo;
   const uint32_t gen = generation_;
@@ -141,7 +142,9 @@ SolveResult AStarSolver::Solve(const GridQuery& q, std::vector<int32_t>& path, f
       const int32_t n = next[i];
       if (n < 0) continue;
       // A next-to goal is entered whatever its kind, but not in one step from the walk's start.
-      const bool open = (nextTo && n == goal) ? s != q.refusedFrom : IsPassableTile(tiles[n]);
+      const bool open = (nextTo && n == goal) ? s != q.refusedFrom
+                        : passable            ? passable[n] != 0
+                                              : IsPassableTile(tiles[n]);
       if (!open) continue;
       Node& m = nodes_[static_cast<size_t>(n)];
       if (m.stamp == gen) {

@@ -54,6 +54,9 @@ struct GridQuery {
   // refusedFrom (the start of the walk).
   bool nextTo = false;
   int32_t refusedFrom = -1;
+  // Optional, one byte per tile: IsPassableTile of each, read instead of the tiles (a byte a
+  // tile keeps the search in the cache; the tiles are dozens of bytes apart).
+  const uint8_t* passable = nullptr;
 };
 
 enum class SolveResult : int32_t { kSolved = 0, kNoSolution = 1, kStartEndSame = 2 };

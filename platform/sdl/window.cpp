@@ -14,14 +14,6 @@
 
 #include "platform/sdl/keymap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELANDRA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELANDRA_ASAN 1
-#endif
-#endif
-
 #ifdef VELANDRA_ASAN
 #include <dlfcn.h>
 #endif

@@ -22,8 +22,8 @@ STUB
 done
 
 cd "$work/clone"
-env -u CCACHE_BASEDIR -u CCACHE_NOHASHDIR ENV_LOG=run.env PATH="$work/bin:$PATH" ./run.sh >/dev/null
-env -u CCACHE_BASEDIR -u CCACHE_NOHASHDIR ENV_LOG=test.env PATH="$work/bin:$PATH" ./test.sh >/dev/null
+env -u CCACHE_BASEDIR -u CCACHE_NOHASHDIR -u TEST_SH_TIMES ENV_LOG=run.env PATH="$work/bin:$PATH" ./run.sh >/dev/null
+env -u CCACHE_BASEDIR -u CCACHE_NOHASHDIR -u TEST_SH_TIMES ENV_LOG=test.env PATH="$work/bin:$PATH" ./test.sh >/dev/null
 
 expected="$work/clone 1"
 status=0

@@ -39,8 +39,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(log);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = shell_test::Start(root / "base", root / "data", "/dev/null",
-                                        {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "1"}});
+    const pid_t pid =
+        shell_test::Start(root / "base", root / "data", "/dev/null",
+                          // Measured as a player's machine draws: every fragment shaded.
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "1"}, {"LP_PERF", ""}});
     bool loaded = false;
     while (!loaded) {
       int status = 0;

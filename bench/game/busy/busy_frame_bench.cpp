@@ -101,7 +101,9 @@ Report Run(const fs::path& root, int frames, bool topSpeed, bool resume, double&
                                        {"VELANDRA_FRAME_TIME", "0.1"},
                                        {"VELANDRA_PROFILE", "1"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
-                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
+                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
+                                       // Measured as a player's machine draws: every fragment shaded.
+                                       {"LP_PERF", ""}});
   if (pid < 0) return {};
   int status = 0;
   struct rusage usage {};
@@ -204,8 +206,10 @@ BENCHMARK(BM_BusyIslandFrame)
 // The busy level made twice as busy (the folder "twice" beside this file), played at its top
 // speed, seven runs: the mean of the island's update and draw (main-thread CPU per island frame,
 // the median run's) and the worst update frame of all runs, each beside its goal, and the worst
-// frame of each of the update's sections, which tells where the spikes come from.
+// frame of each of the update's sections, which tells where the spikes come from; and the most
+// frames the game ran ahead of the rasteriser, beside the pacing's bound.
 constexpr double kUpdateAndDrawGoalMs = 2.0;
+constexpr double kFramesQueuedBound = 1.0;
 
 void BM_TwiceBusyIsland(benchmark::State& state) {
   const fs::path game = VELANDRA_BINARY_DIR "/game";
@@ -217,6 +221,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   std::vector<double> means;
   std::map<std::string, double> worst;
   double peakRss = 0.0;
+  double framesQueued = 0.0;
   for (auto _ : state) {
     double cpuSeconds = 0.0, peakMiB = 0.0;
     const Report report = Run(root, static_cast<int>(state.range(0)), true, false, cpuSeconds, peakMiB);
@@ -232,6 +237,8 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
     };
     means.push_back((cpu("IslandUpdate") + cpu("IslandDraw")) / islandFrames);
     peakRss = std::max(peakRss, peakMiB);
+    if (const auto queued = report.find("FramesQueued"); queued != report.end())
+      framesQueued = std::max(framesQueued, queued->second[kPeak]);
     for (const auto& [name, row] : report)
       if (name.rfind("IslandUpdate", 0) == 0) worst[name] = std::max(worst[name], row[kCpuPeak]);
   }
@@ -244,6 +251,9 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   state.counters["update_frame_cpu_peak_ms"] = worst["IslandUpdate"];
   state.counters["update_frame_goal_ms"] = kUpdateFrameGoalMs;
   state.counters["peak_rss_MiB"] = peakRss;
+  // The most frames the game was ahead of the rasteriser as a frame began, over all runs.
+  state.counters["frames_queued_peak"] = framesQueued;
+  state.counters["frames_queued_bound"] = kFramesQueuedBound;
   for (const auto& [name, peak] : worst)
     if (name != "IslandUpdate") state.counters["peak_" + name.substr(12)] = peak;
 }

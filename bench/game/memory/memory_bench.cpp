@@ -73,7 +73,9 @@ Usage RunGame(const fs::path& root, Scene scene, int frames) {
                                        {"VELANDRA_SEED", "7"},
                                        {"VELANDRA_FRAME_TIME", "0.1"},
                                        {"VELANDRA_INPUT_FILE", "input.txt"},
-                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)}});
+                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
+                                       // Measured as a player's machine draws: every fragment shaded.
+                                       {"LP_PERF", ""}});
   shell_test::g_started.clear();
   return Reap(pid);
 }

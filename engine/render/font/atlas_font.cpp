@@ -90,21 +90,10 @@ void AtlasFont::Init(const std::string& faceName, int32_t w, int32_t h, int32_t 
     }
   }
 
-  texels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0u);
   atlasImage_ = std::make_unique<Image>();
   atlasImage_->width = kAtlasSize;
   atlasImage_->height = kAtlasSize;
   atlasImage_->name = "font:" + name;
-  if (textureDevice_ && textureDevice_->IsReady()) {
-    if (!textureDevice_->CreateTexture(*atlasImage_, kAtlasSize, texels_.data())) {
-      LOG_ERROR("Unable to create Font texture for " << faceName << " : "
-                                                     << "D3DERR_OUTOFVIDEOMEMORY");
-      Release();
-      return;
-    }
-    hasTexture_ = true;
-  }
-  bitmap_.Resize(kAtlasSize, kAtlasSize);
 
   std::string error;
   primary_ = OpenFace(faceName, w, h, wt, error);
@@ -169,8 +158,30 @@ Font::GlyphData* AtlasFont::FindGlyph(uint16_t code) {
   return g;
 }
 
+bool AtlasFont::MakeAtlas() {
+  if (hasTexture_ || !texels_.empty()) return true;
+  bitmap_.Resize(kAtlasSize, kAtlasSize);
+  if (!textureDevice_ || !textureDevice_->IsReady()) {
+    texels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0u);
+    return true;
+  }
+  if (!CreateBlankTexture()) {
+    LOG_ERROR("Unable to create Font texture for " << face << " : "
+                                                   << "D3DERR_OUTOFVIDEOMEMORY");
+    return false;
+  }
+  hasTexture_ = true;
+  return true;
+}
+
 void AtlasFont::UpdateTexture(bool draw) {
   if (pendingCount_ < 1 || !primary_) return;
+  // The atlas and the surface glyphs are rasterised on are made for the first glyph drawn:
+  // a font the screens shown so far never drew holds neither.
+  if (draw && !MakeAtlas()) {
+    Release();
+    return;
+  }
   drawPass_ = draw;
   const int32_t c = cellSize_;
   const int32_t start = border ? 1 : 0;
@@ -233,37 +244,44 @@ void AtlasFont::UpdateTexture(bool draw) {
   pendingCount_ = 0;
 }
 
+bool AtlasFont::CreateBlankTexture() {
+  if (!textureDevice_->CreateTexture(*atlasImage_, kAtlasSize, nullptr)) return false;
+  // Cleared a band at a time: a whole atlas of zeros in memory would only be copied once.
+  constexpr int32_t kBandRows = 64;
+  const std::vector<uint32_t> zeros(static_cast<size_t>(kAtlasSize) * kBandRows, 0u);
+  for (int32_t y = 0; y < kAtlasSize; y += kBandRows)
+    textureDevice_->UpdateTexture(*atlasImage_, 0, y, kAtlasSize, std::min(kBandRows, kAtlasSize - y), zeros.data());
+  return true;
+}
+
 void AtlasFont::Upload(const std::vector<GlyphData*>& batch) {
-  for (GlyphData* g : batch) CopyToCell(*g);
   ++uploadPasses_;
-  if (textureDevice_ && hasTexture_) {
-    std::vector<uint32_t> staging;
-    for (GlyphData* g : batch) {
-      const int32_t cw = std::min(cellSize_, kAtlasSize - g->cellX);
-      const int32_t ch = std::min(cellSize_, kAtlasSize - g->cellY);
-      if (cw <= 0 || ch <= 0) continue;
-      staging.resize(static_cast<size_t>(cw) * ch);
-      for (int32_t r = 0; r < ch; ++r)
-        std::copy_n(&texels_[static_cast<size_t>(g->cellY + r) * kAtlasSize + g->cellX], cw,
-                    &staging[static_cast<size_t>(r) * cw]);
-      textureDevice_->UpdateTexture(*atlasImage_, g->cellX, g->cellY, cw, ch, staging.data());
+  std::vector<uint32_t> staging;
+  for (GlyphData* g : batch) {
+    if (!hasTexture_) {
+      CopyToCell(*g, &texels_[static_cast<size_t>(g->cellY) * kAtlasSize + g->cellX], kAtlasSize);
+      continue;
     }
+    const int32_t cw = std::min(cellSize_, kAtlasSize - g->cellX);
+    const int32_t ch = std::min(cellSize_, kAtlasSize - g->cellY);
+    if (cw <= 0 || ch <= 0) continue;
+    staging.resize(static_cast<size_t>(cw) * ch);
+    CopyToCell(*g, staging.data(), cw);
+    textureDevice_->UpdateTexture(*atlasImage_, g->cellX, g->cellY, cw, ch, staging.data());
   }
   for (GlyphData* g : batch) g->pending = 0;
 }
 
-void AtlasFont::CopyToCell(const GlyphData& g) {
+void AtlasFont::CopyToCell(const GlyphData& g, uint32_t* out, int32_t pitch) const {
   // The copy stays inside the glyph's own cell and the texture, whatever the glyph's size.
-  const int32_t col0 = border ? g.cellX + 1 : g.cellX;
-  const int32_t colEnd = std::min(g.cellX + cellSize_, kAtlasSize);
-  const int32_t rowEnd = std::min(g.cellY + cellSize_, kAtlasSize);
+  const int32_t col0 = border ? 1 : 0;
+  const int32_t colEnd = std::min(cellSize_, kAtlasSize - g.cellX);
+  const int32_t rowEnd = std::min(cellSize_, kAtlasSize - g.cellY);
   // Clear the cell first: a reused cell must not keep the last glyph's edges.
-  for (int32_t y = g.cellY; y < rowEnd; ++y)
-    std::fill_n(&texels_[static_cast<size_t>(y) * kAtlasSize + g.cellX], colEnd - g.cellX, 0u);
+  for (int32_t y = 0; y < rowEnd; ++y) std::fill_n(out + static_cast<size_t>(y) * pitch, colEnd, 0u);
   for (int32_t r = 0; r < g.h; ++r) {
-    const int32_t ty = g.cellY + r;
-    if (ty >= rowEnd) break;
-    uint32_t* row = &texels_[static_cast<size_t>(ty) * kAtlasSize];
+    if (r >= rowEnd) break;
+    uint32_t* row = out + static_cast<size_t>(r) * pitch;
     for (int32_t k = 0; k < g.w; ++k) {
       const int32_t tx = col0 + k;
       if (tx >= colEnd) break;

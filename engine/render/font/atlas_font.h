@@ -40,8 +40,9 @@ class AtlasFont : public Font {
   AtlasFont(const std::string& name, std::unique_ptr<AtlasTextureDevice> textureDevice);
   ~AtlasFont() override;
 
-  // Builds the atlas: cells of 1.8 x height, the primary face and the fallback face.
-  // A height that gives no cell is refused with a log line; the font then draws nothing.
+  // Builds the atlas: cells of 1.8 x height, the primary face and the fallback face (the texture
+  // comes with the first glyph drawn). A height that gives no cell is refused with a log line;
+  // the font then draws nothing.
   void Init(const std::string& face, int32_t width, int32_t height, int32_t weight, int32_t charset) override;
   void DrawW(std::u16string_view text, const math::Vec2& position, const math::Vec2& box, uint32_t flags,
              uint32_t color) override;
@@ -58,20 +59,28 @@ class AtlasFont : public Font {
   // Texture passes (uploads) made so far; one per batch of new glyphs.
   int32_t UploadPasses() const { return uploadPasses_; }
   bool IsReady() const { return primary_ != nullptr; }
-  // The atlas texels as ARGB (4-bit alpha, white), rows from the top; empty before Init.
+  // The atlas texels as ARGB (4-bit alpha, white), rows from the top, of a font that has no
+  // texture (no device, or none ready at its first drawn glyph); empty before that glyph and
+  // otherwise: the texture alone holds them.
   const std::vector<uint32_t>& Texels() const { return texels_; }
   Image* AtlasImage() const { return atlasImage_.get(); }
   platform::font::Face* PrimaryFace() const { return primary_.get(); }
   platform::font::Face* FallbackFace() const { return fallback_.get(); }
 
  private:
-  void CopyToCell(const GlyphData& g);
+  // Writes the glyph's cell (its texels and the rest of the cell cleared) to out, whose rows
+  // are pitch texels apart and whose first texel is the cell's corner.
+  void CopyToCell(const GlyphData& g, uint32_t* out, int32_t pitch) const;
+  bool CreateBlankTexture();
+  // The texture (or, with no device ready, the texels in memory) and the rasterising surface;
+  // false when the texture cannot be made.
+  bool MakeAtlas();
   void Upload(const std::vector<GlyphData*>& batch);
 
   std::unique_ptr<AtlasTextureDevice> textureDevice_;
   std::unique_ptr<Image> atlasImage_;
   bool hasTexture_ = false;  // the image holds a device texture
-  std::vector<uint32_t> texels_;
+  std::vector<uint32_t> texels_;  // the atlas in memory, only while there is no texture
   platform::font::CoverageBitmap bitmap_;
   std::unique_ptr<platform::font::Face> primary_;
   std::unique_ptr<platform::font::Face> fallback_;

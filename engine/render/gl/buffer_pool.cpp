@@ -40,19 +40,19 @@ GraphicsBuffer* GraphicsBufferSet::Next() {
 
 GlVBSet::GlVBSet(uint32_t count, uint32_t cap, uint32_t stride, uint32_t format) {
   capacity = cap;
-  arena_.resize(static_cast<size_t>(count) * cap * stride);
+  arena_.reset(new uint8_t[static_cast<size_t>(count) * cap * stride]);
   for (uint32_t i = 0; i < count; ++i) {
     buffers.push_back(std::make_unique<GlVertexBuffer>(cap, stride, format));
-    buffers.back()->Place(arena_.data(), i * cap);
+    buffers.back()->Place(arena_.get(), i * cap);
   }
 }
 
 GlIBSet::GlIBSet(uint32_t count, uint32_t cap) {
   capacity = cap;
-  arena_.resize(static_cast<size_t>(count) * cap * 2);
+  arena_.reset(new uint8_t[static_cast<size_t>(count) * cap * 2]);
   for (uint32_t i = 0; i < count; ++i) {
     buffers.push_back(std::make_unique<GlIndexBuffer>(cap));
-    buffers.back()->Place(arena_.data(), i * cap);
+    buffers.back()->Place(arena_.get(), i * cap);
   }
 }
 

@@ -55,7 +55,9 @@ class GraphicsBufferSet {
   uint32_t capacity = 0;
 
  protected:
-  std::vector<uint8_t> arena_;
+  // Left uninitialised: a draw reads only what its Fill wrote, and the largest sets' pages
+  // that no draw reaches then never take memory.
+  std::unique_ptr<uint8_t[]> arena_;
 };
 
 class GlVBSet : public GraphicsBufferSet {

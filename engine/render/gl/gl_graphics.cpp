@@ -10,6 +10,7 @@
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/base/timer/profiler.h"
 #include "engine/render/font/atlas_font.h"
 #include "engine/render/gl/gl_atlas_texture.h"
 #include "engine/render/gl/gl_image_cache.h"
@@ -212,6 +213,8 @@ bool GlGraphics::BeginFrame() {
   drawCallsThisFrame_ = 0;
   // One frame may be rasterised while this one is drawn; the one before it must be done.
   device_.BoundFramesAhead(kFramesAhead);
+  // How far the game runs ahead of the rasteriser: the frames presented and not yet known drawn.
+  util::Profiler::Instance().AddCount("FramesQueued", static_cast<int64_t>(device_.QueuedFrames()));
   frameDrawCallsBase_ = device_.drawCalls;
   if (deviceLost_) {
     ResetDevice(screenWidth_, screenHeight_, !windowed_);

@@ -34,7 +34,8 @@ AtlasPlacement GlImageAtlases::Place(platform::gl::Device& device, const std::st
   if (!place || place->width != width || place->height != height) return out;
   if (textures_.size() < static_cast<size_t>(layout_.atlasCount)) textures_.resize(static_cast<size_t>(layout_.atlasCount), 0);
   uint32_t& texture = textures_[static_cast<size_t>(place->atlas)];
-  if (!texture) texture = device.CreateTexture(atlas::kAtlasSide, atlas::kAtlasSide, nullptr);
+  const int32_t rows = atlas::AtlasRows(layout_, place->atlas);
+  if (!texture) texture = device.CreateTexture(atlas::kAtlasSide, rows, nullptr);
   if (!texture) return out;
   // The padding repeats the opposite edges, as the image's own texture wraps.
   const int32_t p = atlas::kPadding, w = width + 2 * p, h = height + 2 * p;
@@ -52,7 +53,7 @@ AtlasPlacement GlImageAtlases::Place(platform::gl::Device& device, const std::st
   out.texture = texture;
   out.map.scaleU = width / side;
   out.map.offsetU = place->x / side;
-  out.map.scaleV = height / side;
-  out.map.offsetV = place->y / side;
+  out.map.scaleV = height / static_cast<double>(rows);
+  out.map.offsetV = place->y / static_cast<double>(rows);
   return out;
 }

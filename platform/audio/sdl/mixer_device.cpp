@@ -1,4 +1,5 @@
-// SDL2_mixer sound device: samples as decoded chunks, generation-tagged channels, one music slot.
+// SDL2_mixer sound device: samples decoded on the device's own thread (large ones kept as their
+// files until first played), generation-tagged channels, one music slot.
 #include "platform/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
@@ -15,14 +16,6 @@
 #include <vector>
 
 #include "platform/audio/sound_header.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELANDRA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELANDRA_ASAN 1
-#endif
-#endif
 
 namespace platform::sound {
 namespace {
@@ -76,12 +69,18 @@ struct DecodeJob {
   std::string error;
 };
 
+// A decoded sound several times its file's size waits as the file's bytes until it first plays:
+// most of a game's music and stings are loaded up front and heard later, if at all.
+constexpr size_t kKeepEncodedFactor = 2;
+
 struct SampleRec {
-  Mix_Chunk* chunk = nullptr;
+  Mix_Chunk* chunk = nullptr;      // the decoded sound
+  std::vector<uint8_t> encoded;    // the file's bytes of a sound waiting to be first played
+  std::shared_ptr<DecodeJob> job;  // set while the decoder is to make the chunk
+  uint32_t length = 0;             // bytes of decoded sound, known from the header before the body
   bool loop = false;
   int maxPlaybacks = 1;
-  uint32_t length = 0;             // bytes of decoded sound, known from the header before the body
-  std::shared_ptr<DecodeJob> job;  // set while the body is still to be taken from the decoder
+  bool Live() const { return chunk || job || !encoded.empty(); }
 };
 
 struct Slot {
@@ -129,14 +128,7 @@ class MixerDevice final : public Device {
   void Close() override {
     if (!open_) return;
     StopDecoder();
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (Slot& s : slots_) FreeResampled(s);
-    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
-    samples_.clear();
-    if (music_) Mix_FreeMusic(music_);
-    music_ = nullptr;
-    musicData_.clear();
+    HaltAndFreeEverything();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -152,16 +144,9 @@ class MixerDevice final : public Device {
     if (!open_) return;
     // Sounds still waiting for their decode are dropped; one being decoded is waited out.
     StopDecoder();
-    // Halting takes the output's lock: once done, the mixer's thread touches no sample of
-    // ours, so they can go; the output itself stays open until the process ends.
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (Slot& s : slots_) FreeResampled(s);
-    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
-    samples_.clear();
-    if (music_) Mix_FreeMusic(music_);
-    music_ = nullptr;
-    musicData_.clear();
+    // The samples go; the output stays open until the process ends, so its close does not wait
+    // out the buffers still queued.
+    HaltAndFreeEverything();
     open_ = false;
     paused_ = false;
     abandoned_ = true;
@@ -170,9 +155,9 @@ class MixerDevice final : public Device {
 
   bool IsOpen() const override { return open_; }
 
-  // Ogg Vorbis and PCM WAV files are checked and measured from their headers here and decoded
-  // on the device's own thread, oldest load first (a sound asked to play goes to the front);
-  // other formats decode here.
+  // Ogg Vorbis and PCM WAV files are checked and measured from their headers here and decoded on
+  // the device's own thread: at once when small, else when first played (sounds asked to play
+  // before those only loaded). Other formats decode here.
   Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
     if (!open_) return Fail("device not open");
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
@@ -186,19 +171,24 @@ class MixerDevice final : public Device {
       std::string why;
       if (!(ogg ? ReadOggVorbisInfo(data, size, info, why) : ReadPcmWavInfo(data, size, info, why))) return Fail(why);
       rec.length = DecodedBytes(info);
-      rec.job = std::make_shared<DecodeJob>();
-      rec.job->sample = samples_.size();
-      rec.job->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-      samples_.push_back(rec);
-      Enqueue(rec.job);
+      rec.encoded.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+      samples_.push_back(std::move(rec));
+      if (size * kKeepEncodedFactor > samples_.back().length) StartDecode(samples_.size() - 1, false);
     } else {
+      // Decoded here all the same, so that a file that does not play is refused now.
       std::string error;
       lock.unlock();  // the decoder thread may finish its own meanwhile
-      rec.chunk = DecodeChunk(data, size, error);
+      Mix_Chunk* chunk = DecodeChunk(data, size, error);
       lock.lock();
-      if (!rec.chunk) return Fail(error);
-      rec.length = rec.chunk->alen;
-      samples_.push_back(rec);
+      if (!chunk) return Fail(error);
+      rec.length = chunk->alen;
+      if (size * kKeepEncodedFactor <= chunk->alen) {
+        rec.encoded.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        Mix_FreeChunk(chunk);
+      } else {
+        rec.chunk = chunk;
+      }
+      samples_.push_back(std::move(rec));
     }
     return (kTagSample << 28) | static_cast<uint32_t>(samples_.size());
   }
@@ -226,6 +216,7 @@ class MixerDevice final : public Device {
       }
     Mix_FreeChunk(samples_[index].chunk);
     samples_[index].chunk = nullptr;
+    samples_[index].encoded = std::vector<uint8_t>();
   }
 
   uint32_t GetSampleLength(Handle sample) const override {
@@ -263,7 +254,10 @@ class MixerDevice final : public Device {
     if (!r->chunk) {
       s.pending = true;
       ++pendingCount_;
-      Hurry(index);
+      if (r->job)
+        Hurry(index);
+      else
+        StartDecode(index, true);
     } else if (!StartSlot(slot)) {
       return Fail(Mix_GetError());
     }
@@ -391,7 +385,7 @@ class MixerDevice final : public Device {
   const SampleRec* FindSample(Handle h) const {
     if (!open_ || Tag(h) != kTagSample) return nullptr;
     const uint32_t n = h & 0xFFFFFFFu;
-    if (n == 0 || n > samples_.size() || (!samples_[n - 1].chunk && !samples_[n - 1].job)) return nullptr;
+    if (n == 0 || n > samples_.size() || !samples_[n - 1].Live()) return nullptr;
     return &samples_[n - 1];
   }
 
@@ -439,8 +433,10 @@ class MixerDevice final : public Device {
     std::shared_ptr<DecodeJob> job = samples_[index].job;
     if (!job) return;
     if (job->state == DecodeJob::State::Queued) {
-      const auto queued = std::find(queue_.begin(), queue_.end(), job);
-      if (queued != queue_.end()) queue_.erase(queued);
+      for (auto* q : {&urgent_, &queue_}) {
+        const auto queued = std::find(q->begin(), q->end(), job);
+        if (queued != q->end()) q->erase(queued);
+      }
       job->state = DecodeJob::State::Decoding;
       lock.unlock();
       RunJob(*job);
@@ -452,13 +448,32 @@ class MixerDevice final : public Device {
     }
   }
 
-  // A sound asked to play is decoded next, before those only loaded (the caller holds the lock).
+  // A sound asked to play is decoded before those only loaded, after others asked before it
+  // (the caller holds the lock).
   void Hurry(size_t index) {
     const auto queued = std::find(queue_.begin(), queue_.end(), samples_[index].job);
-    if (queued == queue_.end() || queued == queue_.begin()) return;
-    std::shared_ptr<DecodeJob> job = std::move(*queued);
+    if (queued == queue_.end()) return;
+    urgent_.push_back(std::move(*queued));
     queue_.erase(queued);
-    queue_.push_front(std::move(job));
+  }
+
+  // Hands a sample kept as its file to the decoder (the caller holds the lock).
+  void StartDecode(size_t index, bool urgent) {
+    SampleRec& r = samples_[index];
+    auto job = std::make_shared<DecodeJob>();
+    job->sample = index;
+    job->data = std::move(r.encoded);
+    r.encoded = std::vector<uint8_t>();
+    r.job = job;
+    Enqueue(std::move(job), urgent);
+  }
+
+  std::shared_ptr<DecodeJob> NextJob() {
+    auto& from = urgent_.empty() ? queue_ : urgent_;
+    if (from.empty()) return nullptr;
+    std::shared_ptr<DecodeJob> job = std::move(from.front());
+    from.pop_front();
+    return job;
   }
 
   static void RunJob(DecodeJob& job) {
@@ -468,8 +483,8 @@ class MixerDevice final : public Device {
 
   // The caller holds the lock. The thread runs while there is work and ends when the queue is
   // empty, so that closing the device seldom has a thread to wake and wait for.
-  void Enqueue(std::shared_ptr<DecodeJob> job) {
-    queue_.push_back(std::move(job));
+  void Enqueue(std::shared_ptr<DecodeJob> job, bool urgent) {
+    (urgent ? urgent_ : queue_).push_back(std::move(job));
     if (decoderRunning_) return;
     JoinDecoder();  // it has left the lock for good: this is brief
     stopDecoder_ = false;
@@ -484,9 +499,7 @@ class MixerDevice final : public Device {
       return;
     }
     // No thread to be had: the sounds are decoded here, as they load.
-    while (!queue_.empty()) {
-      std::shared_ptr<DecodeJob> next = std::move(queue_.front());
-      queue_.pop_front();
+    while (std::shared_ptr<DecodeJob> next = NextJob()) {
       RunJob(*next);
       next->state = DecodeJob::State::Done;
       Adopt(*next);
@@ -503,12 +516,11 @@ class MixerDevice final : public Device {
   void DecodeLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      if (stopDecoder_ || queue_.empty()) {
+      std::shared_ptr<DecodeJob> job = stopDecoder_ ? nullptr : NextJob();
+      if (!job) {
         decoderRunning_ = false;
         return;
       }
-      std::shared_ptr<DecodeJob> job = std::move(queue_.front());
-      queue_.pop_front();
       job->state = DecodeJob::State::Decoding;
       lock.unlock();
       RunJob(*job);
@@ -526,6 +538,7 @@ class MixerDevice final : public Device {
       std::lock_guard<std::mutex> lock(mutex_);
       stopDecoder_ = true;
       queue_.clear();
+      urgent_.clear();
     }
     JoinDecoder();
     // Every decode was taken or never ran: only the queue's hold on the jobs is left.
@@ -561,6 +574,18 @@ class MixerDevice final : public Device {
     music_ = nullptr;
     musicData_.clear();
     musicStarted_ = false;
+  }
+
+  // Halting takes the output's lock: once it returns, the mixer's thread touches nothing of ours.
+  void HaltAndFreeEverything() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (Slot& s : slots_) FreeResampled(s);
+    for (SampleRec& r : samples_) Mix_FreeChunk(r.chunk);
+    samples_.clear();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicData_.clear();
   }
 
   void FreeResampled(Slot& s) {
@@ -657,7 +682,8 @@ class MixerDevice final : public Device {
   // decoder thread takes its results in and starts what waited for them.
   mutable std::mutex mutex_;
   std::condition_variable decoded_;  // a job was taken into its sample
-  std::deque<std::shared_ptr<DecodeJob>> queue_;
+  std::deque<std::shared_ptr<DecodeJob>> urgent_;  // asked to play, in the order asked
+  std::deque<std::shared_ptr<DecodeJob>> queue_;   // only loaded
   SDL_Thread* decoder_ = nullptr;
   bool stopDecoder_ = false;
   bool decoderRunning_ = false;

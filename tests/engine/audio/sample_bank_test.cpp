@@ -115,6 +115,7 @@ TEST_F(SampleBankTest, ASoundWhoseBodyFailsToDecodeAfterLoadingIsLoggedAndKeptAs
 
   const audio::Handle handle = audio->LoadSample("sounds/damaged.ogg", true);
   ASSERT_NE(handle, 0u);
+  EXPECT_NE(audio->PlaySample(handle, 1.0f), 0u) << "it is heard once decoded";
   EXPECT_FALSE(Logged("Cannot decode sound sounds/damaged.ogg"));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!Logged("Cannot decode sound sounds/damaged.ogg") && std::chrono::steady_clock::now() < until) {

@@ -51,10 +51,11 @@ TEST_F(CutsceneTest, PagesPlayWithTheirFadesTimingsAndVoiceOvers) {
   story.Load("info/cutscene.lua");
   ASSERT_EQ(story.Pages().size(), 3u) << "the string entry is skipped";
   story.Enter();
-  ASSERT_NE(story.Target(), nullptr);
-  EXPECT_EQ(story.Target()->width, 1024);
+  EXPECT_EQ(story.Target(), nullptr) << "made when the story first draws";
   // The first page is applied by the first update, with its voice-over.
   story.Update(0.0f);
+  ASSERT_NE(story.Target(), nullptr);
+  EXPECT_EQ(story.Target()->width, 1024);
   EXPECT_EQ(story.CurrentPage()->Name, "one");
   EXPECT_EQ(sound.Count("vo_one"), 1);
   EXPECT_EQ(story.TextWidget()->GetText(), "Hello Mira and %PARAM%") << "only the first marker";

@@ -96,6 +96,23 @@ TEST(AtlasLayout, LeavesOutWhatDoesNotReadOrFit) {
   }
 }
 
+TEST(AtlasLayout, AnAtlasTextureHasThePowerOfTwoRowsItsPlacesNeed) {
+  const std::string head = "velandra image atlases 1\natlases 3\n";
+  int32_t rejected = -1;
+  // Atlas 0 ends at row 2 + 100 + padding, atlas 1 exactly at 256 with its padding, atlas 2
+  // at the bottom; atlas 3 does not exist and atlas 2 holds one tiny image high up too.
+  const atlas::Layout layout = atlas::Read(head +
+                                               "0 2 2 4 100 x/a.png\n0 20 2 4 4 x/b.png\n"
+                                               "1 2 250 4 4 x/c.png\n"
+                                               "2 2 2 1 1 x/d.png\n2 40 1790 4 256 x/e.png\n",
+                                           rejected);
+  ASSERT_EQ(rejected, 0);
+  const struct {
+    int32_t atlas, rows;
+  } cases[] = {{0, 128}, {1, 256}, {2, atlas::kAtlasSide}, {3, atlas::kLeastAtlasRows}};
+  for (const auto& c : cases) EXPECT_EQ(atlas::AtlasRows(layout, c.atlas), c.rows) << "atlas " << c.atlas;
+}
+
 // Two patterned images of the sample's kind of sizes, drawn with and without the atlas.
 class AtlasDrawTest : public DiskImagesTest {
  protected:
@@ -175,30 +192,46 @@ int MaxChannelDifference(const std::vector<uint32_t>& x, const std::vector<uint3
 }
 
 TEST_F(AtlasDrawTest, AtlasDrawsTheOwnTexturesPixelsInOneRun) {
-  for (bool filtered : {false, true}) {
-    SCOPED_TRACE(filtered ? "filtered" : "point sampled");
-    std::error_code ec;
-    fs::remove(dir / atlas::kLayoutFile, ec);
-    vfs::FileSystem::Instance().ForgetDiskListings();
-    Restart();
-    EXPECT_EQ(DrawScene(filtered), 6);  // every image change is a draw of its own
-    const std::vector<uint32_t> own = Read(0, 0, kWidth, kHeight);
+  // Places far down an atlas and places on its first shelves only: the second atlas texture
+  // has but the rows it needs, and its coordinates scale with them.
+  const struct {
+    std::string layout;
+    int rows;
+  } layouts[] = {{TwoPlaces(8), atlas::kAtlasSide},
+                 {"velandra image atlases 1\natlases 1\n0 700 30 8 6 img/a.png\n0 17 90 8 6 img/b.png\n", 128}};
+  for (const auto& l : layouts) {
+    for (bool filtered : {false, true}) {
+      SCOPED_TRACE(std::string(filtered ? "filtered, " : "point sampled, ") + std::to_string(l.rows) + " rows");
+      std::error_code ec;
+      fs::remove(dir / atlas::kLayoutFile, ec);
+      vfs::FileSystem::Instance().ForgetDiskListings();
+      Restart();
+      EXPECT_EQ(DrawScene(filtered), 6);  // every image change is a draw of its own
+      const std::vector<uint32_t> own = Read(0, 0, kWidth, kHeight);
 
-    WriteLayout(TwoPlaces(8));
-    Restart();
-    // Point sampled, only the images laid texel on pixel share the atlas (the first two).
-    EXPECT_EQ(DrawScene(filtered), filtered ? 1 : 5);
-    EXPECT_TRUE(g->Atlases().HasLayout());
-    const std::vector<uint32_t> shared = Read(0, 0, kWidth, kHeight);
-    size_t differing = 0;
-    const int most = MaxChannelDifference(own, shared, differing);
-    if (!filtered) {
-      EXPECT_EQ(differing, 0u);
-    } else {
-      // A filtered sample between texels weighs them by a coordinate that the atlas holds
-      // a float rounding away: at most one step of one channel, on a few pixels.
-      EXPECT_LE(most, 1);
-      EXPECT_LE(differing, 8u);
+      WriteLayout(l.layout);
+      Restart();
+      // Point sampled, only the images laid texel on pixel share the atlas (the first two).
+      EXPECT_EQ(DrawScene(filtered), filtered ? 1 : 5);
+      EXPECT_TRUE(g->Atlases().HasLayout());
+      const std::vector<uint32_t> shared = Read(0, 0, kWidth, kHeight);
+      size_t differing = 0;
+      const int most = MaxChannelDifference(own, shared, differing);
+      if (!filtered) {
+        EXPECT_EQ(differing, 0u);
+      } else {
+        // A filtered sample between texels weighs them by a coordinate that the atlas holds
+        // a float rounding away: at most one step of one channel, on a few pixels.
+        EXPECT_LE(most, 1);
+        EXPECT_LE(differing, 8u);
+      }
+      std::unique_ptr<Image> ia(g->LoadImage("img/a.png"));
+      const auto* sa = ia ? dynamic_cast<GlSurface*>(ia->GetSurface()) : nullptr;
+      ASSERT_TRUE(sa && sa->atlas.texture);
+      int width = 0, height = 0;
+      ASSERT_TRUE(g->Device().TextureSize(sa->atlas.texture, width, height));
+      EXPECT_EQ(width, atlas::kAtlasSide);
+      EXPECT_EQ(height, l.rows);
     }
   }
 }

@@ -40,8 +40,40 @@ inline std::vector<pid_t> g_started;
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(),
-                   const Env& env = {}) {
+inline std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether a run may leave its pixels undrawn: only one whose input file asks for no screenshot,
+// as a screenshot is the only way a test sees what the game drew.
+inline bool DrawsUnseen(const fs::path& base, const Env& env) {
+  for (const auto& [name, value] : env)
+    if (name == "VELANDRA_INPUT_FILE") return Read(base / value).find("screenshot") == std::string::npos;
+  return true;
+}
+
+// A run whose pixels no test reads has Mesa's software rasteriser skip the shading of its
+// fragments: three quarters of such a run's CPU time went there. Everything else (our GL device,
+// the draws it sends, the textures it uploads and reads back for hit masks) stays as it is, and a
+// driver that does not know the switch ignores it. A run's own LP_PERF entry wins, and so does one in
+// the test's environment (`LP_PERF= ctest` shades everything); the benchmarks give an empty one:
+// they measure the whole drawing.
+inline void ShadeOnlyWhatIsSeen(const fs::path& base, Env& env) {
+  if (getenv("LP_PERF")) return;
+  for (const auto& entry : env)
+    if (entry.first == "LP_PERF") return;
+  if (!DrawsUnseen(base, env)) return;
+  env.emplace_back("LP_PERF", "no_shade");
+  // Mesa's shader cache (one per user, whatever HOME says) does not key its entries by the switch:
+  // a shader compiled unshaded, kept there, failed a later run that shades everything.
+  env.emplace_back("MESA_SHADER_CACHE_DISABLE", "true");
+}
+
+inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), Env env = {}) {
+  ShadeOnlyWhatIsSeen(base, env);
   const pid_t pid = fork();
   if (pid > 0) g_started.push_back(pid);
   if (pid == 0) {
@@ -66,13 +98,6 @@ inline int Wait(pid_t pid) {
   waitpid(pid, &status, 0);
   g_started.erase(std::remove(g_started.begin(), g_started.end(), pid), g_started.end());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-inline std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Waits until the file holds the text, up to half a minute by default: a loaded

@@ -99,6 +99,22 @@ TEST_F(CutSceneStateTest, EveryVisitStartsAtTheFirstPage) {
   EXPECT_EQ(Page(story), "one");
 }
 
+// The story's render target is a large texture: made and held only while the screen shows a story.
+TEST_F(CutSceneStateTest, TheRenderTargetIsHeldOnlyWhileTheStoryIsShown) {
+  VDACutSceneState* story = Add();
+  AddJournalState("menu");
+  EXPECT_EQ(story->Story()->Target(), nullptr) << "made with the screens, not shown";
+  Go("story");
+  EXPECT_EQ(Page(story), "one");
+  ASSERT_NE(story->Story()->Target(), nullptr);
+  EXPECT_EQ(story->Story()->Target()->width, 1024);
+  Go("menu");
+  EXPECT_EQ(story->Story()->Target(), nullptr) << "the fresh story for the next visit";
+  Go("story");
+  EXPECT_EQ(Page(story), "one");
+  EXPECT_NE(story->Story()->Target(), nullptr);
+}
+
 TEST_F(CutSceneStateTest, ABrokenStoryFileIsLoggedAndTheScreenStillRuns) {
   Write("info/cutscene.lua", "cutscene = 'no pages'");
   VDACutSceneState* story = Add();

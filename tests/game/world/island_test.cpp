@@ -633,6 +633,7 @@ TEST_F(IslandTest, KeptCoverageEqualsAFreshCountAfterEveryChange) {
       {"the street is cut while the far kitchen stands",
        [&] {
          island->GetTile(cut.x, cut.y)->kind = kTileWater;
+         island->Graph().TilesMayHaveChanged();  // as every tile writer of the island does
          for (VDABuilding* b : island->Buildings()) b->RefreshConnectionCount();
        }},
       {"the incident ends", [&] { kitchens[1]->UpdateIncident(1000.0f); }},
@@ -640,6 +641,7 @@ TEST_F(IslandTest, KeptCoverageEqualsAFreshCountAfterEveryChange) {
       {"the road is mended",
        [&] {
          island->GetTile(cut.x, cut.y)->kind = kTileRoad;
+         island->Graph().TilesMayHaveChanged();  // as every tile writer of the island does
          for (VDABuilding* b : island->Buildings()) b->RefreshConnectionCount();
        }},
       {"a kitchen is removed", [&] { island->RemoveBuilding(kitchens[0]); }},

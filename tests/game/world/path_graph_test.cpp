@@ -356,6 +356,62 @@ TEST(PathGraph, ComponentsFollowTheMap) {
   EXPECT_FALSE(graph.CanReach(s, 99));
 }
 
+// A question asked again while the walkable tiles stay as they were gets the kept answer; any
+// change of what is walkable (told, or a grid built again) makes the graph search again, and
+// the answers always equal what a graph that never kept one finds.
+TEST(PathGraph, AKeptAnswerIsUsedOnlyWhileTheWalkableTilesStay) {
+  FakeGlade glade({"S=====G", "=.....=", "======="});
+  VDAGraph graph(&glade);
+  VDAPath* first = graph.CreatePath();
+  VDAPath* second = graph.CreatePath();
+  const auto fresh = [&](bool nextTo) {
+    VDAGraph other(&glade);
+    VDAPath* p = other.CreatePath();
+    p->Solve(glade.TileAt(0), glade.TileAt(6), nextTo);
+    return std::make_pair(p->NodeIndexes(), p->cost);
+  };
+  struct Step {
+    const char* name;
+    int32_t x, y, kind, beach;  // x < 0: no change
+    bool tell;
+    bool rebuild;    // the grid built again, the graph not told
+    bool firstKept;  // the first path's solve finds the answer kept from the step before
+  };
+  const Step steps[] = {
+      {"the first question", -1, 0, 0, 0, false, false, false},
+      {"the same question again", -1, 0, 0, 0, false, false, true},
+      {"the top road cut", 3, 0, kTileBlocked, 0, true, false, false},
+      {"a building footprint beside the way: nothing walkable changed", 2, 1, kTileBuildingFootprint, 0, true, false,
+       true},
+      {"sand where the cut was: walkable again", 3, 0, kTileWalk, 1, true, false, false},
+      {"the grid rebuilt with the top road cut", -1, 0, 0, 0, false, true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.rebuild) glade.SetRows({"S=X===G", "=.....=", "======="});
+    if (step.x >= 0) {
+      glade.GetTile(step.x, step.y)->kind = step.kind;
+      glade.GetTile(step.x, step.y)->beach = static_cast<uint8_t>(step.beach);
+    }
+    if (step.tell) graph.TilesMayHaveChanged();
+    const int64_t before = graph.Recalled();
+    first->Solve(glade.TileAt(0), glade.TileAt(6), false);
+    EXPECT_EQ(graph.Recalled() - before, step.firstKept ? 1 : 0);
+    second->Solve(glade.TileAt(0), glade.TileAt(6), false);
+    EXPECT_EQ(graph.Recalled() - before, step.firstKept ? 2 : 1);
+    const auto want = fresh(false);
+    EXPECT_EQ(first->NodeIndexes(), want.first);
+    EXPECT_EQ(second->NodeIndexes(), want.first);
+    EXPECT_EQ(second->cost, want.second);
+    EXPECT_EQ(Describe(second->Result()), Describe(first->Result()));
+  }
+  // Next-to mode is another question, with its own answer.
+  const int64_t before = graph.Recalled();
+  first->Solve(glade.TileAt(0), glade.TileAt(6), true);
+  EXPECT_EQ(graph.Recalled(), before);
+  EXPECT_EQ(first->NodeIndexes(), fresh(true).first);
+}
+
 TEST(PathGraph, ResolveAfterARoadGoesStartsFromTheCurrentNode) {
   FakeGlade glade({"S=====G", "=.....=", "======="});
   VDAGraph graph(&glade);

@@ -37,9 +37,9 @@ std::vector<uint8_t> Generated(const std::string& name) {
   return ReadFile(std::string(VELANDRA_SOUND_DIR) + "/" + name);
 }
 
-// A mono 16-bit 44.1 kHz WAV holding a sine of the given peak amplitude.
-std::vector<uint8_t> SineWav(double seconds, int peak, double freq = 441.0) {
-  const uint32_t frames = static_cast<uint32_t>(seconds * 44100);
+// A mono 16-bit WAV (44.1 kHz unless told) holding a sine of the given peak amplitude.
+std::vector<uint8_t> SineWav(double seconds, int peak, double freq = 441.0, uint32_t rate = 44100) {
+  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
   std::vector<uint8_t> b;
   auto put = [&b](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -52,14 +52,14 @@ std::vector<uint8_t> SineWav(double seconds, int peak, double freq = 441.0) {
   put(16, 4);
   put(1, 2);
   put(1, 2);
-  put(44100, 4);
-  put(88200, 4);
+  put(rate, 4);
+  put(rate * 2, 4);
   put(2, 2);
   put(16, 2);
   tag("data");
   put(frames * 2, 4);
   for (uint32_t i = 0; i < frames; ++i)
-    put(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(peak * std::sin(2 * M_PI * freq * i / 44100.0)))), 2);
+    put(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(peak * std::sin(2 * M_PI * freq * i / rate)))), 2);
   return b;
 }
 
@@ -109,6 +109,29 @@ TEST_F(MixerDeviceTest, DecodesEveryGeneratedFormat) {
   EXPECT_TRUE(device->IsActive(music)) << "a looping module keeps playing";
   device->Stop(music);
   EXPECT_FALSE(device->IsActive(music));
+}
+
+// The generated music is a small fraction of its decoded sound and waits as its file's bytes:
+// it tells its decoded length from the load on, plays again and again once decoded, and a
+// sound freed before it ever played is gone like any other.
+TEST_F(MixerDeviceTest, AMusicSampleWaitingAsItsFileActsAsADecodedOne) {
+  const auto bytes = Generated("sting_levelcomplete.ogg");
+  const Handle s = Load(bytes, false, 2);
+  ASSERT_NE(s, 0u) << device->LastError();
+  const uint32_t length = device->GetSampleLength(s);
+  EXPECT_GT(length, 4 * bytes.size());
+  const Handle first = device->PlaySample(s, 80, Role::Music);
+  const Handle second = device->PlaySample(s, 80, Role::Effect);
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(second, 0u);
+  EXPECT_TRUE(device->IsActive(first) && device->IsActive(second));
+  EXPECT_EQ(device->PlaySample(s, 80, Role::Effect), 0u) << "two playbacks at most";
+  EXPECT_EQ(device->GetSampleLength(s), length);
+  const Handle unplayed = Load(bytes, true);
+  ASSERT_NE(unplayed, 0u);
+  device->FreeSample(unplayed);
+  EXPECT_EQ(device->GetSampleLength(unplayed), 0u);
+  EXPECT_EQ(device->PlaySample(unplayed, 80, Role::Effect), 0u);
 }
 
 TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
@@ -326,8 +349,8 @@ TEST_F(MixerDeviceTest, ASoundAskedBeforeItsDecodeStartsOnceDecoded) {
   EXPECT_EQ(Mix_Volume(SlotOf(ch), -1), 80 * MIX_MAX_VOLUME / 100);
   EXPECT_TRUE(device->IsActive(ch));
 
-  // Stopped or paused before its decode: nothing sounds, or it waits paused. A damaged file
-  // loaded last fails once every decode queued before it is done.
+  // Stopped or paused before its decode: nothing sounds, or it waits paused. Sounds asked to
+  // play are decoded in the order asked: a damaged one asked last fails once both are done.
   device->Close();
   ASSERT_TRUE(device->Open(44100));
   loaded.clear();
@@ -339,7 +362,9 @@ TEST_F(MixerDeviceTest, ASoundAskedBeforeItsDecodeStartsOnceDecoded) {
   device->Pause();
   const Handle paused = device->PlaySample(loaded[1], 50, Role::Music);
   ASSERT_NE(paused, 0u);
-  ASSERT_NE(Load(ogg_test::WithBrokenSetup(Generated("sting_trophy.ogg")), false), 0u);
+  const Handle sentinel = Load(ogg_test::WithBrokenSetup(Generated("sting_trophy.ogg")), false);
+  ASSERT_NE(sentinel, 0u);
+  ASSERT_NE(device->PlaySample(sentinel, 50, Role::Effect), 0u);
   Handle failed = 0;
   std::string why;
   ASSERT_TRUE(WaitFor([&] { return device->TakeFailedSample(failed, why); }, 5000));
@@ -425,15 +450,16 @@ struct Capture {
 };
 
 // Plays a 441 Hz tone of peak 16000 at `volume` for a while, stops it, lets
-// the mixer run on, and returns what reached the output.
-Capture RecordTone(int volume, const std::string& file) {
+// the mixer run on, and returns what reached the output. At 11.025 kHz the tone's file is an
+// eighth of its decoded sound, which waits as the file until it plays.
+Capture RecordTone(int volume, const std::string& file, uint32_t rate = 44100) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   Capture capture;
   {
     auto device = platform::sound::CreateMixerDevice();
     EXPECT_TRUE(device->Open(44100)) << device->LastError();
-    const auto tone = SineWav(1.0, 16000);
+    const auto tone = SineWav(1.0, 16000, 441.0, rate);
     const Handle s = device->LoadSample(tone.data(), tone.size(), true, 1);
     const Handle ch = device->PlaySample(s, volume, Role::Effect);
     EXPECT_NE(ch, 0u);
@@ -454,15 +480,18 @@ TEST(MixerDeviceOutput, CarriesTheSoundAtItsVolumeAndSilenceAfterAStop) {
   const std::string dir = ::testing::TempDir();
   const Capture full = RecordTone(100, dir + "velandra_audio_full.raw");
   const Capture half = RecordTone(50, dir + "velandra_audio_half.raw");
-  for (const Capture* c : {&full, &half}) ASSERT_GT(c->samples.size(), 2u * 8192) << "the disk driver wrote too little";
+  const Capture waited = RecordTone(100, dir + "velandra_audio_waited.raw", 11025);
+  for (const Capture* c : {&full, &half, &waited})
+    ASSERT_GT(c->samples.size(), 2u * 8192) << "the disk driver wrote too little";
 
   const int fullPeak = full.Peak(0, full.samples.size());
   const int halfPeak = half.Peak(0, half.samples.size());
   EXPECT_NEAR(fullPeak, 16000, 800) << "full volume passes the tone unchanged";
   EXPECT_NEAR(static_cast<double>(halfPeak) / fullPeak, 0.5, 0.03) << "volume 50 halves the amplitude";
+  EXPECT_NEAR(waited.Peak(0, waited.samples.size()), 16000, 800) << "a sound decoded when first played";
 
   // After the stop and a few mixer buffers, the output is exact silence.
-  for (const Capture* c : {&full, &half}) {
+  for (const Capture* c : {&full, &half, &waited}) {
     const size_t tail = 2 * 2048;
     EXPECT_EQ(c->Peak(c->samples.size() - tail, c->samples.size()), 0);
   }

@@ -32,6 +32,17 @@ class AtlasFontTest : public GlFontTest {
   }
   // The atlas texel a glyph's coverage should give: white, alpha s/16 when s >= 16.
   static uint32_t Expected(uint8_t s) { return s >= 16 ? ((s / 16u * 17u) << 24) | 0xFFFFFFu : 0u; }
+  // The atlas as the device holds it: a font with a texture keeps no copy in memory.
+  std::vector<uint32_t> AtlasTexels(const AtlasFont& font) {
+    std::vector<uint32_t> out;
+    const auto* s = font.AtlasImage() ? dynamic_cast<GlSurface*>(font.AtlasImage()->GetSurface()) : nullptr;
+    EXPECT_TRUE(s && s->texture);
+    EXPECT_TRUE(font.Texels().empty());
+    if (s && s->texture) g->Device().ReadTexture(s->texture, out);
+    EXPECT_EQ(out.size(), 1024u * 1024u);
+    out.resize(1024u * 1024u);
+    return out;
+  }
 };
 
 TEST_F(AtlasFontTest, CellGeometryFollowsTheHeight) {
@@ -67,8 +78,12 @@ TEST_F(AtlasFontTest, NonPositiveHeightIsRefusedAndDrawsNothing) {
 TEST_F(AtlasFontTest, NewCharactersOfOneTextAreRasterisedInOnePass) {
   AtlasFont font("f", g->CreateAtlasTextureDevice());
   font.Init("Verdana", 0, 20, 400, 0);
+  // No texture (nor an atlas in memory) until a glyph is drawn.
+  EXPECT_EQ(font.AtlasImage()->GetSurface(), nullptr);
+  EXPECT_TRUE(font.Texels().empty());
   const std::u16string text = u"abcdefghijklmnopqrstuvwxyz 012";
   font.DrawW(text, {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
+  EXPECT_NE(font.AtlasImage()->GetSurface(), nullptr);
   EXPECT_EQ(font.UploadPasses(), 1);
   EXPECT_EQ(font.PendingCount(), 0);
   EXPECT_EQ(font.glyphs.Count(), 30u);
@@ -88,22 +103,25 @@ TEST_F(AtlasFontTest, AtlasTexelsAreFreeTypesCoverageIn4BitsAndReachTheScreen) {
   // FreeType's own coverage of the glyph, drawn the same way on a fresh bitmap.
   platform::font::CoverageBitmap ref(a->w, a->h);
   font.PrimaryFace()->DrawChar('A', ref, 0, 0, {0, 0, a->w + 2, a->h + 1});
-  std::vector<uint32_t> gpu;
-  uint32_t texture = 0;
-  if (auto* s = dynamic_cast<GlSurface*>(font.AtlasImage()->GetSurface())) texture = s->texture;
-  ASSERT_NE(texture, 0u);
-  ASSERT_TRUE(g->Device().ReadTexture(texture, gpu));
-  ASSERT_EQ(gpu.size(), 1024u * 1024u);
+  const std::vector<uint32_t> gpu = AtlasTexels(font);
   int ink = 0;
   for (int r = 0; r < a->h; ++r)
     for (int k = 0; k < a->w; ++k) {
       const size_t at = static_cast<size_t>(a->cellY + r) * 1024 + static_cast<size_t>(a->cellX + k);
       const uint32_t want = Expected(ref.At(k, r));
-      EXPECT_EQ(font.Texels()[at], want) << k << "," << r;
-      EXPECT_EQ(gpu[at] >> 24, want >> 24) << k << "," << r;
+      EXPECT_EQ(gpu[at], want) << k << "," << r;
       ink += want != 0;
     }
   EXPECT_GT(ink, 40);
+  // The rest of the texture is cleared: the cells' neighbours, the texels a filter also reads.
+  size_t outside = 0;
+  for (size_t at = 0; at < gpu.size(); ++at) {
+    const int x = static_cast<int>(at % 1024), y = static_cast<int>(at / 1024);
+    const bool inCell =
+        x >= a->cellX && x < a->cellX + font.CellSize() && y >= a->cellY && y < a->cellY + font.CellSize();
+    outside += !inCell && gpu[at] != 0;
+  }
+  EXPECT_EQ(outside, 0u);
 
   // Drawn white on black, each screen pixel shows the texel's alpha. Quads sit one
   // pixel right and down of the pen (corners at +0.5).
@@ -119,6 +137,30 @@ TEST_F(AtlasFontTest, AtlasTexelsAreFreeTypesCoverageIn4BitsAndReachTheScreen) {
     }
 }
 
+// A font made where no device is ready keeps its atlas in memory instead, with the same texels:
+// plain and bordered glyphs, and a reused cell cleared of the glyph it held.
+TEST_F(AtlasFontTest, AFontWithoutATextureKeepsTheSameAtlasInMemory) {
+  for (bool border : {false, true}) {
+    SCOPED_TRACE(border ? "bordered" : "plain");
+    AtlasFont textured("t", g->CreateAtlasTextureDevice());
+    AtlasFont inMemory("m", nullptr);
+    for (AtlasFont* f : {&textured, &inMemory}) {
+      f->Init("Verdana", 0, 400, 400, 0);  // one cell, reused below
+      f->border = border;
+      f->DrawW(u"W", {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
+    }
+    ASSERT_EQ(inMemory.Texels().size(), 1024u * 1024u);
+    EXPECT_EQ(inMemory.Texels(), AtlasTexels(textured));
+    util::FrameTimer::Instance().totalTime += 1.0f;
+    for (AtlasFont* f : {&textured, &inMemory}) f->DrawW(u"i", {0, 0}, {1, 1}, 0, 0xFFFFFFFFu);
+    ASSERT_NE(inMemory.GetGlyph('i'), nullptr);
+    EXPECT_EQ(inMemory.Texels(), AtlasTexels(textured));
+    size_t ink = 0;
+    for (uint32_t t : inMemory.Texels()) ink += t != 0;
+    EXPECT_GT(ink, 100u);
+  }
+}
+
 TEST_F(AtlasFontTest, FallbackFaceDrawsWhatThePrimaryLacks) {
   AtlasFont font("mono", g->CreateAtlasTextureDevice());
   font.Init("Courier New", 0, 20, 400, 0);
@@ -130,10 +172,11 @@ TEST_F(AtlasFontTest, FallbackFaceDrawsWhatThePrimaryLacks) {
   platform::font::CoverageBitmap ref(g1->w, g1->h);
   font.FallbackFace()->DrawChar(0x1C4, ref, 0, 0, {0, 0, g1->w + 2, g1->h + 1});
   int ink = 0;
+  const std::vector<uint32_t> texels = AtlasTexels(font);
   for (int r = 0; r < g1->h; ++r)
     for (int k = 0; k < g1->w; ++k) {
       const uint32_t want = Expected(ref.At(k, r));
-      EXPECT_EQ(font.Texels()[static_cast<size_t>(g1->cellY + r) * 1024 + g1->cellX + k], want);
+      EXPECT_EQ(texels[static_cast<size_t>(g1->cellY + r) * 1024 + g1->cellX + k], want);
       ink += want != 0;
     }
   EXPECT_GT(ink, 20);
@@ -166,9 +209,10 @@ TEST_F(AtlasFontTest, BorderWidensGlyphsAndOutlinesThemInBlack) {
   bordered.MeasureW(u"HH", {1, 1}, o2, s2, 0);
   EXPECT_NEAR((s2.x - s1.x) * kWidth, 6.0f, 0.01f);
   int black = 0, white = 0;
+  const std::vector<uint32_t> texels = AtlasTexels(bordered);
   for (int r = 0; r < b->h; ++r)
     for (int k = 0; k < b->w; ++k) {
-      const uint32_t t = bordered.Texels()[static_cast<size_t>(b->cellY + r) * 1024 + b->cellX + k];
+      const uint32_t t = texels[static_cast<size_t>(b->cellY + r) * 1024 + b->cellX + k];
       black += t == 0xFF000000u;
       white += (t & 0xFFFFFFu) == 0xFFFFFFu;
     }
@@ -185,9 +229,10 @@ TEST_F(AtlasFontTest, GlyphsWiderThanTheirCellStayInTheirCell) {
   EXPECT_GT(w->w, font.CellSize());
   std::vector<std::pair<int, int>> cells;
   for (const auto& kv : font.glyphs) cells.emplace_back(kv.second->cellX, kv.second->cellY);
+  const std::vector<uint32_t> texels = AtlasTexels(font);
   for (int y = 0; y < 1024; ++y)
     for (int x = 0; x < 1024; ++x) {
-      if (!font.Texels()[static_cast<size_t>(y) * 1024 + x]) continue;
+      if (!texels[static_cast<size_t>(y) * 1024 + x]) continue;
       bool inside = false;
       for (auto [cx, cy] : cells) inside |= x >= cx && x < cx + font.CellSize() && y >= cy && y < cy + font.CellSize();
       ASSERT_TRUE(inside) << x << "," << y;
@@ -239,12 +284,13 @@ TEST_F(AtlasFontTest, ManyNewGlyphsInOneTextAllGetInk) {
     font.MeasureW(text.substr(at, 60), {1, 1}, offset, size, 0);
   }
   // Measured in pieces and drawn again in one pass; the last letters must not be blank.
+  const std::vector<uint32_t> texels = AtlasTexels(font);
   for (char16_t c = 'A'; c <= 'Z'; ++c) {
     const Font::GlyphData* g = font.GetGlyph(c);
     ASSERT_NE(g, nullptr);
     int ink = 0;
     for (int r = 0; r < g->h; ++r)
-      for (int k = 0; k < g->w; ++k) ink += font.Texels()[static_cast<size_t>(g->cellY + r) * 1024 + g->cellX + k] != 0;
+      for (int k = 0; k < g->w; ++k) ink += texels[static_cast<size_t>(g->cellY + r) * 1024 + g->cellX + k] != 0;
     EXPECT_GT(ink, 5) << static_cast<char>(c);
   }
 }
