@@ -73,15 +73,36 @@ Handle BassAudio::LoadSampleData(const util::FileData& file, bool loop) {
   return handle;
 }
 
+void BassAudio::ForgetFailedSamples() {
+  platform::sound::Handle deviceSample = 0;
+  std::string why;
+  while (device_->TakeFailedSample(deviceSample, why)) {
+    const Sample* failed = nullptr;
+    for (const auto& entry : samples_)
+      if (entry.second->deviceSample == deviceSample) failed = entry.second;
+    if (!failed) continue;
+    LOG_WARNING("Cannot decode sound " << failed->name << ": " << why);
+    // From now on as if its load had failed: handles to it play nothing, its name is not read again.
+    const std::string name = failed->name;
+    samples_.RemoveKey(failed->handle, true);
+    if (!brokenSamples_.Find(name)) brokenSamples_.Add(name, new BrokenSamples());
+  }
+}
+
 Handle BassAudio::PlaySample(Handle handle, float gain) {
   if (!initialised_ || effectsVolume_ <= 0) return 0;
+  ForgetFailedSamples();
   const Sample* sample = samples_.FindKey(handle);
   if (!sample) return 0;
   const int volume = TruncVolume(static_cast<double>(effectsVolume_) * effectsScale_ * gain);
   return device_->PlaySample(sample->deviceSample, volume, Role::Effect);
 }
 
-bool BassAudio::IsChannelActive(Handle channel) { return initialised_ && channel != 0 && device_->IsActive(channel); }
+bool BassAudio::IsChannelActive(Handle channel) {
+  if (!initialised_) return false;
+  ForgetFailedSamples();
+  return channel != 0 && device_->IsActive(channel);
+}
 
 void BassAudio::StopSound(Handle channel) {
   if (initialised_) device_->Stop(channel);
@@ -126,6 +147,7 @@ Handle BassAudio::PlayMusicSample(Handle handle, float gain) {
   musicGain_ = gain;
   if (musicVolume_ <= kMusicVolumeFloor) return 0;
   StopAndFreeMusic();
+  ForgetFailedSamples();
   const Sample* sample = samples_.FindKey(handle);
   if (!sample) return 0;
   const Handle channel = device_->PlaySample(sample->deviceSample,

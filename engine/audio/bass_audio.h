@@ -45,6 +45,8 @@ class BassAudio final : public Audio, public AudioService {
 
  private:
   void StopAndFreeMusic();
+  // Samples whose decode failed after their load: logged, dropped and remembered as broken.
+  void ForgetFailedSamples();
   void Close(bool atExit);
 
   std::unique_ptr<platform::sound::Device> device_;

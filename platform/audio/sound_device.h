@@ -40,14 +40,19 @@ class Device {
   // why the output could not.
   virtual bool PlaysSilently() const { return false; }
 
-  // Decodes a whole file (WAV, OGG, MP3, FLAC, …) held in memory. At most
-  // maxPlaybacks channels play it at once. 0 on failure, with LastError().
+  // Takes a whole file (WAV, OGG, MP3, FLAC, …) held in memory. At most maxPlaybacks
+  // channels play it at once. 0 on failure, with LastError(); a file whose header is sound may
+  // still fail in its body later (TakeFailedSample).
   virtual Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) = 0;
   // Stops and frees a sample; its handle is then unknown. Devices that keep
   // samples until Close may leave it to Close.
   virtual void FreeSample(Handle /*sample*/) {}
   // Bytes of decoded sound; 0 for an unknown handle.
   virtual uint32_t GetSampleLength(Handle sample) const = 0;
+  // A device may check a file at load and decode its body later. A sample whose late decode
+  // failed is forgotten (its handle unknown from then on) and reported here once, oldest first,
+  // with the reason. False when there is none to report.
+  virtual bool TakeFailedSample(Handle& /*sample*/, std::string& /*why*/) { return false; }
 
   // Starts the sample on a free channel at the given volume (pan centred,
   // the sample's own rate). 0 when the handle is unknown or all of the

@@ -1,10 +1,15 @@
 // The sample game's sound bank and segments, played through the real mixer (dummy driver).
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "audio_fixture.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/audio_set.h"
 #include "platform/audio/sdl/mixer_device.h"
+#include "tests/platform/audio/ogg_pages.h"
 
 namespace audio_test {
 namespace {
@@ -97,6 +102,34 @@ TEST_F(SampleBankTest, AfterShutdownAndANewInitEveryNamePlaysItsOwnSound) {
   EXPECT_NE(audio->FindSample(overAgain)->deviceSample, audio->FindSample(whoosh)->deviceSample)
       << "a sample of the closed device must not stand for the device's new one";
   EXPECT_NE(audio->PlaySample(overAgain, 1.0f), 0u);
+}
+
+// A sound whose header reads well loads at once; should its body then fail to decode, the
+// backend logs it, drops it and keeps its name as broken, as if its load had failed.
+TEST_F(SampleBankTest, ASoundWhoseBodyFailsToDecodeAfterLoadingIsLoggedAndKeptAsBroken) {
+  std::ifstream in(dir_ / "sounds/sting_trophy.ogg", std::ios::binary);
+  const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> broken = ogg_test::WithBrokenSetup(good);
+  ASSERT_FALSE(broken.empty());
+  Write("sounds/damaged.ogg", std::string(broken.begin(), broken.end()));
+
+  const audio::Handle handle = audio->LoadSample("sounds/damaged.ogg", true);
+  ASSERT_NE(handle, 0u);
+  EXPECT_NE(audio->PlaySample(handle, 1.0f), 0u) << "it is heard once decoded";
+  EXPECT_FALSE(Logged("Cannot decode sound sounds/damaged.ogg"));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!Logged("Cannot decode sound sounds/damaged.ogg") && std::chrono::steady_clock::now() < until) {
+    audio->IsChannelActive(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(Logged("Cannot decode sound sounds/damaged.ogg"));
+  EXPECT_EQ(audio->FindSample(handle), nullptr);
+  EXPECT_EQ(audio->PlaySample(handle, 1.0f), 0u);
+  EXPECT_EQ(audio->PlayMusicSample(handle, 1.0f), 0u);
+  std::filesystem::remove(dir_ / "sounds/damaged.ogg");
+  Write("sounds/damaged.ogg", std::string(good.begin(), good.end()));
+  EXPECT_EQ(audio->LoadSample("sounds/damaged.ogg", true), 0u) << "a broken name is not read again";
+  EXPECT_NE(audio->PlaySoundEvent("button_press", 0.0f), 0u) << "the bank plays on";
 }
 
 }  // namespace

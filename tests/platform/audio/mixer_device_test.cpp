@@ -2,6 +2,7 @@
 #include "platform/audio/sdl/mixer_device.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/platform/audio/ogg_pages.h"
 
 namespace {
 
@@ -306,6 +309,133 @@ TEST_F(MixerDeviceTest, AnExitCloseStopsEverythingAndAnOpenAfterItStartsAfresh) 
   EXPECT_TRUE(WaitFor([&] { return device->IsActive(playing); }, 500));
   device->Close();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the output left open was closed with the new one";
+}
+
+// --- sounds measured at load, decoded on the device's thread ---------------
+
+const char* const kOggs[] = {"sting_trophy.ogg",       "sting_levelcomplete.ogg", "sting_story.ogg",
+                             "sting_theme_level1.ogg", "theme_story.ogg",         "theme_level1.ogg",
+                             "theme_level2.ogg",       "theme_level3.ogg",        "theme_main.ogg"};
+
+int SlotOf(Handle channel) { return static_cast<int>(channel & 0xFF); }
+
+// The length given at load, before any decode, is what the mixer's own decoder makes of the file.
+TEST_F(MixerDeviceTest, TheLengthKnownAtLoadIsTheDecodedLength) {
+  for (const char* name : {"theme_main.ogg", "sting_levelcomplete.ogg", "theme_level4.ogg", "button_over.wav",
+                           "construction_loop.wav", "whoosh.wav"}) {
+    SCOPED_TRACE(name);
+    const auto bytes = Generated(name);
+    const Handle s = Load(bytes, false);
+    ASSERT_NE(s, 0u) << device->LastError();
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    EXPECT_EQ(device->GetSampleLength(s), chunk->alen);
+    Mix_FreeChunk(chunk);
+  }
+}
+
+// Asked to play while its decode waits behind others, a sound has its channel at once, counts as
+// playing, and the decoder starts it without any further call; its playbacks are counted.
+TEST_F(MixerDeviceTest, ASoundAskedBeforeItsDecodeStartsOnceDecoded) {
+  std::vector<Handle> loaded;
+  for (const char* name : kOggs) loaded.push_back(Load(Generated(name), false, 1));
+  const Handle theme = loaded.back();
+  const Handle ch = device->PlaySample(theme, 80, Role::Music);
+  ASSERT_NE(ch, 0u) << device->LastError();
+  EXPECT_EQ(SlotOf(ch), 0) << "music keeps its own channel while it waits";
+  EXPECT_TRUE(device->IsActive(ch));
+  EXPECT_EQ(device->PlaySample(theme, 80, Role::Effect), 0u) << "its one playback is taken";
+  EXPECT_TRUE(WaitFor([&] { return Mix_Playing(SlotOf(ch)) != 0; }, 5000)) << "the decoder starts it";
+  EXPECT_EQ(Mix_Volume(SlotOf(ch), -1), 80 * MIX_MAX_VOLUME / 100);
+  EXPECT_TRUE(device->IsActive(ch));
+
+  // Stopped or paused before its decode: nothing sounds, or it waits paused. Sounds asked to
+  // play are decoded in the order asked: a damaged one asked last fails once both are done.
+  device->Close();
+  ASSERT_TRUE(device->Open(44100));
+  loaded.clear();
+  for (const char* name : kOggs) loaded.push_back(Load(Generated(name), false));
+  const Handle stopped = device->PlaySample(loaded[0], 50, Role::Effect);
+  ASSERT_NE(stopped, 0u);
+  device->Stop(stopped);
+  EXPECT_FALSE(device->IsActive(stopped));
+  device->Pause();
+  const Handle paused = device->PlaySample(loaded[1], 50, Role::Music);
+  ASSERT_NE(paused, 0u);
+  const Handle sentinel = Load(ogg_test::WithBrokenSetup(Generated("sting_trophy.ogg")), false);
+  ASSERT_NE(sentinel, 0u);
+  ASSERT_NE(device->PlaySample(sentinel, 50, Role::Effect), 0u);
+  Handle failed = 0;
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] { return device->TakeFailedSample(failed, why); }, 5000));
+  EXPECT_EQ(Mix_Playing(SlotOf(stopped)), 0);
+  EXPECT_NE(Mix_Paused(SlotOf(paused)), 0) << "started, and paused at once";
+  EXPECT_TRUE(device->IsActive(paused));
+  device->Start();
+  EXPECT_EQ(Mix_Paused(SlotOf(paused)), 0);
+  EXPECT_TRUE(device->IsActive(paused));
+}
+
+// Retuning and freeing need the decoded sound: they wait for that one sound, decoding it at
+// once when its turn has not come.
+TEST_F(MixerDeviceTest, RetuningOrFreeingASoundWaitingForItsDecodeWaitsForThatSound) {
+  std::vector<Handle> loaded;
+  for (const char* name : kOggs) loaded.push_back(Load(Generated(name), false));
+  const Handle ch = device->PlaySample(loaded.back(), 60, Role::Effect);
+  device->SetAttributes(ch, 11025, kUnchanged, kUnchanged);
+  EXPECT_NE(Mix_Playing(SlotOf(ch)), 0) << "playing when the call returns";
+  EXPECT_TRUE(device->IsActive(ch));
+
+  const Handle other = device->PlaySample(loaded[loaded.size() - 2], 60, Role::Effect);
+  device->FreeSample(loaded[loaded.size() - 2]);
+  EXPECT_FALSE(device->IsActive(other));
+  EXPECT_EQ(device->GetSampleLength(loaded[loaded.size() - 2]), 0u);
+  EXPECT_EQ(device->PlaySample(loaded[loaded.size() - 2], 60, Role::Effect), 0u);
+}
+
+// A file whose header reads well but whose body no decoder takes: the load gives a handle, and
+// once the decode has failed the sample is unknown, its waiting sound is gone, and the failure is
+// reported once with its reason.
+TEST_F(MixerDeviceTest, ASoundWhoseDecodeFailsAfterItsLoadIsForgottenAndReportedOnce) {
+  const auto broken = ogg_test::WithBrokenSetup(Generated("sting_trophy.ogg"));
+  ASSERT_FALSE(broken.empty());
+  const Handle good = Load(Generated("sting_story.ogg"), false);
+  const Handle s = Load(broken, false);
+  ASSERT_NE(s, 0u) << device->LastError();
+  EXPECT_GT(device->GetSampleLength(s), 0u);
+  const Handle ch = device->PlaySample(s, 50, Role::Effect);
+  EXPECT_NE(ch, 0u);
+  Handle failed = 0;
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] { return device->TakeFailedSample(failed, why); }, 5000));
+  EXPECT_EQ(failed, s);
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(device->IsActive(ch));
+  EXPECT_EQ(device->PlaySample(s, 50, Role::Effect), 0u);
+  EXPECT_EQ(device->GetSampleLength(s), 0u);
+  EXPECT_FALSE(device->TakeFailedSample(failed, why)) << "reported once";
+  EXPECT_NE(device->PlaySample(good, 50, Role::Effect), 0u) << "other sounds are not touched";
+}
+
+// Closing, also at exit, while decodes are queued or under way leaves nothing behind (the
+// sanitizer build watches for leaks) and a new open decodes afresh.
+TEST_F(MixerDeviceTest, ClosingWhileSoundsWaitForTheirDecodeDropsThem) {
+  for (bool atExit : {false, true}) {
+    SCOPED_TRACE(atExit);
+    std::vector<Handle> loaded;
+    for (const char* name : kOggs) loaded.push_back(Load(Generated(name), false));
+    const Handle ch = device->PlaySample(loaded.back(), 50, Role::Music);
+    if (atExit)
+      device->CloseAtExit();
+    else
+      device->Close();
+    EXPECT_FALSE(device->IsActive(ch));
+    EXPECT_EQ(device->GetSampleLength(loaded.front()), 0u);
+    ASSERT_TRUE(device->Open(44100)) << device->LastError();
+    const Handle again = Load(Generated("sting_story.ogg"), false);
+    const Handle playing = device->PlaySample(again, 50, Role::Effect);
+    EXPECT_TRUE(WaitFor([&] { return Mix_Playing(SlotOf(playing)) != 0; }, 5000));
+  }
 }
 
 // --- audible output through SDL's "disk" driver ---------------------------

@@ -1,0 +1,37 @@
+// What a sound file's header tells without decoding its sound: the stream's format and length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::sound {
+
+struct SoundInfo {
+  int channels = 0;
+  uint32_t rate = 0;
+  uint64_t frames = 0;  // sound frames in the file
+};
+
+// True when the data starts with an Ogg page that begins a Vorbis stream (its first packet is a
+// Vorbis identification header), however damaged the rest may be.
+bool LooksLikeOggVorbis(const void* data, size_t size);
+
+// Walks the pages of an Ogg Vorbis stream held in memory: every page must be whole and carry a
+// matching checksum up to the three Vorbis header packets (identification, comment, setup); the
+// frame count comes from the last whole, valid page. Damaged pages in the sound are skipped and a
+// file cut inside its sound keeps the pages before the cut, as a decoder would. False with `why` when the headers are missing,
+// damaged or name no sound at all.
+bool ReadOggVorbisInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
+
+// True for a RIFF WAVE file whose format chunk names plain integer PCM of 8 or 16 bits.
+bool LooksLikePcmWav(const void* data, size_t size);
+
+// The format and frame count of a plain PCM WAV file: whole frames of its data chunk, as far as
+// the file holds them. False with `why` when there is no data chunk or no whole frame in it.
+bool ReadPcmWavInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
+
+// The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, no reflection, zero start) over bytes.
+uint32_t OggCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0);
+
+}  // namespace platform::sound
