@@ -437,12 +437,7 @@ class MixerDevice final : public Device {
         const auto queued = std::find(q->begin(), q->end(), job);
         if (queued != q->end()) q->erase(queued);
       }
-      job->state = DecodeJob::State::Decoding;
-      lock.unlock();
-      RunJob(*job);
-      lock.lock();
-      job->state = DecodeJob::State::Done;
-      Adopt(*job);
+      DecodeOutsideTheLock(*job, lock);
     } else {
       decoded_.wait(lock, [&] { return !samples_[index].job; });
     }
@@ -474,6 +469,17 @@ class MixerDevice final : public Device {
     std::shared_ptr<DecodeJob> job = std::move(from.front());
     from.pop_front();
     return job;
+  }
+
+  // A job taken off the queues is decoded without the lock, so that playing and loading go on
+  // meanwhile, and adopted under it again.
+  void DecodeOutsideTheLock(DecodeJob& job, std::unique_lock<std::mutex>& lock) {
+    job.state = DecodeJob::State::Decoding;
+    lock.unlock();
+    RunJob(job);
+    lock.lock();
+    job.state = DecodeJob::State::Done;
+    Adopt(job);
   }
 
   static void RunJob(DecodeJob& job) {
@@ -521,12 +527,7 @@ class MixerDevice final : public Device {
         decoderRunning_ = false;
         return;
       }
-      job->state = DecodeJob::State::Decoding;
-      lock.unlock();
-      RunJob(*job);
-      lock.lock();
-      job->state = DecodeJob::State::Done;
-      Adopt(*job);
+      DecodeOutsideTheLock(*job, lock);
       decoded_.notify_all();
     }
   }
@@ -681,13 +682,13 @@ class MixerDevice final : public Device {
   // Guards the samples, the slots' sample and pending marks, the queue and the failures: the
   // decoder thread takes its results in and starts what waited for them.
   mutable std::mutex mutex_;
-  std::condition_variable decoded_;  // a job was taken into its sample
+  std::condition_variable decoded_;                // a job was taken into its sample
   std::deque<std::shared_ptr<DecodeJob>> urgent_;  // asked to play, in the order asked
   std::deque<std::shared_ptr<DecodeJob>> queue_;   // only loaded
   SDL_Thread* decoder_ = nullptr;
   bool stopDecoder_ = false;
   bool decoderRunning_ = false;
-  int pendingCount_ = 0;              // slots waiting for their sample's decode
+  int pendingCount_ = 0;  // slots waiting for their sample's decode
   std::deque<std::pair<Handle, std::string>> failures_;
 };
 
