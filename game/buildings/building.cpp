@@ -282,7 +282,7 @@ void VDABuilding::OnSelect() {
 
 float VDABuilding::CostFactor() const {
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  return c ? c->Multiplier(kEffectBuildCost, TypeName(), 1.0f) : 1.0f;
+  return c ? c->Multiplier(kEffectBuildCost, BuildingTypeName(type), 1.0f) : 1.0f;
 }
 
 bool VDABuilding::CanAfford(const std::array<CostEntry, 2>& entries) const {
@@ -390,7 +390,7 @@ bool VDABuilding::Interact(float dt, VDAObject* /*worker*/) {
   if (demolishing) {
     rate = 1.0f + GetConstant().Float(kDestroySpeed);
   } else if (const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr) {
-    rate = c->Multiplier(kEffectBuildTime, TypeName(), 1.0f);
+    rate = c->Multiplier(kEffectBuildTime, BuildingTypeName(type), 1.0f);
   }
   if (AdvanceProgress(dt, rate)) {
     if (constructing)
@@ -636,7 +636,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   const float base = stats[static_cast<size_t>(kind)];
   if (!applyModifiers) return base;
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatToString(kind), 1.0f) : 1.0f;
+  const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatName(kind), 1.0f) : 1.0f;
   const float e = hasIncident ? incidentEfficiency : 1.0f;
   const float s = NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f;
   const int32_t level = island_ ? island_->PlayerLevel() : 0;
@@ -666,7 +666,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
       return std::max(0.0f, p * base * m - sum);
     }
     case kStatRevenue: {
-      const float r = c ? c->Multiplier(kEffectRevenue, TypeName(), 1.0f) : 1.0f;
+      const float r = c ? c->Multiplier(kEffectRevenue, BuildingTypeName(type), 1.0f) : 1.0f;
       const float prime = GetPopularityData().GetPrimeBonus(level);
       return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s * e * base * m;
     }
@@ -799,40 +799,51 @@ bool VDABuilding::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
   return true;
 }
 
-bool VDABuilding::CollectBorderTiles(std::vector<TilePos>& out) const {
-  const size_t before = out.size();
+template <class Visit>
+bool VDABuilding::ForEachBorderTile(Visit&& visit) const {
   for (int32_t row = tileY + height; row >= tileY - 1; --row) {
     if (row == tileY + height || row == tileY - 1) {
       for (int32_t col = tileX; col < tileX + width; ++col)
-        if (IsBorderWay(glade->GetTile(col, row))) out.push_back(TilePos{col, row});
+        if (IsBorderWay(glade->GetTile(col, row)) && visit(TilePos{col, row})) return true;
     } else {
-      if (IsBorderWay(glade->GetTile(tileX - 1, row))) out.push_back(TilePos{tileX - 1, row});
-      if (IsBorderWay(glade->GetTile(tileX + width, row))) out.push_back(TilePos{tileX + width, row});
+      if (IsBorderWay(glade->GetTile(tileX - 1, row)) && visit(TilePos{tileX - 1, row})) return true;
+      if (IsBorderWay(glade->GetTile(tileX + width, row)) && visit(TilePos{tileX + width, row})) return true;
     }
   }
+  return false;
+}
+
+bool VDABuilding::CollectBorderTiles(std::vector<TilePos>& out) const {
+  const size_t before = out.size();
+  ForEachBorderTile([&out](TilePos t) {
+    out.push_back(t);
+    return false;
+  });
   return out.size() > before;
 }
 
 void VDABuilding::RefreshConnectionCount() {
-  std::vector<TilePos> tiles;
-  CollectBorderTiles(tiles);
-  connectionCount = static_cast<int32_t>(tiles.size());
+  int32_t n = 0;
+  ForEachBorderTile([&n](TilePos) {
+    ++n;
+    return false;
+  });
+  connectionCount = n;
 }
 
 bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath) {
-  std::vector<TilePos> tiles;
-  CollectBorderTiles(tiles);
   int32_t best = std::numeric_limits<int32_t>::max();
   bool found = false;
-  for (const TilePos& t : tiles) {
+  ForEachBorderTile([&](TilePos t) {
     const int32_t d = std::abs(t.x - x) + std::abs(t.y - y);
-    if (d >= best) continue;
-    if (usePath && d > 0 && workPath && !CanWalk(TilePos{x, y}, t)) continue;
+    if (d >= best) return false;
+    if (usePath && d > 0 && workPath && !CanWalk(TilePos{x, y}, t)) return false;
     best = d;
     outX = t.x;
     outY = t.y;
     found = true;
-  }
+    return false;
+  });
   return found;
 }
 
@@ -870,13 +881,24 @@ int32_t VDABuilding::PathDistanceTo(VDABuilding& other, bool usePath, TilePos* o
 
 bool VDABuilding::IsConnectedTo(VDABuilding& other) {
   if (connectionCount <= 0 || other.connectionCount <= 0) return false;
-  std::vector<TilePos> mine, theirs;
+  // Asked of every lodging at every arrival: the borders go to scratch lists, and the pairs are
+  // answered by one look at the components instead of one question each.
+  static thread_local std::vector<TilePos> mine, theirs;
+  static thread_local std::vector<int32_t> from, to;
+  mine.clear();
+  theirs.clear();
   CollectBorderTiles(mine);
   other.CollectBorderTiles(theirs);
   for (const TilePos& a : mine)
     for (const TilePos& b : theirs)
-      if (a == b || (workPath && CanWalk(a, b))) return true;
-  return false;
+      if (a == b) return true;
+  if (!workPath || mine.empty() || theirs.empty()) return false;
+  const int32_t w = glade->GridWidth();
+  from.clear();
+  to.clear();
+  for (const TilePos& a : mine) from.push_back(a.y * w + a.x);
+  for (const TilePos& b : theirs) to.push_back(b.y * w + b.x);
+  return workPath->Graph()->CanReachAny(from, to);
 }
 
 bool VDABuilding::CanWalk(TilePos from, TilePos to) const {
@@ -886,14 +908,10 @@ bool VDABuilding::CanWalk(TilePos from, TilePos to) const {
 
 bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
   if (connectionCount <= 0 || !glade->GetTile(x, y)) return false;
-  std::vector<TilePos> tiles;
-  CollectBorderTiles(tiles);
-  for (const TilePos& t : tiles)
-    if (t == TilePos{x, y}) return true;
+  const TilePos at{x, y};
+  if (ForEachBorderTile([at](TilePos t) { return t == at; })) return true;
   if (!workPath) return false;
-  for (const TilePos& t : tiles)
-    if (CanWalk(TilePos{x, y}, t)) return true;
-  return false;
+  return ForEachBorderTile([this, at](TilePos t) { return CanWalk(at, t); });
 }
 
 bool VDABuilding::UpdateStaffPath(bool fromSource) {
@@ -917,11 +935,14 @@ bool VDABuilding::UpdateStaffPath(bool fromSource) {
 }
 
 bool VDABuilding::CollectReachableBorderTiles(std::vector<TilePos>& out) {
-  std::vector<TilePos> tiles;
+  // Scratch lists: every arrival and every guest leaving a building asks this.
+  static thread_local std::vector<TilePos> tiles;
+  static thread_local std::vector<VDABuilding*> airports;
+  tiles.clear();
   if (!CollectBorderTiles(tiles)) return false;
   if (type != kBuildingWorkshop && type != kBuildingAirport) {
     island_->RebuildRoadNetwork(false);
-    std::vector<VDABuilding*> airports;
+    airports.clear();
     island_->GetBuildingsOfType(kBuildingAirport, airports, false);
     for (size_t i = tiles.size(); i-- > 0;) {
       bool keep = island_->RoadNetwork().IsConnected(tiles[i].x, tiles[i].y, true, false);

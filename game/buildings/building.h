@@ -309,6 +309,11 @@ class VDABuilding : public VDAObject {
   VDAGlade* island_;
 
  private:
+  // Calls visit with each border tile a walker can stand on, in CollectBorderTiles' order,
+  // until it answers true; whether one did.
+  template <class Visit>
+  bool ForEachBorderTile(Visit&& visit) const;
+
   bool announceRemoval_ = true;
 };
 

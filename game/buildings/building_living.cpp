@@ -100,9 +100,10 @@ void VDABuildingWorkshop::OnWorkerCarReturned(VDACritterWorkcar& car) {
 
 bool VDABuilding::PlaceCritterAtEntrance(VDACritter& critter) {
   if (!island_) return false;
-  std::vector<TilePos> tiles;
+  static thread_local std::vector<TilePos> tiles, free;
+  tiles.clear();
+  free.clear();
   if (!CollectReachableBorderTiles(tiles)) return false;
-  std::vector<TilePos> free;
   for (const TilePos& t : tiles)
     if (!island_->GetBuildingAt(t.x, t.y)) free.push_back(t);
   const std::vector<TilePos>& from = free.empty() ? tiles : free;

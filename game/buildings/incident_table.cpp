@@ -119,7 +119,7 @@ bool VDABuildingEventData::Applies(const BUILDING_EVENT& r, const VDABuilding& b
     return r.AffectsUpgrade && GetBuildingData().IsSameOrUpgradeOf(r.BuildingID, b.name);
   }
   if (!r.BuildingType.empty())
-    return EqualsIgnoreCase(r.BuildingType, b.TypeName()) || EqualsIgnoreCase(r.BuildingType, "all");
+    return EqualsIgnoreCase(r.BuildingType, BuildingTypeName(b.type)) || EqualsIgnoreCase(r.BuildingType, "all");
   return false;
 }
 

@@ -19,7 +19,9 @@ BuildingType BuildingTypeFromString(std::string_view name) {
   return kBuildingInvalid;
 }
 
-std::string BuildingTypeToString(int type) { return (type >= 0 && type < kNamedTypes) ? kTypeNames[type] : ""; }
+std::string BuildingTypeToString(int type) { return std::string(BuildingTypeName(type)); }
+
+std::string_view BuildingTypeName(int type) { return (type >= 0 && type < kNamedTypes) ? kTypeNames[type] : ""; }
 
 JobKind JobKindFromString(std::string_view name) {
   for (int i = 0; i < kJobKindCount; ++i)
@@ -29,4 +31,8 @@ JobKind JobKindFromString(std::string_view name) {
 
 std::string JobKindToString(int kind) { return kJobNames[(kind >= 0 && kind < kJobKindCount) ? kind : 0]; }
 
-std::string BuildingStatToString(int stat) { return (stat >= 0 && stat <= kStatVisitTime) ? kStatNames[stat] : "unknown"; }
+std::string BuildingStatToString(int stat) { return std::string(BuildingStatName(stat)); }
+
+std::string_view BuildingStatName(int stat) {
+  return (stat >= 0 && stat <= kStatVisitTime) ? kStatNames[stat] : "unknown";
+}

@@ -48,9 +48,12 @@ enum BuildingStat : int {
 BuildingType BuildingTypeFromString(std::string_view name);
 // Empty text for kBuildingInvalid and anything outside 0..21.
 std::string BuildingTypeToString(int type);
+// The same name without making a string: for the statistics read many times a frame.
+std::string_view BuildingTypeName(int type);
 // Case-insensitive; an unknown name is kJobNone.
 JobKind JobKindFromString(std::string_view name);
 // "none" for anything outside 0..5.
 std::string JobKindToString(int kind);
 // "unknown" for anything outside 0..6.
 std::string BuildingStatToString(int stat);
+std::string_view BuildingStatName(int stat);

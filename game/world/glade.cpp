@@ -202,11 +202,13 @@ bool VDAGlade::IsTileBlocked(int32_t x, int32_t y, bool ignoreBuildings) const {
 }
 
 void VDAGlade::CountLand(bool current, bool atStart) {
-  int32_t land = 0, jungle = 0;
-  for (const VDATile& t : tiles_)
-    if (t.kind == kTileWalk || t.kind == kTileRoad || t.kind == kTileWalkOnFootprint ||
-        t.kind == kTileBuildingFootprint)
-      ++land;
+  int32_t land = 0;
+  for (const VDATile& t : tiles_) land += IsLandTile(t) ? 1 : 0;
+  SetLandCounts(land, current, atStart);
+}
+
+void VDAGlade::SetLandCounts(int32_t land, bool current, bool atStart) {
+  int32_t jungle = 0;
   for (const VDABuilding* b : buildingList_)
     if ((b->type == kBuildingJungle || b->type == kBuildingJungoal) && b->IsOperational())
       jungle += b->width * b->height;

@@ -445,6 +445,13 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   const std::vector<VDATrash*>& TrashList() const { return trashList_; }
 
  private:
+  static bool IsLandTile(const VDATile& t) {
+    return t.kind == kTileWalk || t.kind == kTileRoad || t.kind == kTileWalkOnFootprint ||
+           t.kind == kTileBuildingFootprint;
+  }
+  // Counts the jungle's tiles and keeps both counts as the current ones and/or the start's.
+  void SetLandCounts(int32_t land, bool current, bool atStart);
+  void ApplyDecorAreas();
   VDABuilding* ImageHitAt(const math::Vec2& world) const;
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();

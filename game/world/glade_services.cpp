@@ -187,6 +187,10 @@ void VDAGlade::UpdateServiceCoverage(bool notify) {
 
 void VDAGlade::RefreshDecor() {
   for (VDATile& t : tiles_) t.decorValue = 0;
+  ApplyDecorAreas();
+}
+
+void VDAGlade::ApplyDecorAreas() {
   for (VDABuilding* b : buildingList_)
     if (b->decorRadius > 0 && !b->removed && b->Works() && b->IsConnected()) b->ApplyEcoArea();
 }
@@ -207,7 +211,14 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     if (b->NeedsStaff() && b->served) AddTo(staffDemand[static_cast<size_t>(b->staffKind)], staffing);
     if (b->IsStaffSource()) AddTo(staffSupply[static_cast<size_t>(b->staffKind)], staffing);
   }
-  RefreshDecor();
+  // One pass over the tiles clears the decor and counts the land: nothing below changes a
+  // tile's kind.
+  int32_t land = 0;
+  for (VDATile& t : tiles_) {
+    t.decorValue = 0;
+    land += IsLandTile(t) ? 1 : 0;
+  }
+  ApplyDecorAreas();
   for (VDABuilding* b : buildingList_) {
     const bool live = b->Works() && b->IsConnected();
     if (live) {
@@ -228,7 +239,7 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
       b->SetOccupancyState(lodging->residents, beds);
     }
   }
-  CountLand(true, false);
+  SetLandCounts(land, true, false);
   popularity = PopularityOf(funTotal, refreshmentTotal);
   GetPopularityData().Select(popularity);
   AddTo(pollutionTotal, trashCount);

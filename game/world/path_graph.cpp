@@ -194,6 +194,25 @@ bool VDAGraph::CanReach(int32_t from, int32_t to) {
   return false;
 }
 
+bool VDAGraph::CanReachAny(const std::vector<int32_t>& from, const std::vector<int32_t>& to) {
+  if (from.empty() || to.empty() || !BeginSolve() || !RefreshComponents()) return false;
+  const int32_t count = width_ * height_;
+  for (const int32_t f : from) {
+    if (f < 0 || f >= count) continue;
+    int32_t mine[5];
+    StartComponents(f, mine);
+    for (const int32_t t : to) {
+      if (t < 0 || t >= count) continue;
+      if (f == t) return true;
+      const int32_t target = component_[static_cast<size_t>(t)];
+      if (!target) continue;
+      for (const int32_t c : mine)
+        if (c == target) return true;
+    }
+  }
+  return false;
+}
+
 bool VDAGraph::GoalOutOfReach(const pathing::GridQuery& q) const {
   int32_t mine[5];
   StartComponents(q.start, mine);

@@ -82,6 +82,9 @@ class VDAGraph {
   // Whether a walker on tile `from` reaches tile `to`: the answer of a plain path solve's
   // ReachedGoal, read from the components without a search.
   bool CanReach(int32_t from, int32_t to);
+  // Whether CanReach holds for any pair of a tile in `from` and one in `to`, with the
+  // components brought up to date once rather than for each pair.
+  bool CanReachAny(const std::vector<int32_t>& from, const std::vector<int32_t>& to);
   // How often the components were labelled, for the benchmarks and tests.
   int32_t Labellings() const { return labellings_; }
 
