@@ -356,6 +356,43 @@ TEST(PathGraph, ComponentsFollowTheMap) {
   EXPECT_FALSE(graph.CanReach(s, 99));
 }
 
+// Whether any of some tiles reaches any of others (a building's border against another's) is
+// what asking each pair would answer, out-of-grid tiles reaching nothing.
+TEST(PathGraph, ReachBetweenTileSetsIsReachOfAnyPair) {
+  // Two roads apart (top left, bottom right) and plain walk tiles beside them.
+  FakeGlade glade({"===...", "......", "...===", "......"});
+  VDAGraph graph(&glade);
+  struct Case {
+    const char* name;
+    std::vector<int32_t> from, to;
+    bool want;
+  };
+  const Case cases[] = {
+      {"both sets on one road", {0, 1}, {2}, true},
+      {"on two roads apart", {0, 1, 2}, {15, 16, 17}, false},
+      {"one pair of many joined", {0, 16}, {23, 17}, true},
+      {"a plain walk tile steps onto the road beside it", {9}, {17}, true},
+      {"a plain walk tile beside neither road", {19}, {0, 17}, false},
+      {"a tile in both sets reaches itself", {23, 4}, {5, 23}, true},
+      {"outside the grid", {-1, 24, 99}, {0, -1, 99}, false},
+      {"no tiles to reach", {0}, {}, false},
+      {"no tiles to start from", {}, {0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool anyPair = false;
+    for (const int32_t f : c.from)
+      for (const int32_t t : c.to) anyPair = anyPair || graph.CanReach(f, t);
+    EXPECT_EQ(anyPair, c.want);
+    EXPECT_EQ(graph.CanReachAny(c.from, c.to), c.want);
+  }
+  // The sets follow the map as single questions do.
+  glade.TileAt(14)->kind = kTileRoad;
+  glade.TileAt(8)->kind = kTileRoad;
+  graph.TilesMayHaveChanged();
+  EXPECT_TRUE(graph.CanReachAny({0, 1, 2}, {15, 16, 17}));
+}
+
 // A question asked again while the walkable tiles stay as they were gets the kept answer; any
 // change of what is walkable (told, or a grid built again) makes the graph search again, and
 // the answers always equal what a graph that never kept one finds.
