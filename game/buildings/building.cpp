@@ -639,7 +639,8 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatName(kind), 1.0f) : 1.0f;
   const float e = hasIncident ? incidentEfficiency : 1.0f;
   const float s = NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f;
-  const int32_t level = island_ ? island_->PlayerLevel() : 0;
+  // Read from the profile store, and only the eco and revenue figures need it.
+  const auto level = [this] { return island_ ? island_->PlayerLevel() : 0; };
   switch (kind) {
     case kStatOccupancy:
     case kStatFun:
@@ -652,13 +653,13 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
     }
     case kStatEco: {
       if (decorRadius > 0) {
-        const float f = ecoTiles > 0 && level >= GetConstant().Int(kEcoLandMinLevel) ? 2.0f : 1.0f;
+        const float f = ecoTiles > 0 && level() >= GetConstant().Int(kEcoLandMinLevel) ? 2.0f : 1.0f;
         const float eco = c ? c->Multiplier(kEffectEco, "", 1.0f) : 1.0f;
         return e * f * base * eco * m;
       }
       float sum = 0.0f;
       // A building made for no island stands on no tiles.
-      if (glade && level >= GetConstant().Int(kDecorBonusMinLevel))
+      if (glade && level() >= GetConstant().Int(kDecorBonusMinLevel))
         for (int32_t y = tileY; y < tileY + height; ++y)
           for (int32_t x = tileX; x < tileX + width; ++x)
             if (const VDATile* t = glade->GetTile(x, y)) sum += static_cast<float>(t->decorValue);
@@ -667,7 +668,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
     }
     case kStatRevenue: {
       const float r = c ? c->Multiplier(kEffectRevenue, BuildingTypeName(type), 1.0f) : 1.0f;
-      const float prime = GetPopularityData().GetPrimeBonus(level);
+      const float prime = GetPopularityData().GetPrimeBonus(level());
       return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s * e * base * m;
     }
     default:

@@ -10,7 +10,9 @@ const char* const kTypeNames[] = {"hotel",        "workshop",  "attraction", "ca
                                   "plant",        "beachobj",  "beach",      "atm"};
 constexpr int kNamedTypes = sizeof(kTypeNames) / sizeof(kTypeNames[0]);
 const char* const kJobNames[kJobKindCount] = {"none", "housekeeping", "kitchen", "service", "security", "construction"};
-const char* const kStatNames[] = {"Occupancy", "Fun", "Refreshment", "Eco", "Staffing", "Revenue", "VisitTime"};
+// Views, so that a statistic's name costs no length count where it is read every frame.
+constexpr std::string_view kStatNames[] = {"Occupancy", "Fun",     "Refreshment", "Eco",
+                                           "Staffing",  "Revenue", "VisitTime"};
 }  // namespace
 
 BuildingType BuildingTypeFromString(std::string_view name) {

@@ -204,14 +204,16 @@ bool VDAGlade::IsTileBlocked(int32_t x, int32_t y, bool ignoreBuildings) const {
 void VDAGlade::CountLand(bool current, bool atStart) {
   int32_t land = 0;
   for (const VDATile& t : tiles_) land += IsLandTile(t) ? 1 : 0;
-  SetLandCounts(land, current, atStart);
+  int32_t jungle = 0;
+  for (const VDABuilding* b : buildingList_) jungle += JungleTilesOf(*b);
+  SetLandCounts(land, jungle, current, atStart);
 }
 
-void VDAGlade::SetLandCounts(int32_t land, bool current, bool atStart) {
-  int32_t jungle = 0;
-  for (const VDABuilding* b : buildingList_)
-    if ((b->type == kBuildingJungle || b->type == kBuildingJungoal) && b->IsOperational())
-      jungle += b->width * b->height;
+int32_t VDAGlade::JungleTilesOf(const VDABuilding& b) {
+  return (b.type == kBuildingJungle || b.type == kBuildingJungoal) && b.IsOperational() ? b.width * b.height : 0;
+}
+
+void VDAGlade::SetLandCounts(int32_t land, int32_t jungle, bool current, bool atStart) {
   if (current) {
     currentLand = land;
     currentJungle = jungle;

@@ -449,8 +449,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
     return t.kind == kTileWalk || t.kind == kTileRoad || t.kind == kTileWalkOnFootprint ||
            t.kind == kTileBuildingFootprint;
   }
-  // Counts the jungle's tiles and keeps both counts as the current ones and/or the start's.
-  void SetLandCounts(int32_t land, bool current, bool atStart);
+  // The tiles a building adds to the island's jungle.
+  static int32_t JungleTilesOf(const VDABuilding& b);
+  // Keeps both counts as the current ones and/or the start's.
+  void SetLandCounts(int32_t land, int32_t jungle, bool current, bool atStart);
   void ApplyDecorAreas();
   VDABuilding* ImageHitAt(const math::Vec2& world) const;
   void RemoveBuildingNow(VDABuilding* building);

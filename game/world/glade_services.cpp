@@ -219,7 +219,9 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     land += IsLandTile(t) ? 1 : 0;
   }
   ApplyDecorAreas();
+  int32_t jungle = 0;
   for (VDABuilding* b : buildingList_) {
+    jungle += JungleTilesOf(*b);
     const bool live = b->Works() && b->IsConnected();
     if (live) {
       AddTo(occupancyTotal, Trunc(b->GetStat(kStatOccupancy, true)));
@@ -239,7 +241,7 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
       b->SetOccupancyState(lodging->residents, beds);
     }
   }
-  SetLandCounts(land, true, false);
+  SetLandCounts(land, jungle, true, false);
   popularity = PopularityOf(funTotal, refreshmentTotal);
   GetPopularityData().Select(popularity);
   AddTo(pollutionTotal, trashCount);
