@@ -172,6 +172,8 @@ struct RunSettings {
     }
     if (profile) {
       util::Profiler::Instance().enabled = true;
+      // The island's long update frames are told apart by what each was made of.
+      util::Profiler::Instance().watched = "IslandUpdate";
       LOG_INIT("Profiler on");
     }
   }

@@ -72,6 +72,17 @@ void Profiler::BeginFrame() {
 
 void Profiler::EndFrame() {
   if (!enabled) return;
+  if (!watched.empty())
+    if (const ProfilingGroup* w = Find(watched); w && w->current > 0.0f && w->cpuCurrent > worstFrameCpu) {
+      worstFrame = frames;
+      worstFrameCpu = w->cpuCurrent;
+      worstFrameGroups.clear();
+      for (const auto& entry : *this)
+        if (entry.second && entry.second->cpuCurrent > 0.0f)
+          worstFrameGroups.emplace_back(entry.second->name, entry.second->cpuCurrent);
+      std::stable_sort(worstFrameGroups.begin(), worstFrameGroups.end(),
+                       [](const auto& a, const auto& b) { return a.second > b.second; });
+    }
   for (const auto& entry : *this) {
     if (!entry.second) continue;
     ProfilingGroup& g = *entry.second;
@@ -134,6 +145,10 @@ std::string Profiler::Report() const {
   for (const ProfilingGroup* g : counted)
     out << "\n  " << g->name << ": " << g->totalCount << ", "
         << static_cast<double>(g->totalCount) / static_cast<double>(frames) << ", " << g->peakCount;
+  if (worstFrame >= 0) {
+    out << "\nWorst " << watched << " frame " << worstFrame << " (CPU ms)";
+    for (const auto& [name, cpu] : worstFrameGroups) out << "\n  " << name << ": " << cpu * 1000.0f;
+  }
   return out.str();
 }
 

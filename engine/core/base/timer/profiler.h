@@ -67,6 +67,16 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   // frame. Empty when no frame ended.
   std::string Report() const;
 
+  // A group whose longest frame (by CPU time) is kept whole: every group's CPU time in that
+  // frame, so that a report says what the worst frame was made of, not only each group's own
+  // peak, which may come from different frames. Empty watches nothing.
+  std::string watched;
+  // The watched group's worst frame: its number (from 0, counting the frames ended while
+  // enabled), -1 before one, and each group's CPU seconds in it, largest first.
+  int64_t worstFrame = -1;
+  float worstFrameCpu = 0.0f;
+  std::vector<std::pair<std::string, float>> worstFrameGroups;
+
   double frameStart = 0.0;
   float frameDuration = 0.0f;
   int64_t frames = 0;  // frames ended while enabled

@@ -109,6 +109,38 @@ TEST_F(ProfilerTest, ReportGivesThe99thPercentileOfTheFramesASectionRanIn) {
       << report;
 }
 
+// Each group's own peak may come from a different frame; the watched group's worst frame is kept
+// whole, so that the report says what that one frame spent its time on.
+TEST_F(ProfilerTest, TheWatchedGroupsWorstFrameIsReportedWithEverySectionOfThatFrame) {
+  util::Profiler p;
+  p.enabled = true;
+  p.watched = "IslandUpdate";
+  // {update, its arrivals, its re-solve} in CPU ms per frame; the last frame has no update.
+  const float frames[][3] = {{1.0f, 0.5f, 0.0f}, {3.0f, 2.0f, 0.0f}, {2.5f, 0.0f, 2.25f}, {0.0f, 0.0f, 0.0f}};
+  for (const auto& f : frames) {
+    p.BeginFrame();
+    if (f[0] > 0.0f) p.AddTime("IslandUpdate", f[0] / 1000.0f, f[0] / 1000.0f);
+    if (f[1] > 0.0f) p.AddTime("Arrivals", f[1] / 1000.0f, f[1] / 1000.0f);
+    if (f[2] > 0.0f) p.AddTime("Resolve", f[2] / 1000.0f, f[2] / 1000.0f);
+    p.AddTime("Render", 0.004f, 0.0005f);
+    p.EndFrame();
+  }
+  EXPECT_EQ(p.worstFrame, 1);
+  const std::string report = p.Report();
+  EXPECT_NE(report.find("\nWorst IslandUpdate frame 1 (CPU ms)\n  IslandUpdate: 3.000\n  Arrivals: 2.000\n  Render: 0.500"),
+            std::string::npos)
+      << report;
+  // The re-solve peaked in another frame: it is no part of the worst one.
+  EXPECT_EQ(report.find("  Resolve: 2.250", report.find("Worst ")), std::string::npos) << report;
+
+  util::Profiler unwatched;
+  unwatched.enabled = true;
+  unwatched.BeginFrame();
+  unwatched.AddTime("IslandUpdate", 0.001f, 0.001f);
+  unwatched.EndFrame();
+  EXPECT_EQ(unwatched.Report().find("Worst "), std::string::npos);
+}
+
 TEST_F(ProfilerTest, ProfileScopeAddsItsBlockTime) {
   util::Profiler& p = util::Profiler::Instance();
   float before = p.GetGroup("ScopeTestGroup")->current;
