@@ -421,7 +421,8 @@ class VelandraApp : public GameApp {
     VDACursor::Destroy();
     // The selection outline's pieces are textures of the renderer that goes next.
     VDABorderBuilding::Destroy();
-    if (run_.profile) LOG_COMMENT(util::Profiler::Instance().Report());
+    if (run_.profile)
+      for (const std::string& piece : util::Profiler::Instance().ReportPieces(4000)) LOG_COMMENT(piece);
     const bool done = GameApp::Shutdown();
     DestroyHighscore();
     DestroyStatistics();

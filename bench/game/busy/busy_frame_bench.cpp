@@ -65,7 +65,9 @@ Report ReadReport(const fs::path& log) {
   bool inside = false;
   std::string prefix;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("Profile over ") != std::string::npos) {
+    // The report comes in log lines of its own, the later ones headed "Profile continued".
+    if (line.find("Profile over ") != std::string::npos || line.find("Profile continued") != std::string::npos) {
+      if (line.find("Profile over ") != std::string::npos) prefix.clear();
       inside = true;
       continue;
     }
@@ -76,9 +78,11 @@ Report ReadReport(const fs::path& log) {
       prefix = "worst:";
       continue;
     }
-    if (line.rfind("  ", 0) != 0) break;
+    if (line.rfind("  ", 0) != 0 || line.find(": ") == std::string::npos) {
+      inside = false;
+      continue;
+    }
     const size_t colon = line.find(": ");
-    if (colon == std::string::npos) break;
     std::array<double, kColumns> v{};
     std::istringstream values(line.substr(colon + 2));
     char comma = 0;

@@ -152,6 +152,29 @@ std::string Profiler::Report() const {
   return out.str();
 }
 
+std::vector<std::string> Profiler::ReportPieces(size_t most) const {
+  static constexpr std::string_view kContinued = "Profile continued";
+  const std::string report = Report();
+  std::vector<std::string> pieces;
+  if (most <= kContinued.size() + 1) most = kContinued.size() + 2;
+  size_t start = 0;
+  while (start < report.size()) {
+    // Later pieces start at a line's newline, after their header.
+    const size_t room = pieces.empty() ? most : most - kContinued.size() - 1;
+    size_t end = report.size();
+    if (end - start > room) {
+      end = report.rfind('\n', start + room);
+      if (end == std::string::npos || end <= start) end = start + room;
+    }
+    std::string piece = pieces.empty() ? std::string() : std::string(kContinued);
+    if (!pieces.empty() && report[start] != '\n') piece += '\n';
+    piece.append(report, start, end - start);
+    pieces.push_back(std::move(piece));
+    start = end;
+  }
+  return pieces;
+}
+
 }  // namespace util
 
 ProfileScope::ProfileScope(std::string_view name)

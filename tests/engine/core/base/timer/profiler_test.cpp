@@ -141,6 +141,39 @@ TEST_F(ProfilerTest, TheWatchedGroupsWorstFrameIsReportedWithEverySectionOfThatF
   EXPECT_EQ(unwatched.Report().find("Worst "), std::string::npos);
 }
 
+// A log line holds 4095 characters and drops a longer one whole: a report of many sections goes
+// to the log in pieces cut at line ends, which read back as the report.
+TEST_F(ProfilerTest, ALongReportComesInPiecesCutAtLineEnds) {
+  util::Profiler p;
+  p.enabled = true;
+  p.watched = "IslandUpdate";
+  p.BeginFrame();
+  for (int i = 0; i < 120; ++i) p.AddTime("IslandUpdateSection" + std::to_string(i), 0.001f, 0.0005f);
+  p.AddTime("IslandUpdate", 0.2f, 0.1f);
+  p.AddCount("DrawCalls", 7);
+  p.EndFrame();
+  const std::string report = p.Report();
+  ASSERT_GT(report.size(), 8000u);
+  for (const size_t most : {size_t{4000}, size_t{300}}) {
+    const std::vector<std::string> pieces = p.ReportPieces(most);
+    ASSERT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_LE(pieces[i].size(), most);
+      if (i == 0) {
+        joined += pieces[i];
+        continue;
+      }
+      // The header, then the newline that ended the last piece's line.
+      ASSERT_EQ(pieces[i].rfind("Profile continued\n", 0), 0u) << pieces[i];
+      joined += pieces[i].substr(17);
+    }
+    EXPECT_EQ(joined, report);
+  }
+  EXPECT_EQ(p.ReportPieces(4000).front().rfind("Profile over 1 frames", 0), 0u);
+  EXPECT_TRUE(util::Profiler().ReportPieces(4000).empty());
+}
+
 TEST_F(ProfilerTest, ProfileScopeAddsItsBlockTime) {
   util::Profiler& p = util::Profiler::Instance();
   float before = p.GetGroup("ScopeTestGroup")->current;
