@@ -1,6 +1,7 @@
 // The island's hot paths on a sample-sized grid (96 x 73, the grid at 1024 x 768):
 // - path solves mixing reachable goals, next-to goals and goals out of reach, against a plain
 //   breadth-first search over the same tiles and rules in the same run (the ratio counter);
+// - the same searches without the kept answers, per expansion;
 // - re-solving 500 paths, with the bytes the paths keep;
 // - the draw-list sort of 1 000 objects against sorting keys made beforehand.
 #include <benchmark/benchmark.h>
@@ -151,6 +152,30 @@ void BM_PathSolveMix(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PathSolveMix);
+
+// The same queries searched every time, past the kept answers: the cost of one expansion.
+void BM_PathSearchPerExpansion(benchmark::State& state) {
+  BenchGlade glade;
+  VDAGraph graph(&glade);
+  const std::vector<Query> queries = MakeQueries(glade);
+  graph.BeginSolve();
+  std::vector<int32_t> nodes;
+  float cost = 0.0f;
+  int32_t closest = -1;
+  int64_t expanded = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    const Query& q = queries[i++ % queries.size()];
+    benchmark::DoNotOptimize(graph.Search(graph.Query(q.start, q.goal, q.nextTo, q.start), nodes, cost, closest));
+    expanded += graph.Solver().ExpandedLastSolve();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["expansions_per_search"] =
+      static_cast<double>(expanded) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(expanded) * 1e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PathSearchPerExpansion);
 
 void BM_BreadthFirstMix(benchmark::State& state) {
   BenchGlade glade;
