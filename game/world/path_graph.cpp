@@ -227,22 +227,31 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
   if (!GoalOutOfReach(q)) return solver_.Solve(query, path, cost, closest);
   // Out of reach, a search expands every reachable tile and names the first expanded of
   // those nearest the goal. Mark those nearest, and let the search stop at the first of them.
+  // They are found ring by ring around the goal, nearest ring first: the first ring holding a
+  // reachable tile is theirs, and the start's own ring is as far as the look goes.
   int32_t mine[5];
   StartComponents(q.start, mine);
-  const int32_t gx = q.goal % width_, gy = q.goal / width_;
-  auto estimate = [&](int32_t s) { return std::abs(s % width_ - gx) + std::abs(s / width_ - gy); };
   auto reachable = [&](int32_t s) {
     const int32_t c = component_[static_cast<size_t>(s)];
-    if (s == q.start) return true;
     if (!c) return false;
     for (const int32_t m : mine)
       if (m == c) return true;
     return false;
   };
-  int32_t best = estimate(q.start);
-  for (int32_t s = 0; s < count; ++s)
-    if (component_[static_cast<size_t>(s)] && reachable(s)) best = std::min(best, estimate(s));
-  if (estimate(q.start) == best) {
+  const int32_t gx = q.goal % width_, gy = q.goal / width_;
+  const int32_t startEstimate = std::abs(q.start % width_ - gx) + std::abs(q.start / width_ - gy);
+  if (nearest_.size() != static_cast<size_t>(count)) nearest_.assign(static_cast<size_t>(count), 0);
+  marked_.clear();
+  for (int32_t d = 0; d < startEstimate && marked_.empty(); ++d) {
+    const int32_t top = std::max(gy - d, 0), bottom = std::min(gy + d, height_ - 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+      const int32_t across = d - std::abs(y - gy);
+      const int32_t left = gx - across, right = gx + across;
+      if (left >= 0 && reachable(y * width_ + left)) marked_.push_back(y * width_ + left);
+      if (across > 0 && right < width_ && reachable(y * width_ + right)) marked_.push_back(y * width_ + right);
+    }
+  }
+  if (marked_.empty()) {
     // The start is expanded first: nothing reachable comes nearer.
     path.clear();
     cost = 0.0f;
@@ -250,10 +259,10 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
     solver_.Reset();
     return pathing::SolveResult::kNoSolution;
   }
-  nearest_.assign(static_cast<size_t>(count), 0);
-  for (int32_t s = 0; s < count; ++s)
-    if (component_[static_cast<size_t>(s)] && reachable(s) && estimate(s) == best) nearest_[static_cast<size_t>(s)] = 1;
-  return solver_.Solve(query, path, cost, closest, nearest_.data());
+  for (const int32_t s : marked_) nearest_[static_cast<size_t>(s)] = 1;
+  const pathing::SolveResult result = solver_.Solve(query, path, cost, closest, nearest_.data());
+  for (const int32_t s : marked_) nearest_[static_cast<size_t>(s)] = 0;
+  return result;
 }
 
 pathing::GridQuery VDAGraph::Query(int32_t start, int32_t goal, bool nextTo, int32_t refusedFrom) const {

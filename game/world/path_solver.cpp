@@ -144,7 +144,7 @@ SolveResult AStarSolver::Search(const GridQuery& q, const Open& open, std::vecto
     }
     const int32_t x = entry.x, y = entry.y, g = entryG + 1;
     // A step toward the goal keeps the total (into this layer), one away raises it by two.
-    auto visit = [&](int32_t n, int32_t nx, int32_t ny, bool nearer) {
+    auto visit = [&](int32_t n, int32_t nx, int32_t ny, bool nearer) __attribute__((always_inline)) {
       if (!(n == special ? s != refusedFrom : open(n))) return;
       Node& m = nodes[n];
       if (m.mark == closedMark || (m.mark == openMark && g >= m.g)) return;
