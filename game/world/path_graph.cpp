@@ -170,6 +170,7 @@ void VDAGraph::LabelComponents() {
       }
     }
   }
+  entered_.assign(static_cast<size_t>(label) + 1, 0);
 }
 
 void VDAGraph::StartComponents(int32_t start, int32_t out[5]) const {
@@ -231,13 +232,9 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
   // reachable tile is theirs, and the start's own ring is as far as the look goes.
   int32_t mine[5];
   StartComponents(q.start, mine);
-  auto reachable = [&](int32_t s) {
-    const int32_t c = component_[static_cast<size_t>(s)];
-    if (!c) return false;
-    for (const int32_t m : mine)
-      if (m == c) return true;
-    return false;
-  };
+  // Label 0 (not walkable) is never set, so one look answers whether a tile can be reached.
+  for (const int32_t m : mine) entered_[static_cast<size_t>(m)] = m != 0;
+  auto reachable = [&](int32_t s) { return entered_[static_cast<size_t>(component_[static_cast<size_t>(s)])] != 0; };
   const int32_t gx = q.goal % width_, gy = q.goal / width_;
   const int32_t startEstimate = std::abs(q.start % width_ - gx) + std::abs(q.start / width_ - gy);
   if (nearest_.size() != static_cast<size_t>(count)) nearest_.assign(static_cast<size_t>(count), 0);
@@ -251,6 +248,7 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
       if (across > 0 && right < width_ && reachable(y * width_ + right)) marked_.push_back(y * width_ + right);
     }
   }
+  for (const int32_t m : mine) entered_[static_cast<size_t>(m)] = 0;
   if (marked_.empty()) {
     // The start is expanded first: nothing reachable comes nearer.
     path.clear();

@@ -135,6 +135,7 @@ class VDAGraph {
   std::vector<int32_t> flood_;
   std::vector<uint8_t> nearest_;    // the reachable tiles nearest an unreachable goal
   std::vector<int32_t> marked_;     // which tiles of nearest_ are set (the rest stay clear)
+  std::vector<uint8_t> entered_;    // per component: one a walk from the start enters, while looking
   const VDATile* labelledTiles_ = nullptr;
   int32_t labelledWidth_ = 0;
   int32_t labelledHeight_ = 0;

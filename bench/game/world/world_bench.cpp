@@ -2,7 +2,7 @@
 // - path solves mixing reachable goals, next-to goals and goals out of reach, against a plain
 //   breadth-first search over the same tiles and rules in the same run (the ratio counter);
 // - the same searches without the kept answers, per expansion;
-// - re-solving 500 paths, with the bytes the paths keep;
+// - re-solving 500 paths, with the bytes the paths keep, and when none can use a kept answer;
 // - the draw-list sort of 1 000 objects against sorting keys made beforehand.
 #include <benchmark/benchmark.h>
 
@@ -229,6 +229,25 @@ void BM_ResolveAllPaths500(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(BM_ResolveAllPaths500)->Unit(benchmark::kMillisecond);
+
+// The same 500 paths when every re-solve follows a change of the walkable tiles (a road tile
+// far from all of them laid and lifted in turn): nothing kept can be used, every path is searched.
+void BM_ResolveAllPaths500AfterAChange(benchmark::State& state) {
+  BenchGlade glade;
+  VDAGraph graph(&glade);
+  const std::vector<Query> queries = MakeQueries(glade);
+  for (int32_t i = 0; i < 500; ++i) {
+    const Query& q = queries[static_cast<size_t>(i) % queries.size()];
+    graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
+  }
+  VDATile& corner = glade.tiles[static_cast<size_t>(kWidth + 1)];
+  for (auto _ : state) {
+    corner.kind = corner.kind == kTileRoad ? kTileWater : kTileRoad;
+    graph.ResolveAllPaths();
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_ResolveAllPaths500AfterAChange)->Unit(benchmark::kMillisecond);
 
 class SortObject : public VDAObject {
  public:
