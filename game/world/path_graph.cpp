@@ -124,28 +124,44 @@ size_t VDAGraph::KeyHash::operator()(const SolveKey& k) const {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
+// A bound on what is kept: a busy island asks a few hundred different questions between two
+// changes of its walkable tiles.
+constexpr size_t kMostAnswers = 2048;
+// Answers of older walkable tiles are never used again, but their room is, by the next answers
+// to the same questions; this many of all kinds are kept at most.
+constexpr size_t kMostKept = 2 * kMostAnswers;
+
 const VDAGraph::SolveAnswer* VDAGraph::Recall(const SolveKey& key) {
   if (!RefreshComponents()) return nullptr;
   if (answersVersion_ != walkableVersion_) {
-    answers_.clear();
+    if (answers_.size() >= kMostKept) answers_.clear();
     answersVersion_ = walkableVersion_;
+    freshAnswers_ = 0;
     return nullptr;
   }
   const auto it = answers_.find(key);
-  if (it == answers_.end()) return nullptr;
+  if (it == answers_.end() || it->second.version != walkableVersion_) return nullptr;
   ++recalled_;
   return &it->second;
 }
 
-void VDAGraph::Remember(const SolveKey& key, SolveAnswer answer) {
+void VDAGraph::Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result,
+                        int32_t answer) {
   // Recall (just before the solve) brought the version up to date; the tiles are not compared
   // again here, as the solve changed none.
   if (answersVersion_ != walkableVersion_ || labelledTiles_ != tiles_) return;
-  // A bound on what is kept: a busy island asks a few hundred different questions between two
-  // changes of its walkable tiles.
-  constexpr size_t kMostAnswers = 2048;
-  if (answers_.size() >= kMostAnswers) answers_.clear();
-  answers_[key] = std::move(answer);
+  if (freshAnswers_ >= kMostAnswers) {
+    answers_.clear();
+    freshAnswers_ = 0;
+  }
+  // The versions start at one with the first look at the tiles: a new slot's 0 is no version.
+  SolveAnswer& kept = answers_[key];
+  if (kept.version != walkableVersion_) ++freshAnswers_;
+  kept.nodes.assign(nodes.begin(), nodes.end());
+  kept.cost = cost;
+  kept.result = result;
+  kept.answer = answer;
+  kept.version = walkableVersion_;
 }
 
 void VDAGraph::LabelComponents() {
@@ -437,7 +453,7 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
   goal->pathGoal = 0;
   if (refused >= 0) refusedFrom->pathStart = 0;
   if (answer != kNoPathCost) answer = static_cast<int32_t>(cost);
-  if (from != to) graph_->Remember(key, VDAGraph::SolveAnswer{nodes_, cost, result_, answer});
+  if (from != to) graph_->Remember(key, nodes_, cost, result_, answer);
   return answer;
 }
 

@@ -102,11 +102,12 @@ class VDAGraph {
     float cost = 0.0f;
     PathResult result{};
     int32_t answer = 0;
+    uint32_t version = 0;  // the walkable tiles it was found for
   };
   // The answer kept for that question, null when there is none for the walkable tiles as they
   // are now (after BeginSolve; the tiles are compared again first when they may have changed).
   const SolveAnswer* Recall(const SolveKey& key);
-  void Remember(const SolveKey& key, SolveAnswer answer);
+  void Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result, int32_t answer);
   // How many solves an answer kept spared, for the benchmarks and tests.
   int64_t Recalled() const { return recalled_; }
   // Loaded on first use, so a graph that never draws needs no images.
@@ -149,6 +150,7 @@ class VDAGraph {
   };
   std::unordered_map<SolveKey, SolveAnswer, KeyHash> answers_;
   uint32_t answersVersion_ = 0;
+  size_t freshAnswers_ = 0;  // kept answers of the current walkable tiles
   int64_t recalled_ = 0;
   std::array<ui::UISprite, kPathSpriteCount> sprites_;
   bool spritesLoaded_ = false;
