@@ -223,7 +223,7 @@ void BM_ResolveAllPaths500(benchmark::State& state) {
     graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
   }
   for (auto _ : state) graph.ResolveAllPaths();
-  size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 16;
+  size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 12;  // a solver node is 12 bytes
   for (const auto& p : graph.Paths()) bytes += sizeof(VDAPath) + p->NodeIndexes().capacity() * sizeof(int32_t);
   state.counters["kept_bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations() * 500);
