@@ -172,6 +172,8 @@ struct RunSettings {
     }
     if (profile) {
       util::Profiler::Instance().enabled = true;
+      // The island's long update frames are told apart by what each was made of.
+      util::Profiler::Instance().watched = "IslandUpdate";
       LOG_INIT("Profiler on");
     }
   }
@@ -419,7 +421,8 @@ class VelandraApp : public GameApp {
     VDACursor::Destroy();
     // The selection outline's pieces are textures of the renderer that goes next.
     VDABorderBuilding::Destroy();
-    if (run_.profile) LOG_COMMENT(util::Profiler::Instance().Report());
+    if (run_.profile)
+      for (const std::string& piece : util::Profiler::Instance().ReportPieces(4000)) LOG_COMMENT(piece);
     const bool done = GameApp::Shutdown();
     DestroyHighscore();
     DestroyStatistics();

@@ -63,6 +63,19 @@ const char* FacingName(int32_t facing) {
   }
 }
 
+std::string_view FacingAnimName(std::string_view prefix, int32_t facing) {
+  static constexpr std::string_view kNames[3][4] = {{"Walk_left", "Walk_up", "Walk_right", "Walk_down"},
+                                                    {"Swim_left", "Swim_up", "Swim_right", "Swim_down"},
+                                                    {"idle_left", "idle_up", "idle_right", "idle_down"}};
+  const int row = prefix == "Walk_" ? 0 : prefix == "Swim_" ? 1 : 2;
+  switch (facing) {
+    case kFacingLeft: return kNames[row][0];
+    case kFacingUp: return kNames[row][1];
+    case kFacingRight: return kNames[row][2];
+    default: return kNames[row][3];
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 VDACritter::VDACritter(VDAGlade* island) : VDAObject(island), island_(island) {
@@ -105,8 +118,8 @@ void VDACritter::LoadData(const CritterRow& row) {
   SetAnimation(kAnimIdle, true);
 }
 
-std::string VDACritter::GetAnimName(int32_t anim) const {
-  if (anim == kAnimWalk) return std::string("Walk_") + FacingName(facing);
+std::string_view VDACritter::GetAnimName(int32_t anim) const {
+  if (anim == kAnimWalk) return FacingAnimName("Walk_", facing);
   if (anim == kAnimAction) return "Action_1";
   return "idle";
 }
@@ -140,7 +153,9 @@ void VDACritter::LoadSprite(std::string spriteName, bool restartStep) {
 
 void VDACritter::SetAnimation(int32_t anim, bool reload) {
   animKind = anim;
-  pendingSpriteName = spritePrefix + GetAnimName(anim);
+  const std::string_view name = GetAnimName(anim);
+  pendingSpriteName.reserve(spritePrefix.size() + name.size());
+  pendingSpriteName.assign(spritePrefix).append(name);
   if (reload) LoadSprite(pendingSpriteName, true);
 }
 
@@ -247,7 +262,7 @@ void VDACritter::FollowPath(float dt) {
   const bool same = nextTile_->x == tileX && nextTile_->y == tileY;
   const int32_t want = same ? kAnimIdle : kAnimWalk;
   // Every walker asks every frame: the name is compared in its two parts, not built.
-  const std::string anim = GetAnimName(want);
+  const std::string_view anim = GetAnimName(want);
   const size_t prefix = spritePrefix.size();
   const bool pendingIsWanted = pendingSpriteName.size() == prefix + anim.size() &&
                                pendingSpriteName.compare(0, prefix, spritePrefix) == 0 &&
@@ -255,7 +270,7 @@ void VDACritter::FollowPath(float dt) {
   if (animKind != want || (!pendingSpriteName.empty() && !pendingIsWanted))
     SetAnimation(want, false);
   else if (want == kAnimWalk && pendingSpriteName.empty())
-    pendingSpriteName = spritePrefix + anim;
+    pendingSpriteName.assign(spritePrefix).append(anim);
 }
 
 bool VDACritter::StepToNextNode() {

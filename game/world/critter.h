@@ -26,6 +26,9 @@ enum CritterMode : int32_t { kCritterWalking = 0, kCritterInside = 1, kCritterSw
 enum CritterAnim : int32_t { kAnimIdle = 0, kAnimWalk = 1, kAnimAction = 2 };
 enum Facing : int32_t { kFacingDown = 0, kFacingLeft = 1, kFacingUp = 2, kFacingRight = 3 };
 const char* FacingName(int32_t facing);
+// prefix + FacingName(facing) for the prefixes of the animation names ("Walk_", "Swim_",
+// "idle_"), as literals.
+std::string_view FacingAnimName(std::string_view prefix, int32_t facing);
 enum CritterMoveKind : int32_t { kMoveNone = 0, kMoveComeOut = 1, kMoveGoIn = 2, kMoveFadeOut = 3 };
 
 // One row of the critter table, its values already brought into range.
@@ -63,7 +66,8 @@ class VDACritter : public VDAObject {
   virtual bool OnBeforeEnterTile(int32_t /*x*/, int32_t /*y*/) { return false; }
   virtual void OnArrive() {}
   virtual bool ChooseDestination() { return false; }
-  virtual std::string GetAnimName(int32_t anim) const;
+  // Names are literals: every walker asks for its animation's name every frame.
+  virtual std::string_view GetAnimName(int32_t anim) const;
   virtual void OnSpriteReload() {}
   virtual void SetTargetBuilding(VDABuilding* building);
   virtual void SetMode(int32_t newMode, bool force = false);

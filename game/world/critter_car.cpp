@@ -11,8 +11,8 @@
 #include "game/world/path_graph.h"
 #include "game/world/tile.h"
 
-std::string VDACritterCar::GetAnimName(int32_t anim) const {
-  if (anim == kAnimIdle) return std::string("idle_") + FacingName(facing);
+std::string_view VDACritterCar::GetAnimName(int32_t anim) const {
+  if (anim == kAnimIdle) return FacingAnimName("idle_", facing);
   return VDACritter::GetAnimName(anim);
 }
 

@@ -8,7 +8,7 @@
 class VDACritterCar : public VDACritter {
  public:
   using VDACritter::VDACritter;
-  std::string GetAnimName(int32_t anim) const override;
+  std::string_view GetAnimName(int32_t anim) const override;
 
   void SaveState(int32_t* data, int32_t count) const override;
   VDABuilding* Home() const;

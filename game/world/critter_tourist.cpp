@@ -89,10 +89,10 @@ math::Vec2 VDACritterTourist::GetDrawOffset() const {
   return math::Vec2(drawOffset.x - jitter.x, drawOffset.y - jitter.y);
 }
 
-std::string VDACritterTourist::GetAnimName(int32_t anim) const {
+std::string_view VDACritterTourist::GetAnimName(int32_t anim) const {
   const VDATile* t = island_ ? island_->GetTile(depthX, depthY) : nullptr;
   if (t && t->kind == kTileWater && anim != kAnimAction)
-    return anim == kAnimWalk ? std::string("Swim_") + FacingName(facing) : std::string("swim_idle");
+    return anim == kAnimWalk ? FacingAnimName("Swim_", facing) : std::string_view("swim_idle");
   return VDACritter::GetAnimName(anim);
 }
 
@@ -562,11 +562,17 @@ void VDACritterTourist::UpdateThoughtBubble(int32_t kindIn) {
 void VDACritterTourist::UpdateAnimation(float dt) {
   const TouristTuning t = TouristTuning::Read(island_);
   int32_t want = 0;
-  const VDABuilding* target = Target();
-  const auto* stall = dynamic_cast<const VDABuildingStall*>(target);
+  // Every tourist asks every frame: the target is looked up, and its class asked, only when the
+  // answer can matter.
+  const auto queuedAtStall = [this] {
+    const VDABuilding* target = Target();
+    if (!target || target->type != kBuildingStall) return false;
+    const auto* stall = dynamic_cast<const VDABuildingStall*>(target);
+    return stall && stall->IsQueued(*this);
+  };
   if (state == kTouristLeaving)
     want = 5;
-  else if ((stall && stall->IsQueued(*this)) || state == kTouristResting)
+  else if (state == kTouristResting || queuedAtStall())
     want = 0;
   else if (hunger > t.ht / 2.0f)
     want = 2;

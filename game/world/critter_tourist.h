@@ -34,7 +34,7 @@ class VDACritterTourist : public VDACritter {
   bool OnBeforeEnterTile(int32_t x, int32_t y) override;
   void OnArrive() override;
   bool ChooseDestination() override;
-  std::string GetAnimName(int32_t anim) const override;
+  std::string_view GetAnimName(int32_t anim) const override;
   void UpdateInside(float dt) override;
   void UpdateSwimming(float dt) override;
   void UpdateAnimation(float dt) override;

@@ -124,28 +124,44 @@ size_t VDAGraph::KeyHash::operator()(const SolveKey& k) const {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
+// A bound on what is kept: a busy island asks a few hundred different questions between two
+// changes of its walkable tiles.
+constexpr size_t kMostAnswers = 2048;
+// Answers of older walkable tiles are never used again, but their room is, by the next answers
+// to the same questions; this many of all kinds are kept at most.
+constexpr size_t kMostKept = 2 * kMostAnswers;
+
 const VDAGraph::SolveAnswer* VDAGraph::Recall(const SolveKey& key) {
   if (!RefreshComponents()) return nullptr;
   if (answersVersion_ != walkableVersion_) {
-    answers_.clear();
+    if (answers_.size() >= kMostKept) answers_.clear();
     answersVersion_ = walkableVersion_;
+    freshAnswers_ = 0;
     return nullptr;
   }
   const auto it = answers_.find(key);
-  if (it == answers_.end()) return nullptr;
+  if (it == answers_.end() || it->second.version != walkableVersion_) return nullptr;
   ++recalled_;
   return &it->second;
 }
 
-void VDAGraph::Remember(const SolveKey& key, SolveAnswer answer) {
+void VDAGraph::Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result,
+                        int32_t answer) {
   // Recall (just before the solve) brought the version up to date; the tiles are not compared
   // again here, as the solve changed none.
   if (answersVersion_ != walkableVersion_ || labelledTiles_ != tiles_) return;
-  // A bound on what is kept: a busy island asks a few hundred different questions between two
-  // changes of its walkable tiles.
-  constexpr size_t kMostAnswers = 2048;
-  if (answers_.size() >= kMostAnswers) answers_.clear();
-  answers_[key] = std::move(answer);
+  if (freshAnswers_ >= kMostAnswers) {
+    answers_.clear();
+    freshAnswers_ = 0;
+  }
+  // The versions start at one with the first look at the tiles: a new slot's 0 is no version.
+  SolveAnswer& kept = answers_[key];
+  if (kept.version != walkableVersion_) ++freshAnswers_;
+  kept.nodes.assign(nodes.begin(), nodes.end());
+  kept.cost = cost;
+  kept.result = result;
+  kept.answer = answer;
+  kept.version = walkableVersion_;
 }
 
 void VDAGraph::LabelComponents() {
@@ -170,6 +186,7 @@ void VDAGraph::LabelComponents() {
       }
     }
   }
+  entered_.assign(static_cast<size_t>(label) + 1, 0);
 }
 
 void VDAGraph::StartComponents(int32_t start, int32_t out[5]) const {
@@ -246,22 +263,28 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
   if (!GoalOutOfReach(q)) return solver_.Solve(query, path, cost, closest);
   // Out of reach, a search expands every reachable tile and names the first expanded of
   // those nearest the goal. Mark those nearest, and let the search stop at the first of them.
+  // They are found ring by ring around the goal, nearest ring first: the first ring holding a
+  // reachable tile is theirs, and the start's own ring is as far as the look goes.
   int32_t mine[5];
   StartComponents(q.start, mine);
+  // Label 0 (not walkable) is never set, so one look answers whether a tile can be reached.
+  for (const int32_t m : mine) entered_[static_cast<size_t>(m)] = m != 0;
+  auto reachable = [&](int32_t s) { return entered_[static_cast<size_t>(component_[static_cast<size_t>(s)])] != 0; };
   const int32_t gx = q.goal % width_, gy = q.goal / width_;
-  auto estimate = [&](int32_t s) { return std::abs(s % width_ - gx) + std::abs(s / width_ - gy); };
-  auto reachable = [&](int32_t s) {
-    const int32_t c = component_[static_cast<size_t>(s)];
-    if (s == q.start) return true;
-    if (!c) return false;
-    for (const int32_t m : mine)
-      if (m == c) return true;
-    return false;
-  };
-  int32_t best = estimate(q.start);
-  for (int32_t s = 0; s < count; ++s)
-    if (component_[static_cast<size_t>(s)] && reachable(s)) best = std::min(best, estimate(s));
-  if (estimate(q.start) == best) {
+  const int32_t startEstimate = std::abs(q.start % width_ - gx) + std::abs(q.start / width_ - gy);
+  if (nearest_.size() != static_cast<size_t>(count)) nearest_.assign(static_cast<size_t>(count), 0);
+  marked_.clear();
+  for (int32_t d = 0; d < startEstimate && marked_.empty(); ++d) {
+    const int32_t top = std::max(gy - d, 0), bottom = std::min(gy + d, height_ - 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+      const int32_t across = d - std::abs(y - gy);
+      const int32_t left = gx - across, right = gx + across;
+      if (left >= 0 && reachable(y * width_ + left)) marked_.push_back(y * width_ + left);
+      if (across > 0 && right < width_ && reachable(y * width_ + right)) marked_.push_back(y * width_ + right);
+    }
+  }
+  for (const int32_t m : mine) entered_[static_cast<size_t>(m)] = 0;
+  if (marked_.empty()) {
     // The start is expanded first: nothing reachable comes nearer.
     path.clear();
     cost = 0.0f;
@@ -269,10 +292,10 @@ pathing::SolveResult VDAGraph::Search(const pathing::GridQuery& q, std::vector<i
     solver_.Reset();
     return pathing::SolveResult::kNoSolution;
   }
-  nearest_.assign(static_cast<size_t>(count), 0);
-  for (int32_t s = 0; s < count; ++s)
-    if (component_[static_cast<size_t>(s)] && reachable(s) && estimate(s) == best) nearest_[static_cast<size_t>(s)] = 1;
-  return solver_.Solve(query, path, cost, closest, nearest_.data());
+  for (const int32_t s : marked_) nearest_[static_cast<size_t>(s)] = 1;
+  const pathing::SolveResult result = solver_.Solve(query, path, cost, closest, nearest_.data());
+  for (const int32_t s : marked_) nearest_[static_cast<size_t>(s)] = 0;
+  return result;
 }
 
 pathing::GridQuery VDAGraph::Query(int32_t start, int32_t goal, bool nextTo, int32_t refusedFrom) const {
@@ -449,7 +472,7 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
   goal->pathGoal = 0;
   if (refused >= 0) refusedFrom->pathStart = 0;
   if (answer != kNoPathCost) answer = static_cast<int32_t>(cost);
-  if (from != to) graph_->Remember(key, VDAGraph::SolveAnswer{nodes_, cost, result_, answer});
+  if (from != to) graph_->Remember(key, nodes_, cost, result_, answer);
   return answer;
 }
 

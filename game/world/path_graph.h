@@ -105,11 +105,12 @@ class VDAGraph {
     float cost = 0.0f;
     PathResult result{};
     int32_t answer = 0;
+    uint32_t version = 0;  // the walkable tiles it was found for
   };
   // The answer kept for that question, null when there is none for the walkable tiles as they
   // are now (after BeginSolve; the tiles are compared again first when they may have changed).
   const SolveAnswer* Recall(const SolveKey& key);
-  void Remember(const SolveKey& key, SolveAnswer answer);
+  void Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result, int32_t answer);
   // How many solves an answer kept spared, for the benchmarks and tests.
   int64_t Recalled() const { return recalled_; }
   // Loaded on first use, so a graph that never draws needs no images.
@@ -137,6 +138,8 @@ class VDAGraph {
   std::vector<int32_t> component_;  // per tile: its walkable component, 0 when not walkable
   std::vector<int32_t> flood_;
   std::vector<uint8_t> nearest_;    // the reachable tiles nearest an unreachable goal
+  std::vector<int32_t> marked_;     // which tiles of nearest_ are set (the rest stay clear)
+  std::vector<uint8_t> entered_;    // per component: one a walk from the start enters, while looking
   const VDATile* labelledTiles_ = nullptr;
   int32_t labelledWidth_ = 0;
   int32_t labelledHeight_ = 0;
@@ -150,6 +153,7 @@ class VDAGraph {
   };
   std::unordered_map<SolveKey, SolveAnswer, KeyHash> answers_;
   uint32_t answersVersion_ = 0;
+  size_t freshAnswers_ = 0;  // kept answers of the current walkable tiles
   int64_t recalled_ = 0;
   std::array<ui::UISprite, kPathSpriteCount> sprites_;
   bool spritesLoaded_ = false;

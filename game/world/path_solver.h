@@ -7,8 +7,11 @@
 // grid.
 //
 // With unit steps and the Manhattan estimate a step changes the total estimate by 0 or 2, so
-// the open states fit a bucket queue: one first-in-first-out bucket per (total, estimate),
-// over a ring of three totals. Nothing is compared and nothing is called per neighbour.
+// the open states fit a bucket queue: one first-in-first-out bucket per (total, estimate), and
+// only two totals are ever open, the one being expanded and the one two above it. A bucket is a
+// list threaded through one entry pool, so a push is a store and two links, with nothing
+// compared and nothing called per neighbour. An entry needs no cost: in bucket (f, h) it is
+// f - h.
 //
 // The per-state scratch is stamped with a generation number, so starting a solve or Reset
 // costs nothing however large the grid is, and nothing one solve learned is seen by the next
@@ -91,34 +94,38 @@ class AStarSolver {
 
  private:
   struct Node {
-    uint32_t stamp = 0;  // generation that wrote g and parent
+    uint32_t mark = 0;  // OpenMark: g and parent are this solve's; ClosedMark: expanded too
     int32_t g = 0;
     int32_t parent = -1;
-    uint32_t closed = 0;  // the generation that expanded it
   };
   struct Entry {
     int32_t state;
-    int32_t g;
+    int32_t x, y;
+    int32_t next;  // the entry after it in its bucket, -1 at the tail
   };
-  struct Bucket {
-    std::vector<Entry> entries;
-    size_t head = 0;
-    bool Empty() const { return head == entries.size(); }
+  // The buckets of one total, by estimate.
+  struct Layer {
+    int32_t f = -1;             // the total it holds
+    int32_t lowest = 0;         // the smallest estimate that may hold entries
+    int32_t highest = -1;       // the largest, -1 when none
+    std::vector<int32_t> head;  // per estimate: the first entry, -1 when empty
+    std::vector<int32_t> tail;
   };
-  // Three totals are open at once: the one being expanded and the two above it.
-  static constexpr int32_t kRing = 3;
 
   void NextGeneration();
-  Bucket& At(int32_t f, int32_t h) { return buckets_[static_cast<size_t>((f % kRing) * estimates_ + h)]; }
-  void Push(int32_t f, int32_t h, int32_t state, int32_t g);
-  void ClearBuckets();
+  uint32_t OpenMark() const { return generation_ << 1; }
+  uint32_t ClosedMark() const { return (generation_ << 1) | 1u; }
+  void Push(Layer& layer, int32_t h, int32_t state, int32_t x, int32_t y);
+  void ClearLayer(Layer& layer);
+  template <typename Open>
+  SolveResult Search(const GridQuery& query, const Open& open, std::vector<int32_t>& path, float& cost,
+                     int32_t& closest, const uint8_t* stopAtAny);
 
   std::vector<Node> nodes_;
-  std::vector<Bucket> buckets_;
-  std::vector<int32_t> lowestH_;   // per ring slot: the smallest estimate that may hold entries
-  std::vector<int32_t> highestH_;  // per ring slot: the largest, -1 when none
-  std::vector<int32_t> slotF_;    // per ring slot: the total it holds, -1 when empty
-  int32_t estimates_ = 0;         // estimates run 0 .. estimates_ - 1
+  std::vector<Entry> pool_;
+  int32_t used_ = 0;  // entries of pool_ taken this solve
+  Layer layers_[2];
+  int32_t estimates_ = 0;  // estimates run 0 .. estimates_ - 1
   uint32_t generation_ = 1;
   int32_t expanded_ = 0;
 };

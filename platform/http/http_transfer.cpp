@@ -2,9 +2,7 @@
 // cancel flag is seen within a few milliseconds.
 #include "platform/http/http_transfer.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "platform/http/curl_library.h"
 
 namespace platform {
 namespace http {
@@ -12,11 +10,6 @@ namespace {
 
 // How long one wait on the socket may last before the cancel flag is read again.
 constexpr int kPollSliceMs = 10;
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct BodySink {
   std::string* body;
@@ -69,10 +62,11 @@ bool IsConnectionFailure(CURLcode code) {
 struct Transfer::Impl {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
+  std::string failure;  // why the library could not be used, when it could not
 };
 
 Transfer::Transfer() : impl_(new Impl) {
-  GlobalInit();
+  if (!LoadCurlLibrary(impl_->failure)) return;
   impl_->easy = curl_easy_init();
   impl_->multi = curl_multi_init();
 }
@@ -85,7 +79,7 @@ Transfer::~Transfer() {
 TransferResult Transfer::Get(const TransferRequest& request, const std::atomic<bool>& cancel) {
   TransferResult result;
   if (!impl_->easy || !impl_->multi) {
-    result.error = "libcurl could not be initialised";
+    result.error = impl_->failure.empty() ? "libcurl could not be initialised" : impl_->failure;
     return result;
   }
   if (!HasHttpScheme(request.url)) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,7 +54,8 @@ constexpr double kRestoreGoalMs = 200.0;
 constexpr double kUpdateFrameGoalMs = 4.0;
 
 // The rows of the profiler's report: name -> {total, per frame, peak, p99, CPU total, CPU peak,
-// CPU p99, CPU median}; counts fill the first three.
+// CPU p99, CPU median}; counts fill the first three. The island update's worst frame comes as
+// "worst:" + each section's name -> {its CPU ms in that frame}, and "worst frame" -> {its number}.
 enum Column { kTotal, kPerFrame, kPeak, kP99, kCpuTotal, kCpuPeak, kCpuP99, kCpuMedian, kColumns };
 using Report = std::map<std::string, std::array<double, kColumns>>;
 
@@ -61,22 +63,32 @@ Report ReadReport(const fs::path& log) {
   std::ifstream in(log);
   Report out;
   bool inside = false;
+  std::string prefix;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("Profile over ") != std::string::npos) {
+    // The report comes in log lines of its own, the later ones headed "Profile continued".
+    if (line.find("Profile over ") != std::string::npos || line.find("Profile continued") != std::string::npos) {
+      if (line.find("Profile over ") != std::string::npos) prefix.clear();
       inside = true;
       continue;
     }
     if (!inside) continue;
     if (line.rfind("Counts over ", 0) == 0) continue;
-    if (line.rfind("  ", 0) != 0) break;
+    if (line.rfind("Worst IslandUpdate frame ", 0) == 0) {
+      out["worst frame"][0] = std::atof(line.c_str() + 25);
+      prefix = "worst:";
+      continue;
+    }
+    if (line.rfind("  ", 0) != 0 || line.find(": ") == std::string::npos) {
+      inside = false;
+      continue;
+    }
     const size_t colon = line.find(": ");
-    if (colon == std::string::npos) break;
     std::array<double, kColumns> v{};
     std::istringstream values(line.substr(colon + 2));
     char comma = 0;
     values >> v[0];
     for (size_t k = 1; k < v.size() && values >> comma >> v[k];) ++k;
-    out[line.substr(2, colon - 2)] = v;
+    out[prefix + line.substr(2, colon - 2)] = v;
   }
   return out;
 }
@@ -206,7 +218,8 @@ BENCHMARK(BM_BusyIslandFrame)
 // The busy level made twice as busy (the folder "twice" beside this file), played at its top
 // speed, seven runs: the mean of the island's update and draw (main-thread CPU per island frame,
 // the median run's) and the worst update frame of all runs, each beside its goal, and the worst
-// frame of each of the update's sections, which tells where the spikes come from; and the most
+// frame of each of the update's sections and what the worst frame itself was made of, which tell
+// where the spikes come from; and the most
 // frames the game ran ahead of the rasteriser, beside the pacing's bound.
 constexpr double kUpdateAndDrawGoalMs = 2.0;
 constexpr double kFramesQueuedBound = 1.0;
@@ -220,6 +233,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   const fs::path root = PrepareRoot("twice");
   std::vector<double> means;
   std::map<std::string, double> worst;
+  Report worstFrame;
   double peakRss = 0.0;
   double framesQueued = 0.0;
   for (auto _ : state) {
@@ -239,6 +253,9 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
     peakRss = std::max(peakRss, peakMiB);
     if (const auto queued = report.find("FramesQueued"); queued != report.end())
       framesQueued = std::max(framesQueued, queued->second[kPeak]);
+    if (report.count("worst:IslandUpdate") &&
+        (worstFrame.empty() || report.at("worst:IslandUpdate")[0] > worstFrame.at("worst:IslandUpdate")[0]))
+      worstFrame = report;
     for (const auto& [name, row] : report)
       if (name.rfind("IslandUpdate", 0) == 0) worst[name] = std::max(worst[name], row[kCpuPeak]);
   }
@@ -256,6 +273,14 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   state.counters["frames_queued_bound"] = kFramesQueuedBound;
   for (const auto& [name, peak] : worst)
     if (name != "IslandUpdate") state.counters["peak_" + name.substr(12)] = peak;
+  // The worst update frame of all runs, section by section: each section's own peak above may
+  // come from another frame.
+  if (!worstFrame.empty()) {
+    state.counters["worst_frame"] = worstFrame["worst frame"][0];
+    for (const auto& [name, row] : worstFrame)
+      if (name.rfind("worst:IslandUpdate", 0) == 0 && name != "worst:IslandUpdate")
+        state.counters["worst_frame_" + name.substr(18)] = row[0];
+  }
 }
 BENCHMARK(BM_TwiceBusyIsland)->Args({750})->Iterations(7)->Unit(benchmark::kMillisecond);
 

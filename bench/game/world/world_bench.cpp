@@ -1,7 +1,8 @@
 // The island's hot paths on a sample-sized grid (96 x 73, the grid at 1024 x 768):
 // - path solves mixing reachable goals, next-to goals and goals out of reach, against a plain
 //   breadth-first search over the same tiles and rules in the same run (the ratio counter);
-// - re-solving 500 paths, with the bytes the paths keep;
+// - the same searches without the kept answers, per expansion;
+// - re-solving 500 paths, with the bytes the paths keep, and when none can use a kept answer;
 // - the draw-list sort of 1 000 objects against sorting keys made beforehand.
 #include <benchmark/benchmark.h>
 
@@ -152,6 +153,30 @@ void BM_PathSolveMix(benchmark::State& state) {
 }
 BENCHMARK(BM_PathSolveMix);
 
+// The same queries searched every time, past the kept answers: the cost of one expansion.
+void BM_PathSearchPerExpansion(benchmark::State& state) {
+  BenchGlade glade;
+  VDAGraph graph(&glade);
+  const std::vector<Query> queries = MakeQueries(glade);
+  graph.BeginSolve();
+  std::vector<int32_t> nodes;
+  float cost = 0.0f;
+  int32_t closest = -1;
+  int64_t expanded = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    const Query& q = queries[i++ % queries.size()];
+    benchmark::DoNotOptimize(graph.Search(graph.Query(q.start, q.goal, q.nextTo, q.start), nodes, cost, closest));
+    expanded += graph.Solver().ExpandedLastSolve();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["expansions_per_search"] =
+      static_cast<double>(expanded) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(expanded) * 1e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PathSearchPerExpansion);
+
 void BM_BreadthFirstMix(benchmark::State& state) {
   BenchGlade glade;
   Bfs bfs(glade);
@@ -198,12 +223,31 @@ void BM_ResolveAllPaths500(benchmark::State& state) {
     graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
   }
   for (auto _ : state) graph.ResolveAllPaths();
-  size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 16;
+  size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 12;  // a solver node is 12 bytes
   for (const auto& p : graph.Paths()) bytes += sizeof(VDAPath) + p->NodeIndexes().capacity() * sizeof(int32_t);
   state.counters["kept_bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations() * 500);
 }
 BENCHMARK(BM_ResolveAllPaths500)->Unit(benchmark::kMillisecond);
+
+// The same 500 paths when every re-solve follows a change of the walkable tiles (a road tile
+// far from all of them laid and lifted in turn): nothing kept can be used, every path is searched.
+void BM_ResolveAllPaths500AfterAChange(benchmark::State& state) {
+  BenchGlade glade;
+  VDAGraph graph(&glade);
+  const std::vector<Query> queries = MakeQueries(glade);
+  for (int32_t i = 0; i < 500; ++i) {
+    const Query& q = queries[static_cast<size_t>(i) % queries.size()];
+    graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
+  }
+  VDATile& corner = glade.tiles[static_cast<size_t>(kWidth + 1)];
+  for (auto _ : state) {
+    corner.kind = corner.kind == kTileRoad ? kTileWater : kTileRoad;
+    graph.ResolveAllPaths();
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_ResolveAllPaths500AfterAChange)->Unit(benchmark::kMillisecond);
 
 class SortObject : public VDAObject {
  public:

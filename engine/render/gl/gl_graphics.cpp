@@ -421,7 +421,8 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
     // texture first would end the run of draws the atlas is there to keep.
     auto* surface = image ? dynamic_cast<GlSurface*>(image->GetSurface()) : nullptr;
     if (surface && surface->IsPending()) surface->EnsureLoaded();
-    if (surface && surface->state == res::ResourceFile::kLoaded && surface->atlas.texture && surface->texture) {
+    if (surface && surface->state == res::ResourceFile::kLoaded && surface->atlas.texture &&
+        (surface->texture || surface->OwnTextureLater())) {
       stage0Atlas_.atlas = surface->atlas.texture;
       stage0Atlas_.own = surface->texture;
       stage0Atlas_.map = surface->atlas.map;
@@ -441,7 +442,7 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
 const gl::UvMap* GlGraphics::ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride) {
   if (!stage0Atlas_.atlas) return nullptr;
   const uint32_t bound = device_.BoundTexture(0);
-  if (bound != stage0Atlas_.atlas && bound != stage0Atlas_.own) {
+  if (bound != stage0Atlas_.atlas && (bound != stage0Atlas_.own || !stage0Atlas_.own)) {
     stage0Atlas_ = {};
     return nullptr;
   }
@@ -458,12 +459,20 @@ const gl::UvMap* GlGraphics::ChooseStage0Texture(const uint8_t* vertices, int32_
   // its texel by rounding, which the atlas's coordinates round otherwise; only images laid
   // texel on pixel sample texel centres, far from any edge.
   if (inside && !filtering_) inside = TexelOnPixel(vertices, count, stride, stage0Atlas_.width, stage0Atlas_.height);
-  device_.BindTexture(0, inside ? stage0Atlas_.atlas : stage0Atlas_.own);
+  device_.BindTexture(0, inside ? stage0Atlas_.atlas : Stage0OwnTexture());
   return inside ? &stage0Atlas_.map : nullptr;
 }
 
 void GlGraphics::UseOwnStage0Texture() {
-  if (stage0Atlas_.atlas && device_.BoundTexture(0) == stage0Atlas_.atlas) device_.BindTexture(0, stage0Atlas_.own);
+  if (stage0Atlas_.atlas && device_.BoundTexture(0) == stage0Atlas_.atlas) device_.BindTexture(0, Stage0OwnTexture());
+}
+
+uint32_t GlGraphics::Stage0OwnTexture() {
+  if (!stage0Atlas_.own) {
+    auto* surface = boundImage_[0] ? dynamic_cast<GlSurface*>(boundImage_[0]->GetSurface()) : nullptr;
+    if (surface) stage0Atlas_.own = surface->OwnTexture();
+  }
+  return stage0Atlas_.own;
 }
 
 bool GlGraphics::Stage0TextureOpaque() const {
@@ -472,8 +481,8 @@ bool GlGraphics::Stage0TextureOpaque() const {
   Image* image = boundImage_[0];
   const auto* surface = image ? dynamic_cast<const GlSurface*>(image->GetSurface()) : nullptr;
   // The atlas holds the image with a padding of its own texels, so it samples as opaque too.
-  return surface && surface->state == res::ResourceFile::kLoaded && surface->opaque && surface->texture &&
-         (bound == surface->texture || bound == surface->atlas.texture);
+  return surface && surface->state == res::ResourceFile::kLoaded && surface->opaque &&
+         (surface->texture || surface->atlas.texture) && (bound == surface->texture || bound == surface->atlas.texture);
 }
 
 bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count) const {

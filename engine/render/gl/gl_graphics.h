@@ -124,6 +124,8 @@ class GlGraphics : public Graphics {
   const platform::gl::UvMap* ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride);
   // Stage 0 back on the bound image's own texture, for draws that are not mapped.
   void UseOwnStage0Texture();
+  // The own texture of the image stage0Atlas_ holds, made now if the image had only its place.
+  uint32_t Stage0OwnTexture();
   bool Stage0TextureOpaque() const;
   // With opaque set, blending and the alpha test are off on the device whatever was asked, for
   // draws that DrawsOpaque passed; else the device has the states asked for.
@@ -151,7 +153,7 @@ class GlGraphics : public Graphics {
   // textures; cleared when stage 0 is found bound to neither (something bound it directly).
   struct {
     uint32_t atlas = 0;
-    uint32_t own = 0;
+    uint32_t own = 0;  // 0 until a draw needs it, when the image has its pixels in the atlas only
     platform::gl::UvMap map;
     float width = 0.0f;  // of the image, in texels
     float height = 0.0f;

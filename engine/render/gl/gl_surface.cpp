@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/render/gl/gl_graphics.h"
 #include "platform/gl/image_codec.h"
 
@@ -52,6 +54,7 @@ GlSurface::~GlSurface() { ReleaseTexture(); }
 
 void GlSurface::ReleaseTexture() {
   fromFile_ = false;
+  ownLater_ = false;
   opaque = false;
   alphaMap_.reset();
   atlas = AtlasPlacement{};
@@ -63,8 +66,7 @@ void GlSurface::ReleaseTexture() {
 
 bool GlSurface::Bind(int32_t stage) {
   if (IsPending()) EnsureLoaded();
-  if (platform::gl::Device* d = AttachedDevice(link_))
-    d->BindTexture(stage, (state == kLoaded && texture) ? texture : 0);
+  if (platform::gl::Device* d = AttachedDevice(link_)) d->BindTexture(stage, state == kLoaded ? OwnTexture() : 0);
   return true;
 }
 
@@ -112,14 +114,15 @@ void GlSurface::LoadFromMemory() {
     if (!IsPow2(width) || !IsPow2(height))
       LOG_ERROR("Texture " << name << " is " << width << "x" << height
                            << ". Only pow2 textures will run correctly on some hardware.");
-    texture = device->CreateTexture(width, height, image.pixels.data());
-    ok = texture != 0;
+    // A clamped image is no longer the size its place was packed for.
+    if (!link_->graphics->SquareTexturesOnly())
+      atlas = link_->graphics->Atlases().Place(*device, name, width, height, image.pixels.data());
+    ownLater_ = atlas.texture != 0;
+    if (!ownLater_) texture = device->CreateTexture(width, height, image.pixels.data());
+    ok = ownLater_ || texture != 0;
     if (!ok) error = "cannot create a texture of " + std::to_string(width) + "x" + std::to_string(height);
     opaque = ok && std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
     memorySize = ok ? LevelBytes(format, width, height) : 0;
-    // A clamped image is no longer the size its place was packed for.
-    if (ok && !link_->graphics->SquareTexturesOnly())
-      atlas = link_->graphics->Atlases().Place(*device, name, width, height, image.pixels.data());
   }
   if (!ok) {
     state = kFailed;
@@ -132,9 +135,28 @@ void GlSurface::LoadFromMemory() {
   }
 }
 
+uint32_t GlSurface::OwnTexture() {
+  if (!ownLater_) return texture;
+  ownLater_ = false;
+  // The atlas holds the pixels padded and among others: the file gives them back as they were.
+  platform::gl::Device* device = AttachedDevice(link_);
+  util::FileData file;
+  platform::gl::DecodedImage image;
+  std::string error = "cannot read the file";
+  if (device && vfs::FileSystem::Instance().LoadFile(name, file) && file.buffer &&
+      platform::gl::DecodeImage(file.buffer, static_cast<size_t>(std::max(file.size, 0)), image, error)) {
+    const bool same = image.width == static_cast<uint32_t>(width) && image.height == static_cast<uint32_t>(height);
+    if (same) texture = device->CreateTexture(width, height, image.pixels.data());
+    error = same ? "cannot create the texture"
+                 : "the file is no longer " + std::to_string(width) + "x" + std::to_string(height);
+  }
+  if (!texture) LOG_WARNING("Texture " << name << " draws from its atlas only: " << error);
+  return texture;
+}
+
 bool GlSurface::ReadPixels(std::vector<uint32_t>& out, bool alphaAccess) {
   if (IsPending()) EnsureLoaded();
-  if (!texture || cubeMap) return false;
+  if (cubeMap || !OwnTexture()) return false;
   const bool allowed =
       alphaAccess ? (format == fmt::A8R8G8B8 || format == fmt::DXT5)
                   : (format == fmt::A8R8G8B8 || format == fmt::X8R8G8B8 || format == fmt::DXT1 || format == fmt::DXT5);
@@ -184,7 +206,7 @@ std::shared_ptr<const AlphaMap> GlSurface::GetSharedAlphaMap() {
 
 uint32_t GlSurface::GetMemoryUse(uint32_t& total, uint32_t& compressed, uint32_t& uncompressed, uint32_t& other) {
   total = compressed = uncompressed = other = 0;
-  if (!texture || cubeMap) return 0;
+  if ((!texture && !ownLater_) || cubeMap) return 0;
   (IsDxt(format) ? compressed : uncompressed) += memorySize;
   total = compressed + uncompressed + other;
   return total;
@@ -196,7 +218,7 @@ void GlSurface::Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWid
   if (format != fmt::A8R8G8B8 || !target) return;
   platform::gl::Device* d = AttachedDevice(link_);
   std::vector<uint32_t> px;
-  if (!d || !texture || !d->ReadTexture(texture, px)) return;
+  if (!d || !OwnTexture() || !d->ReadTexture(texture, px)) return;
   int tw = 0, th = 0;
   d->TextureSize(texture, tw, th);
   for (int32_t r = 0; r < th; ++r) {

@@ -31,6 +31,12 @@ class GlSurface : public Surface {
   void Compose(uint32_t* target, int32_t pitchPixels, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y);
   // Wraps a texture already made (composed images).
   void AdoptTexture(uint32_t texture, int32_t w, int32_t h, uint32_t nominalFormat);
+  // The image's own texture. One with a place in an atlas gets it only when something needs it
+  // (a wrapped or stretched draw, a pixel read): most draw from the atlas alone, and holding
+  // the pixels twice cost megabytes. 0 when it cannot be made (logged).
+  uint32_t OwnTexture();
+  // Loaded into an atlas, with the own texture not made yet.
+  bool OwnTextureLater() const { return ownLater_; }
 
   uint32_t texture = 0;  // GL texture name, 0 = none
   uint32_t format = 0;   // Direct3D format number of the file's pixels
@@ -47,6 +53,7 @@ class GlSurface : public Surface {
   GlGraphicsRef link_;
   // The pixels came from the file and stay as they are until the texture is released.
   bool fromFile_ = false;
+  bool ownLater_ = false;
   std::shared_ptr<const AlphaMap> alphaMap_;
 };
 

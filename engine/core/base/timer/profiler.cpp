@@ -72,6 +72,17 @@ void Profiler::BeginFrame() {
 
 void Profiler::EndFrame() {
   if (!enabled) return;
+  if (!watched.empty())
+    if (const ProfilingGroup* w = Find(watched); w && w->current > 0.0f && w->cpuCurrent > worstFrameCpu) {
+      worstFrame = frames;
+      worstFrameCpu = w->cpuCurrent;
+      worstFrameGroups.clear();
+      for (const auto& entry : *this)
+        if (entry.second && entry.second->cpuCurrent > 0.0f)
+          worstFrameGroups.emplace_back(entry.second->name, entry.second->cpuCurrent);
+      std::stable_sort(worstFrameGroups.begin(), worstFrameGroups.end(),
+                       [](const auto& a, const auto& b) { return a.second > b.second; });
+    }
   for (const auto& entry : *this) {
     if (!entry.second) continue;
     ProfilingGroup& g = *entry.second;
@@ -134,7 +145,34 @@ std::string Profiler::Report() const {
   for (const ProfilingGroup* g : counted)
     out << "\n  " << g->name << ": " << g->totalCount << ", "
         << static_cast<double>(g->totalCount) / static_cast<double>(frames) << ", " << g->peakCount;
+  if (worstFrame >= 0) {
+    out << "\nWorst " << watched << " frame " << worstFrame << " (CPU ms)";
+    for (const auto& [name, cpu] : worstFrameGroups) out << "\n  " << name << ": " << cpu * 1000.0f;
+  }
   return out.str();
+}
+
+std::vector<std::string> Profiler::ReportPieces(size_t most) const {
+  static constexpr std::string_view kContinued = "Profile continued";
+  const std::string report = Report();
+  std::vector<std::string> pieces;
+  if (most <= kContinued.size() + 1) most = kContinued.size() + 2;
+  size_t start = 0;
+  while (start < report.size()) {
+    // Later pieces start at a line's newline, after their header.
+    const size_t room = pieces.empty() ? most : most - kContinued.size() - 1;
+    size_t end = report.size();
+    if (end - start > room) {
+      end = report.rfind('\n', start + room);
+      if (end == std::string::npos || end <= start) end = start + room;
+    }
+    std::string piece = pieces.empty() ? std::string() : std::string(kContinued);
+    if (!pieces.empty() && report[start] != '\n') piece += '\n';
+    piece.append(report, start, end - start);
+    pieces.push_back(std::move(piece));
+    start = end;
+  }
+  return pieces;
 }
 
 }  // namespace util

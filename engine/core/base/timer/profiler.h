@@ -66,6 +66,20 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   // every group that counted something, by name, with its total, mean per frame and peak
   // frame. Empty when no frame ended.
   std::string Report() const;
+  // The report cut at line ends into pieces of at most `most` characters (a log line holds
+  // 4095): every piece after the first begins with the line "Profile continued". A single line
+  // longer than that is cut where it must.
+  std::vector<std::string> ReportPieces(size_t most) const;
+
+  // A group whose longest frame (by CPU time) is kept whole: every group's CPU time in that
+  // frame, so that a report says what the worst frame was made of, not only each group's own
+  // peak, which may come from different frames. Empty watches nothing.
+  std::string watched;
+  // The watched group's worst frame: its number (from 0, counting the frames ended while
+  // enabled), -1 before one, and each group's CPU seconds in it, largest first.
+  int64_t worstFrame = -1;
+  float worstFrameCpu = 0.0f;
+  std::vector<std::pair<std::string, float>> worstFrameGroups;
 
   double frameStart = 0.0;
   float frameDuration = 0.0f;

@@ -109,6 +109,71 @@ TEST_F(ProfilerTest, ReportGivesThe99thPercentileOfTheFramesASectionRanIn) {
       << report;
 }
 
+// Each group's own peak may come from a different frame; the watched group's worst frame is kept
+// whole, so that the report says what that one frame spent its time on.
+TEST_F(ProfilerTest, TheWatchedGroupsWorstFrameIsReportedWithEverySectionOfThatFrame) {
+  util::Profiler p;
+  p.enabled = true;
+  p.watched = "IslandUpdate";
+  // {update, its arrivals, its re-solve} in CPU ms per frame; the last frame has no update.
+  const float frames[][3] = {{1.0f, 0.5f, 0.0f}, {3.0f, 2.0f, 0.0f}, {2.5f, 0.0f, 2.25f}, {0.0f, 0.0f, 0.0f}};
+  for (const auto& f : frames) {
+    p.BeginFrame();
+    if (f[0] > 0.0f) p.AddTime("IslandUpdate", f[0] / 1000.0f, f[0] / 1000.0f);
+    if (f[1] > 0.0f) p.AddTime("Arrivals", f[1] / 1000.0f, f[1] / 1000.0f);
+    if (f[2] > 0.0f) p.AddTime("Resolve", f[2] / 1000.0f, f[2] / 1000.0f);
+    p.AddTime("Render", 0.004f, 0.0005f);
+    p.EndFrame();
+  }
+  EXPECT_EQ(p.worstFrame, 1);
+  const std::string report = p.Report();
+  EXPECT_NE(report.find("\nWorst IslandUpdate frame 1 (CPU ms)\n  IslandUpdate: 3.000\n  Arrivals: 2.000\n  Render: 0.500"),
+            std::string::npos)
+      << report;
+  // The re-solve peaked in another frame: it is no part of the worst one.
+  EXPECT_EQ(report.find("  Resolve: 2.250", report.find("Worst ")), std::string::npos) << report;
+
+  util::Profiler unwatched;
+  unwatched.enabled = true;
+  unwatched.BeginFrame();
+  unwatched.AddTime("IslandUpdate", 0.001f, 0.001f);
+  unwatched.EndFrame();
+  EXPECT_EQ(unwatched.Report().find("Worst "), std::string::npos);
+}
+
+// A log line holds 4095 characters and drops a longer one whole: a report of many sections goes
+// to the log in pieces cut at line ends, which read back as the report.
+TEST_F(ProfilerTest, ALongReportComesInPiecesCutAtLineEnds) {
+  util::Profiler p;
+  p.enabled = true;
+  p.watched = "IslandUpdate";
+  p.BeginFrame();
+  for (int i = 0; i < 120; ++i) p.AddTime("IslandUpdateSection" + std::to_string(i), 0.001f, 0.0005f);
+  p.AddTime("IslandUpdate", 0.2f, 0.1f);
+  p.AddCount("DrawCalls", 7);
+  p.EndFrame();
+  const std::string report = p.Report();
+  ASSERT_GT(report.size(), 8000u);
+  for (const size_t most : {size_t{4000}, size_t{300}}) {
+    const std::vector<std::string> pieces = p.ReportPieces(most);
+    ASSERT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_LE(pieces[i].size(), most);
+      if (i == 0) {
+        joined += pieces[i];
+        continue;
+      }
+      // The header, then the newline that ended the last piece's line.
+      ASSERT_EQ(pieces[i].rfind("Profile continued\n", 0), 0u) << pieces[i];
+      joined += pieces[i].substr(17);
+    }
+    EXPECT_EQ(joined, report);
+  }
+  EXPECT_EQ(p.ReportPieces(4000).front().rfind("Profile over 1 frames", 0), 0u);
+  EXPECT_TRUE(util::Profiler().ReportPieces(4000).empty());
+}
+
 TEST_F(ProfilerTest, ProfileScopeAddsItsBlockTime) {
   util::Profiler& p = util::Profiler::Instance();
   float before = p.GetGroup("ScopeTestGroup")->current;
