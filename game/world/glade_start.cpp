@@ -9,6 +9,7 @@
 #include "game/buildings/beach_save.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
+#include "game/buildings/incident_table.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/profile_store.h"
@@ -61,6 +62,9 @@ void VDAGlade::LoadFromRMS() {
     LOG_WARNING("Island: no current profile; the level neither starts nor restores");
     return;
   }
+  // An island that can have incidents reads their table while its level loads: read at the
+  // first incident, it made that frame the island's longest.
+  if (frameHooks_.incidents) GetBuildingEventData();
   if (!saveBook_->HasLevelState()) {
     SetupLevelStart(true);
     return;
