@@ -1,6 +1,8 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -106,10 +108,12 @@ constexpr int kGameHeight = 768;
 // Test and benchmark seams, read from the environment: the boot pages left out as if the player
 // had skipped them all, a quit pushed after that many frames, one start seed for both random
 // generators, a fixed frame step instead of the clock, an input file replayed by frame, and the
-// profiler switched on with its sections' times logged at the end.
+// profiler switched on with its sections' times logged at the end (and the island update's CPU
+// time of every frame written to a file of its own).
 struct RunSettings {
   bool skipBootPages = false;
   bool profile = false;
+  std::string profileFrames;
   long quitAfterFrames = -1;
   bool fixedSeed = false;
   uint32_t seed = 0;
@@ -124,6 +128,7 @@ struct RunSettings {
     s.skipBootPages = skip && *skip && std::string(skip) != "0";
     const char* profile = std::getenv("VELANDRA_PROFILE");
     s.profile = profile && *profile && std::string(profile) != "0";
+    if (const char* frames = std::getenv("VELANDRA_PROFILE_FRAMES"); s.profile && frames) s.profileFrames = frames;
     if (const char* frames = std::getenv("VELANDRA_QUIT_AFTER_FRAMES")) {
       char* end = nullptr;
       const long n = std::strtol(frames, &end, 10);
@@ -178,6 +183,14 @@ struct RunSettings {
     }
   }
 };
+
+// One line a frame: the island update's main-thread CPU milliseconds, 0 where it did not run.
+void WriteWatchedFrames(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  out << std::fixed << std::setprecision(3);
+  for (const float cpu : util::Profiler::Instance().watchedFrameCpu) out << cpu * 1000.0f << '\n';
+  if (!out) LOG_WARNING("The profile's frames could not be written to " << path);
+}
 
 // The window handler of the game: the SDL window with the game's icon from the content.
 class VelandraHandler : public WindowHandlerSDL {
@@ -423,6 +436,7 @@ class VelandraApp : public GameApp {
     VDABorderBuilding::Destroy();
     if (run_.profile)
       for (const std::string& piece : util::Profiler::Instance().ReportPieces(4000)) LOG_COMMENT(piece);
+    if (!run_.profileFrames.empty()) WriteWatchedFrames(run_.profileFrames);
     const bool done = GameApp::Shutdown();
     DestroyHighscore();
     DestroyStatistics();

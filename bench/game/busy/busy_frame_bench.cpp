@@ -112,6 +112,7 @@ Report Run(const fs::path& root, int frames, bool topSpeed, bool resume, double&
                                        {"VELANDRA_SEED", "7"},
                                        {"VELANDRA_FRAME_TIME", "0.1"},
                                        {"VELANDRA_PROFILE", "1"},
+                                       {"VELANDRA_PROFILE_FRAMES", "frames.txt"},
                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
                                        {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
                                        // Measured as a player's machine draws: every fragment shaded.
@@ -234,6 +235,8 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   std::vector<double> means;
   std::map<std::string, double> worst;
   Report worstFrame;
+  // Every run's update CPU time frame by frame.
+  std::vector<std::vector<double>> runFrames;
   double peakRss = 0.0;
   double framesQueued = 0.0;
   for (auto _ : state) {
@@ -253,6 +256,9 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
     peakRss = std::max(peakRss, peakMiB);
     if (const auto queued = report.find("FramesQueued"); queued != report.end())
       framesQueued = std::max(framesQueued, queued->second[kPeak]);
+    runFrames.emplace_back();
+    std::ifstream frameLines(root / "base/frames.txt");
+    for (double ms = 0.0; frameLines >> ms;) runFrames.back().push_back(ms);
     if (report.count("worst:IslandUpdate") &&
         (worstFrame.empty() || report.at("worst:IslandUpdate")[0] > worstFrame.at("worst:IslandUpdate")[0]))
       worstFrame = report;
@@ -273,6 +279,24 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   state.counters["frames_queued_bound"] = kFramesQueuedBound;
   for (const auto& [name, peak] : worst)
     if (name != "IslandUpdate") state.counters["peak_" + name.substr(12)] = peak;
+  // The replay is the same in every run, so a frame whose work is long is long in every run; a
+  // run's own hiccups (a core shared with other work, the system's memory upkeep) are not. The
+  // frame whose median over the runs is the longest, beside the goal.
+  size_t frameCount = runFrames.empty() ? 0 : runFrames.front().size();
+  for (const auto& r : runFrames) frameCount = std::min(frameCount, r.size());
+  double medianPeak = 0.0;
+  size_t medianPeakFrame = 0, framesOverGoal = 0;
+  for (size_t f = 0; f < frameCount; ++f) {
+    std::vector<double> values;
+    for (const auto& r : runFrames) values.push_back(r[f]);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    const double median = values[values.size() / 2];
+    if (median > kUpdateFrameGoalMs) ++framesOverGoal;
+    if (median > medianPeak) medianPeak = median, medianPeakFrame = f;
+  }
+  state.counters["update_frame_cpu_median_peak_ms"] = medianPeak;
+  state.counters["update_frame_median_peak_frame"] = static_cast<double>(medianPeakFrame);
+  state.counters["frames_median_over_goal"] = static_cast<double>(framesOverGoal);
   // The worst update frame of all runs, section by section: each section's own peak above may
   // come from another frame.
   if (!worstFrame.empty()) {

@@ -72,6 +72,10 @@ void Profiler::BeginFrame() {
 
 void Profiler::EndFrame() {
   if (!enabled) return;
+  if (!watched.empty()) {
+    const ProfilingGroup* w = Find(watched);
+    watchedFrameCpu.push_back(w && w->current > 0.0f ? w->cpuCurrent : 0.0f);
+  }
   if (!watched.empty())
     if (const ProfilingGroup* w = Find(watched); w && w->current > 0.0f && w->cpuCurrent > worstFrameCpu) {
       worstFrame = frames;

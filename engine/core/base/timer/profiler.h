@@ -80,6 +80,10 @@ class Profiler : public num::NamedSet<ProfilingGroup> {
   int64_t worstFrame = -1;
   float worstFrameCpu = 0.0f;
   std::vector<std::pair<std::string, float>> worstFrameGroups;
+  // The watched group's CPU seconds in every frame ended while enabled (0 where it did not run):
+  // runs of a replay are compared frame by frame, so that work done in the same frame of every
+  // run is told from a run's own hiccups.
+  std::vector<float> watchedFrameCpu;
 
   double frameStart = 0.0;
   float frameDuration = 0.0f;

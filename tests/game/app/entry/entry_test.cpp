@@ -390,10 +390,23 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
                            {"VELANDRA_FRAME_TIME", "0.05"},
                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
                            {"VELANDRA_PROFILE", "1"},
+                           {"VELANDRA_PROFILE_FRAMES", "frames.txt"},
                            {"LC_ALL", "C"}});
   ASSERT_GT(pid, 0);
   ASSERT_EQ(Wait(pid), kRunEnded);
   const std::string log = Read(root / "data/Tamblex/velandra.log");
+  // The island update's CPU time, frame by frame: one line for each profiled frame, the island's
+  // frames above 0, the menus' 0.
+  {
+    std::ifstream frames(base / "frames.txt");
+    std::vector<double> ms;
+    for (double v = 0.0; frames >> v;) ms.push_back(v);
+    EXPECT_GE(ms.size(), 600u);
+    EXPECT_LE(ms.size(), 661u);
+    const auto island = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 0.0; });
+    EXPECT_GT(island, 100);
+    EXPECT_LT(static_cast<size_t>(island), ms.size()) << "the menus' frames count as 0";
+  }
   // The profiler was on: the island's update and draw have their times in the log at exit, and
   // the GL renderer's draw calls are counted, the island's among the frame's.
   EXPECT_NE(log.find("Profiler on"), std::string::npos) << log;

@@ -126,6 +126,9 @@ TEST_F(ProfilerTest, TheWatchedGroupsWorstFrameIsReportedWithEverySectionOfThatF
     p.EndFrame();
   }
   EXPECT_EQ(p.worstFrame, 1);
+  // Frame by frame, 0 where it did not run, so that runs of one replay line up.
+  ASSERT_EQ(p.watchedFrameCpu.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(p.watchedFrameCpu[i] * 1000.0f, frames[i][0], 1e-4f) << i;
   const std::string report = p.Report();
   EXPECT_NE(report.find("\nWorst IslandUpdate frame 1 (CPU ms)\n  IslandUpdate: 3.000\n  Arrivals: 2.000\n  Render: 0.500"),
             std::string::npos)
@@ -139,6 +142,7 @@ TEST_F(ProfilerTest, TheWatchedGroupsWorstFrameIsReportedWithEverySectionOfThatF
   unwatched.AddTime("IslandUpdate", 0.001f, 0.001f);
   unwatched.EndFrame();
   EXPECT_EQ(unwatched.Report().find("Worst "), std::string::npos);
+  EXPECT_TRUE(unwatched.watchedFrameCpu.empty());
 }
 
 // A log line holds 4095 characters and drops a longer one whole: a report of many sections goes
