@@ -133,7 +133,8 @@ void Log::Flush() {
     std::fputs(buffer_, stderr);
     if (echoStdout) std::fputs(buffer_, stdout);
   }
-  std::memset(buffer_, 0, sizeof(buffer_));
+  // Every write ends its text with a zero: the buffer needs no clearing beyond its first byte.
+  buffer_[0] = '\0';
   length_ = 0;
 }
 

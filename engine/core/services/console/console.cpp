@@ -104,7 +104,16 @@ void Console::AddLine(std::string_view text) {
   if (text.back() == '\n') text.remove_suffix(1);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   if (text.empty()) return;
-  lines_.emplace_back(text);
+  // Every log line comes here: once the console is full, the oldest line's storage takes the new
+  // one instead of a fresh allocation for it and a free for the old.
+  if (lines_.size() >= kMaxLines) {
+    std::string reused = std::move(lines_.front());
+    lines_.pop_front();
+    reused.assign(text);
+    lines_.push_back(std::move(reused));
+  } else {
+    lines_.emplace_back(text);
+  }
   while (lines_.size() > kMaxLines) lines_.pop_front();
 }
 
