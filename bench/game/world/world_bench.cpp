@@ -213,15 +213,20 @@ void BM_PathSolveAgainstBreadthFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_PathSolveAgainstBreadthFirst)->Unit(benchmark::kMillisecond);
 
+// That many walking paths on the graph, each solved once.
+void AddWalkingPaths(BenchGlade& glade, VDAGraph& graph, int32_t count) {
+  const std::vector<Query> queries = MakeQueries(glade);
+  for (int32_t i = 0; i < count; ++i) {
+    const Query& q = queries[static_cast<size_t>(i) % queries.size()];
+    graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
+  }
+}
+
 // 500 walking paths re-solved after a map change, and what they keep between solves.
 void BM_ResolveAllPaths500(benchmark::State& state) {
   BenchGlade glade;
   VDAGraph graph(&glade);
-  const std::vector<Query> queries = MakeQueries(glade);
-  for (int32_t i = 0; i < 500; ++i) {
-    const Query& q = queries[static_cast<size_t>(i) % queries.size()];
-    graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
-  }
+  AddWalkingPaths(glade, graph, 500);
   for (auto _ : state) graph.ResolveAllPaths();
   size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 12;  // a solver node is 12 bytes
   for (const auto& p : graph.Paths()) bytes += sizeof(VDAPath) + p->NodeIndexes().capacity() * sizeof(int32_t);
@@ -235,11 +240,7 @@ BENCHMARK(BM_ResolveAllPaths500)->Unit(benchmark::kMillisecond);
 void BM_ResolveAllPaths500AfterAChange(benchmark::State& state) {
   BenchGlade glade;
   VDAGraph graph(&glade);
-  const std::vector<Query> queries = MakeQueries(glade);
-  for (int32_t i = 0; i < 500; ++i) {
-    const Query& q = queries[static_cast<size_t>(i) % queries.size()];
-    graph.CreatePath()->Solve(glade.TileAt(q.start), glade.TileAt(q.goal), q.nextTo);
-  }
+  AddWalkingPaths(glade, graph, 500);
   VDATile& corner = glade.tiles[static_cast<size_t>(kWidth + 1)];
   for (auto _ : state) {
     corner.kind = corner.kind == kTileRoad ? kTileWater : kTileRoad;
