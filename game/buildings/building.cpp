@@ -912,7 +912,10 @@ bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
   const TilePos at{x, y};
   if (ForEachBorderTile([at](TilePos t) { return t == at; })) return true;
   if (!workPath) return false;
-  return ForEachBorderTile([this, at](TilePos t) { return CanWalk(at, t); });
+  // Tourists ask this of every candidate at each choice: the start's components once.
+  const int32_t w = glade->GridWidth();
+  const VDAGraph::Reach reach = workPath->Graph()->ReachFrom(at.y * w + at.x);
+  return ForEachBorderTile([&reach, w](TilePos t) { return reach.Reaches(t.y * w + t.x); });
 }
 
 bool VDABuilding::UpdateStaffPath(bool fromSource) {

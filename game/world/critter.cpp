@@ -124,7 +124,7 @@ std::string_view VDACritter::GetAnimName(int32_t anim) const {
   return "idle";
 }
 
-void VDACritter::LoadSprite(std::string spriteName, bool restartStep) {
+void VDACritter::LoadSprite(const std::string& spriteName, bool restartStep) {
   // A name that failed is not loaded again: the image loader would log it at every cycle end.
   // A still image already shown is kept rather than reloaded each frame.
   const bool failedBefore = std::find(failedSprites_.begin(), failedSprites_.end(), spriteName) != failedSprites_.end();
@@ -133,13 +133,15 @@ void VDACritter::LoadSprite(std::string spriteName, bool restartStep) {
     sprite.Create(spriteName, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
     loadedSprite_ = spriteName;
   }
+  // Walkers come here every cycle end, still images every frame: the name is read by reference,
+  // so everything that needs it reads it before the pending name (mostly the same string) goes.
+  const bool failedNow = !failedBefore && !sprite.HasImage();
+  if (failedNow) failedSprites_.push_back(spriteName);
   pendingSpriteName.clear();
-  if (failedBefore) {
+  if (failedBefore)
     sprite.Release();
-  } else if (!sprite.HasImage()) {
+  else if (failedNow)
     LOG_ERROR("Invalid Critter Sprite for: " << descKey);
-    failedSprites_.push_back(spriteName);
-  }
   const math::Vec2 size = sprite.GetSize(1.0f);
   const math::Vec2 t = island_ ? island_->TileSize() : math::Vec2(0.0f, 0.0f);
   const float w = width > 1 ? static_cast<float>(width) : 1.0f;

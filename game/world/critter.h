@@ -136,8 +136,8 @@ class VDACritter : public VDAObject {
  protected:
   // The scripted move's share of the frame; true when it handled the frame.
   bool UpdateScriptedMove(float dt);
-  // By value: callers pass the pending name, which the load empties.
-  void LoadSprite(std::string spriteName, bool restartStep);
+  // Callers pass the pending name, which the load empties: it is read before that.
+  void LoadSprite(const std::string& spriteName, bool restartStep);
   void IdleBehaviour(float dt);
 
   VDAGlade* island_;

@@ -197,35 +197,36 @@ void VDAGraph::StartComponents(int32_t start, int32_t out[5]) const {
   for (int32_t i = 0; i < 4; ++i) out[i + 1] = next[i] < 0 ? 0 : component_[static_cast<size_t>(next[i])];
 }
 
-bool VDAGraph::CanReach(int32_t from, int32_t to) {
-  if (!BeginSolve() || !RefreshComponents()) return false;
+VDAGraph::Reach VDAGraph::ReachFrom(int32_t from) {
+  Reach r;
+  if (!BeginSolve() || !RefreshComponents()) return r;
   const int32_t count = width_ * height_;
-  if (from < 0 || to < 0 || from >= count || to >= count) return false;
-  if (from == to) return true;
+  if (from < 0 || from >= count) return r;
+  r.component_ = component_.data();
+  r.count_ = count;
+  r.from_ = from;
+  StartComponents(from, r.mine_);
+  return r;
+}
+
+bool VDAGraph::Reach::Reaches(int32_t to) const {
+  if (!component_ || to < 0 || to >= count_) return false;
+  if (to == from_) return true;
   const int32_t target = component_[static_cast<size_t>(to)];
   if (!target) return false;
-  int32_t mine[5];
-  StartComponents(from, mine);
-  for (const int32_t c : mine)
+  for (const int32_t c : mine_)
     if (c == target) return true;
   return false;
 }
 
+bool VDAGraph::CanReach(int32_t from, int32_t to) { return ReachFrom(from).Reaches(to); }
+
 bool VDAGraph::CanReachAny(const std::vector<int32_t>& from, const std::vector<int32_t>& to) {
-  if (from.empty() || to.empty() || !BeginSolve() || !RefreshComponents()) return false;
-  const int32_t count = width_ * height_;
+  if (to.empty()) return false;
   for (const int32_t f : from) {
-    if (f < 0 || f >= count) continue;
-    int32_t mine[5];
-    StartComponents(f, mine);
-    for (const int32_t t : to) {
-      if (t < 0 || t >= count) continue;
-      if (f == t) return true;
-      const int32_t target = component_[static_cast<size_t>(t)];
-      if (!target) continue;
-      for (const int32_t c : mine)
-        if (c == target) return true;
-    }
+    const Reach reach = ReachFrom(f);
+    for (const int32_t t : to)
+      if (reach.Reaches(t)) return true;
   }
   return false;
 }

@@ -82,6 +82,21 @@ class VDAGraph {
   // Whether a walker on tile `from` reaches tile `to`: the answer of a plain path solve's
   // ReachedGoal, read from the components without a search.
   bool CanReach(int32_t from, int32_t to);
+  // CanReach from one tile to many (a building's border, each candidate of a tourist's choice):
+  // the components are brought up to date and the start's looked up once. Valid until the
+  // tiles next change.
+  class Reach {
+   public:
+    bool Reaches(int32_t to) const;
+
+   private:
+    friend class VDAGraph;
+    const int32_t* component_ = nullptr;  // null: reaches nothing
+    int32_t count_ = 0;
+    int32_t from_ = -1;
+    int32_t mine_[5] = {};
+  };
+  Reach ReachFrom(int32_t from);
   // Whether CanReach holds for any pair of a tile in `from` and one in `to`, with the
   // components brought up to date once rather than for each pair.
   bool CanReachAny(const std::vector<int32_t>& from, const std::vector<int32_t>& to);

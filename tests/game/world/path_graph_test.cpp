@@ -385,6 +385,11 @@ TEST(PathGraph, ReachBetweenTileSetsIsReachOfAnyPair) {
       for (const int32_t t : c.to) anyPair = anyPair || graph.CanReach(f, t);
     EXPECT_EQ(anyPair, c.want);
     EXPECT_EQ(graph.CanReachAny(c.from, c.to), c.want);
+    // One start asked of many targets answers as each single question does.
+    for (const int32_t f : c.from) {
+      const VDAGraph::Reach reach = graph.ReachFrom(f);
+      for (const int32_t t : c.to) EXPECT_EQ(reach.Reaches(t), graph.CanReach(f, t)) << f << " to " << t;
+    }
   }
   // The sets follow the map as single questions do.
   glade.TileAt(14)->kind = kTileRoad;
