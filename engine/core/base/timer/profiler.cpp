@@ -74,12 +74,11 @@ void Profiler::EndFrame() {
   if (!enabled) return;
   if (!watched.empty()) {
     const ProfilingGroup* w = Find(watched);
-    watchedFrameCpu.push_back(w && w->current > 0.0f ? w->cpuCurrent : 0.0f);
-  }
-  if (!watched.empty())
-    if (const ProfilingGroup* w = Find(watched); w && w->current > 0.0f && w->cpuCurrent > worstFrameCpu) {
+    const float cpu = w && w->current > 0.0f ? w->cpuCurrent : 0.0f;
+    watchedFrameCpu.push_back(cpu);
+    if (cpu > worstFrameCpu) {
       worstFrame = frames;
-      worstFrameCpu = w->cpuCurrent;
+      worstFrameCpu = cpu;
       worstFrameGroups.clear();
       for (const auto& entry : *this)
         if (entry.second && entry.second->cpuCurrent > 0.0f)
@@ -87,6 +86,7 @@ void Profiler::EndFrame() {
       std::stable_sort(worstFrameGroups.begin(), worstFrameGroups.end(),
                        [](const auto& a, const auto& b) { return a.second > b.second; });
     }
+  }
   for (const auto& entry : *this) {
     if (!entry.second) continue;
     ProfilingGroup& g = *entry.second;
