@@ -16,14 +16,20 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/app/game_process.h"
@@ -225,6 +231,64 @@ BENCHMARK(BM_BusyIslandFrame)
 constexpr double kUpdateAndDrawGoalMs = 2.0;
 constexpr double kFramesQueuedBound = 1.0;
 
+// What the machine itself does to a fixed piece of work while the game runs: a thread of this
+// process repeats the same third of a millisecond of table lookups, a pause between each, and
+// times each with its own CPU clock. Nothing in it changes from one repeat to the next, so a
+// repeat that took longer than the median did so for the machine's reasons (a core shared with
+// other work, interrupts taken on it), which the game's frames meet too. Its worst excess stands
+// beside the game's own worst excess over a frame's median.
+class NoiseProbe {
+ public:
+  NoiseProbe() : thread_([this] { Loop(); }) {}
+  ~NoiseProbe() { Stop(); }
+  NoiseProbe(const NoiseProbe&) = delete;
+  NoiseProbe& operator=(const NoiseProbe&) = delete;
+
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // The median repeat and the worst excess over it, in milliseconds.
+  double MedianMs() { return Sorted().empty() ? 0.0 : sorted_[sorted_.size() / 2]; }
+  double WorstExcessMs() { return Sorted().empty() ? 0.0 : sorted_.back() - MedianMs(); }
+  size_t Repeats() const { return units_.size(); }
+
+ private:
+  static double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  }
+  void Loop() {
+    std::vector<uint32_t> table(1u << 20);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint32_t>(i * 2654435761u);
+    uint64_t sum = 0;
+    while (!stop_) {
+      const double start = CpuMs();
+      uint32_t j = 1;
+      for (int k = 0; k < 150000; ++k) {
+        j = table[j & (table.size() - 1)] ^ (j * 7u);
+        sum += j;
+      }
+      units_.push_back(CpuMs() - start);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sink_ = sum;
+  }
+  const std::vector<double>& Sorted() {
+    if (sorted_.size() != units_.size()) {
+      sorted_ = units_;
+      std::sort(sorted_.begin(), sorted_.end());
+    }
+    return sorted_;
+  }
+
+  std::atomic<bool> stop_{false};
+  std::vector<double> units_, sorted_;
+  std::atomic<uint64_t> sink_{0};
+  std::thread thread_;
+};
+
 void BM_TwiceBusyIsland(benchmark::State& state) {
   const fs::path game = VELANDRA_BINARY_DIR "/game";
   if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
@@ -239,6 +303,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   std::vector<std::vector<double>> runFrames;
   double peakRss = 0.0;
   double framesQueued = 0.0;
+  NoiseProbe probe;
   for (auto _ : state) {
     double cpuSeconds = 0.0, peakMiB = 0.0;
     const Report report = Run(root, static_cast<int>(state.range(0)), true, false, cpuSeconds, peakMiB);
@@ -265,6 +330,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
     for (const auto& [name, row] : report)
       if (name.rfind("IslandUpdate", 0) == 0) worst[name] = std::max(worst[name], row[kCpuPeak]);
   }
+  probe.Stop();
   fs::remove_all(root);
   if (means.empty()) return;
   std::sort(means.begin(), means.end());
@@ -284,7 +350,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   // frame whose median over the runs is the longest, beside the goal.
   size_t frameCount = runFrames.empty() ? 0 : runFrames.front().size();
   for (const auto& r : runFrames) frameCount = std::min(frameCount, r.size());
-  double medianPeak = 0.0;
+  double medianPeak = 0.0, excessWorst = 0.0;
   size_t medianPeakFrame = 0, framesOverGoal = 0;
   for (size_t f = 0; f < frameCount; ++f) {
     std::vector<double> values;
@@ -293,10 +359,17 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
     const double median = values[values.size() / 2];
     if (median > kUpdateFrameGoalMs) ++framesOverGoal;
     if (median > medianPeak) medianPeak = median, medianPeakFrame = f;
+    excessWorst = std::max(excessWorst, *std::max_element(values.begin(), values.end()) - median);
   }
   state.counters["update_frame_cpu_median_peak_ms"] = medianPeak;
   state.counters["update_frame_median_peak_frame"] = static_cast<double>(medianPeakFrame);
   state.counters["frames_median_over_goal"] = static_cast<double>(framesOverGoal);
+  // The worst excess of one run's frame over that frame's median, beside the probe's worst excess
+  // over its own median in the same minutes.
+  state.counters["update_frame_excess_worst_ms"] = excessWorst;
+  state.counters["probe_unit_cpu_median_ms"] = probe.MedianMs();
+  state.counters["probe_unit_excess_worst_ms"] = probe.WorstExcessMs();
+  state.counters["probe_units"] = static_cast<double>(probe.Repeats());
   // The worst update frame of all runs, section by section: each section's own peak above may
   // come from another frame.
   if (!worstFrame.empty()) {
