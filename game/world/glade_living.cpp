@@ -145,7 +145,6 @@ void GladeLiving::SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveE
   // Hundreds of critters ask whether their target still stands: the buildings are sorted once.
   std::vector<const VDABuilding*> standing(island.Buildings().begin(), island.Buildings().end());
   std::sort(standing.begin(), standing.end(), std::less<>());
-  out.reserve(out.size() + island.Critters().size());
   for (const VDACritter* c : island.Critters()) {
     if (c->removed || !c->placed) continue;
     saves::CritterSaveEntry e;
