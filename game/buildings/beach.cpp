@@ -323,12 +323,13 @@ void VDABuildingBeach::AddMissingFigures() {
     if (v.critter && v.critter->handle.IsEmpty()) ++unnamed;
   for (size_t shown = staying(util::Handle<VDAObject>()); shown < unnamed; ++shown) {
     const size_t before = f.FigureCount();
-    f.OnVisitorAdded(util::Handle<VDAObject>(), visitors.front().critter ? visitors.front().critter->spritePrefix : "");
+    f.OnVisitorAdded(util::Handle<VDAObject>(),
+                     visitors.front().critter ? visitors.front().critter->SpritePrefix() : "");
     if (f.FigureCount() == before) return;  // no sand or water: no figures at all
   }
   for (const Visitor& v : visitors)
     if (v.critter && !v.critter->handle.IsEmpty() && staying(v.critter->handle) == 0)
-      f.OnVisitorAdded(v.critter->handle, v.critter->spritePrefix);
+      f.OnVisitorAdded(v.critter->handle, v.critter->SpritePrefix());
 }
 
 void VDABuildingBeach::Update(float dt) {
@@ -366,7 +367,9 @@ bool VDABuildingBeach::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
   return VDABuilding::CanPlaceAt(x, y, showStaffPath) && BeachFootprintSpansShore(*glade, x, y, width, height);
 }
 
-void VDABuildingBeach::OnVisitorAdded(VDACritter& visitor) { Figures().OnVisitorAdded(visitor.handle, visitor.spritePrefix); }
+void VDABuildingBeach::OnVisitorAdded(VDACritter& visitor) {
+  Figures().OnVisitorAdded(visitor.handle, visitor.SpritePrefix());
+}
 
 void VDABuildingBeach::OnVisitorRemoved(VDACritter& visitor) {
   if (figures) figures->OnVisitorRemoved(visitor.handle);

@@ -109,12 +109,13 @@ void VDACritter::LoadData(const CritterRow& row) {
   width = row.width;
   height = row.height;
   workTimer.duration = workTimer.remaining = row.workSpeed;
-  spritePrefix = row.baseSprite;
+  std::string prefix = row.baseSprite;
   if (row.variation > 0) {
     variant = std::rand() % row.variation + 1;
-    spritePrefix += std::to_string(variant);
+    prefix += std::to_string(variant);
   }
-  spritePrefix += "_";
+  prefix += "_";
+  SetSpritePrefix(std::move(prefix));
   SetAnimation(kAnimIdle, true);
 }
 
@@ -124,20 +125,32 @@ std::string_view VDACritter::GetAnimName(int32_t anim) const {
   return "idle";
 }
 
-void VDACritter::LoadSprite(const std::string& spriteName, bool restartStep) {
+void VDACritter::LoadSprite(std::string_view anim, bool restartStep) {
+  // The whole name is built only where it is needed: to load, and to look up the failed ones.
+  const auto fullName = [&] {
+    std::string n;
+    n.reserve(spritePrefix_.size() + anim.size());
+    n.assign(spritePrefix_).append(anim);
+    return n;
+  };
   // A name that failed is not loaded again: the image loader would log it at every cycle end.
   // A still image already shown is kept rather than reloaded each frame.
-  const bool failedBefore = std::find(failedSprites_.begin(), failedSprites_.end(), spriteName) != failedSprites_.end();
-  const bool shown = !spriteName.empty() && spriteName == loadedSprite_ && sprite.HasImage();
-  if (!failedBefore && !shown) {
-    sprite.Create(spriteName, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
-    loadedSprite_ = spriteName;
+  bool failedBefore = false;
+  if (!failedSprites_.empty()) {
+    const std::string spriteName = fullName();
+    failedBefore = std::find(failedSprites_.begin(), failedSprites_.end(), spriteName) != failedSprites_.end();
   }
-  // Walkers come here every cycle end, still images every frame: the name is read by reference,
-  // so everything that needs it reads it before the pending name (mostly the same string) goes.
+  const bool named = !spritePrefix_.empty() || !anim.empty();
+  const bool shown = named && hasLoaded_ && loadedAnim_ == anim && sprite.HasImage();
+  if (!failedBefore && !shown) {
+    sprite.Create(fullName(), math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+    loadedAnim_ = anim;
+    hasLoaded_ = true;
+  }
   const bool failedNow = !failedBefore && !sprite.HasImage();
-  if (failedNow) failedSprites_.push_back(spriteName);
-  pendingSpriteName.clear();
+  if (failedNow) failedSprites_.push_back(fullName());
+  pendingAnim_ = std::string_view();
+  hasPending_ = false;
   if (failedBefore)
     sprite.Release();
   else if (failedNow)
@@ -155,10 +168,19 @@ void VDACritter::LoadSprite(const std::string& spriteName, bool restartStep) {
 
 void VDACritter::SetAnimation(int32_t anim, bool reload) {
   animKind = anim;
-  const std::string_view name = GetAnimName(anim);
-  pendingSpriteName.reserve(spritePrefix.size() + name.size());
-  pendingSpriteName.assign(spritePrefix).append(name);
-  if (reload) LoadSprite(pendingSpriteName, true);
+  pendingAnim_ = GetAnimName(anim);
+  hasPending_ = !spritePrefix_.empty() || !pendingAnim_.empty();
+  if (reload) LoadSprite(pendingAnim_, true);
+}
+
+void VDACritter::SetSpritePrefix(std::string prefix) {
+  if (prefix == spritePrefix_) return;
+  spritePrefix_ = std::move(prefix);
+  hasLoaded_ = false;  // what is shown has the old looks
+}
+
+std::string VDACritter::PendingSpriteName() const {
+  return hasPending_ ? spritePrefix_ + std::string(pendingAnim_) : std::string();
 }
 
 bool VDACritter::AdvanceAnimation(float dt) {
@@ -195,11 +217,11 @@ void VDACritter::Update(float dt) {
       UpdateSwimming(dt);
   }
   if (AdvanceAnimation(dt)) {
-    if (pendingSpriteName.empty())
+    if (!hasPending_)
       SetAnimation(kAnimIdle, false);
     else
       OnSpriteReload();
-    LoadSprite(pendingSpriteName, false);
+    LoadSprite(pendingAnim_, false);
   }
   UpdateAnimation(dt);
 }
@@ -263,16 +285,14 @@ void VDACritter::FollowPath(float dt) {
     facing = kFacingUp;
   const bool same = nextTile_->x == tileX && nextTile_->y == tileY;
   const int32_t want = same ? kAnimIdle : kAnimWalk;
-  // Every walker asks every frame: the name is compared in its two parts, not built.
+  // Every walker asks every frame: the waiting name has the prefix, only its animation part differs.
   const std::string_view anim = GetAnimName(want);
-  const size_t prefix = spritePrefix.size();
-  const bool pendingIsWanted = pendingSpriteName.size() == prefix + anim.size() &&
-                               pendingSpriteName.compare(0, prefix, spritePrefix) == 0 &&
-                               pendingSpriteName.compare(prefix, std::string::npos, anim) == 0;
-  if (animKind != want || (!pendingSpriteName.empty() && !pendingIsWanted))
+  if (animKind != want || (hasPending_ && pendingAnim_ != anim)) {
     SetAnimation(want, false);
-  else if (want == kAnimWalk && pendingSpriteName.empty())
-    pendingSpriteName.assign(spritePrefix).append(anim);
+  } else if (want == kAnimWalk && !hasPending_) {
+    pendingAnim_ = anim;
+    hasPending_ = !spritePrefix_.empty() || !anim.empty();
+  }
 }
 
 bool VDACritter::StepToNextNode() {

@@ -66,7 +66,8 @@ class VDACritter : public VDAObject {
   virtual bool OnBeforeEnterTile(int32_t /*x*/, int32_t /*y*/) { return false; }
   virtual void OnArrive() {}
   virtual bool ChooseDestination() { return false; }
-  // Names are literals: every walker asks for its animation's name every frame.
+  // Names are literals: every walker asks for its animation's name every frame, and the name
+  // waiting for the cycle end and the one shown are kept as views of them.
   virtual std::string_view GetAnimName(int32_t anim) const;
   virtual void OnSpriteReload() {}
   virtual void SetTargetBuilding(VDABuilding* building);
@@ -90,6 +91,10 @@ class VDACritter : public VDAObject {
   void StartScriptedMove(int32_t moveKindIn, int32_t x, int32_t y, float delay);
   void SendTo(const math::Vec2& world);
   void SetAnimation(int32_t anim, bool reload);
+  const std::string& SpritePrefix() const { return spritePrefix_; }
+  void SetSpritePrefix(std::string prefix);
+  // The sprite name that waits for the cycle end, empty without one.
+  std::string PendingSpriteName() const;
   void SetBubble(bool shown, const std::string& icon);
   bool IsOnBorderOf(VDABuilding& building) const;
   static int32_t FacingToward(const VDACritter& critter, const VDABuilding& building);
@@ -111,8 +116,6 @@ class VDACritter : public VDAObject {
   math::Vec2 worldPos{0.0f, 0.0f};
   ui::UISprite sprite;
   uint32_t tint = 0xFFFFFFFFu;
-  std::string spritePrefix;
-  std::string pendingSpriteName;
   math::Counter stepTimer{1.0f};
   int32_t variant = 0;
   ui::UISprite bubble;
@@ -136,15 +139,21 @@ class VDACritter : public VDAObject {
  protected:
   // The scripted move's share of the frame; true when it handled the frame.
   bool UpdateScriptedMove(float dt);
-  // Callers pass the pending name, which the load empties: it is read before that.
-  void LoadSprite(const std::string& spriteName, bool restartStep);
+  // Loads the sprite of the prefix and that animation name; the name no longer waits.
+  void LoadSprite(std::string_view anim, bool restartStep);
   void IdleBehaviour(float dt);
 
   VDAGlade* island_;
   VDAPath* path_ = nullptr;
   VDATile* nextTile_ = nullptr;
   std::vector<std::string> failedSprites_;  // names logged once as missing, not loaded again
-  std::string loadedSprite_;
+  // Every walker compares what waits with what is shown every frame: both are the prefix and an
+  // animation name, so only the short literal part is kept and compared.
+  std::string spritePrefix_;
+  std::string_view pendingAnim_;
+  bool hasPending_ = false;
+  std::string_view loadedAnim_;
+  bool hasLoaded_ = false;
 };
 
 // The critter table: loaded once from its file, makes critters by kind.

@@ -560,7 +560,8 @@ void VDACritterTourist::UpdateThoughtBubble(int32_t kindIn) {
 }
 
 void VDACritterTourist::UpdateAnimation(float dt) {
-  const TouristTuning t = TouristTuning::Read(island_);
+  // Of the tuning only the two thresholds matter here, read when asked.
+  const VDAConstants& c = GetConstant();
   int32_t want = 0;
   // Every tourist asks every frame: the target is looked up, and its class asked, only when the
   // answer can matter.
@@ -574,9 +575,9 @@ void VDACritterTourist::UpdateAnimation(float dt) {
     want = 5;
   else if (state == kTouristResting || queuedAtStall())
     want = 0;
-  else if (hunger > t.ht / 2.0f)
+  else if (hunger > static_cast<float>(c.Int(kHungerThreshold)) / 2.0f)
     want = 2;
-  else if (entertainment > t.et / 2.0f)
+  else if (entertainment > static_cast<float>(c.Int(kEntertainmentThreshold)) / 2.0f)
     want = 3;
   UpdateThoughtBubble(want);
   VDACritter::UpdateAnimation(dt);

@@ -2,6 +2,7 @@
 #include "game/world/glade_living.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building_kinds.h"
@@ -141,6 +142,9 @@ void GladeLiving::RestoreBuilding(VDABuilding& building, const saves::BuildingSa
 }
 
 void GladeLiving::SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveEntry>& out) {
+  // Hundreds of critters ask whether their target still stands: the buildings are sorted once.
+  std::vector<const VDABuilding*> standing(island.Buildings().begin(), island.Buildings().end());
+  std::sort(standing.begin(), standing.end(), std::less<>());
   for (const VDACritter* c : island.Critters()) {
     if (c->removed || !c->placed) continue;
     saves::CritterSaveEntry e;
@@ -148,7 +152,8 @@ void GladeLiving::SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveE
     e.x = c->tileX;
     e.y = c->tileY;
     e.mode = c->mode;
-    if (const VDABuilding* target = c->Target(); target && island.HasBuilding(target)) {
+    const VDABuilding* target = c->Target();
+    if (target && std::binary_search(standing.begin(), standing.end(), target, std::less<>())) {
       e.targetName = target->name;
       e.targetX = target->tileX;
       e.targetY = target->tileY;

@@ -95,6 +95,15 @@ void IslandSaveBook::SaveLevelState() {
   fresh.levelName = r.levelName;
   fresh.replacedBuildings = std::move(r.replacedBuildings);
   fresh.tutorials = std::move(r.tutorials);
+  // The long lists are emptied but keep their room: a busy island saves hundreds of critters at
+  // every goal it completes. The ground is written whole below.
+  fresh.ground = std::move(r.ground);
+  fresh.tiles = std::move(r.tiles);
+  fresh.tiles.clear();
+  fresh.buildings = std::move(r.buildings);
+  fresh.buildings.clear();
+  fresh.critters = std::move(r.critters);
+  fresh.critters.clear();
   r = std::move(fresh);
 
   if (g.winMessage.size() < saves::kNameBytes)
@@ -177,9 +186,10 @@ void IslandSaveBook::SaveLevelState() {
   if (goals_) island_save::SaveGoals(*goals_, profile->goals);
   if (blueprints_) {
     profile->research.clear();
-    for (const BlueprintSaveEntry& e : blueprints_->SaveState())
+    const auto states = blueprints_->SaveState();
+    for (const BlueprintSaveEntry& e : states)
       if (e.owned) profile->research.push_back({e.name, 0, static_cast<int32_t>(Finite(e.progress, 0.0f))});
-    for (const BlueprintSaveEntry& e : blueprints_->SaveState())
+    for (const BlueprintSaveEntry& e : states)
       if (!e.owned && e.researching)
         profile->research.push_back({e.name, 1, static_cast<int32_t>(Finite(e.progress, 0.0f))});
   }

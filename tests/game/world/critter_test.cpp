@@ -65,7 +65,7 @@ class CritterTest : public IslandTest {
     auto owned = std::make_unique<CycleWalker>(island.get(), cycle);
     CycleWalker* w = owned.get();
     island->AddCritter(std::move(owned));
-    if (!prefix.empty()) w->spritePrefix = prefix;
+    if (!prefix.empty()) w->SetSpritePrefix(prefix);
     w->PlaceAt(x, y);
     return w;
   }
@@ -120,14 +120,14 @@ TEST_F(CritterTest, TableRowsAreBroughtIntoRange) {
 
   std::unique_ptr<VDACritter> car = data.CreateCritter(kCritterWorkcar, island.get());
   ASSERT_NE(car, nullptr);
-  EXPECT_EQ(car->spritePrefix, "workcar_");  // no variation: no digits
-  EXPECT_EQ(car->pendingSpriteName, "");     // emptied by its load
+  EXPECT_EQ(car->SpritePrefix(), "workcar_");  // no variation: no digits
+  EXPECT_EQ(car->PendingSpriteName(), "");     // emptied by its load
   EXPECT_FLOAT_EQ(car->workTimer.duration, 2.5f);
   EXPECT_EQ(car->tooltipKey, "TOOLTIP_WORKCAR");
   EXPECT_FALSE(car->IsClickable());  // only tourists are
   std::unique_ptr<VDACritter> event = data.CreateCritter(kCritterEventcar, island.get());
   ASSERT_NE(event, nullptr);
-  EXPECT_EQ(event->spritePrefix, "eventcar_");  // Variation 0: no digits either
+  EXPECT_EQ(event->SpritePrefix(), "eventcar_");  // Variation 0: no digits either
 }
 
 TEST_F(CritterTest, WalkTakesOneCyclePerStep) {
@@ -160,11 +160,11 @@ TEST_F(CritterTest, AnimationChangesWaitForTheCycleEnd) {
   w->SetMode(kCritterInside);  // standing idle would ask for the idle cycle again
   island->UpdateCritters(0.1f);
   w->SetAnimation(kAnimWalk, false);
-  EXPECT_EQ(w->pendingSpriteName, "probe_Walk_down");
+  EXPECT_EQ(w->PendingSpriteName(), "probe_Walk_down");
   for (int i = 0; i < 5; ++i) island->UpdateCritters(0.1f);
-  EXPECT_EQ(w->pendingSpriteName, "probe_Walk_down");  // the idle cycle still runs
+  EXPECT_EQ(w->PendingSpriteName(), "probe_Walk_down");  // the idle cycle still runs
   for (int i = 0; i < 5; ++i) island->UpdateCritters(0.1f);
-  EXPECT_EQ(w->pendingSpriteName, "");  // loaded at the cycle end
+  EXPECT_EQ(w->PendingSpriteName(), "");  // loaded at the cycle end
 }
 
 // A walker whose waiting animation is not the walk it now wants (it turned, or its looks
@@ -175,10 +175,22 @@ TEST_F(CritterTest, AWaitingWalkOfTheWrongNameIsAskedForAgain) {
   ASSERT_TRUE(w->WalkTo(0, 0));
   island->UpdateCritters(0.05f);
   ASSERT_EQ(w->facing, kFacingLeft);
-  for (const char* waiting : {"probe_Walk_down", "other_Walk_left", "probe_Walk_lef", "probe_Walk_left"}) {
-    w->pendingSpriteName = waiting;
+  struct Case {
+    const char* what;
+    int32_t facing;
+    const char* prefix;
+    const char* want;
+  } const cases[] = {
+      {"turned", kFacingDown, "probe_", "probe_Walk_left"},
+      {"new looks", kFacingLeft, "other_", "other_Walk_left"},
+      {"the right walk", kFacingLeft, "probe_", "probe_Walk_left"},
+  };
+  for (const Case& c : cases) {
+    w->facing = c.facing;
+    w->SetAnimation(kAnimWalk, false);
+    w->SetSpritePrefix(c.prefix);
     island->UpdateCritters(0.05f);
-    EXPECT_EQ(w->pendingSpriteName, "probe_Walk_left") << waiting;
+    EXPECT_EQ(w->PendingSpriteName(), c.want) << c.what;
   }
 }
 
@@ -197,7 +209,7 @@ TEST_F(CritterTest, MissingSpritesAreLoggedOnceAndNeverStopTheWalk) {
   const int before = static_cast<int>(log().lines().size());
   Run(3.0f);
   EXPECT_EQ(static_cast<int>(log().lines().size()), before);
-  EXPECT_TRUE(car->pendingSpriteName.empty());
+  EXPECT_TRUE(car->PendingSpriteName().empty());
 }
 
 TEST_F(CritterTest, ScriptedMoves) {

@@ -152,6 +152,44 @@ TEST_F(LivingSaveTest, GuestsVisitorsAndCrittersComeBackFromDisk) {
   EXPECT_EQ(island->population, 5) << "the residents count the island's population";
 }
 
+// Each save is the island as it is then: the critters, targets and changed tiles of an earlier
+// save that have gone since are not in the next one.
+TEST_F(LivingSaveTest, EachSaveHoldsOnlyWhatTheIslandHasThen) {
+  VDABuilding* hotel = Find<VDABuilding>("Hotel");
+  ASSERT_NE(hotel, nullptr);
+  VDACritterTourist* staying = NewTourist();
+  staying->PlaceAt(20, 14);
+  staying->SetTargetBuilding(hotel);
+  staying->SetMode(kCritterInside);
+  VDACritterTourist* leaving = NewTourist();
+  leaving->PlaceAt(21, 14);
+  island->GetTile(5, 5)->edited = 1;
+  const auto record = [&] { return store->FindLevelRecord("level_1"); };
+  const auto atHotel = [&] {
+    return std::count_if(record()->critters.begin(), record()->critters.end(),
+                         [](const saves::CritterSaveEntry& e) { return e.targetName == "Hotel"; });
+  };
+  const auto tileKept = [&] {
+    return std::any_of(record()->tiles.begin(), record()->tiles.end(),
+                       [](const saves::TileSaveEntry& t) { return t.x == 5 && t.y == 5; });
+  };
+  island->SaveToRMS();
+  ASSERT_NE(record(), nullptr);
+  const size_t critters = island->Critters().size();
+  EXPECT_EQ(record()->critters.size(), critters);
+  const auto hotelGuests = atHotel();
+  EXPECT_GE(hotelGuests, 1);
+  EXPECT_TRUE(tileKept());
+
+  const std::unique_ptr<VDACritter> gone = island->DetachCritter(leaving);
+  staying->SetMode(kCritterWalking);  // a walker has no target
+  island->GetTile(5, 5)->edited = 0;
+  island->SaveToRMS();
+  EXPECT_EQ(record()->critters.size(), critters - 1);
+  EXPECT_EQ(atHotel(), hotelGuests - 1);
+  EXPECT_FALSE(tileKept());
+}
+
 // Critter entries whose kind the table cannot make are left out with a log line; the rest come
 // back.
 TEST_F(LivingSaveTest, CrittersTheTableCannotMakeAreLeftOut) {
