@@ -882,14 +882,20 @@ int32_t VDABuilding::PathDistanceTo(VDABuilding& other, bool usePath, TilePos* o
 
 bool VDABuilding::IsConnectedTo(VDABuilding& other) {
   if (connectionCount <= 0 || other.connectionCount <= 0) return false;
-  // Asked of every lodging at every arrival: the borders go to scratch lists, and the pairs are
-  // answered by one look at the components instead of one question each.
-  static thread_local std::vector<TilePos> mine, theirs;
+  static thread_local std::vector<TilePos> theirs;
+  theirs.clear();
+  other.CollectBorderTiles(theirs);
+  return IsConnectedTo(other, theirs);
+}
+
+bool VDABuilding::IsConnectedTo(const VDABuilding& other, const std::vector<TilePos>& theirs) {
+  if (connectionCount <= 0 || other.connectionCount <= 0) return false;
+  // Asked of every lodging at every arrival: the border goes to a scratch list, and the pairs
+  // are answered by one look at the components instead of one question each.
+  static thread_local std::vector<TilePos> mine;
   static thread_local std::vector<int32_t> from, to;
   mine.clear();
-  theirs.clear();
   CollectBorderTiles(mine);
-  other.CollectBorderTiles(theirs);
   for (const TilePos& a : mine)
     for (const TilePos& b : theirs)
       if (a == b) return true;
