@@ -896,9 +896,18 @@ bool VDABuilding::IsConnectedTo(const VDABuilding& other, const std::vector<Tile
   static thread_local std::vector<int32_t> from, to;
   mine.clear();
   CollectBorderTiles(mine);
-  for (const TilePos& a : mine)
+  // Most pairs lie far apart: a tile outside the box around the other's border shares none.
+  TilePos lo{0, 0}, hi{-1, -1};
+  if (!theirs.empty()) lo = hi = theirs.front();
+  for (const TilePos& b : theirs) {
+    lo = TilePos{std::min(lo.x, b.x), std::min(lo.y, b.y)};
+    hi = TilePos{std::max(hi.x, b.x), std::max(hi.y, b.y)};
+  }
+  for (const TilePos& a : mine) {
+    if (a.x < lo.x || a.x > hi.x || a.y < lo.y || a.y > hi.y) continue;
     for (const TilePos& b : theirs)
       if (a == b) return true;
+  }
   if (!workPath || mine.empty() || theirs.empty()) return false;
   const int32_t w = glade->GridWidth();
   from.clear();
