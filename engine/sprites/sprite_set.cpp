@@ -26,12 +26,15 @@ uint32_t FrameAt(float time, float secondsPerFrame) {
   return static_cast<uint32_t>(static_cast<int32_t>(frame));
 }
 
+// The part of a name that is kept, read in place: every sprite a critter changes to is looked up.
+std::string_view NameEnd(std::string_view text) {
+  if (text.size() > SpriteInstance::kMaxNameLength) text.remove_prefix(text.size() - SpriteInstance::kMaxNameLength);
+  return text;
+}
+
 }  // namespace
 
-std::string KeepNameEnd(std::string_view text) {
-  if (text.size() > SpriteInstance::kMaxNameLength) text.remove_prefix(text.size() - SpriteInstance::kMaxNameLength);
-  return std::string(text);
-}
+std::string KeepNameEnd(std::string_view text) { return std::string(NameEnd(text)); }
 
 SpriteInstance::SpriteInstance() = default;
 SpriteInstance::~SpriteInstance() = default;
@@ -109,7 +112,7 @@ SpriteSet& SpriteSet::Get() {
   return set;
 }
 
-SpriteInstance* SpriteSet::GetSprite(std::string_view name) const { return sprites_.Find(KeepNameEnd(name)); }
+SpriteInstance* SpriteSet::GetSprite(std::string_view name) const { return sprites_.Find(NameEnd(name)); }
 
 void SpriteSet::ReportMissing(std::string_view name) {
   if (!reportedMissing_.insert(num::HashString(KeepNameEnd(name), true)).second) return;

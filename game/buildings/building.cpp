@@ -882,17 +882,32 @@ int32_t VDABuilding::PathDistanceTo(VDABuilding& other, bool usePath, TilePos* o
 
 bool VDABuilding::IsConnectedTo(VDABuilding& other) {
   if (connectionCount <= 0 || other.connectionCount <= 0) return false;
-  // Asked of every lodging at every arrival: the borders go to scratch lists, and the pairs are
-  // answered by one look at the components instead of one question each.
-  static thread_local std::vector<TilePos> mine, theirs;
+  static thread_local std::vector<TilePos> theirs;
+  theirs.clear();
+  other.CollectBorderTiles(theirs);
+  return IsConnectedTo(other, theirs);
+}
+
+bool VDABuilding::IsConnectedTo(const VDABuilding& other, const std::vector<TilePos>& theirs) {
+  if (connectionCount <= 0 || other.connectionCount <= 0) return false;
+  // Asked of every lodging at every arrival: the border goes to a scratch list, and the pairs
+  // are answered by one look at the components instead of one question each.
+  static thread_local std::vector<TilePos> mine;
   static thread_local std::vector<int32_t> from, to;
   mine.clear();
-  theirs.clear();
   CollectBorderTiles(mine);
-  other.CollectBorderTiles(theirs);
-  for (const TilePos& a : mine)
+  // Most pairs lie far apart: a tile outside the box around the other's border shares none.
+  TilePos lo{0, 0}, hi{-1, -1};
+  if (!theirs.empty()) lo = hi = theirs.front();
+  for (const TilePos& b : theirs) {
+    lo = TilePos{std::min(lo.x, b.x), std::min(lo.y, b.y)};
+    hi = TilePos{std::max(hi.x, b.x), std::max(hi.y, b.y)};
+  }
+  for (const TilePos& a : mine) {
+    if (a.x < lo.x || a.x > hi.x || a.y < lo.y || a.y > hi.y) continue;
     for (const TilePos& b : theirs)
       if (a == b) return true;
+  }
   if (!workPath || mine.empty() || theirs.empty()) return false;
   const int32_t w = glade->GridWidth();
   from.clear();

@@ -157,6 +157,13 @@ class VDABuilding : public VDAObject {
   void StartWorkAnimation(VDACritter& critter);
   // Puts a critter on a random reachable border tile, free ones first; false when none.
   bool PlaceCritterAtEntrance(VDACritter& critter);
+  // The tiles PlaceCritterAtEntrance chooses among (appended to out); false when none. They
+  // stay the same while no building or way changes, so a caller placing many critters at once
+  // collects them once and places each with PlaceCritterOn.
+  bool CollectEntranceChoices(std::vector<TilePos>& out);
+  // Puts the critter on one of the tiles, chosen as PlaceCritterAtEntrance chooses; returns
+  // the index of that tile (not empty).
+  static size_t PlaceCritterOn(VDACritter& critter, const std::vector<TilePos>& choices);
 
   // Statistics.
   float GetStat(int32_t kind, bool applyModifiers) const;
@@ -179,6 +186,9 @@ class VDABuilding : public VDAObject {
   bool FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath);
   int32_t PathDistanceTo(VDABuilding& other, bool usePath, TilePos* outA = nullptr, TilePos* outB = nullptr);
   bool IsConnectedTo(VDABuilding& other);
+  // The same with the other's border tiles collected by the caller (other.CollectBorderTiles),
+  // for one building asked about many.
+  bool IsConnectedTo(const VDABuilding& other, const std::vector<TilePos>& theirs);
   bool IsBorderTileConnected(int32_t x, int32_t y);
   // Whether a walker on one tile reaches the other, from the island's walkable components
   // (no search); needs workPath.

@@ -98,17 +98,29 @@ void VDABuildingWorkshop::OnWorkerCarReturned(VDACritterWorkcar& car) {
 // ---------------------------------------------------------------------------------------------
 // Entrances
 
-bool VDABuilding::PlaceCritterAtEntrance(VDACritter& critter) {
+bool VDABuilding::CollectEntranceChoices(std::vector<TilePos>& out) {
   if (!island_) return false;
-  static thread_local std::vector<TilePos> tiles, free;
+  static thread_local std::vector<TilePos> tiles;
   tiles.clear();
-  free.clear();
   if (!CollectReachableBorderTiles(tiles)) return false;
+  const size_t before = out.size();
   for (const TilePos& t : tiles)
-    if (!island_->GetBuildingAt(t.x, t.y)) free.push_back(t);
-  const std::vector<TilePos>& from = free.empty() ? tiles : free;
-  const TilePos t = from[static_cast<size_t>(std::rand()) % from.size()];
-  critter.PlaceAt(t.x, t.y);
+    if (!island_->GetBuildingAt(t.x, t.y)) out.push_back(t);
+  if (out.size() == before) out.insert(out.end(), tiles.begin(), tiles.end());
+  return true;
+}
+
+size_t VDABuilding::PlaceCritterOn(VDACritter& critter, const std::vector<TilePos>& choices) {
+  const size_t pick = static_cast<size_t>(std::rand()) % choices.size();
+  critter.PlaceAt(choices[pick].x, choices[pick].y);
+  return pick;
+}
+
+bool VDABuilding::PlaceCritterAtEntrance(VDACritter& critter) {
+  static thread_local std::vector<TilePos> choices;
+  choices.clear();
+  if (!CollectEntranceChoices(choices)) return false;
+  PlaceCritterOn(critter, choices);
   return true;
 }
 
@@ -235,14 +247,33 @@ void VDABuildingAirport::OnTimeUnit() {
   int32_t free = island_->capacity - island_->population;
   if (free <= 0) return;
   saveFlag = true;
+  // A busy island lands a hundred guests in one tick, and nothing they do changes a building
+  // or a way: the airport's border, its entrance tiles and each lodging's entrance seen from
+  // each of them are looked up once for the whole tick.
+  std::vector<TilePos> border;
+  CollectBorderTiles(border);
   std::vector<VDABuilding*> list;
   island_->GetBuildingsOfType(kBuildingCabin, list, false);
   island_->GetBuildingsOfType(kBuildingHotel, list, false);
   for (size_t i = list.size(); i-- > 0;) {
     auto* l = dynamic_cast<VDABuildingLodging*>(list[i]);
-    if (!l || !l->HasVacancy() || !l->IsConnectedTo(*this)) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!l || !l->HasVacancy() || !l->IsConnectedTo(*this, border))
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   }
   if (list.empty()) return;
+  // Looked up when the first tourist is made, as placing it would.
+  std::vector<TilePos> choices;
+  bool looked = false, canPlace = false;
+  // Per lodging (by its place in the first list) and entrance tile: 0 not looked up yet, 1 the
+  // lodging has no entrance from there, else 2 with the entrance's position.
+  struct Entrance {
+    int8_t state = 0;
+    int32_t x = 0, y = 0;
+  };
+  std::vector<Entrance> entrances;
+  const size_t lodgings = list.size();
+  std::vector<size_t> slots(lodgings);
+  for (size_t i = 0; i < slots.size(); ++i) slots[i] = i;
   // The arrivals change nothing the portraits show but the list itself: one refresh after them
   // shows what a refresh after each would have left.
   island_->HoldPortraits(true);
@@ -252,10 +283,19 @@ void VDABuildingAirport::OnTimeUnit() {
     auto* lodging = static_cast<VDABuildingLodging*>(list[pick]);
     std::unique_ptr<VDACritterTourist> tourist = MakeTourist(island_);
     if (!tourist) continue;
-    if (!PlaceCritterAtEntrance(*tourist)) break;
+    if (!looked) {
+      looked = true;
+      canPlace = CollectEntranceChoices(choices);
+      entrances.resize(canPlace ? lodgings * choices.size() : 0);
+    }
+    if (!canPlace) break;
+    const size_t at = PlaceCritterOn(*tourist, choices);
     VDACritterTourist* t = tourist.get();
     island_->AddCritter(std::move(tourist));
-    t->TryEnterBuilding(*lodging);
+    // What the tourist's TryEnterBuilding would find, from the tile it was just put on.
+    Entrance& e = entrances[slots[pick] * choices.size() + at];
+    if (e.state == 0) e.state = lodging->FindEntrance(t->tileX, t->tileY, e.x, e.y, true) ? 2 : 1;
+    if (e.state == 2) t->WalkTo(e.x, e.y);
     t->SetTargetBuilding(lodging);
     t->SetHome(lodging);
     t->state = kTouristArriving;
@@ -263,7 +303,10 @@ void VDABuildingAirport::OnTimeUnit() {
     lodging->SetResidents(lodging->residents + 1);
     lodging->saveFlag = true;
     --free;
-    if (!lodging->HasVacancy()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
+    if (!lodging->HasVacancy()) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
+      slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
     if (list.empty()) break;
   }
   island_->HoldPortraits(false);

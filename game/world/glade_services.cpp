@@ -207,9 +207,11 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
   staffFactor.fill(1.0f);
   for (VDABuilding* b : buildingList_) {
     if (!b->Works() || !b->IsConnected() || b->staffKind < 0 || b->staffKind >= kJobKinds) continue;
+    const bool demands = b->NeedsStaff() && b->served, supplies = b->IsStaffSource();
+    if (!demands && !supplies) continue;
     const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
-    if (b->NeedsStaff() && b->served) AddTo(staffDemand[static_cast<size_t>(b->staffKind)], staffing);
-    if (b->IsStaffSource()) AddTo(staffSupply[static_cast<size_t>(b->staffKind)], staffing);
+    if (demands) AddTo(staffDemand[static_cast<size_t>(b->staffKind)], staffing);
+    if (supplies) AddTo(staffSupply[static_cast<size_t>(b->staffKind)], staffing);
   }
   // One pass over the tiles clears the decor and counts the land: nothing below changes a
   // tile's kind.
@@ -223,8 +225,12 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
   for (VDABuilding* b : buildingList_) {
     jungle += JungleTilesOf(*b);
     const bool live = b->Works() && b->IsConnected();
+    // By class, not by type: an upgrade in place may carry a record of another type.
+    auto* lodging = dynamic_cast<VDABuildingLodging*>(b);
+    // Read once: a lodging's beds are its occupancy.
+    const int32_t occupancy = live || lodging ? Trunc(b->GetStat(kStatOccupancy, true)) : 0;
     if (live) {
-      AddTo(occupancyTotal, Trunc(b->GetStat(kStatOccupancy, true)));
+      AddTo(occupancyTotal, occupancy);
       AddTo(funTotal, Trunc(b->GetStat(kStatFun, true)));
       AddTo(refreshmentTotal, Trunc(b->GetStat(kStatRefreshment, true)));
     }
@@ -233,12 +239,10 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     } else {
       AddTo(pollutionTotal, Trunc(b->GetStat(kStatEco, true)));
     }
-    // By class, not by type: an upgrade in place may carry a record of another type.
-    if (auto* lodging = dynamic_cast<VDABuildingLodging*>(b)) {
+    if (lodging) {
       AddTo(population, lodging->residents);
-      const int32_t beds = Trunc(b->GetStat(kStatOccupancy, true));
-      if (b->Works() && (!b->NeedsStaff() || b->served)) AddTo(capacity, beds);
-      b->SetOccupancyState(lodging->residents, beds);
+      if (b->Works() && (!b->NeedsStaff() || b->served)) AddTo(capacity, occupancy);
+      b->SetOccupancyState(lodging->residents, occupancy);
     }
   }
   SetLandCounts(land, jungle, true, false);

@@ -222,11 +222,22 @@ bool VDAGraph::Reach::Reaches(int32_t to) const {
 bool VDAGraph::CanReach(int32_t from, int32_t to) { return ReachFrom(from).Reaches(to); }
 
 bool VDAGraph::CanReachAny(const std::vector<int32_t>& from, const std::vector<int32_t>& to) {
-  if (to.empty()) return false;
+  // An airport asks this of every lodging at each arrival: the grid and its components are
+  // looked at once for all the pairs, as nothing changes them between two pairs.
+  if (to.empty() || from.empty() || !BeginSolve() || !RefreshComponents()) return false;
+  const int32_t count = width_ * height_;
   for (const int32_t f : from) {
-    const Reach reach = ReachFrom(f);
-    for (const int32_t t : to)
-      if (reach.Reaches(t)) return true;
+    if (f < 0 || f >= count) continue;
+    int32_t mine[5];
+    StartComponents(f, mine);
+    for (const int32_t t : to) {
+      if (t < 0 || t >= count) continue;
+      if (t == f) return true;
+      const int32_t target = component_[static_cast<size_t>(t)];
+      if (!target) continue;
+      for (const int32_t c : mine)
+        if (c == target) return true;
+    }
   }
   return false;
 }

@@ -2,11 +2,16 @@
 // to attractions, the stall's queue and the trash can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <set>
+#include <string>
 
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
 #include "game/world/glade.h"
+#include "game/world/path_graph.h"
+#include "game/world/tile.h"
 #include "tests/game/world/living_fixture.h"
 
 namespace island_test {
@@ -88,6 +93,49 @@ TEST_F(LivingTest, AirportArrivals) {
     airport->OnTouristDeparting(*t);
     EXPECT_FLOAT_EQ(airport->credit, c.after) << c.before;
   }
+}
+
+// A batch of guests: each stands on one of the airport's free border tiles and walks to the
+// entrance of its own lodging nearest that tile; a lodging no road joins to the airport gets
+// nobody.
+TEST_F(LivingTest, ArrivingGuestsWalkFromTheirGateToTheNearestEntranceOfTheirLodging) {
+  Paint({"==========", "..........", "==========", "XXXXXXXXXX", "=====.....", ".........."});
+  auto* airport = PlaceAs<VDABuildingAirport>("Field", 0, 1);
+  std::vector<VDABuildingLodging*> joined = {PlaceAs<VDABuildingLodging>("Hut", 3, 1),
+                                             PlaceAs<VDABuildingLodging>("Hut", 6, 1),
+                                             PlaceAs<VDABuildingLodging>("Hut", 8, 1)};
+  auto* apart = PlaceAs<VDABuildingLodging>("Hut", 2, 5);
+  island->RecountTotals(false);
+  ASSERT_EQ(island->capacity - island->population, 8);
+  airport->credit = 5.0f;
+  airport->OnTimeUnit();
+  EXPECT_EQ(apart->residents, 0);
+  int32_t residents = 0;
+  for (const VDABuildingLodging* l : joined) residents += l->residents;
+  EXPECT_EQ(residents, 5);
+  ASSERT_EQ(island->Critters().size(), 5u);
+  std::set<int32_t> gates;
+  for (VDACritter* c : island->Critters()) {
+    auto* t = dynamic_cast<VDACritterTourist*>(c);
+    ASSERT_NE(t, nullptr);
+    SCOPED_TRACE(std::to_string(t->tileX) + "," + std::to_string(t->tileY));
+    // The airport's gates are the road tiles above and below it.
+    EXPECT_EQ(t->tileX, 0);
+    EXPECT_TRUE(t->tileY == 0 || t->tileY == 2);
+    gates.insert(t->tileY);
+    VDABuilding* home = t->HomeLodging();
+    ASSERT_NE(home, nullptr);
+    EXPECT_NE(std::find(joined.begin(), joined.end(), home), joined.end());
+    EXPECT_EQ(t->Target(), home);
+    // The entrance on the gate's own road, beside the lodging.
+    ASSERT_NE(t->Path(), nullptr);
+    const VDATile* goal = t->Path()->GoalTile();
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(goal->x, home->tileX);
+    EXPECT_EQ(goal->y, t->tileY);
+    EXPECT_GT(t->Path()->NodeCount(), 1);
+  }
+  EXPECT_EQ(gates.size(), 2u);  // five draws of two gates with this seed use both
 }
 
 TEST_F(LivingTest, Admission) {

@@ -89,9 +89,30 @@ void Log::Open(const std::string& fileName) {
 void Log::Begin(int level, const char* sourceFile, int sourceLine) {
   level_ = level;
   if (enabled && level != kLogScript) {
+    // "file(line)> ", cut to 255 bytes as a formatted print into this buffer would be: built by
+    // hand, since every line (a hundred new tourists in one frame) begins here.
     char prefix[256];
-    std::snprintf(prefix, sizeof(prefix), "%s(%i)> ", sourceFile ? sourceFile : "", sourceLine);
-    Write(prefix);
+    size_t n = 0;
+    const auto put = [&prefix, &n](std::string_view piece) {
+      const size_t room = sizeof(prefix) - 1 - n;
+      const size_t k = piece.size() < room ? piece.size() : room;
+      std::memcpy(prefix + n, piece.data(), k);
+      n += k;
+    };
+    put(sourceFile ? sourceFile : "");
+    put("(");
+    // The digits from the last; the magnitude is taken unsigned, so the lowest int has one too.
+    char digits[12];
+    size_t d = sizeof(digits);
+    uint32_t rest = sourceLine < 0 ? 0u - static_cast<uint32_t>(sourceLine) : static_cast<uint32_t>(sourceLine);
+    do {
+      digits[--d] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest > 0);
+    if (sourceLine < 0) digits[--d] = '-';
+    put(std::string_view(digits + d, sizeof(digits) - d));
+    put(")> ");
+    Write(std::string_view(prefix, n));
   }
 }
 

@@ -66,6 +66,34 @@ TEST(Log, LinesHavePrefixPiecesAndTag) {
   }
 }
 
+// The prefix names the source file and line as given, and is cut to 255 bytes however long
+// the file name.
+TEST(Log, PrefixNamesTheSourceAndIsCutAt255Bytes) {
+  const std::string longName(300, 'f');
+  struct Case {
+    const char* file;
+    int line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a.cpp", 0, "a.cpp(0)> "},
+      {"a.cpp", 2147483647, "a.cpp(2147483647)> "},
+      {"a.cpp", -2147483647 - 1, "a.cpp(-2147483648)> "},
+      {nullptr, 7, "(7)> "},
+      {"", 7, "(7)> "},
+      {longName.c_str(), 7, longName.substr(0, 255)},
+      {longName.c_str() + 50, 12, longName.substr(0, 250) + "(12)>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    HookedLog log;
+    log.Begin(util::kLogError, c.file, c.line);
+    log.EndLine();
+    ASSERT_EQ(g_hooked.size(), 1u);
+    EXPECT_EQ(g_hooked[0], c.expected + "  [MSG_ERROR]\n");
+  }
+}
+
 TEST(Log, IntegersAndOtherPiecesFormat) {
   HookedLog log;
   log.Begin(util::kLogLoad, "f.cpp", 1);
