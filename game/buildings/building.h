@@ -161,9 +161,8 @@ class VDABuilding : public VDAObject {
   // stay the same while no building or way changes, so a caller placing many critters at once
   // collects them once and places each with PlaceCritterOn.
   bool CollectEntranceChoices(std::vector<TilePos>& out);
-  // Puts the critter on one of the tiles, chosen as PlaceCritterAtEntrance chooses; returns
-  // the index of that tile (not empty).
-  static size_t PlaceCritterOn(VDACritter& critter, const std::vector<TilePos>& choices);
+  // Puts the critter on one of the tiles (not empty), chosen as PlaceCritterAtEntrance chooses.
+  static void PlaceCritterOn(VDACritter& critter, const std::vector<TilePos>& choices);
 
   // Statistics.
   float GetStat(int32_t kind, bool applyModifiers) const;

@@ -110,10 +110,9 @@ bool VDABuilding::CollectEntranceChoices(std::vector<TilePos>& out) {
   return true;
 }
 
-size_t VDABuilding::PlaceCritterOn(VDACritter& critter, const std::vector<TilePos>& choices) {
-  const size_t pick = static_cast<size_t>(std::rand()) % choices.size();
-  critter.PlaceAt(choices[pick].x, choices[pick].y);
-  return pick;
+void VDABuilding::PlaceCritterOn(VDACritter& critter, const std::vector<TilePos>& choices) {
+  const TilePos t = choices[static_cast<size_t>(std::rand()) % choices.size()];
+  critter.PlaceAt(t.x, t.y);
 }
 
 bool VDABuilding::PlaceCritterAtEntrance(VDACritter& critter) {
@@ -248,8 +247,7 @@ void VDABuildingAirport::OnTimeUnit() {
   if (free <= 0) return;
   saveFlag = true;
   // A busy island lands a hundred guests in one tick, and nothing they do changes a building
-  // or a way: the airport's border, its entrance tiles and each lodging's entrance seen from
-  // each of them are looked up once for the whole tick.
+  // or a way: the airport's border and its entrance tiles are looked up once for the whole tick.
   std::vector<TilePos> border;
   CollectBorderTiles(border);
   std::vector<VDABuilding*> list;
@@ -264,16 +262,6 @@ void VDABuildingAirport::OnTimeUnit() {
   // Looked up when the first tourist is made, as placing it would.
   std::vector<TilePos> choices;
   bool looked = false, canPlace = false;
-  // Per lodging (by its place in the first list) and entrance tile: 0 not looked up yet, 1 the
-  // lodging has no entrance from there, else 2 with the entrance's position.
-  struct Entrance {
-    int8_t state = 0;
-    int32_t x = 0, y = 0;
-  };
-  std::vector<Entrance> entrances;
-  const size_t lodgings = list.size();
-  std::vector<size_t> slots(lodgings);
-  for (size_t i = 0; i < slots.size(); ++i) slots[i] = i;
   // The arrivals change nothing the portraits show but the list itself: one refresh after them
   // shows what a refresh after each would have left.
   island_->HoldPortraits(true);
@@ -286,16 +274,12 @@ void VDABuildingAirport::OnTimeUnit() {
     if (!looked) {
       looked = true;
       canPlace = CollectEntranceChoices(choices);
-      entrances.resize(canPlace ? lodgings * choices.size() : 0);
     }
     if (!canPlace) break;
-    const size_t at = PlaceCritterOn(*tourist, choices);
+    PlaceCritterOn(*tourist, choices);
     VDACritterTourist* t = tourist.get();
     island_->AddCritter(std::move(tourist));
-    // What the tourist's TryEnterBuilding would find, from the tile it was just put on.
-    Entrance& e = entrances[slots[pick] * choices.size() + at];
-    if (e.state == 0) e.state = lodging->FindEntrance(t->tileX, t->tileY, e.x, e.y, true) ? 2 : 1;
-    if (e.state == 2) t->WalkTo(e.x, e.y);
+    t->TryEnterBuilding(*lodging);
     t->SetTargetBuilding(lodging);
     t->SetHome(lodging);
     t->state = kTouristArriving;
@@ -303,10 +287,7 @@ void VDABuildingAirport::OnTimeUnit() {
     lodging->SetResidents(lodging->residents + 1);
     lodging->saveFlag = true;
     --free;
-    if (!lodging->HasVacancy()) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
-      slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(pick));
-    }
+    if (!lodging->HasVacancy()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
     if (list.empty()) break;
   }
   island_->HoldPortraits(false);
@@ -353,7 +334,8 @@ bool VDABuildingAttractor::AdmitVisitor(VDACritterTourist& tourist, float stayFa
   if (revenue >= 1.0f) {
     const int32_t income = static_cast<int32_t>(revenue);
     EarnGold(income);
-    island_->AddIncome(type == kBuildingEatery ? VDAGlade::IncomeKind::kEatery : VDAGlade::IncomeKind::kAttraction, income);
+    island_->AddIncome(type == kBuildingEatery ? VDAGlade::IncomeKind::kEatery : VDAGlade::IncomeKind::kAttraction,
+                       income);
   }
   RefreshVisitorDisplay();
   OnVisitorAdded(tourist);
@@ -529,8 +511,7 @@ bool VDABuildingStall::Destroy() {
   was.swap(queue);
   if (island_)
     for (const Entry& e : was)
-      if (auto* c = dynamic_cast<VDACritter*>(island_->ObjectHandles().Resolve(e.tourist)))
-        c->SetMode(kCritterWalking);
+      if (auto* c = dynamic_cast<VDACritter*>(island_->ObjectHandles().Resolve(e.tourist))) c->SetMode(kCritterWalking);
   return true;
 }
 
@@ -653,7 +634,8 @@ void VDABuildingEcostructure::RenderAreaPreview(int32_t /*x*/, int32_t /*y*/) {
 bool VDABuildingEcostructure::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
   if (!VDABuilding::CanPlaceAt(x, y, showStaffPath) || !island_) return false;
   for (VDABuilding* b : island_->Buildings())
-    if (auto* site = dynamic_cast<VDABuildingEcosite*>(b); site && !site->removed && site->AreaMeets(x, y, width, height))
+    if (auto* site = dynamic_cast<VDABuildingEcosite*>(b);
+        site && !site->removed && site->AreaMeets(x, y, width, height))
       return true;
   return false;
 }

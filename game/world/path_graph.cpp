@@ -9,8 +9,8 @@
 #include "game/world/tile.h"
 
 const char* const kPathSpriteNames[kPathSpriteCount] = {
-    "Path_Horizontal", "Path_Vertical",  "arrow_left",     "arrow_right",       "arrow_up",
-    "arrow_down",      "Path_Top_Left",  "Path_Top_Right", "Path_Bottom_Left", "Path_Bottom_Right"};
+    "Path_Horizontal", "Path_Vertical", "arrow_left",     "arrow_right",      "arrow_up",
+    "arrow_down",      "Path_Top_Left", "Path_Top_Right", "Path_Bottom_Left", "Path_Bottom_Right"};
 
 namespace {
 
@@ -177,8 +177,8 @@ void VDAGraph::LabelComponents() {
     component_[static_cast<size_t>(seed)] = label;
     for (size_t head = 0; head < flood_.size(); ++head) {
       const int32_t s = flood_[head], x = s % width_, y = s / width_;
-      const int32_t next[4] = {y > 0 ? s - width_ : -1, x + 1 < width_ ? s + 1 : -1,
-                               y + 1 < height_ ? s + width_ : -1, x > 0 ? s - 1 : -1};
+      const int32_t next[4] = {y > 0 ? s - width_ : -1, x + 1 < width_ ? s + 1 : -1, y + 1 < height_ ? s + width_ : -1,
+                               x > 0 ? s - 1 : -1};
       for (const int32_t n : next) {
         if (n < 0 || !walkable_[static_cast<size_t>(n)] || component_[static_cast<size_t>(n)]) continue;
         component_[static_cast<size_t>(n)] = label;
@@ -198,8 +198,12 @@ void VDAGraph::StartComponents(int32_t start, int32_t out[5]) const {
 }
 
 VDAGraph::Reach VDAGraph::ReachFrom(int32_t from) {
+  if (!BeginSolve() || !RefreshComponents()) return Reach();
+  return LabelledReachFrom(from);
+}
+
+VDAGraph::Reach VDAGraph::LabelledReachFrom(int32_t from) const {
   Reach r;
-  if (!BeginSolve() || !RefreshComponents()) return r;
   const int32_t count = width_ * height_;
   if (from < 0 || from >= count) return r;
   r.component_ = component_.data();
@@ -225,19 +229,10 @@ bool VDAGraph::CanReachAny(const std::vector<int32_t>& from, const std::vector<i
   // An airport asks this of every lodging at each arrival: the grid and its components are
   // looked at once for all the pairs, as nothing changes them between two pairs.
   if (to.empty() || from.empty() || !BeginSolve() || !RefreshComponents()) return false;
-  const int32_t count = width_ * height_;
   for (const int32_t f : from) {
-    if (f < 0 || f >= count) continue;
-    int32_t mine[5];
-    StartComponents(f, mine);
-    for (const int32_t t : to) {
-      if (t < 0 || t >= count) continue;
-      if (t == f) return true;
-      const int32_t target = component_[static_cast<size_t>(t)];
-      if (!target) continue;
-      for (const int32_t c : mine)
-        if (c == target) return true;
-    }
+    const Reach reach = LabelledReachFrom(f);
+    for (const int32_t t : to)
+      if (reach.Reaches(t)) return true;
   }
   return false;
 }
@@ -387,8 +382,7 @@ void VDAGraph::DrawDebug(const math::Vec2& camera, bool drawPaths, bool editorDo
   const math::Vec2 middleRow = glade_->TileToWorld(0, height_ / 2) + math::Vec2(0.0f, ts.y * 0.5f) - camera;
   draw.AddLine2D(middleRow, middleRow + math::Vec2(ts.x * static_cast<float>(width_), 0.0f), 0xFFFFFF00u, false);
   const math::Vec2 middleColumn = glade_->TileToWorld(width_ / 2, 0) + math::Vec2(ts.x * 0.5f, 0.0f) - camera;
-  draw.AddLine2D(middleColumn, middleColumn + math::Vec2(0.0f, ts.y * static_cast<float>(height_)), 0xFFFFFF00u,
-                 false);
+  draw.AddLine2D(middleColumn, middleColumn + math::Vec2(0.0f, ts.y * static_cast<float>(height_)), 0xFFFFFF00u, false);
   if (!drawPaths) return;
   for (const auto& path : paths_) {
     const std::vector<int32_t>& nodes = path->NodeIndexes();
@@ -513,8 +507,8 @@ void VDAPath::Draw(const math::Vec2& camera, uint32_t colour, bool showEndArrow)
   for (int64_t i = static_cast<int64_t>(index) + 1; i <= last; ++i) {
     const VDATile* cur = NodeAt(i);
     if (!cur) continue;
-    const PathSprite which = ChoosePathSprite(i > 0 ? NodeAt(i - 1) : nullptr, *cur, NodeAt(i + 1), i == 0, i == last,
-                                              showEndArrow);
+    const PathSprite which =
+        ChoosePathSprite(i > 0 ? NodeAt(i - 1) : nullptr, *cur, NodeAt(i + 1), i == 0, i == last, showEndArrow);
     if (which == kPathNoSprite) continue;
     ui::UISprite& sprite = graph_->Sprite(which);
     sprite.position = glade->TileToWorld(cur->x, cur->y) + (ts - sprite.size) * 0.5f - camera;

@@ -147,14 +147,16 @@ class VDAGraph {
   void LabelComponents();
   // The components a walk from start can enter: its own and its neighbours' (0 = none).
   void StartComponents(int32_t start, int32_t out[5]) const;
+  // ReachFrom on components already brought up to date.
+  Reach LabelledReachFrom(int32_t from) const;
   bool GoalOutOfReach(const pathing::GridQuery& q) const;
 
   std::vector<uint8_t> walkable_;
   std::vector<int32_t> component_;  // per tile: its walkable component, 0 when not walkable
   std::vector<int32_t> flood_;
-  std::vector<uint8_t> nearest_;    // the reachable tiles nearest an unreachable goal
-  std::vector<int32_t> marked_;     // which tiles of nearest_ are set (the rest stay clear)
-  std::vector<uint8_t> entered_;    // per component: one a walk from the start enters, while looking
+  std::vector<uint8_t> nearest_;  // the reachable tiles nearest an unreachable goal
+  std::vector<int32_t> marked_;   // which tiles of nearest_ are set (the rest stay clear)
+  std::vector<uint8_t> entered_;  // per component: one a walk from the start enters, while looking
   const VDATile* labelledTiles_ = nullptr;
   int32_t labelledWidth_ = 0;
   int32_t labelledHeight_ = 0;
@@ -177,13 +179,13 @@ class VDAGraph {
 // How the last solve of a path ended. The integer a solve returns cannot tell "there", "no
 // tile" and "boxed in" apart (all 0); this can.
 enum class PathResult : int32_t {
-  kNone,       // never solved, or cleared
-  kMissing,    // no start or no goal tile: 0, empty
-  kFound,      // reached the goal
-  kAtGoal,     // start was the goal: 0, empty
-  kNearest,    // the goal is out of reach: the path ends on the reachable tile nearest to it
-  kStuck,      // the goal is out of reach and no other tile is nearer than the start: 0, empty
-  kNoPath,     // nothing could be reached at all: 999999, empty
+  kNone,     // never solved, or cleared
+  kMissing,  // no start or no goal tile: 0, empty
+  kFound,    // reached the goal
+  kAtGoal,   // start was the goal: 0, empty
+  kNearest,  // the goal is out of reach: the path ends on the reachable tile nearest to it
+  kStuck,    // the goal is out of reach and no other tile is nearer than the start: 0, empty
+  kNoPath,   // nothing could be reached at all: 999999, empty
 };
 
 class VDAPath {

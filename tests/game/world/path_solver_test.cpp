@@ -308,6 +308,23 @@ std::vector<uint8_t> StopMarks(const Grid& grid, const GridQuery& q, num::Random
   return marks;
 }
 
+// Solves q with both and requires the same answer to the tile; the solver's result and closest
+// tile come back for the caller's own checks.
+void SolveBothAlike(OracleSolver& oracle, pathing::AStarSolver& solver, const GridQuery& q, const uint8_t* stop,
+                    SolveResult& result, int32_t& closest) {
+  std::vector<int32_t> want, got;
+  float wantCost = -1.0f, gotCost = -1.0f;
+  int32_t wantClosest = -2;
+  closest = -2;
+  const SolveResult wantResult = oracle.Solve(q, want, wantCost, wantClosest, stop);
+  result = solver.Solve(q, got, gotCost, closest, stop);
+  ASSERT_EQ(static_cast<int>(result), static_cast<int>(wantResult));
+  ASSERT_EQ(got, want);
+  ASSERT_EQ(gotCost, wantCost);
+  ASSERT_EQ(closest, wantClosest);
+  ASSERT_EQ(solver.ExpandedLastSolve(), oracle.expanded);
+}
+
 TEST(PathSolver, EveryAnswerIsTheOracleSolversToTheTile) {
   num::Random random;
   random.Seed(6703);
@@ -337,22 +354,17 @@ TEST(PathSolver, EveryAnswerIsTheOracleSolversToTheTile) {
                    "x" + std::to_string(h) + " start " + std::to_string(q.start) + " goal " + std::to_string(q.goal) +
                    (q.nextTo ? " next-to" : "") + (stop ? " stop marks" : ""));
 
-      std::vector<int32_t> want, got;
-      float wantCost = -1.0f, gotCost = -1.0f;
-      int32_t wantClosest = -2, gotClosest = -2;
-      const SolveResult wantResult = oracle.Solve(q, want, wantCost, wantClosest, stop);
-      const SolveResult gotResult = solver.Solve(q, got, gotCost, gotClosest, stop);
-      ASSERT_EQ(static_cast<int>(gotResult), static_cast<int>(wantResult));
-      ASSERT_EQ(got, want);
-      ASSERT_EQ(gotCost, wantCost);
-      ASSERT_EQ(gotClosest, wantClosest);
-      ASSERT_EQ(solver.ExpandedLastSolve(), oracle.expanded);
+      SolveResult gotResult = SolveResult::kNoSolution;
+      int32_t gotClosest = -2;
+      ASSERT_NO_FATAL_FAILURE(SolveBothAlike(oracle, solver, q, stop, gotResult, gotClosest));
       if (gotResult == SolveResult::kSolved) ++solved;
       if (gotResult == SolveResult::kNoSolution) ++unsolved;
       if (stop && gotResult == SolveResult::kNoSolution && gotClosest >= 0 && marks[static_cast<size_t>(gotClosest)])
         ++stopped;
 
       // The routes to expanded tiles (the closest among them) and the refusal of others.
+      std::vector<int32_t> want, got;
+      float wantCost = -1.0f, gotCost = -1.0f;
       const int32_t probes[3] = {gotClosest, random.Int(-1, w * h), q.start};
       for (const int32_t probe : probes) {
         const bool wantKnown = oracle.RouteTo(probe, want, wantCost);
@@ -387,16 +399,9 @@ TEST(PathSolver, LargeGridsAgreeWithTheOracleToo) {
       q.refusedFrom = q.start;
       q.passable = grid.passable.data();
       SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + " query " + std::to_string(query));
-      std::vector<int32_t> want, got;
-      float wantCost = 0.0f, gotCost = 0.0f;
-      int32_t wantClosest = -2, gotClosest = -2;
-      const SolveResult wantResult = oracle.Solve(q, want, wantCost, wantClosest, nullptr);
-      const SolveResult gotResult = solver.Solve(q, got, gotCost, gotClosest, nullptr);
-      ASSERT_EQ(static_cast<int>(gotResult), static_cast<int>(wantResult));
-      ASSERT_EQ(got, want);
-      ASSERT_EQ(gotCost, wantCost);
-      ASSERT_EQ(gotClosest, wantClosest);
-      ASSERT_EQ(solver.ExpandedLastSolve(), oracle.expanded);
+      SolveResult result = SolveResult::kNoSolution;
+      int32_t closest = -2;
+      ASSERT_NO_FATAL_FAILURE(SolveBothAlike(oracle, solver, q, nullptr, result, closest));
     }
   }
 }

@@ -114,7 +114,6 @@ void Console::AddLine(std::string_view text) {
   } else {
     lines_.emplace_back(text);
   }
-  while (lines_.size() > kMaxLines) lines_.pop_front();
 }
 
 void Console::BindKey(int32_t keyCode, const std::string& command) {
