@@ -833,12 +833,23 @@ void VDABuilding::RefreshConnectionCount() {
 }
 
 bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath) {
+  const int32_t w = glade->GridWidth();
+  TileReach reach(usePath && workPath ? workPath->Graph() : nullptr, y * w + x);
+  return NearestEntrance(x, y, outX, outY, usePath ? &reach : nullptr);
+}
+
+bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach& fromXY) {
+  return NearestEntrance(x, y, outX, outY, &fromXY);
+}
+
+bool VDABuilding::NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY) {
   int32_t best = std::numeric_limits<int32_t>::max();
   bool found = false;
+  const int32_t w = glade->GridWidth();
   ForEachBorderTile([&](TilePos t) {
     const int32_t d = std::abs(t.x - x) + std::abs(t.y - y);
     if (d >= best) return false;
-    if (usePath && d > 0 && workPath && !CanWalk(TilePos{x, y}, t)) return false;
+    if (fromXY && d > 0 && workPath && !fromXY->Reaches(t.y * w + t.x)) return false;
     best = d;
     outX = t.x;
     outY = t.y;
@@ -923,14 +934,17 @@ bool VDABuilding::CanWalk(TilePos from, TilePos to) const {
 }
 
 bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
+  TileReach reach(workPath ? workPath->Graph() : nullptr, y * glade->GridWidth() + x);
+  return IsBorderTileConnected(x, y, reach);
+}
+
+bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y, TileReach& fromXY) {
   if (connectionCount <= 0 || !glade->GetTile(x, y)) return false;
   const TilePos at{x, y};
   if (ForEachBorderTile([at](TilePos t) { return t == at; })) return true;
   if (!workPath) return false;
-  // Tourists ask this of every candidate at each choice: the start's components once.
   const int32_t w = glade->GridWidth();
-  const VDAGraph::Reach reach = workPath->Graph()->ReachFrom(at.y * w + at.x);
-  return ForEachBorderTile([&reach, w](TilePos t) { return reach.Reaches(t.y * w + t.x); });
+  return ForEachBorderTile([&fromXY, w](TilePos t) { return fromXY.Reaches(t.y * w + t.x); });
 }
 
 bool VDABuilding::UpdateStaffPath(bool fromSource) {
