@@ -631,6 +631,19 @@ bool VDABuilding::HasWorker(util::Handle<VDAObject> car) const {
 // ---------------------------------------------------------------------------------------------
 // Statistics
 
+template <class Visit>
+void VDABuilding::ForEachFootprintTile(Visit&& visit) const {
+  // Read straight from the grid: the island's totals ask this of every building several
+  // times a tick. The footprint is clamped to the grid, as a tile lookup would skip the rest.
+  const VDATile* tiles = glade->Tiles();
+  const int32_t w = glade->GridWidth(), h = glade->GridHeight();
+  if (!tiles) return;
+  const int32_t x0 = std::max(tileX, 0), x1 = std::min(tileX + width, w);
+  const int32_t y0 = std::max(tileY, 0), y1 = std::min(tileY + height, h);
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) visit(tiles[static_cast<int64_t>(y) * w + x]);
+}
+
 float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   if (kind < 0 || kind >= static_cast<int32_t>(stats.size())) return 0.0f;
   const float base = stats[static_cast<size_t>(kind)];
@@ -660,9 +673,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
       float sum = 0.0f;
       // A building made for no island stands on no tiles.
       if (glade && level() >= GetConstant().Int(kDecorBonusMinLevel))
-        for (int32_t y = tileY; y < tileY + height; ++y)
-          for (int32_t x = tileX; x < tileX + width; ++x)
-            if (const VDATile* t = glade->GetTile(x, y)) sum += static_cast<float>(t->decorValue);
+        ForEachFootprintTile([&sum](const VDATile& t) { sum += static_cast<float>(t.decorValue); });
       const float p = c ? c->Multiplier(kEffectPollution, "", 1.0f) : 1.0f;
       return std::max(0.0f, p * base * m - sum);
     }
@@ -697,9 +708,7 @@ void VDABuilding::CountEcoLandTiles() { ecoTiles = CountFootprintFlag(*this, &VD
 float VDABuilding::MaxCashMachineValue() const {
   float best = 0.0f;
   if (!glade) return best;
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (const VDATile* t = glade->GetTile(x, y)) best = std::max(best, t->atmValue);
+  ForEachFootprintTile([&best](const VDATile& t) { best = std::max(best, t.atmValue); });
   return best;
 }
 

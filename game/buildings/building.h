@@ -23,6 +23,7 @@ class VDACritter;
 class VDABuildingEvent;
 class NoticeSink;
 class TileReach;
+class VDABuildingLodging;
 
 namespace part2d {
 class Part2D;
@@ -62,6 +63,8 @@ class VDABuilding : public VDAObject {
   virtual bool IsPlayerBuildable() const;
   bool IsUpgrade() const { return upgradeDepth > 0; }
   virtual bool IsLodging() const { return false; }
+  // This as a lodging (by class), for the loops over every building that a cast would slow.
+  virtual VDABuildingLodging* AsLodging() { return nullptr; }
   virtual bool IsAttractor() const { return false; }
   virtual bool NeedsStaff() const { return false; }
   virtual bool IsStaffSource() const { return false; }
@@ -326,6 +329,9 @@ class VDABuilding : public VDAObject {
   // until it answers true; whether one did.
   template <class Visit>
   bool ForEachBorderTile(Visit&& visit) const;
+  // Calls visit with each footprint tile on the grid, row by row (needs glade).
+  template <class Visit>
+  void ForEachFootprintTile(Visit&& visit) const;
   // FindEntrance; without a reach any border tile counts.
   bool NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY);
 

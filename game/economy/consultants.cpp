@@ -167,7 +167,30 @@ void VDAConsultantManager::PayUpkeep() {
   }
 }
 
+uint32_t VDAConsultantManager::HiredEffectKinds() const {
+  bool same = kindsKnown_;
+  for (size_t i = 0; i < slots_.size() && same; ++i)
+    same = kindsOf_[i].record == slots_[i].record && kindsOf_[i].hired == slots_[i].hired;
+  if (same) return hiredKinds_;
+  uint32_t kinds = 0;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const ConsultantSlot& s = slots_[i];
+    kindsOf_[i] = ConsultantSlot{s.record, s.hired, 0.0f};
+    if (!s.record || !s.hired) continue;
+    for (const CONSULTANT_EFFECT& fx : s.record->Effects) {
+      if (fx.kind == kEffectNone) break;
+      kinds |= fx.kind >= 0 && fx.kind < 32 ? 1u << fx.kind : ~0u;
+    }
+  }
+  kindsKnown_ = true;
+  hiredKinds_ = kinds;
+  return kinds;
+}
+
 void VDAConsultantManager::GetMultiplier(int kind, std::string_view name, float& factor) const {
+  // Every building statistic asks, many times a tick, and mostly no hire has an effect of the
+  // kind: the kinds the hires have are kept while the slots stay as they are.
+  if (kind >= 0 && kind < 32 && !(HiredEffectKinds() & (1u << kind))) return;
   float x = 1.0f;
   bool matched = false;
   for (const ConsultantSlot& s : slots_) {

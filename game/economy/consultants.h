@@ -76,4 +76,9 @@ class VDAConsultantManager {
   std::array<std::array<ui::WidgetHandle, kWidgetsPerSlot>, kSlotCount> widgets_{};
   bool bound_ = false;
   bool clockWarned_ = false;
+  // The effect kinds of the hired consultants (a bit each), for the slots as kindsOf_ saw them.
+  uint32_t HiredEffectKinds() const;
+  mutable std::array<ConsultantSlot, kSlotCount> kindsOf_{};
+  mutable uint32_t hiredKinds_ = 0;
+  mutable bool kindsKnown_ = false;
 };

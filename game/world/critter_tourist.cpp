@@ -258,7 +258,7 @@ bool VDACritterTourist::ChooseExit() {
 
 bool VDACritterTourist::ChooseRest() {
   auto freeRoom = [](VDABuilding* b) {
-    auto* l = dynamic_cast<VDABuildingLodging*>(b);
+    VDABuildingLodging* l = b ? b->AsLodging() : nullptr;
     return l && static_cast<int32_t>(l->stays.size()) < l->residents;
   };
   VDABuilding* pick = HomeLodging();
