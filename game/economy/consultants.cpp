@@ -105,6 +105,7 @@ void VDAConsultantManager::OnHireButton(int slot) {
                     std::to_string(slot + 1) + ")','')");
   } else if (store_->DecreaseResource("Gold", s.record->HireCost)) {
     s.hired = true;
+    ++slotsChanged_;
     s.timer = 0.0f;
     if (island_) {
       island_->AddConsultantCost(s.record->HireCost);
@@ -123,6 +124,7 @@ void VDAConsultantManager::Dismiss(int slot, bool notify) {
   ConsultantSlot& s = slots_[slot];
   if (!s.record || !s.hired) return;
   s.hired = false;
+  ++slotsChanged_;
   s.timer = 0.0f;
   RefreshUI();
   if (notify && island_)
@@ -168,14 +170,9 @@ void VDAConsultantManager::PayUpkeep() {
 }
 
 uint32_t VDAConsultantManager::HiredEffectKinds() const {
-  bool same = kindsKnown_;
-  for (size_t i = 0; i < slots_.size() && same; ++i)
-    same = kindsOf_[i].record == slots_[i].record && kindsOf_[i].hired == slots_[i].hired;
-  if (same) return hiredKinds_;
+  if (kindsKnown_ && kindsSeen_ == slotsChanged_) return hiredKinds_;
   uint32_t kinds = 0;
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    const ConsultantSlot& s = slots_[i];
-    kindsOf_[i] = ConsultantSlot{s.record, s.hired, 0.0f};
+  for (const ConsultantSlot& s : slots_) {
     if (!s.record || !s.hired) continue;
     for (const CONSULTANT_EFFECT& fx : s.record->Effects) {
       if (fx.kind == kEffectNone) break;
@@ -183,6 +180,7 @@ uint32_t VDAConsultantManager::HiredEffectKinds() const {
     }
   }
   kindsKnown_ = true;
+  kindsSeen_ = slotsChanged_;
   hiredKinds_ = kinds;
   return kinds;
 }
@@ -234,12 +232,16 @@ void VDAConsultantManager::PickOffered(bool keepOffers) {
     if (picked < 0 || static_cast<uint32_t>(picked) >= count) break;
     s.record = candidates[static_cast<size_t>(picked)];
     s.hired = false;
+    ++slotsChanged_;
     weights.SetWeight(static_cast<uint32_t>(picked), 0.0f);
     if (--left == 0) break;
   }
 }
 
-void VDAConsultantManager::ClearSlots() { slots_.fill(ConsultantSlot{}); }
+void VDAConsultantManager::ClearSlots() {
+  slots_.fill(ConsultantSlot{});
+  ++slotsChanged_;
+}
 
 void VDAConsultantManager::GetSlot(int i, std::string& name, bool& hired, float& timer) const {
   name.clear();
@@ -257,6 +259,7 @@ void VDAConsultantManager::SetSlot(int i, std::string_view name, bool hired, flo
   s.record = name.empty() ? nullptr : table_->Find(name);
   if (!name.empty() && !s.record) LOG_WARNING("Saved consultant " << name << " is not in the consultant table; slot left empty");
   s.hired = s.record && hired;
+  ++slotsChanged_;
   s.timer = name.empty() ? 0.0f : FiniteStep(timer);
 }
 

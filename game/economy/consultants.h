@@ -76,9 +76,11 @@ class VDAConsultantManager {
   std::array<std::array<ui::WidgetHandle, kWidgetsPerSlot>, kSlotCount> widgets_{};
   bool bound_ = false;
   bool clockWarned_ = false;
-  // The effect kinds of the hired consultants (a bit each), for the slots as kindsOf_ saw them.
+  // The effect kinds of the hired consultants (a bit each), worked out again only after a
+  // slot's consultant or hire changed: every write of those counts slotsChanged_ up.
   uint32_t HiredEffectKinds() const;
-  mutable std::array<ConsultantSlot, kSlotCount> kindsOf_{};
+  uint32_t slotsChanged_ = 0;
+  mutable uint32_t kindsSeen_ = 0;
   mutable uint32_t hiredKinds_ = 0;
   mutable bool kindsKnown_ = false;
 };

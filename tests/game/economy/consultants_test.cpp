@@ -108,6 +108,7 @@ TEST_F(ConsultantTest, FactorsFollowEveryChangeOfTheHires) {
   // The factors are asked again and again between changes: each answer must be that of the
   // slots as they are at that moment, whichever way they changed.
   VDAConsultantManager m(&island);
+  Gold(1000);
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -115,7 +116,7 @@ TEST_F(ConsultantTest, FactorsFollowEveryChangeOfTheHires) {
   } const steps[] = {
       {"empty", [] {}, 7.0f, 7.0f},
       {"offered", [&] { m.SetSlot(2, "Cy", false, 0.0f); }, 7.0f, 7.0f},
-      {"hired", [&] { m.SetSlot(2, "Cy", true, 0.0f); }, 0.5f, 7.0f},
+      {"hired", [&] { m.OnHireButton(2); }, 0.5f, 7.0f},
       {"second hire", [&] { m.SetSlot(0, "Ada", true, 0.0f); }, 0.5f, 0.8f},
       {"dismissed", [&] { m.Dismiss(2, false); }, 7.0f, 0.8f},
       {"another in the slot", [&] { m.SetSlot(0, "Bob", true, 0.0f); }, 7.0f, 7.0f},
