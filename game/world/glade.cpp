@@ -243,11 +243,6 @@ int32_t VDAGlade::RoadShape(int32_t x, int32_t y) const {
   return roadShape_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
-int32_t VDAGlade::GroundVariant(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return groundVariant_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-}
-
 std::string VDAGlade::RoadPrefix() const { return levelData_ ? levelData_->Name + "_" : "level_1_"; }
 
 bool VDAGlade::WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) const {
