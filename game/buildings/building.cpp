@@ -651,7 +651,8 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
   const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatName(kind), 1.0f) : 1.0f;
   const float e = hasIncident ? incidentEfficiency : 1.0f;
-  const float s = NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f;
+  // Asked only by the figures staff serve: a lodging reads its visit time every frame.
+  const auto s = [this] { return NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f; };
   // Read from the profile store, and only the eco and revenue figures need it.
   const auto level = [this] { return island_ ? island_->PlayerLevel() : 0; };
   switch (kind) {
@@ -662,7 +663,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
       const float r = island_ && staffKind > 0 && staffKind < VDAGlade::kJobKinds
                           ? island_->staffFactor[static_cast<size_t>(staffKind)]
                           : 1.0f;
-      return base * m * r * s * e;
+      return base * m * r * s() * e;
     }
     case kStatEco: {
       if (decorRadius > 0) {
@@ -680,7 +681,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
     case kStatRevenue: {
       const float r = c ? c->Multiplier(kEffectRevenue, BuildingTypeName(type), 1.0f) : 1.0f;
       const float prime = GetPopularityData().GetPrimeBonus(level());
-      return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s * e * base * m;
+      return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s() * e * base * m;
     }
     default:
       return base * m;
@@ -811,13 +812,20 @@ bool VDABuilding::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
 
 template <class Visit>
 bool VDABuilding::ForEachBorderTile(Visit&& visit) const {
+  // The grid is read once for the walk (no visit moves it): tourists, arrivals and the island's
+  // connections walk borders thousands of times a tick.
+  const VDATile* tiles = glade->Tiles();
+  const int32_t w = glade->GridWidth(), h = glade->GridHeight();
+  const auto way = [tiles, w, h](int32_t x, int32_t y) {
+    return tiles && x >= 0 && y >= 0 && x < w && y < h && IsBorderWay(tiles + (static_cast<int64_t>(y) * w + x));
+  };
   for (int32_t row = tileY + height; row >= tileY - 1; --row) {
     if (row == tileY + height || row == tileY - 1) {
       for (int32_t col = tileX; col < tileX + width; ++col)
-        if (IsBorderWay(glade->GetTile(col, row)) && visit(TilePos{col, row})) return true;
+        if (way(col, row) && visit(TilePos{col, row})) return true;
     } else {
-      if (IsBorderWay(glade->GetTile(tileX - 1, row)) && visit(TilePos{tileX - 1, row})) return true;
-      if (IsBorderWay(glade->GetTile(tileX + width, row)) && visit(TilePos{tileX + width, row})) return true;
+      if (way(tileX - 1, row) && visit(TilePos{tileX - 1, row})) return true;
+      if (way(tileX + width, row) && visit(TilePos{tileX + width, row})) return true;
     }
   }
   return false;
