@@ -649,7 +649,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   const float base = stats[static_cast<size_t>(kind)];
   if (!applyModifiers) return base;
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatName(kind), 1.0f) : 1.0f;
+  const float m = c ? c->StatisticMultiplier(kind) : 1.0f;
   const float e = hasIncident ? incidentEfficiency : 1.0f;
   // Asked only by the figures staff serve: a lodging reads its visit time every frame.
   const auto s = [this] { return NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f; };

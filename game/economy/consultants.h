@@ -46,6 +46,8 @@ class VDAConsultantManager {
   // factor becomes the product of the matching effects' Values; unchanged when none matches.
   void GetMultiplier(int kind, std::string_view name, float& factor) const;
   bool IsHired(std::string_view name) const;
+  // Counts every change of a slot's consultant or hire: a factor worked out since is still good.
+  uint32_t SlotsChanged() const { return slotsChanged_; }
   void PickOffered(bool keepOffers);
   void RerollOffers() { PickOffered(false); }
 
