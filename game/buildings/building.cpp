@@ -634,8 +634,9 @@ bool VDABuilding::HasWorker(util::Handle<VDAObject> car) const {
 template <class Visit>
 void VDABuilding::ForEachFootprintTile(Visit&& visit) const {
   // Read straight from the grid: the island's totals ask this of every building several
-  // times a tick. The footprint is clamped to the grid, as a tile lookup would skip the rest.
-  const VDATile* tiles = glade->Tiles();
+  // times a tick, and a change of the ways marks every footprint again. The footprint is
+  // clamped to the grid, as a tile lookup would skip the rest.
+  VDATile* tiles = glade->Tiles();
   const int32_t w = glade->GridWidth(), h = glade->GridHeight();
   if (!tiles) return;
   const int32_t x0 = std::max(tileX, 0), x1 = std::min(tileX + width, w);
@@ -730,18 +731,16 @@ void VDABuilding::ApplyEcoArea() {
 
 void VDABuilding::ApplyTileMarks() {
   const int32_t mark = walkOn ? kTileWalkOnFootprint : (onWater ? kTileWaterFootprint : kTileBuildingFootprint);
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (VDATile* t = glade->GetTile(x, y)) t->kind = mark;
+  ForEachFootprintTile([mark](VDATile& t) { t.kind = mark; });
   FootprintTilesChanged();
 }
 
 void VDABuilding::ClearTileMarks() {
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (VDATile* t = glade->GetTile(x, y))
-        if (t->kind == kTileWalkOnFootprint || t->kind == kTileBuildingFootprint || t->kind == kTileWaterFootprint)
-          t->kind = onWater ? kTileWater : kTileWalk;
+  const int32_t bare = onWater ? kTileWater : kTileWalk;
+  ForEachFootprintTile([bare](VDATile& t) {
+    if (t.kind == kTileWalkOnFootprint || t.kind == kTileBuildingFootprint || t.kind == kTileWaterFootprint)
+      t.kind = bare;
+  });
   FootprintTilesChanged();
 }
 
