@@ -631,14 +631,29 @@ bool VDABuilding::HasWorker(util::Handle<VDAObject> car) const {
 // ---------------------------------------------------------------------------------------------
 // Statistics
 
+template <class Visit>
+void VDABuilding::ForEachFootprintTile(Visit&& visit) const {
+  // Read straight from the grid: the island's totals ask this of every building several
+  // times a tick, and a change of the ways marks every footprint again. The footprint is
+  // clamped to the grid, as a tile lookup would skip the rest.
+  VDATile* tiles = glade->Tiles();
+  const int32_t w = glade->GridWidth(), h = glade->GridHeight();
+  if (!tiles) return;
+  const int32_t x0 = std::max(tileX, 0), x1 = std::min(tileX + width, w);
+  const int32_t y0 = std::max(tileY, 0), y1 = std::min(tileY + height, h);
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) visit(tiles[static_cast<int64_t>(y) * w + x]);
+}
+
 float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   if (kind < 0 || kind >= static_cast<int32_t>(stats.size())) return 0.0f;
   const float base = stats[static_cast<size_t>(kind)];
   if (!applyModifiers) return base;
   const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  const float m = c ? c->Multiplier(kEffectStatistic, BuildingStatName(kind), 1.0f) : 1.0f;
+  const float m = c ? c->StatisticMultiplier(kind) : 1.0f;
   const float e = hasIncident ? incidentEfficiency : 1.0f;
-  const float s = NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f;
+  // Asked only by the figures staff serve: a lodging reads its visit time every frame.
+  const auto s = [this] { return NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f; };
   // Read from the profile store, and only the eco and revenue figures need it.
   const auto level = [this] { return island_ ? island_->PlayerLevel() : 0; };
   switch (kind) {
@@ -649,7 +664,7 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
       const float r = island_ && staffKind > 0 && staffKind < VDAGlade::kJobKinds
                           ? island_->staffFactor[static_cast<size_t>(staffKind)]
                           : 1.0f;
-      return base * m * r * s * e;
+      return base * m * r * s() * e;
     }
     case kStatEco: {
       if (decorRadius > 0) {
@@ -660,16 +675,14 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
       float sum = 0.0f;
       // A building made for no island stands on no tiles.
       if (glade && level() >= GetConstant().Int(kDecorBonusMinLevel))
-        for (int32_t y = tileY; y < tileY + height; ++y)
-          for (int32_t x = tileX; x < tileX + width; ++x)
-            if (const VDATile* t = glade->GetTile(x, y)) sum += static_cast<float>(t->decorValue);
+        ForEachFootprintTile([&sum](const VDATile& t) { sum += static_cast<float>(t.decorValue); });
       const float p = c ? c->Multiplier(kEffectPollution, "", 1.0f) : 1.0f;
       return std::max(0.0f, p * base * m - sum);
     }
     case kStatRevenue: {
       const float r = c ? c->Multiplier(kEffectRevenue, BuildingTypeName(type), 1.0f) : 1.0f;
       const float prime = GetPopularityData().GetPrimeBonus(level());
-      return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s * e * base * m;
+      return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s() * e * base * m;
     }
     default:
       return base * m;
@@ -697,9 +710,7 @@ void VDABuilding::CountEcoLandTiles() { ecoTiles = CountFootprintFlag(*this, &VD
 float VDABuilding::MaxCashMachineValue() const {
   float best = 0.0f;
   if (!glade) return best;
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (const VDATile* t = glade->GetTile(x, y)) best = std::max(best, t->atmValue);
+  ForEachFootprintTile([&best](const VDATile& t) { best = std::max(best, t.atmValue); });
   return best;
 }
 
@@ -720,18 +731,16 @@ void VDABuilding::ApplyEcoArea() {
 
 void VDABuilding::ApplyTileMarks() {
   const int32_t mark = walkOn ? kTileWalkOnFootprint : (onWater ? kTileWaterFootprint : kTileBuildingFootprint);
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (VDATile* t = glade->GetTile(x, y)) t->kind = mark;
+  ForEachFootprintTile([mark](VDATile& t) { t.kind = mark; });
   FootprintTilesChanged();
 }
 
 void VDABuilding::ClearTileMarks() {
-  for (int32_t y = tileY; y < tileY + height; ++y)
-    for (int32_t x = tileX; x < tileX + width; ++x)
-      if (VDATile* t = glade->GetTile(x, y))
-        if (t->kind == kTileWalkOnFootprint || t->kind == kTileBuildingFootprint || t->kind == kTileWaterFootprint)
-          t->kind = onWater ? kTileWater : kTileWalk;
+  const int32_t bare = onWater ? kTileWater : kTileWalk;
+  ForEachFootprintTile([bare](VDATile& t) {
+    if (t.kind == kTileWalkOnFootprint || t.kind == kTileBuildingFootprint || t.kind == kTileWaterFootprint)
+      t.kind = bare;
+  });
   FootprintTilesChanged();
 }
 
@@ -802,13 +811,20 @@ bool VDABuilding::CanPlaceAt(int32_t x, int32_t y, bool showStaffPath) {
 
 template <class Visit>
 bool VDABuilding::ForEachBorderTile(Visit&& visit) const {
+  // The grid is read once for the walk (no visit moves it): tourists, arrivals and the island's
+  // connections walk borders thousands of times a tick.
+  const VDATile* tiles = glade->Tiles();
+  const int32_t w = glade->GridWidth(), h = glade->GridHeight();
+  const auto way = [tiles, w, h](int32_t x, int32_t y) {
+    return tiles && x >= 0 && y >= 0 && x < w && y < h && IsBorderWay(tiles + (static_cast<int64_t>(y) * w + x));
+  };
   for (int32_t row = tileY + height; row >= tileY - 1; --row) {
     if (row == tileY + height || row == tileY - 1) {
       for (int32_t col = tileX; col < tileX + width; ++col)
-        if (IsBorderWay(glade->GetTile(col, row)) && visit(TilePos{col, row})) return true;
+        if (way(col, row) && visit(TilePos{col, row})) return true;
     } else {
-      if (IsBorderWay(glade->GetTile(tileX - 1, row)) && visit(TilePos{tileX - 1, row})) return true;
-      if (IsBorderWay(glade->GetTile(tileX + width, row)) && visit(TilePos{tileX + width, row})) return true;
+      if (way(tileX - 1, row) && visit(TilePos{tileX - 1, row})) return true;
+      if (way(tileX + width, row) && visit(TilePos{tileX + width, row})) return true;
     }
   }
   return false;
@@ -833,12 +849,23 @@ void VDABuilding::RefreshConnectionCount() {
 }
 
 bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath) {
+  const int32_t w = glade->GridWidth();
+  TileReach reach(usePath && workPath ? workPath->Graph() : nullptr, y * w + x);
+  return NearestEntrance(x, y, outX, outY, usePath ? &reach : nullptr);
+}
+
+bool VDABuilding::FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach& fromXY) {
+  return NearestEntrance(x, y, outX, outY, &fromXY);
+}
+
+bool VDABuilding::NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY) {
   int32_t best = std::numeric_limits<int32_t>::max();
   bool found = false;
+  const int32_t w = glade->GridWidth();
   ForEachBorderTile([&](TilePos t) {
     const int32_t d = std::abs(t.x - x) + std::abs(t.y - y);
     if (d >= best) return false;
-    if (usePath && d > 0 && workPath && !CanWalk(TilePos{x, y}, t)) return false;
+    if (fromXY && d > 0 && workPath && !fromXY->Reaches(t.y * w + t.x)) return false;
     best = d;
     outX = t.x;
     outY = t.y;
@@ -923,14 +950,17 @@ bool VDABuilding::CanWalk(TilePos from, TilePos to) const {
 }
 
 bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y) {
+  TileReach reach(workPath ? workPath->Graph() : nullptr, y * glade->GridWidth() + x);
+  return IsBorderTileConnected(x, y, reach);
+}
+
+bool VDABuilding::IsBorderTileConnected(int32_t x, int32_t y, TileReach& fromXY) {
   if (connectionCount <= 0 || !glade->GetTile(x, y)) return false;
   const TilePos at{x, y};
   if (ForEachBorderTile([at](TilePos t) { return t == at; })) return true;
   if (!workPath) return false;
-  // Tourists ask this of every candidate at each choice: the start's components once.
   const int32_t w = glade->GridWidth();
-  const VDAGraph::Reach reach = workPath->Graph()->ReachFrom(at.y * w + at.x);
-  return ForEachBorderTile([&reach, w](TilePos t) { return reach.Reaches(t.y * w + t.x); });
+  return ForEachBorderTile([&fromXY, w](TilePos t) { return fromXY.Reaches(t.y * w + t.x); });
 }
 
 bool VDABuilding::UpdateStaffPath(bool fromSource) {

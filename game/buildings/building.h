@@ -22,6 +22,8 @@ class VDAPath;
 class VDACritter;
 class VDABuildingEvent;
 class NoticeSink;
+class TileReach;
+class VDABuildingLodging;
 
 namespace part2d {
 class Part2D;
@@ -61,6 +63,8 @@ class VDABuilding : public VDAObject {
   virtual bool IsPlayerBuildable() const;
   bool IsUpgrade() const { return upgradeDepth > 0; }
   virtual bool IsLodging() const { return false; }
+  // This as a lodging (by class), for the loops over every building that a cast would slow.
+  virtual VDABuildingLodging* AsLodging() { return nullptr; }
   virtual bool IsAttractor() const { return false; }
   virtual bool NeedsStaff() const { return false; }
   virtual bool IsStaffSource() const { return false; }
@@ -183,12 +187,15 @@ class VDABuilding : public VDAObject {
   bool CollectBorderTiles(std::vector<TilePos>& out) const;
   void RefreshConnectionCount();
   bool FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, bool usePath);
+  // The same with a path, for a walker on (x, y) whose reach the caller keeps for many buildings.
+  bool FindEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach& fromXY);
   int32_t PathDistanceTo(VDABuilding& other, bool usePath, TilePos* outA = nullptr, TilePos* outB = nullptr);
   bool IsConnectedTo(VDABuilding& other);
   // The same with the other's border tiles collected by the caller (other.CollectBorderTiles),
   // for one building asked about many.
   bool IsConnectedTo(const VDABuilding& other, const std::vector<TilePos>& theirs);
   bool IsBorderTileConnected(int32_t x, int32_t y);
+  bool IsBorderTileConnected(int32_t x, int32_t y, TileReach& fromXY);
   // Whether a walker on one tile reaches the other, from the island's walkable components
   // (no search); needs workPath.
   bool CanWalk(TilePos from, TilePos to) const;
@@ -322,6 +329,11 @@ class VDABuilding : public VDAObject {
   // until it answers true; whether one did.
   template <class Visit>
   bool ForEachBorderTile(Visit&& visit) const;
+  // Calls visit with each footprint tile on the grid, row by row (needs glade).
+  template <class Visit>
+  void ForEachFootprintTile(Visit&& visit) const;
+  // FindEntrance; without a reach any border tile counts.
+  bool NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY);
 
   bool announceRemoval_ = true;
 };

@@ -254,7 +254,7 @@ void VDABuildingAirport::OnTimeUnit() {
   island_->GetBuildingsOfType(kBuildingCabin, list, false);
   island_->GetBuildingsOfType(kBuildingHotel, list, false);
   for (size_t i = list.size(); i-- > 0;) {
-    auto* l = dynamic_cast<VDABuildingLodging*>(list[i]);
+    VDABuildingLodging* l = list[i]->AsLodging();
     if (!l || !l->HasVacancy() || !l->IsConnectedTo(*this, border))
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   }

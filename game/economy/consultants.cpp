@@ -105,6 +105,7 @@ void VDAConsultantManager::OnHireButton(int slot) {
                     std::to_string(slot + 1) + ")','')");
   } else if (store_->DecreaseResource("Gold", s.record->HireCost)) {
     s.hired = true;
+    ++slotsChanged_;
     s.timer = 0.0f;
     if (island_) {
       island_->AddConsultantCost(s.record->HireCost);
@@ -123,6 +124,7 @@ void VDAConsultantManager::Dismiss(int slot, bool notify) {
   ConsultantSlot& s = slots_[slot];
   if (!s.record || !s.hired) return;
   s.hired = false;
+  ++slotsChanged_;
   s.timer = 0.0f;
   RefreshUI();
   if (notify && island_)
@@ -167,7 +169,26 @@ void VDAConsultantManager::PayUpkeep() {
   }
 }
 
+uint32_t VDAConsultantManager::HiredEffectKinds() const {
+  if (kindsKnown_ && kindsSeen_ == slotsChanged_) return hiredKinds_;
+  uint32_t kinds = 0;
+  for (const ConsultantSlot& s : slots_) {
+    if (!s.record || !s.hired) continue;
+    for (const CONSULTANT_EFFECT& fx : s.record->Effects) {
+      if (fx.kind == kEffectNone) break;
+      kinds |= fx.kind >= 0 && fx.kind < 32 ? 1u << fx.kind : ~0u;
+    }
+  }
+  kindsKnown_ = true;
+  kindsSeen_ = slotsChanged_;
+  hiredKinds_ = kinds;
+  return kinds;
+}
+
 void VDAConsultantManager::GetMultiplier(int kind, std::string_view name, float& factor) const {
+  // Every building statistic asks, many times a tick, and mostly no hire has an effect of the
+  // kind: the kinds the hires have are kept while the slots stay as they are.
+  if (kind >= 0 && kind < 32 && !(HiredEffectKinds() & (1u << kind))) return;
   float x = 1.0f;
   bool matched = false;
   for (const ConsultantSlot& s : slots_) {
@@ -211,12 +232,16 @@ void VDAConsultantManager::PickOffered(bool keepOffers) {
     if (picked < 0 || static_cast<uint32_t>(picked) >= count) break;
     s.record = candidates[static_cast<size_t>(picked)];
     s.hired = false;
+    ++slotsChanged_;
     weights.SetWeight(static_cast<uint32_t>(picked), 0.0f);
     if (--left == 0) break;
   }
 }
 
-void VDAConsultantManager::ClearSlots() { slots_.fill(ConsultantSlot{}); }
+void VDAConsultantManager::ClearSlots() {
+  slots_.fill(ConsultantSlot{});
+  ++slotsChanged_;
+}
 
 void VDAConsultantManager::GetSlot(int i, std::string& name, bool& hired, float& timer) const {
   name.clear();
@@ -234,6 +259,7 @@ void VDAConsultantManager::SetSlot(int i, std::string_view name, bool hired, flo
   s.record = name.empty() ? nullptr : table_->Find(name);
   if (!name.empty() && !s.record) LOG_WARNING("Saved consultant " << name << " is not in the consultant table; slot left empty");
   s.hired = s.record && hired;
+  ++slotsChanged_;
   s.timer = name.empty() ? 0.0f : FiniteStep(timer);
 }
 

@@ -46,6 +46,8 @@ class VDAConsultantManager {
   // factor becomes the product of the matching effects' Values; unchanged when none matches.
   void GetMultiplier(int kind, std::string_view name, float& factor) const;
   bool IsHired(std::string_view name) const;
+  // Counts every change of a slot's consultant or hire: a factor worked out since is still good.
+  uint32_t SlotsChanged() const { return slotsChanged_; }
   void PickOffered(bool keepOffers);
   void RerollOffers() { PickOffered(false); }
 
@@ -76,4 +78,11 @@ class VDAConsultantManager {
   std::array<std::array<ui::WidgetHandle, kWidgetsPerSlot>, kSlotCount> widgets_{};
   bool bound_ = false;
   bool clockWarned_ = false;
+  // The effect kinds of the hired consultants (a bit each), worked out again only after a
+  // slot's consultant or hire changed: every write of those counts slotsChanged_ up.
+  uint32_t HiredEffectKinds() const;
+  uint32_t slotsChanged_ = 0;
+  mutable uint32_t kindsSeen_ = 0;
+  mutable uint32_t hiredKinds_ = 0;
+  mutable bool kindsKnown_ = false;
 };

@@ -12,7 +12,9 @@
 
 namespace {
 
-const char* const kResourceNames[32] = {
+// Views, not C strings: a name is looked up at every payment, and its length is then known.
+// clang-format off
+constexpr std::string_view kResourceNames[32] = {
     "Strawberry",       "Blackberry",       "Cherry",          "Grape",           "Apple",
     "Peach",            "Pecan",            "Grape juice",     "Apple juice",     "Peach juice",
     "Mixed Fruit Juice", "Grape jelly",     "Strawberry jelly", "Blackberry jelly", "Merry Merry Jelly",
@@ -20,6 +22,7 @@ const char* const kResourceNames[32] = {
     "Fruit Pie",        "Pecan pie",        "Merry Berry Pie", "Cobbler Pie",     "Strawberry fudge",
     "Cherry fudge",     "Pecan fudge",      "Sugar",           "Flour",           "Chocolate",
     "Wood",             "Gold"};
+// clang-format on
 
 std::unique_ptr<VDARecipes> g_recipes;
 std::unique_ptr<VDAResource> g_resource;
@@ -48,7 +51,7 @@ bool Gate(const VDAResourceData* r, bool flag, int playerLevel) { return r && pl
 
 }  // namespace
 
-std::string ResourceToString(int id) { return (id >= 0 && id < 32) ? kResourceNames[id] : "invalid"; }
+std::string ResourceToString(int id) { return std::string((id >= 0 && id < 32) ? kResourceNames[id] : "invalid"); }
 
 int ResourceFromString(std::string_view name) {
   for (int id = 0; id < 32; ++id)

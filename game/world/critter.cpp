@@ -49,6 +49,9 @@ const char* CritterKindName(int32_t kind) {
 }
 
 int32_t CritterKindFromName(std::string_view name) {
+  // Every new guest asks with the table's own spelling: that is looked for first, as it stands.
+  for (int32_t k = kCritterTourist; k <= kCritterEventcar; ++k)
+    if (name == CritterKindName(k)) return k;
   for (int32_t k = kCritterTourist; k <= kCritterEventcar; ++k)
     if (IEquals(name, CritterKindName(k))) return k;
   return kCritterNone;

@@ -222,10 +222,15 @@ bool VDACritterTourist::ChooseDestination() {
   return ChooseVisit();
 }
 
-int32_t VDACritterTourist::EntranceDistance(VDABuilding& building, int32_t& outX, int32_t& outY) const {
+TileReach VDACritterTourist::ReachFromHere() const {
+  return TileReach(&island_->Graph(), tileY * island_->GridWidth() + tileX);
+}
+
+int32_t VDACritterTourist::EntranceDistance(VDABuilding& building, int32_t& outX, int32_t& outY,
+                                            TileReach& reach) const {
   // Only an entrance the tourist can walk to counts: a nearer one on a road of its own would
   // lure it to a place it never reaches.
-  if (!building.FindEntrance(tileX, tileY, outX, outY, true)) return -1;
+  if (!building.FindEntrance(tileX, tileY, outX, outY, reach)) return -1;
   return std::abs(outX - tileX) + std::abs(outY - tileY);
 }
 
@@ -234,10 +239,11 @@ bool VDACritterTourist::ChooseExit() {
   island_->GetBuildingsOfType(kBuildingAirport, airports, true);
   VDABuilding* best = nullptr;
   int32_t bestD = 0;
+  TileReach reach = ReachFromHere();
   for (VDABuilding* a : airports) {
-    if (!a->IsBorderTileConnected(tileX, tileY)) continue;
+    if (!a->IsBorderTileConnected(tileX, tileY, reach)) continue;
     int32_t ex = 0, ey = 0;
-    const int32_t d = EntranceDistance(*a, ex, ey);
+    const int32_t d = EntranceDistance(*a, ex, ey, reach);
     if (d < 0) continue;
     if (!best || d < bestD) best = a, bestD = d;
   }
@@ -252,7 +258,7 @@ bool VDACritterTourist::ChooseExit() {
 
 bool VDACritterTourist::ChooseRest() {
   auto freeRoom = [](VDABuilding* b) {
-    auto* l = dynamic_cast<VDABuildingLodging*>(b);
+    VDABuildingLodging* l = b ? b->AsLodging() : nullptr;
     return l && static_cast<int32_t>(l->stays.size()) < l->residents;
   };
   VDABuilding* pick = HomeLodging();
@@ -261,9 +267,10 @@ bool VDACritterTourist::ChooseRest() {
     const int32_t r2 = 2 * TouristTuning::Read(island_).walkingRange;
     std::vector<VDABuilding*> near, ok;
     island_->GetBuildingsInRect(near, tileX - r2, tileY - r2, tileX + r2, tileY + r2, false, false);
+    TileReach reach = ReachFromHere();
     for (VDABuilding* b : near)
       if (b->IsOperational() && !b->demolitionOrdered && b->IsLodging() && freeRoom(b) &&
-          b->IsBorderTileConnected(tileX, tileY))
+          b->IsBorderTileConnected(tileX, tileY, reach))
         ok.push_back(b);
     if (ok.empty()) return RandomWalk();
     pick = ok[static_cast<size_t>(std::rand()) % ok.size()];
@@ -315,11 +322,13 @@ bool VDACritterTourist::ChooseVisit() {
   }
   num::WeightedTable table(static_cast<uint32_t>(candidates.size()));
   bool counted = false;
+  // Nothing of a choice changes a tile: the tourist's reach is looked up once for all candidates.
+  TileReach reach = ReachFromHere();
   for (size_t i = 0; i < candidates.size(); ++i) {
     VDABuilding* b = candidates[i];
-    if (!b->IsBorderTileConnected(tileX, tileY)) continue;
+    if (!b->IsBorderTileConnected(tileX, tileY, reach)) continue;
     int32_t ex = 0, ey = 0;
-    const int32_t d = EntranceDistance(*b, ex, ey);
+    const int32_t d = EntranceDistance(*b, ex, ey, reach);
     if (d < 0) continue;
     const float w = CandidateWeight(*b, d);
     table.SetWeight(static_cast<uint32_t>(i), w);

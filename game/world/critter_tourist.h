@@ -6,6 +6,8 @@
 
 #include "game/world/critter.h"
 
+class TileReach;
+
 enum TouristState : int32_t { kTouristArriving = 0, kTouristVisiting, kTouristLeaving, kTouristResting };
 
 // What the needs and choices read from the tuning constants and the island.
@@ -55,7 +57,9 @@ class VDACritterTourist : public VDACritter {
   float CandidateWeight(VDABuilding& building, int32_t d) const;
   // The straight distance to the building's nearest entrance the tourist can walk to, written
   // out; -1 when it reaches none.
-  int32_t EntranceDistance(VDABuilding& building, int32_t& outX, int32_t& outY) const;
+  // reach: where this tourist's tile leads, kept for every building of one choice.
+  int32_t EntranceDistance(VDABuilding& building, int32_t& outX, int32_t& outY, TileReach& reach) const;
+  TileReach ReachFromHere() const;
   bool InMemory(const VDABuilding* building) const;
   void SetNeedSwitches(int32_t playerLevel);
 

@@ -1,6 +1,7 @@
 #include "game/world/glade.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "game/buildings/incident.h"
 #include "game/economy/blueprints.h"
 #include "game/economy/consultants.h"
+#include "game/tables/building_types.h"
 #include "game/economy/game_mode.h"
 #include "game/world/glade_economy.h"
 #include "game/economy/level_data.h"
@@ -59,9 +61,24 @@ class ManagerEffects : public ConsultantEffects {
     manager_->GetMultiplier(effect, name, value);
     return value;
   }
+  float StatisticMultiplier(int stat) const override {
+    if (stat < 0 || stat >= kStats) return Multiplier(kEffectStatistic, BuildingStatName(stat), 1.0f);
+    if (!known_ || seen_ != manager_->SlotsChanged()) {
+      for (int s = 0; s < kStats; ++s)
+        factors_[static_cast<size_t>(s)] = Multiplier(kEffectStatistic, BuildingStatName(s), 1.0f);
+      seen_ = manager_->SlotsChanged();
+      known_ = true;
+    }
+    return factors_[static_cast<size_t>(stat)];
+  }
 
  private:
+  static constexpr int kStats = kStatVisitTime + 1;
   const VDAConsultantManager* manager_;
+  // The statistics' factors for the hires as they were when the slots last changed.
+  mutable std::array<float, kStats> factors_{};
+  mutable uint32_t seen_ = 0;
+  mutable bool known_ = false;
 };
 
 }  // namespace
@@ -241,11 +258,6 @@ void VDAGlade::RefreshAllTileSprites() { UpdateTileSprites(0, 0, width_ - 1, hei
 int32_t VDAGlade::RoadShape(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoRoadShape;
   return roadShape_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-}
-
-int32_t VDAGlade::GroundVariant(int32_t x, int32_t y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return groundVariant_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 std::string VDAGlade::RoadPrefix() const { return levelData_ ? levelData_->Name + "_" : "level_1_"; }

@@ -113,7 +113,11 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void UpdateTileSprites(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void RefreshAllTileSprites();
   int32_t RoadShape(int32_t x, int32_t y) const;
-  int32_t GroundVariant(int32_t x, int32_t y) const;
+  // Inline: a save copies it for every tile.
+  int32_t GroundVariant(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return groundVariant_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  }
   std::string RoadPrefix() const;
   bool WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) const;
 

@@ -226,7 +226,7 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     jungle += JungleTilesOf(*b);
     const bool live = b->Works() && b->IsConnected();
     // By class, not by type: an upgrade in place may carry a record of another type.
-    auto* lodging = dynamic_cast<VDABuildingLodging*>(b);
+    VDABuildingLodging* lodging = b->AsLodging();
     // Read once: a lodging's beds are its occupancy.
     const int32_t occupancy = live || lodging ? Trunc(b->GetStat(kStatOccupancy, true)) : 0;
     if (live) {

@@ -21,6 +21,9 @@ class ConsultantEffects {
   virtual ~ConsultantEffects() = default;
   // value times every matching effect's value; value unchanged when none matches.
   virtual float Multiplier(Effect effect, std::string_view name, float value) const = 0;
+  // Multiplier(kEffectStatistic, the name of that building statistic, 1): asked for every
+  // figure of every building, so an adapter may keep the answers while the hires stay.
+  virtual float StatisticMultiplier(int stat) const = 0;
 };
 
 // The goal manager's building and road hooks.

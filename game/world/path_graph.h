@@ -176,6 +176,27 @@ class VDAGraph {
   bool spritesLoaded_ = false;
 };
 
+// What a walker on one start tile reaches, looked up when first asked and kept for the questions
+// that follow (every candidate of a tourist's choice starts where the tourist stands). Valid
+// while the tiles stay as they are; a null graph reaches nothing.
+class TileReach {
+ public:
+  TileReach(VDAGraph* graph, int32_t from) : graph_(graph), from_(from) {}
+  bool Reaches(int32_t to) {
+    if (!looked_) {
+      looked_ = true;
+      if (graph_) reach_ = graph_->ReachFrom(from_);
+    }
+    return reach_.Reaches(to);
+  }
+
+ private:
+  VDAGraph* graph_;
+  int32_t from_;
+  bool looked_ = false;
+  VDAGraph::Reach reach_;
+};
+
 // How the last solve of a path ended. The integer a solve returns cannot tell "there", "no
 // tile" and "boxed in" apart (all 0); this can.
 enum class PathResult : int32_t {

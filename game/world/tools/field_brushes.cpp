@@ -252,10 +252,14 @@ bool HarvestPlant(VDAGlade& island, VDAObject* object) {
 
 void TurnFieldMarks(VDAGlade& island) {
   const int32_t w = island.GridWidth(), h = island.GridHeight();
+  VDATile* tiles = island.Tiles();
+  if (!tiles || w <= 0 || h <= 0) return;
+  // Every time unit, and mostly nothing is marked: the grid is read straight, not tile by tile
+  // through the island. Turning a mark changes tiles' kinds, never where the grid lies.
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
-      VDATile* t = island.GetTile(x, y);
-      if (!t) continue;
+      VDATile* t = tiles + (static_cast<int64_t>(y) * w + x);
+      if (t->kind != kTileTillMarked && !(t->kind == kTileTilledField && t->marked)) continue;
       if (t->kind == kTileTillMarked) {
         island.SetTileKind(x, y, kTileTilledField, true);
       } else if (t->kind == kTileTilledField && t->marked) {

@@ -6,6 +6,8 @@
 
 #include "engine/anim/particles/part2d.h"
 #include "game/buildings/building_kinds.h"
+#include "game/economy/consultant_data.h"
+#include "game/economy/consultants.h"
 #include "game/economy/economy_hooks.h"
 #include "game/world/text_fx.h"
 #include "tests/game/sample_content.h"
@@ -450,6 +452,7 @@ class HalfPrice : public ConsultantEffects {
   float Multiplier(Effect effect, std::string_view, float value) const override {
     return effect == kEffectBuildCost ? value * 0.5f : value;
   }
+  float StatisticMultiplier(int) const override { return 1.0f; }
 };
 
 TEST_F(IslandTest, TheCostFactorScalesEveryEntry) {
@@ -462,6 +465,43 @@ TEST_F(IslandTest, TheCostFactorScalesEveryEntry) {
   EXPECT_TRUE(twice->StartConstruction(true));
   EXPECT_EQ(GetResource().GetResourceC("Gold"), 0);
   island->Hooks().consultants = nullptr;
+}
+
+TEST_F(IslandTest, StatisticFactorsFollowTheHiredConsultants) {
+  WriteFile("info/consultant_data.lua",
+            "Consultants = { { Name = 'Fan', Effect1 = 'statistic', Param1 = 'fun', Value1 = 2 },"
+            " { Name = 'Every', Effect1 = 'Statistic', Param1 = 'all', Value1 = 3 } }");
+  DestroyConsultantData();
+  island = std::make_unique<VDAGlade>();
+  Paint({"======", "......", "......"});
+  VDABuilding* stall = Place("Twice", 0, 1);  // fun 2, no staff
+  VDABuilding* cabin = Place("Cabin", 3, 1);  // occupancy 4, no staff
+  ASSERT_TRUE(stall && cabin);
+  VDAConsultantManager& hires = island->Consultants();
+  // A figure is asked again and again between two changes of the hires: each answer is that of
+  // the hires at that moment.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float fun, occupancy;
+  } const steps[] = {
+      {"none", [] {}, 2.0f, 4.0f},
+      {"fun", [&] { hires.SetSlot(0, "Fan", true, 0.0f); }, 4.0f, 4.0f},
+      {"fun and all", [&] { hires.SetSlot(1, "Every", true, 0.0f); }, 12.0f, 12.0f},
+      {"all", [&] { hires.Dismiss(0, false); }, 6.0f, 12.0f},
+      {"offered only", [&] { hires.SetSlot(1, "Every", false, 0.0f); }, 2.0f, 4.0f},
+      {"cleared then fun", [&] { hires.ClearSlots(), hires.SetSlot(2, "Fan", true, 0.0f); }, 4.0f, 4.0f},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_FLOAT_EQ(stall->GetStat(kStatFun, true), step.fun) << step.what;
+      EXPECT_FLOAT_EQ(cabin->GetStat(kStatOccupancy, true), step.occupancy) << step.what;
+      EXPECT_FLOAT_EQ(cabin->GetStat(kStatOccupancy, false), 4.0f) << step.what;
+    }
+  }
+  island.reset();
+  DestroyConsultantData();
 }
 
 // A building kind that, in its own frame, takes another building away and puts a new one up.

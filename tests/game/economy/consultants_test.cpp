@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -101,6 +102,37 @@ TEST_F(ConsultantTest, MultipliersOfHiredConsultantsMultiply) {
   EXPECT_FLOAT_EQ(m.GetConsultantDiscount("hotel"), 1.0f);
   EXPECT_TRUE(m.Slot(3).record != nullptr);
   EXPECT_FALSE(m.IsHired("Dee"));
+}
+
+TEST_F(ConsultantTest, FactorsFollowEveryChangeOfTheHires) {
+  // The factors are asked again and again between changes: each answer must be that of the
+  // slots as they are at that moment, whichever way they changed.
+  VDAConsultantManager m(&island);
+  Gold(1000);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float eventChance, buildCost;
+  } const steps[] = {
+      {"empty", [] {}, 7.0f, 7.0f},
+      {"offered", [&] { m.SetSlot(2, "Cy", false, 0.0f); }, 7.0f, 7.0f},
+      {"hired", [&] { m.OnHireButton(2); }, 0.5f, 7.0f},
+      {"second hire", [&] { m.SetSlot(0, "Ada", true, 0.0f); }, 0.5f, 0.8f},
+      {"dismissed", [&] { m.Dismiss(2, false); }, 7.0f, 0.8f},
+      {"another in the slot", [&] { m.SetSlot(0, "Bob", true, 0.0f); }, 7.0f, 7.0f},
+      {"cleared", [&] { m.ClearSlots(); }, 7.0f, 7.0f},
+      {"hired again", [&] { m.SetSlot(3, "Cy", true, 0.0f); }, 0.5f, 7.0f},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (int twice = 0; twice < 2; ++twice) {
+      float chance = 7.0f, cost = 7.0f;
+      m.GetMultiplier(kEffectEventChance, "", chance);
+      m.GetMultiplier(kEffectBuildCost, "Cafe", cost);
+      EXPECT_FLOAT_EQ(chance, step.eventChance) << step.what;
+      EXPECT_FLOAT_EQ(cost, step.buildCost) << step.what;
+    }
+  }
 }
 
 // One game day of time units, each Update of 3 s (60 frames of 0.05 s) followed by the upkeep.

@@ -133,7 +133,6 @@ TEST_F(LivingTest, ChoicesGoToReachableCandidatesOnly) {
   Paint({"=====X....", "..........", ".........."});
   VDABuilding* show = Place("Show", 1, 1);
   VDABuilding* cut = Place("Diner", 7, 1);  // beyond the block: unreachable, weight 0
-  (void)cut;
   for (unsigned seed = 1; seed <= 12; ++seed) {
     std::srand(seed);
     VDACritterTourist* t = MakeTourist(0, 0);
@@ -150,6 +149,26 @@ TEST_F(LivingTest, ChoicesGoToReachableCandidatesOnly) {
   ASSERT_TRUE(t->ChooseDestination());
   EXPECT_EQ(t->Target(), nullptr);
   EXPECT_TRUE(t->HasNextTile());
+  t->removed = true;
+  island->UpdateCritters(0.0f);
+  // What a choice reaches follows the ways and the tourist's tile as they are at that choice.
+  const struct {
+    const char* row;
+    int32_t x;
+    bool dinerReached;
+  } ways[] = {{"==========", 0, true}, {"=====X====", 9, true}, {"=====X====", 0, false}, {"==========", 9, true}};
+  for (const auto& w : ways) {
+    Paint({w.row, "..........", ".........."});
+    island->OnMapChanged(false, true);
+    VDACritterTourist* u = MakeTourist(w.x, 0);
+    u->hunger = u->entertainment = 5.0f;
+    u->SetTarget(show);  // the show is the last visit: the diner is the one candidate left
+    VDACritterTourist::s_choicesThisFrame = 0;
+    ASSERT_TRUE(u->ChooseDestination()) << w.row << " from " << w.x;
+    EXPECT_EQ(u->Target(), w.dinerReached ? cut : nullptr) << w.row << " from " << w.x;
+    u->removed = true;
+    island->UpdateCritters(0.0f);
+  }
 }
 
 // A building's nearest entrance may lie on a stretch of road the tourist cannot reach: exits and
