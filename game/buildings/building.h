@@ -63,8 +63,9 @@ class VDABuilding : public VDAObject {
   virtual bool IsPlayerBuildable() const;
   bool IsUpgrade() const { return upgradeDepth > 0; }
   virtual bool IsLodging() const { return false; }
-  // This as a lodging (by class), for the loops over every building that a cast would slow.
-  virtual VDABuildingLodging* AsLodging() { return nullptr; }
+  // This as a lodging (by class, as IsLodging), for the loops over every building that a cast
+  // would slow.
+  VDABuildingLodging* AsLodging();
   virtual bool IsAttractor() const { return false; }
   virtual bool NeedsStaff() const { return false; }
   virtual bool IsStaffSource() const { return false; }

@@ -21,7 +21,6 @@ class VDABuildingLodging : public VDABuilding {
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingLodging)
   bool IsLodging() const override { return true; }
-  VDABuildingLodging* AsLodging() override { return this; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
   // Guests (building_living.cpp).
   void Update(float dt) override;

@@ -138,6 +138,8 @@ std::unique_ptr<VDACritterTourist> MakeTourist(VDAGlade* island) {
 // ---------------------------------------------------------------------------------------------
 // Lodgings
 
+VDABuildingLodging* VDABuilding::AsLodging() { return IsLodging() ? static_cast<VDABuildingLodging*>(this) : nullptr; }
+
 int32_t VDABuildingLodging::Capacity() const { return static_cast<int32_t>(GetStat(kStatOccupancy, true)); }
 
 void VDABuildingLodging::SetResidents(int32_t n) {

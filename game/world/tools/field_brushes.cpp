@@ -259,7 +259,6 @@ void TurnFieldMarks(VDAGlade& island) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       VDATile* t = tiles + (static_cast<int64_t>(y) * w + x);
-      if (t->kind != kTileTillMarked && !(t->kind == kTileTilledField && t->marked)) continue;
       if (t->kind == kTileTillMarked) {
         island.SetTileKind(x, y, kTileTilledField, true);
       } else if (t->kind == kTileTilledField && t->marked) {
