@@ -79,8 +79,17 @@ void VDAGraph::DeletePath(VDAPath* path) {
 
 void VDAGraph::ResolveAllPaths() {
   TilesMayHaveChanged();
+  // The island asks for this whenever its building states are refreshed, which on a busy
+  // island is mostly for a change that leaves every walkable tile as it was. The rest of a
+  // route found for the walkable tiles as they still are is a shortest route from the walker's
+  // node: as long as the one a new search would find, and nearly always the same one (among
+  // routes as short, a new search may break a tie the other way). So it is kept, and only a
+  // walk the tiles have changed under is searched again; a busy island's several hundred
+  // walkers would otherwise all be searched again in one frame.
+  const bool looked = BeginSolve() && RefreshComponents();
   for (const auto& path : paths_) {
     solver_.Reset();
+    if (looked && path->KeepRemainingRoute(walkableVersion_)) continue;
     path->SolveAgain();
   }
 }
@@ -145,11 +154,11 @@ const VDAGraph::SolveAnswer* VDAGraph::Recall(const SolveKey& key) {
   return &it->second;
 }
 
-void VDAGraph::Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result,
-                        int32_t answer) {
+uint32_t VDAGraph::Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result,
+                            int32_t answer) {
   // Recall (just before the solve) brought the version up to date; the tiles are not compared
   // again here, as the solve changed none.
-  if (answersVersion_ != walkableVersion_ || labelledTiles_ != tiles_) return;
+  if (answersVersion_ != walkableVersion_ || labelledTiles_ != tiles_) return 0;
   if (freshAnswers_ >= kMostAnswers) {
     answers_.clear();
     freshAnswers_ = 0;
@@ -162,6 +171,7 @@ void VDAGraph::Remember(const SolveKey& key, const std::vector<int32_t>& nodes, 
   kept.result = result;
   kept.answer = answer;
   kept.version = walkableVersion_;
+  return walkableVersion_;
 }
 
 void VDAGraph::LabelComponents() {
@@ -419,6 +429,21 @@ void VDAPath::Clear() {
   cost = 0.0f;
   nodes_.clear();
   result_ = PathResult::kNone;
+  foundFor_ = 0;
+}
+
+bool VDAPath::KeepRemainingRoute(uint32_t walkableVersion) {
+  // Only a route that reaches its goal (one to the tile nearest an unreachable goal is rare and
+  // simply solved again). A walker already on its last node is at its goal, which a solve says
+  // with no nodes.
+  if (result_ != PathResult::kFound || foundFor_ != walkableVersion || index < 0) return false;
+  const size_t at = static_cast<size_t>(index);
+  if (at + 1 >= nodes_.size() || !graph_->Glade()->TileAt(nodes_[at])) return false;
+  nodes_.erase(nodes_.begin(), nodes_.begin() + static_cast<std::ptrdiff_t>(at));
+  index = 0;
+  start_ = nodes_.front();
+  cost = static_cast<float>(nodes_.size() - 1);
+  return true;
 }
 
 int32_t VDAPath::Solve(VDATile* start, VDATile* goal, bool nextTo) {
@@ -431,6 +456,7 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
   index = 0;
   cost = 0.0f;
   nodes_.clear();
+  foundFor_ = 0;
   const bool ready = graph_->BeginSolve();
   const int32_t from = IndexOf(start), to = IndexOf(goal);
   if (!ready || from < 0 || to < 0) {
@@ -448,6 +474,7 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
       nodes_ = kept->nodes;
       cost = kept->cost;
       result_ = kept->result;
+      foundFor_ = kept->version;
       return kept->answer;
     }
   }
@@ -478,7 +505,7 @@ int32_t VDAPath::SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATil
   goal->pathGoal = 0;
   if (refused >= 0) refusedFrom->pathStart = 0;
   if (answer != kNoPathCost) answer = static_cast<int32_t>(cost);
-  if (from != to) graph_->Remember(key, nodes_, cost, result_, answer);
+  if (from != to) foundFor_ = graph_->Remember(key, nodes_, cost, result_, answer);
   return answer;
 }
 

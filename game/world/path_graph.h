@@ -125,7 +125,10 @@ class VDAGraph {
   // The answer kept for that question, null when there is none for the walkable tiles as they
   // are now (after BeginSolve; the tiles are compared again first when they may have changed).
   const SolveAnswer* Recall(const SolveKey& key);
-  void Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result, int32_t answer);
+  // Returns the walkable tiles' version the answer belongs to, 0 when it could not be kept (the
+  // tiles were not looked at for it).
+  uint32_t Remember(const SolveKey& key, const std::vector<int32_t>& nodes, float cost, PathResult result,
+                    int32_t answer);
   // How many solves an answer kept spared, for the benchmarks and tests.
   int64_t Recalled() const { return recalled_; }
   // Loaded on first use, so a graph that never draws needs no images.
@@ -251,6 +254,10 @@ class VDAPath {
   friend class VDAGraph;
   // Resolve without asking the graph to look at the tiles again (it did, for all its paths).
   int32_t SolveAgain();
+  // When the route reached its goal over walkable tiles of that version, which they still are:
+  // keeps it from the current node on (a shortest route from there, as Resolve would give), and
+  // true. False, with nothing changed, when the route must be solved again.
+  bool KeepRemainingRoute(uint32_t walkableVersion);
   // refusedFrom: the tile that may not step into a next-to goal (the walk's start).
   int32_t SolveBetween(VDATile* start, VDATile* goal, bool nextTo, VDATile* refusedFrom);
 
@@ -261,4 +268,5 @@ class VDAPath {
   int32_t origin_ = -1;  // where the walk began: the start of the last Solve, kept by Resolve
   bool nextTo_ = false;
   PathResult result_ = PathResult::kNone;
+  uint32_t foundFor_ = 0;  // the walkable tiles' version the nodes were found for; 0: unknown
 };

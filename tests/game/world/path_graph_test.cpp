@@ -455,21 +455,35 @@ TEST(PathGraph, AKeptAnswerIsUsedOnlyWhileTheWalkableTilesStay) {
 }
 
 TEST(PathGraph, ResolveAfterARoadGoesStartsFromTheCurrentNode) {
+  // The other path is solved before the road goes, or after it (and so the graph has seen the
+  // change before it is asked to solve everything again).
+  for (const bool otherSolvedAfter : {false, true}) {
+    SCOPED_TRACE(otherSolvedAfter ? "other solved after the change" : "other solved before");
+    FakeGlade glade({"S=====G", "=.....=", "======="});
+    VDAGraph graph(&glade);
+    VDAPath* walker = graph.CreatePath();
+    VDAPath* other = graph.CreatePath();
+    ASSERT_EQ(walker->Solve(glade.Find('S'), glade.Find('G'), false), 6);
+    if (!otherSolvedAfter) other->FindPath(0, 2, 6, 2, false);
+    walker->index = 2;
+    glade.GetTile(3, 0)->kind = kTileBlocked;
+    if (otherSolvedAfter) {
+      graph.TilesMayHaveChanged();
+      other->FindPath(0, 2, 6, 2, false);
+    }
+    graph.ResolveAllPaths();
+    EXPECT_EQ(walker->index, 0);
+    ASSERT_NE(walker->GetFirstNode(), nullptr);
+    EXPECT_EQ(walker->GetFirstNode()->x, 2);
+    EXPECT_EQ(walker->GetLastNode(), glade.Find('G'));
+    EXPECT_EQ(walker->cost, 12.0f);  // back to the corner, down, along the bottom, up
+    EXPECT_EQ(other->Result(), PathResult::kFound);
+    EXPECT_EQ(other->cost, 6.0f);
+  }
   FakeGlade glade({"S=====G", "=.....=", "======="});
   VDAGraph graph(&glade);
   VDAPath* walker = graph.CreatePath();
-  VDAPath* other = graph.CreatePath();
-  ASSERT_EQ(walker->Solve(glade.Find('S'), glade.Find('G'), false), 6);
-  other->FindPath(0, 2, 6, 2, false);
-  walker->index = 2;
-  glade.GetTile(3, 0)->kind = kTileBlocked;
-  graph.ResolveAllPaths();
-  EXPECT_EQ(walker->index, 0);
-  ASSERT_NE(walker->GetFirstNode(), nullptr);
-  EXPECT_EQ(walker->GetFirstNode()->x, 2);
-  EXPECT_EQ(walker->GetLastNode(), glade.Find('G'));
-  EXPECT_EQ(walker->cost, 12.0f);  // back to the corner, down, along the bottom, up
-  EXPECT_EQ(other->Result(), PathResult::kFound);
+  walker->Solve(glade.Find('S'), glade.Find('G'), false);
   // A path whose index has run off its nodes has no start: it empties.
   walker->index = 99;
   EXPECT_EQ(walker->Resolve(), 0);
@@ -640,3 +654,81 @@ TEST_F(PathDrawing, UShapedPathDrawsItsPiecesCentredOnTheTiles) {
 }
 
 }  // namespace
+
+// Solving every path again while the walkable tiles stay as they were (a building's state
+// refreshed, a footprint beside the way) leaves each walker, from the node it stands on, with
+// the result and cost a graph that never saw it would find from there, over a route a walker
+// can take: one step at a time, on walkable tiles, into the goal from a tile other than the
+// walk's start when it is a next-to goal.
+TEST(PathGraph, ResolveWithNothingWalkableChangedGivesAsShortARoute) {
+  num::Random random;
+  random.Seed(7);
+  const int32_t mixed[] = {kTileRoad,  kTileRoad,  kTileRoad,
+                           kTileRoad,  kTileWalk,  kTileBlocked,
+                           kTileJetty, kTileWater, kTileBuildingFootprint};
+  // Mostly road: many routes as short as each other.
+  const int32_t open[] = {kTileRoad, kTileRoad, kTileRoad,    kTileRoad,
+                          kTileRoad, kTileRoad, kTileBlocked, kTileBuildingFootprint};
+  for (int32_t round = 0; round < 300; ++round) {
+    const int32_t w = random.Int(2, 30), h = random.Int(2, 24);
+    FakeGlade glade(w, h);
+    if (round % 2)
+      Scatter(glade, random, open);
+    else
+      Scatter(glade, random, mixed);
+    VDAGraph graph(&glade);
+    struct Walk {
+      VDAPath* path;
+      int32_t from, to;
+      bool nextTo;
+    };
+    std::vector<Walk> walks;
+    for (int32_t i = 0; i < 6; ++i) {
+      const Walk walk{graph.CreatePath(), random.Int(0, w * h - 1), random.Int(0, w * h - 1), random.Int(0, 2) == 0};
+      walk.path->Solve(glade.TileAt(walk.from), glade.TileAt(walk.to), walk.nextTo);
+      walk.path->index = random.Int(0, std::max(walk.path->NodeCount() - 1, 0));
+      walks.push_back(walk);
+    }
+    // A tile that was not walkable becomes another kind that is not either.
+    for (int32_t s = 0; s < w * h; ++s)
+      if (glade.TileAt(s)->kind == kTileBuildingFootprint) {
+        glade.TileAt(s)->kind = kTileBlocked;
+        break;
+      }
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<int32_t> standing;
+    for (const Walk& walk : walks) standing.push_back(walk.path->GetCurrentNode() ? walk.path->index : -1);
+    std::vector<int32_t> standingTile;
+    for (const Walk& walk : walks)
+      standingTile.push_back(
+          walk.path->GetCurrentNode() ? walk.path->NodeIndexes()[static_cast<size_t>(walk.path->index)] : -1);
+    graph.ResolveAllPaths();
+    for (size_t i = 0; i < walks.size(); ++i) {
+      SCOPED_TRACE("walk " + std::to_string(i));
+      const Walk& walk = walks[i];
+      VDAGraph fresh(&glade);
+      VDAPath* want = fresh.CreatePath();
+      want->Solve(glade.TileAt(walk.from), glade.TileAt(walk.to), walk.nextTo);
+      want->index = standing[i] < 0 ? want->NodeCount() : standing[i];
+      want->Resolve();
+      VDAPath& got = *walk.path;
+      EXPECT_EQ(got.index, 0);
+      EXPECT_EQ(Describe(got.Result()), Describe(want->Result()));
+      EXPECT_EQ(got.cost, want->cost);
+      ASSERT_EQ(got.NodeCount(), want->NodeCount());
+      if (got.NodeCount() == 0) continue;
+      const std::vector<int32_t>& nodes = got.NodeIndexes();
+      EXPECT_EQ(nodes.front(), standingTile[i]);
+      EXPECT_EQ(nodes.back(), want->NodeIndexes().back());
+      for (size_t k = 1; k < nodes.size(); ++k) {
+        const int32_t a = nodes[k - 1], b = nodes[k];
+        EXPECT_EQ(std::abs(a % w - b % w) + std::abs(a / w - b / w), 1) << "step " << k;
+        const bool last = k + 1 == nodes.size();
+        if (last && walk.nextTo && b == walk.to)
+          EXPECT_NE(a, walk.from) << "into a next-to goal from the walk's start";
+        else
+          EXPECT_TRUE(pathing::IsPassableTile(*glade.TileAt(b))) << "step " << k << " onto an impassable tile";
+      }
+    }
+  }
+}
