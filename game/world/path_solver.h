@@ -13,13 +13,26 @@
 // compared and nothing called per neighbour. An entry needs no cost: in bucket (f, h) it is
 // f - h.
 //
+// Finding the lowest non-empty bucket of the total being expanded takes no search: a step
+// toward the goal lands one bucket below the one expanded, which is the lowest, so its buckets
+// holding entries stay a stack sorted by estimate, lowest on top. The total above gets its
+// entries in any order and marks its non-empty buckets in a bit set, read into the stack from
+// the highest estimate down when that total's turn comes.
+//
+// The pool is sized for the most entries a solve can push (a state is pushed only when one of
+// its at most four neighbours is expanded, and each state is expanded once), so a push never
+// checks for room.
+//
 // The per-state scratch is stamped with a generation number, so starting a solve or Reset
 // costs nothing however large the grid is, and nothing one solve learned is seen by the next
-// (the neighbours depend on the solve: next-to goals).
+// (the neighbours depend on the solve: next-to goals). An expanded state keeps its cost
+// complemented (negative): no later step is cheaper than it and no queued entry is as cheap, so
+// one comparison with the stored cost turns away both the closed and the not-improved.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/world/tile.h"
@@ -37,12 +50,9 @@ inline bool IsPassableTile(const VDATile& tile) {
   switch (tile.kind) {
     case kTileRoad:
     case kTileWalkOnFootprint:
-    case kTileJetty:
-      return true;
-    case kTileWalk:
-      return tile.beach != 0;
-    default:
-      return false;
+    case kTileJetty: return true;
+    case kTileWalk: return tile.beach != 0;
+    default: return false;
   }
 }
 
@@ -94,38 +104,38 @@ class AStarSolver {
 
  private:
   struct Node {
-    uint32_t mark = 0;  // OpenMark: g and parent are this solve's; ClosedMark: expanded too
-    int32_t g = 0;
-    int32_t parent = -1;
+    uint32_t mark = 0;  // the generation of the solve that opened it; g and parents_ are that solve's
+    int32_t g = 0;      // open: the cost so far; expanded: ~cost
   };
   struct Entry {
     int32_t state;
     int32_t x, y;
     int32_t next;  // the entry after it in its bucket, -1 at the tail
   };
-  // The buckets of one total, by estimate.
+  struct Bucket {
+    int32_t head;  // -1 when empty
+    int32_t tail;
+  };
+  // The buckets of one total, by estimate; bits marks the non-empty ones while it is the upper.
   struct Layer {
-    int32_t f = -1;             // the total it holds
-    int32_t lowest = 0;         // the smallest estimate that may hold entries
-    int32_t highest = -1;       // the largest, -1 when none
-    std::vector<int32_t> head;  // per estimate: the first entry, -1 when empty
-    std::vector<int32_t> tail;
+    std::vector<Bucket> buckets;
+    std::vector<uint64_t> bits;
   };
 
   void NextGeneration();
-  uint32_t OpenMark() const { return generation_ << 1; }
-  uint32_t ClosedMark() const { return (generation_ << 1) | 1u; }
-  void Push(Layer& layer, int32_t h, int32_t state, int32_t x, int32_t y);
-  void ClearLayer(Layer& layer);
-  template <typename Open>
+  template <typename Open, bool kNextTo, bool kStop>
   SolveResult Search(const GridQuery& query, const Open& open, std::vector<int32_t>& path, float& cost,
                      int32_t& closest, const uint8_t* stopAtAny);
+  template <typename Open>
+  SolveResult SearchWith(const GridQuery& query, const Open& open, std::vector<int32_t>& path, float& cost,
+                         int32_t& closest, const uint8_t* stopAtAny);
 
   std::vector<Node> nodes_;
-  std::vector<Entry> pool_;
-  int32_t used_ = 0;  // entries of pool_ taken this solve
+  std::vector<int32_t> parents_;   // apart from the nodes: written on opening, read only for routes
+  std::unique_ptr<Entry[]> pool_;  // left uninitialised: only the entries a solve pushes are touched
   Layer layers_[2];
-  int32_t estimates_ = 0;  // estimates run 0 .. estimates_ - 1
+  std::vector<int32_t> stack_;  // the lower total's non-empty buckets, lowest estimate last
+  int32_t estimates_ = 0;       // estimates run 0 .. estimates_ - 1
   uint32_t generation_ = 1;
   int32_t expanded_ = 0;
 };

@@ -177,6 +177,32 @@ void BM_PathSearchPerExpansion(benchmark::State& state) {
 }
 BENCHMARK(BM_PathSearchPerExpansion);
 
+// Every query searched once per iteration, past the kept answers: a fixed amount of work, so
+// an instruction count of the solver over a run divides into a stable cost per search.
+void BM_PathSearchEveryQuery(benchmark::State& state) {
+  BenchGlade glade;
+  VDAGraph graph(&glade);
+  const std::vector<Query> queries = MakeQueries(glade);
+  graph.BeginSolve();
+  std::vector<int32_t> nodes;
+  float cost = 0.0f;
+  int32_t closest = -1;
+  int64_t expanded = 0;
+  for (auto _ : state) {
+    for (const Query& q : queries) {
+      benchmark::DoNotOptimize(graph.Search(graph.Query(q.start, q.goal, q.nextTo, q.start), nodes, cost, closest));
+      expanded += graph.Solver().ExpandedLastSolve();
+    }
+  }
+  const double searches = static_cast<double>(state.iterations()) * static_cast<double>(queries.size());
+  state.SetItemsProcessed(static_cast<int64_t>(searches));
+  state.counters["ns_per_search"] =
+      benchmark::Counter(searches * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(expanded) * 1e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PathSearchEveryQuery)->Unit(benchmark::kMillisecond);
+
 void BM_BreadthFirstMix(benchmark::State& state) {
   BenchGlade glade;
   Bfs bfs(glade);
