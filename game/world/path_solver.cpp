@@ -46,6 +46,11 @@ SolveResult AStarSolver::Solve(const GridQuery& q, std::vector<int32_t>& path, f
     }
     stack_.assign(static_cast<size_t>(estimates_), 0);
   }
+  if (q.width != coordsWidth_ || static_cast<int32_t>(coords_.size()) < count) {
+    coordsWidth_ = q.width;
+    coords_.resize(static_cast<size_t>(count));
+    for (int32_t s = 0; s < count; ++s) coords_[static_cast<size_t>(s)] = {s % q.width, s / q.width};
+  }
   if (q.passable) {
     const uint8_t* passable = q.passable;
     return SearchWith(
@@ -79,6 +84,7 @@ SolveResult AStarSolver::Search(const GridQuery& q, const Open& openRef, std::ve
   Node* const nodes = nodes_.data();
   int32_t* const parents = parents_.data();
   Entry* const pool = pool_.get();
+  const Coord* const coords = coords_.data();
   int32_t* const stack = stack_.data();
   const int32_t words = static_cast<int32_t>(layers_[0].bits.size());
   // The two open totals, swapped when the lower one is spent; raw pointers, so that the stores
@@ -89,9 +95,9 @@ SolveResult AStarSolver::Search(const GridQuery& q, const Open& openRef, std::ve
   uint64_t* spareBits = layers_[0].bits.data();
   int32_t top = 0;  // stack[0 .. top - 1]: cur's non-empty buckets, the lowest last
   int32_t used = 0;
-  auto append = [&](Bucket & b, int32_t state, int32_t x, int32_t y) __attribute__((always_inline)) {
+  auto append = [&](Bucket & b, int32_t state) __attribute__((always_inline)) {
     const int32_t index = used++;
-    pool[index] = {state, x, y, -1};
+    pool[index] = {state, -1};
     const bool wasEmpty = b.head < 0;
     if (wasEmpty)
       b.head = index;
@@ -106,9 +112,9 @@ SolveResult AStarSolver::Search(const GridQuery& q, const Open& openRef, std::ve
   parents[q.start] = -1;
   const int32_t h0 = std::abs(sx - gx) + std::abs(sy - gy);
   int32_t f = h0;  // the total of cur; above holds f + 2
-  append(cur[h0], q.start, sx, sy);
+  append(cur[h0], q.start);
   stack[top++] = h0;
-  int32_t closestH = INT32_MAX;
+  int32_t closestH = INT32_MAX, closestState = -1;
   int32_t expanded = 0;
   SolveResult result = SolveResult::kNoSolution;
 
@@ -139,26 +145,26 @@ SolveResult AStarSolver::Search(const GridQuery& q, const Open& openRef, std::ve
     node.g = ~entryG;
     ++expanded;
     if (h < closestH) {
-      closest = s;
+      closestState = s;
       closestH = h;
     }
-    if (s == goal) {
+    if (h == 0) {  // only the goal is no step from it
       cost = static_cast<float>(entryG);
       path.resize(static_cast<size_t>(entryG) + 1);
       size_t at = path.size();
       for (int32_t t = goal; t >= 0; t = parents[t]) path[--at] = t;
-      closest = -1;
+      closestState = -1;
       result = SolveResult::kSolved;
       break;
     }
     if (kStop && stopAtAny[s]) {
-      closest = s;
+      closestState = s;
       break;
     }
-    const int32_t x = entry.x, y = entry.y, g = entryG + 1;
+    const int32_t x = coords[s].x, y = coords[s].y, g = entryG + 1;
     // A step toward the goal keeps the total and lands just below the lowest bucket, so on top
     // of the stack; one away raises the total by two.
-    auto visit = [&](int32_t n, int32_t nx, int32_t ny, bool nearer) __attribute__((always_inline)) {
+    auto visit = [&](int32_t n, bool nearer) __attribute__((always_inline)) {
       // A next-to goal is entered whatever its kind, but not in one step from the walk's start.
       if (kNextTo ? !(n == goal ? s != refusedFrom : open(n)) : !open(n)) return;
       Node& m = nodes[n];
@@ -166,18 +172,19 @@ SolveResult AStarSolver::Search(const GridQuery& q, const Open& openRef, std::ve
       m = {mark, g};
       parents[n] = s;
       if (nearer) {
-        if (append(cur[h - 1], n, nx, ny)) stack[top++] = h - 1;
-      } else if (append(above[h + 1], n, nx, ny)) {
+        if (append(cur[h - 1], n)) stack[top++] = h - 1;
+      } else if (append(above[h + 1], n)) {
         aboveBits[(h + 1) >> 6] |= uint64_t{1} << ((h + 1) & 63);
       }
     };
     // up, right, down, left
-    if (y > 0) visit(s - width, x, y - 1, y > gy);
-    if (x + 1 < width) visit(s + 1, x + 1, y, x < gx);
-    if (y + 1 < height) visit(s + width, x, y + 1, y < gy);
-    if (x > 0) visit(s - 1, x - 1, y, x > gx);
+    if (y > 0) visit(s - width, y > gy);
+    if (x + 1 < width) visit(s + 1, x < gx);
+    if (y + 1 < height) visit(s + width, y < gy);
+    if (x > 0) visit(s - 1, x > gx);
   }
   expanded_ = expanded;
+  closest = closestState;
   // Leave every bucket empty for the next solve.
   for (int32_t i = 0; i < top; ++i) cur[stack[i]].head = -1;
   for (int32_t w = 0; w < words; ++w) {

@@ -11,7 +11,8 @@
 // only two totals are ever open, the one being expanded and the one two above it. A bucket is a
 // list threaded through one entry pool, so a push is a store and two links, with nothing
 // compared and nothing called per neighbour. An entry needs no cost: in bucket (f, h) it is
-// f - h.
+// f - h. Nor coordinates: each state's column and row are kept in a table that lasts while the
+// grid's width does, so an entry is a state and a link.
 //
 // Finding the lowest non-empty bucket of the total being expanded takes no search: a step
 // toward the goal lands one bucket below the one expanded, which is the lowest, so its buckets
@@ -104,13 +105,15 @@ class AStarSolver {
 
  private:
   struct Node {
-    uint32_t mark = 0;  // the generation of the solve that opened it; g and parents_ are that solve's
+    uint32_t mark = 0;  // the generation of the solve that opened it; g and its parent are that solve's
     int32_t g = 0;      // open: the cost so far; expanded: ~cost
   };
   struct Entry {
     int32_t state;
-    int32_t x, y;
     int32_t next;  // the entry after it in its bucket, -1 at the tail
+  };
+  struct Coord {
+    int32_t x, y;
   };
   struct Bucket {
     int32_t head;  // -1 when empty
@@ -134,6 +137,8 @@ class AStarSolver {
   std::vector<int32_t> parents_;   // apart from the nodes: written on opening, read only for routes
   std::unique_ptr<Entry[]> pool_;  // left uninitialised: only the entries a solve pushes are touched
   Layer layers_[2];
+  std::vector<Coord> coords_;  // each state's column and row in a grid coordsWidth_ wide
+  int32_t coordsWidth_ = 0;
   std::vector<int32_t> stack_;  // the lower total's non-empty buckets, lowest estimate last
   int32_t estimates_ = 0;       // estimates run 0 .. estimates_ - 1
   uint32_t generation_ = 1;

@@ -254,7 +254,9 @@ void BM_ResolveAllPaths500(benchmark::State& state) {
   VDAGraph graph(&glade);
   AddWalkingPaths(glade, graph, 500);
   for (auto _ : state) graph.ResolveAllPaths();
-  size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 12;  // a solver node is 12 bytes
+  // A solver state keeps 20 bytes (mark and cost, parent, column and row); its entry pool is
+  // reserved too but touched only as far as a solve pushes.
+  size_t bytes = static_cast<size_t>(graph.Solver().Capacity()) * 20;
   for (const auto& p : graph.Paths()) bytes += sizeof(VDAPath) + p->NodeIndexes().capacity() * sizeof(int32_t);
   state.counters["kept_bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations() * 500);

@@ -380,14 +380,25 @@ TEST(PathSolver, EveryAnswerIsTheOracleSolversToTheTile) {
   EXPECT_GT(stopped, 50);
 }
 
-// A long open field and a long maze: many equal routes, and buckets holding many entries.
+// Long open fields, mazes and streets, and grids far wider than high or higher than wide:
+// many equal routes, buckets holding many entries, estimates spread over many words of the
+// upper total's bucket bits, and, with goals walled off or on blocked tiles, searches that
+// run until nothing is open or stop at the marked tiles nearest the goal.
 TEST(PathSolver, LargeGridsAgreeWithTheOracleToo) {
+  struct Case {
+    Layout layout;
+    int32_t w, h;
+  };
+  const Case cases[] = {{Layout::kOpenField, 201, 161}, {Layout::kMaze, 201, 161},     {Layout::kStreets, 201, 161},
+                        {Layout::kScatter, 160, 120},   {Layout::kOpenField, 1500, 3}, {Layout::kOpenField, 2, 900},
+                        {Layout::kStreets, 700, 9}};
   num::Random random;
   random.Seed(67);
   pathing::AStarSolver solver;
   OracleSolver oracle;
-  for (const Layout layout : {Layout::kOpenField, Layout::kMaze, Layout::kStreets}) {
-    const Grid grid = MakeGrid(layout, 201, 161, random);
+  int32_t unsolved = 0, stopped = 0;
+  for (const Case& c : cases) {
+    const Grid grid = MakeGrid(c.layout, c.w, c.h, random);
     for (int32_t query = 0; query < 40; ++query) {
       GridQuery q;
       q.tiles = grid.tiles.data();
@@ -397,13 +408,21 @@ TEST(PathSolver, LargeGridsAgreeWithTheOracleToo) {
       q.goal = random.Int(0, grid.w * grid.h - 1);
       q.nextTo = query % 3 == 0;
       q.refusedFrom = q.start;
-      q.passable = grid.passable.data();
-      SCOPED_TRACE("layout " + std::to_string(static_cast<int>(layout)) + " query " + std::to_string(query));
+      q.passable = query % 4 == 3 ? nullptr : grid.passable.data();
+      std::vector<uint8_t> marks;
+      if (query % 5 == 4) marks = StopMarks(grid, q, random);
+      const uint8_t* stop = marks.empty() ? nullptr : marks.data();
+      SCOPED_TRACE("layout " + std::to_string(static_cast<int>(c.layout)) + " " + std::to_string(c.w) + "x" +
+                   std::to_string(c.h) + " query " + std::to_string(query));
       SolveResult result = SolveResult::kNoSolution;
       int32_t closest = -2;
-      ASSERT_NO_FATAL_FAILURE(SolveBothAlike(oracle, solver, q, nullptr, result, closest));
+      ASSERT_NO_FATAL_FAILURE(SolveBothAlike(oracle, solver, q, stop, result, closest));
+      if (result == SolveResult::kNoSolution) ++unsolved;
+      if (stop && result == SolveResult::kNoSolution && closest >= 0 && marks[static_cast<size_t>(closest)]) ++stopped;
     }
   }
+  EXPECT_GT(unsolved, 20);
+  EXPECT_GT(stopped, 5);
 }
 
 }  // namespace
