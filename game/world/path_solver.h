@@ -51,9 +51,12 @@ inline bool IsPassableTile(const VDATile& tile) {
   switch (tile.kind) {
     case kTileRoad:
     case kTileWalkOnFootprint:
-    case kTileJetty: return true;
-    case kTileWalk: return tile.beach != 0;
-    default: return false;
+    case kTileJetty:
+      return true;
+    case kTileWalk:
+      return tile.beach != 0;
+    default:
+      return false;
   }
 }
 
