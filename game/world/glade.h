@@ -29,6 +29,7 @@ class BGScene;
 
 class VDABrush;
 class VDABuilding;
+struct BuildingStatFactors;
 class VDACritter;
 class VDATrash;
 class VDAPlant;
@@ -450,14 +451,18 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
 
  private:
   static bool IsLandTile(const VDATile& t) {
-    return t.kind == kTileWalk || t.kind == kTileRoad || t.kind == kTileWalkOnFootprint ||
-           t.kind == kTileBuildingFootprint;
+    // One test of a mask per tile: a recount asks it of every tile.
+    constexpr uint32_t kLand =
+        1u << kTileWalk | 1u << kTileRoad | 1u << kTileWalkOnFootprint | 1u << kTileBuildingFootprint;
+    const uint32_t kind = static_cast<uint32_t>(t.kind);
+    return kind < 32 && (kLand >> kind & 1u) != 0;
   }
   // The tiles a building adds to the island's jungle.
   static int32_t JungleTilesOf(const VDABuilding& b);
   // Keeps both counts as the current ones and/or the start's.
   void SetLandCounts(int32_t land, int32_t jungle, bool current, bool atStart);
   void ApplyDecorAreas();
+  void ApplyDecorAreas(const BuildingStatFactors& shared);
   VDABuilding* ImageHitAt(const math::Vec2& world) const;
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();
