@@ -119,6 +119,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return groundVariant_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
   }
+  // Every tile's ground variant, row by row (GroundVariant of each tile of the grid).
+  const std::vector<int32_t>& GroundVariants() const { return groundVariant_; }
   std::string RoadPrefix() const;
   bool WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) const;
 

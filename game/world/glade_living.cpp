@@ -102,10 +102,13 @@ void GladeLiving::RestoreClock(VDAGlade& island, const saves::LevelSaveRecord& r
 // A lodging keeps its residents (cell 0) and how many of them rest inside (cell 1), an attraction
 // its visitors (cell 0); the times already spent inside are not kept.
 void GladeLiving::SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) {
-  if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(&building)) {
+  // By class, as a cast would tell, without the cast's cost for every building of a save.
+  if (building.IsLodging()) {
+    const auto* lodging = static_cast<const VDABuildingLodging*>(&building);
     entry.classData[kResidentsCell] = lodging->residents;
     entry.classData[kStaysCell] = static_cast<int32_t>(lodging->stays.size());
-  } else if (const auto* attractor = dynamic_cast<const VDABuildingAttractor*>(&building)) {
+  } else if (building.IsAttractor()) {
+    const auto* attractor = static_cast<const VDABuildingAttractor*>(&building);
     entry.classData[kVisitorsCell] = static_cast<int32_t>(attractor->visitors.size());
   }
 }
