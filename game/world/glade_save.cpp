@@ -134,13 +134,15 @@ void IslandSaveBook::SaveLevelState() {
     std::copy_n(mode.block.begin(), std::min(mode.block.size(), r.modeState.size()), r.modeState.begin());
   }
 
+  // Row by row in one run over the grid; only the few edited tiles need their place worked out.
   if (VDATile* tiles = g.Tiles())
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const VDATile& t = tiles[y * w + x];
-        if (!t.edited) continue;
-        r.tiles.push_back({t.kind, x, y, t.prime != 0, t.eco != 0, t.trash != nullptr, t.beach != 0});
-      }
+    for (size_t i = 0; i < cells; ++i) {
+      const VDATile& t = tiles[i];
+      if (!t.edited) continue;
+      const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(w)),
+                    y = static_cast<int32_t>(i / static_cast<size_t>(w));
+      r.tiles.push_back({t.kind, x, y, t.prime != 0, t.eco != 0, t.trash != nullptr, t.beach != 0});
+    }
 
   for (const VDABuilding* b : g.Buildings()) {
     if (!Saved(*b) || b->name.size() >= saves::kNameBytes) continue;
