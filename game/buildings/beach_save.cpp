@@ -20,7 +20,10 @@ class BeachSaveParticipant : public IslandSaveParticipant {
   void SaveCritters(VDAGlade&, std::vector<saves::CritterSaveEntry>&) override {}
   void RestoreCritters(VDAGlade&, const std::vector<saves::CritterSaveEntry>&) override {}
   void SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) override {
-    if (const auto* obj = dynamic_cast<const VDABuildingBeachObj*>(&building)) entry.classData[kVariantCell] = obj->variant;
+    // Every beach object is an attraction: the cast is left to those.
+    if (!building.IsAttractor()) return;
+    if (const auto* obj = dynamic_cast<const VDABuildingBeachObj*>(&building))
+      entry.classData[kVariantCell] = obj->variant;
   }
   void RestoreBuilding(VDABuilding& building, const saves::BuildingSaveEntry& entry) override {
     auto* obj = dynamic_cast<VDABuildingBeachObj*>(&building);
@@ -28,7 +31,8 @@ class BeachSaveParticipant : public IslandSaveParticipant {
     const int32_t saved = entry.classData[kVariantCell];
     // Outside input: a variant past any sprite table shows the plain sprite.
     const int32_t v = SavedCell(saved, 0, 64);
-    if (v != saved) LOG_WARNING("Saved island: beach object " << building.name << " had variant " << saved << "; " << v << " kept");
+    if (v != saved)
+      LOG_WARNING("Saved island: beach object " << building.name << " had variant " << saved << "; " << v << " kept");
     obj->RestoreVariant(v);
   }
 };

@@ -126,9 +126,9 @@ void VDABuilding::InitFromData(const VDA_BUILDING_DATA& record) {
   onBeach = record.BuildOnBeach;
   maxWorkers = record.MaxWorkers;
   minLevel = record.MinLevel;
-  stats = {static_cast<float>(record.Occupancy), static_cast<float>(record.Fun),
+  stats = {static_cast<float>(record.Occupancy),   static_cast<float>(record.Fun),
            static_cast<float>(record.Refreshment), static_cast<float>(record.Eco),
-           static_cast<float>(record.Staffing), static_cast<float>(record.Revenue),
+           static_cast<float>(record.Staffing),    static_cast<float>(record.Revenue),
            static_cast<float>(record.VisitTime)};
   staffArea = record.StaffArea;
   decorRadius = record.IsDecor;
@@ -212,8 +212,8 @@ void VDABuilding::Update(float dt) {
 // The construction noise: while the whole crew works on a site in view. Several sites share the
 // one loop, which counts its holders.
 void VDABuilding::UpdateLoopSound() {
-  const bool wanted = (constructing || demolishing || removed) && WorkerCount() == std::max(1, maxWorkers) &&
-                      IsOnScreen();
+  const bool wanted =
+      (constructing || demolishing || removed) && WorkerCount() == std::max(1, maxWorkers) && IsOnScreen();
   if (wanted == loopPlaying) return;
   if (!wanted) {
     StopLoopSound();
@@ -537,9 +537,9 @@ void VDABuilding::OnUpgraded() {
 
 void VDABuilding::OnDestroyed() {
   if (NoticeSink* notices = Notices())
-    notices->PostNotice("info", "BUILDING_DESTROYED_P", descKey, "Icon_Action_Destroy",
-                        "GetGlade():GoToPos(" + std::to_string(tileX + width / 2) + "," +
-                            std::to_string(tileY + height / 2) + ")");
+    notices->PostNotice(
+        "info", "BUILDING_DESTROYED_P", descKey, "Icon_Action_Destroy",
+        "GetGlade():GoToPos(" + std::to_string(tileX + width / 2) + "," + std::to_string(tileY + height / 2) + ")");
 }
 
 void VDABuilding::SetDemolitionOrdered(bool on) {
@@ -645,17 +645,79 @@ void VDABuilding::ForEachFootprintTile(Visit&& visit) const {
     for (int32_t x = x0; x < x1; ++x) visit(tiles[static_cast<int64_t>(y) * w + x]);
 }
 
+namespace {
+
+// The island's factors asked as GetStat needs them, each one only when the figure reads it.
+class LiveStatFactors {
+ public:
+  explicit LiveStatFactors(VDAGlade* island)
+      : island_(island), c_(island ? island->Hooks().consultants : nullptr) {}
+  const ConsultantEffects* Consultants() const { return c_; }
+  float Statistic(int32_t kind) const { return c_ ? c_->StatisticMultiplier(kind) : 1.0f; }
+  float Eco() const { return c_ ? c_->Multiplier(kEffectEco, "", 1.0f) : 1.0f; }
+  float Pollution() const { return c_ ? c_->Multiplier(kEffectPollution, "", 1.0f) : 1.0f; }
+  // Read from the profile store, and only the eco and revenue figures need it.
+  int32_t Level() const { return island_ ? island_->PlayerLevel() : 0; }
+  int32_t EcoLandMinLevel() const { return GetConstant().Int(kEcoLandMinLevel); }
+  int32_t DecorBonusMinLevel() const { return GetConstant().Int(kDecorBonusMinLevel); }
+
+ private:
+  const VDAGlade* island_;
+  const ConsultantEffects* c_;
+};
+
+// The same factors as read once for a pass over every building.
+class KeptStatFactors {
+ public:
+  explicit KeptStatFactors(const BuildingStatFactors& kept) : kept_(kept) {}
+  const ConsultantEffects* Consultants() const { return kept_.consultants; }
+  float Statistic(int32_t kind) const { return kept_.statistic[static_cast<size_t>(kind)]; }
+  float Eco() const { return kept_.eco; }
+  float Pollution() const { return kept_.pollution; }
+  int32_t Level() const { return kept_.level; }
+  int32_t EcoLandMinLevel() const { return kept_.ecoLandMinLevel; }
+  int32_t DecorBonusMinLevel() const { return kept_.decorBonusMinLevel; }
+
+ private:
+  const BuildingStatFactors& kept_;
+};
+
+}  // namespace
+
+BuildingStatFactors BuildingStatFactors::Read(VDAGlade* island) {
+  const LiveStatFactors live(island);
+  BuildingStatFactors f;
+  f.consultants = live.Consultants();
+  for (size_t k = 0; k < f.statistic.size(); ++k) f.statistic[k] = live.Statistic(static_cast<int32_t>(k));
+  f.eco = live.Eco();
+  f.pollution = live.Pollution();
+  f.level = live.Level();
+  f.ecoLandMinLevel = live.EcoLandMinLevel();
+  f.decorBonusMinLevel = live.DecorBonusMinLevel();
+  return f;
+}
+
 float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
   if (kind < 0 || kind >= static_cast<int32_t>(stats.size())) return 0.0f;
+  if (!applyModifiers) return stats[static_cast<size_t>(kind)];
+  return ModifiedStat(kind, LiveStatFactors(island_));
+}
+
+float VDABuilding::GetStat(int32_t kind, const BuildingStatFactors& shared) const {
+  if (kind < 0 || kind >= static_cast<int32_t>(stats.size())) return 0.0f;
+  // A kind past the kept ones is asked live, as the consultants answer it.
+  if (kind >= static_cast<int32_t>(shared.statistic.size())) return GetStat(kind, true);
+  return ModifiedStat(kind, KeptStatFactors(shared));
+}
+
+template <class Factors>
+float VDABuilding::ModifiedStat(int32_t kind, const Factors& factors) const {
   const float base = stats[static_cast<size_t>(kind)];
-  if (!applyModifiers) return base;
-  const ConsultantEffects* c = island_ ? island_->Hooks().consultants : nullptr;
-  const float m = c ? c->StatisticMultiplier(kind) : 1.0f;
+  const ConsultantEffects* c = factors.Consultants();
+  const float m = factors.Statistic(kind);
   const float e = hasIncident ? incidentEfficiency : 1.0f;
   // Asked only by the figures staff serve: a lodging reads its visit time every frame.
   const auto s = [this] { return NeedsStaff() && !IsStaffSource() ? ServiceFactor(serviceLevel) : 1.0f; };
-  // Read from the profile store, and only the eco and revenue figures need it.
-  const auto level = [this] { return island_ ? island_->PlayerLevel() : 0; };
   switch (kind) {
     case kStatOccupancy:
     case kStatFun:
@@ -668,24 +730,23 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
     }
     case kStatEco: {
       if (decorRadius > 0) {
-        const float f = ecoTiles > 0 && level() >= GetConstant().Int(kEcoLandMinLevel) ? 2.0f : 1.0f;
-        const float eco = c ? c->Multiplier(kEffectEco, "", 1.0f) : 1.0f;
+        const float f = ecoTiles > 0 && factors.Level() >= factors.EcoLandMinLevel() ? 2.0f : 1.0f;
+        const float eco = factors.Eco();
         return e * f * base * eco * m;
       }
       float sum = 0.0f;
       // A building made for no island stands on no tiles.
-      if (glade && level() >= GetConstant().Int(kDecorBonusMinLevel))
+      if (glade && factors.Level() >= factors.DecorBonusMinLevel())
         ForEachFootprintTile([&sum](const VDATile& t) { sum += static_cast<float>(t.decorValue); });
-      const float p = c ? c->Multiplier(kEffectPollution, "", 1.0f) : 1.0f;
+      const float p = factors.Pollution();
       return std::max(0.0f, p * base * m - sum);
     }
     case kStatRevenue: {
       const float r = c ? c->Multiplier(kEffectRevenue, BuildingTypeName(type), 1.0f) : 1.0f;
-      const float prime = GetPopularityData().GetPrimeBonus(level());
+      const float prime = GetPopularityData().GetPrimeBonus(factors.Level());
       return (prime * static_cast<float>(primeTiles) + MaxCashMachineValue() + 1.0f) * r * s() * e * base * m;
     }
-    default:
-      return base * m;
+    default: return base * m;
   }
 }
 
@@ -716,14 +777,28 @@ float VDABuilding::MaxCashMachineValue() const {
 
 void VDABuilding::ApplyEcoArea() {
   if (removed || decorRadius <= 0 || !IsOperational()) return;
-  const int32_t v = TruncStat(GetStat(kStatEco, true));
-  // The square clamped to the grid, so a large radius from data costs no more than the grid.
+  StampEcoArea(TruncStat(GetStat(kStatEco, true)));
+}
+
+void VDABuilding::ApplyEcoArea(const BuildingStatFactors& shared) {
+  if (removed || decorRadius <= 0 || !IsOperational()) return;
+  StampEcoArea(TruncStat(GetStat(kStatEco, shared)));
+}
+
+void VDABuilding::StampEcoArea(int32_t v) {
+  // The square clamped to the grid, so a large radius from data costs no more than the grid;
+  // read straight from the grid, as every recount stamps every decor building again.
+  VDATile* tiles = glade->Tiles();
+  if (!tiles) return;
+  const int32_t w = glade->GridWidth();
   const int32_t x0 = std::max(0, tileX - decorRadius), y0 = std::max(0, tileY - decorRadius);
-  const int32_t x1 = std::min(glade->GridWidth() - 1, tileX + width - 1 + decorRadius);
+  const int32_t x1 = std::min(w - 1, tileX + width - 1 + decorRadius);
   const int32_t y1 = std::min(glade->GridHeight() - 1, tileY + height - 1 + decorRadius);
   for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x)
-      if (VDATile* t = glade->GetTile(x, y)) t->decorValue = std::max(t->decorValue, v);
+    for (int32_t x = x0; x <= x1; ++x) {
+      VDATile& t = tiles[static_cast<int64_t>(y) * w + x];
+      t.decorValue = std::max(t.decorValue, v);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1017,7 +1092,8 @@ bool UpgradeBuilding(VDABuilding& building, const std::string& upgradeName) {
   if (!island->IsEditorOpen() && !island->IsLoading()) {
     if (!building.IsOperational()) return false;
     const ConsultantEffects* c = island->Hooks().consultants;
-    const float factor = c ? c->Multiplier(kEffectBuildCost, BuildingTypeToString(BuildingTypeFromString(record->Type)), 1.0f) : 1.0f;
+    const float factor =
+        c ? c->Multiplier(kEffectBuildCost, BuildingTypeToString(BuildingTypeFromString(record->Type)), 1.0f) : 1.0f;
     const std::array<CostEntry, 2> entries{CostEntry{record->BuildCount1, record->BuildRes1},
                                            CostEntry{record->BuildCount2, record->BuildRes2}};
     for (const auto& [resource, amount] : CostTotals(entries, factor))

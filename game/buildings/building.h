@@ -24,6 +24,18 @@ class VDABuildingEvent;
 class NoticeSink;
 class TileReach;
 class VDABuildingLodging;
+class ConsultantEffects;
+
+// The island's share of every building's figures, as GetStat reads it: a pass over every
+// building reads it once and asks each building with it. The figures are those GetStat gives
+// while the hires, the player level and the constants stay as they were read.
+struct BuildingStatFactors {
+  const ConsultantEffects* consultants = nullptr;
+  std::array<float, kStatVisitTime + 1> statistic{};
+  float eco = 1.0f, pollution = 1.0f;
+  int32_t level = 0, ecoLandMinLevel = 0, decorBonusMinLevel = 0;
+  static BuildingStatFactors Read(VDAGlade* island);
+};
 
 namespace part2d {
 class Part2D;
@@ -171,10 +183,13 @@ class VDABuilding : public VDAObject {
 
   // Statistics.
   float GetStat(int32_t kind, bool applyModifiers) const;
+  // As GetStat(kind, true), with the island's factors read before (BuildingStatFactors::Read).
+  float GetStat(int32_t kind, const BuildingStatFactors& shared) const;
   void CountPrimeLandTiles();
   void CountEcoLandTiles();
   float MaxCashMachineValue() const;
   void ApplyEcoArea();
+  void ApplyEcoArea(const BuildingStatFactors& shared);
 
   // Placement and ways.
   // Kinds whose footprint marks its tiles differently (the beach) answer for themselves.
@@ -333,6 +348,11 @@ class VDABuilding : public VDAObject {
   // Calls visit with each footprint tile on the grid, row by row (needs glade).
   template <class Visit>
   void ForEachFootprintTile(Visit&& visit) const;
+  // GetStat's formula over a source of the island's factors, read live or as read before.
+  template <class Factors>
+  float ModifiedStat(int32_t kind, const Factors& factors) const;
+  // Raises the decor value of every tile within the decor radius to v.
+  void StampEcoArea(int32_t v);
   // FindEntrance; without a reach any border tile counts.
   bool NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY);
 

@@ -20,7 +20,7 @@ class VDABuildingLodging : public VDABuilding {
  public:
   using VDABuilding::VDABuilding;
   VDA_KIND_NAME(VDABuildingLodging)
-  bool IsLodging() const override { return true; }
+  bool IsLodging() const final { return true; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
   // Guests (building_living.cpp).
   void Update(float dt) override;
@@ -74,7 +74,7 @@ class VDABuildingAttractor : public VDABuilding {
   using VDABuilding::VDABuilding;
   ~VDABuildingAttractor() override;
   VDA_KIND_NAME(VDABuildingAttractor)
-  bool IsAttractor() const override { return true; }
+  bool IsAttractor() const final { return true; }
   bool NeedsStaff() const override { return staffKind != kJobNone; }
   // Visitors (building_living.cpp).
   void Update(float dt) override;

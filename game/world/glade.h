@@ -29,6 +29,7 @@ class BGScene;
 
 class VDABrush;
 class VDABuilding;
+struct BuildingStatFactors;
 class VDACritter;
 class VDATrash;
 class VDAPlant;
@@ -118,6 +119,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return groundVariant_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
   }
+  // Every tile's ground variant, row by row (GroundVariant of each tile of the grid).
+  const std::vector<int32_t>& GroundVariants() const { return groundVariant_; }
   std::string RoadPrefix() const;
   bool WorldToTile(const math::Vec2& position, int32_t& x, int32_t& y) const;
 
@@ -450,14 +453,18 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
 
  private:
   static bool IsLandTile(const VDATile& t) {
-    return t.kind == kTileWalk || t.kind == kTileRoad || t.kind == kTileWalkOnFootprint ||
-           t.kind == kTileBuildingFootprint;
+    // One test of a mask per tile: a recount asks it of every tile.
+    constexpr uint32_t kLand =
+        1u << kTileWalk | 1u << kTileRoad | 1u << kTileWalkOnFootprint | 1u << kTileBuildingFootprint;
+    const uint32_t kind = static_cast<uint32_t>(t.kind);
+    return kind < 32 && (kLand >> kind & 1u) != 0;
   }
   // The tiles a building adds to the island's jungle.
   static int32_t JungleTilesOf(const VDABuilding& b);
   // Keeps both counts as the current ones and/or the start's.
   void SetLandCounts(int32_t land, int32_t jungle, bool current, bool atStart);
   void ApplyDecorAreas();
+  void ApplyDecorAreas(const BuildingStatFactors& shared);
   VDABuilding* ImageHitAt(const math::Vec2& world) const;
   void RemoveBuildingNow(VDABuilding* building);
   void RemoveEverything();

@@ -102,10 +102,13 @@ void GladeLiving::RestoreClock(VDAGlade& island, const saves::LevelSaveRecord& r
 // A lodging keeps its residents (cell 0) and how many of them rest inside (cell 1), an attraction
 // its visitors (cell 0); the times already spent inside are not kept.
 void GladeLiving::SaveBuilding(const VDABuilding& building, saves::BuildingSaveEntry& entry) {
-  if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(&building)) {
+  // By class, as a cast would tell, without the cast's cost for every building of a save.
+  if (building.IsLodging()) {
+    const auto* lodging = static_cast<const VDABuildingLodging*>(&building);
     entry.classData[kResidentsCell] = lodging->residents;
     entry.classData[kStaysCell] = static_cast<int32_t>(lodging->stays.size());
-  } else if (const auto* attractor = dynamic_cast<const VDABuildingAttractor*>(&building)) {
+  } else if (building.IsAttractor()) {
+    const auto* attractor = static_cast<const VDABuildingAttractor*>(&building);
     entry.classData[kVisitorsCell] = static_cast<int32_t>(attractor->visitors.size());
   }
 }
@@ -142,24 +145,21 @@ void GladeLiving::RestoreBuilding(VDABuilding& building, const saves::BuildingSa
 }
 
 void GladeLiving::SaveCritters(VDAGlade& island, std::vector<saves::CritterSaveEntry>& out) {
-  // Hundreds of critters ask whether their target still stands: the buildings are sorted once.
-  std::vector<const VDABuilding*> standing(island.Buildings().begin(), island.Buildings().end());
-  std::sort(standing.begin(), standing.end(), std::less<>());
   for (const VDACritter* c : island.Critters()) {
     if (c->removed || !c->placed) continue;
-    saves::CritterSaveEntry e;
+    // Filled in place: a busy island saves hundreds of critters at every goal it completes.
+    saves::CritterSaveEntry& e = out.emplace_back();
     e.kind = c->critterKind;
     e.x = c->tileX;
     e.y = c->tileY;
     e.mode = c->mode;
-    const VDABuilding* target = c->Target();
-    if (target && std::binary_search(standing.begin(), standing.end(), target, std::less<>())) {
+    // A target is found by its handle, which only a building still on the island answers to.
+    if (const VDABuilding* target = c->Target()) {
       e.targetName = target->name;
       e.targetX = target->tileX;
       e.targetY = target->tileY;
     }
     c->SaveState(e.classData.data(), static_cast<int32_t>(e.classData.size()));
-    out.push_back(std::move(e));
   }
 }
 

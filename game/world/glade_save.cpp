@@ -118,9 +118,15 @@ void IslandSaveBook::SaveLevelState() {
   r.startLand = g.startLand;
   r.startJungle = g.startJungle;
   const int32_t w = g.GridWidth(), h = g.GridHeight();
-  r.ground.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) r.ground[static_cast<size_t>(y * w + x)] = g.GroundVariant(x, y);
+  const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+  // The grid keeps its variants row by row, as the save writes them: copied whole.
+  if (const std::vector<int32_t>& ground = g.GroundVariants(); ground.size() == cells) {
+    r.ground.assign(ground.begin(), ground.end());
+  } else {
+    r.ground.resize(cells);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) r.ground[static_cast<size_t>(y * w + x)] = g.GroundVariant(x, y);
+  }
   island_save::SaveStats(g, r.statistics);
   if (mode_ && *mode_) {
     const VDAGameModeRecord mode = SaveGameMode(mode_->get());
@@ -128,13 +134,15 @@ void IslandSaveBook::SaveLevelState() {
     std::copy_n(mode.block.begin(), std::min(mode.block.size(), r.modeState.size()), r.modeState.begin());
   }
 
+  // Row by row in one run over the grid; only the few edited tiles need their place worked out.
   if (VDATile* tiles = g.Tiles())
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const VDATile& t = tiles[y * w + x];
-        if (!t.edited) continue;
-        r.tiles.push_back({t.kind, x, y, t.prime != 0, t.eco != 0, t.trash != nullptr, t.beach != 0});
-      }
+    for (size_t i = 0; i < cells; ++i) {
+      const VDATile& t = tiles[i];
+      if (!t.edited) continue;
+      const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(w)),
+                    y = static_cast<int32_t>(i / static_cast<size_t>(w));
+      r.tiles.push_back({t.kind, x, y, t.prime != 0, t.eco != 0, t.trash != nullptr, t.beach != 0});
+    }
 
   for (const VDABuilding* b : g.Buildings()) {
     if (!Saved(*b) || b->name.size() >= saves::kNameBytes) continue;
@@ -344,7 +352,8 @@ void IslandSaveBook::RestoreBlueprints() {
   std::vector<BlueprintSaveEntry> states;
   for (const saves::BlueprintStateEntry& e : profile->research) {
     if (!blueprints_->Find(e.name)) continue;
-    states.push_back({e.name, e.state == 0, e.state == 1, e.state == 1 ? static_cast<float>(std::max(0, e.progress)) : 0.0f});
+    states.push_back(
+        {e.name, e.state == 0, e.state == 1, e.state == 1 ? static_cast<float>(std::max(0, e.progress)) : 0.0f});
   }
   blueprints_->ResetAll();
   blueprints_->RestoreState(states);

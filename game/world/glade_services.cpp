@@ -190,9 +190,11 @@ void VDAGlade::RefreshDecor() {
   ApplyDecorAreas();
 }
 
-void VDAGlade::ApplyDecorAreas() {
+void VDAGlade::ApplyDecorAreas() { ApplyDecorAreas(BuildingStatFactors::Read(this)); }
+
+void VDAGlade::ApplyDecorAreas(const BuildingStatFactors& shared) {
   for (VDABuilding* b : buildingList_)
-    if (b->decorRadius > 0 && !b->removed && b->Works() && b->IsConnected()) b->ApplyEcoArea();
+    if (b->decorRadius > 0 && !b->removed && b->Works() && b->IsConnected()) b->ApplyEcoArea(shared);
 }
 
 void VDAGlade::RecountTotals(bool /*notify*/) {
@@ -205,11 +207,14 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
   staffSupply.fill(0);
   staffDemand.fill(0);
   staffFactor.fill(1.0f);
+  // Nothing the recount does changes the hires, the player level or the constants: the factors
+  // every building's figures share are read once for all of them.
+  const BuildingStatFactors shared = BuildingStatFactors::Read(this);
   for (VDABuilding* b : buildingList_) {
     if (!b->Works() || !b->IsConnected() || b->staffKind < 0 || b->staffKind >= kJobKinds) continue;
     const bool demands = b->NeedsStaff() && b->served, supplies = b->IsStaffSource();
     if (!demands && !supplies) continue;
-    const int32_t staffing = Trunc(b->GetStat(kStatStaffing, true));
+    const int32_t staffing = Trunc(b->GetStat(kStatStaffing, shared));
     if (demands) AddTo(staffDemand[static_cast<size_t>(b->staffKind)], staffing);
     if (supplies) AddTo(staffSupply[static_cast<size_t>(b->staffKind)], staffing);
   }
@@ -220,7 +225,7 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     t.decorValue = 0;
     land += IsLandTile(t) ? 1 : 0;
   }
-  ApplyDecorAreas();
+  ApplyDecorAreas(shared);
   int32_t jungle = 0;
   for (VDABuilding* b : buildingList_) {
     jungle += JungleTilesOf(*b);
@@ -228,16 +233,16 @@ void VDAGlade::RecountTotals(bool /*notify*/) {
     // By class, not by type: an upgrade in place may carry a record of another type.
     VDABuildingLodging* lodging = b->AsLodging();
     // Read once: a lodging's beds are its occupancy.
-    const int32_t occupancy = live || lodging ? Trunc(b->GetStat(kStatOccupancy, true)) : 0;
+    const int32_t occupancy = live || lodging ? Trunc(b->GetStat(kStatOccupancy, shared)) : 0;
     if (live) {
       AddTo(occupancyTotal, occupancy);
-      AddTo(funTotal, Trunc(b->GetStat(kStatFun, true)));
-      AddTo(refreshmentTotal, Trunc(b->GetStat(kStatRefreshment, true)));
+      AddTo(funTotal, Trunc(b->GetStat(kStatFun, shared)));
+      AddTo(refreshmentTotal, Trunc(b->GetStat(kStatRefreshment, shared)));
     }
     if (b->decorRadius > 0) {
-      if (live) AddTo(ecoTotal, Trunc(b->GetStat(kStatEco, true)));
+      if (live) AddTo(ecoTotal, Trunc(b->GetStat(kStatEco, shared)));
     } else {
-      AddTo(pollutionTotal, Trunc(b->GetStat(kStatEco, true)));
+      AddTo(pollutionTotal, Trunc(b->GetStat(kStatEco, shared)));
     }
     if (lodging) {
       AddTo(population, lodging->residents);

@@ -225,6 +225,23 @@ TEST_F(GladeLivingTest, CrittersComeBackWithTheirStateAndTarget) {
   EXPECT_EQ(island->WorkCars().size(), 1u);
 }
 
+TEST_F(GladeLivingTest, ACritterWhoseTargetHasLeftTheIslandIsSavedWithoutOne) {
+  VDABuilding* hotel = Find("Hotel");
+  ASSERT_NE(hotel, nullptr);
+  ASSERT_TRUE(GladeLiving::SpawnStartTourist(*island, 16, 10, *hotel));
+  VDACritter* tourist = island->Critters().front();
+  tourist->SetTargetBuilding(hotel);
+  tourist->mode = kCritterInside;
+  // Off the island, though its object may live on until the frame's deletions.
+  island->RemoveBuilding(hotel);
+  std::vector<saves::CritterSaveEntry> saved;
+  living->SaveCritters(*island, saved);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(saved[0].targetName.empty()) << saved[0].targetName;
+  EXPECT_EQ(saved[0].targetX, 0);
+  EXPECT_EQ(saved[0].targetY, 0);
+}
+
 // The sprite set is the program's; the test that fills it leaves it empty.
 struct SpriteSetScope {
   SpriteSetScope() { ui::SpriteSet::Get().Clear(); }
