@@ -3,6 +3,7 @@
 #include "game/world/critter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,6 +39,12 @@ uint32_t WithAlpha(uint32_t colour, float alpha) {
 std::unique_ptr<VDACritterData> g_critterData;
 
 }  // namespace
+
+void AppendDecimal(std::string& text, int32_t value) {
+  char digits[12];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value);
+  text.append(digits, static_cast<size_t>(r.ptr - digits));
+}
 
 const char* CritterKindName(int32_t kind) {
   switch (kind) {
@@ -108,16 +115,20 @@ void VDACritter::LoadData(const CritterRow& row) {
   critterKind = CritterKindFromName(row.name);
   portrait = row.portrait;
   descKey = row.desc;
-  tooltipKey = "TOOLTIP_" + row.desc;
+  // Every arriving guest passes here: the texts are written into the members' own buffers,
+  // without temporaries.
+  tooltipKey.assign("TOOLTIP_").append(row.desc);
   width = row.width;
   height = row.height;
   workTimer.duration = workTimer.remaining = row.workSpeed;
-  std::string prefix = row.baseSprite;
+  std::string prefix;
+  prefix.reserve(row.baseSprite.size() + 4);  // the variant's digits and "_"
+  prefix.assign(row.baseSprite);
   if (row.variation > 0) {
     variant = std::rand() % row.variation + 1;
-    prefix += std::to_string(variant);
+    AppendDecimal(prefix, variant);
   }
-  prefix += "_";
+  prefix += '_';
   SetSpritePrefix(std::move(prefix));
   SetAnimation(kAnimIdle, true);
 }
