@@ -11,6 +11,7 @@
 #include <cctype>
 #include "engine/script/state_holder.h"
 #include "engine/script/table_readers.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/buildings/building.h"
 #include "game/world/critter_car.h"
 #include "game/world/critter_tourist.h"
@@ -96,7 +97,19 @@ VDACritter::VDACritter(VDAGlade* island) : VDAObject(island), island_(island) {
     path_ = island_->Graph().CreatePath();
     worldPos = TileWorld(tileX, tileY);
   }
-  bubble.Create("Thought_bubble", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+  // Every critter made (a hundred guests in one arrival tick) takes the same bubble: its name is
+  // looked up once for each state of the sprite set.
+  static const std::string kBubble = "Thought_bubble";
+  static uint32_t bubbleGeneration = 0;
+  static bool bubbleKnown = false;
+  static ui::SpriteInstance* bubbleFound = nullptr;
+  const ui::SpriteSet& sprites = ui::SpriteSet::Get();
+  if (!bubbleKnown || bubbleGeneration != sprites.Generation()) {
+    bubbleFound = sprites.GetSprite(kBubble);
+    bubbleGeneration = sprites.Generation();
+    bubbleKnown = true;
+  }
+  bubble.CreateFound(bubbleFound, kBubble, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
 }
 
 VDACritter::~VDACritter() {
