@@ -139,6 +139,7 @@ SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string&
   if (!sprite->image) return nullptr;
   SpriteInstance* added = sprite.get();
   if (!sprites_.Add(added->name, added)) return nullptr;
+  ++generation_;
   sprite.release();
   return added;
 }

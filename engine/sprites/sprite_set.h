@@ -78,15 +78,20 @@ class SpriteSet {
   // is reported: an image asked for every frame is named in the log once.
   void ReportMissing(std::string_view name);
   size_t Count() const { return sprites_.Count(); }
+  // Changes whenever a name may find another sprite than before (one added, all deleted): a
+  // look-up kept by its user holds only while this stays the same.
+  uint32_t Generation() const { return generation_; }
   // Deletes every sprite (shutdown and tests) and forgets the names reported missing.
   void Clear() {
     sprites_.Clear();
     reportedMissing_.clear();
+    ++generation_;
   }
 
  private:
   num::NamedSet<SpriteInstance> sprites_{true, true};
   std::unordered_set<uint32_t> reportedMissing_;
+  uint32_t generation_ = 0;
 };
 
 }  // namespace ui

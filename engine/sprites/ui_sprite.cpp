@@ -51,6 +51,10 @@ Image* UISprite::ResolveImage() {
 }
 
 void UISprite::LoadImage(const std::string& name) {
+  LoadFound(name.empty() ? nullptr : SpriteSet::Get().GetSprite(name), name);
+}
+
+void UISprite::LoadFound(SpriteInstance* found, const std::string& name) {
   if (HasImage()) Release();
   if (name.empty()) {
     fileName.clear();
@@ -59,7 +63,7 @@ void UISprite::LoadImage(const std::string& name) {
     reloadPending = false;
     return;
   }
-  if (SpriteInstance* instance = SpriteSet::Get().GetSprite(name)) {
+  if (SpriteInstance* instance = found) {
     instance->LoadImage();
     animTime = 0.0f;
     cycles = 0;
@@ -87,12 +91,17 @@ void UISprite::ReloadImage() {
 }
 
 bool UISprite::Create(const std::string& name, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn, bool additiveIn) {
+  return CreateFound(name.empty() ? nullptr : SpriteSet::Get().GetSprite(name), name, uvMinIn, uvMaxIn, additiveIn);
+}
+
+bool UISprite::CreateFound(SpriteInstance* found, const std::string& name, const math::Vec2& uvMinIn,
+                           const math::Vec2& uvMaxIn, bool additiveIn) {
   if (name.empty()) {
     Release();
     return false;
   }
   const bool hadMask = hitMask_ != nullptr;
-  LoadImage(name);
+  LoadFound(found, name);
   size = GetSize(1.0f);
   uvMin = uvMinIn;
   uvMax = uvMaxIn;

@@ -36,6 +36,10 @@ class UISprite {
   // True when the sprite shows an image afterwards; a name whose image cannot be loaded
   // gives false with a log line.
   bool Create(const std::string& name, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn, bool additiveIn);
+  // Create for a name already looked up in the sprite set: found is SpriteSet::Get().GetSprite(name)
+  // (null: no sprite has it) taken while the set's Generation() is still the same.
+  bool CreateFound(SpriteInstance* found, const std::string& name, const math::Vec2& uvMinIn, const math::Vec2& uvMaxIn,
+                   bool additiveIn);
   bool CreateMask();
   bool HasMask() const { return hitMask_ != nullptr; }
 
@@ -93,6 +97,7 @@ class UISprite {
 
  private:
   bool Draw(const ScreenVertex* vertices, bool useAdditive);
+  void LoadFound(SpriteInstance* found, const std::string& name);
 
   std::shared_ptr<Image> image_;
   SpriteInstance* spriteInstance_ = nullptr;

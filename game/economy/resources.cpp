@@ -176,13 +176,16 @@ bool VDAResource::IncreaseResource(std::string_view name, int64_t n) {
     negativeLogged_ = true;
     return false;
   }
-  const int id = ResourceFromString(name);
+  // Gold, paid by every lodging at every time unit, is the last of the fixed names: asked first.
+  const int id = IsGold(name) ? kResourceGold : ResourceFromString(name);
   if (id != kResourceGold && maxCapacity_ > 0 && inUse_ + n > maxCapacity_) return false;
-  const int32_t c = GetResourceC(name);
+  VDAResourceData* r = FindEntry(name);
+  const int32_t c = r ? r->count : 0;
   if (id == kResourceWood && c + n > woodCapacity_) return false;
-  SetResourceC(name, c + n);
+  if (!r) return true;
+  r->count = ClampCount(c + n);
   // What the count really gained, so the storage figure never parts from the counts.
-  if (id != kResourceGold) inUse_ += GetResourceC(name) - c;
+  if (id != kResourceGold) inUse_ += r->count - c;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "game/world/critter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include <cctype>
 #include "engine/script/state_holder.h"
 #include "engine/script/table_readers.h"
+#include "engine/sprites/sprite_set.h"
 #include "game/buildings/building.h"
 #include "game/world/critter_car.h"
 #include "game/world/critter_tourist.h"
@@ -38,6 +40,12 @@ uint32_t WithAlpha(uint32_t colour, float alpha) {
 std::unique_ptr<VDACritterData> g_critterData;
 
 }  // namespace
+
+void AppendDecimal(std::string& text, int32_t value) {
+  char digits[12];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value);
+  text.append(digits, static_cast<size_t>(r.ptr - digits));
+}
 
 const char* CritterKindName(int32_t kind) {
   switch (kind) {
@@ -89,7 +97,19 @@ VDACritter::VDACritter(VDAGlade* island) : VDAObject(island), island_(island) {
     path_ = island_->Graph().CreatePath();
     worldPos = TileWorld(tileX, tileY);
   }
-  bubble.Create("Thought_bubble", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
+  // Every critter made (a hundred guests in one arrival tick) takes the same bubble: its name is
+  // looked up once for each state of the sprite set.
+  static const std::string kBubble = "Thought_bubble";
+  static uint32_t bubbleGeneration = 0;
+  static bool bubbleKnown = false;
+  static ui::SpriteInstance* bubbleFound = nullptr;
+  const ui::SpriteSet& sprites = ui::SpriteSet::Get();
+  if (!bubbleKnown || bubbleGeneration != sprites.Generation()) {
+    bubbleFound = sprites.GetSprite(kBubble);
+    bubbleGeneration = sprites.Generation();
+    bubbleKnown = true;
+  }
+  bubble.CreateFound(bubbleFound, kBubble, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false);
 }
 
 VDACritter::~VDACritter() {
@@ -108,16 +128,20 @@ void VDACritter::LoadData(const CritterRow& row) {
   critterKind = CritterKindFromName(row.name);
   portrait = row.portrait;
   descKey = row.desc;
-  tooltipKey = "TOOLTIP_" + row.desc;
+  // Every arriving guest passes here: the texts are written into the members' own buffers,
+  // without temporaries.
+  tooltipKey.assign("TOOLTIP_").append(row.desc);
   width = row.width;
   height = row.height;
   workTimer.duration = workTimer.remaining = row.workSpeed;
-  std::string prefix = row.baseSprite;
+  std::string prefix;
+  prefix.reserve(row.baseSprite.size() + 4);  // the variant's digits and "_"
+  prefix.assign(row.baseSprite);
   if (row.variation > 0) {
     variant = std::rand() % row.variation + 1;
-    prefix += std::to_string(variant);
+    AppendDecimal(prefix, variant);
   }
-  prefix += "_";
+  prefix += '_';
   SetSpritePrefix(std::move(prefix));
   SetAnimation(kAnimIdle, true);
 }

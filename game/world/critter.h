@@ -26,6 +26,8 @@ enum CritterMode : int32_t { kCritterWalking = 0, kCritterInside = 1, kCritterSw
 enum CritterAnim : int32_t { kAnimIdle = 0, kAnimWalk = 1, kAnimAction = 2 };
 enum Facing : int32_t { kFacingDown = 0, kFacingLeft = 1, kFacingUp = 2, kFacingRight = 3 };
 const char* FacingName(int32_t facing);
+// Appends the value's decimal digits (std::to_string's text) without a temporary string.
+void AppendDecimal(std::string& text, int32_t value);
 // prefix + FacingName(facing) for the prefixes of the animation names ("Walk_", "Swim_",
 // "idle_"), as literals.
 std::string_view FacingAnimName(std::string_view prefix, int32_t facing);

@@ -81,7 +81,7 @@ void VDACritterTourist::LoadData(const CritterRow& row) {
   } else {
     n = std::rand() % 35 + 1;
   }
-  descKey += "_" + std::to_string(n);
+  AppendDecimal(descKey += '_', n);
   LOG_COMMENT("new tourist: " << descKey);
 }
 

@@ -32,11 +32,38 @@ std::unique_ptr<ui::UIWidget> MakeWidget(const char* name, const std::string& im
 
 }  // namespace
 
+namespace {
+
+// The longest money text: "-$2,147,483,648".
+constexpr size_t kMoneyChars = 15;
+
+// MoneyText written into out (kMoneyChars wide) from its end; the index of its first character.
+// Every payment of a busy island passes here, so no string is built on the way.
+template <typename Char>
+size_t WriteMoneyText(int32_t amount, bool withSign, Char* out) {
+  // 64-bit magnitude: -2147483648 has no 32-bit one.
+  int64_t magnitude = amount < 0 ? -static_cast<int64_t>(amount) : amount;
+  size_t at = kMoneyChars;
+  int inGroup = 0;
+  do {
+    out[--at] = static_cast<Char>('0' + magnitude % 10);
+    magnitude /= 10;
+    if (magnitude > 0 && ++inGroup == 3) {
+      out[--at] = static_cast<Char>(',');
+      inGroup = 0;
+    }
+  } while (magnitude > 0);
+  out[--at] = static_cast<Char>('$');
+  if (amount < 0 || withSign) out[--at] = static_cast<Char>(amount < 0 ? '-' : '+');
+  return at;
+}
+
+}  // namespace
+
 std::string MoneyText(int32_t amount, bool withSign) {
-  std::string digits = FormatIntWithSeparator(amount, ',', 3);
-  if (!digits.empty() && digits[0] == '-') digits.erase(0, 1);
-  const char* prefix = amount < 0 ? "-$" : (withSign ? "+$" : "$");
-  return prefix + digits;
+  char text[kMoneyChars];
+  const size_t first = WriteMoneyText(amount, withSign, text);
+  return std::string(text + first, kMoneyChars - first);
 }
 
 VDATextFX::VDATextFX(GladeView* glade, const std::string& image, const std::string& font, float displayTime,
@@ -99,7 +126,13 @@ int32_t VDATextFX::Spawn(std::string_view text, const math::Vec2& position, cons
 }
 
 void VDATextFX::ShowMoneyAt(int32_t amount, const math::Vec2& position, uint32_t argb) {
-  Spawn(std::string_view(MoneyText(amount, true)), position, kMoneyBox, argb, true);
+  // A full pool drops the message, as Start would: on a busy island most payments of a tick
+  // land there, and their text is not even written.
+  if (activeCount_ >= static_cast<int32_t>(entries_.size())) return;
+  // The text is ASCII: written wide straight away, without the UTF-8 decoder.
+  char16_t text[kMoneyChars];
+  const size_t first = WriteMoneyText(amount, true, text);
+  Start(std::u16string_view(text + first, kMoneyChars - first), position, kMoneyBox, argb, true);
 }
 
 void VDATextFX::Update(float dt) {

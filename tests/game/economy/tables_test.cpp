@@ -144,7 +144,9 @@ TEST_F(StoreTest, StorageRulesKeepCountsAndTheStorageFigureTogether) {
     int32_t inUse;
   };
   const Step steps[] = {
-      {"gold is not storage", Step::Inc, "Gold", 500, true, 500, 0},
+      {"gold is not storage", Step::Inc, "Gold", 499, true, 499, 0},
+      {"gold in any case", Step::Inc, "gOLD", 1, true, 500, 0},
+      {"an unknown name takes the add and holds nothing", Step::Inc, "Nothing", 5, true, 0, 0},
       {"wood has no room", Step::Inc, "Wood", 5, false, 0, 0},
       {"no wood is fine", Step::Inc, "Wood", 0, true, 0, 0},
       {"apples count", Step::Inc, "apple", 10, true, 10, 10},

@@ -12,6 +12,7 @@
 #include "game/world/island_input_links.h"
 #include "game/world/path_graph.h"
 #include "tests/game/world/island_fixture.h"
+#include "tests/game/world/world_fixture.h"
 
 namespace island_test {
 namespace {
@@ -210,6 +211,35 @@ TEST_F(CritterTest, MissingSpritesAreLoggedOnceAndNeverStopTheWalk) {
   Run(3.0f);
   EXPECT_EQ(static_cast<int>(log().lines().size()), before);
   EXPECT_TRUE(car->PendingSpriteName().empty());
+}
+
+// The bubble's sprite is looked up once per state of the sprite set: a set cleared, refilled or
+// left without the bubble is what each new critter sees.
+using CritterBubble = world_test::DrawingTest;
+
+TEST_F(CritterBubble, EveryNewCritterTakesTheBubbleOfTheSpriteSetAsItIsThen) {
+  ui::SpriteSet& sprites = ui::SpriteSet::Get();
+  struct Step {
+    const char* what;
+    bool clear;
+    int32_t addWidth;  // 0: no bubble added
+  };
+  const Step steps[] = {
+      {"none yet", false, 0},   {"added", false, 32},        {"kept", false, 0},
+      {"set cleared", true, 0}, {"set refilled", false, 64}, {"cleared and refilled at once", true, 16},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.clear) sprites.Clear();
+    if (s.addWidth > 0) AddSprite("Thought_bubble", s.addWidth, 8);
+    VDACritter critter(nullptr);
+    ui::SpriteInstance* now = sprites.GetSprite("Thought_bubble");
+    EXPECT_EQ(critter.bubble.GetSpriteInstance(), now);
+    EXPECT_EQ(critter.bubble.HasImage(), now != nullptr);
+    if (!now) continue;
+    EXPECT_EQ(critter.bubble.fileName, "Thought_bubble");
+    EXPECT_NEAR(critter.bubble.GetSize(1.0f).x, static_cast<float>(now->image->width) / 800.0f, 1e-6f);
+  }
 }
 
 TEST_F(CritterTest, ScriptedMoves) {

@@ -50,6 +50,33 @@ TEST_F(TextFx, FiftyFirstMessageIsDroppedUntilOneExpires) {
   EXPECT_EQ(pool.Entries()[0].widget->GetText(), "next");
 }
 
+TEST_F(TextFx, MoneyOnAFullPoolIsDroppedAndLaterTakesTheFreedEntry) {
+  VDATextFX pool(&glade, "", "SmallFont", 2.0f, 3, 0.0f, false, true);
+  const math::Vec2 box(0.5f, 0.1f);
+  pool.ShowMoneyAt(INT_MIN, math::Vec2(0.1f, 0.1f), 0xFF00FF00u);
+  EXPECT_EQ(pool.Entries()[0].widget->GetText(), "-$2,147,483,648");
+  pool.Update(1.0f);
+  pool.ShowMoneyAt(1500, math::Vec2(0.2f, 0.2f), 0xFF00FF00u);
+  pool.Spawn("third", math::Vec2(0.3f, 0.3f), box, 0xFFFFFFFFu, true);
+  ASSERT_EQ(pool.ActiveCount(), 3);
+  const math::Vec2 firstAt = pool.Entries()[0].widget->GetPosition();
+  pool.ShowMoneyAt(7, math::Vec2(0.9f, 0.9f), 0xFF0000FFu);
+  EXPECT_EQ(pool.ActiveCount(), 3);
+  const char* const kept[] = {"-$2,147,483,648", "+$1,500", "third"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(pool.Entries()[i].widget->GetText(), kept[i]) << i;
+  EXPECT_EQ(pool.Entries()[0].widget->GetPosition().x, firstAt.x);
+
+  pool.Update(1.05f);  // the first one's two seconds are over
+  ASSERT_EQ(pool.ActiveCount(), 2);
+  pool.ShowMoneyAt(1000000, math::Vec2(0.5f, 0.4f), 0xFF00FF00u);
+  EXPECT_EQ(pool.ActiveCount(), 3);
+  const VDATextFX::Entry& reused = pool.Entries()[0];
+  EXPECT_TRUE(reused.active);
+  EXPECT_EQ(reused.widget->GetText(), "+$1,000,000");
+  EXPECT_NEAR(reused.widget->GetSize().x, 110.0f / 800.0f + 0.15f, 1e-5f);  // eleven glyphs
+  EXPECT_NEAR(reused.widget->GetPosition().x, 0.5f - reused.widget->GetSize().x / 2, 1e-5f);
+}
+
 TEST_F(TextFx, MessageIsCentredThenRisesAndFades) {
   VDATextFX pool = MakePool();
   const math::Vec2 at(0.5f, 0.4f);
