@@ -153,52 +153,51 @@ void BM_PathSolveMix(benchmark::State& state) {
 }
 BENCHMARK(BM_PathSolveMix);
 
-// The same queries searched every time, past the kept answers: the cost of one expansion.
-void BM_PathSearchPerExpansion(benchmark::State& state) {
-  BenchGlade glade;
-  VDAGraph graph(&glade);
-  const std::vector<Query> queries = MakeQueries(glade);
-  graph.BeginSolve();
-  std::vector<int32_t> nodes;
-  float cost = 0.0f;
-  int32_t closest = -1;
-  int64_t expanded = 0;
-  size_t i = 0;
-  for (auto _ : state) {
-    const Query& q = queries[i++ % queries.size()];
-    benchmark::DoNotOptimize(graph.Search(graph.Query(q.start, q.goal, q.nextTo, q.start), nodes, cost, closest));
-    expanded += graph.Solver().ExpandedLastSolve();
+// The graph's search of the query mix, past the kept answers, counting what it expands.
+class QuerySearches {
+ public:
+  QuerySearches() : graph_(&glade_), queries_(MakeQueries(glade_)) { graph_.BeginSolve(); }
+  const std::vector<Query>& Queries() const { return queries_; }
+  void Search(const Query& q) {
+    benchmark::DoNotOptimize(graph_.Search(graph_.Query(q.start, q.goal, q.nextTo, q.start), nodes_, cost_, closest_));
+    expanded_ += graph_.Solver().ExpandedLastSolve();
   }
+  int64_t Expanded() const { return expanded_; }
+
+ private:
+  BenchGlade glade_;
+  VDAGraph graph_;
+  std::vector<Query> queries_;
+  std::vector<int32_t> nodes_;
+  float cost_ = 0.0f;
+  int32_t closest_ = -1;
+  int64_t expanded_ = 0;
+};
+
+// The same queries searched every time: the cost of one expansion.
+void BM_PathSearchPerExpansion(benchmark::State& state) {
+  QuerySearches searches;
+  size_t i = 0;
+  for (auto _ : state) searches.Search(searches.Queries()[i++ % searches.Queries().size()]);
   state.SetItemsProcessed(state.iterations());
   state.counters["expansions_per_search"] =
-      static_cast<double>(expanded) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(expanded) * 1e-9,
+      static_cast<double>(searches.Expanded()) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(searches.Expanded()) * 1e-9,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PathSearchPerExpansion);
 
-// Every query searched once per iteration, past the kept answers: a fixed amount of work, so
-// an instruction count of the solver over a run divides into a stable cost per search.
+// Every query searched once per iteration: a fixed amount of work, so an instruction count of
+// the solver over a run divides into a stable cost per search.
 void BM_PathSearchEveryQuery(benchmark::State& state) {
-  BenchGlade glade;
-  VDAGraph graph(&glade);
-  const std::vector<Query> queries = MakeQueries(glade);
-  graph.BeginSolve();
-  std::vector<int32_t> nodes;
-  float cost = 0.0f;
-  int32_t closest = -1;
-  int64_t expanded = 0;
-  for (auto _ : state) {
-    for (const Query& q : queries) {
-      benchmark::DoNotOptimize(graph.Search(graph.Query(q.start, q.goal, q.nextTo, q.start), nodes, cost, closest));
-      expanded += graph.Solver().ExpandedLastSolve();
-    }
-  }
-  const double searches = static_cast<double>(state.iterations()) * static_cast<double>(queries.size());
-  state.SetItemsProcessed(static_cast<int64_t>(searches));
+  QuerySearches searches;
+  for (auto _ : state)
+    for (const Query& q : searches.Queries()) searches.Search(q);
+  const double count = static_cast<double>(state.iterations()) * static_cast<double>(searches.Queries().size());
+  state.SetItemsProcessed(static_cast<int64_t>(count));
   state.counters["ns_per_search"] =
-      benchmark::Counter(searches * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(expanded) * 1e-9,
+      benchmark::Counter(count * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_expansion"] = benchmark::Counter(static_cast<double>(searches.Expanded()) * 1e-9,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PathSearchEveryQuery)->Unit(benchmark::kMillisecond);
@@ -331,7 +330,8 @@ void BM_SortByDrawsBefore1000(benchmark::State& state) {
   for (auto& o : objects) shuffled.push_back(o.get());
   for (auto _ : state) {
     std::vector<VDAObject*> list = shuffled;
-    std::stable_sort(list.begin(), list.end(), [](const VDAObject* a, const VDAObject* b) { return a->DrawsBefore(*b); });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const VDAObject* a, const VDAObject* b) { return a->DrawsBefore(*b); });
     benchmark::DoNotOptimize(list.data());
   }
 }
@@ -345,7 +345,8 @@ void BM_SortPrecomputedKeys1000(benchmark::State& state) {
   for (auto& o : objects) keyed.push_back({o->MakeDrawKey(), o.get()});
   for (auto _ : state) {
     auto list = keyed;
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return KeyDrawsBefore(a.first, b.first); });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return KeyDrawsBefore(a.first, b.first); });
     benchmark::DoNotOptimize(list.data());
   }
 }
