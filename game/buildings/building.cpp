@@ -650,8 +650,7 @@ namespace {
 // The island's factors asked as GetStat needs them, each one only when the figure reads it.
 class LiveStatFactors {
  public:
-  explicit LiveStatFactors(VDAGlade* island)
-      : island_(island), c_(island ? island->Hooks().consultants : nullptr) {}
+  explicit LiveStatFactors(VDAGlade* island) : island_(island), c_(island ? island->Hooks().consultants : nullptr) {}
   const ConsultantEffects* Consultants() const { return c_; }
   float Statistic(int32_t kind) const { return c_ ? c_->StatisticMultiplier(kind) : 1.0f; }
   float Eco() const { return c_ ? c_->Multiplier(kEffectEco, "", 1.0f) : 1.0f; }
@@ -671,7 +670,10 @@ class KeptStatFactors {
  public:
   explicit KeptStatFactors(const BuildingStatFactors& kept) : kept_(kept) {}
   const ConsultantEffects* Consultants() const { return kept_.consultants; }
-  float Statistic(int32_t kind) const { return kept_.statistic[static_cast<size_t>(kind)]; }
+  // The consultants keep these themselves while the hires stay.
+  float Statistic(int32_t kind) const {
+    return kept_.consultants ? kept_.consultants->StatisticMultiplier(kind) : 1.0f;
+  }
   float Eco() const { return kept_.eco; }
   float Pollution() const { return kept_.pollution; }
   int32_t Level() const { return kept_.level; }
@@ -688,7 +690,6 @@ BuildingStatFactors BuildingStatFactors::Read(VDAGlade* island) {
   const LiveStatFactors live(island);
   BuildingStatFactors f;
   f.consultants = live.Consultants();
-  for (size_t k = 0; k < f.statistic.size(); ++k) f.statistic[k] = live.Statistic(static_cast<int32_t>(k));
   f.eco = live.Eco();
   f.pollution = live.Pollution();
   f.level = live.Level();
@@ -705,8 +706,6 @@ float VDABuilding::GetStat(int32_t kind, bool applyModifiers) const {
 
 float VDABuilding::GetStat(int32_t kind, const BuildingStatFactors& shared) const {
   if (kind < 0 || kind >= static_cast<int32_t>(stats.size())) return 0.0f;
-  // A kind past the kept ones is asked live, as the consultants answer it.
-  if (kind >= static_cast<int32_t>(shared.statistic.size())) return GetStat(kind, true);
   return ModifiedStat(kind, KeptStatFactors(shared));
 }
 
@@ -775,17 +774,11 @@ float VDABuilding::MaxCashMachineValue() const {
   return best;
 }
 
-void VDABuilding::ApplyEcoArea() {
-  if (removed || decorRadius <= 0 || !IsOperational()) return;
-  StampEcoArea(TruncStat(GetStat(kStatEco, true)));
-}
+void VDABuilding::ApplyEcoArea() { ApplyEcoArea(BuildingStatFactors::Read(island_)); }
 
 void VDABuilding::ApplyEcoArea(const BuildingStatFactors& shared) {
   if (removed || decorRadius <= 0 || !IsOperational()) return;
-  StampEcoArea(TruncStat(GetStat(kStatEco, shared)));
-}
-
-void VDABuilding::StampEcoArea(int32_t v) {
+  const int32_t v = TruncStat(GetStat(kStatEco, shared));
   // The square clamped to the grid, so a large radius from data costs no more than the grid;
   // read straight from the grid, as every recount stamps every decor building again.
   VDATile* tiles = glade->Tiles();

@@ -31,7 +31,6 @@ class ConsultantEffects;
 // while the hires, the player level and the constants stay as they were read.
 struct BuildingStatFactors {
   const ConsultantEffects* consultants = nullptr;
-  std::array<float, kStatVisitTime + 1> statistic{};
   float eco = 1.0f, pollution = 1.0f;
   int32_t level = 0, ecoLandMinLevel = 0, decorBonusMinLevel = 0;
   static BuildingStatFactors Read(VDAGlade* island);
@@ -351,8 +350,6 @@ class VDABuilding : public VDAObject {
   // GetStat's formula over a source of the island's factors, read live or as read before.
   template <class Factors>
   float ModifiedStat(int32_t kind, const Factors& factors) const;
-  // Raises the decor value of every tile within the decor radius to v.
-  void StampEcoArea(int32_t v);
   // FindEntrance; without a reach any border tile counts.
   bool NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY);
 

@@ -30,10 +30,6 @@ std::unique_ptr<ui::UIWidget> MakeWidget(const char* name, const std::string& im
   return widget;
 }
 
-}  // namespace
-
-namespace {
-
 // The longest money text: "-$2,147,483,648".
 constexpr size_t kMoneyChars = 15;
 
