@@ -15,11 +15,19 @@ namespace {
 // What one copy works with; it lives outside the protected call, which Lua may unwind.
 struct CopyJob {
   lua_State* from = nullptr;
-  const std::vector<std::string>* names = nullptr;
+  const std::unordered_set<std::string>* libraries = nullptr;  // names a fresh data state has
   int seen = 0;  // index in `to` of the table: source table -> its copy
   int leftOut = 0;
-  std::vector<std::string> kept;  // names of the code's own that a data file may not replace
+  size_t values = 0;       // values copied so far
+  size_t textBytes = 0;    // bytes of the strings copied so far
+  bool tooLarge = false;
+  std::vector<std::string> kept;     // names of the code's own that a data file may not replace
+  std::vector<std::string> odd;      // names with a NUL, which the code's state would read cut short
+  std::string name;                  // the global being copied
 };
+
+// The slots of `from`'s stack the copy may use: a key and a value for each level of nesting.
+constexpr int kFromSlots = 2 * kMaxCopyDepth + 8;
 
 // Whether the global at the top of `to` belongs to the code: a function, an object of a bound
 // class or a library table. A data file naming one of them (os = {}, ReloadGame = 1) would
@@ -47,16 +55,28 @@ bool IsCodeValue(lua_State* to) {
   return library;
 }
 
+// Counts one value (and its text) against what one copy may carry; past it the copy stops.
+void Count(CopyJob& job, lua_State* to, size_t textBytes) {
+  ++job.values;
+  job.textBytes += textBytes;
+  if (job.values <= kMaxCopyValues && job.textBytes <= kMaxCopyTextBytes) return;
+  job.tooLarge = true;
+  luaL_error(to, "the data is larger than a data file may hand to the code");
+}
+
 // Pushes onto `to` the copy of the value at the absolute index `at` of `from`; nil for what a
-// copy cannot carry.
+// copy cannot carry. Only raw reads of `from`, which neither allocate nor run anything there:
+// the data state's metatables stay out of the copy, and nothing of it can raise outside its own
+// protected calls.
 void PushCopy(CopyJob& job, int at, lua_State* to, int depth) {
   lua_State* from = job.from;
   switch (lua_type(from, at)) {
-    case LUA_TBOOLEAN: lua_pushboolean(to, lua_toboolean(from, at)); return;
-    case LUA_TNUMBER: lua_pushnumber(to, lua_tonumber(from, at)); return;
+    case LUA_TBOOLEAN: Count(job, to, 0); lua_pushboolean(to, lua_toboolean(from, at)); return;
+    case LUA_TNUMBER: Count(job, to, 0); lua_pushnumber(to, lua_tonumber(from, at)); return;
     case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(from, at, &length);
+      Count(job, to, length);
       lua_pushlstring(to, text, length);
       return;
     }
@@ -77,15 +97,11 @@ void PushCopy(CopyJob& job, int at, lua_State* to, int depth) {
   lua_rawget(to, job.seen);
   if (!lua_isnil(to, -1)) return;
   lua_pop(to, 1);
+  Count(job, to, 0);
   lua_newtable(to);
   lua_pushlightuserdata(to, const_cast<void*>(lua_topointer(from, at)));
   lua_pushvalue(to, -2);
   lua_rawset(to, job.seen);
-  if (!lua_checkstack(from, 3)) {
-    ++job.leftOut;
-    return;
-  }
-  // Raw reads only: a data file's metatables run nothing here.
   lua_pushnil(from);
   while (lua_next(from, at) != 0) {
     const int key = lua_gettop(from) - 1;
@@ -103,41 +119,79 @@ void PushCopy(CopyJob& job, int at, lua_State* to, int depth) {
   }
 }
 
-// Runs in `to` under lua_cpcall: a memory error there unwinds to the caller, not over it.
+// Runs in `to` under lua_cpcall: a memory error or a copy too large unwinds to the caller, not
+// over it. The values are gathered first and set only once all of them are copied, so that a
+// copy that stops leaves the code's globals as they were.
 int CopyGlobals(lua_State* to) {
   CopyJob& job = *static_cast<CopyJob*>(lua_touserdata(to, 1));
+  lua_State* from = job.from;
   lua_newtable(to);
   job.seen = lua_gettop(to);
-  for (const std::string& name : *job.names) {
-    lua_pushlstring(to, name.data(), name.size());
-    lua_rawget(to, LUA_GLOBALSINDEX);
-    const bool code = IsCodeValue(to);
-    lua_pop(to, 1);
-    if (code) {
-      job.kept.push_back(name);
-      continue;
+  lua_newtable(to);
+  const int gathered = lua_gettop(to);
+  lua_pushnil(from);
+  while (lua_next(from, LUA_GLOBALSINDEX) != 0) {
+    if (lua_type(from, -2) == LUA_TSTRING) {
+      size_t length = 0;
+      const char* chars = lua_tolstring(from, -2, &length);
+      // Kept in the job: an error here unwinds without running destructors.
+      std::string& name = job.name;
+      name.assign(chars, length);
+      if (job.libraries->count(name) == 0) {
+        if (name.find('\0') != std::string::npos) {
+          job.odd.push_back(name);
+        } else {
+          lua_pushlstring(to, name.data(), name.size());
+          lua_rawget(to, LUA_GLOBALSINDEX);
+          const bool code = IsCodeValue(to);
+          lua_pop(to, 1);
+          if (code) {
+            job.kept.push_back(name);
+          } else {
+            lua_pushlstring(to, name.data(), name.size());
+            PushCopy(job, lua_gettop(from), to, 0);
+            lua_rawset(to, gathered);
+          }
+        }
+      }
     }
-    lua_getfield(job.from, LUA_GLOBALSINDEX, name.c_str());
-    PushCopy(job, lua_gettop(job.from), to, 0);
-    lua_pop(job.from, 1);
-    lua_setfield(to, LUA_GLOBALSINDEX, name.c_str());
+    lua_pop(from, 1);
+  }
+  lua_pushnil(to);
+  while (lua_next(to, gathered) != 0) {
+    lua_pushvalue(to, -2);
+    lua_insert(to, -2);
+    lua_rawset(to, LUA_GLOBALSINDEX);
   }
   return 0;
 }
 
+// Grows `from`'s stack for the copy under its own protected call: growing may fail for memory.
+int ReserveSlots(lua_State* from) {
+  luaL_checkstack(from, kFromSlots + 4, "copying a data table");
+  return 0;
+}
+
 // The names of the global table's string keys.
-std::vector<std::string> GlobalNames(lua_State* L) {
-  std::vector<std::string> names;
+std::unordered_set<std::string> GlobalNames(lua_State* L) {
+  std::unordered_set<std::string> names;
   lua_pushnil(L);
   while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
     if (lua_type(L, -2) == LUA_TSTRING) {
       size_t length = 0;
       const char* name = lua_tolstring(L, -2, &length);
-      names.emplace_back(name, length);
+      names.emplace(name, length);
     }
     lua_pop(L, 1);
   }
   return names;
+}
+
+// A name for the log: its NULs shown as \0.
+std::string Printable(const std::string& name) {
+  std::string shown;
+  for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown;
 }
 
 }  // namespace
@@ -146,19 +200,23 @@ bool ReadDataFileInto(lua_State* into, std::string_view path) {
   StatePtr data = CreateDataState();
   if (!data || !into) return false;
   lua_State* from = data->GetCState();
-  const std::vector<std::string> before = GlobalNames(from);
+  const std::unordered_set<std::string> libraries = GlobalNames(from);
   if (!LoadScriptFile(data.get(), path)) return false;
-  // What the file set: the names a fresh data state does not have.
-  const std::unordered_set<std::string> libraries(before.begin(), before.end());
-  std::vector<std::string> set;
-  for (std::string& name : GlobalNames(from))
-    if (!libraries.count(name)) set.push_back(std::move(name));
+  if (lua_cpcall(from, ReserveSlots, nullptr) != 0 || !lua_checkstack(from, kFromSlots)) {
+    LOG_ERROR("The data of " << path << " could not be copied: out of memory");
+    return false;
+  }
   CopyJob job;
   job.from = from;
-  job.names = &set;
+  job.libraries = &libraries;
   if (lua_cpcall(into, CopyGlobals, &job) != 0) {
-    LOG_ERROR("The data of " << path
-                             << " could not be copied: " << (lua_tostring(into, -1) ? lua_tostring(into, -1) : ""));
+    if (job.tooLarge) {
+      LOG_ERROR("The data of " << path << " is not copied: it holds more than " << kMaxCopyValues << " values or "
+                               << kMaxCopyTextBytes << " bytes of text");
+    } else {
+      LOG_ERROR("The data of " << path << " could not be copied: "
+                               << (lua_tostring(into, -1) ? lua_tostring(into, -1) : ""));
+    }
     lua_pop(into, 1);
     return false;
   }
@@ -166,6 +224,11 @@ bool ReadDataFileInto(lua_State* into, std::string_view path) {
     std::string names;
     for (const std::string& name : job.kept) names += (names.empty() ? "" : ", ") + name;
     LOG_WARNING("Data file " << path << " sets names of the code, which keep their values: " << names);
+  }
+  if (!job.odd.empty()) {
+    std::string names;
+    for (const std::string& name : job.odd) names += (names.empty() ? "" : ", ") + Printable(name);
+    LOG_WARNING("Data file " << path << " sets names with a NUL, which are left out: " << names);
   }
   if (job.leftOut > 0)
     LOG_WARNING("Data file " << path << ": " << job.leftOut

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <system_error>
 
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/file_system.h"
@@ -201,10 +204,90 @@ bool IsDataState(lua_State* L) {
   return marked;
 }
 
-// Runs inside lua_cpcall, so a failure while opening luabind becomes a
-// result instead of an unprotected error.
+// Whether a name content hands to io.open stays in the game folder (the working folder of the
+// running game): a relative name without a NUL or a ".." component whose file, once links are
+// followed, still lies below that folder.
+bool InsideGameFolder(const char* name, size_t length) {
+  if (length == 0 || std::memchr(name, '\0', length) != nullptr) return false;
+  const std::string text(name, length);
+  if (text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::current_path(error), error);
+  if (error) return false;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(folder / text, error);
+  if (error) return false;
+  const std::string inside = folder.string() + "/";
+  return file.string().compare(0, inside.size(), inside) == 0;
+}
+
+// io.open and loadfile for content: the library's own (the upvalue), for names inside the game
+// folder only.
+int ConfinedOpen(lua_State* L) {
+  size_t length = 0;
+  const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
+  if (!name || !InsideGameFolder(name, length)) {
+    lua_pushnil(L);
+    lua_pushliteral(L, "files outside the game folder are not opened");
+    return 2;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Keeps only `keep` of the library table at the top of the stack.
+void KeepOnly(lua_State* L, std::initializer_list<const char*> keep) {
+  lua_newtable(L);
+  for (const char* name : keep) {
+    lua_getfield(L, -2, name);
+    lua_setfield(L, -2, name);
+  }
+  lua_replace(L, -2);
+}
+
+// Replaces the global library `name` (and its entry among the loaded ones) by the table on top.
+void SetLibrary(lua_State* L, const char* name) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_pushvalue(L, -2);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
+  lua_setglobal(L, name);
+}
+
+// The libraries of the state on which the game's code and every script text of content run: a
+// mod's panel handler, goal script or start script reaches this state, so nothing here runs a
+// command, loads native code, removes, renames or makes files, ends the process, opens a file
+// outside the game folder or looks into the virtual machine. The game's scripts need no more than
+// the base library, string, table, math, the clock and date of os, and io.open and loadfile inside
+// the game folder. No package, no debug.
+// Runs inside lua_cpcall, so a failure while opening luabind becomes a result instead of an
+// unprotected error.
 int OpenEngineLibraries(lua_State* L) {
-  luaL_openlibs(L);
+  const lua_CFunction openers[] = {luaopen_base, luaopen_string, luaopen_table, luaopen_math, luaopen_os, luaopen_io};
+  for (lua_CFunction open : openers) {
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+  }
+  lua_getglobal(L, "loadfile");
+  lua_pushcclosure(L, ConfinedOpen, 1);
+  lua_setglobal(L, "loadfile");
+  lua_getglobal(L, "os");
+  KeepOnly(L, {"clock", "date", "difftime", "time"});
+  SetLibrary(L, "os");
+  lua_getglobal(L, "io");
+  KeepOnly(L, {"open", "type"});
+  lua_getfield(L, -1, "open");
+  lua_pushcclosure(L, ConfinedOpen, 1);
+  lua_setfield(L, -2, "open");
+  SetLibrary(L, "io");
   luabind::open(L);
   return 0;
 }

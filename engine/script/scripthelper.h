@@ -20,9 +20,14 @@ using StatePtr = std::unique_ptr<luakit::State>;
 // blocks zero-filled.
 void* ScriptAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 
-// A new engine state: standard libraries, the log-writing print/LOG/_ALERT,
-// the archive-aware dofile for code and ReadDataFile(file) for data files
-// (data_copy.h). Null when Lua cannot make a state.
+// A new engine state for code: the base library, string, table, math, os with
+// only clock, date, difftime and time, io with only type and open; io.open and
+// loadfile take names inside the game folder (the working folder) only; no package and
+// no debug; the class bindings, the log-writing print/LOG/_ALERT, the
+// archive-aware dofile and ReadDataFile(file) for data files (data_copy.h).
+// Script text of content (handlers, goal scripts) runs here, so nothing in it
+// runs a command, loads native code or touches files elsewhere. Null when Lua
+// cannot make a state.
 StatePtr CreateState();
 
 // A state for data files (levels, scenes, tables, the editors' files): the

@@ -1,6 +1,11 @@
 // The typed table readers shared by every data loader.
 #include "engine/script/table_readers.h"
 
+#include <cstdio>
+#include <limits>
+
+#include "engine/core/base/log/log.h"
+
 namespace script {
 
 luakit::Object GetField(const luakit::Object& table, std::string_view key) {
@@ -14,10 +19,22 @@ luakit::Object GetGlobal(luakit::State* state, std::string_view name) {
 }
 
 int32_t NumberToInt32(double value) {
-  // The comparison is false for NaN as well; a plain cast would be undefined.
-  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
-  const auto wide = static_cast<uint64_t>(static_cast<int64_t>(value));
-  return static_cast<int32_t>(static_cast<uint32_t>(wide));
+  // NaN compares false everywhere; a plain cast would be undefined for it and for what lies out
+  // of range.
+  if (value != value) return 0;
+  if (FitsInt32(value)) return static_cast<int32_t>(value);
+  // Past the range a wrapped number could turn a goal of a trillion gold into a debt, met at
+  // once: the nearest end of the range stands in for it.
+  const int32_t clamped = value < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+  static bool told = false;
+  if (!told) {
+    told = true;
+    char number[32];
+    std::snprintf(number, sizeof(number), "%.14g", value);
+    LOG_WARNING("A number past the 32-bit range, " << number << ", is read as " << clamped
+                                                  << "; further ones are clamped without a line");
+  }
+  return clamped;
 }
 
 bool FitsInt32(double value) { return value > -2147483649.0 && value < 2147483648.0; }

@@ -32,8 +32,9 @@ std::string ObjectToString(const luakit::Object& object, const std::string& def)
 math::Vec2 ObjectToVec2(const luakit::Object& object, const math::Vec2& def);
 math::Vec4 ObjectToVec4(const luakit::Object& object, const math::Vec4& def);
 
-// A script number as the engine's 32-bit integer: truncated toward zero to
-// 64 bits, low 32 bits kept; outside the 64-bit range, and NaN, give 0.
+// A script number as the engine's 32-bit integer: truncated toward zero;
+// past the 32-bit range (infinities included) the nearest end of the range,
+// logged the first time in a run; NaN gives 0.
 int32_t NumberToInt32(double value);
 // True when the number truncates to a 32-bit integer as it is (false for NaN
 // and infinities): NumberToInt32 then only drops the fraction.

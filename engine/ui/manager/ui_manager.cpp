@@ -174,7 +174,9 @@ UIWidget* UIManager::AddPanel(const std::string& file) {
     LOG_ERROR("Unable to load empty UI file!");
     return nullptr;
   }
-  script::StatePtr state = script::CreateState();
+  // A panel file is data: it runs under the data files' step, memory and log limits, without the
+  // code's libraries; its handlers are strings, run later through the console.
+  script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), file)) {
     LOG_ERROR("Unable to load UI panel " << file << "!");
     return nullptr;

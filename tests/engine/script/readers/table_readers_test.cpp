@@ -24,14 +24,35 @@ struct Field {
   Object table;
 };
 
-TEST(TableReaders, GetIntTruncatesAndNeverCoerces) {
+// Past the 32-bit range a number stands at the range's nearest end (a goal of 10^12 gold is
+// no debt), told once in the run.
+TEST(TableReaders, GetIntTruncatesClampsAndNeverCoerces) {
+  testing_support::LogCapture log;
   struct Case {
     const char* literal;
     int32_t expected;
   } cases[] = {
-      {"3.9", 3},          {"-3.9", -3}, {"'7'", -99},  {"4294967297", 1}, {"1e30", 0},
-      {"-1e30", 0},        {"0/0", 0},   {"1/0", 0},    {"2^63", 0},       {"-2^63", 0},
-      {"2^31", INT32_MIN}, {"-1", -1},   {"true", -99}, {"{}", -99},       {"nil", -99},
+      {"3.9", 3},
+      {"-3.9", -3},
+      {"'7'", -99},
+      {"1e12", INT32_MAX},
+      {"-1e12", INT32_MIN},
+      {"4294967297", INT32_MAX},
+      {"1e30", INT32_MAX},
+      {"-1e30", INT32_MIN},
+      {"0/0", 0},
+      {"1/0", INT32_MAX},
+      {"-1/0", INT32_MIN},
+      {"2^63", INT32_MAX},
+      {"-2^63", INT32_MIN},
+      {"2^31", INT32_MAX},
+      {"2^31 - 1", INT32_MAX},
+      {"-2^31", INT32_MIN},
+      {"-2^31 - 0.5", INT32_MIN},
+      {"-1", -1},
+      {"true", -99},
+      {"{}", -99},
+      {"nil", -99},
   };
   for (const Case& c : cases) {
     Field f(c.literal);
@@ -39,6 +60,8 @@ TEST(TableReaders, GetIntTruncatesAndNeverCoerces) {
   }
   Field f("1");
   EXPECT_EQ(script::GetInt(f.table, "missing", 5), 5);
+  EXPECT_EQ(log.Count("A number past the 32-bit range, 1000000000000, is read as 2147483647"), 1) << log.All();
+  EXPECT_EQ(log.Count("A number past the 32-bit range"), 1) << log.All();
 }
 
 TEST(TableReaders, GetBoolTakesBooleansAndIntegralNumbers) {
@@ -48,7 +71,7 @@ TEST(TableReaders, GetBoolTakesBooleansAndIntegralNumbers) {
     bool expected;
   } cases[] = {
       {"0", true, false},          {"2", false, true},    {"0.9", true, false},   {"-1", false, true},
-      {"4294967296", true, false}, {"true", false, true}, {"false", true, false}, {"'true'", false, false},
+      {"4294967296", false, true}, {"true", false, true}, {"false", true, false}, {"'true'", false, false},
       {"'true'", true, true},      {"nil", true, true},   {"{}", true, true},
   };
   for (const Case& c : cases) {

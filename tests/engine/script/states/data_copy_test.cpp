@@ -104,7 +104,7 @@ TEST_F(DataCopyTest, AFileNeitherReachesTheSystemNorReplacesTheCodesNames) {
   const Case cases[] = {
       {"a call of the system", callsOs.c_str(), false, "Before", "nil"},
       {"io is not there either", "Data = io and io.open and 1 or 'none'", true, "Data", "none"},
-      {"the code's library", "os = { execute = 1 } string = 5", true, "type(os.execute) .. type(string.rep)",
+      {"the code's library", "os = { time = 1 } string = 5", true, "type(os.time) .. type(string.rep)",
        "functionfunction"},
       {"the code's function", "ReadDataFile = 1 dofile = 'x'", true, "type(ReadDataFile) .. type(dofile)",
        "functionfunction"},
@@ -141,6 +141,52 @@ TEST_F(DataCopyTest, TheScriptFunctionAnswersWhetherTheFileRan) {
   for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.result) << c.call;
   EXPECT_EQ(Eval("Upgrades[1].Name"), "Spa");
   EXPECT_TRUE(log.Contains("ReadDataFile: the file name must be a string")) << log.All();
+}
+
+// A name with a NUL is not the code's name cut short, the data state's own metatables run
+// nothing during the copy (a raising or endless __index on its globals), and a file that would
+// hand the code's uncapped state more than a data table holds hands it nothing.
+TEST_F(DataCopyTest, TheCopyTakesPlainNamesRawAndBounded) {
+  ASSERT_EQ(Eval("(function() ReloadGame = function() return 'code' end return 1 end)()"), "1");
+  struct Case {
+    const char* what;
+    const char* text;
+    bool copied;
+    const char* expression;  // after the read, in the code's state
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a function's name and a NUL", "_G['ReloadGame\\0'] = 1 Plain = 1", true, "ReloadGame() .. Plain", "code1"},
+      {"a library's name and a NUL", "_G['string\\0'] = {} _G['table\\0'] = {}", true,
+       "type(string.rep) .. type(table.concat)", "functionfunction"},
+      // The NUL names make a read by the cut name miss, which would consult __index.
+      {"an __index that raises",
+       "_G['Raising\\0'] = 0 Beside = 1 setmetatable(_G, { __index = function() error('no') end })", true, "Beside",
+       "1"},
+      {"an __index that never ends",
+       "_G['Looping\\0'] = 0 Aside = 2 setmetatable(_G, { __index = function() while true do end end })", true,
+       "Aside", "2"},
+      {"an __index on a data table", "Guarded = setmetatable({ 3 }, { __index = function() error('no') end })", true,
+       "Guarded[1] .. tostring(getmetatable(Guarded))", "3nil"},
+      {"250,000 numbers", "Many = {} for i = 1, 250000 do Many[i] = i end", false, "Many", "nil"},
+      {"250,000 numbers over two names", "Half = {} Other = {} for i = 1, 125000 do Half[i] = i Other[i] = i end",
+       false, "tostring(Half) .. tostring(Other)", "nilnil"},
+      {"five mebibytes of text", "Text = string.rep('t', 5 * 2^20)", false, "Text", "nil"},
+      {"a table within the bounds", "Fine = {} for i = 1, 1000 do Fine[i] = string.rep('f', 100) end", true,
+       "#Fine .. #Fine[1000]", "1000100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    EXPECT_EQ(script::ReadDataFileInto(state->GetCState(), Write("case.lua", c.text)), c.copied) << log.All();
+    EXPECT_EQ(Eval(c.expression), c.value);
+    if (!c.copied) {
+      EXPECT_TRUE(log.Contains("is not copied: it holds more than")) << log.All();
+    }
+  }
+  LogCapture log;
+  ASSERT_TRUE(script::ReadDataFileInto(state->GetCState(), Write("odd.lua", "_G['os\\0x'] = 1")));
+  EXPECT_TRUE(log.Contains("sets names with a NUL, which are left out: os\\0x")) << log.All();
 }
 
 }  // namespace

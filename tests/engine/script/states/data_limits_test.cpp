@@ -86,6 +86,19 @@ TEST(DataLimits, LibraryWorkStopsAtTheStepBudgetWithOneLine) {
       {"inserting at the front two million times", "local t = {} for i = 1, 2e6 do table.insert(t, 1, i) end",
        "ran past its step budget"},
       {"a pattern of 400,000 items", "string.find(string.rep('a', 4e5), string.rep('a?', 4e5))", "pattern too complex"},
+      // Calls that push a value for each element count a step for each.
+      // (7,000 values: the stack takes at most 8,000.)
+      {"unpack of 7,000 values again and again",
+       "local t = {} for i = 1, 7000 do t[i] = i end for i = 1, 5000 do local n = select('#', unpack(t)) end",
+       "ran past its step budget"},
+      {"unpack of a range nobody stored", "for i = 1, 5000 do local n = select('#', unpack({}, 1, 7000)) end",
+       "ran past its step budget"},
+      {"select over the arguments of a vararg function",
+       "local function f(...) for i = 1, 5000 do local n = select('#', ...) end end f(unpack({}, 1, 7000))",
+       "ran past its step budget"},
+      {"string.byte of every byte of 7,000",
+       "local s = string.rep('b', 7000) for i = 1, 5000 do local n = select('#', string.byte(s, 1, -1)) end",
+       "ran past its step budget"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

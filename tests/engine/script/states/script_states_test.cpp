@@ -272,7 +272,12 @@ TEST(ScriptStates, DofileFindsFilesInsideMountedArchives) {
 TEST(ScriptStates, LoadfileSkipsAnAtOrHashFirstLine) {
   auto state = script::CreateState();
   LogCapture log;
-  ASSERT_TRUE(RunCode(state.get(), "f, e = loadfile('" + Fixture("at_first_line.lua") + "')\nok, message = pcall(f)"));
+  // loadfile reads below the game folder, the working folder, only.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(kFixtures);
+  const bool ran = RunCode(state.get(), "f, e = loadfile('at_first_line.lua')\nok, message = pcall(f)");
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(ran);
   EXPECT_TRUE(script::GetGlobal(state.get(), "e").IsNil()) << script::GetGlobal(state.get(), "e").GetString();
   const std::string message = script::GetGlobal(state.get(), "message").GetString();
   EXPECT_NE(message.find("at_first_line.lua:3:"), std::string::npos) << message;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/ui/widgets/widget_factory.h"
+#include "tests/support/forbidden_probe.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 
 namespace {
@@ -113,6 +114,50 @@ TEST_F(UITest, LoaderErrorsAndSpecialPanels) {
   ui::UIWidget* ordinary = Panel("tips2.ui", "Panel = { Name = '_tipspanel' }");
   ASSERT_NE(ordinary, nullptr);
   EXPECT_EQ(m.PanelCount(), 2u);
+}
+
+// A panel file is data: its top level runs without the code's libraries and under the data
+// files' limits, and its handlers run in the console's state, which has the game's interface
+// and nothing that runs a command or reaches files outside the game folder.
+TEST_F(UITest, PanelFilesLoadAsDataAndTheirHandlersReachNoCommand) {
+  ui::UIManager& m = ui::GetUIMan();
+  const std::string probe = testing_support::ForbiddenProbe("Found");
+  ui::UIWidget* panel = Panel("probe.ui", probe + "\nPanel = { Name = 'Probe', Text = 'top:' .. Found, Size = { 1, 1 },\n" +
+                                              "  on_load = [===[" + testing_support::ForbiddenProbe("OnLoad") + "]===],\n" +
+                                              "  lmb_release = [===[" + testing_support::ForbiddenProbe("Clicked") +
+                                              "]===] }\n");
+  ASSERT_NE(panel, nullptr) << log->All();
+  EXPECT_EQ(panel->GetText(), "top:");
+  EXPECT_EQ(String("OnLoad"), "");
+  const input::MouseButton left{0, true, true};
+  m.OnButtonDown(left, math::Vec2(0.5f, 0.5f));
+  m.OnButtonUp(left, math::Vec2(0.5f, 0.5f));
+  ASSERT_FALSE(IsNil("Clicked")) << "the handler did not run";
+  EXPECT_EQ(String("Clicked"), "");
+
+  const std::string marker = (std::filesystem::current_path() / "ran").string();
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a command at the top", "os.execute('touch " + marker + "') Panel = { Name = 'Command' }",
+       "Unable to load UI panel ui/hostile.ui!"},
+      {"an endless loop", "while true do end Panel = { Name = 'Loop' }", "it ran past its step budget"},
+      {"the memory of the machine", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
+       "it asked for more than its memory cap"},
+      {"a flood of lines", "for i = 1, 1e5 do print(string.rep('p', 100)) end Panel = { Name = 'Chatty' }",
+       "Dropped the further log lines of the data file ui/hostile.ui"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log->Clear();
+    Panel("hostile.ui", c.text);
+    EXPECT_EQ(log->Count(c.line), 1) << log->All().substr(0, 2000);
+    EXPECT_LT(log->All().size(), 100000u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 // A panel's own scripts run while it is built; one that loads its own file,
