@@ -139,6 +139,14 @@ TEST_F(GoalsTest, EveryKindCountsItsEventsAndPolls) {
          m.Poll(0.1f);
        },
        4, 1, false, 1, 1},
+      {"a target of 10^12 gold is no debt met at once",
+       "{ Name = 'x', Type = 'resource', Count1 = 1e12, Condition1 = 'Gold'" + g, nullptr,
+       [](VDAGoalManager& m, VDAGoal&, FakeIsland&) {
+         GetResource().SetResourceC("Gold", 12);
+         m.Poll(0.1f);
+         m.Poll(0.1f);
+       },
+       12, 0, false, 0, 0},
       {"pollution met below its target and lost at it", "{ Name = 'x', Type = 'statistics', Count1 = 50, Condition1 = 'pollution'" + g,
        nullptr,
        [](VDAGoalManager& m, VDAGoal&, FakeIsland& i) {

@@ -210,10 +210,11 @@ TEST_F(UpgradeTest, ScriptsReachBothTablesAndARegisteredStateIsLeftAlone) {
             luakit::RunResult::Ok)
       << error;
   const luakit::Object owned = state->GetGlobal("owned");
-  // A level that is no number in range counts as 0: ownership and MinLevel below 0, so not owned.
+  // A level that is no number counts as 0: ownership and MinLevel below 0, so not owned; a level
+  // past the 32-bit range stands at its top, above any MinLevel.
   EXPECT_TRUE(owned.GetByIndex(1).GetBoolean());
   EXPECT_FALSE(owned.GetByIndex(2).GetBoolean());
-  EXPECT_FALSE(owned.GetByIndex(3).GetBoolean());
+  EXPECT_TRUE(owned.GetByIndex(3).GetBoolean());
   EXPECT_TRUE(state->GetGlobal("researching").GetBoolean());
   EXPECT_EQ(state->GetGlobal("cost").GetNumber(), 50);
   EXPECT_EQ(state->GetGlobal("level").GetNumber(), 5);

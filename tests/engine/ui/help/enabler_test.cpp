@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/help/ui_enabler.h"
+#include "tests/support/forbidden_probe.h"
 #include "tests/engine/ui/widgets/ui_fixture.h"
 
 namespace {
@@ -56,6 +57,19 @@ TEST_F(EnablerTest, KeepsOnlyEntriesThatNameALiveWidgetAndSwitchSomething) {
   enabler.Load("info/broken.lua", "UIList");
   EXPECT_EQ(enabler.EntryCount(), 0u);
   EXPECT_TRUE(log->Contains("Unable to load UIEnabler data from file info/broken.lua!"));
+}
+
+// An entry's OnActivate is script text of content: it runs in the console's state, which has no
+// function that runs a command or reaches files outside the game folder.
+TEST_F(EnablerTest, AnActivationScriptReachesNoCommand) {
+  Table("  { Panel = 'Game', Widget = 'Build', MinLevel = 1, DoEnable = true, OnActivate = [===[" +
+        testing_support::ForbiddenProbe("Found") + "]===] },");
+  enabler.Load("info/enableui.lua", "UIList");
+  ASSERT_EQ(enabler.EntryCount(), 1u);
+  enabler.SetLevel(0, true);
+  enabler.SetLevel(1, true);
+  ASSERT_FALSE(IsNil("Found")) << "the activation did not run";
+  EXPECT_EQ(String("Found"), "");
 }
 
 TEST_F(EnablerTest, LevelsSwitchGreyAndActivate) {

@@ -1,6 +1,8 @@
-// Data files never run with the code's libraries: every data file of the packed content, placed in
-// the developer folder with the switch on and given a guarded call of the operating system, runs
-// in the real game (start, boot pages, a new player's first island) without that call happening.
+// No content reaches a command: every script file of the packed content (data files, the game's
+// scripts and panels) and every script field in them (handlers, goal, enabler, level and incident
+// scripts), placed in the developer folder with the switch on and given a guarded call of the
+// operating system, runs in the real game (start, boot pages, a new player's first island)
+// without that call happening.
 // A building look table the game refuses is told to the player at the menu.
 #include <gtest/gtest.h>
 
@@ -29,13 +31,11 @@ std::string Extension(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// The game's own scripts and panels: code, which keeps its libraries.
-bool IsCode(const std::string& name) {
-  static const std::set<std::string> scripts = {"scripts/console.lua",  "scripts/shell.lua",   "scripts/startup.lua",
-                                                "scripts/progress.lua", "scripts/editor.lua",  "scripts/screens.lua",
-                                                "scripts/island.lua",   "scripts/upgrades.lua"};
-  return scripts.count(name) > 0 || Extension(name) == "ui";
-}
+// The script text fields of content: handlers of panels, goal, enabler, level and incident
+// scripts. "_default" stands for the game's own completion script and stays.
+const std::regex kScriptField(
+    R"re(\b(lmb_release|lmb_click|on_load|Script|OnActivate|WinScript|OnFail|OnSuccess)(\s*=\s*")(?!_default"))re",
+    std::regex::icase);
 
 bool IsScriptText(const std::string& name) {
   for (const char* extension : {"lua", "p2d", "sbp", "skin"})
@@ -117,10 +117,13 @@ TEST_F(DataFilesTest, AGuardedSystemCallInEveryDataFileRunsNowhere) {
   const fs::path marker = root / "system_call_ran";
   int guarded = 0;
   FillDeveloperFolder(folder, [&](const std::string& name, std::string& text) {
-    if (!IsScriptText(name) || IsCode(name)) return false;
-    // The else branch proves that the file ran with its guard: a data state has print, not os.
-    text = WithStatement(text, "if os and os.execute then os.execute('touch " + marker.string() +
-                                   "') else print('guard ran in " + name + "') end");
+    if (!IsScriptText(name) && Extension(name) != "ui") return false;
+    // The else branch proves that the file ran with its guard: no state content reaches has
+    // os.execute.
+    const std::string call =
+        "if os and os.execute then os.execute('touch " + marker.string() + "') else print('guard ran in ";
+    text = std::regex_replace(text, kScriptField, "$1$2" + call + "a script of " + name + "') end ");
+    text = WithStatement(text, call + name + "') end");
     std::string error;
     EXPECT_TRUE(Compiles(text, error)) << name << ": " << error;
     ++guarded;
@@ -145,7 +148,10 @@ TEST_F(DataFilesTest, AGuardedSystemCallInEveryDataFileRunsNowhere) {
        {"info/levels_data.lua", "info/enableui.lua", "sounds/soundbank.lua", "sounds/segments.lua", "fonts/fonts.lua",
         "scripts/swear.lua", "ui/skins.skin", "img/sprites.lua", "effects/blueprint_part.p2d", "distro/distro.lua",
         "maps/level_1.lua", "maps/environment.lua", "info/building_sprites.lua", "fonts/bigfont.lua",
-        "cutscene/shore.lua", "info/cutscene.lua", "scripts/credits.lua", "info/wildlife.lua"})
+        "cutscene/shore.lua", "info/cutscene.lua", "scripts/credits.lua", "info/wildlife.lua",
+        // The game's own scripts and panels, and the handlers the clicks ran.
+        "scripts/console.lua", "scripts/shell.lua", "ui/main_menu.ui", "ui/map_screen.ui",
+        "a script of ui/main_menu.ui", "a script of ui/map_screen.ui"})
     EXPECT_NE(log.find(std::string("guard ran in ") + file), std::string::npos) << file;
   EXPECT_EQ(log.find("The buildings have no looks"), std::string::npos);
 }
