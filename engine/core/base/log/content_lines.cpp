@@ -39,8 +39,8 @@ bool MayLogAboutContent() {
   if (scope && scope->cut_) return false;
   if (scope && scope->written_ >= run.limits.perFile) {
     scope->cut_ = true;
-    LOG_ERROR("Dropped the further lines about the files " << scope->file_ << " names: it named more than "
-                                                           << run.limits.perFile << " that are missing or damaged");
+    LOG_ERROR("Dropped the further lines about the files " << scope->file_ << " names: they made more than "
+                                                           << run.limits.perFile << " lines about files missing or damaged");
     return false;
   }
   if (run.written >= run.limits.perRun) {
