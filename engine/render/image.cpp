@@ -13,6 +13,8 @@ bool Image::Load(const std::string& fileName) {
   res::ResourceFile* r = man.FindLoaded(fileName);
   if (!r) r = man.GetResource(fileName);
   surface_ = dynamic_cast<Surface*>(r);
+  // One whose body did not decode at its first use stays failed: it is no image.
+  if (surface_ && surface_->state == res::ResourceFile::kFailed) surface_ = nullptr;
   if (!surface_) return false;
   width = surface_->width;
   height = surface_->height;
@@ -20,6 +22,13 @@ bool Image::Load(const std::string& fileName) {
 }
 
 bool Image::Update(float) { return true; }
+
+bool Image::MakeReady() {
+  Surface* surface = GetSurface();
+  if (!surface) return true;
+  if (surface->IsPending()) surface->EnsureLoaded();
+  return surface->state != res::ResourceFile::kFailed;
+}
 
 bool Image::IsOpaque() {
   const Surface* surface = GetSurface();

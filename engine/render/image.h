@@ -23,6 +23,9 @@ class Image {
 
   // Whether the image's texture is loaded and fully opaque (Surface::opaque).
   bool IsOpaque();
+  // Makes a surface that waits for its first use (its body decoded); false when that failed,
+  // and the image is then none: nothing is to be drawn of it.
+  bool MakeReady();
   // Binds the surface on the stage; an image without a surface binds nothing.
   virtual bool Bind(int32_t stage);
   // Gives the image a surface made in memory, which the image then frees.

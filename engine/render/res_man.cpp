@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 
@@ -24,7 +25,7 @@ bool ResourceFile::LoadFromFile(const std::string& fileName) {
   const size_t dot = name.rfind('.');
   extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   if (path.empty()) {
-    LOG_WARNING("Unable to find resource " << name);
+    LOG_CONTENT(::util::kLogWarning, "Unable to find resource " << util::LoggedName(name));
     return false;
   }
   nameHash = num::HashString(name, true);
@@ -32,12 +33,15 @@ bool ResourceFile::LoadFromFile(const std::string& fileName) {
   if (man.MakesLater()) {
     state = kReading;
     if (!vfs::FileSystem::Instance().LoadFile(name, fileData)) {
-      LOG_ERROR("Unable to load surface " << name);
+      LOG_CONTENT_ERROR("Unable to load surface " << util::LoggedName(name));
       state = kFailed;
       return false;
     }
     state = kInMemory;
-    if (ReadHeader()) return true;
+    if (ReadHeader()) {
+      madeLater = true;
+      return true;
+    }
     EnsureLoaded();
     return state != kFailed;
   }
@@ -53,7 +57,7 @@ void ResourceFile::Load() {
     state = kInMemory;
     EnsureLoaded();
   } else {
-    LOG_ERROR("Unable to load surface " << name);
+    LOG_CONTENT_ERROR("Unable to load surface " << util::LoggedName(name));
     state = kFailed;
   }
 }
@@ -81,7 +85,7 @@ ResMan& ResMan::Instance() {
 ResourceFile* ResMan::GetResource(const std::string& name) {
   ResourceCreator* creator = FindCreator(name);
   if (!creator) {
-    LOG_ERROR("Unable to find loader function for resource " << name);
+    LOG_CONTENT_ERROR("Unable to find loader function for resource " << util::LoggedName(name));
     return nullptr;
   }
   std::unique_ptr<ResourceFile> r = creator->function ? creator->function() : nullptr;
@@ -90,7 +94,7 @@ ResourceFile* ResMan::GetResource(const std::string& name) {
     return nullptr;
   }
   if (!r->LoadFromFile(name)) {
-    LOG_ERROR("Error loading resource " << name);
+    LOG_CONTENT_ERROR("Error loading resource " << util::LoggedName(name));
     return nullptr;
   }
   // A second load of a name already held keeps the first: images point at it.

@@ -51,6 +51,8 @@ class ResourceFile : public Tracked {
   std::string extension;  // after the last '.', lower-cased
   uint32_t nameHash = 0;
   int32_t state = kNew;
+  // Loaded from its header alone (ReadHeader): the body is decoded at the first use.
+  bool madeLater = false;
   util::FileData fileData;
 };
 

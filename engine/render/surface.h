@@ -38,6 +38,8 @@ class Surface : public res::ResourceFile {
   // Every texel's alpha was 255 when the file was read: drawn at full strength the image hides
   // whatever lies below it. False for textures whose pixels come from elsewhere.
   bool opaque = false;
+  // A body that failed to decode at its first use has been told by one of the images drawing it.
+  bool failureTold = false;
 
  protected:
   virtual void ReleaseTexture() = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/frame/load_progress.h"
 #include "engine/render/image.h"
@@ -116,7 +117,7 @@ SpriteInstance* SpriteSet::GetSprite(std::string_view name) const { return sprit
 
 void SpriteSet::ReportMissing(std::string_view name) {
   if (!reportedMissing_.insert(num::HashString(KeepNameEnd(name), true)).second) return;
-  LOG_WARNING("No sprite is named " << name);
+  LOG_CONTENT(::util::kLogWarning, "No sprite is named " << util::LoggedName(name));
 }
 
 SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string& imageFile, int32_t spriteC,
@@ -145,6 +146,7 @@ SpriteInstance* SpriteSet::AddSprite(const std::string& name, const std::string&
 }
 
 bool SpriteSet::Load(const std::string& fileName) {
+  const util::ContentLineScope lines(fileName);
   script::StatePtr state = script::CreateDataState();
   if (!state || !script::LoadScriptFile(state.get(), fileName)) {
     LOG_ERROR("Unable to load Sprite set " << fileName << "!");
@@ -159,8 +161,8 @@ bool SpriteSet::Load(const std::string& fileName) {
     const std::string name = script::GetString(entry, "Name", "");
     const std::string imageFile = script::GetString(entry, "ImageFile", "");
     if (const SpriteInstance* existing = GetSprite(name)) {
-      LOG_ERROR("Duplicate sprite found " << name << "(" << imageFile << "). Already exists as ("
-                                          << existing->imageFile);
+      LOG_CONTENT_ERROR("Duplicate sprite found " << util::LoggedName(name) << "(" << util::LoggedName(imageFile)
+                                                  << "). Already exists as (" << existing->imageFile);
       continue;
     }
     const int32_t spriteC = script::GetInt(entry, "SpriteC", 0);
@@ -174,11 +176,11 @@ bool SpriteSet::Load(const std::string& fileName) {
     const SpriteInstance* added =
         AddSprite(name, imageFile, spriteC, 1.0f / frameTime, flipU, flipV, clipX, clipY, force);
     if (!added)
-      missing.push_back("Missing Sprite " + name + " : " + imageFile);
+      missing.push_back("Missing Sprite " + util::LoggedName(name) + " : " + util::LoggedName(imageFile));
     else if (added->image)
       LoadProgress::Step();
   }
-  for (const std::string& line : missing) LOG_COMMENT(line);
+  for (const std::string& line : missing) LOG_CONTENT(util::kLogComment, line);
   return true;
 }
 

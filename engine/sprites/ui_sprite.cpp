@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/render/image.h"
 #include "engine/render/res_man.h"
@@ -79,7 +80,7 @@ void UISprite::LoadFound(SpriteInstance* found, const std::string& name) {
   }
   std::unique_ptr<Image> loaded = LoadImageFile(name);
   if (!loaded) {
-    LOG_ERROR("Unable to load image " << name << " into the UI sprite");
+    LOG_CONTENT_ERROR("Unable to load image " << util::LoggedName(name) << " into the UI sprite");
     return;
   }
   image_ = std::move(loaded);
@@ -111,7 +112,7 @@ bool UISprite::CreateFound(SpriteInstance* found, const std::string& name, const
   if (GetImage()) return true;
   // A file name that failed and a name no sprite has were reported by LoadImage; a sprite whose
   // image is gone is reported here.
-  if (spriteInstance_) LOG_ERROR("Unable to load image " << name << " into the UI sprite");
+  if (spriteInstance_) LOG_CONTENT_ERROR("Unable to load image " << util::LoggedName(name) << " into the UI sprite");
   return false;
 }
 
@@ -215,6 +216,22 @@ bool UISprite::BindTexture() {
   Image* image = ResolveImage();
   Graphics* g = GetGraphics();
   if (!image || !g) return false;
+  if (!image->MakeReady()) {
+    // Its header read at load time but its body does not decode: absent, as if its load had
+    // failed, and told once, whichever sprite draws it first.
+    Surface* surface = image->GetSurface();
+    if (surface && !surface->failureTold)
+      LOG_CONTENT_ERROR("Unable to load image " << util::LoggedName(image->name) << " into the UI sprite");
+    if (surface) surface->failureTold = true;
+    if (spriteInstance_) {
+      spriteInstance_->ForgetImage();
+      spriteInstance_->loadFailed = true;
+    } else {
+      image_.reset();
+    }
+    hitMask_.reset();
+    return false;
+  }
   g->SetTexture(0, image);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
@@ -63,7 +64,7 @@ void TrSprite::Load(const std::string& name) {
   } else {
     image_ = ui::LoadImageFile(resolved);
     if (!image_) {
-      LOG_ERROR("Unable to load image " << resolved << " into the TrSprite");
+      LOG_CONTENT_ERROR("Unable to load image " << util::LoggedName(resolved) << " into the TrSprite");
       return;
     }
     const float sw = ui::ScreenWidthPixels(), sh = ui::ScreenHeightPixels();

@@ -540,5 +540,6 @@ int main() {
   }
   util::TraceStep("application destroyed");
   LOG_INIT("Shutting down");
+  handler.EndWithProcess();
   return result;
 }

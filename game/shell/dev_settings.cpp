@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/vfs/file_io.h"
@@ -67,6 +69,15 @@ DevSettings ReadDevSettings() {
   const std::string own = g_developerFolder.empty() ? std::string() : g_developerFolder + "/dev.lua";
   std::string ownBytes;
   bool unreadable = false;
+  // A link there that leads out of the folder is refused as the folder's other files are.
+  vfs::FileSystem& files = vfs::FileSystem::Instance();
+  std::error_code ignored;
+  if (!own.empty() && files.IsConfined() && std::filesystem::exists(own, ignored) &&
+      !vfs::FileSystem::LiesInside(own, g_developerFolder)) {
+    LOG_ERROR("Refused the file " << own << ": it leads out of " << g_developerFolder);
+    LOG_WARNING("dev.lua could not be read: developer tools are off");
+    return settings;
+  }
   const bool hasOwn = !own.empty() && ReadDeveloperCopy(own, ownBytes, unreadable);
   if (unreadable) {
     LOG_WARNING("dev.lua could not be read: developer tools are off");

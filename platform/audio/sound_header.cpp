@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::sound {
@@ -171,7 +172,35 @@ bool FindWavChunks(const uint8_t* d, size_t size, size_t& fmt, uint32_t& fmtSize
   return fmt != 0 && dataAt != 0 && fmtSize >= 16 && fmt + 16 <= size;
 }
 
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 }  // namespace
+
+std::vector<uint8_t> WavFittedToItsBytes(const void* data, size_t size) {
+  const auto* d = static_cast<const uint8_t*>(data);
+  if (!d || size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return {};
+  std::vector<uint8_t> fitted;
+  const auto change = [&](size_t at, uint32_t value) {
+    if (fitted.empty()) fitted.assign(d, d + size);
+    PutLe32(fitted.data() + at, value);
+  };
+  const uint64_t riffHeld = size - 8;
+  if (Le32(d + 4) > riffHeld) change(4, static_cast<uint32_t>(std::min<uint64_t>(riffHeld, UINT32_MAX)));
+  size_t at = 12;
+  while (size - at >= 8) {
+    const uint32_t chunk = Le32(d + at + 4);
+    const uint64_t held = size - at - 8;
+    if (chunk > held) {
+      change(at + 4, static_cast<uint32_t>(held));  // the last chunk there is: the file ends inside it
+      break;
+    }
+    at += 8 + chunk + (chunk & 1);
+    if (at > size) break;
+  }
+  return fitted;
+}
 
 bool LooksLikePcmWav(const void* data, size_t size) {
   const auto* d = static_cast<const uint8_t*>(data);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::sound {
 
@@ -30,6 +31,11 @@ bool LooksLikePcmWav(const void* data, size_t size);
 // The format and frame count of a plain PCM WAV file: whole frames of its data chunk, as far as
 // the file holds them. False with `why` when there is no data chunk or no whole frame in it.
 bool ReadPcmWavInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
+
+// A RIFF WAVE file whose chunks declare more bytes than the file holds (a few kilobytes whose data
+// chunk claims gigabytes): a copy with those sizes brought down to what it holds, as a decoder sizes
+// its buffers from them. Empty when the data is no RIFF WAVE or every chunk fits.
+std::vector<uint8_t> WavFittedToItsBytes(const void* data, size_t size);
 
 // The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, no reflection, zero start) over bytes.
 uint32_t OggCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0);

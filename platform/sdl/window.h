@@ -71,6 +71,12 @@ class Window {
   // Creates the window hidden, centred, with an OpenGL surface; false with error.
   bool Create(const std::string& title, int width, int height, std::string* error);
   void Destroy();
+  // Forgets the window without closing it: at the process's end the display server drops it
+  // with the connection.
+  void Abandon() {
+    window_ = nullptr;
+    id_ = 0;
+  }
   bool Exists() const { return window_ != nullptr; }
 
   void Show();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/anim/scenes/scene_links.h"
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/render/font/font_manager.h"
@@ -609,6 +610,7 @@ bool BGScene::Load(const std::string& fileName) {
 }
 
 bool BGScene::LoadRan(luakit::State* state, const std::string& fileName) {
+  const util::ContentLineScope lines(fileName);
   if (!state) {
     LOG_ERROR("Unable to load Background " << fileName << "!");
     return false;

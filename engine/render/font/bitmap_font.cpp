@@ -3,6 +3,7 @@
 
 #include <unordered_set>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
@@ -61,7 +62,7 @@ bool BitmapFont::Load(const std::string& file) {
   image_.reset();
   if (!imageName_.empty() && g_graphics) image_ = g_graphics->LoadImage(imageName_);
   if (!image_) {
-    LOG_ERROR("Unable to load image " << imageName_ << " of font file " << file);
+    LOG_CONTENT_ERROR("Unable to load image " << util::LoggedName(imageName_) << " of font file " << file);
     return false;
   }
   if (image_->width <= 0 || image_->height <= 0) {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/services/console/console.h"
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/frame/load_progress.h"
 #include "engine/core/base/text/text_util.h"
@@ -170,6 +171,7 @@ void UIManager::ReplaceTipsPanel(std::unique_ptr<UIWidget> panel) {
 
 UIWidget* UIManager::AddPanel(const std::string& file) {
   LoadProgress::Step();
+  const util::ContentLineScope lines(file);
   if (file.empty()) {
     LOG_ERROR("Unable to load empty UI file!");
     return nullptr;

@@ -161,6 +161,9 @@ class MixerDevice final : public Device {
   Handle LoadSample(const void* data, size_t size, bool loop, int maxPlaybacks) override {
     if (!open_) return Fail("device not open");
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return Fail("empty or oversized sound data");
+    // The decoder is handed no more than the file holds, whatever its chunks declare.
+    const std::vector<uint8_t> fitted = WavFittedToItsBytes(data, size);
+    if (!fitted.empty()) data = fitted.data();
     std::unique_lock<std::mutex> lock(mutex_);
     SampleRec rec;
     rec.loop = loop;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -178,6 +179,79 @@ TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
     if (s) {
       EXPECT_LE(device->GetSampleLength(s), 44100u * 4 * 10);
     }
+  }
+}
+
+// The largest block SDL (and the mixer, through it) was asked for while one lives.
+class LargestSdlRequest {
+ public:
+  LargestSdlRequest() {
+    SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+    Original() = {malloc_, calloc_, realloc_};
+    Largest() = 0;
+    SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, free_);
+  }
+  ~LargestSdlRequest() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+  size_t Bytes() const { return Largest(); }
+
+ private:
+  struct Functions {
+    SDL_malloc_func malloc;
+    SDL_calloc_func calloc;
+    SDL_realloc_func realloc;
+  };
+  static Functions& Original() {
+    static Functions f;
+    return f;
+  }
+  static std::atomic<size_t>& Largest() {
+    static std::atomic<size_t> largest{0};
+    return largest;
+  }
+  static void Note(size_t bytes) {
+    size_t seen = Largest().load();
+    while (bytes > seen && !Largest().compare_exchange_weak(seen, bytes)) {
+    }
+  }
+  static void* Malloc(size_t n) {
+    Note(n);
+    return Original().malloc(n);
+  }
+  static void* Calloc(size_t count, size_t n) {
+    Note(count * n);
+    return Original().calloc(count, n);
+  }
+  static void* Realloc(void* p, size_t n) {
+    Note(n);
+    return Original().realloc(p, n);
+  }
+  SDL_malloc_func malloc_ = nullptr;
+  SDL_calloc_func calloc_ = nullptr;
+  SDL_realloc_func realloc_ = nullptr;
+  SDL_free_func free_ = nullptr;
+};
+
+// A WAV whose data chunk declares gigabytes it does not hold plays what it holds: the decoder
+// is never asked to make room for the declared size, for plain PCM (measured from its header)
+// as for the formats decoded at once (32-bit float).
+TEST_F(MixerDeviceTest, AWavThatClaimsMoreThanItHoldsIsDecodedFromWhatItHolds) {
+  std::vector<uint8_t> pcm = SineWav(0.04, 8000);
+  std::vector<uint8_t> floats = pcm;
+  floats[20] = 3;  // IEEE float, 32 bits: the same bytes as half as many frames
+  floats[34] = 32;
+  floats[32] = 4;
+  for (std::vector<uint8_t>* wav : {&pcm, &floats}) {
+    SCOPED_TRACE(wav == &pcm ? "pcm" : "float");
+    for (int i = 0; i < 4; ++i) (*wav)[40 + i] = static_cast<uint8_t>(0xAD000000u >> (8 * i));  // 2.9 GB
+    for (int i = 0; i < 4; ++i) (*wav)[4 + i] = 0xFF;
+    LargestSdlRequest largest;
+    const Handle s = Load(*wav, false);
+    ASSERT_NE(s, 0u) << device->LastError();
+    EXPECT_NE(device->PlaySample(s, 80, Role::Effect), 0u);
+    EXPECT_GT(device->GetSampleLength(s), 0u);
+    EXPECT_LE(device->GetSampleLength(s), 4 * (wav->size() - 44)) << "no more than the file holds";
+    device->FreeSample(s);  // waits for its decode
+    EXPECT_LT(largest.Bytes(), size_t{1} << 20) << "the decoder was asked for room the file does not hold";
   }
 }
 

@@ -15,8 +15,13 @@
 // recorded ratios over: ratio now = recorded ratio x (this build / that build), pair by pair.
 // Without it, the bare window is the only live anchor (a far smaller program than any engine's
 // empty game, so its ratio is only a bound).
-// Usage: bench_start_quit [runs] [earlier-velandra]   (runs default 9; wall times on a shared
-// machine are noisy, so the CPU row and the pairwise ratios are the figures to trust).
+// Usage: bench_start_quit [runs] [earlier-velandra] [--x11]   (runs default 9; wall times on a
+// shared machine are noisy, so the CPU row and the pairwise ratios are the figures to trust).
+// With --x11 every program runs on the X server that DISPLAY names instead of headless: run it
+// through x11_quit.sh beside this file, which starts a virtual X server (Xvfb) for it. There the
+// recorded figures are the comparable engine's empty game quitting in 52 ms, and the game of that
+// time in 191 ms, on the same virtual server; the goal is at most twice the engine's (three times
+// at the very most).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +49,10 @@ constexpr double kRecordedGameFirstFrameS = 2.07;
 constexpr double kRecordedGameQuitS = 0.250;
 constexpr double kFirstFrameGoal = 1.5;  // at most this many times the recorded engine's
 constexpr double kQuitGoal = 3.0;
+// On a virtual X server.
+constexpr double kRecordedX11QuitS = 0.052;
+constexpr double kRecordedGameX11QuitS = 0.191;
+constexpr double kX11QuitGoal = 2.0, kX11QuitBound = 3.0;
 
 const char kMarker[] = "Trace: first frame";
 
@@ -142,14 +151,28 @@ double PairRatio(const Program& game, const Program& anchor, F field) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-  const std::string earlierPath = argc > 2 ? argv[2] : "";
+  std::vector<std::string> args;
+  bool x11 = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--x11") == 0)
+      x11 = true;
+    else
+      args.push_back(argv[i]);
+  }
+  const int runs = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 9;
+  const std::string earlierPath = args.size() > 1 ? args[1] : "";
+  if (x11 && !std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "--x11 needs an X server in DISPLAY (see x11_quit.sh)\n");
+    return 1;
+  }
   const fs::path gameFolder = VELANDRA_BINARY_DIR "/game";
   const fs::path data = fs::temp_directory_path() / ("velandra_start_quit_" + std::to_string(getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
-  const std::vector<std::pair<std::string, std::string>> headless = {{"SDL_VIDEODRIVER", "offscreen"},
-                                                                     {"SDL_AUDIODRIVER", "dummy"}};
+  std::vector<std::pair<std::string, std::string>> headless = {{"SDL_VIDEODRIVER", "offscreen"},
+                                                               {"SDL_AUDIODRIVER", "dummy"}};
+  // On X the video driver is SDL's own choice, as on a player's desktop.
+  if (x11) headless.erase(headless.begin());
   Program anchor{"bare SDL2+GL window", BENCH_WINDOW_ANCHOR, data.string(), headless, {}};
   Program game{"velandra", VELANDRA_BINARY_DIR "/game/velandra", gameFolder.string(), headless, {}};
   game.env.push_back({"XDG_DATA_HOME", data.string()});
@@ -182,7 +205,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const Program* p : programs)
     for (const Run& r : p->runs) failed += !r.ok;
-  std::printf("start-up and quit, medians of %d alternating runs%s\n", runs,
+  std::printf("start-up and quit%s, medians of %d alternating runs%s\n", x11 ? " on X" : "", runs,
               failed ? " (some runs failed and are left out)" : "");
   const bool withEarlier = !earlierPath.empty();
   std::printf("%-32s %10s %10s %10s %10s\n", "", "velandra", withEarlier ? "earlier" : "", "bare win.", "recorded");
@@ -199,10 +222,22 @@ int main(int argc, char** argv) {
       std::printf("%10s\n", "-");
   };
   row("exec to first menu frame (wall)", first, kRecordedFirstFrameS, "ms");
-  row("quit to exit (wall)", quit, kRecordedQuitS, "ms");
+  row("quit to exit (wall)", quit, x11 ? kRecordedX11QuitS : kRecordedQuitS, "ms");
   row("whole process CPU (user+sys)", cpu, 0.0, "ms");
   std::printf("against the bare window (pairwise medians): first frame %.2fx, quit %.2fx, CPU %.2fx\n",
               PairRatio(game, anchor, first), PairRatio(game, anchor, quit), PairRatio(game, anchor, cpu));
+  if (x11) {
+    // The recorded engine's quit beside ours here, and carried over from the earlier build's.
+    const double quitNow = MedianOf(game, quit) / kRecordedX11QuitS;
+    std::printf("quit on X: %.2fx the recorded engine's %.0f ms (the game then: %.2fx); goal <= %.1fx (at most %.1fx): %s\n",
+                quitNow, 1e3 * kRecordedX11QuitS, kRecordedGameX11QuitS / kRecordedX11QuitS, kX11QuitGoal,
+                kX11QuitBound, quitNow <= kX11QuitGoal ? "met" : quitNow <= kX11QuitBound ? "within the bound" : "NOT met");
+    if (withEarlier)
+      std::printf("carried over from the earlier build (pairwise medians, %.2fx of it): %.2fx the recorded engine's\n",
+                  PairRatio(game, earlier, quit),
+                  kRecordedGameX11QuitS / kRecordedX11QuitS * PairRatio(game, earlier, quit));
+    return 0;
+  }
   if (!withEarlier) {
     std::printf("(give an earlier build's velandra as the second argument to carry the recorded ratios over)\n");
     return 0;

@@ -150,8 +150,16 @@ WindowHandlerSDL::WindowHandlerSDL()
 WindowHandlerSDL::~WindowHandlerSDL() {
   currentCursor_ = nullptr;
   cursors_.clear();
-  window_->Destroy();
   instanceLock_->Release();
+  if (endWithProcess_) {
+    // On X, SDL takes a full-screen window out of full screen before closing it and then waits
+    // up to a tenth of a second for a window manager to answer, in vain where none runs. The game
+    // changes no display mode, so the display server, which drops the window with the process's
+    // connection, has nothing to give back.
+    window_->Abandon();
+    return;
+  }
+  window_->Destroy();
   if (videoStarted_) platform::QuitVideo();
 }
 

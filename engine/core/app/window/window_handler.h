@@ -150,6 +150,10 @@ class WindowHandlerSDL : public WindowHandler {
   // not readable when the window was made (an archive mounted later) shows from here on.
   void RefreshIcon();
 
+  // The process ends once the handler is gone: the window and the video system are left to the
+  // process's end (see the destructor).
+  void EndWithProcess() { endWithProcess_ = true; }
+
   // One event as the window procedure handles it (the pump calls it for each).
   void HandleEvent(const platform::Event& event);
   // Sleeping of IdleSleep, replaceable by tests and benchmarks (milliseconds).
@@ -167,6 +171,7 @@ class WindowHandlerSDL : public WindowHandler {
   std::unordered_map<std::string, std::unique_ptr<platform::Cursor>> cursors_;
   platform::Cursor* currentCursor_ = nullptr;
   bool videoStarted_ = false;
+  bool endWithProcess_ = false;
   bool trackingMouse_ = false;
   enum class LockState { NotTried, Held, Refused, Unavailable };
   LockState lockState_ = LockState::NotTried;

@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "engine/core/base/vfs/archive.h"
 #include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/named_set/named_set.h"
 #include "engine/core/base/text/text_util.h"
@@ -79,19 +81,42 @@ bool FileSystem::LiesInside(const std::string& resolved, const std::string& fold
   return file.size() > root.size() && file.compare(0, root.size(), root) == 0 && file[root.size()] == '/';
 }
 
+bool FileSystem::LiesInsideAsWritten(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  const std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (ec) return false;
+  const std::string root = std::filesystem::absolute(folder, ec).lexically_normal().string();
+  if (ec || root.empty()) return false;
+  if (root == "/") return true;
+  const size_t n = root.back() == '/' ? root.size() - 1 : root.size();
+  return file.size() > n && file.compare(0, n, root, 0, n) == 0 && file[n] == '/';
+}
+
+bool FileSystem::MayReadDiskFile(const std::string& path) const {
+  // A developer folder's file is its own only where it really lies: its links are the player's.
+  for (const std::string& folder : folders_)
+    if (LiesInsideAsWritten(path, folder)) return LiesInside(path, folder);
+  // The game folder's links are the installer's (fonts linked to the system's, a run folder
+  // linked to a build): what lies in it as written is its own, wherever a link leads.
+  if (LiesInsideAsWritten(path, gameFolder_) || LiesInside(path, gameFolder_)) return true;
+  for (const std::string& folder : folders_)
+    if (LiesInside(path, folder)) return true;
+  return false;
+}
+
 bool FileSystem::RefusedName(std::string_view name) {
   if (!IsConfined()) return false;
   if (HasParentStep(name)) {
-    LOG_ERROR("Refused the file name " << name << ": content names no \"..\" step out of its folder");
+    LOG_CONTENT_ERROR("Refused the file name " << util::LoggedName(name)
+                                                << ": content names no \"..\" step out of its folder");
     return true;
   }
   const std::string path = ToForwardSlashes(name);
   if (path.empty() || path[0] != '/') return false;
   // An absolute name is a developer's own choice of a file (the editors' file dialogs), which
   // lies in a mounted folder or the game folder.
-  bool inside = LiesInside(path, gameFolder_);
-  for (const std::string& folder : folders_) inside = inside || LiesInside(path, folder);
-  if (!inside) LOG_ERROR("Refused the file name " << name << ": it lies outside the game's folders");
+  const bool inside = MayReadDiskFile(path);
+  if (!inside) LOG_CONTENT_ERROR("Refused the file name " << util::LoggedName(name) << ": it lies outside the game's folders");
   return !inside;
 }
 
@@ -131,7 +156,7 @@ std::string FileSystem::ResolveInFolders(std::string_view name) {
     if (resolved.empty() || !IsRegularFile(resolved)) continue;
     // A link in the developer folder that leads out of it is no file of the folder.
     if (IsConfined() && !LiesInside(resolved, folder)) {
-      LOG_ERROR("Refused the file " << resolved << ": it leads out of " << folder);
+      LOG_CONTENT_ERROR("Refused the file " << util::LoggedName(resolved) << ": it leads out of " << folder);
       refused_ = true;
       return std::string();
     }
@@ -180,21 +205,19 @@ bool FileSystem::LoadFile(std::string_view name, util::FileData& out, size_t max
   if (LoadDiskFile(name, out, maxBytes)) return true;
   // A file found and refused has had its line; it is no missing file.
   if (refused_) return false;
-  LOG_ERROR("Couldn't find file " << n << " in archives");
+  LOG_CONTENT_ERROR("Couldn't find file " << util::LoggedName(n) << " in archives");
   return false;
 }
 
 bool FileSystem::LoadDiskFile(std::string_view path, util::FileData& out, size_t maxBytes) {
   const std::string resolved = ResolveDiskPath(path);
   if (resolved.empty()) {
-    LOG_ERROR("Unable to load file " << path);
+    LOG_CONTENT_ERROR("Unable to load file " << util::LoggedName(path));
     return false;
   }
   if (IsConfined()) {
-    bool inside = LiesInside(resolved, gameFolder_);
-    for (const std::string& folder : folders_) inside = inside || LiesInside(resolved, folder);
-    if (!inside) {
-      LOG_ERROR("Refused the file " << path << ": it leads out of the game's folders");
+    if (!MayReadDiskFile(resolved)) {
+      LOG_CONTENT_ERROR("Refused the file " << util::LoggedName(path) << ": it leads out of the game's folders");
       refused_ = true;
       return false;
     }
@@ -242,10 +265,7 @@ bool FileSystem::FileExists(std::string_view name) {
   }
   const std::string resolved = ResolveDiskPath(name);
   if (resolved.empty() || !IsRegularFile(resolved)) return false;
-  if (!IsConfined() || LiesInside(resolved, gameFolder_)) return true;
-  for (const std::string& folder : folders_)
-    if (LiesInside(resolved, folder)) return true;
-  return false;
+  return !IsConfined() || MayReadDiskFile(resolved);
 }
 
 size_t FileSystem::ListFiles(std::vector<std::string>& out, std::string_view directory,
@@ -255,9 +275,30 @@ size_t FileSystem::ListFiles(std::vector<std::string>& out, std::string_view dir
   return count;
 }
 
-const FileSystem::Listing& FileSystem::ReadListing(const std::string& directory, bool refresh) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && !refresh) return it->second;
+namespace {
+
+// The folder's last change as the disk keeps it; zero when it cannot be read.
+struct timespec FolderChanged(const std::string& directory) {
+  struct stat info;
+  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return timespec{};
+  return info.st_mtim;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A folder changed this recently may change again within the same tick of its clock (some disks
+// keep whole seconds) and so without a new time: its listing is not trusted for a miss yet.
+constexpr time_t kSettledSeconds = 2;
+
+}  // namespace
+
+bool FileSystem::Listing::Outdated(const std::string& directory) const {
+  return !settled || !SameTime(changed, FolderChanged(directory));
+}
+
+const FileSystem::Listing& FileSystem::ReadListing(const std::string& directory) {
+  ++listingsRead_;
+  const timespec changed = FolderChanged(directory);
   std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator d(directory.empty() ? "." : directory, ec), end; !ec && d != end;
@@ -267,7 +308,11 @@ const FileSystem::Listing& FileSystem::ReadListing(const std::string& directory,
   // that differ only in case the same on every run.
   std::sort(names.begin(), names.end());
   Listing listing;
-  for (const std::string& n : names) listing.emplace(ToUpperAscii(n), n);
+  for (const std::string& n : names) listing.names.emplace(ToUpperAscii(n), n);
+  listing.changed = changed;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  listing.settled = changed.tv_sec != 0 && now.tv_sec - changed.tv_sec >= kSettledSeconds;
   return listings_[directory] = std::move(listing);
 }
 
@@ -287,13 +332,17 @@ std::string FileSystem::ResolveDiskPath(std::string_view name) {
     std::string candidate = current.empty() || current.back() == '/' ? current + component : current + '/' + component;
     if (component != ".." && !PathExists(candidate)) {
       const std::string key = ToUpperAscii(component);
-      const Listing* listing = &ReadListing(current, false);
-      auto hit = listing->find(key);
-      if (hit == listing->end()) {
-        listing = &ReadListing(current, true);  // the folder may have changed since it was read
-        hit = listing->find(key);
+      auto known = listings_.find(current);
+      const bool fresh = known == listings_.end();
+      const Listing* listing = fresh ? &ReadListing(current) : &known->second;
+      auto hit = listing->names.find(key);
+      // The folder may have changed since it was read; unchanged, its listing answers the miss:
+      // a scene naming thousands of missing images in a folder of thousands of files reads it once.
+      if (hit == listing->names.end() && !fresh && listing->Outdated(current)) {
+        listing = &ReadListing(current);
+        hit = listing->names.find(key);
       }
-      if (hit == listing->end()) return std::string();
+      if (hit == listing->names.end()) return std::string();
       candidate = current.empty() || current.back() == '/' ? current + hit->second : current + '/' + hit->second;
     }
     current = std::move(candidate);

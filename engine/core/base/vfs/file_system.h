@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <time.h>
+
 namespace util {
 class FileData;
 }
@@ -52,6 +54,8 @@ class FileSystem {
   // running game turns this on; tools and tests that read files anywhere leave it off.
   void ConfineToGameFolder(const std::string& gameFolder);
   bool IsConfined() const { return !gameFolder_.empty(); }
+  // Whether a disk path lies inside `folder`, both made canonical: a link leading out is outside.
+  static bool LiesInside(const std::string& path, const std::string& folder);
   bool FileExists(std::string_view name);
   // The file a mounted folder holds for the name, searched as LoadFile does;
   // empty when none does.
@@ -69,20 +73,32 @@ class FileSystem {
   std::string ResolveDiskPath(std::string_view name);
   // Forgets the cached directory listings (after writing into content folders).
   void ForgetDiskListings() { listings_.clear(); }
+  // How many folder listings have been read from the disk (a cached one answers most lookups).
+  size_t ListingsRead() const { return listingsRead_; }
 
   const std::vector<std::unique_ptr<Archive>>& Mounted() const { return mounted_; }
   const std::vector<std::string>& MountedFolders() const { return folders_; }
 
  private:
-  // Upper-cased name -> the first real name in sorted order.
-  using Listing = std::unordered_map<std::string, std::string>;
-  const Listing& ReadListing(const std::string& directory, bool refresh);
+  struct Listing {
+    // Upper-cased name -> the first real name in sorted order.
+    std::unordered_map<std::string, std::string> names;
+    timespec changed{};    // the folder's modification time when it was read
+    bool settled = false;  // read well after that time: a later change shows as a new one
+    // Whether the folder may have changed since (its time differs, or it was too recent to tell).
+    bool Outdated(const std::string& directory) const;
+  };
+  // Reads the folder's listing and keeps it.
+  const Listing& ReadListing(const std::string& directory);
   // Reads a resolved disk path whole; logs under the name it was asked for.
   bool ReadDiskFile(const std::string& resolved, std::string_view name, util::FileData& out, size_t maxBytes);
   // While confined: true, with its log line, for a name content may not use.
   bool RefusedName(std::string_view name);
-  // While confined: whether a resolved disk path lies inside `folder` (both made canonical).
-  static bool LiesInside(const std::string& resolved, const std::string& folder);
+  // While confined: whether the disk file may be read, as one of the game folder's (its links
+  // followed) or of a mounted folder's (only where it really lies).
+  bool MayReadDiskFile(const std::string& path) const;
+  // Whether a path lies inside `folder` as written, no link followed (both made absolute).
+  static bool LiesInsideAsWritten(const std::string& path, const std::string& folder);
 
   std::string gameFolder_;
   // Set when the last disk read found its file and refused it (too large, leading out).
@@ -91,6 +107,7 @@ class FileSystem {
   std::vector<std::string> folders_;
   std::vector<std::unique_ptr<Archive>> mounted_;
   std::unordered_map<std::string, Listing> listings_;
+  size_t listingsRead_ = 0;
 };
 
 }  // namespace vfs

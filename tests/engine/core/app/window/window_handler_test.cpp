@@ -2,6 +2,7 @@
 // says.
 #include "engine/core/app/window/window_handler.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -293,6 +294,30 @@ TEST_F(WindowHandlerTest, ModeSwitchResetsTheDeviceInOrder) {
   EXPECT_FALSE(handler->InitGraphics());  // headless: the message box goes to the log
   handler->RemoveDeviceListener(&fonts);
   handler->RemoveDeviceListener(&ui);
+}
+
+// A handler that goes with the process (the game's, as main ends) leaves its full-screen window
+// and SDL's video to the process's end: closing them first had SDL take the window out of full
+// screen and wait a tenth of a second for a window manager on X. Any other handler closes both.
+TEST_F(WindowHandlerTest, TheProcessEndLeavesTheWindowToTheDisplayServer) {
+  FakeGraphics graphics(calls);
+  ServiceRegistration graphicsRegistration = services.RegisterGraphics(graphics);
+  handler->SetFullscreen();
+  const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(handler->GetNativeWindow()));
+  handler->EndWithProcess();
+  handler.reset();
+  SDL_Window* left = SDL_GetWindowFromID(id);
+  EXPECT_NE(left, nullptr);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  // What the process's end would drop, so that the next test starts as every other does.
+  if (left) SDL_DestroyWindow(left);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+
+  handler = std::make_unique<WindowHandlerSDL>();
+  ASSERT_TRUE(handler->Create("Velandra", "Velandra", 1024, 768));
+  const uint32_t second = SDL_GetWindowID(static_cast<SDL_Window*>(handler->GetNativeWindow()));
+  handler.reset();
+  EXPECT_EQ(SDL_GetWindowFromID(second), nullptr);
 }
 
 // Maximising is not tested here: the offscreen driver never maximises or

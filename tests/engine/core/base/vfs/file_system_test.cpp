@@ -229,6 +229,13 @@ TEST_F(FileSystemTest, AConfinedFileSystemReadsNothingOutsideTheGameFolders) {
   fs::create_symlink(outside / "secret.lua", game / "links" / "out.lua");
   fs::create_symlink(outside / "secret.lua", dev / "maps" / "out.lua");
   fs::create_symlink(game / "maps" / "level_1.lua", game / "links" / "in.lua");
+  // The installer's links: a folder of the game linked to one elsewhere.
+  WriteBytes(outside / "fonts" / "face.ttf", Text("face"));
+  fs::create_symlink(outside / "fonts", game / "fonts");
+  // A developer folder inside the game folder: its links are the player's.
+  const fs::path inner = game / "devin";
+  WriteBytes(inner / "own.lua", Text("inner"));
+  fs::create_symlink(outside / "secret.lua", inner / "out.lua");
   const fs::path old = fs::current_path();
   fs::current_path(game);
   struct Case {
@@ -246,11 +253,18 @@ TEST_F(FileSystemTest, AConfinedFileSystemReadsNothingOutsideTheGameFolders) {
       {"a step up", "../outside/secret.lua", nullptr, "no \"..\" step"},
       {"a step up in the middle", "maps/../../outside/secret.lua", nullptr, "no \"..\" step"},
       {"a step up written the other way", "maps\\..\\..\\outside\\secret.lua", nullptr, "no \"..\" step"},
-      {"a link in the game folder leading out", "links/out.lua", nullptr, "leads out of the game's folders"},
+      {"a link in the game folder leading out", "links/out.lua", "secret", nullptr},
+      {"a file in a linked folder of the game", "Fonts/FACE.ttf", "face", nullptr},
+      {"an absolute path through a linked folder of the game", (game / "fonts" / "face.ttf").string(), "face",
+       nullptr},
       {"a link in the developer folder leading out", "maps/out.lua", nullptr, "leads out of"},
+      {"a developer folder's own file", "own.lua", "inner", nullptr},
+      {"a link in a developer folder inside the game folder", "out.lua", nullptr, "leads out of"},
+      {"the same link named through the game folder", "devin/out.lua", nullptr, "leads out of the game's folders"},
   };
   vfs::FileSystem fsys;
   ASSERT_TRUE(fsys.MountFolder(dev.string()));
+  ASSERT_TRUE(fsys.MountFolder(inner.string()));
   fsys.ConfineToGameFolder(".");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
