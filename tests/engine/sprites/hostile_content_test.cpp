@@ -46,7 +46,8 @@ class HostileContentTest : public render_test::DiskImagesFixture<64, 48> {
   }
   // Folders last changed long ago: a change made now shows as a new time.
   void Settle(const std::vector<fs::path>& folders) {
-    for (const fs::path& folder : folders) fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    for (const fs::path& folder : folders)
+      fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
   static size_t LinesWith(const std::string& part) {
     size_t n = 0;

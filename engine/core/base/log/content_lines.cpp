@@ -40,7 +40,8 @@ bool MayLogAboutContent() {
   if (scope && scope->written_ >= run.limits.perFile) {
     scope->cut_ = true;
     LOG_ERROR("Dropped the further lines about the files " << scope->file_ << " names: they made more than "
-                                                           << run.limits.perFile << " lines about files missing or damaged");
+                                                           << run.limits.perFile
+                                                           << " lines about files missing or damaged");
     return false;
   }
   if (run.written >= run.limits.perRun) {

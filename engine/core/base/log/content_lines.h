@@ -47,8 +47,8 @@ std::string LoggedName(std::string_view name);
 }  // namespace util
 
 // A log line about what content names, written while MayLogAboutContent allows it.
-#define LOG_CONTENT(level, x)                                         \
-  do {                                                                \
+#define LOG_CONTENT(level, x)                                        \
+  do {                                                               \
     if (::util::MayLogAboutContent()) VELANDRA_LOG_LINE((level), x); \
   } while (0)
 #define LOG_CONTENT_ERROR(x) LOG_CONTENT(::util::kLogError, x)

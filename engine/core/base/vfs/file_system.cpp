@@ -108,7 +108,7 @@ bool FileSystem::RefusedName(std::string_view name) {
   if (!IsConfined()) return false;
   if (HasParentStep(name)) {
     LOG_CONTENT_ERROR("Refused the file name " << util::LoggedName(name)
-                                                << ": content names no \"..\" step out of its folder");
+                                               << ": content names no \"..\" step out of its folder");
     return true;
   }
   const std::string path = ToForwardSlashes(name);
@@ -116,7 +116,8 @@ bool FileSystem::RefusedName(std::string_view name) {
   // An absolute name is a developer's own choice of a file (the editors' file dialogs), which
   // lies in a mounted folder or the game folder.
   const bool inside = MayReadDiskFile(path);
-  if (!inside) LOG_CONTENT_ERROR("Refused the file name " << util::LoggedName(name) << ": it lies outside the game's folders");
+  if (!inside)
+    LOG_CONTENT_ERROR("Refused the file name " << util::LoggedName(name) << ": it lies outside the game's folders");
   return !inside;
 }
 

@@ -94,8 +94,7 @@ TEST_F(HostileFolders, ADevSwitchLinkedOutOfTheDeveloperFolderIsRefused) {
   ASSERT_GT(game, 0);
   EXPECT_EQ(Wait(game), kRunEnded);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
-  EXPECT_NE(log.find("Refused the file " + (dev / "dev.lua").string() + ": it leads out of"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find("Refused the file " + (dev / "dev.lua").string() + ": it leads out of"), std::string::npos) << log;
   EXPECT_EQ(log.find("Developer editors on"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(root / "outside.lua")) << "the file it leads to is left alone";
 }
