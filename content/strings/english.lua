@@ -595,4 +595,11 @@ Strings = {
 	TROPHIES = "Trophies",
 	SELECT_TROPHY = "Point at a trophy to read about it.",
 	TROPHY_EARNED = "Trophy earned!",
+
+	-- The profile store when it cannot be kept aside or saved, or names no player.
+	PROFILE_KEPT_IN_PLACE_TXT = "The file of players and islands is damaged and could not be read, nor moved aside. It is left where it is, untouched, and nothing will be saved during this game.",
+	PROFILE_CHOSEN = "Player chosen",
+	PROFILE_CHOSEN_TXT = "The file of players did not say who played last, so the first player on the list plays now. Another one can be chosen with Change player.",
+	SAVE_FAILED = "Island not saved",
+	SAVE_FAILED_TXT = "The island could not be saved: the game's data folder could not be written (the disk may be full, or the folder read-only). Until it can be, the island comes back as it was last saved.",
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,9 @@ enum Tag : int32_t {
   kTagUpgrades = 19,
 };
 
-// The newest versions; a reader takes these and every older one.
+// The newest versions; a reader takes these and every older one. A profile block of version 1
+// carries its slot and its owner's check after its record count; version 0 carries neither.
+constexpr int32_t kProfileVersion = 1;
 constexpr int32_t kRecordVersion = 4;
 constexpr int32_t kTilesVersion = 3;
 constexpr int32_t kBuildingsVersion = 5;
@@ -140,6 +143,12 @@ struct ProfileExtra {
   std::vector<GoalSaveEntry> goals;
   std::vector<BlueprintStateEntry> research;
   std::vector<LevelStatusEntry> statuses;
+  // Whose block this is: the check (OwnerCheck) of the player in the same slot of the store's
+  // image. The store sets it before each write; a block read from a stream has it when the block
+  // carried one. A block that holds anything is written with it and with its slot, so that a block
+  // found in another slot, or beside another player, is told apart from the player's own.
+  std::optional<uint32_t> owner;
+  bool Empty() const { return records.empty() && goals.empty() && research.empty() && statuses.empty(); }
   void Clear() { *this = ProfileExtra(); }
 };
 
@@ -159,6 +168,9 @@ struct ExtraData {
 
 // The check of a player's name or location in the high-score table: CRC-32 of the text as typed.
 uint32_t TextCheck(std::string_view text);
+// The check that ties a block to its player: CRC-32 of the name and location as stored, a unit
+// separator (0x1F) between them.
+uint32_t OwnerCheck(std::string_view name, std::string_view location);
 
 // Appends the stream. False when a text is longer than its field (it would come back as
 // another name): nothing is appended then.

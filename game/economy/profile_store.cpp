@@ -29,9 +29,20 @@ bool VDAGameRMS::LoadExtra(std::string_view extra) {
   // count is damaged, and the next new profile would clear them.
   for (int i = std::max(GetProfileC(), 0); i < saves::kProfileSlots; ++i) {
     const saves::ProfileExtra& p = read.profiles[static_cast<size_t>(i)];
-    if (!p.records.empty() || !p.goals.empty() || !p.research.empty() || !p.statuses.empty()) {
+    if (!p.Empty()) {
       LOG_ERROR("Profile store: profile slot " << i << " is counted free (" << GetProfileC()
                                                << " profiles) but holds saved islands or progress");
+      return false;
+    }
+  }
+  // A block tied to another player than the one in its slot of the image (two blocks or two
+  // players' slots swapped) would hand one player's islands and research to the other.
+  for (int i = 0; i < saves::kProfileSlots; ++i) {
+    const saves::ProfileExtra& p = read.profiles[static_cast<size_t>(i)];
+    if (p.owner && *p.owner != OwnerOfSlot(i)) {
+      LOG_ERROR("Profile store: the saved islands and progress in profile slot " << i
+                                                                               << " belong to another player than "
+                                                                               << GetNameFromID(i));
       return false;
     }
   }
@@ -39,7 +50,13 @@ bool VDAGameRMS::LoadExtra(std::string_view extra) {
   return true;
 }
 
+uint32_t VDAGameRMS::OwnerOfSlot(int index) {
+  const RmsProfile& p = ProfileAt(index);
+  return saves::OwnerCheck(p.name, p.location);
+}
+
 bool VDAGameRMS::SaveExtra(std::string& out) {
+  for (int i = 0; i < saves::kProfileSlots; ++i) data_.profiles[static_cast<size_t>(i)].owner = OwnerOfSlot(i);
   if (!saves::WriteExtra(data_, out)) {
     LOG_ERROR("Profile store: a saved name is longer than its field; the store is not written");
     return false;

@@ -95,6 +95,8 @@ class VDAGameRMS : public GameRMS {
   static void RegisterScript(lua_State* state);
 
  private:
+  // The check of the player the image holds in a slot, which that slot's block is tied to.
+  uint32_t OwnerOfSlot(int index);
   saves::ExtraData data_;
 };
 

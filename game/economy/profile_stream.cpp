@@ -301,7 +301,16 @@ bool ReadProfile(Reader& in, ProfileExtra& p, int slot, std::string& why) {
   const int32_t count = in.Int();
   if (!in.ok()) return in.Fail(why, where + "cut profile head");
   if (tag != kTagProfile) return in.Fail(why, where + "tag " + std::to_string(tag) + " where a profile begins");
-  if (version < 0 || version > 0) return in.Fail(why, where + "profile version " + std::to_string(version));
+  if (version < 0 || version > kProfileVersion)
+    return in.Fail(why, where + "profile version " + std::to_string(version));
+  if (version >= 1) {
+    const int32_t writtenSlot = in.Int();
+    const uint32_t owner = static_cast<uint32_t>(in.Int());
+    if (!in.ok()) return in.Fail(why, where + "cut profile head");
+    if (writtenSlot != slot)
+      return in.Fail(why, where + "the block was written for profile slot " + std::to_string(writtenSlot));
+    p.owner = owner;
+  }
   if (count > 0) {
     if (static_cast<size_t>(count) > in.left() / kRecordFixedBytes)
       return in.Fail(why, where + "record count " + std::to_string(count));
@@ -420,13 +429,25 @@ void WriteRecord(StreamWriter& w, const LevelSaveRecord& r) {
     w.Int(e.values[0]);
     w.Int(e.values[1]);
   }
-  Head(w, kTagUpgrades, 0, r.upgrades);
-  for (const auto& name : r.upgrades) WriteName(w, name);
+  // Only an island with upgrades has the section: one without stays in the layout that readers
+  // from before upgrades were saved can read.
+  if (!r.upgrades.empty()) {
+    Head(w, kTagUpgrades, 0, r.upgrades);
+    for (const auto& name : r.upgrades) WriteName(w, name);
+  }
 }
 
 }  // namespace
 
 uint32_t TextCheck(std::string_view text) { return num::Crc32::Instance().OfString(text, false); }
+
+uint32_t OwnerCheck(std::string_view name, std::string_view location) {
+  // A unit separator between them: no name or location typed by a player holds one.
+  std::string both(name);
+  both += '\x1f';
+  both += location;
+  return num::Crc32::Instance().OfString(both, false);
+}
 
 void StreamWriter::Int(int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
@@ -510,9 +531,15 @@ bool WriteExtra(const ExtraData& data, std::string& out) {
   if (!TextsFit(data)) return false;
   StreamWriter w{out};
   for (const ProfileExtra& p : data.profiles) {
+    // An empty block has nothing to lose to another player, and keeps the older layout.
+    const bool tied = p.owner.has_value() && !p.Empty();
     w.Int(kTagProfile);
-    w.Int(0);
+    w.Int(tied ? kProfileVersion : 0);
     w.Int(static_cast<int32_t>(p.records.size()));
+    if (tied) {
+      w.Int(static_cast<int32_t>(&p - data.profiles.data()));
+      w.Int(static_cast<int32_t>(*p.owner));
+    }
     for (const LevelSaveRecord& r : p.records) {
       w.Int(kTagRecord);
       WriteRecord(w, r);

@@ -1,6 +1,7 @@
 // The running game's wiring of the island: its living parts, the economy it drives, the
 // profile's saved island and the island as scripts see it.
 #include "engine/core/base/log/log.h"
+#include "engine/gameflow/ui_popup.h"
 #include "game/economy/profile_store.h"
 #include "game/screens/glade_island.h"
 #include "game/world/glade_living.h"
@@ -23,7 +24,15 @@ void GladeIsland::UnwireRunningGame() {
   if (glade_.IsStarted() && !glade_.IsEditorOpen() && glade_.SaveBook()) {
     glade_.SaveToRMS();
     VDAGameRMS* store = GetGameRMS();
-    if (store && store->ProfileValid() && !store->Save()) LOG_ERROR("Island: the profile store could not be written");
+    if (store && store->ProfileValid() && !store->Save()) {
+      LOG_ERROR("Island: the profile store could not be written");
+      // Told whenever it was the disk that refused (a store kept in place unsaved was told at the
+      // start): the next start would bring back the island as it was before this game.
+      gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+      if (!store->SaveHeld() && popups.FindPopup("Prompt") &&
+          popups.ShowPrompt("SAVE_FAILED", "SAVE_FAILED_TXT", "OK", nullptr))
+        LOG_COMMENT("The player is told the island was not saved");
+    }
   }
   glade_.AttachSaveBook(nullptr);
   living_.reset();

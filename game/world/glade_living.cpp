@@ -12,6 +12,7 @@
 #include "game/world/critter.h"
 #include "game/world/critter_tourist.h"
 #include "game/world/glade.h"
+#include "game/world/save_skips.h"
 #include "game/world/trash.h"
 #include "game/world/wildlife.h"
 
@@ -120,17 +121,21 @@ void GladeLiving::RestoreBuilding(VDABuilding& building, const saves::BuildingSa
     const int32_t residents = SavedCell(entry.classData[kResidentsCell], 0, kMostGuests);
     const int32_t stays = SavedCell(entry.classData[kStaysCell], 0, residents);
     if (residents != entry.classData[kResidentsCell] || stays != entry.classData[kStaysCell])
-      LOG_WARNING("Saved island: " << building.name << " held " << entry.classData[kResidentsCell] << " residents, "
-                                   << entry.classData[kStaysCell] << " resting; " << residents << " and " << stays
-                                   << " kept");
+      SavedIslandSkips::Note("lodgings with more residents or resting guests than they hold, cut", [&] {
+        return building.name + " held " + std::to_string(entry.classData[kResidentsCell]) + " residents, " +
+               std::to_string(entry.classData[kStaysCell]) + " resting; " + std::to_string(residents) + " and " +
+               std::to_string(stays) + " kept";
+      });
     lodging->SetResidents(residents);
     lodging->stays.clear();
     for (int32_t i = 0; i < stays; ++i) lodging->stays.push_back(random.Float(0.0f, std::max(visitTime, 0.0f)));
   } else if (auto* attractor = dynamic_cast<VDABuildingAttractor*>(&building)) {
     const int32_t visitors = SavedCell(entry.classData[kVisitorsCell], 0, kMostGuests);
     if (visitors != entry.classData[kVisitorsCell])
-      LOG_WARNING("Saved island: " << building.name << " held " << entry.classData[kVisitorsCell] << " visitors; "
-                                   << visitors << " kept");
+      SavedIslandSkips::Note("attractions with more visitors than they hold, cut", [&] {
+        return building.name + " held " + std::to_string(entry.classData[kVisitorsCell]) + " visitors; " +
+               std::to_string(visitors) + " kept";
+      });
     attractor->visitors.clear();
     for (int32_t i = 0; i < visitors; ++i) {
       // Inside the building, off the map until they come out.
@@ -168,7 +173,8 @@ void GladeLiving::RestoreCritters(VDAGlade& island, const std::vector<saves::Cri
   for (const saves::CritterSaveEntry& e : entries) {
     std::unique_ptr<VDACritter> made = VDACritterData::Instance().CreateCritter(e.kind, &island);
     if (!made) {
-      LOG_WARNING("Saved island: no critter of kind " << e.kind << " can be made; skipped");
+      SavedIslandSkips::Note("critters of a kind that cannot be made, skipped",
+                             [&e] { return "kind " + std::to_string(e.kind); });
       continue;
     }
     // On the island first: a workshop keeps its cars by their handles, given here.

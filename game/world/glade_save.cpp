@@ -19,6 +19,7 @@
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
 #include "game/world/road_shapes.h"
+#include "game/world/save_skips.h"
 #include "game/world/tile.h"
 
 int32_t SavedCell(int32_t cell, int32_t lo, int32_t hi) { return std::clamp(cell, lo, hi); }
@@ -212,6 +213,8 @@ bool IslandSaveBook::RestoreLevelState() {
   const int32_t w = g.GridWidth(), h = g.GridHeight();
   auto onGrid = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h; };
   g.SetLoading(true);
+  // Declared after the copy of the record: its lines are written before that goes.
+  SavedIslandSkips skips;
 
   g.winMessage = r.winMessage;
   g.SetCameraPosition({Finite(r.cameraX, 0.0f), Finite(r.cameraY, 0.0f)});
@@ -237,7 +240,9 @@ bool IslandSaveBook::RestoreLevelState() {
   if (VDATile* tiles = g.Tiles())
     for (const saves::TileSaveEntry& e : r.tiles) {
       if (!onGrid(e.x, e.y) || e.kind < kTileWalk || e.kind > kTileWaterFootprint) {
-        LOG_WARNING("Saved island: tile entry (" << e.x << ", " << e.y << ") kind " << e.kind << " skipped");
+        SavedIslandSkips::Note("tile entries off the grid or of no tile kind, skipped", [&e] {
+          return "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ") kind " + std::to_string(e.kind);
+        });
         continue;
       }
       VDATile& t = tiles[e.y * w + e.x];
@@ -262,11 +267,13 @@ bool IslandSaveBook::RestoreLevelState() {
   for (const saves::BuildingSaveEntry& e : r.buildings) {
     std::unique_ptr<VDABuilding> b = CreateBuilding(e.name, &g);
     if (!b) {
-      LOG_WARNING("Saved island: no building named " << e.name << "; skipped");
+      SavedIslandSkips::Note("buildings of no known name, skipped", [&e] { return e.name; });
       continue;
     }
     if (!onGrid(e.x, e.y) || e.x > w - b->width || e.y > h - b->height) {
-      LOG_WARNING("Saved island: building " << e.name << " at (" << e.x << ", " << e.y << ") is off the grid; skipped");
+      SavedIslandSkips::Note("buildings off the grid, skipped", [&e] {
+        return e.name + " at (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
+      });
       continue;
     }
     std::vector<VDABuilding*> under;
@@ -304,7 +311,9 @@ bool IslandSaveBook::RestoreLevelState() {
   std::vector<saves::CritterSaveEntry> critters;
   for (saves::CritterSaveEntry c : r.critters) {
     if (c.kind < 0 || c.kind > 2 || !onGrid(c.x, c.y)) {
-      LOG_WARNING("Saved island: critter of kind " << c.kind << " at (" << c.x << ", " << c.y << ") skipped");
+      SavedIslandSkips::Note("critters of no kind or off the grid, skipped", [&c] {
+        return "kind " + std::to_string(c.kind) + " at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+      });
       continue;
     }
     c.mode = SavedCell(c.mode, 0, 2);
@@ -330,8 +339,14 @@ bool IslandSaveBook::RestoreLevelState() {
     const saves::ConsultantSaveEntry& e = r.consultants[i];
     g.Consultants().SetSlot(static_cast<int>(i), e.name, e.hired, static_cast<float>(std::max(0, e.timer)));
   }
-  // The store forgot every upgrade before the restore; a name its table no longer has is logged there.
-  for (const std::string& name : r.upgrades) GetUpgrades().AddUpgrade(name);
+  // The store forgot every upgrade before the restore; names its table no longer has are counted.
+  for (const std::string& name : r.upgrades) {
+    if (!GetUpgrades().GetEntry(name).IsTable()) {
+      SavedIslandSkips::Note("upgrades the table does not have, left out", [&name] { return name; });
+      continue;
+    }
+    GetUpgrades().AddUpgrade(name);
+  }
   RestoreGoals();
   RestoreBlueprints();
   g.RefreshAllTileSprites();

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -57,5 +58,14 @@ class ReadOnlyFolder {
   __user_cap_data_struct saved_[2]{};
   bool dropped_ = false;
 };
+
+// For a started process about to run the program under test: the capabilities that pass over
+// file modes leave its bounding set, so that the program, root or not, is held by the modes as
+// anyone else. False when root cannot drop them (then a read-only folder would hold nothing).
+inline bool DropModeOverridesForExec() {
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && ::geteuid() == 0) return false;
+  return true;
+}
 
 }  // namespace testing_support

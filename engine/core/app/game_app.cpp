@@ -476,9 +476,18 @@ bool GameApp::TellOfSetAsideStore() {
   if (!flow) return false;
   // One prompt at a time: the store's loss weighs more than a developer's file (whose line is in
   // the log either way).
-  if (rms && !rms->SetAsideCopy().empty()) {
-    if (!flow->ShowPrompt("PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "OK")) return false;
-    rms->TakeSetAside();
+  const GameRMS::LoadNotice notice = rms ? rms->PendingNotice() : GameRMS::LoadNotice::None;
+  if (notice != GameRMS::LoadNotice::None) {
+    const char* title = "PROFILE_DAMAGED";
+    const char* text = "PROFILE_DAMAGED_TXT";
+    if (notice == GameRMS::LoadNotice::KeptInPlace) text = "PROFILE_KEPT_IN_PLACE_TXT";
+    if (notice == GameRMS::LoadNotice::PlayerChosen) {
+      title = "PROFILE_CHOSEN";
+      text = "PROFILE_CHOSEN_TXT";
+    }
+    if (!flow->ShowPrompt(title, text, "OK")) return false;
+    LOG_COMMENT("The player is told of the profile store: " << text);
+    rms->TakeNotice();
     vfs::TakeNotedSetAside();
     return true;
   }

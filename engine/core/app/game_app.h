@@ -83,9 +83,10 @@ class GameApp {
   void OnSettingsRequested();
   void OnQuitRequested();
   void OnCreateProfileOk();
-  // Once the menu is up: when loading the profile store had to set a damaged store aside, or a
-  // file of the app-data folder was set aside as no plain file, the player is told so once, in
-  // the prompt popup. False when there was nothing to tell.
+  // Once the menu is up: when loading the profile store had to set a damaged store aside (or
+  // could not, and keeps it in place unsaved), found no player playing and chose one, or a file
+  // of the app-data folder was set aside as no plain file, the player is told so once, in the
+  // prompt popup. False when there was nothing to tell.
   bool TellOfSetAsideStore();
 
   // A boolean of the configuration table "Config" (the game's own keys).

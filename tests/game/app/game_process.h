@@ -14,6 +14,7 @@
 #include <map>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -72,7 +73,10 @@ inline void ShadeOnlyWhatIsSeen(const fs::path& base, Env& env) {
   env.emplace_back("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
-inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), Env env = {}) {
+// `inChild` runs in the started process just before the game replaces it (limits, rights), and
+// may end it with _exit.
+inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), Env env = {},
+                   const std::function<void()>& inChild = {}) {
   ShadeOnlyWhatIsSeen(base, env);
   const pid_t pid = fork();
   if (pid > 0) g_started.push_back(pid);
@@ -87,6 +91,7 @@ inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& e
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (inChild) inChild();
     execl(kGame, kGame, static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
 
+#include <algorithm>
+
 #include "engine/script/scripthelper.h"
 #include "game/economy/highscore.h"
 #include "game/economy/profile_store.h"
@@ -309,6 +311,92 @@ TEST_F(ProfileStoreTest, ASlotCountedFreeThatHoldsAnIslandIsKeptAside) {
     EXPECT_EQ(again.FindLevelRecord("level_1"), nullptr);
     GameRMS::SetScriptInstance(store_.get());
   }
+}
+
+// Each player's block of saved islands and progress is tied to its slot and to the player in that
+// slot of the image: two blocks swapped, or two players' slots swapped, would hand one player's
+// islands and research to the other, so such a store is kept aside. A store whose blocks carry no
+// tie (written before there was one) still reads, and is tied from its next save on.
+TEST_F(ProfileStoreTest, PlayersBlocksSwappedOrUntiedFromTheirSlots) {
+  AddProfiles(2);
+  store().FindOrAddLevelRecord("level_1")->day = 4;
+  store().CurrentExtra()->research.push_back({"Hotel", 1, 30});
+  store().SetProfile(1);
+  store().SetLevelStatus("level_2", 2);
+  ASSERT_TRUE(store().Save());
+  const std::string good = rmstest::ReadFile(dir_.File("store"));
+  // Block 1 begins after block 0's end tag (11) with a tied head (7, version 1); block 2, empty and
+  // untied, after block 1's.
+  auto ints = [](std::initializer_list<int32_t> values) {
+    std::string b;
+    for (int32_t v : values) b.append(reinterpret_cast<const char*>(&v), 4);
+    return b;
+  };
+  const size_t block1 = good.find(ints({11, 7, 1}), rms::kImageSize) + 4;
+  const size_t block2 = good.find(ints({11, 7, 0, 0}), block1) + 4;
+  ASSERT_GT(block1, rms::kImageSize + 4);
+  ASSERT_NE(block2, std::string::npos);
+  ASSERT_GT(block2, block1);
+  ASSERT_EQ(good.substr(block1 + 8, 8), ints({0, 1})) << "no records, then its slot";
+  const std::string block0Bytes = good.substr(rms::kImageSize, block1 - rms::kImageSize);
+  const std::string block1Bytes = good.substr(block1, block2 - block1);
+  std::string blocksSwapped = good.substr(0, rms::kImageSize) + block1Bytes + block0Bytes + good.substr(block2);
+  std::string slotsSwapped = good;
+  const size_t slot0 = rms::kHeaderSize, slot1 = rms::kHeaderSize + rms::kProfileSize;
+  std::swap_ranges(slotsSwapped.begin() + static_cast<std::ptrdiff_t>(slot0),
+                   slotsSwapped.begin() + static_cast<std::ptrdiff_t>(slot1),
+                   slotsSwapped.begin() + static_cast<std::ptrdiff_t>(slot1));
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"two blocks swapped", blocksSwapped, "profile 0: the block was written for profile slot 1"},
+      {"two players' slots swapped", slotsSwapped, "in profile slot 0 belong to another player than P1"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rmstest::ScratchDir dir;
+    const std::string path = dir.File("store");
+    rmstest::WriteFile(path, r.bytes);
+    testing_support::LogCapture log;
+    VDAGameRMS again(path);
+    again.Load();
+    EXPECT_TRUE(log.Contains(r.logged)) << log.All();
+    EXPECT_EQ(again.SetAsideCopy(), path + ".bad") << "the player is told";
+    EXPECT_TRUE(rmstest::ReadFile(path + ".bad") == r.bytes);
+    EXPECT_EQ(again.GetProfileC(), 0);
+  }
+
+  // The same players written without ties, as before there were any.
+  std::string untied;
+  saves::ExtraData old = store().Extra();
+  for (saves::ProfileExtra& p : old.profiles) p.owner.reset();
+  ASSERT_TRUE(saves::WriteExtra(old, untied));
+  ASSERT_EQ(untied.substr(0, 12), ints({7, 0, 1}));
+  rmstest::ScratchDir dir;
+  const std::string path = dir.File("store");
+  rmstest::WriteFile(path, good.substr(0, rms::kImageSize) + untied);
+  {
+    VDAGameRMS again(path);
+    again.Load();
+    EXPECT_EQ(again.SetAsideCopy(), "");
+    ASSERT_EQ(again.GetProfileC(), 2);
+    GameRMS::SetScriptInstance(&again);
+    again.SetProfile(0);
+    ASSERT_NE(again.FindLevelRecord("level_1"), nullptr);
+    EXPECT_EQ(again.FindLevelRecord("level_1")->day, 4);
+    EXPECT_EQ(again.Extra().profiles[0].research.size(), 1u);
+    again.SetProfile(1);
+    EXPECT_EQ(again.GetLevelStatus("level_2"), 2);
+    again.SetProfile(0);
+    again.FindLevelRecord("level_1")->day = 5;
+    ASSERT_TRUE(again.Save());
+    GameRMS::SetScriptInstance(store_.get());
+  }
+  const std::string retied = rmstest::ReadFile(path);
+  EXPECT_EQ(retied.substr(rms::kImageSize, 16), ints({7, 1, 1, 0})) << "tied from the next save on";
 }
 
 TEST_F(ProfileStoreTest, ServerRowsAreBoundedAndChecked) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -143,8 +144,10 @@ TEST(ProfileStream, BuildingSectionVersionsZeroToFiveRead) {
   }
 }
 
+// The newest writer: a block that holds anything carries its slot and its owner's check (profile
+// version 1), an empty one stays at version 0; the upgrades section stands only in a record with
+// upgrades, so an island without any keeps the layout that readers from before upgrades read.
 TEST(ProfileStream, NewestWriterMatchesTheGoldenLayout) {
-  ExtraData d;
   LevelSaveRecord r;
   r.levelName = "level_1";
   r.levelUid = 77;
@@ -159,15 +162,48 @@ TEST(ProfileStream, NewestWriterMatchesTheGoldenLayout) {
   r.startJungle = 14;
   r.ground = {4, 1};
   r.tiles.push_back({8, 5, 6, true, false, true, false});
-  r.upgrades = {"QuickHands"};
-  d.profiles[0].records.push_back(r);
-  std::string out;
-  ASSERT_TRUE(WriteExtra(d, out));
   Golden s;
   s.I(kTagTiles).I(3).I(1).I(8).I(5).I(6).I(1).I(0).I(1).I(0);
   s.I(14).I(0).I(0).I(2).I(5).I(0).I(3).I(0).I(0).I(4).I(0).I(0).I(16).I(0).I(0).I(18).I(0).I(0);
-  s.I(kTagUpgrades).I(0).I(1).T("QuickHands");
+  for (const bool withUpgrades : {false, true}) {
+    SCOPED_TRACE(withUpgrades);
+    ExtraData d;
+    d.profiles[0].records.push_back(r);
+    if (withUpgrades) d.profiles[0].records[0].upgrades = {"QuickHands"};
+    for (ProfileExtra& p : d.profiles) p.owner = 0xC0FFEE;
+    std::string out;
+    ASSERT_TRUE(WriteExtra(d, out));
+    Golden g;
+    g.I(kTagProfile).I(1).I(1).I(0).I(0xC0FFEE).I(kTagRecord).I(4).Record(4);
+    g.bytes += s.bytes;
+    if (withUpgrades) g.I(kTagUpgrades).I(0).I(1).T("QuickHands");
+    g.I(kTagRecordsEnd).ProfileTail().RestEmpty(6);
+    EXPECT_EQ(out, g.bytes);
+    ExtraData back;
+    std::string why;
+    ASSERT_TRUE(ReadExtra(out, back, why)) << why;
+    EXPECT_EQ(back.profiles[0].owner, std::optional<uint32_t>(0xC0FFEE));
+    EXPECT_EQ(back.profiles[1].owner, std::nullopt) << "an empty block carries no tie";
+    EXPECT_EQ(back.profiles[0].records.at(0).upgrades.size(), withUpgrades ? 1u : 0u);
+  }
+  // Without an owner (a block read from an older stream and written untouched) no tie is made up.
+  ExtraData untied;
+  untied.profiles[0].records.push_back(r);
+  std::string out;
+  ASSERT_TRUE(WriteExtra(untied, out));
   EXPECT_EQ(out, OneRecord(4, s.bytes));
+}
+
+// A block's tie names the slot it was written for: one read in another slot is refused.
+TEST(ProfileStream, ATiedBlockReadInAnotherSlotIsRefused) {
+  Golden g;
+  g.EmptyProfile();
+  g.I(kTagProfile).I(1).I(0).I(0).I(1234).I(12).I(0).I(1).T("level_1").I(2).I(11);
+  g.RestEmpty(5);
+  ExtraData d;
+  std::string why;
+  EXPECT_FALSE(ReadExtra(g.bytes, d, why));
+  EXPECT_NE(why.find("profile 1: the block was written for profile slot 0"), std::string::npos) << why;
 }
 
 TEST(ProfileStream, LegacySectionsAreSkippedAndUnknownTagsStop) {
@@ -200,7 +236,11 @@ TEST(ProfileStream, DamagedStreamsAreRefused) {
   };
   const size_t groundCountAt = 12 + 4 + 4 + 256 * 2 + 24 + 400 + 4 + 40 + 16;
   const std::vector<Row> rows = {
-      {"newer profile version", [&](std::string& s) { put(s, 4, 1); }},
+      {"newer profile version", [&](std::string& s) { put(s, 4, 2); }},
+      {"a tie cut short", [&](std::string& s) {
+         put(s, 4, 1);
+         s.resize(16);
+       }},
       {"newer record version", [&](std::string& s) { put(s, 16, 5); }},
       {"huge record count", [&](std::string& s) { put(s, 8, 0x7FFFFFFF); }},
       {"huge ground count", [&](std::string& s) { put(s, groundCountAt, 0x40000000); }},

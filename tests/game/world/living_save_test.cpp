@@ -203,7 +203,61 @@ TEST_F(LivingSaveTest, CrittersTheTableCannotMakeAreLeftOut) {
   StartIsland();
   ASSERT_EQ(island->Critters().size(), 1u);
   EXPECT_EQ(island->Critters()[0]->critterKind, kCritterTourist);
-  EXPECT_TRUE(log().Contains("no critter of kind 1 can be made"));
+  EXPECT_TRUE(log().Contains("critters of a kind that cannot be made, skipped: 1 (the first: kind 1)")) << log().All();
+}
+
+// A damaged store may hold millions of entries the island cannot take: read back from disk, each
+// kind left out is one log line with its count and its first entry, however many there were.
+TEST_F(LivingSaveTest, EntriesLeftOutOfARestoreAreCountedInOneLinePerKind) {
+  CloseIsland(true);
+  saves::LevelSaveRecord* r = store->FindLevelRecord("level_1");
+  ASSERT_NE(r, nullptr);
+  constexpr int kMany = 20000;
+  for (int i = 0; i < kMany; ++i) {
+    r->tiles.push_back({8, -1 - i, 0, false, false, false, false});
+    saves::BuildingSaveEntry unknown;
+    unknown.name = "NoSuchBuilding" + std::to_string(i);
+    r->buildings.push_back(unknown);
+    r->critters.push_back({7, 3, 3, 0, 0, 0, "", {}});
+    r->upgrades.push_back("NoSuchUpgrade" + std::to_string(i));
+  }
+  for (int i = 0; i < 500; ++i) {
+    saves::BuildingSaveEntry off;
+    off.name = "Cabin";
+    off.x = 10000 + i;
+    r->buildings.push_back(off);
+  }
+  for (int i = 0; i < 3; ++i) {
+    saves::BuildingSaveEntry crowded;
+    crowded.name = "Cabin";
+    crowded.x = 30 + 4 * i;
+    crowded.y = 30;
+    crowded.progressState = VDABuilding::kComplete;
+    crowded.progress = 1.0f;
+    crowded.classData[0] = 9999;  // residents
+    r->buildings.push_back(crowded);
+  }
+  ASSERT_TRUE(store->Save());
+  GameRMS::SetScriptInstance(nullptr);
+  store = std::make_unique<VDAGameRMS>("store.dat");
+  store->Load();
+  store->SetProfile(0);
+  GameRMS::SetScriptInstance(store.get());
+  log().Clear();
+  StartIsland();
+  std::vector<std::string> told;
+  for (const std::string& line : log().lines())
+    if (line.find("Saved island:") != std::string::npos || line.find("Unable to load upgrade") != std::string::npos)
+      told.push_back(line);
+  const std::string all = log().All();
+  EXPECT_LE(told.size(), 6u) << all.substr(0, 4000);
+  for (const char* line : {"tile entries off the grid or of no tile kind, skipped: 20000 (the first: (-1, 0) kind 8)",
+                           "buildings of no known name, skipped: 20000 (the first: NoSuchBuilding0)",
+                           "buildings off the grid, skipped: 500 (the first: Cabin at (10000, 0))",
+                           "critters of no kind or off the grid, skipped: 20000 (the first: kind 7 at (3, 3))",
+                           "upgrades the table does not have, left out: 20000 (the first: NoSuchUpgrade0)",
+                           "lodgings with more residents or resting guests than they hold, cut: 3 (the first: Cabin held 9999"})
+    EXPECT_NE(all.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -284,6 +285,8 @@ void GameRMS::SwapImage(GameRMS& other) {
 
 void GameRMS::Load() {
   setAside_.clear();
+  notice_ = LoadNotice::None;
+  saveHeld_ = false;
   if (path_.find('/') == std::string::npos) {
     // No app-data folder (neither XDG_DATA_HOME nor HOME set): the store
     // lies in the working folder, beside the game, unguarded by the lock.
@@ -295,47 +298,65 @@ void GameRMS::Load() {
   std::string bytes;
   std::string problem;
   const vfs::ReadOutcome read = vfs::ReadOwnFile(path_, rms::kMaxFileBytes, bytes, problem);
-  if (read != vfs::ReadOutcome::Ok) {
-    if (read == vfs::ReadOutcome::Missing) {
-      LOG_LOAD("No profile store at " << path_ << "; making a new one");
-    } else if (read == vfs::ReadOutcome::TooLarge) {
-      MoveAside("is larger than the " + std::to_string(rms::kMaxFileBytes >> 20) + " MiB a store can be");
-    } else {
-      MoveAside(problem);
-    }
+  loaded_ = true;
+  if (read == vfs::ReadOutcome::Missing) {
+    LOG_LOAD("No profile store at " << path_ << "; making a new one");
     Reset();
     Save();
-    loaded_ = true;
     return;
   }
-  loaded_ = true;
   std::string why;
-  if (Deserialize(bytes, why)) {
-    // The file already holds these bytes: a run that changes nothing writes nothing at its end.
-    if (StampOf(path_, lastSavedStamp_)) lastSaved_ = bytes;
-    return;
+  if (read == vfs::ReadOutcome::Ok) {
+    if (Deserialize(bytes, why)) {
+      // The file already holds these bytes: a run that changes nothing writes nothing at its end.
+      if (StampOf(path_, lastSavedStamp_)) lastSaved_ = bytes;
+      ChooseAPlayerIfNone();
+      return;
+    }
+    if (why == "invalid version# or Magic#") {
+      LOG_ERROR("Unable to load RMS.. invalid version# or Magic#");
+    }
+  } else if (read == vfs::ReadOutcome::TooLarge) {
+    why = "is larger than the " + std::to_string(rms::kMaxFileBytes >> 20) + " MiB a store can be";
+  } else {
+    why = problem;
   }
-  if (why == "invalid version# or Magic#") {
-    LOG_ERROR("Unable to load RMS.. invalid version# or Magic#");
-  }
-  MoveAside(why);
   Reset();
-  Save();
+  // A damaged store that cannot be kept aside stays where it is, and nothing is saved over it.
+  if (MoveAside(why)) Save();
 }
 
-void GameRMS::MoveAside(const std::string& why) {
+void GameRMS::ChooseAPlayerIfNone() {
+  if (profileCount_ <= 0 || ProfileValid()) return;
+  // Nobody would play, yet the players are all there: the first of them plays, and is told so.
+  LOG_WARNING("Profile store " << path_ << " names player " << currentProfile_ << " as playing, of " << profileCount_
+                               << " players; " << profiles_[0].name << " (player 0) plays");
+  currentProfile_ = 0;
+  notice_ = LoadNotice::PlayerChosen;
+}
+
+bool GameRMS::MoveAside(const std::string& why) {
   // Every damaged copy keeps its own name: "<store>.bad", then "<store>.2.bad", ...
   std::string problem;
   const std::string bad = vfs::SetFileAside(path_, problem);
   if (bad.empty()) {
-    LOG_ERROR("Profile store " << path_ << " " << why << "; " << problem);
-    return;
+    LOG_ERROR("Profile store " << path_ << " " << why << "; " << problem
+                               << ": it stays as it is, and nothing is saved over it in this game");
+    saveHeld_ = true;
+    notice_ = LoadNotice::KeptInPlace;
+    return false;
   }
   LOG_ERROR("Profile store " << path_ << " " << why << "; kept as " << bad << ", starting afresh");
   setAside_ = bad;
+  notice_ = LoadNotice::SetAside;
+  return true;
 }
 
 bool GameRMS::Save() {
+  if (saveHeld_) {
+    LOG_WARNING("Profile store not saved: the damaged file at " << path_ << " is kept as it is in this game");
+    return false;
+  }
   std::string bytes = Serialize();
   if (!SaveExtra(bytes)) {
     LOG_ERROR("Unable to save profile store " << path_ << ": the game's data could not be written");
@@ -344,7 +365,7 @@ bool GameRMS::Save() {
   FileStamp stamp;
   if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) return true;
   std::string why;
-  if (!vfs::WriteFileAtomically(path_, bytes, &why)) {
+  if (!vfs::WriteFileAtomically(WriteTarget(), bytes, &why)) {
     LOG_ERROR("Unable to save profile store: " << why);
     lastSaved_.clear();
     return false;
@@ -355,6 +376,24 @@ bool GameRMS::Save() {
   else
     lastSaved_.clear();
   return true;
+}
+
+std::string GameRMS::WriteTarget() const {
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path_;
+  // A store the player keeps as a link to a file elsewhere (a synced folder, a backup) stays one:
+  // the file it points to is the one replaced. Only a plain file of the player's own is written
+  // through; a dangling link, or one to anything else, makes way for the store itself.
+  char* resolved = ::realpath(path_.c_str(), nullptr);
+  std::string target = resolved ? resolved : "";
+  std::free(resolved);
+  struct stat file {};
+  if (!target.empty() && ::stat(target.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == ::geteuid())
+    return target;
+  LOG_WARNING("Profile store " << path_ << " is a link to "
+                               << (target.empty() ? std::string("nothing") : target)
+                               << ", not to a plain file of this user's own: the store is written in its place");
+  return path_;
 }
 
 bool GameRMS::IsValidProfileName(const std::string& name) {

@@ -82,12 +82,16 @@ class GameRMS {
 
   // Reads the file. A missing file gives a fresh store, saved at once; a
   // file that cannot be read whole and checked is moved aside to
-  // path + ".bad", logged, and replaced by a fresh saved store.
+  // path + ".bad", logged, and replaced by a fresh saved store. When it cannot be moved
+  // aside (every such name taken, a read-only folder) it stays in place and this run saves
+  // nothing (SaveHeld). A store with players but none of them playing gets its first one.
   void Load();
   // Writes a temporary file beside it, flushes it to disk and renames it over the file,
   // so a crash leaves either the old or the new store. False (logged) on
   // any failure, with the old file untouched.
   bool Save();
+  // True when the file is a damaged store kept in place: no save of this run writes over it.
+  bool SaveHeld() const { return saveHeld_; }
   void Reset();
 
   // The whole file as Save writes it, and the check Load makes of it.
@@ -100,7 +104,22 @@ class GameRMS {
   // The name the last Load kept a damaged store under (empty when it kept none), so the player
   // can be told once; TakeSetAside gives it and forgets it.
   const std::string& SetAsideCopy() const { return setAside_; }
-  std::string TakeSetAside() { return std::exchange(setAside_, std::string()); }
+  std::string TakeSetAside() {
+    if (notice_ == LoadNotice::SetAside) notice_ = LoadNotice::None;
+    return std::exchange(setAside_, std::string());
+  }
+  // What the last Load has to tell the player, until TakeNotice gives it and forgets it.
+  enum class LoadNotice {
+    None,
+    SetAside,      // the damaged store was kept aside (SetAsideCopy), a fresh one took its place
+    KeptInPlace,   // the damaged store could not be moved: it stays, and nothing is saved
+    PlayerChosen,  // the store named no player as playing: its first player plays
+  };
+  LoadNotice PendingNotice() const { return notice_; }
+  LoadNotice TakeNotice() {
+    setAside_.clear();
+    return std::exchange(notice_, LoadNotice::None);
+  }
   // Typed as a profile name, this name marks the profile as a tester's
   // (any letter case). Empty: none.
   void SetCheatProfileName(const std::string& name) { cheatName_ = name; }
@@ -158,7 +177,11 @@ class GameRMS {
   static GameRMS* GetScriptInstance();
 
  private:
-  void MoveAside(const std::string& why);
+  // False when the file could not be moved and stays in place (saving is then held).
+  bool MoveAside(const std::string& why);
+  void ChooseAPlayerIfNone();
+  // The file a save replaces: the path, or the file it links to when that is the player's own.
+  std::string WriteTarget() const;
   // Exchanges everything the image holds (not the path, flags or extra data).
   void SwapImage(GameRMS& other);
 
@@ -175,6 +198,8 @@ class GameRMS {
   };
   FileStamp lastSavedStamp_;
   bool loaded_ = false;
+  bool saveHeld_ = false;
+  LoadNotice notice_ = LoadNotice::None;
   std::string setAside_;
   std::string cheatName_;
 

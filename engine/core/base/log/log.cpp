@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/base/vfs/file_io.h"
+#include "engine/core/base/vfs/own_file.h"
 
 namespace util {
 
@@ -61,9 +62,13 @@ void Log::Open(const std::string& fileName) {
     return;
   }
   // A file that cannot be opened leaves a closed sink: file writes do
-  // nothing, the other sinks go on.
+  // nothing, the other sinks go on. Only a plain file of the log's own is written: whatever else
+  // stands at the path (a link, a pipe) is set aside first, or the run goes without a file.
   fileSink_ = std::make_unique<FileIO>();
-  fileSink_->Open(fileName, kFileWrite | kFileTextString);
+  std::string why;
+  std::string keptAs;
+  const int descriptor = vfs::OpenOwnFileForWriting(fileName, why, keptAs);
+  if (descriptor >= 0) fileSink_->Adopt(descriptor, fileName, kFileWrite | kFileTextString);
   fileName_ = fileName;
 
   Begin(kLogInit, LogBaseName(__FILE__), __LINE__);
@@ -84,6 +89,11 @@ void Log::Open(const std::string& fileName) {
   }
   std::string().swap(early_);
   earlyDropped_ = 0;
+  if (descriptor < 0 || !keptAs.empty()) {
+    Begin(kLogWarning, LogBaseName(__FILE__), __LINE__);
+    *this << "The log " << fileName << " " << why << (descriptor < 0 ? "; this run keeps no log file" : "");
+    EndLine();
+  }
 }
 
 void Log::Begin(int level, const char* sourceFile, int sourceLine) {

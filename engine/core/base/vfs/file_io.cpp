@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/base/text/text_util.h"
 
@@ -24,6 +25,17 @@ bool FileIO::Open(const std::string& name, int32_t flags) {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  isOpen_ = stream_ != nullptr;
+  return isOpen_;
+}
+
+bool FileIO::Adopt(int descriptor, const std::string& name, int32_t flags) {
+  Close();
+  AbstractFile::Open(name, flags);
+  std::string mode = (flags & kFileWrite) ? "w" : "r";
+  if (flags & kFileBinary) mode += "b";
+  stream_ = descriptor >= 0 ? ::fdopen(descriptor, mode.c_str()) : nullptr;
+  if (!stream_ && descriptor >= 0) ::close(descriptor);
   isOpen_ = stream_ != nullptr;
   return isOpen_;
 }

@@ -52,6 +52,9 @@ class FileIO : public AbstractFile {
   ~FileIO() override { Close(); }
 
   bool Open(const std::string& name, int32_t flags) override;
+  // Takes over a descriptor already opened for the mode the flags give (the file is closed with
+  // it); false, with the descriptor closed, when no stream can be made of it.
+  bool Adopt(int descriptor, const std::string& name, int32_t flags);
   void Close() override;
   // Size in bytes, or 0 when not open, -1 when the size cannot be told or
   // does not fit 31 bits. Leaves the position at 0.

@@ -86,19 +86,71 @@ ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::stri
   return ReadOutcome::Ok;
 }
 
-std::string SetFileAside(const std::string& path, std::string& why) {
-  std::string bad = path + ".bad";
-  struct stat st {};
-  for (int n = 2; ::lstat(bad.c_str(), &st) == 0 && n <= 9999; ++n) bad = path + "." + std::to_string(n) + ".bad";
-  if (::lstat(bad.c_str(), &st) == 0) {
-    why = "every name for a set-aside copy is taken";
-    return std::string();
+int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs) {
+  keptAs.clear();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // No following, no waiting for a pipe's reader, no emptying before the kind is known.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    std::string kind;
+    if (fd >= 0) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) {
+        why = std::string("cannot be written: ") + std::strerror(errno);
+        ::close(fd);
+        return -1;
+      }
+      if (S_ISREG(st.st_mode) && st.st_nlink <= 1) {
+        if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+          why = std::string("cannot be written: ") + std::strerror(errno);
+          ::close(fd);
+          return -1;
+        }
+        return fd;
+      }
+      kind = S_ISREG(st.st_mode) ? "a file another name links to as well" : KindOf(st.st_mode);
+      ::close(fd);
+    } else {
+      const int error = errno;
+      struct stat st {};
+      if (error == ELOOP) {
+        kind = "a link";
+      } else if ((error == ENXIO || error == EISDIR || error == ENODEV) && ::lstat(path.c_str(), &st) == 0) {
+        kind = KindOf(st.st_mode);
+      } else {
+        why = std::string("cannot be written: ") + std::strerror(error);
+        return -1;
+      }
+    }
+    if (attempt > 0) {
+      why = "is " + kind + " again after the first was set aside";
+      return -1;
+    }
+    std::string problem;
+    keptAs = SetFileAside(path, problem);
+    if (keptAs.empty()) {
+      why = "is " + kind + ", not a file of its own, and " + problem;
+      return -1;
+    }
+    why = "was " + kind + ", not a file of its own; kept as " + keptAs;
   }
-  if (::rename(path.c_str(), bad.c_str()) != 0) {
+  return -1;
+}
+
+std::string SetFileAside(const std::string& path, std::string& why) {
+  struct stat st {};
+  for (int n = 1; n <= 9999; ++n) {
+    const std::string bad = n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
+    if (::lstat(bad.c_str(), &st) == 0) continue;
+    // Never over another copy, not even one made between the look and the move.
+    int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) moved = ::rename(path.c_str(), bad.c_str());  // no such promise here
+    if (moved == 0) return bad;
+    if (errno == EEXIST) continue;
     why = "it cannot be moved to " + bad + " (" + std::strerror(errno) + ")";
     return std::string();
   }
-  return bad;
+  why = "every name for a set-aside copy is taken";
+  return std::string();
 }
 
 void NoteSetAside(const std::string& keptAs) { Noted().push_back(keptAs); }

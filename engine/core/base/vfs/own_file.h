@@ -21,6 +21,13 @@ enum class ReadOutcome {
 // checked on the open descriptor. `why` tells what went wrong, in words for the log.
 ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::string& out, std::string& why);
 
+// Opens `path` to be written afresh (emptied) and gives its descriptor. Only a plain file of the
+// path's own is written: a link (to a file, to anything else, or dangling), a file that another
+// name shares, a pipe, folder, device or socket there is never opened through, waited on or
+// emptied, but set aside (SetFileAside; `keptAs` gets the name) and a new file made in its place.
+// -1 with `why` when no file can be had; `why` also tells what was set aside.
+int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs);
+
 // Renames `path` to the first free one of path + ".bad", ".2.bad", ... ".9999.bad" and gives
 // that name; empty (with `why`) when it cannot be moved.
 std::string SetFileAside(const std::string& path, std::string& why);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <regex>
@@ -27,6 +28,8 @@
 #include "engine/script/table_readers.h"
 #include "game/economy/profile_store.h"
 #include "tests/game/app/game_process.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/read_only_folder.h"
 
 namespace {
 
@@ -1034,6 +1037,172 @@ TEST_F(Entry, TheRoadButtonLaysARoadThatTheSavedIslandKeeps) {
 }  // namespace
 
 namespace {
+
+// Waits up to a minute for a started game; false (the fixture kills it) when it has not ended.
+bool EndsWithin(pid_t pid, int& status) {
+  for (int i = 0; i < 1200; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      g_started.erase(std::remove(g_started.begin(), g_started.end(), pid), g_started.end());
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Whatever stands at the log's path that is not a plain file of its own is neither waited on
+// (a pipe would hold the start before any window), written through (a link would empty the file
+// it points to, or make one outside the folder) nor emptied: it is set aside, told on the error
+// output, and the run writes its log into a new file.
+TEST_F(Entry, TheLogIsWrittenOnlyIntoAPlainFileOfItsOwn) {
+  const fs::path folder = root / "data/Tamblex";
+  const fs::path logPath = folder / "velandra.log";
+  const fs::path elsewhere = root / "elsewhere";
+  const std::string precious = "a file of the player's, not the game's\n";
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a named pipe", [&] { ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0); }, "was a named pipe"},
+      {"a link to a file elsewhere",
+       [&] {
+         std::ofstream(elsewhere / "notes.txt") << precious;
+         fs::create_symlink(elsewhere / "notes.txt", logPath);
+       },
+       "was a link"},
+      {"a dangling link", [&] { fs::create_symlink(elsewhere / "made.txt", logPath); }, "was a link"},
+      {"a link to a pipe",
+       [&] {
+         ASSERT_EQ(mkfifo((elsewhere / "pipe").c_str(), 0600), 0);
+         fs::create_symlink(elsewhere / "pipe", logPath);
+       },
+       "was a link"},
+      {"a file another name shares",
+       [&] {
+         std::ofstream(elsewhere / "notes.txt") << precious;
+         fs::create_hard_link(elsewhere / "notes.txt", logPath);
+       },
+       "was a file another name links to as well"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "data");
+    fs::remove_all(elsewhere);
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    c.place();
+    const pid_t pid = Start(root / "base", root / "data", root / "err.txt",
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(pid, status)) << "the game did not end within a minute";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    const std::string err = Read(root / "err.txt");
+    EXPECT_NE(err.find("The log " + logPath.string() + " " + c.kind + ", not a file of its own; kept as " +
+                       logPath.string() + ".bad"),
+              std::string::npos)
+        << err.substr(0, 2000);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(logPath)));
+    EXPECT_NE(Read(logPath).find("Logfile created"), std::string::npos);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(logPath.string() + ".bad")));
+    EXPECT_FALSE(fs::exists(elsewhere / "made.txt")) << "nothing made outside the folder";
+    if (fs::exists(elsewhere / "notes.txt")) {
+      EXPECT_EQ(Read(elsewhere / "notes.txt"), precious);
+    }
+  }
+}
+
+// A damaged store that cannot be moved aside (every name for a copy taken, or a folder the game
+// may not write) stays where it is, byte for byte, through a whole run: the game plays with a
+// fresh store, saves nothing over the damaged one, and tells the player with a prompt.
+TEST_F(Entry, ADamagedStoreThatCannotBeMovedAsideIsKeptAndThePlayerTold) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", root / "base/velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", root / "base/localization", fs::copy_options::recursive);
+  const fs::path folder = root / "data/Tamblex";
+  const fs::path store = folder / "velandra_entrytest.rms";
+  const std::string damaged = std::string(400, '\x5a') + " a store no reader takes";
+  std::ofstream(root / "base/clicks.txt") << "30 screenshot told\n";
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "a read-only folder" : "every name for a copy taken");
+    fs::remove_all(root / "data");
+    fs::create_directories(folder);
+    std::ofstream(store, std::ios::binary) << damaged;
+    if (!readOnly) {
+      std::ofstream(store.string() + ".bad") << "an older damaged copy";
+      for (int n = 2; n <= 9999; ++n) std::ofstream(store.string() + "." + std::to_string(n) + ".bad");
+    } else {
+      // The log's file may be written; the folder may not.
+      std::ofstream(folder / "velandra.log");
+      fs::permissions(folder / "velandra.log", fs::perms::all);
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+    const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "36"},
+                             {"VELANDRA_FRAME_TIME", "0.05"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"}},
+                            [readOnly] {
+                              if (readOnly && !testing_support::DropModeOverridesForExec()) _exit(77);
+                            });
+    ASSERT_GT(pid, 0);
+    const int status = Wait(pid);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    if (status == 77) GTEST_SKIP() << "root here cannot give up passing over modes";
+    EXPECT_EQ(status, kRunEnded);
+    const std::string log = Read(folder / "velandra.log");
+    EXPECT_NE(log.find("it stays as it is, and nothing is saved over it in this game"), std::string::npos) << log;
+    EXPECT_NE(log.find("The player is told of the profile store: PROFILE_KEPT_IN_PLACE_TXT"), std::string::npos);
+    EXPECT_TRUE(Read(store) == damaged) << "the damaged store, untouched";
+    EXPECT_EQ(Read(store.string() + ".bad"), readOnly ? "" : "an older damaged copy");
+    const Bitmap told = ReadBitmap(root / "base/told.bmp");
+    ASSERT_GT(told.width, 0);
+    EXPECT_GT(InkPixels(told, 350, 355, 440, 400), 100) << "the prompt's text";
+    fs::remove(root / "base/told.bmp");
+  }
+}
+
+// Leaving an island on a full disk: the save fails, and the player is told, since the next start
+// would bring back the island as it was before this game; the store on disk stays whole.
+TEST_F(Entry, AnIslandLeftOnAFullDiskIsToldNotSaved) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", root / "base/velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", root / "base/localization", fs::copy_options::recursive);
+  const fs::path folder = root / "data/Tamblex";
+  const fs::path store = folder / "velandra_entrytest.rms";
+  fs::create_directories(folder);
+  {
+    VDAGameRMS made(store.string());
+    ASSERT_TRUE(made.AddProfile("Islander", "english", "Harbour"));
+    ASSERT_TRUE(made.Save());
+  }
+  const std::string before = Read(store);
+  // Play, the first island, then the menu button leaves it for the map.
+  std::ofstream(root / "base/clicks.txt") << "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+                                             "80 move 970 685\n82 click 970 685\n";
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "100"},
+                           {"VELANDRA_SEED", "7"},
+                           {"VELANDRA_FRAME_TIME", "0.05"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"LC_ALL", "C"}},
+                          [] {
+                            // No file grows to a store's size: the log stays below it.
+                            static testing_support::FileSizeLimit full(rms::kImageSize);
+                          });
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "velandra.log");
+  EXPECT_NE(log.find("Exiting game state game"), std::string::npos) << log.substr(0, 3000);
+  const size_t failed = log.find("Island: the profile store could not be written");
+  ASSERT_NE(failed, std::string::npos) << log.substr(0, 3000);
+  EXPECT_NE(log.find("The player is told the island was not saved", failed), std::string::npos);
+  EXPECT_TRUE(Read(store) == before) << "the store on disk, whole";
+}
 
 // A named pipe at the store's path, and one as the developer's switches: opened to read, either
 // would hold the start before any window. The game starts, runs and ends as usual; each pipe is

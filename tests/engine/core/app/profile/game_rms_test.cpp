@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include "engine/core/base/strings/line_break.h"
 #include "tests/engine/core/app/profile/rms_test_util.h"
@@ -270,27 +271,147 @@ TEST(GameRMSFile, AStoreWithoutAFolderSaysWhereItIs) {
   ASSERT_EQ(::chdir(old), 0);
 }
 
-TEST(GameRMSFile, OutOfRangeCurrentProfileMeansNone) {
+// A store whose players are all there but which names none of them as playing (an index out of
+// range, as a deletion of the player who played leaves it too) gives the game to its first player
+// and says so; a store without players has nobody to choose.
+TEST(GameRMSFile, AStoreNamingNoPlayerPlayingGivesTheGameToItsFirst) {
   GameRMS reference("unused");
   reference.Reset();
   ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
-  std::string bytes = reference.Serialize();
-  rmstest::PutU32At(bytes, 276, static_cast<uint32_t>(-5));
-  ScratchDir dir;
-  WriteFile(dir.File("store"), bytes);
-  GameRMS store(dir.File("store"));
-  store.Load();
-  EXPECT_FALSE(Exists(dir.File("store.bad")));
-  EXPECT_EQ(store.GetProfileC(), 1);
-  EXPECT_EQ(store.GetCurrentProfile(), -5);
-  EXPECT_FALSE(store.ProfileValid());
-  EXPECT_EQ(store.GetName(), "");
-  EXPECT_EQ(store.GetNameFromID(0), "Ann");
-  EXPECT_EQ(store.GetNameFromID(3), "");
-  EXPECT_EQ(store.GetInt(0), 0);
-  store.SetInt(0, 5);  // ignored: no current profile
-  store.SetProfile(0);
-  EXPECT_EQ(store.GetInt(0), 0);
+  ASSERT_TRUE(reference.AddProfile("Bob", "english", "Away"));
+  for (const int32_t current : {2, 5, 7, -1, 99, -5}) {
+    SCOPED_TRACE(current);
+    std::string bytes = reference.Serialize();
+    rmstest::PutU32At(bytes, 276, static_cast<uint32_t>(current));
+    ScratchDir dir;
+    WriteFile(dir.File("store"), bytes);
+    rmstest::LogCapture log;
+    GameRMS store(dir.File("store"));
+    store.Load();
+    EXPECT_FALSE(Exists(dir.File("store.bad")));
+    EXPECT_EQ(store.GetProfileC(), 2);
+    EXPECT_EQ(store.GetCurrentProfile(), 0);
+    EXPECT_EQ(store.GetName(), "Ann");
+    EXPECT_TRUE(log.Contains("names player " + std::to_string(current) + " as playing, of 2 players; Ann (player 0) plays"))
+        << log.All();
+    EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::PlayerChosen);
+    EXPECT_EQ(store.TakeNotice(), GameRMS::LoadNotice::PlayerChosen);
+    EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::None) << "the player is told once";
+    store.SetInt(0, 5);
+    EXPECT_EQ(store.GetInt(0), 5) << "Ann plays";
+  }
+  GameRMS empty("unused");
+  empty.Reset();
+  for (const int32_t current : {0, -1, 3}) {
+    SCOPED_TRACE(current);
+    std::string bytes = empty.Serialize();
+    rmstest::PutU32At(bytes, 276, static_cast<uint32_t>(current));
+    ScratchDir dir;
+    WriteFile(dir.File("store"), bytes);
+    GameRMS store(dir.File("store"));
+    store.Load();
+    EXPECT_FALSE(store.ProfileValid());
+    EXPECT_EQ(store.GetCurrentProfile(), current);
+    EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::None);
+  }
+}
+
+// A damaged store that cannot be moved aside (every name for a copy taken, a read-only folder)
+// stays where it is, byte for byte: the game plays with a fresh store in memory, saves nothing
+// over the file, and tells the player.
+TEST(GameRMSFile, ADamagedStoreThatCannotBeMovedStaysAndIsNeverSavedOver) {
+  const std::string damaged = "damaged store " + std::string(300, '\x7f');
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchDir&)> prepare;
+    bool readOnly;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"every name for a copy taken",
+       [](const ScratchDir& dir) {
+         WriteFile(dir.File("store.bad"), "first");
+         for (int n = 2; n <= 9999; ++n) WriteFile(dir.File("store." + std::to_string(n) + ".bad"), "");
+       },
+       false, "every name for a set-aside copy is taken: it stays as it is, and nothing is saved over it"},
+      {"a read-only folder", [](const ScratchDir&) {}, true, "cannot be moved to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.File("store");
+    WriteFile(path, damaged);
+    c.prepare(dir);
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    {
+      std::optional<testing_support::ReadOnlyFolder> readOnly;
+      if (c.readOnly) {
+        readOnly.emplace(dir.path());
+        ASSERT_TRUE(readOnly->Holds());
+      }
+      store.Load();
+      EXPECT_TRUE(store.IsLoaded());
+      EXPECT_EQ(store.GetProfileC(), 0);
+      EXPECT_TRUE(store.SaveHeld());
+      EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::KeptInPlace);
+      EXPECT_EQ(store.SetAsideCopy(), "");
+    }
+    EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+    // Writable again, and with a player added: still nothing goes over the damaged file.
+    ASSERT_TRUE(store.AddProfile("Ann", "english", "Home"));
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log.Contains("Profile store not saved: the damaged file at " + path + " is kept as it is"));
+    EXPECT_TRUE(ReadFile(path) == damaged);
+    EXPECT_EQ(ReadFile(dir.File("store.bad")), c.readOnly ? "" : "first");
+    EXPECT_EQ(store.TakeNotice(), GameRMS::LoadNotice::KeptInPlace);
+    EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::None);
+  }
+}
+
+// A store kept as a link to a plain file of the player's own elsewhere stays a link, and that file
+// gets every save; a dangling link, or one to a file of someone else's, makes way for the store
+// and leaves what it points to (or the lack of it) alone.
+TEST(GameRMSFile, AStoreKeptAsALinkIsWrittenThroughOnlyToThePlayersOwnFile) {
+  GameRMS reference("unused");
+  reference.Reset();
+  ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
+  const std::string annsStore = reference.Serialize();
+  enum Target { kOwnFile, kNothing, kOthersFile };
+  for (const Target target : {kOwnFile, kNothing, kOthersFile}) {
+    SCOPED_TRACE(target);
+    ScratchDir dir;
+    ::mkdir(dir.File("elsewhere").c_str(), 0755);
+    const std::string linked = dir.File("elsewhere/store");
+    if (target != kNothing) WriteFile(linked, annsStore);
+    // Only root can give a file away; elsewhere this case has nothing to show.
+    if (target == kOthersFile && ::chown(linked.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0) continue;
+    const std::string path = dir.File("store");
+    ASSERT_EQ(::symlink(linked.c_str(), path.c_str()), 0);
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    store.Load();
+    ASSERT_TRUE(store.AddProfile("Bob", "english", "Away"));
+    ASSERT_TRUE(store.Save());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    const std::string saved = ReadFile(path);
+    EXPECT_NE(saved.find("Bob"), std::string::npos);
+    if (target == kOwnFile) {
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+      EXPECT_TRUE(ReadFile(linked) == saved);
+      EXPECT_NE(saved.find("Ann"), std::string::npos);
+      EXPECT_TRUE(testing_support::TemporariesBeside(linked).empty());
+    } else {
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << "the store in the link's place";
+      EXPECT_TRUE(log.Contains("is a link to")) << log.All();
+      if (target == kNothing) {
+        EXPECT_FALSE(Exists(linked)) << "nothing made outside the folder";
+      } else {
+        EXPECT_TRUE(ReadFile(linked) == annsStore);
+      }
+    }
+  }
 }
 
 // A reset leaves free slots ranked 10000, a deletion leaves its freed slot ranked 0: both are free.
