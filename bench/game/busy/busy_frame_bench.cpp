@@ -150,12 +150,15 @@ fs::path PrepareRoot(const char* devFolder) {
   return root;
 }
 
+// Whether the game and its packed content are built; the benchmark is skipped when not.
+bool GameBuilt(benchmark::State& state) {
+  if (fs::exists(kGame) && fs::exists(fs::path(VELANDRA_BINARY_DIR "/game/velandra.arc"))) return true;
+  state.SkipWithError("the game or its packed content is not built");
+  return false;
+}
+
 void BM_BusyIslandFrame(benchmark::State& state) {
-  const fs::path game = VELANDRA_BINARY_DIR "/game";
-  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
-    state.SkipWithError("the game or its packed content is not built");
-    return;
-  }
+  if (!GameBuilt(state)) return;
   const int frames = static_cast<int>(state.range(0));
   const fs::path root = PrepareRoot(state.range(3) != 0 ? "twice" : "dev");
   Report report;
@@ -290,11 +293,7 @@ class NoiseProbe {
 };
 
 void BM_TwiceBusyIsland(benchmark::State& state) {
-  const fs::path game = VELANDRA_BINARY_DIR "/game";
-  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
-    state.SkipWithError("the game or its packed content is not built");
-    return;
-  }
+  if (!GameBuilt(state)) return;
   const fs::path root = PrepareRoot("twice");
   std::vector<double> means;
   std::map<std::string, double> worst;
@@ -509,11 +508,7 @@ double Median(std::vector<double> v) {
 }
 
 void BM_RestoredBusyIsland(benchmark::State& state) {
-  const fs::path game = VELANDRA_BINARY_DIR "/game";
-  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
-    state.SkipWithError("the game or its packed content is not built");
-    return;
-  }
+  if (!GameBuilt(state)) return;
   const int twice = static_cast<int>(state.range(0));
   const fs::path root = PrepareRoot(twice ? "twice" : "dev");
   // The island filled at 0.1 s steps and left by the HUD's Menu: its save is what each run restores.
