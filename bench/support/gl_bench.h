@@ -2,22 +2,19 @@
 // that draws through it.
 #pragma once
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "engine/render/gl/gl_graphics.h"
+#include "platform/gl/gl_device.h"
 #include "tests/support/gl/test_window.h"
 
 namespace bench_support {
 
 // The software GL driver mallocs and frees large per-frame blocks; without fixed thresholds
-// glibc trims and refaults them every frame, and whichever benchmark runs first pays.
-inline void FixMallocThresholds() {
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-}
+// glibc trims and refaults them every frame, and whichever benchmark runs first pays. The device's
+// own setting, which the game has too.
+inline void FixMallocThresholds() { platform::gl::KeepFrameMemory(); }
 
 // Opens the window (offscreen unless a video driver is chosen) and makes the GL renderer on it
 // with a device of the same size; null when either fails.

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -132,7 +133,23 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 }  // namespace
 
+// Mesa's software rasteriser bins each frame's triangles and states in blocks of 64 KiB that its
+// driver thread allocates and a rasteriser thread frees once the frame is drawn, and its GL thread
+// stages uploads in buffers of 1 MiB. glibc's defaults give the freed top of a thread's heap back to
+// the system past 128 KiB (and map blocks that large one by one), so every frame faulted the same
+// pages in again, each cleared by the kernel: on a busy island most of the driver thread's time.
+// Thresholds that keep a frame's memory for the next leave the peak as it was (it is the same
+// frame's memory); blocks of 4 MiB and more, a picture being decoded, still go back when freed.
+void KeepFrameMemory() {
+  constexpr int kTrimThreshold = 64 << 20, kMmapThreshold = 4 << 20, kTopPad = 1 << 20;
+  if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  // A trim threshold of one's own ends glibc's raising of the mmap threshold: this one is fixed too.
+  if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  if (!std::getenv("MALLOC_TOP_PAD_")) mallopt(M_TOP_PAD, kTopPad);
+}
+
 void PrepareWindowAttributes(bool alphaChannel) {
+  KeepFrameMemory();
   // Mesa's drivers can take the GL calls off the calling thread and run them on one of their
   // own: the game's thread then only records its draws, while the driver's share of a frame (for
   // the software rasteriser, vertex and triangle set-up: half of the island's draw) runs beside
@@ -251,6 +268,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   g_fn.GenBuffers(2, buffers);
   vertexBuffer_ = buffers[0];
   indexBuffer_ = buffers[1];
+  boundArray_ = boundElements_ = 0;
   pending_.clear();
   pendingCount_ = 0;
   const uint32_t white = 0xFFFFFFFFu;
@@ -278,6 +296,7 @@ void Device::Detach() {
   const GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
   g_fn.DeleteBuffers(2, buffers);
   vertexBuffer_ = indexBuffer_ = 0;
+  boundArray_ = boundElements_ = 0;  // deleting a bound buffer unbinds it
   vertexCapacity_ = indexCapacity_ = 0;
   if (whiteTexture_) {
     GLuint t = whiteTexture_;
@@ -448,6 +467,8 @@ void Device::InvalidateState() {
     unitKnown_[u] = false;
   }
   if (context_) {
+    BindStream(GL_ARRAY_BUFFER, 0);
+    BindStream(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (int u = 0; u < kStages; ++u) {
       SelectUnit(u);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -746,7 +767,7 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
     SwizzleColours(staging_.data(), vertexCount, layout);
     base = staging_.data();
   }
-  g_fn.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  BindStream(GL_ARRAY_BUFFER, vertexBuffer_);
   Upload(GL_ARRAY_BUFFER, vertexCapacity_, bytes, base);
   // The pointers name the buffer, not its storage: they stay right across uploads of one layout.
   const bool same = arraysValid_ && SameLayout(arraysLayout_, layout) && arraysUnits_[0] == unitEnabled_[0] &&
@@ -777,8 +798,16 @@ void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLa
     arraysUnits_[0] = unitEnabled_[0];
     arraysUnits_[1] = unitEnabled_[1];
   }
-  // Nothing else in the process draws from client memory with this buffer still bound.
-  g_fn.BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The stream buffers stay bound from one flush to the next (a run of sprites that each bind a
+// texture of their own is one upload and one draw apiece); InvalidateState unbinds them for
+// whatever draws from client memory next.
+void Device::BindStream(uint32_t target, uint32_t buffer) {
+  uint32_t& bound = target == GL_ARRAY_BUFFER ? boundArray_ : boundElements_;
+  if (bound == buffer) return;
+  g_fn.BindBuffer(target, buffer);
+  bound = buffer;
 }
 
 void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount,
@@ -796,7 +825,7 @@ void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint
     paired = false;
   }
   if (indices) {
-    g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    BindStream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     Upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, static_cast<size_t>(indexCount) * 2, indices);
     const auto draw = [&](int start, int count) {
       glDrawElements(PrimitiveToGl(kind), count, GL_UNSIGNED_SHORT,
@@ -818,7 +847,6 @@ void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint
         }
       }
     }
-    g_fn.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   } else if (kind == Primitive::Triangles) {
     // Longer than indices reach: pieces of whole triangles, drawn in order, put down the same pixels.
     for (int done = 0; done < vertexCount; done += kSingleChunk) {

@@ -97,8 +97,13 @@ struct DeviceInfo {
 // channel: on a composited desktop, wherever blending left alpha below one the desktop would show
 // through. Test windows keep one, to read alpha back. Also asks Mesa's drivers, which read their
 // options when they are loaded, to run GL calls on a thread of their own: call it before anything
-// loads the GL library.
+// loads the GL library. Settles the C library's allocator for the driver too (KeepFrameMemory).
 void PrepareWindowAttributes(bool alphaChannel);
+
+// Has the C library's allocator keep the memory a frame freed for the next one (see gl_device.cpp).
+// A setting in the environment (MALLOC_TRIM_THRESHOLD_, MALLOC_MMAP_THRESHOLD_, MALLOC_TOP_PAD_)
+// stands.
+void KeepFrameMemory();
 
 class Device {
  public:
@@ -247,6 +252,8 @@ class Device {
   // Copies vertices into the stream buffer (colours swizzled where GL lacks BGRA arrays) and
   // points the arrays at it.
   void StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout);
+  // Binds a stream buffer (or none, 0) to GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER unless it is.
+  void BindStream(uint32_t target, uint32_t buffer);
   // Draws what StreamVertices sent; paired: indices that ShareCorners made in pairs.
   void DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount, bool paired);
   // Fills shared_ and sharedIndices_ with the held run's vertices, each triangle's corners that
@@ -300,6 +307,7 @@ class Device {
   static constexpr size_t kSpareTargets = 2;
   static constexpr int kSpareTargetMinPixels = 256 * 256;
   uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
+  uint32_t boundArray_ = 0, boundElements_ = 0;  // the buffers bound to their targets
   size_t vertexCapacity_ = 0, indexCapacity_ = 0;  // the bytes of storage they have
   std::vector<uint8_t> staging_;                 // vertices with swizzled colours
   std::vector<uint8_t> pending_;                 // the held run's vertices

@@ -37,6 +37,13 @@ double ThreadSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+// Every thread's, the driver's and the rasteriser's among them: on a machine shared with other
+// work a steadier measure of a completed frame than its wall time.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -144,6 +151,15 @@ bool SamePixels(Scene& s, int textureCount) {
   return read && batch == direct;
 }
 
+// The comparable engine (LOVE 11, its sprites drawn through its own batching) was measured on
+// another machine beside the build this was written against: our completed frame of 10,000
+// sprites took 1.29 times its frame with one texture and 1.33 times with 16, unsorted. The same
+// build's batch over the direct loop here (medians of three runs of the Done rows) carries that
+// over: love_ms is the direct loop's frame times what the engine's frame was of it, and
+// ratio_to_love our frame over that, beside its goal.
+constexpr double kLoveRecorded[2] = {1.29, 1.33};
+constexpr double kBatchOverDirectThen[2] = {0.649, 1.386};
+
 // One engine frame and one direct frame per iteration; counters give each per frame and
 // their ratio.
 void Compare(benchmark::State& state, bool completed) {
@@ -153,18 +169,21 @@ void Compare(benchmark::State& state, bool completed) {
   const bool sort = state.range(1) != 0;
   if (!SamePixels(s, textureCount)) return state.SkipWithError("the batch and the direct loop drew different pixels");
   auto clock = completed ? WallSeconds : ThreadSeconds;
-  double batch = 0.0, direct = 0.0;
+  double batch = 0.0, direct = 0.0, batchCpu = 0.0, directCpu = 0.0;
   for (auto _ : state) {
-    double t0 = clock();
+    double t0 = clock(), c0 = ProcessSeconds();
     BatchFrame(s, textureCount, sort);
     if (completed) s.g->Device().Finish();
     batch += clock() - t0;
+    batchCpu += ProcessSeconds() - c0;
     if (!completed) s.g->Device().Finish();
     s.g->Device().InvalidateState();
     t0 = clock();
+    c0 = ProcessSeconds();
     DirectFrame(s, textureCount);
     if (completed) s.g->Device().Finish();
     direct += clock() - t0;
+    directCpu += ProcessSeconds() - c0;
     if (!completed) s.g->Device().Finish();
     s.g->Device().InvalidateState();
     s.g->SetDefaultStates();
@@ -174,6 +193,18 @@ void Compare(benchmark::State& state, bool completed) {
   state.counters["direct_ms"] = direct / n * 1e3;
   state.counters["ratio"] = direct > 0.0 ? batch / direct : 0.0;
   state.counters["draws"] = s.g->DeviceDrawsThisFrame();
+  if (!completed) return;
+  state.counters["batch_process_cpu_ms"] = batchCpu / n * 1e3;
+  state.counters["direct_process_cpu_ms"] = directCpu / n * 1e3;
+  state.counters["process_cpu_ratio"] = directCpu > 0.0 ? batchCpu / directCpu : 0.0;
+  if (sort) return;
+  // The comparable engine's completed frame was recorded beside ours only (see kLoveRecorded):
+  // it is carried over through the direct loop, which stands still from build to build.
+  const int row = textureCount == 1 ? 0 : 1;
+  const double loveOverDirect = kBatchOverDirectThen[row] / kLoveRecorded[row];
+  state.counters["love_ms"] = direct / n * 1e3 * loveOverDirect;
+  state.counters["ratio_to_love"] = direct > 0.0 ? batch / direct / loveOverDirect : 0.0;
+  state.counters["ratio_to_love_goal"] = 1.0;
 }
 
 void BM_BatchVsDirect_Cpu(benchmark::State& state) { Compare(state, false); }

@@ -150,12 +150,15 @@ fs::path PrepareRoot(const char* devFolder) {
   return root;
 }
 
+// Whether the game and its packed content are built; the benchmark is skipped when not.
+bool GameBuilt(benchmark::State& state) {
+  if (fs::exists(kGame) && fs::exists(fs::path(VELANDRA_BINARY_DIR "/game/velandra.arc"))) return true;
+  state.SkipWithError("the game or its packed content is not built");
+  return false;
+}
+
 void BM_BusyIslandFrame(benchmark::State& state) {
-  const fs::path game = VELANDRA_BINARY_DIR "/game";
-  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
-    state.SkipWithError("the game or its packed content is not built");
-    return;
-  }
+  if (!GameBuilt(state)) return;
   const int frames = static_cast<int>(state.range(0));
   const fs::path root = PrepareRoot(state.range(3) != 0 ? "twice" : "dev");
   Report report;
@@ -290,11 +293,7 @@ class NoiseProbe {
 };
 
 void BM_TwiceBusyIsland(benchmark::State& state) {
-  const fs::path game = VELANDRA_BINARY_DIR "/game";
-  if (!fs::exists(kGame) || !fs::exists(game / "velandra.arc")) {
-    state.SkipWithError("the game or its packed content is not built");
-    return;
-  }
+  if (!GameBuilt(state)) return;
   const fs::path root = PrepareRoot("twice");
   std::vector<double> means;
   std::map<std::string, double> worst;
@@ -380,5 +379,224 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwiceBusyIsland)->Args({750})->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The heavy case: the busy island (or the twice-as-busy one) filled as above, left by the HUD's
+// Menu so that it is saved, then restored full in runs of their own at the top speed and steps of
+// 1/60 s, the camera where the restored island opens, over its busiest blocks. Beside the
+// profiler's update and draw (main-thread CPU per island frame, the median run's), each thread's
+// CPU time per frame between two screenshots the replay takes (frames kWindowStart and
+// kWindowEnd): the main thread, the GL driver's own thread ("velandra:gl0"), the rasteriser's
+// threads together ("llvmpipe-N") and every thread of the process, from the scheduler's
+// nanosecond counts. The anchors were recorded at the start of the issue that asked for this
+// case, on its machine (four pinned cores of a loaded eight): update + draw 2.53 ms busy and
+// 3.14 ms twice as busy, the driver thread 11.6 ms a frame, the whole process 31.0 ms a frame
+// (18.3 ms was 0.59 of it). The figures of the same build on this machine (5958f2c, four cores of
+// eight shared with other work, medians of five runs) stand beside them, and the goals: update
+// + draw 1.0 and 1.5 ms, the driver thread 2 ms, the whole process 0.6 of its start figure, peak
+// memory 160 MiB, and no update frame over 4 ms whose median over the runs is over 2 ms.
+constexpr int kWindowStart = 240, kWindowEnd = 840, kHeavyFrames = 850;
+constexpr double kRecordedUpdateDrawMs[2] = {2.53, 3.14};
+constexpr double kRecordedDriverMs = 11.6, kRecordedProcessMs = 31.0;
+constexpr double kHeavyUpdateDrawGoalMs[2] = {1.0, 1.5};
+// This machine's figures of the build the issue measured, busy and twice as busy.
+constexpr double kUpdateDrawBeforeHereMs[2] = {1.96, 2.64};
+constexpr double kDriverBeforeHereMs[2] = {1.51, 1.65};
+constexpr double kProcessBeforeHereMs[2] = {39.6, 37.7};
+constexpr double kDriverGoalMs = 2.0, kProcessGoalRatio = 0.6, kPeakGoalMiB = 160.0, kMedianFrameGoalMs = 2.0;
+// The map's first island (its save restored), the advisor's welcome closed, the top speed, the
+// pointer parked, and the two screenshots that bound the measured frames.
+const char* kRestoreHeavy =
+    "10 move 512 238\n12 click 512 238\n60 move 512 238\n62 click 512 238\n100 move 970 120\n102 click 970 120\n"
+    "110 move 850 71\n112 click 850 71\n116 move 900 700\n";
+
+struct ThreadCpu {
+  double main = 0.0, driver = 0.0, raster = 0.0, process = 0.0;  // seconds
+  // Pages the main thread and the driver's thread faulted in: memory given back to the system
+  // and touched again shows here first.
+  double mainFaults = 0.0, driverFaults = 0.0;
+};
+
+// The minor faults of a thread, from its stat line.
+double MinorFaults(const fs::path& task) {
+  std::ifstream in(task / "stat");
+  std::string line;
+  std::getline(in, line);
+  const size_t end = line.rfind(')');
+  if (end == std::string::npos) return 0.0;
+  std::istringstream fields(line.substr(end + 2));
+  std::string field;
+  for (int k = 0; k < 8 && fields >> field; ++k) {
+  }
+  return std::atof(field.c_str());
+}
+
+// Every live thread's time on a CPU, by its name.
+ThreadCpu SampleThreads(pid_t pid) {
+  ThreadCpu out;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string name;
+    double seconds = 0.0;
+    std::ifstream(task.path() / "comm") >> name;
+    std::ifstream(task.path() / "schedstat") >> seconds;
+    seconds *= 1e-9;
+    out.process += seconds;
+    if (task.path().filename() == std::to_string(pid)) {
+      out.main += seconds;
+      out.mainFaults += MinorFaults(task.path());
+    } else if (name.size() >= 4 && name.compare(name.size() - 4, 4, ":gl0") == 0) {
+      out.driver += seconds;
+      out.driverFaults += MinorFaults(task.path());
+    }
+    else if (name.rfind("llvmpipe-", 0) == 0)
+      out.raster += seconds;
+  }
+  return out;
+}
+
+struct HeavyRun {
+  Report report;
+  ThreadCpu start, end;
+  std::vector<double> frames;  // the island update's CPU ms, frame by frame
+  double peakMiB = 0.0;
+  bool ok = false;
+};
+
+HeavyRun RunHeavy(const fs::path& root, const fs::path& saved) {
+  HeavyRun run;
+  fs::remove_all(root / "data");
+  fs::copy(saved, root / "data", fs::copy_options::recursive);
+  for (const char* shot : {"window_start.bmp", "window_end.bmp"}) fs::remove(root / "base" / shot);
+  std::ofstream(root / "base/heavy.txt") << kRestoreHeavy << kWindowStart << " screenshot window_start\n"
+                                         << kWindowEnd << " screenshot window_end\n";
+  const pid_t pid = shell_test::Start(root / "base", root / "data", "/dev/null",
+                                      {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                                       {"VELANDRA_SEED", "7"},
+                                       {"VELANDRA_FRAME_TIME", "0.0166667"},
+                                       {"VELANDRA_PROFILE", "1"},
+                                       {"VELANDRA_PROFILE_FRAMES", "frames.txt"},
+                                       {"VELANDRA_INPUT_FILE", "heavy.txt"},
+                                       {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(kHeavyFrames)},
+                                       {"LP_PERF", ""}});
+  if (pid < 0) return run;
+  bool started = false, ended = false;
+  int status = 0;
+  struct rusage usage {};
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid || done < 0) break;
+    // A screenshot's file appears at the end of its frame.
+    if (!started && fs::exists(root / "base/window_start.bmp")) run.start = SampleThreads(pid), started = true;
+    if (started && !ended && fs::exists(root / "base/window_end.bmp")) run.end = SampleThreads(pid), ended = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ended ? 20 : 2));
+  }
+  shell_test::g_started.erase(std::remove(shell_test::g_started.begin(), shell_test::g_started.end(), pid),
+                              shell_test::g_started.end());
+  if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != shell_test::kRunEnded) return run;
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.report = ReadReport(root / "data/Tamblex/velandra.log");
+  std::ifstream frameLines(root / "base/frames.txt");
+  for (double ms = 0.0; frameLines >> ms;) run.frames.push_back(ms);
+  run.ok = run.report.count("IslandRestore") && run.report.count("IslandDraws");
+  return run;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_RestoredBusyIsland(benchmark::State& state) {
+  if (!GameBuilt(state)) return;
+  const int twice = static_cast<int>(state.range(0));
+  const fs::path root = PrepareRoot(twice ? "twice" : "dev");
+  // The island filled at 0.1 s steps and left by the HUD's Menu: its save is what each run restores.
+  std::ofstream(root / "base/busy.txt") << kTopSpeed << kInput << "500 move 970 685\n502 click 970 685\n";
+  for (const auto& entry : fs::directory_iterator(root / "data/Tamblex"))
+    if (entry.path().filename() != "dev") fs::remove_all(entry.path());
+  const pid_t fill = shell_test::Start(root / "base", root / "data", "/dev/null",
+                                       {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                                        {"VELANDRA_SEED", "7"},
+                                        {"VELANDRA_FRAME_TIME", "0.1"},
+                                        {"VELANDRA_INPUT_FILE", "busy.txt"},
+                                        {"VELANDRA_QUIT_AFTER_FRAMES", "530"}});
+  if (fill < 0 || shell_test::Wait(fill) != shell_test::kRunEnded) {
+    state.SkipWithError("the island could not be filled and saved");
+    fs::remove_all(root);
+    return;
+  }
+  fs::remove(root / "data/Tamblex/velandra.log");
+  fs::rename(root / "data", root / "saved");
+  std::vector<double> updateDraw, update, draw, mainMs, driverMs, rasterMs, processMs, mainFaults, driverFaults;
+  std::vector<std::vector<double>> runFrames;
+  double peakMiB = 0.0, islandFrames = 0.0;
+  for (auto _ : state) {
+    const HeavyRun run = RunHeavy(root, root / "saved");
+    if (!run.ok) {
+      state.SkipWithError("the restored island did not run to its end with a profile");
+      break;
+    }
+    islandFrames = run.report.at("IslandDraws")[kTotal];
+    const auto cpu = [&](const char* name) {
+      const auto row = run.report.find(name);
+      return row == run.report.end() ? 0.0 : row->second[kCpuTotal] / islandFrames;
+    };
+    update.push_back(cpu("IslandUpdate"));
+    draw.push_back(cpu("IslandDraw"));
+    updateDraw.push_back(cpu("IslandUpdate") + cpu("IslandDraw"));
+    constexpr double kPerFrame = 1e3 / (kWindowEnd - kWindowStart);
+    mainMs.push_back((run.end.main - run.start.main) * kPerFrame);
+    driverMs.push_back((run.end.driver - run.start.driver) * kPerFrame);
+    rasterMs.push_back((run.end.raster - run.start.raster) * kPerFrame);
+    processMs.push_back((run.end.process - run.start.process) * kPerFrame);
+    mainFaults.push_back((run.end.mainFaults - run.start.mainFaults) / (kWindowEnd - kWindowStart));
+    driverFaults.push_back((run.end.driverFaults - run.start.driverFaults) / (kWindowEnd - kWindowStart));
+    peakMiB = std::max(peakMiB, run.peakMiB);
+    runFrames.push_back(run.frames);
+  }
+  fs::remove_all(root);
+  if (updateDraw.empty()) return;
+  state.counters["runs"] = static_cast<double>(updateDraw.size());
+  state.counters["island_frames"] = islandFrames;
+  state.counters["update_cpu_ms"] = Median(update);
+  state.counters["draw_cpu_ms"] = Median(draw);
+  state.counters["update_draw_cpu_ms"] = Median(updateDraw);
+  state.counters["update_draw_recorded_ms"] = kRecordedUpdateDrawMs[twice];
+  state.counters["update_draw_goal_ms"] = kHeavyUpdateDrawGoalMs[twice];
+  state.counters["thread_main_ms"] = Median(mainMs);
+  state.counters["thread_driver_ms"] = Median(driverMs);
+  state.counters["thread_driver_recorded_ms"] = kRecordedDriverMs;
+  state.counters["thread_driver_goal_ms"] = kDriverGoalMs;
+  state.counters["threads_raster_ms"] = Median(rasterMs);
+  state.counters["thread_main_faults"] = Median(mainFaults);
+  state.counters["thread_driver_faults"] = Median(driverFaults);
+  state.counters["process_cpu_ms"] = Median(processMs);
+  state.counters["process_cpu_recorded_ms"] = kRecordedProcessMs;
+  state.counters["process_cpu_goal_ms"] = kRecordedProcessMs * kProcessGoalRatio;
+  state.counters["process_cpu_before_here_ms"] = kProcessBeforeHereMs[twice];
+  state.counters["process_cpu_ratio"] = Median(processMs) / kProcessBeforeHereMs[twice];
+  state.counters["process_cpu_goal_ratio"] = kProcessGoalRatio;
+  state.counters["thread_driver_before_here_ms"] = kDriverBeforeHereMs[twice];
+  state.counters["update_draw_before_here_ms"] = kUpdateDrawBeforeHereMs[twice];
+  state.counters["peak_rss_MiB"] = peakMiB;
+  state.counters["peak_rss_goal_MiB"] = kPeakGoalMiB;
+  // Frames whose update is long in the median run over the runs, and the longest of all.
+  size_t frameCount = runFrames.front().size();
+  for (const auto& r : runFrames) frameCount = std::min(frameCount, r.size());
+  double worst = 0.0;
+  size_t overBoth = 0;
+  for (size_t f = 0; f < frameCount; ++f) {
+    std::vector<double> values;
+    for (const auto& r : runFrames) values.push_back(r[f]);
+    const double top = *std::max_element(values.begin(), values.end());
+    worst = std::max(worst, top);
+    if (top > kUpdateFrameGoalMs && Median(values) > kMedianFrameGoalMs) ++overBoth;
+  }
+  state.counters["update_frame_cpu_peak_ms"] = worst;
+  state.counters["frames_over_4ms_median_over_2ms"] = static_cast<double>(overBoth);
+}
+// The argument: 1 plays the twice-as-busy level.
+BENCHMARK(BM_RestoredBusyIsland)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Pixel read-back tests of the GL device: Direct3D pixel centres, combiners, blending,
 // culling, viewports, render targets and the logical back-buffer scaling.
+#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/gl/gl_device.h"
+#include "platform/gl/raw_draw.h"
 #include "tests/support/gl/test_window.h"
 
 namespace platform::gl {
@@ -465,6 +467,31 @@ TEST_F(DeviceTest, SpareRenderTargetMadeAheadServesTheNextRequest) {
   ASSERT_TRUE(device.ReadRenderTarget(target, pixels));
   EXPECT_EQ(pixels[0], 0xFF00FF00u);
   device.DeleteRenderTarget(target);
+}
+
+// Runs of sprites that each bind a texture of their own are one upload and one draw apiece: the
+// stream buffers stay bound from one draw to the next, and InvalidateState unbinds them for a loop
+// that draws from client memory next.
+TEST_F(DeviceTest, StreamBuffersStayBoundUntilStateIsInvalidated) {
+  const auto bound = [](GLenum which) {
+    GLint name = 0;
+    glGetIntegerv(which, &name);
+    return name;
+  };
+  Quad(2, 2, 4, 4, 0xFFFF0000);
+  device.Flush();
+  EXPECT_NE(bound(GL_ARRAY_BUFFER_BINDING), 0);
+  EXPECT_NE(bound(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+  device.InvalidateState();
+  EXPECT_EQ(bound(GL_ARRAY_BUFFER_BINDING), 0);
+  EXPECT_EQ(bound(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+  const float l = 19.5f, t = 19.5f, r = 23.5f, b = 23.5f;
+  const V quad[6] = {{l, b, 0, 1, 0xFF00FF00, 0, 1}, {l, t, 0, 1, 0xFF00FF00, 0, 0}, {r, b, 0, 1, 0xFF00FF00, 1, 1},
+                     {r, t, 0, 1, 0xFF00FF00, 1, 0}, {r, b, 0, 1, 0xFF00FF00, 1, 1}, {l, t, 0, 1, 0xFF00FF00, 0, 0}};
+  RawDrawQuads(quad, 1, nullptr, 0, 1, 64, 48);
+  device.InvalidateState();
+  EXPECT_EQ(Pixel(21, 21), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(3, 3), 0xFFFF0000u);
 }
 
 TEST_F(DeviceTest, LinesAndIndexedDraws) {
