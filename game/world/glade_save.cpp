@@ -187,6 +187,8 @@ void IslandSaveBook::SaveLevelState() {
   // Bought with the island's gold, so they stay with it: a resumed island has what was paid for.
   for (const auto& u : GetUpgrades().Learned())
     if (u->Name.size() < saves::kNameBytes) r.upgrades.push_back(u->Name);
+  island_save::SaveFields(g, r.fields);
+  island_save::SaveCounters(g, r.counters);
 
   // Goal progress and research states are the profile's, not the level's: each save replaces
   // them with the island being saved.
@@ -321,6 +323,7 @@ bool IslandSaveBook::RestoreLevelState() {
   // After the critters: putting them back clears the island's litter with them.
   for (const saves::TileSaveEntry& e : r.tiles)
     if (e.trash && onGrid(e.x, e.y)) g.DropTrash(e.x, e.y);
+  island_save::RestoreFields(g, r.fields);
 
   VDAResource& resources = g.Resources();
   for (const saves::ResourceSaveEntry& e : r.resources)
@@ -332,6 +335,8 @@ bool IslandSaveBook::RestoreLevelState() {
   }
   // The store forgot every upgrade before the restore; a name its table no longer has is logged there.
   for (const std::string& name : r.upgrades) GetUpgrades().AddUpgrade(name);
+  // The level's start cleared the counters of the island played before; these are this island's.
+  island_save::RestoreCounters(g, r.counters);
   RestoreGoals();
   RestoreBlueprints();
   g.RefreshAllTileSprites();
