@@ -194,15 +194,19 @@ void IslandSaveBook::SaveLevelState() {
   // them with the island being saved.
   saves::ProfileExtra* profile = store_->CurrentExtra();
   if (goals_) island_save::SaveGoals(*goals_, profile->goals);
-  if (blueprints_) {
-    profile->research.clear();
-    const auto states = blueprints_->SaveState();
-    for (const BlueprintSaveEntry& e : states)
-      if (e.owned) profile->research.push_back({e.name, 0, static_cast<int32_t>(Finite(e.progress, 0.0f))});
-    for (const BlueprintSaveEntry& e : states)
-      if (!e.owned && e.researching)
-        profile->research.push_back({e.name, 1, static_cast<int32_t>(Finite(e.progress, 0.0f))});
-  }
+  SaveResearch();
+}
+
+void IslandSaveBook::SaveResearch() {
+  saves::ProfileExtra* profile = store_ ? store_->CurrentExtra() : nullptr;
+  if (!profile || !blueprints_) return;
+  profile->research.clear();
+  const auto states = blueprints_->SaveState();
+  for (const BlueprintSaveEntry& e : states)
+    if (e.owned) profile->research.push_back({e.name, 0, static_cast<int32_t>(Finite(e.progress, 0.0f))});
+  for (const BlueprintSaveEntry& e : states)
+    if (!e.owned && e.researching)
+      profile->research.push_back({e.name, 1, static_cast<int32_t>(Finite(e.progress, 0.0f))});
 }
 
 bool IslandSaveBook::RestoreLevelState() {
