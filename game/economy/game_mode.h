@@ -53,6 +53,8 @@ class VDAGameMode {
 
   int Kind() const { return kind_; }
   bool IsFinished() const { return finished_; }
+  // No day begins any more: the mode has ended the level, or (timed) its last day is over.
+  virtual bool NoDayAhead() const { return finished_; }
 
  protected:
   VDAModeIsland& Island() const;
@@ -76,6 +78,7 @@ class VDAGameModeTimed : public VDAGameMode {
   bool ShowSummary() override;
   void LoadState(const int32_t* values, int& count) override;
   void SaveState(int32_t* values, int& count) const override;
+  bool NoDayAhead() const override { return finished_ || (days_ > 0 && daysDone_ >= days_); }
 
   int Days() const { return days_; }
   int DaysDone() const { return daysDone_; }

@@ -41,6 +41,8 @@ enum Tag : int32_t {
   kTagResearch = 17,
   kTagTutorials = 18,
   kTagUpgrades = 19,
+  kTagFields = 20,
+  kTagCounters = 21,
 };
 
 // The newest versions; a reader takes these and every older one. A profile block of version 1
@@ -92,6 +94,21 @@ struct ConsultantSaveEntry {
   int32_t timer = 0;
 };
 
+// A tilled field with a crop, or one flagged for uprooting: the tile itself is a tile entry.
+struct FieldSaveEntry {
+  std::string crop;  // empty: a field without a crop
+  int32_t x = 0, y = 0;
+  int32_t stage = 0;
+  float timeLeft = 0.0f;  // seconds left in the stage
+  bool seed = false;
+  bool uproot = false;
+};
+
+// One statistics counter of the island's level and of its current day.
+struct CounterSaveEntry {
+  int32_t counter = 0, level = 0, day = 0;
+};
+
 struct TutorialStateEntry {
   std::string name;
   std::array<int32_t, 2> values{};
@@ -120,6 +137,9 @@ struct LevelSaveRecord {
   std::vector<TutorialStateEntry> tutorials;
   // The upgrades the player bought on this island, by name, in the order learned.
   std::vector<std::string> upgrades;
+  // Written only when there are any: a store without them reads as an island with none.
+  std::vector<FieldSaveEntry> fields;
+  std::vector<CounterSaveEntry> counters;
 };
 
 struct GoalSaveEntry {

@@ -237,6 +237,34 @@ bool ReadRecordSection(Reader& in, int32_t tag, LevelSaveRecord& r, std::string&
       for (size_t i = 0; i < n; ++i) r.upgrades.push_back(in.Text(kNameBytes));
       break;
     }
+    case kTagFields: {
+      static constexpr size_t kBytes[] = {kNameBytes + 6 * 4};
+      if (!SectionHead(in, 0, kBytes, v, n, why, "field")) return false;
+      for (size_t i = 0; i < n; ++i) {
+        FieldSaveEntry e;
+        e.crop = in.Text(kNameBytes);
+        e.x = in.Int();
+        e.y = in.Int();
+        e.stage = in.Int();
+        e.timeLeft = in.Float();
+        e.seed = in.Bool();
+        e.uproot = in.Bool();
+        r.fields.push_back(std::move(e));
+      }
+      break;
+    }
+    case kTagCounters: {
+      static constexpr size_t kBytes[] = {12};
+      if (!SectionHead(in, 0, kBytes, v, n, why, "counter")) return false;
+      for (size_t i = 0; i < n; ++i) {
+        CounterSaveEntry e;
+        e.counter = in.Int();
+        e.level = in.Int();
+        e.day = in.Int();
+        r.counters.push_back(e);
+      }
+      break;
+    }
     case kTagLegacyNamedInts:
     case kTagLegacyNames:
     case kTagLegacyNamedInts8: {
@@ -364,6 +392,8 @@ bool TextsFit(const ExtraData& d) {
         if (!FitsField(e.name, kNameBytes)) return false;
       for (const auto& name : r.upgrades)
         if (!FitsField(name, kNameBytes)) return false;
+      for (const auto& e : r.fields)
+        if (!FitsField(e.crop, kNameBytes)) return false;
     }
     for (const auto& e : p.goals)
       if (!FitsField(e.name, kNameBytes)) return false;
@@ -434,6 +464,26 @@ void WriteRecord(StreamWriter& w, const LevelSaveRecord& r) {
   if (!r.upgrades.empty()) {
     Head(w, kTagUpgrades, 0, r.upgrades);
     for (const auto& name : r.upgrades) WriteName(w, name);
+  }
+  if (!r.fields.empty()) {
+    Head(w, kTagFields, 0, r.fields);
+    for (const auto& e : r.fields) {
+      WriteName(w, e.crop);
+      w.Int(e.x);
+      w.Int(e.y);
+      w.Int(e.stage);
+      w.Float(e.timeLeft);
+      w.Bool(e.seed);
+      w.Bool(e.uproot);
+    }
+  }
+  if (!r.counters.empty()) {
+    Head(w, kTagCounters, 0, r.counters);
+    for (const auto& e : r.counters) {
+      w.Int(e.counter);
+      w.Int(e.level);
+      w.Int(e.day);
+    }
   }
 }
 

@@ -140,6 +140,29 @@ void VDAStatistics::OnNewMap() {
 
 void VDAStatistics::OnNewProfile() { Changed(); }
 
+void VDAStatistics::SaveIslandCounters(std::vector<saves::CounterSaveEntry>& out) const {
+  out.clear();
+  for (int k = 0; k < kStatisticsCounters; ++k) {
+    const int32_t level = Get(kPeriodMap, k), day = Get(kPeriodDay, k);
+    if (level != 0 || day != 0) out.push_back({k, level, day});
+  }
+}
+
+void VDAStatistics::RestoreIslandCounters(const std::vector<saves::CounterSaveEntry>& saved) {
+  ClearBank(kBankMap);
+  ClearBank(kBankDay);
+  if (GameRMS* store = GameRMS::GetScriptInstance())
+    for (const saves::CounterSaveEntry& e : saved) {
+      if (e.counter < 0 || e.counter >= kStatisticsCounters) {
+        LOG_WARNING("Saved island: statistics counter " << e.counter << " skipped");
+        continue;
+      }
+      store->SetInt(StatisticsValue(kBankMap, e.counter), e.level);
+      store->SetInt(StatisticsValue(kBankDay, e.counter), e.day);
+    }
+  Changed();
+}
+
 int64_t VDAStatistics::DayProfit() const {
   return int64_t{Get(kPeriodDay, kCounterIncome)} - Get(kPeriodDay, kCounterExpense);
 }

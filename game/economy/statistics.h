@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "game/economy/profile_records.h"
 
 struct VDA_LEVEL_DATA;
 struct lua_State;
@@ -80,6 +83,10 @@ class VDAStatistics {
   void OnNewDay();
   void OnNewMap();
   void OnNewProfile();
+  // The level's and the day's counters that are not 0, for a saved island, and back (both banks
+  // cleared first): a resumed island counts on from where it was left, and its day's score with it.
+  void SaveIslandCounters(std::vector<saves::CounterSaveEntry>& out) const;
+  void RestoreIslandCounters(const std::vector<saves::CounterSaveEntry>& saved);
 
   // The day's income less its expense, sent as a normal-mode score when uploads are on, it is above 0
   // and the profile does not cheat.

@@ -72,10 +72,17 @@ VDAAdvisor::VDAAdvisor(AdvisorHost* host, bool newLevel) : host_(host) {
     // Panel files cannot say "hidden": the click screen is only up while a pausing step shows.
     HideAdvisorClickScreen();
   }
-  if (newLevel)
+  // A saved island the player never saw greeted (it was saved at its start, and left before its
+  // intro came up) is met with its intro, not welcomed back.
+  if (newLevel || !IntroShown())
     ShowLevelIntro(nullptr);
   else
     ShowWelcomeBack(nullptr);
+}
+
+bool VDAAdvisor::IntroShown() const {
+  if (!level_ || level_->IntroText.empty() || !host_) return true;
+  return host_->GetTutorialState(kIntroShownState) > 0;
 }
 
 VDAAdvisor::~VDAAdvisor() {
@@ -319,6 +326,8 @@ void VDAAdvisor::ShowCurrent(bool force) {
     state_ = kAdvisorSlidingIn;
     // A run's log tells which of the advisor's messages and tutorial steps a player was shown.
     LOG_COMMENT("Advisor shows " << head->Key);
+    if (host_ && level_ && !level_->IntroText.empty() && EqualsIgnoreCase(head->Key, level_->IntroText))
+      host_->SetTutorialState(kIntroShownState, 1);
     head->OnSlideIn();
     if (host_) host_->QueueSound(kSoundAdvisorOpen);
     return;

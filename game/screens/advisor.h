@@ -152,8 +152,11 @@ class VDAAdvisor {
   void FillPopup(VDAAdvisorMsg* message);
 
   static void SetStepFactory(StepFactory factory);
+  // The saved island's tutorial state that tells its level intro has been shown.
+  static constexpr const char* kIntroShownState = "LEVEL_INTRO";
 
  private:
+  bool IntroShown() const;
   std::unique_ptr<VDAAdvisorMsg> MakeMessage(const std::string& key, const std::string& title, bool allowTutorial);
   VDAAdvisorMsg* QueueImportant(std::unique_ptr<VDAAdvisorMsg> message);
   VDAAdvisorMsg* Head() const { return queue_.empty() ? nullptr : queue_.front().get(); }

@@ -118,8 +118,12 @@ void VDAGlade::SaveIntoProfile() {
   // Leaving a level that never started (its script failed, or the load did) must not write an
   // empty island over the player's saved one.
   if (!started_ || !hooks_.savedIsland) return;
-  // Nor may a finished island come back: its end removed it from the profile.
-  if (completionHandled_) return;
+  // Nor may a finished island come back: its end removed it from the profile. Research it went on
+  // with after its end is the player's all the same.
+  if (completionHandled_) {
+    hooks_.savedIsland->SaveResearch();
+    return;
+  }
   hooks_.savedIsland->SaveLevelState();
 }
 

@@ -1,8 +1,12 @@
 // Crops on the island's tilled fields: the plant maker the plant tool asks, the island's
 // ownership of what it plants, their growth every frame and their uprooting.
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/base/log/log.h"
+#include "game/economy/resources.h"
 #include "game/world/glade.h"
+#include "game/world/glade_save.h"
 #include "game/world/tile.h"
 #include "game/world/trash.h"
 
@@ -73,3 +77,52 @@ void VDAGlade::UpdatePlants(float dt) {
   for (size_t i = ownedPlants_.size(); i-- > 0;)
     if (i < ownedPlants_.size()) ownedPlants_[i]->Update(dt);
 }
+
+namespace island_save {
+
+void SaveFields(VDAGlade& island, std::vector<saves::FieldSaveEntry>& out) {
+  out.clear();
+  const VDATile* tiles = island.Tiles();
+  const int32_t w = island.GridWidth(), h = island.GridHeight();
+  if (!tiles || w <= 0 || h <= 0) return;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const VDATile& t = tiles[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      const auto* plant = dynamic_cast<const VDAPlant*>(t.object);
+      if (!plant && !t.marked) continue;
+      saves::FieldSaveEntry e;
+      e.x = x;
+      e.y = y;
+      e.uproot = t.marked != 0;
+      if (plant && plant->name.size() < saves::kNameBytes) {
+        e.crop = plant->name;
+        e.stage = plant->stage;
+        e.timeLeft = plant->stageTimer.remaining;
+        e.seed = plant->seed;
+      }
+      out.push_back(std::move(e));
+    }
+}
+
+void RestoreFields(VDAGlade& island, const std::vector<saves::FieldSaveEntry>& saved) {
+  for (const saves::FieldSaveEntry& e : saved) {
+    VDATile* t = island.GetTile(e.x, e.y);
+    // The tile entries came back first: a crop stands only on what is a field again.
+    if (!t || (t->kind != kTileTilledField && t->kind != kTileTillMarked)) {
+      LOG_WARNING("Saved island: field entry (" << e.x << ", " << e.y << ") is no field; skipped");
+      continue;
+    }
+    t->marked = e.uproot ? 1 : 0;
+    if (e.crop.empty() || t->object) continue;
+    std::unique_ptr<VDAPlant> plant = VDAPlant::Create(&island, e.crop);
+    if (!plant) continue;
+    plant->stage = std::clamp(e.stage, 0, 5);
+    plant->seed = e.seed;
+    const float length = plant->resource->Stage[plant->stage];
+    plant->stageTimer.duration = length;
+    plant->stageTimer.remaining = std::isfinite(e.timeLeft) ? std::clamp(e.timeLeft, 0.0f, length) : length;
+    island.AttachPlant(e.x, e.y, std::move(plant));
+  }
+}
+
+}  // namespace island_save

@@ -188,20 +188,26 @@ void IslandSaveBook::SaveLevelState() {
   // Bought with the island's gold, so they stay with it: a resumed island has what was paid for.
   for (const auto& u : GetUpgrades().Learned())
     if (u->Name.size() < saves::kNameBytes) r.upgrades.push_back(u->Name);
+  island_save::SaveFields(g, r.fields);
+  island_save::SaveCounters(g, r.counters);
 
   // Goal progress and research states are the profile's, not the level's: each save replaces
   // them with the island being saved.
   saves::ProfileExtra* profile = store_->CurrentExtra();
   if (goals_) island_save::SaveGoals(*goals_, profile->goals);
-  if (blueprints_) {
-    profile->research.clear();
-    const auto states = blueprints_->SaveState();
-    for (const BlueprintSaveEntry& e : states)
-      if (e.owned) profile->research.push_back({e.name, 0, static_cast<int32_t>(Finite(e.progress, 0.0f))});
-    for (const BlueprintSaveEntry& e : states)
-      if (!e.owned && e.researching)
-        profile->research.push_back({e.name, 1, static_cast<int32_t>(Finite(e.progress, 0.0f))});
-  }
+  SaveResearch();
+}
+
+void IslandSaveBook::SaveResearch() {
+  saves::ProfileExtra* profile = store_ ? store_->CurrentExtra() : nullptr;
+  if (!profile || !blueprints_) return;
+  profile->research.clear();
+  const auto states = blueprints_->SaveState();
+  for (const BlueprintSaveEntry& e : states)
+    if (e.owned) profile->research.push_back({e.name, 0, static_cast<int32_t>(Finite(e.progress, 0.0f))});
+  for (const BlueprintSaveEntry& e : states)
+    if (!e.owned && e.researching)
+      profile->research.push_back({e.name, 1, static_cast<int32_t>(Finite(e.progress, 0.0f))});
 }
 
 bool IslandSaveBook::RestoreLevelState() {
@@ -330,6 +336,7 @@ bool IslandSaveBook::RestoreLevelState() {
   // After the critters: putting them back clears the island's litter with them.
   for (const saves::TileSaveEntry& e : r.tiles)
     if (e.trash && onGrid(e.x, e.y)) g.DropTrash(e.x, e.y);
+  island_save::RestoreFields(g, r.fields);
 
   VDAResource& resources = g.Resources();
   for (const saves::ResourceSaveEntry& e : r.resources)
@@ -347,6 +354,8 @@ bool IslandSaveBook::RestoreLevelState() {
     }
     GetUpgrades().AddUpgrade(name);
   }
+  // The level's start cleared the counters of the island played before; these are this island's.
+  island_save::RestoreCounters(g, r.counters);
   RestoreGoals();
   RestoreBlueprints();
   g.RefreshAllTileSprites();

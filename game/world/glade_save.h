@@ -56,6 +56,13 @@ void ResetStats(VDAGlade& island);
 void SaveGoals(const VDAGoalManager& goals, std::vector<saves::GoalSaveEntry>& out);
 // The goal table reloaded, then each saved progress set by name.
 void RestoreGoals(VDAGoalManager& goals, const std::vector<saves::GoalSaveEntry>& saved);
+// The crops on tilled fields and the fields flagged for uprooting, row by row; restored after the
+// tiles, onto tiles that are fields again.
+void SaveFields(VDAGlade& island, std::vector<saves::FieldSaveEntry>& out);
+void RestoreFields(VDAGlade& island, const std::vector<saves::FieldSaveEntry>& saved);
+// The statistics counters of the island's level and of its current day.
+void SaveCounters(VDAGlade& island, std::vector<saves::CounterSaveEntry>& out);
+void RestoreCounters(VDAGlade& island, const std::vector<saves::CounterSaveEntry>& saved);
 }  // namespace island_save
 
 // The island's seam to the profile store. Members other than the store may be null or empty.
@@ -79,6 +86,7 @@ class IslandSaveBook : public SavedIslandBook {
   // SavedIslandBook.
   void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) override;
   void SaveLevelState() override;
+  void SaveResearch() override;
   void OnLevelFinished(const std::string& level, const std::string& nextLevel, bool sandbox) override;
 
   bool HasLevelState() const;

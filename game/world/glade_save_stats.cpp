@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "game/economy/statistics.h"
 #include "game/world/game_stats.h"
 #include "game/world/glade.h"
 #include "game/world/glade_save.h"
@@ -25,5 +26,17 @@ void LoadStats(VDAGlade& island, const std::array<uint8_t, saves::kStatisticsByt
 namespace island_save {
 
 void ResetStats(VDAGlade& island) { island.Stats().Reset(); }
+
+namespace {
+VDAStatistics& CountersOf(VDAGlade& island) { return island.Statistics() ? *island.Statistics() : GetStatistics(); }
+}  // namespace
+
+void SaveCounters(VDAGlade& island, std::vector<saves::CounterSaveEntry>& out) {
+  CountersOf(island).SaveIslandCounters(out);
+}
+
+void RestoreCounters(VDAGlade& island, const std::vector<saves::CounterSaveEntry>& saved) {
+  CountersOf(island).RestoreIslandCounters(saved);
+}
 
 }  // namespace island_save

@@ -51,7 +51,12 @@ void VDAGlade::AttachSaveBook(VDAGameRMS* store) {
 
 void VDAGlade::SaveToRMS() {
   VDAGameRMS* store = GetGameRMS();
-  if (!saveBook_ || !store || !store->ProfileValid() || completionHandled_) return;
+  if (!saveBook_ || !store || !store->ProfileValid()) return;
+  // A won island's record is gone; research it finished after its end is the player's all the same.
+  if (completionHandled_) {
+    saveBook_->SaveResearch();
+    return;
+  }
   RefreshStats();
   saveBook_->SaveLevelState();
 }

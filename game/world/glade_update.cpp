@@ -404,7 +404,9 @@ void VDAGlade::StartNewDayInternal() {
   // score; the day and its statistics still move on, or the next day would repeat this one.
   const bool handled = gameMode_ && gameMode_->OnDayEnd();
   if (!handled && statistics_) statistics_->SubmitDayScore(cheatEnabled_);
-  if (!(gameMode_ && gameMode_->IsFinished())) PostNotice("info", "NEW_DAY_P%" + std::to_string(day_ + 2), "");
+  // After a timed island's last day only its end follows: no day begins, the HUD keeps the last.
+  if (gameMode_ && gameMode_->NoDayAhead()) return;
+  PostNotice("info", "NEW_DAY_P%" + std::to_string(day_ + 2), "");
   StartNewDay();
 }
 

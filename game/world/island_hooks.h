@@ -96,6 +96,9 @@ class SavedIslandBook {
   virtual ~SavedIslandBook() = default;
   virtual void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) = 0;
   virtual void SaveLevelState() = 0;
+  // The profile's research states from the island's, without its record: a won island's record is
+  // gone, but research it finished after its end belongs to the player.
+  virtual void SaveResearch() = 0;
   // The level was won: its status and the next level's (sandbox: replayed) are raised, and the
   // next level's saved island is dropped.
   virtual void OnLevelFinished(const std::string& level, const std::string& nextLevel, bool sandbox) = 0;

@@ -206,6 +206,56 @@ TEST(ProfileStream, ATiedBlockReadInAnotherSlotIsRefused) {
   EXPECT_NE(why.find("profile 1: the block was written for profile slot 0"), std::string::npos) << why;
 }
 
+// A record's crops and counters come after its upgrades, and only when it has any: a record
+// without them is written as before, and reads back without them.
+TEST(ProfileStream, FieldsAndCountersFollowTheUpgradesWhenThereAreAny) {
+  ExtraData d;
+  LevelSaveRecord r;
+  r.levelName = "level_2";
+  r.upgrades = {"QuickHands"};
+  r.fields.push_back({"Apple", 12, 27, 3, 2.5f, false, true});
+  r.fields.push_back({"", 13, 27, 0, 0.0f, false, true});
+  r.counters.push_back({0, 900, 300});
+  d.profiles[0].records.push_back(r);
+  std::string out;
+  ASSERT_TRUE(WriteExtra(d, out));
+  const std::string counters = [] {
+    Golden g;
+    g.I(kTagCounters).I(0).I(1).I(0).I(900).I(300);
+    return g.bytes;
+  }();
+  const std::string fields = [] {
+    Golden g;
+    g.I(kTagFields).I(0).I(2).T("Apple").I(12).I(27).I(3).F(2.5f).I(0).I(1);
+    g.T("").I(13).I(27).I(0).F(0.0f).I(0).I(1);
+    return g.bytes;
+  }();
+  const size_t at = out.find(fields);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(out.compare(at + fields.size(), counters.size(), counters), 0);
+  ExtraData back;
+  std::string why;
+  ASSERT_TRUE(ReadExtra(out, back, why)) << why;
+  const LevelSaveRecord& b = back.profiles[0].records.at(0);
+  ASSERT_EQ(b.fields.size(), 2u);
+  EXPECT_EQ(b.fields[0].crop, "Apple");
+  EXPECT_EQ(b.fields[0].stage, 3);
+  EXPECT_FLOAT_EQ(b.fields[0].timeLeft, 2.5f);
+  EXPECT_TRUE(b.fields[1].uproot);
+  ASSERT_EQ(b.counters.size(), 1u);
+  EXPECT_EQ(b.counters[0].level, 900);
+  EXPECT_EQ(b.counters[0].day, 300);
+
+  d.profiles[0].records[0].fields.clear();
+  d.profiles[0].records[0].counters.clear();
+  std::string bare;
+  ASSERT_TRUE(WriteExtra(d, bare));
+  EXPECT_EQ(bare.size(), out.size() - fields.size() - counters.size());
+  ASSERT_TRUE(ReadExtra(bare, back, why)) << why;
+  EXPECT_TRUE(back.profiles[0].records.at(0).fields.empty());
+  EXPECT_TRUE(back.profiles[0].records.at(0).counters.empty());
+}
+
 TEST(ProfileStream, LegacySectionsAreSkippedAndUnknownTagsStop) {
   Golden legacy;
   legacy.I(10).I(0).I(2).T("old one").T("old two");
@@ -355,6 +405,10 @@ TEST(ProfileStream, RandomStoresSurviveWriteAndRead) {
         for (int k = num(0, 4); k > 0; --k) r.consultants.push_back({name(), !!num(0, 1), num(0, 600)});
         for (int k = num(0, 2); k > 0; --k) r.tutorials.push_back({name(), {num(0, 1), num(0, 1)}});
         for (int k = num(0, 3); k > 0; --k) r.upgrades.push_back(name());
+        for (int k = num(0, 3); k > 0; --k)
+          r.fields.push_back({name(), num(0, 90), num(0, 70), num(0, 5), static_cast<float>(num(0, 50)) / 10.0f,
+                              !!num(0, 1), !!num(0, 1)});
+        for (int k = num(0, 3); k > 0; --k) r.counters.push_back({num(0, 32), num(-500, 5000), num(-500, 5000)});
         p.records.push_back(r);
       }
       for (int k = num(0, 3); k > 0; --k) p.goals.push_back({name(), {num(0, 5), num(0, 5), num(0, 5), num(0, 5)}});
@@ -388,6 +442,9 @@ TEST(ProfileStream, RandomStoresSurviveWriteAndRead) {
         EXPECT_EQ(a.buildings.size(), b.buildings.size());
         EXPECT_EQ(a.critters.size(), b.critters.size());
         EXPECT_EQ(a.upgrades, b.upgrades);
+        ASSERT_EQ(a.fields.size(), b.fields.size());
+        for (size_t f = 0; f < a.fields.size(); ++f) EXPECT_EQ(a.fields[f].crop, b.fields[f].crop);
+        EXPECT_EQ(a.counters.size(), b.counters.size());
       }
       EXPECT_EQ(back.profiles[i].statuses.size(), d.profiles[i].statuses.size());
     }

@@ -72,15 +72,20 @@ class AdvisorTest : public ScreensTest {
 
 TEST_F(AdvisorTest, ConstructionGreetsByLevelAndMode) {
   struct Case {
-    bool newLevel, sandbox;
+    bool newLevel, sandbox, introShown;
     const char* key;
   };
-  const Case cases[] = {{true, false, "LEVEL_1_INTRO"},
-                        {false, false, "WELCOME_BACK"},
-                        {true, true, "WELCOME_SANDBOX_MODE"},
-                        {false, true, "WELCOME_SANDBOX_MODE"}};
+  // A resumed island whose intro the player never saw (saved at its start) is greeted with it.
+  const Case cases[] = {{true, false, false, "LEVEL_1_INTRO"},
+                        {true, false, true, "LEVEL_1_INTRO"},
+                        {false, false, true, "WELCOME_BACK"},
+                        {false, false, false, "LEVEL_1_INTRO"},
+                        {true, true, false, "WELCOME_SANDBOX_MODE"},
+                        {false, true, true, "WELCOME_SANDBOX_MODE"}};
   for (const Case& c : cases) {
     host.sandbox = c.sandbox;
+    host.states.clear();
+    if (c.introShown) host.states[VDAAdvisor::kIntroShownState] = 1;
     VDAAdvisor a(&host, c.newLevel);
     ASSERT_EQ(a.QueueSize(), 1u) << c.key;
     EXPECT_EQ(a.GetMessage(0)->Key, c.key);
@@ -88,6 +93,15 @@ TEST_F(AdvisorTest, ConstructionGreetsByLevelAndMode) {
     EXPECT_EQ(a.GetMessage(0)->Title, "ADVISOR_LEVEL_1");
     EXPECT_EQ(a.GetMessage(0)->Portrait, "advisor_level_1");
     EXPECT_EQ(a.GetMessage(-1), nullptr);
+  }
+  // Showing the intro is what the saved island keeps.
+  host.sandbox = false;
+  host.states.clear();
+  {
+    VDAAdvisor fresh(&host, true);
+    EXPECT_EQ(host.states.count(VDAAdvisor::kIntroShownState), 0u);
+    fresh.Update(0.0f);
+    EXPECT_EQ(host.states[VDAAdvisor::kIntroShownState], 1);
   }
   host.sandbox = true;
   auto a = Quiet();

@@ -1,8 +1,10 @@
 // An advisor host with no island behind it, for the advisor's own tests and benchmark: the level
 // record, the sandbox and drag flags, the goals and incident teams the test gives, the sounds
-// written down. It runs no tutorial steps: no island, gold, widgets or saved step records.
+// written down, the saved island's step states kept by name. It runs no tutorial steps: no island,
+// gold or widgets.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,11 @@ class FakeAdvisorHost : public AdvisorHost {
   math::Vec2 CameraPosition() const override { return math::Vec2(0.0f, 0.0f); }
   int32_t GetGold() const override { return 0; }
   void SetGold(int32_t) override {}
-  int GetTutorialState(const std::string&) const override { return 0; }
-  void SetTutorialState(const std::string&, int) override {}
+  int GetTutorialState(const std::string& id) const override {
+    const auto it = states.find(id);
+    return it == states.end() ? 0 : it->second;
+  }
+  void SetTutorialState(const std::string& id, int value) override { states[id] = value; }
   VDAGlade* Island() const override { return nullptr; }
   ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
   bool BuildingNeedsBlueprint(const std::string&) const override { return false; }
@@ -36,6 +41,7 @@ class FakeAdvisorHost : public AdvisorHost {
   std::vector<std::string> goals;
   std::vector<std::string> teams;
   std::vector<int> sounds;
+  std::map<std::string, int> states;
 };
 
 }  // namespace screens_test

@@ -250,9 +250,10 @@ TEST_F(TutorialKindsTest, TheIslandsAdvisorGreetsAndLeavesWithTheEditor) {
   // The island's frame drives the advisor.
   for (int i = 0; i < 10; ++i) island.Update(0.1f);
   EXPECT_NE(advisor.State(), kAdvisorClosed);
-  // A saved island that resumes gets a new advisor that welcomes the player back.
+  // A saved island that resumes gets a new advisor: it welcomes the player back once the island's
+  // record says the intro was shown, and without a record (no profile here) shows the intro again.
   island.Glade().FrameHooks().advisor->Start(false);
-  EXPECT_EQ(Advisor(island).GetMessage(0)->Key, "WELCOME_BACK");
+  EXPECT_EQ(Advisor(island).GetMessage(0)->Key, "LEVEL_1_INTRO");
   // The editor takes the advisor off the screen.
   island.Glade().FrameHooks().advisor->OnEditorStarted();
   EXPECT_EQ(Advisor(island).QueueSize(), 0u);

@@ -492,9 +492,11 @@ class CountingBook : public SavedIslandBook {
  public:
   void RecordChangedBuilding(const std::string& name, int32_t, int32_t) override { changed.push_back(name); }
   void SaveLevelState() override { ++saves; }
+  void SaveResearch() override { ++research; }
   void OnLevelFinished(const std::string&, const std::string&, bool) override {}
   std::vector<std::string> changed;
   int saves = 0;
+  int research = 0;
 };
 
 TEST_F(IslandTest, LeavingSavesOnlyAStartedLevel) {

@@ -3,7 +3,8 @@
 // the island's next time unit; the uproot tool takes one field back by a click and keeps going, and
 // ends after a drag over three more; the jungle button plants jungle for its price, and the
 // selected workshop's builders fell it once it has grown. The HUD's button for clearing roads takes
-// up two tiles of the coast road by a drag, each for its price.
+// up two tiles of the coast road by a drag, each for its price. Apples planted and left growing
+// are there again when the player comes back to the bay, and grow on to the harvest its goal asks.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -109,6 +110,59 @@ TEST_F(Fields, APlayerTillsPlantsUprootsAndFellsWithTheHudsFieldTools) {
   std::string cleared;
   for (const auto& [x, kind] : road) cleared += std::to_string(x) + ":" + std::to_string(kind) + " ";
   EXPECT_EQ(cleared, "13:0 14:0 ");
+}
+
+// Frames of 0.1 s; a player who has won Palm Cove. Play and Coral Bay; the strip below the coast
+// road tilled as above and, once it is fields, apples planted along it. Five seconds on, while
+// they sprout, the HUD's Menu; Play and Coral Bay again. The apples grow on where they were left:
+// once they are ripe the workshop is selected and three of them harvested.
+const char* kPlantLeaveAndResume =
+    "3 move 512 238\n3 click 512 238\n"
+    "7 move 512 292\n9 click 512 292\n"
+    "125 move 127 667\n127 click 127 667\n"
+    "132 move 193 489\n134 click 193 489\n"
+    "142 move 330 560\n144 down left 330 560\n146 move 445 560\n148 move 560 560\n150 up left 560 560\n"
+    "270 move 127 667\n272 click 127 667\n"
+    "277 move 193 521\n279 click 193 521\n"
+    "287 move 330 560\n289 down left 330 560\n291 move 445 560\n293 move 560 560\n295 up left 560 560\n"
+    "350 move 970 685\n352 click 970 685\n"
+    "370 move 512 238\n372 click 512 238\n"
+    "380 move 512 292\n382 click 512 292\n"
+    "550 move 512 420\n552 click 512 420\n"
+    "555 move 127 667\n557 click 127 667\n562 move 193 586\n564 click 193 586\n570 move 336 562\n572 click 336 562\n"
+    "575 move 127 667\n577 click 127 667\n582 move 193 586\n584 click 193 586\n590 move 368 562\n592 click 368 562\n"
+    "595 move 127 667\n597 click 127 667\n602 move 193 586\n604 click 193 586\n610 move 400 562\n612 click 400 562\n"
+    "640 move 970 685\n642 click 970 685\n";
+const int kPlantLeaveAndResumeFrames = 660;
+
+TEST_F(Fields, ApplesPlantedBeforeLeavingGrowOnAfterResumingAndMeetTheHarvestGoal) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path folder = PrepareCoralBayRun("resume", kSaveFile, kPlantLeaveAndResume);
+  const pid_t pid = StartScripted(folder, kPlantLeaveAndResumeFrames, 7, "0.1");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const size_t back = log.find("Level level_2 loaded", log.find("Entering game state MainMenu", log.find("Field tool Apple")));
+  ASSERT_NE(back, std::string::npos) << "planted, left and resumed\n" << log;
+  const size_t harvested = log.find("Completed Goal: L2_HARVEST");
+  ASSERT_NE(harvested, std::string::npos) << "three apples harvested\n" << log;
+  EXPECT_GT(harvested, back) << "the apples grew after the resume";
+  EXPECT_EQ(log.find("Field tool Apple", back), std::string::npos) << "nothing planted again";
+
+  // Left once more: the strip's fields carry their apples, grown and cut back by the harvest.
+  VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+  store.Load();
+  store.SetProfile(0);
+  const saves::LevelSaveRecord* island = store.FindLevelRecord("level_2");
+  ASSERT_NE(island, nullptr);
+  std::string crops;
+  for (const saves::FieldSaveEntry& f : island->fields) {
+    EXPECT_EQ(f.y, 27) << f.x;
+    EXPECT_FALSE(f.seed) << f.x;
+    EXPECT_EQ(f.crop, "Apple") << f.x;
+    crops += std::to_string(f.x) + ":" + std::to_string(f.stage) + " ";
+  }
+  EXPECT_GE(island->fields.size(), 3u) << crops;
 }
 
 }  // namespace

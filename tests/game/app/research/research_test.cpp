@@ -1,10 +1,12 @@
 // A blueprint's research in the real game, bought by a click on its build option: the player leaves
 // the island while it runs, and in a second start of the game the island comes back with the
-// research where it was left, and finishes it. What the research cost is the day's expense.
+// research where it was left, and finishes it. What the research cost is the day's expense. A
+// research that ends on the island after its level was won is not done a second time on the next.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/economy/profile_records.h"
@@ -112,6 +114,48 @@ TEST_F(Research, AHotelBlueprintBoughtOnTheIslandResearchesOnInTheNextGameAndIsT
   ASSERT_EQ(research.size(), 1u);
   EXPECT_EQ(research[0].name, "Hotel");
   EXPECT_EQ(research[0].state, 0) << "owned";
+}
+
+// Frames of 0.1 s, a tester's profile. Play, the first island and the hotel's research, as above,
+// and top speed; a moment before the research is done, Ctrl+N wins the level. The island runs on
+// while its trophy comes up and finishes the research; then the victory's Continue, the summary's
+// body and its Continue, which starts Coral Bay.
+std::string WinWhileResearching(int win) {
+  std::string s =
+      "5 move 512 238\n"
+      "8 click 512 238\n"
+      "12 move 512 238\n"
+      "14 click 512 238\n"
+      "44 move 353 706\n"
+      "46 click 353 706\n"
+      "54 move 850 71\n"
+      "56 click 850 71\n"
+      "60 move 500 400\n";
+  for (const auto& [frame, event] : std::vector<std::pair<int, const char*>>{
+           {win - 2, "keydown 17"}, {win, "key 78"}, {win + 4, "keyup 17"}, {win + 90, "move 512 369"},
+           {win + 92, "click 512 369"}, {win + 120, "move 512 400"}, {win + 122, "click 512 400"},
+           {win + 170, "move 512 646"}, {win + 172, "click 512 646"}})
+    s += std::to_string(frame) + " " + event + "\n";
+  return s;
+}
+// A few frames before the research ends (by frame 205): it ends while the won island runs on.
+constexpr int kWinFrame = 199;
+constexpr int kWinWhileResearchingFrames = kWinFrame + 330;
+
+TEST_F(Research, AResearchFinishedAfterTheLevelWasWonIsDoneOnceNotAgainOnTheNextIsland) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path folder = PrepareTesterRun("won", kSaveFile, "");
+  const std::string log = Play(folder, WinWhileResearching(kWinFrame), kWinWhileResearchingFrames);
+  const size_t won = log.find("CheatNextLevel level_1 level_2");
+  const size_t next = log.find("Level level_2 loaded");
+  ASSERT_NE(won, std::string::npos) << log;
+  ASSERT_NE(next, std::string::npos) << log;
+  const char* done = "Notice shows: Research done: the Hotel can now be built.";
+  const size_t first = log.find(done);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_GT(first, won) << "the research ended after the win";
+  EXPECT_LT(first, next) << "on the won island";
+  EXPECT_EQ(log.find(done, first + 1), std::string::npos) << "and not again on Coral Bay";
 }
 
 }  // namespace

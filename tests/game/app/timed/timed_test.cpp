@@ -1,8 +1,11 @@
 // The timed island in the real game, played from the map at the top speed to its end: the level
 // ends by itself after its last day, its summary shows the profit of each day, and every day that
-// made a profit was sent to the score server (here a stand-in on the loopback).
+// made a profit was sent to the score server (here a stand-in on the loopback). Left by the HUD's
+// Menu late on its second day and resumed from the map, it counts that day whole; no eighth day
+// begins in the second it waits after the seventh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -24,7 +27,8 @@ class Timed : public GameRunTest {
 };
 
 // Play, then the map's timed island (open: the store has it reached); the HUD's speed button
-// once the level runs, for top speed. Then no input until the summary.
+// once the level runs, for top speed. Late on the second day the HUD's Menu, Play and the timed
+// island again, and top speed. Then no input until the summary.
 const char* kTimedClicks =
     "5 move 512 238\n"
     "8 click 512 238\n"
@@ -32,12 +36,22 @@ const char* kTimedClicks =
     "14 click 512 346\n"
     "40 move 850 71\n"
     "42 click 850 71\n"
-    "46 move 500 450\n";
+    "46 move 500 450\n"
+    "580 move 970 685\n"
+    "582 click 970 685\n"
+    "600 move 512 238\n"
+    "602 click 512 238\n"
+    "610 move 512 346\n"
+    "612 click 512 346\n"
+    "640 move 850 71\n"
+    "642 click 850 71\n"
+    "646 move 500 450\n";
 
 // Seven days on the island's own clock at top speed (a day is 12 units of 10 s, at speed 4 300
 // frames of 0.1 s: the timed island has no incident whose warning would drop the speed), about
-// 2,150 frames, then the second the timed level waits before it ends.
-constexpr int kFrames = 2300;
+// 2,150 frames and the 60 frames of the leave and resume, then the second the timed level waits
+// before it ends.
+constexpr int kFrames = 2400;
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -87,6 +101,24 @@ TEST_F(Timed, TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
   EXPECT_EQ(days[7], 0);
   EXPECT_EQ(days[8], 0);
   EXPECT_EQ(std::stol(words[10]), sum);
+
+  // The island came back with the gold it had earned, and its second day counts what was earned
+  // before the leave too: the gold then, less the start's 2,000 and the first day's profit.
+  const size_t left = log.find("Entering game state MainMenu", log.find("runs in the timed mode"));
+  ASSERT_NE(left, std::string::npos) << log;
+  const size_t loaded = log.find("Level level_3 loaded", left);
+  ASSERT_NE(loaded, std::string::npos) << log;
+  const size_t goldAt = log.find(" with ", loaded);
+  std::string gold = log.substr(goldAt + 6, log.find(" gold", goldAt) - goldAt - 6);
+  gold.erase(std::remove(gold.begin(), gold.end(), ','), gold.end());
+  const long beforeLeaving = std::stol(gold) - 2000 - days[0];
+  EXPECT_GT(beforeLeaving, 0) << log.substr(loaded, 200);
+  EXPECT_GE(days[1], beforeLeaving) << "day 2 counts from its start, not from the resume";
+  EXPECT_NE(log.find("The HUD shows day 2", loaded), std::string::npos) << "resumed on its second day";
+  // The seventh day is the last: no eighth begins, on the HUD or in a notice, before the summary.
+  EXPECT_NE(log.find("The HUD shows day 7"), std::string::npos);
+  EXPECT_EQ(log.find("The HUD shows day 8"), std::string::npos);
+  EXPECT_EQ(log.find("Day 8 begins"), std::string::npos);
 
   // Each day with a profit went to the server as a timed score of level 3, in day order.
   std::vector<long> expected;
