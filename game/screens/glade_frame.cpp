@@ -10,9 +10,9 @@ bool GladeFrameHud::IsBlocking() const {
   return hud && hud->HasOpenPopups();
 }
 
-bool GladeFrameHud::IsPointerOver() const {
+bool GladeFrameHud::IsPointerOver(const math::Vec2& point) const {
   const VDAUI* hud = island_.Hud();
-  return hud && hud->IsPointerOverUI();
+  return hud && hud->IsPointerOverUI(point);
 }
 
 // The HUD's incident slots, not the notices': an incident needs a slot to be answered from.

@@ -23,7 +23,7 @@ class GladeFrameHud : public IslandFrameHud {
   bool IsBlocking() const override;
   // The HUD's own pointer test: a pointer on its buttons, options and hover elements neither
   // scrolls the island at the screen's edge nor hovers the objects under it.
-  bool IsPointerOver() const override;
+  bool IsPointerOver(const math::Vec2& point) const override;
   bool HasFreeEventSlot() const override;
   void ShowScrollArrows(bool left, bool right, bool up, bool down) override;
   void SetDayTransition(bool on) override;

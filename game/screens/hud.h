@@ -440,7 +440,6 @@ class VDAUI {
   uint32_t hoveredObject_ = 0;
   float restTime_ = 0.0f;
   math::Vec2 lastPointer_{-1.0f, -1.0f};
-  bool hoveringHud_ = false;
   bool advisorAsked_ = false;
   int32_t advisorRequests_ = 0;
   bool HasHovered() const { return hoveredObject_ != 0 || ui::ResolveWidget(hoveredWidget_) != nullptr; }

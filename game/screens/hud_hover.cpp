@@ -105,7 +105,6 @@ void VDAUI::ClearInfoText() {
   hoveredObject_ = 0;
   restTime_ = 0.0f;
   lastPointer_ = math::Vec2(-1.0f, -1.0f);
-  hoveringHud_ = false;
   advisorAsked_ = false;
   if (ui::UIWidget* bg = Bound(kInfoTextBg)) bg->SetIsVisible(false);
 }
@@ -152,15 +151,11 @@ void VDAUI::UpdateHoverHelp(float dt) {
   if (!hit) {
     const HudSource::HoveredObject object = island_->FirstHoveredObject();
     if (object.id != 0) {
-      // Off the HUD now, whatever the hover text keeps naming: a stale flag would have the island
-      // refuse clicks on the map.
-      hoveringHud_ = false;
       if (object.selected || object.id == hoveredObject_) return;
       restTime_ = 0.0f;
       ShowInfoText(object.kind == kObjectTrash ? "CLICK_TO_DISPOSE" : "CLICK_TO_SELECT");
       hoveredWidget_ = ui::WidgetHandle();
       hoveredObject_ = object.id;
-      hoveringHud_ = false;
       advisorAsked_ = false;
     } else if (HasHovered()) {
       ClearInfoText();
@@ -172,7 +167,6 @@ void VDAUI::UpdateHoverHelp(float dt) {
     ShowInfoText(tooltipKey);
     hoveredWidget_ = hit->GetHandle();
     hoveredObject_ = 0;
-    hoveringHud_ = true;
     advisorAsked_ = false;
     return;
   }
@@ -186,11 +180,16 @@ bool VDAUI::IsPointerOverUI() const {
 }
 
 bool VDAUI::IsPointerOverUI(const math::Vec2& point) const {
-  if (hoveringHud_ || !islandInput_) return true;
+  if (!islandInput_) return true;
   // A panel a tool button opened stands over the map: a press on it is not a press on the island.
   if (IsOverToolPanel(point)) return true;
   ui::UIWidget* screen = GameScreen();
   if (!screen) return false;
+  // The HUD element named by the hover help at this point, not the one the last frame's hover
+  // help found: on a slow frame the pointer leaves an element and presses on the map before the
+  // next frame looks again.
+  std::string tooltipKey, advisorKey;
+  if (screen->GetIsVisible() && SetHoverHelp(point, tooltipKey, advisorKey)) return true;
   // With the HUD hidden its build buttons are gone from the screen: the map below takes the click.
   for (const OptionRecord& option : options_) {
     ui::UIWidget* button = ui::ResolveWidget(option.button);

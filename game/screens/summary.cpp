@@ -360,15 +360,16 @@ void VDAMapSummaryUI::RunStars(bool moving) {
   waiting_ = false;
 }
 
-void VDAMapSummaryUI::CheckTrophies() {
-  if (trophyDone_ || !host_) return;
-  if (!host_->CheckGameScore(StoredScore(result_.totalScore))) return;
+bool VDAMapSummaryUI::CheckTrophies() {
+  if (trophyDone_ || !host_) return false;
+  if (!host_->CheckGameScore(StoredScore(result_.totalScore))) return false;
   trophyDone_ = true;
   const int32_t id = host_->PendingTrophy();
-  if (id == 0 || host_->TrophyValue(id - 1) > 1) return;
+  if (id == 0 || host_->TrophyValue(id - 1) > 1) return false;
   host_->SetTrophyValue(id - 1, 2);
   host_->CheckWinTrophies();
   host_->RunScript("ShowTrophyPopup(" + std::to_string(id) + ")");
+  return true;
 }
 
 void VDAMapSummaryUI::Render() {
@@ -382,6 +383,13 @@ void VDAMapSummaryUI::OnSkipClicked(VDAMapSummaryUI* self) {
 }
 
 void VDAMapSummaryUI::OnCloseClicked(VDAMapSummaryUI* self) {
+  // A Continue that comes in the frame the rating ends, before the score's trophy was looked at,
+  // would leave that trophy unearned for this level; looked at now, a trophy it brings stays on
+  // show with the summary until the next Continue.
+  if (self->phase_ == kPhaseTrophies && !self->closing && !self->trophyDone_ && self->CheckTrophies()) {
+    if (self->host_) self->host_->StopScoreLoop(true);
+    return;
+  }
   if (self->phase_ == kPhaseTrophies && !self->closing) {
     if (ui::UIWidget* body = self->W(kBody)) {
       self->HideWidget(body, true);

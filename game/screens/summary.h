@@ -108,7 +108,8 @@ class VDAMapSummaryUI : public VDAUIPopup {
   void Finish(float nextTarget);
   void Count(float target, float rate);
   void RunStars(bool moving);
-  void CheckTrophies();
+  // True when it announced a trophy.
+  bool CheckTrophies();
   ui::UIWidget* W(size_t slot) const { return ui::ResolveWidget(widgets_[slot]); }
   void Show(size_t slot, const std::string& text);
 

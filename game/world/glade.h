@@ -580,6 +580,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   int32_t day_ = 0;
   bool paused_ = false;
   bool completionHandled_ = false;
+  // The level summary has handed the player on (to the next level or the map): a trophy announced
+  // by this island now would be taken down with it in the same frame, unseen.
+  bool handedOn_ = false;
   std::string nextLevel_;
   math::Counter trophyPopupCounter_{1.0f};
   math::Counter overpopulationCounter_{2.0f};

@@ -72,7 +72,7 @@ void VDAGlade::CenterOnTile(int32_t x, int32_t y) {
 void VDAGlade::UpdateCamera(float dt) {
   if (cameraEnabled_) {
     const bool scrolled = edges_[0] || edges_[1] || edges_[2] || edges_[3];
-    EdgeScroll(dt, !dragging_ && !gliding_ && !(frameHooks_.hud && frameHooks_.hud->IsPointerOver()),
+    EdgeScroll(dt, !dragging_ && !gliding_ && !(frameHooks_.hud && frameHooks_.hud->IsPointerOver(mousePos_)),
                !dragging_ && !gliding_);
     camera_.x = Approach(camera_.x, scrollTarget_.x, dt);
     camera_.y = Approach(camera_.y, scrollTarget_.y, dt);
@@ -152,7 +152,7 @@ void VDAGlade::CameraGlide(float dt) {
 void VDAGlade::TrackHover() {
   VDAObject* before = hover_.empty() ? nullptr : hover_.front();
   hover_.clear();
-  const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver();
+  const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver(mousePos_);
   if (!overHud) {
     const math::Vec2 point(mousePos_.x + camera_.x, mousePos_.y + camera_.y);
     VDAObject* o = FindClickableAt(point);

@@ -96,7 +96,7 @@ void VDAGlade::OnMouseMove(const math::Vec2& previous, const math::Vec2& current
   const bool editorBrush = editorOpen_ && inputLinks_.editor && inputLinks_.editor->HasBrush();
   if (!brush_ && !editorBrush) {
     const IslandWindow& window = Window();
-    const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver();
+    const bool overHud = frameHooks_.hud && frameHooks_.hud->IsPointerOver(current);
     // A running glide keeps the camera: a drag would only fight it.
     if (gliding_ || !buttonDown_ || (!window.IsFullScreen() && !window.IsPointerInside())) {
       dragging_ = false;

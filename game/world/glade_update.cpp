@@ -442,6 +442,7 @@ bool VDAGlade::CheckLevelCompletion() {
 }
 
 void VDAGlade::OnLevelSummaryComplete() {
+  handedOn_ = true;
   const std::string winScript = levelData_ ? levelData_->WinScript : std::string();
   if (!winScript.empty() && !SameTextIgnoringCase(winScript, "_default"))
     RunConsole(winScript);
@@ -468,6 +469,8 @@ void VDAGlade::SetPendingResult(int32_t id, bool force) {
 }
 
 bool VDAGlade::ShowPendingTrophy(float dt) {
+  // Left earned but unannounced, it is announced where the player goes next.
+  if (handedOn_) return false;
   if (!(trophyPopupCounter_.remaining < 0.0f)) {
     trophyPopupCounter_.Update(dt);
     return false;

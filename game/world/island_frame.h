@@ -17,7 +17,8 @@ class IslandFrameHud {
   virtual void Update(float dt) = 0;
   // A modal panel shows or any popup is open: the simulation and the scrolling wait.
   virtual bool IsBlocking() const = 0;
-  virtual bool IsPointerOver() const = 0;
+  // Whether the HUD covers that point of the screen (fractions of the game area).
+  virtual bool IsPointerOver(const math::Vec2& point) const = 0;
   virtual bool HasFreeEventSlot() const = 0;
   virtual void ShowScrollArrows(bool left, bool right, bool up, bool down) = 0;
   virtual void SetDayTransition(bool on) = 0;

@@ -215,6 +215,9 @@ class VDARoadBrush : public VDABrush {
   // The path and its cost are drawn over everything, in Render.
   void RenderPreview(int32_t, int32_t, int32_t, int32_t) override {}
   void OnMouseDown() override;
+  // The path follows every move of a drag, not only the frames drawn: a quick drag on a slow
+  // frame ends where the pointer was released, and its first leg keeps the drag's first direction.
+  void SetMousePos(const math::Vec2& position) override;
   void Apply() override;
   // A road is laid once, on the release that ends the drag.
   bool AppliesWhileHeld() const override { return false; }
@@ -256,6 +259,8 @@ class VDADemolishBrush : public VDABrush {
   void DemolishTile(int32_t x, int32_t y);
 
   void OnMouseDown() override;
+  // A drag clears the ways along the pointer's whole path, however few frames it spanned.
+  void SetMousePos(const math::Vec2& position) override;
   void Update(float dt) override;
   void Apply() override;
   // One building or tile per click, after the cool-down.
@@ -276,7 +281,10 @@ class VDADemolishBrush : public VDABrush {
 
  private:
   VDABuilding* BuildingUnderPointer() const;
+  // Clears the way on that tile, if there is one, and remembers the tile as the drag's last.
+  void ClearWay(int32_t x, int32_t y);
   util::Handle<VDABuilding> target_;
+  int32_t triedX_ = -1, triedY_ = -1;
   std::unique_ptr<VDAStaticTextFX> costText_;
 };
 
@@ -285,6 +293,9 @@ class VDAFieldBrush : public VDABrush {
  public:
   using VDABrush::VDABrush;
   void OnMouseDown() override;
+  // The rectangle's far corner follows every move, so a release ends it where the pointer was
+  // released even when no frame was drawn since the press.
+  void SetMousePos(const math::Vec2& position) override;
   void Render(const math::Vec2& camera) override;
   // The till, plant and uproot tools answer the island alike: each draws its rectangle tile
   // by tile in Render and acts once, on the release that ends the drag.

@@ -1,5 +1,9 @@
 // The demolition tool: a click orders (or cancels) a building's demolition, a drag clears the
 // roads and jetties it passes over.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "game/buildings/building.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/resources.h"
@@ -61,7 +65,32 @@ void VDADemolishBrush::OnMouseDown() {
     return;
   }
   int32_t x = 0, y = 0;
-  if (TileUnderPointer(x, y)) mode = kModeTile;
+  if (!TileUnderPointer(x, y)) return;
+  mode = kModeTile;
+  // The tile pressed on is the path's first: a drag may leave it before the next frame.
+  ClearWay(x, y);
+}
+
+void VDADemolishBrush::SetMousePos(const math::Vec2& position) {
+  int32_t fromX = 0, fromY = 0;
+  const bool from = TileUnderPointer(fromX, fromY);
+  VDABrush::SetMousePos(position);
+  int32_t toX = 0, toY = 0;
+  if (mode != kModeTile || !from || !TileUnderPointer(toX, toY)) return;
+  // The tiles the pointer crossed since the last move, in the order it crossed them; the one it
+  // rests on now is the frame's (Update) or the release's, as a slow drag's are.
+  const int32_t steps = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
+  for (int32_t i = 0; i < steps; ++i) {
+    const int32_t x = fromX + static_cast<int32_t>(std::lround(static_cast<double>(toX - fromX) * i / steps));
+    const int32_t y = fromY + static_cast<int32_t>(std::lround(static_cast<double>(toY - fromY) * i / steps));
+    if (x != triedX_ || y != triedY_) ClearWay(x, y);
+  }
+}
+
+void VDADemolishBrush::ClearWay(int32_t x, int32_t y) {
+  triedX_ = x;
+  triedY_ = y;
+  if (IsWayTile(island->GetTile(x, y))) DemolishTile(x, y);
 }
 
 void VDADemolishBrush::Update(float dt) {
@@ -78,7 +107,7 @@ void VDADemolishBrush::Update(float dt) {
       break;
     case kModeTile: {
       int32_t x = 0, y = 0;
-      if (TileUnderPointer(x, y) && IsWayTile(island->GetTile(x, y))) DemolishTile(x, y);
+      if (TileUnderPointer(x, y)) ClearWay(x, y);
       cursor.Request(kCursorDestroy, false);
       break;
     }

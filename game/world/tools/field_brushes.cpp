@@ -33,6 +33,15 @@ void VDAFieldBrush::OnMouseDown() {
   }
 }
 
+void VDAFieldBrush::SetMousePos(const math::Vec2& position) {
+  VDABrush::SetMousePos(position);
+  int32_t x = 0, y = 0;
+  if (TileUnderPointer(x, y)) {
+    currentX = x;
+    currentY = y;
+  }
+}
+
 void VDAFieldBrush::Rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
   x0 = std::min(startX, currentX);
   x1 = std::max(startX, currentX);

@@ -76,6 +76,15 @@ void VDARoadBrush::OnMouseDown() {
   }
 }
 
+void VDARoadBrush::SetMousePos(const math::Vec2& position) {
+  VDABrush::SetMousePos(position);
+  int32_t x = 0, y = 0;
+  if (!TileUnderPointer(x, y) || (x == endX && y == endY)) return;
+  endX = x;
+  endY = y;
+  if (dragging) BuildPath();
+}
+
 void VDARoadBrush::Update(float dt) {
   for (ui::UISprite& s : roadPieces_) s.Animate(dt);
   darkTile_.Animate(dt);

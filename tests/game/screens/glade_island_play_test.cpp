@@ -245,7 +245,7 @@ TEST_F(GladeIslandPlayTest, APointerOnTheHudNeverScrollsTheIsland) {
     input::MouseManager::Instance().position = c.point;
     for (int i = 0; i < 3; ++i) flow->Update(0.05f);
     EXPECT_EQ(hud.IsPointerOverUI(), c.overHud) << hud.IsIslandInputAllowed();
-    EXPECT_EQ(island.Glade().FrameHooks().hud->IsPointerOver(), c.overHud);
+    EXPECT_EQ(island.Glade().FrameHooks().hud->IsPointerOver(c.point), c.overHud);
     EXPECT_EQ(island.Glade().EdgeFlags()[2], !c.overHud) << "scrolls up";
   }
   input::MouseManager::Instance().position = math::Vec2(0.5f, 0.5f);

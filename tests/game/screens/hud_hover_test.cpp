@@ -178,7 +178,7 @@ TEST_F(HudHoverTest, TheHudTakesClicksOnlyWhereSomethingAnswersThem) {
       {{0.05f, 0.95f}, true},   // a build option: its click arms the building tool
       {{0.55f, 0.02f}, true},   // a button with a click script
       {{0.65f, 0.02f}, false},  // a label on a plate: nothing answers a click
-      {{0.25f, 0.95f}, false},  // a figure box
+      {{0.25f, 0.95f}, true},   // a figure box with hover help: it names itself, not the map below
       {{0.9f, 0.5f}, false},    // the map
   };
   for (const Row& r : rows) EXPECT_EQ(hud->IsPointerOverUI(r.point), r.over) << r.point.x << "," << r.point.y;
@@ -192,6 +192,8 @@ TEST_F(HudHoverTest, TheHudTakesClicksOnlyWhereSomethingAnswersThem) {
   // Resting on a HUD element counts as over the HUD, and leaving it for the map does not.
   Hover({0.25f, 0.95f}, 1);
   EXPECT_TRUE(hud->IsPointerOverUI());
+  // A press on the map that comes before the next frame's hover is a press on the map.
+  EXPECT_FALSE(hud->IsPointerOverUI({0.9f, 0.5f}));
   island.object = HudSource::HoveredObject{7, 2, true};
   Hover({0.9f, 0.5f}, 1);
   EXPECT_FALSE(hud->IsPointerOverUI()) << "a selected building under the pointer still takes clicks";

@@ -59,7 +59,7 @@ class RecHud : public IslandFrameHud {
   void SetResourceCounts(int32_t, int32_t) override { Note("hud.counts"); }
   void Update(float) override { Note("hud.update"); }
   bool IsBlocking() const override { return blocking; }
-  bool IsPointerOver() const override { return false; }
+  bool IsPointerOver(const math::Vec2&) const override { return false; }
   bool HasFreeEventSlot() const override { return true; }
   void ShowScrollArrows(bool, bool, bool, bool) override { Note("hud.arrows"); }
   void SetDayTransition(bool on) override { Note(on ? "hud.dayOn" : "hud.dayOff"); }

@@ -2,11 +2,14 @@
 // by its close mark; the demolition tool refuses the level's airport and orders the kitchen's
 // demolition when the player clicks the kitchen's roof; put down by the right button, the next
 // click only selects the workshop; a cabin set down on the kitchen's site, where it cannot stand,
-// is refused with its reason.
+// is refused with its reason. On a machine that draws a frame or two a second, a click's press and
+// release and a whole drag fall into one frame: each still acts.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "game/economy/profile_records.h"
 #include "tests/game/app/game_run_fixture.h"
@@ -41,7 +44,30 @@ const int kFrames = 185;
 class Placing : public GameRunTest {
  protected:
   Placing() : GameRunTest("placing") {}
+
+  // Coral Bay played by those clicks at the largest frame step, left by the HUD's Menu; its saved
+  // island.
+  saves::LevelSaveRecord PlayAndLeave(const std::string& run, const std::string& clicks, int frames) {
+    const fs::path folder = PrepareCoralBayRun(run, kSaveFile, clicks);
+    const pid_t pid = StartScripted(folder, frames, 7, "0.1");
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    log = Read(folder / "data/Tamblex/velandra.log");
+    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+    store.Load();
+    store.SetProfile(0);
+    const saves::LevelSaveRecord* island = store.FindLevelRecord("level_2");
+    return island ? *island : saves::LevelSaveRecord();
+  }
+
+  std::string log;
 };
+
+int32_t SavedGold(const saves::LevelSaveRecord& island) {
+  for (const saves::ResourceSaveEntry& r : island.resources)
+    if (r.index == 31) return r.amount;
+  return -1;
+}
 
 TEST_F(Placing, ARefusedPlacementSaysWhyAndTheDemolitionToolTakesTheBuildingWhoseRoofIsClicked) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
@@ -79,6 +105,57 @@ TEST_F(Placing, ARefusedPlacementSaysWhyAndTheDemolitionToolTakesTheBuildingWhos
   for (const saves::ResourceSaveEntry& r : island->resources)
     if (r.index == 31) gold = r.amount;
   EXPECT_EQ(gold, 1500);
+}
+
+}  // namespace
+
+namespace {
+
+// Every press comes with its release, and the drags' moves with their press and release, in one
+// frame of 0.1 s: the advisor's close mark; the road tool dragged from the coast road down between
+// the café and the shop; the clearing tool dragged back up over the road's lower part; the cabin's
+// option, then the map where the cabin goes. Then the HUD's Menu.
+const char* kOneFrameClicks =
+    "3 move 512 238\n3 click 512 238\n"
+    "7 move 512 292\n9 click 512 292\n"
+    "32 move 971 120\n32 down left 971 120\n32 up left 971 120\n"
+    "40 move 32 713\n42 click 32 713\n"
+    "50 move 560 335\n50 down left 560 335\n50 move 560 450\n50 move 560 600\n50 up left 560 600\n"
+    "60 move 80 667\n62 click 80 667\n"
+    "70 move 560 600\n70 down left 560 600\n70 move 560 560\n70 move 560 520\n70 up left 560 520\n"
+    "80 move 251 706\n80 down left 251 706\n80 up left 251 706\n"
+    "90 move 505 490\n90 down left 505 490\n90 up left 505 490\n"
+    "94 move 615 520\n94 down left 615 520\n94 up left 615 520\n"
+    "98 move 505 540\n98 down left 505 540\n98 up left 505 540\n"
+    "110 move 970 685\n112 click 970 685\n";
+
+TEST_F(Placing, APressAndReleaseOrAWholeDragInOneSlowFrameEachAct) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const saves::LevelSaveRecord island = PlayAndLeave("oneframe", kOneFrameClicks, 130);
+  ASSERT_NE(log.find("Level level_2 loaded"), std::string::npos) << log;
+  EXPECT_NE(log.find("Advisor shows LEVEL_2_INTRO"), std::string::npos);
+  // The close mark ended the intro: the advisor went on to its next message.
+  EXPECT_NE(log.find("Advisor shows", log.find("Advisor shows LEVEL_2_INTRO") + 1), std::string::npos)
+      << "the close mark's click was lost";
+  // The road runs from the coast road down to where the drag ended, its lower part cleared again.
+  std::set<std::pair<int32_t, int32_t>> roads;
+  for (const saves::TileSaveEntry& t : island.tiles)
+    if (t.kind == 1) roads.insert({t.x, t.y});
+  int32_t column = -1, top = 0, bottom = -1;
+  for (const auto& [x, y] : roads)
+    if (roads.count({x, y + 1}) && roads.count({x, y + 2}) && roads.count({x, y + 3})) {
+      column = x;
+      top = y;
+      break;
+    }
+  ASSERT_GE(column, 0) << "no road was laid down from the coast road";
+  for (bottom = top; roads.count({column, bottom + 1});) ++bottom;
+  // Eight tiles laid to the drag's end, the lower three cleared again by the second drag.
+  EXPECT_EQ(bottom - top + 1, 5) << "from row " << top;
+  bool cabin = false;
+  for (const saves::BuildingSaveEntry& b : island.buildings) cabin = cabin || b.name == "Cabin";
+  EXPECT_TRUE(cabin) << "the cabin's click on the map was lost";
+  EXPECT_EQ(SavedGold(island), 1500 - 8 * 5 - 3 * 2 - 50);
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ class Win : public GameRunTest {
   fs::path Prepare(const std::string& run, const std::string& clicks) {
     return PrepareTesterRun(run, "wintest", clicks);
   }
+  std::string PlayTo(const fs::path& folder, int frames, const char* frameTime) {
+    const pid_t pid = StartScripted(folder, frames, 7, frameTime);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return std::string();
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    return Read(folder / "data/Tamblex/velandra.log");
+  }
 };
 
 // Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
@@ -109,4 +116,45 @@ TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
   }
 }
 
+// A slow player's Continue on the level summary, pressed again and again, one click a frame, while
+// the rating plays out: the click that comes in the frame the rating ends must not take the score's
+// trophy ("High flyer", the gold saved by the tester's keys) away unearned. It is announced over the
+// summary, which stays until the next Continue; the trophy it completes ("Collector", with the
+// first island's and the good day's, which this profile holds already) is announced on the next
+// island, where the player sees it, not in the frame the summary hands over.
+TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  steps.Click(5, 512, 238);
+  steps.Click(12, 512, 238);
+  steps.Move(40, 500, 400);
+  for (int f = 42; f <= 48; f += 2) steps.Add(f, "key 71");
+  steps.Add(50, "keydown 17");
+  steps.Add(52, "key 78");
+  steps.Add(54, "keyup 17");
+  steps.Click(133, 512, 369);
+  steps.Move(198, 512, 646);
+  for (int f = 200; f <= 275; ++f) {
+    steps.Add(f, "down left 512 646");
+    steps.Add(f, "up left 512 646");
+  }
+  const fs::path folder = Prepare("rating", steps.Text());
+  {
+    VDAGameRMS store(StoreOf(folder, "wintest").string());
+    store.Load();
+    store.SetProfile(0);
+    store.SetTrophyValue(3, 2);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string log = PlayTo(folder, 330, "0.1");
+  size_t at = 0;
+  for (const char* line : {"Level summary of level_1", "ShowTrophyPopup 6", "StartNextLevel level_2",
+                           "Level level_2 loaded", "Entering game state game", "ShowTrophyPopup 2"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log.substr(at);
+    at = next;
+  }
+}
+
 }  // namespace
+
