@@ -35,6 +35,21 @@ class ProfileStoreTest : public ::testing::Test {
   std::unique_ptr<VDAGameRMS> store_;
 };
 
+// The bytes as the store file of a scratch folder, loaded: it must be kept aside byte for byte,
+// with the line logged and the player told, and the store start afresh.
+std::unique_ptr<VDAGameRMS> LoadKeptAside(const rmstest::ScratchDir& dir, const std::string& bytes, const char* logged) {
+  const std::string path = dir.File("store");
+  rmstest::WriteFile(path, bytes);
+  testing_support::LogCapture log;
+  auto store = std::make_unique<VDAGameRMS>(path);
+  store->Load();
+  EXPECT_TRUE(log.Contains(logged)) << log.All();
+  EXPECT_EQ(store->SetAsideCopy(), path + ".bad") << "the player is told";
+  EXPECT_TRUE(rmstest::ReadFile(path + ".bad") == bytes);
+  EXPECT_EQ(store->GetProfileC(), 0);
+  return store;
+}
+
 // Runs a chunk on a fresh state with the globals and gives back the number it returns.
 double RunNumber(const std::string& chunk) {
   lua_State* L = luaL_newstate();
@@ -297,18 +312,11 @@ TEST_F(ProfileStoreTest, ASlotCountedFreeThatHoldsAnIslandIsKeptAside) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     rmstest::ScratchDir dir;
-    const std::string path = dir.File("store");
-    rmstest::WriteFile(path, r.bytes);
-    testing_support::LogCapture log;
-    VDAGameRMS again(path);
-    again.Load();
-    EXPECT_TRUE(log.Contains(r.logged)) << log.All();
-    EXPECT_EQ(again.SetAsideCopy(), path + ".bad") << "the player is told";
-    EXPECT_EQ(rmstest::ReadFile(path + ".bad"), r.bytes);
+    const std::unique_ptr<VDAGameRMS> again = LoadKeptAside(dir, r.bytes, r.logged);
     // Play's new profile now goes into a fresh store, not over the player's island.
-    GameRMS::SetScriptInstance(&again);
-    ASSERT_TRUE(again.AddProfile("Player", "english", ""));
-    EXPECT_EQ(again.FindLevelRecord("level_1"), nullptr);
+    GameRMS::SetScriptInstance(again.get());
+    ASSERT_TRUE(again->AddProfile("Player", "english", ""));
+    EXPECT_EQ(again->FindLevelRecord("level_1"), nullptr);
     GameRMS::SetScriptInstance(store_.get());
   }
 }
@@ -358,15 +366,7 @@ TEST_F(ProfileStoreTest, PlayersBlocksSwappedOrUntiedFromTheirSlots) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     rmstest::ScratchDir dir;
-    const std::string path = dir.File("store");
-    rmstest::WriteFile(path, r.bytes);
-    testing_support::LogCapture log;
-    VDAGameRMS again(path);
-    again.Load();
-    EXPECT_TRUE(log.Contains(r.logged)) << log.All();
-    EXPECT_EQ(again.SetAsideCopy(), path + ".bad") << "the player is told";
-    EXPECT_TRUE(rmstest::ReadFile(path + ".bad") == r.bytes);
-    EXPECT_EQ(again.GetProfileC(), 0);
+    LoadKeptAside(dir, r.bytes, r.logged);
   }
 
   // The same players written without ties, as before there were any.

@@ -59,6 +59,10 @@ class LivingSaveTest : public IslandTest {
   // Saved, written to disk, read back by a new store and restored onto a new island.
   void SaveAndRestore() {
     CloseIsland(true);
+    RestoreFromDisk();
+  }
+  // The store as it stands written to disk, read back by a new store and restored onto a new island.
+  void RestoreFromDisk() {
     ASSERT_TRUE(store->Save());
     GameRMS::SetScriptInstance(nullptr);
     store = std::make_unique<VDAGameRMS>("store.dat");
@@ -237,14 +241,8 @@ TEST_F(LivingSaveTest, EntriesLeftOutOfARestoreAreCountedInOneLinePerKind) {
     crowded.classData[0] = 9999;  // residents
     r->buildings.push_back(crowded);
   }
-  ASSERT_TRUE(store->Save());
-  GameRMS::SetScriptInstance(nullptr);
-  store = std::make_unique<VDAGameRMS>("store.dat");
-  store->Load();
-  store->SetProfile(0);
-  GameRMS::SetScriptInstance(store.get());
   log().Clear();
-  StartIsland();
+  RestoreFromDisk();
   std::vector<std::string> told;
   for (const std::string& line : log().lines())
     if (line.find("Saved island:") != std::string::npos || line.find("Unable to load upgrade") != std::string::npos)

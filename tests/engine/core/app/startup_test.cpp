@@ -339,9 +339,25 @@ TEST_F(StartupTest, ADamagedStoreSetAsideIsToldOnce) {
   EXPECT_TRUE(app.TellOfSetAsideStore());
   EXPECT_FALSE(app.TellOfSetAsideStore());
   EXPECT_EQ(calls, Lines{"prompt FILE_SET_ASIDE FILE_SET_ASIDE_TXT OK"});
+  // A store whose players are there but none of them playing: the first plays, and is told so.
+  calls.clear();
+  rms->Reset();
+  ASSERT_TRUE(rms->AddProfile("Ann", "english", "Home"));
+  ASSERT_TRUE(rms->AddProfile("Bob", "english", "Away"));
+  rms->SetProfile(0);
+  rms->DeleteProfile(0);  // the player who played: nobody plays now
+  ASSERT_FALSE(rms->ProfileValid());
+  ASSERT_TRUE(rms->Save());
+  rms->Load();
+  EXPECT_TRUE(app.TellOfSetAsideStore());
+  EXPECT_FALSE(app.TellOfSetAsideStore());
+  EXPECT_EQ(calls, Lines{"prompt PROFILE_CHOSEN PROFILE_CHOSEN_TXT OK"});
+  EXPECT_EQ(rms->GetName(), "Bob");
   for (const char* table : {"/content/strings/english.lua", "/content/strings/japanese.lua"}) {
     const std::string text = ReadSource((std::string(VELANDRA_SOURCE_DIR) + table).c_str());
-    for (const char* key : {"PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "FILE_SET_ASIDE", "FILE_SET_ASIDE_TXT", "OK"})
+    for (const char* key : {"PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "FILE_SET_ASIDE", "FILE_SET_ASIDE_TXT", "OK",
+                            "PROFILE_KEPT_IN_PLACE_TXT", "PROFILE_CHOSEN", "PROFILE_CHOSEN_TXT", "SAVE_FAILED",
+                            "SAVE_FAILED_TXT"})
       EXPECT_NE(text.find(std::string("\t") + key + " = "), std::string::npos) << table << " " << key;
   }
   EXPECT_TRUE(app.Shutdown());

@@ -1038,6 +1038,12 @@ TEST_F(Entry, TheRoadButtonLaysARoadThatTheSavedIslandKeeps) {
 
 namespace {
 
+// The packed content and the string tables into a run's game folder.
+void CopyContent(const fs::path& base) {
+  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", base / "velandra.arc");
+  fs::copy(VELANDRA_BINARY_DIR "/game/localization", base / "localization", fs::copy_options::recursive);
+}
+
 // Waits up to a minute for a started game; false (the fixture kills it) when it has not ended.
 bool EndsWithin(pid_t pid, int& status) {
   for (int i = 0; i < 1200; ++i) {
@@ -1119,8 +1125,7 @@ TEST_F(Entry, TheLogIsWrittenOnlyIntoAPlainFileOfItsOwn) {
 // fresh store, saves nothing over the damaged one, and tells the player with a prompt.
 TEST_F(Entry, ADamagedStoreThatCannotBeMovedAsideIsKeptAndThePlayerTold) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", root / "base/velandra.arc");
-  fs::copy(VELANDRA_BINARY_DIR "/game/localization", root / "base/localization", fs::copy_options::recursive);
+  CopyContent(root / "base");
   const fs::path folder = root / "data/Tamblex";
   const fs::path store = folder / "velandra_entrytest.rms";
   const std::string damaged = std::string(400, '\x5a') + " a store no reader takes";
@@ -1169,8 +1174,7 @@ TEST_F(Entry, ADamagedStoreThatCannotBeMovedAsideIsKeptAndThePlayerTold) {
 // would bring back the island as it was before this game; the store on disk stays whole.
 TEST_F(Entry, AnIslandLeftOnAFullDiskIsToldNotSaved) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  fs::copy_file(VELANDRA_BINARY_DIR "/game/velandra.arc", root / "base/velandra.arc");
-  fs::copy(VELANDRA_BINARY_DIR "/game/localization", root / "base/localization", fs::copy_options::recursive);
+  CopyContent(root / "base");
   const fs::path folder = root / "data/Tamblex";
   const fs::path store = folder / "velandra_entrytest.rms";
   fs::create_directories(folder);
