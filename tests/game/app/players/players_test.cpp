@@ -35,19 +35,6 @@ int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
 // Where the prompt box, over the players' popup, shows its OK button.
 int PromptButton(const Bitmap& shot) { return GreenPixels(shot, 452, 442, 572, 466); }
 
-// The median brightness of a rectangle: a button's face, whatever text stands on it. A pressed
-// button (the one chosen) is darker than one at rest.
-int FaceLevel(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  std::vector<int> levels;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      levels.push_back(static_cast<int>(p >> 16 & 0xFF) + static_cast<int>(p >> 8 & 0xFF) + static_cast<int>(p & 0xFF));
-    }
-  std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
-  return levels[levels.size() / 2];
-}
-
 // The leftmost and rightmost button-green pixel of a row.
 std::pair<int, int> GreenSpan(const Bitmap& shot, int y) {
   int lo = shot.width, hi = -1;

@@ -104,18 +104,6 @@ TEST_F(Readable, AHelpTipAndTheHoverTextStandOutFromTheirBoxes) {
             std::string::npos);
 }
 
-// The median brightness of a button's face, whatever text stands on it.
-int FaceLevel(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  std::vector<int> levels;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      levels.push_back(static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)));
-    }
-  std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
-  return levels[levels.size() / 2];
-}
-
 // Pixels of the sand: the menus' beach, on which white letters do not read.
 int SandPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
   int count = 0;
