@@ -162,7 +162,9 @@ void VDAGoalManager::RefreshGoalListUI() {
   if (!level || !panel) return;
   const int lo = level->BaseLevel;
   const int hi = level->MaxGoalLevel;
-  const VDAGoal* open = FirstOpenGoal();
+  // Every goal the HUD lists (the stage's, its prerequisite met) is named, not only the first: a
+  // stage sets several at once, and the list must not call "locked" what the HUD asks for.
+  auto named = [&](const VDAGoal* goal) { return ListContains(goal, stage_) && goal->IsPrerequisiteDone(); };
   int row = 1;
   auto fill = [&](const VDAGoal* goal, bool done) {
     const std::string name = "itemlist_" + Number(row);
@@ -171,7 +173,7 @@ void VDAGoalManager::RefreshGoalListUI() {
       box->SetChecked(done);
       box->SetIsActive(false);
     }
-    SetText(panel->GetWidgetByName(name + "_desc"), done || goal == open ? goal->GetDesc() : std::string("LOCKED_GOAL"));
+    SetText(panel->GetWidgetByName(name + "_desc"), done || named(goal) ? goal->GetDesc() : std::string("LOCKED_GOAL"));
     ++row;
   };
   for (const VDAGoal* g : completed_)

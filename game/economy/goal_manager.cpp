@@ -67,6 +67,7 @@ void VDAGoalManager::AddGoal(const luakit::Object& entry) {
   }
   std::unique_ptr<VDAGoal> goal = CreateGoal(std::max(type, 0), host_, this);
   goal->Read(entry);
+  goal->fileOrder_ = current_.size() + completed_.size();
   InsertByLevel(goal.release(), current_);
 }
 
@@ -146,11 +147,16 @@ bool VDAGoalManager::SetGroup(const std::string& name, int stage) {
   for (const auto* list : {&current_, &completed_}) {
     for (VDAGoal* g : *list) {
       if (g->IsInGroup(groupId_) && (wanted == -1 || g->StageID == wanted)) {
-        InsertByLevel(g, stage_);
+        stage_.push_back(g);
         wanted = g->StageID;
       }
     }
   }
+  // By Level, and within a Level as the goal file lists them: a goal met on an earlier visit (in the
+  // completed list) keeps its line on the HUD.
+  std::stable_sort(stage_.begin(), stage_.end(), [](const VDAGoal* a, const VDAGoal* b) {
+    return a->Level != b->Level ? a->Level < b->Level : a->fileOrder_ < b->fileOrder_;
+  });
   return !stage_.empty();
 }
 

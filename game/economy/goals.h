@@ -134,6 +134,8 @@ class VDAGoal {
   // met again leaves their progress alone.
   bool dependentsReleased_ = false;
   uint32_t groupId_ = 0;
+  // Where the goal stands in the goal file: goals of one Level keep that order on the HUD.
+  size_t fileOrder_ = 0;
   std::vector<VDAGoal*> dependents_;
   VDAGoal* prerequisite_ = nullptr;
 };

@@ -146,9 +146,12 @@ bool PreviewBuildingRecord(const std::string& name, VDAGlade* island, const VDAB
   out.refreshment = temporary->GetStat(kStatRefreshment, false);
   out.eco = temporary->GetStat(kStatEco, false);
   out.revenue = static_cast<int32_t>(temporary->GetStat(kStatRevenue, true));
-  const auto* lodging = dynamic_cast<const VDABuildingLodging*>(replacing);
-  if (!lodging) lodging = dynamic_cast<const VDABuildingLodging*>(temporary.get());
-  out.guests = lodging ? lodging->residents : 0;
+  // An upgrade keeps the guests of the lodging it replaces. A new lodging has none yet, so that a day
+  // of it would read as nothing earned: it is offered with what it earns full.
+  if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(replacing))
+    out.guests = lodging->residents;
+  else
+    out.guests = out.lodging ? static_cast<int32_t>(temporary->GetStat(kStatOccupancy, true)) : 0;
   const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(temporary.get());
   out.freeSlots = workshop ? workshop->FreeSlots() : 0;
   return true;

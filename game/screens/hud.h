@@ -115,7 +115,8 @@ class HudSource {
     int32_t freeSlots = 0;
   };
   // replacing: the building an upgrade would replace (0: none); its service level, and its guests
-  // when it is a lodging, carry over; without one the building previews at full service. False
+  // when it is a lodging, carry over; without one the building previews at full service, a lodging
+  // full of guests. False
   // when the record cannot make a building.
   virtual bool PreviewBuilding(const std::string& name, uint32_t replacing, BuildingPreview& out) const = 0;
   struct TouristInfo {

@@ -29,6 +29,7 @@ const HoverRow kHoverRows[] = {
     {"ConsultantsBtn", "TOOLTIP_BUTTON_CONSULTANT", "ADVISOR_BUTTON_CONSULTANT", -1},
     {"PlantJungle", "TOOLTIP_BUTTON_JUNGLE", "ADVISOR_BUTTON_JUNGLE", -1},
     {"Plants", "TOOLTIP_BUTTON_PLANTS", "ADVISOR_BUTTON_PLANTS", -1},
+    {"UpgradesBtn", "TOOLTIP_BUTTON_UPGRADES", "ADVISOR_BUTTON_UPGRADES", -1},
     {"info_eco_icon", "TOOLTIP_ICON_INFO_ECO", "ADVISOR_ICON_INFO_ECO", kInfoBuilding},
     {"info_occupancy_icon", "TOOLTIP_ICON_INFO_OCCUPANCY", "ADVISOR_ICON_INFO_OCCUPANCY", kInfoBuilding},
     {"info_fun_icon", "TOOLTIP_ICON_INFO_FUN", "ADVISOR_ICON_INFO_FUN", kInfoBuilding},

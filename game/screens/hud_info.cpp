@@ -356,7 +356,7 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
   if (ui::UIWidget* revenue = Info(kInfoRevenueBox)) {
     std::u16string text;
     if (preview.complete && (preview.lodging || preview.attractor || preview.stall)) {
-      // A lodging earns per guest: a new one has none yet, an upgrade keeps the guests it replaces.
+      // A lodging earns per guest: a new one full, an upgrade with the guests it replaces.
       const std::string money = Money(preview.lodging ? preview.guests * preview.revenue : preview.revenue);
       text = ReplaceParam(preview.lodging ? "INTERVAL_REVENUE_P" : "ENTRY_REVENUE_P", &money, 1);
     } else if (preview.complete && preview.workshop) {

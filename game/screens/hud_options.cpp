@@ -107,7 +107,9 @@ void VDAUI::SetOptionButton(int32_t index, const std::string& name) {
   const VDABuildingData& data = GetBuildingData();
   const bool needsBlueprint = island_ && island_->BuildingNeedsBlueprint(name);
   if (needsBlueprint) {
-    option.tooltip = LocalText(MakeTextKey(data.GetDesc(name), true)) + " Blueprint";
+    // Worded by the language's own table: no English word inside a Japanese text.
+    const std::string desc = LocalText(MakeTextKey(data.GetDesc(name), true));
+    option.tooltip = WideToUtf8(ReplaceParam("BLUEPRINT_P", &desc, 1));
     option.price = GetBlueprints().GetCost(name);
   } else {
     option.tooltip = data.GetDesc(name);

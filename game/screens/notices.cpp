@@ -104,7 +104,7 @@ void VDAEventManager::NoteShown(const std::string& shown, std::initializer_list<
   LOG_COMMENT("Notice shows: " << shown);
   // A key without text shows bare: once per key in the log, where the clean-log runs find it.
   for (const std::string& key : keys)
-    if (LooksLikeTextKey(key) && ReplaceParam(key, nullptr, 0) == Utf8ToWide(key) && unknownKeys_.insert(key).second)
+    if (LooksLikeTextKey(key) && !HasLocalisedText(key) && unknownKeys_.insert(key).second)
       LOG_WARNING("Notice text " << key << " has no entry in the string table");
 }
 

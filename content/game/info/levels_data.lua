@@ -3,7 +3,7 @@
 Levels =
 {
 	{ Name = "level_1", Desc = "LEVEL_1_NAME", IntroText = "LEVEL_1_INTRO", WinText = "LEVEL_1_WIN",
-	  Music = "theme_level1", Res1 = "Gold", Count1 = 1000, BaseLevel = 0, MaxGoalLevel = 5, StartPopulation = 4,
+	  Music = "theme_level1", Res1 = "Gold", Count1 = 1000, BaseLevel = 0, MaxGoalLevel = 4, StartPopulation = 4,
 	  TimeBonus1 = 10, TimeBonus2 = 20, PollutionLow = 10, PollutionMax = 99, EventChance = 0.05, NeedsMod = 1.0 },
 	-- No goal names a level after it (the timed island is played from the map): once its summary
 	-- is closed, the map comes back, where its win opens the timed island.

@@ -9,6 +9,7 @@ CREDITS = {
   "",
   "*Fonts",
   "DejaVu",
+  "VL PGothic",
   "",
   "*Thanks",
   "Everyone who played the early islands",

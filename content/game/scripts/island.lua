@@ -31,6 +31,26 @@ function HidePauseMenu()
   if game then game:RemoveVisiblePanel('pause_menu') end
 end
 
+-- The goal list's "About the goal": the current goal's long text and its conditions, over the list.
+function ShowCurrentGoal()
+  local panel = Panel('goalcurrent', 'ui/goalcurrent.ui')
+  local goals = GetGoals and GetGoals()
+  if not panel or not goals then return end
+  goals:RefreshCurrentGoalUI()
+  panel:SetIsVisible(true)
+  GetUIMan():PushPanelToFront(panel)
+  local game = GetGame()
+  if game then game:AddVisiblePanel('goalcurrent', 'HideCurrentGoal()', false) end
+  print('Current goal shown: ' .. goals:GetCurrentGoalName())
+end
+
+function HideCurrentGoal()
+  local panel = Panel('goalcurrent')
+  if panel then panel:SetIsVisible(false) end
+  local game = GetGame()
+  if game then game:RemoveVisiblePanel('goalcurrent') end
+end
+
 -- Escape in a level.
 function TogglePauseMenu()
   local panel = Panel('pause_menu')

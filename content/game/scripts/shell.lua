@@ -38,17 +38,20 @@ local function ClosePlayers()
   if close then close:FireEvent(EVENT_LMB_RELEASE) end
 end
 
--- The rows show the stored players' names; the rows past the last player are hidden.
+-- The rows show the stored players' names, the one who plays on a pressed button; the rows past
+-- the last player are hidden.
 function RefreshPlayers()
   local rms, panel = GetRMS and GetRMS(), PlayersPanel()
   if not rms or not panel then return end
   local count = rms:GetProfileC()
+  local playing = rms:ProfileValid() and rms:GetCurrentProfile() + 1 or 0
   for i = 1, PLAYER_ROWS do
     local shown = i <= count
     local button, delete = panel:GetWidgetByName('Player' .. i), panel:GetWidgetByName('Delete' .. i)
     if button then
       button:SetIsVisible(shown)
       button:SetText(shown and rms:GetNameFromID(i - 1) or '')
+      button:SetOffImage(i == playing and 'ui_img/button_click.png' or 'ui_img/button_off.png')
     end
     if delete then delete:SetIsVisible(shown) end
   end
@@ -68,6 +71,7 @@ function ChoosePlayer(row)
   rms:SetProfile(row - 1)
   rms:Save()
   if GetStatistics then GetStatistics():OnNewProfile() end
+  RefreshPlayers()
   ClosePlayers()
 end
 
@@ -111,6 +115,7 @@ function CreatePlayerFromPopup()
     CreatePrompt('PROFILE_NAME_INVALID', '')
   elseif rms:ProfileNameExists(name, false) then
     CreatePrompt('PROFILE_NAME_TAKEN', '')
+  -- Made in the language the game shows now (SetupLanguage keeps GameLanguage to the one chosen).
   elseif rms:AddProfile(name, GameLanguage or 'english', '') then
     -- Help tips lead a new player: the new profile (now the current one) starts with its hints on,
     -- until the player switches them off in the Settings popup.

@@ -3,11 +3,24 @@
 function OnStartUp()
 end
 
--- Called with the chosen language's name after OnStartUp: the panels draw with that language's
--- fonts.
+-- Called with the chosen language's name after OnStartUp, and by the language popup for the one the
+-- player picks: the panels draw with that language's fonts, and the popup shows it pressed.
 function SetupLanguage(language)
   GameLanguage = language
   ResetFonts('fonts/fonts.lua', language)
+  MarkLanguage()
+end
+
+function MarkLanguage()
+  local ui = GetUIMan and GetUIMan()
+  local panel = ui and ui:GetPanel('Language')
+  if not panel then return end
+  for _, name in ipairs({ 'English', 'Japanese' }) do
+    local button = panel:GetWidgetByName(name)
+    if button then
+      button:SetOffImage(string.lower(name) == GameLanguage and 'ui_img/button_click.png' or 'ui_img/button_off.png')
+    end
+  end
 end
 
 -- Called once the engine has started, before the game loads.

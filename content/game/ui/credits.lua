@@ -1,4 +1,5 @@
--- The screen's backdrop: open sea behind the panels.
+-- The screen's backdrop: open sea behind the panels, down to the bottom edge, so that the white
+-- lines rolling up from there read from the first.
 BGScene =
 {
    Info =
@@ -16,7 +17,7 @@ BGScene =
       { Img = "tiles/water.png", x = 2, y = 0 }, { Img = "tiles/water.png", x = 3, y = 0 },
       { Img = "tiles/water.png", x = 0, y = 1 }, { Img = "tiles/water.png", x = 1, y = 1 },
       { Img = "tiles/water.png", x = 2, y = 1 }, { Img = "tiles/water.png", x = 3, y = 1 },
-      { Img = "tiles/sand.png", x = 0, y = 2 }, { Img = "tiles/sand.png", x = 1, y = 2 },
-      { Img = "tiles/sand.png", x = 2, y = 2 }, { Img = "tiles/sand.png", x = 3, y = 2 },
+      { Img = "tiles/water.png", x = 0, y = 2 }, { Img = "tiles/water.png", x = 1, y = 2 },
+      { Img = "tiles/water.png", x = 2, y = 2 }, { Img = "tiles/water.png", x = 3, y = 2 },
    },
 }

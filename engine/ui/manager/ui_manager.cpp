@@ -30,6 +30,14 @@ namespace {
 
 UIManager* g_manager = nullptr;
 
+// The widget and its children as if the pointer were over none of them; a held button stays held.
+void ForgetPointer(UIWidget& widget) {
+  if (widget.state == 1) widget.state = 0;
+  widget.over = widget.entered = widget.left = false;
+  for (size_t i = 0; i < widget.ChildCount(); ++i)
+    if (UIWidget* child = widget.ChildAt(i)) ForgetPointer(*child);
+}
+
 }  // namespace
 
 UIManager& UIManager::Instance() {
@@ -571,6 +579,10 @@ void UIManager::OnMove(const math::Vec2& from, const math::Vec2& to) {
     return;
   }
   pointer = to;
+  // A widget the walk below does not reach (its panel hidden or behind a blocking one, a sibling in
+  // front taking the move) is not under the pointer: it must not stay lit until the pointer passes
+  // over it again, nor fire its mouse-off again at every move.
+  for (const auto& panel : panels_) ForgetPointer(*panel);
   // A visible panel with BlockAll under the pointer hides everything behind it.
   auto walk = [&](auto&& fn) {
     for (size_t i = panels_.size(); i-- > 0;) {

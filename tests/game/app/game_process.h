@@ -169,6 +169,19 @@ inline int InkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
       std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
 }
 
+// The median brightness (red + green + blue) of the rectangle: a button's face, whatever text
+// stands on it. A pressed button is darker than one at rest, a lit one brighter.
+inline int FaceLevel(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  std::vector<int> levels;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      levels.push_back(static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)));
+    }
+  std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
+  return levels[levels.size() / 2];
+}
+
 // The whole game folder as the build makes it (archive, clip, movies, faces, string tables, cursors),
 // copied so that a test may take away its write permission.
 inline void CopyGameFolder(const fs::path& to) {

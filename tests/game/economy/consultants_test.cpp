@@ -318,6 +318,12 @@ TEST_F(ConsultantTest, ThePanelHiresAndConfirmsDismissals) {
   EXPECT_FALSE(ui.GetWidget("consultant_2_portrait")->GetIsVisible());
   EXPECT_EQ(text("consultant_2_desc"), "NOT_AVAILABLE");
   EXPECT_EQ(text("consultant_2_costval"), "");
+  // An empty row stands below the offered ones: its text speaks of that row, never of the whole panel
+  // ("No consultant available." above three consultants with Hire buttons).
+  const std::string tables[][2] = {{"../strings/english.lua", "No other consultant"},
+                                   {"../strings/japanese.lua", "ほかのコンサルタント"}};
+  for (const auto& [table, words] : tables)
+    EXPECT_NE(testing_support::SampleFile(table).find("NOT_AVAILABLE = \"" + words), std::string::npos) << table;
 }
 
 }  // namespace

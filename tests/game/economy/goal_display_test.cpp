@@ -141,7 +141,8 @@ TEST_F(GoalDisplayTest, CurrentGoalAndGoalListPanels) {
       "{ Name = 'S', Desc = 'GOAL_S', Type = 'itemsale', Count1 = 3, Condition1 = 'Apple', Count2 = 2, Condition2 = 'Nothing', GroupID = 'g', Level = 1 }",
       "{ Name = 'T', Desc = 'GOAL_T', Type = 'buildings', Count1 = 1, GroupID = 'g', Level = 1 }"};
   for (int i = 0; i < 10; ++i)
-    entries.push_back("{ Name = 'X" + std::to_string(i) + "', Desc = 'GOAL_X', Type = 'plants', Count1 = 9, GroupID = 'g', Level = 2 }");
+    entries.push_back("{ Name = 'X" + std::to_string(i) + "', Desc = 'GOAL_X', Type = 'plants', Count1 = 9, GroupID = 'g', Level = 2" +
+                      (i == 0 ? ", Prerequisite = 'T'" : "") + " }");
   entries.push_back("{ Name = 'High', Desc = 'GOAL_HIGH', Type = 'plants', Count1 = 9, GroupID = 'g', Level = 7 }");
   VDAGoalManager& goals = Start(entries);
 
@@ -166,8 +167,12 @@ TEST_F(GoalDisplayTest, CurrentGoalAndGoalListPanels) {
     EXPECT_TRUE(in(listPanel, r)->GetIsVisible()) << r;
     EXPECT_FALSE(static_cast<ui::UICheckBox*>(in(listPanel, r + "_checkbox"))->IsChecked());
   }
+  // Each goal the HUD lists is named, however many the stage sets at once; one whose prerequisite is
+  // still open is locked.
   EXPECT_EQ(in(listPanel, "itemlist_1_desc")->GetRawText(), "GOAL_S");
-  EXPECT_EQ(in(listPanel, "itemlist_2_desc")->GetRawText(), "LOCKED_GOAL");
+  EXPECT_EQ(in(listPanel, "itemlist_2_desc")->GetRawText(), "GOAL_T");
+  EXPECT_EQ(in(listPanel, "itemlist_3_desc")->GetRawText(), "LOCKED_GOAL");
+  EXPECT_EQ(in(listPanel, "itemlist_4_desc")->GetRawText(), "GOAL_X");
 
   // No open goal at all.
   WriteGoals({});

@@ -87,6 +87,24 @@ TEST_F(SampleProgressTest, SampleGoalsLoadCleanly) {
   EXPECT_LE(GetConstant().GetInt("TimedModeDuration"), VDAGameModeTimed::kMaxDays);
 }
 
+// Coral Bay's goal lines keep the order of the goal file on every visit, whichever of its goals of
+// one Level a visit before has met (restored into the completed list).
+TEST_F(SampleProgressTest, AStagesGoalsKeepTheirOrderWhateverWasMetBefore) {
+  const std::vector<std::string> order = {"L2_HOTEL", "L2_POLLUTION", "L2_GOLD", "L2_HARVEST"};
+  for (const char* met : {"", "L2_HOTEL", "L2_POLLUTION", "L2_HARVEST"}) {
+    SCOPED_TRACE(met);
+    VDAGoalManager goals(nullptr);
+    const int32_t done[VDAGoal::kConditions] = {999999, 0, 0, 0};
+    if (*met) {
+      ASSERT_TRUE(goals.SetGoalProgress(met, done));
+    }
+    ASSERT_TRUE(goals.SetGroup("level_2", -1));
+    std::vector<std::string> lines;
+    for (const VDAGoal* g : goals.Stage()) lines.push_back(g->Name);
+    EXPECT_EQ(lines, order);
+  }
+}
+
 TEST_F(SampleProgressTest, Level1PlaysToItsEndTheSameWayFromOneSeed) {
   const std::vector<std::string> run = PlayLevel1(20261214);
   auto count = [&](const std::string& call) { return std::count(run.begin(), run.end(), call); };

@@ -323,12 +323,13 @@ TEST_F(GladeIslandTest, PreviewingABuildOptionLeavesTheIslandAsItWas) {
     EXPECT_EQ(hud.HoveredOption(), option);
     EXPECT_TRUE(hud.GameScreen()->GetWidgetByName("info_building")->GetIsVisible());
   }
-  // A new cabin has no guests yet and works at full service; an upgrade keeps the guests and the
-  // service of the cabin it replaces, and earns its own revenue at that service.
+  // A new cabin is offered full and at full service, with what it earns a day so (never "$0"); an
+  // upgrade keeps the guests and the service of the cabin it replaces, and earns its own revenue at
+  // that service.
   HudSource::BuildingPreview fresh;
   ASSERT_TRUE(Island()->PreviewBuilding("Cabin", 0, fresh));
   EXPECT_TRUE(fresh.lodging && fresh.complete);
-  EXPECT_EQ(fresh.guests, 0);
+  EXPECT_EQ(fresh.guests, 4);
   EXPECT_EQ(fresh.revenue, 40);
   EXPECT_FLOAT_EQ(fresh.occupancy, 4.0f);
   VDABuildingLodging* cabin = nullptr;

@@ -25,6 +25,7 @@ const char* kScreen = R"(Panel = { Name = 'game_screen', Pos = {0,0}, Size = {1,
   { Name = 'info_building', Pos = {0.3,0.5}, Size = {0.3,0.3}, Children = {
     { Name = 'info_eco_icon', Pos = {0,0}, Size = {0.05,0.05} } } },
   { Name = 'PauseBtn', Pos = {0.5,0.0}, Size = {0.1,0.05}, lmb_release = 'x = 1' },
+  { Name = 'UpgradesBtn', Pos = {0.5,0.06}, Size = {0.1,0.05}, lmb_release = 'x = 2' },
   { Name = 'plate', Pos = {0.6,0.0}, Size = {0.2,0.05}, Children = {
     { Name = 'plate_label', Pos = {0,0}, Size = {0.1,0.05}, Text = '' } } },
 } })";
@@ -88,6 +89,7 @@ TEST_F(HudHoverTest, TheHitElementGivesItsTooltipAndAdvisorKeys) {
   const Row rows[] = {
       {{0.15f, 0.95f}, false, "tab_2", "TOOLTIP_BUILDING_TAB_2", "ADVISOR_BUILDING_TABS"},
       {{0.25f, 0.95f}, false, "cash_bg", "TOOLTIP_ICON_CASH", "ADVISOR_ICON_CASH"},
+      {{0.55f, 0.08f}, false, "UpgradesBtn", "TOOLTIP_BUTTON_UPGRADES", "ADVISOR_BUTTON_UPGRADES"},
       // The info panel's icons count only while the panel shows.
       {{0.32f, 0.52f}, false, nullptr, "", ""},
       {{0.32f, 0.52f}, true, "info_eco_icon", "TOOLTIP_ICON_INFO_ECO", "ADVISOR_ICON_INFO_ECO"},

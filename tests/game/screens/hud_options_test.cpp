@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/text/text_util.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/tables/building_data.h"
 #include "game/tables/building_sprites.h"
@@ -170,8 +171,15 @@ TEST_F(HudOptionsTest, TooltipAndPriceComeFromTheRecordTheDiscountOrTheBlueprint
   hud->SetOptionButton(1, "Pool");
   EXPECT_EQ(hud->OptionTooltip(0), "CABIN");
   EXPECT_EQ(hud->OptionPrice(0), 25);
-  // Without a string table the key stands for its text.
-  EXPECT_EQ(hud->OptionTooltip(1), "POOL_TXT Blueprint");
+  // A blueprint's hover text is worded by the language's table, here the Japanese one.
+  SetLocalisedTextLookup([](std::string_view key) -> std::u16string {
+    if (key == "POOL_TXT") return u"プール";
+    if (key == "BLUEPRINT_P") return u"%PARAM%の設計図";
+    return u"";
+  });
+  hud->SetOptionButton(1, "Pool");
+  SetLocalisedTextLookup(nullptr);
+  EXPECT_EQ(hud->OptionTooltip(1), "プールの設計図");
   EXPECT_EQ(hud->OptionPrice(1), 1200) << "a blueprint's cost takes no discount";
   // Owned from the level's base level on: the building's own price, discounted.
   level.BaseLevel = 2;

@@ -40,6 +40,8 @@ std::u16string FakeTexts(std::string_view key) {
   if (key == "NEW_DAY_P") return u"Day %PARAM% begins";
   if (key == "EVT_FIRE_DESC") return u"Fire at the %PARAM%!";
   if (key == "CABIN") return u"Cabin";
+  // A text that reads as its key, as the cash machine's does in Japanese.
+  if (key == "ATM") return u"ATM";
   return u"";
 }
 
@@ -205,10 +207,11 @@ TEST_F(NoticesTest, ATextWithAParameterAndTheOverlayIcon) {
 }
 
 // A key the string table lacks shows bare: the log says so once for each such key, be it the
-// text's or its parameter's, so that a run with a clean log has none.
+// text's or its parameter's, so that a run with a clean log has none. A key whose text reads as the
+// key is no such key.
 TEST_F(NoticesTest, AKeyWithoutTextIsLoggedOncePerKey) {
-  for (const char* text : {"BUILDING_GONE_P%CABIN", "BUILDING_GONE_P%SHED", "EVT_FIRE_DESC%SHED", "NEW_DAY_P%12",
-                           "Plain words, no key", "BUILDING_GONE_P%CABIN"})
+  for (const char* text : {"EVT_FIRE_DESC%ATM", "BUILDING_GONE_P%CABIN", "BUILDING_GONE_P%SHED", "EVT_FIRE_DESC%SHED",
+                           "NEW_DAY_P%12", "Plain words, no key", "BUILDING_GONE_P%CABIN"})
     notices->AddNotice(kNoticeInfo, "", text, "icon", "");
   EXPECT_EQ(log->Count("has no entry in the string table"), 2) << log->All();
   EXPECT_EQ(log->Count("Notice text BUILDING_GONE_P has no entry"), 1);

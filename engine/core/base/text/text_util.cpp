@@ -244,6 +244,8 @@ std::u16string ReplaceParamW(std::string_view key, const std::u16string* values,
 
 void SetLocalisedTextLookup(LocalisedTextLookup lookup) { g_lookup = lookup; }
 
+bool HasLocalisedText(std::string_view key) { return !LocalisedText(key).empty(); }
+
 std::string ToLowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ToLowerAscii(c);

@@ -65,3 +65,5 @@ std::u16string ReplaceParamW(std::string_view key, const std::u16string* values,
 // no text. The lookup returns an empty text for unknown keys.
 using LocalisedTextLookup = std::u16string (*)(std::string_view key);
 void SetLocalisedTextLookup(LocalisedTextLookup lookup);
+// Whether the string table has a text for the key: a text may read as its key does ("ATM").
+bool HasLocalisedText(std::string_view key);

@@ -382,7 +382,7 @@ TEST_F(Entry, PlaysTheFirstLevelInBothLanguagesAndLeavesItAgain) {
       << "126 move " << centre("MenuBtn") << "\n128 click " << centre("MenuBtn") << "\n"
       << "# Settings, Language, Japanese, OK, Resume; Play and the island again, the menu button\n"
          "180 move 512 292\n182 click 512 292\n230 move 512 577\n232 click 512 577\n"
-         "280 move 461 408\n282 click 461 408\n320 move 461 484\n322 click 461 484\n"
+         "280 move 512 445\n282 click 512 445\n320 move 512 684\n322 click 512 684\n"
          "360 move 512 684\n362 click 512 684\n410 move 512 238\n412 click 512 238\n"
          "440 move 512 238\n442 click 512 238\n480 move 10 400\n600 screenshot hud_japanese\n"
       << "610 move " << centre("MenuBtn") << "\n612 click " << centre("MenuBtn") << "\n";

@@ -3,8 +3,11 @@
 // plays says who plays now, and another player's island shows that player's own blueprints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
 
@@ -31,6 +34,14 @@ int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
 
 // Where the prompt box, over the players' popup, shows its OK button.
 int PromptButton(const Bitmap& shot) { return GreenPixels(shot, 452, 442, 572, 466); }
+
+// The leftmost and rightmost button-green pixel of a row.
+std::pair<int, int> GreenSpan(const Bitmap& shot, int y) {
+  int lo = shot.width, hi = -1;
+  for (int x = 0; x < shot.width; ++x)
+    if (GreenPixels(shot, x, y, x + 1, y + 1)) lo = std::min(lo, x), hi = std::max(hi, x);
+  return {lo, hi};
+}
 
 class Players : public GameRunTest {
  protected:
@@ -134,6 +145,43 @@ TEST_F(Players, AnotherPlayersIslandShowsNoResearchOfThePlayerBefore) {
   ASSERT_EQ(nora.width, 1024);
   EXPECT_GT(GreenPixels(researching, 312, 721, 404, 730), 0);
   EXPECT_EQ(GreenPixels(nora, 312, 721, 404, 730), 0);
+}
+
+// Frames of 0.05 s on the main menu. Settings, its Language button, Japanese: the language popup
+// stands over the Settings popup, its buttons in the same column, the language in use pressed; OK
+// and Resume. Change player, "Mika" and Enter; Change player again, the pointer away from it all:
+// Mika, made while the game shows Japanese, is a Japanese player, and her row is the pressed one.
+const char* kJapanesePlayer =
+    "5 move 512 292\n8 click 512 292\n"
+    "30 move 512 577\n32 click 512 577\n"
+    "50 move 512 445\n52 click 512 445\n"
+    "60 move 1000 750\n70 screenshot language\n"
+    "72 move 512 684\n74 click 512 684\n"
+    "90 move 512 684\n92 click 512 684\n"
+    "110 move 512 454\n112 click 512 454\n"
+    "135 move 517 637\n137 click 517 637\n140 text Mika\n142 key 13\n"
+    "160 move 512 454\n162 click 512 454\n"
+    "185 move 1000 750\n195 screenshot players\n";
+
+TEST_F(Players, APlayerMadeInJapaneseIsJapaneseAndTheListAndTheLanguagePopupShowWhatIsInUse) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Stored store = Play("japanese_player", kJapanesePlayer, 200, "0.05");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Adding profile Mika [ japanese]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+  EXPECT_EQ(store.count, 1);
+  EXPECT_EQ(store.first, "Mika");
+
+  const Bitmap language = ShotOf("language"), players = ShotOf("players");
+  ASSERT_EQ(language.width, 1024);
+  ASSERT_EQ(players.width, 1024);
+  // The language popup's buttons stand in the Settings popup's middle column, over it.
+  const auto [left, right] = GreenSpan(language, 445);
+  EXPECT_NEAR((left + right) / 2, 512, 3) << left << ".." << right;
+  // Japanese (chosen) pressed, English at rest.
+  EXPECT_LT(FaceLevel(language, 460, 432, 564, 458) + 30, FaceLevel(language, 460, 379, 564, 405));
+  // Mika's row, the player who plays, pressed beside her Delete button at rest.
+  EXPECT_LT(FaceLevel(players, 370, 341, 574, 366) + 30, FaceLevel(players, 600, 341, 660, 366));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // strip, and on the first island a help tip and the hover text above the build options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -66,16 +67,76 @@ TEST_F(Readable, TheTrophyAndHighScoreScreensTextsStandOutFromTheirBackground) {
 }
 
 // Play and the first island; a click on its cabin brings up the tip on the cabin's Upgrade button,
-// while the hover text above the build options names what a click would do.
+// while the hover text above the build options names what a click would do. Then the goal list
+// (the list icon among the tools) and its "About the goal".
 const char* kTip =
     "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
     "60 move 624 400\n62 click 624 400\n"
-    "100 screenshot tip\n";
+    "100 screenshot tip\n"
+    "102 move 176 713\n104 click 176 713\n110 move 600 600\n120 screenshot goals\n"
+    "122 move 215 516\n124 click 215 516\n130 move 600 600\n140 screenshot goal\n";
+
+// Pixels of the rectangle darker than a third of the scale: the rims of check boxes and buttons.
+int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      count += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 255;
+    }
+  return count;
+}
 
 TEST_F(Readable, AHelpTipAndTheHoverTextStandOutFromTheirBoxes) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const fs::path shots = Play("tip", kTip, 105);
+  const fs::path shots = Play("tip", kTip, 145);
   ExpectInk(shots / "tip.bmp", {{"help tip", 420, 450, 790, 535}, {"hover text", 320, 618, 704, 650}});
+  // The goal list of Palm Cove holds its six goals and none of Coral Bay's, left of the advisor's
+  // popup; "About the goal" opens the current goal's long text.
+  const Bitmap goals = ReadBitmap(shots / "goals.bmp");
+  ASSERT_EQ(goals.width, 1024);
+  for (int row = 1; row <= 8; ++row) {
+    const int y = static_cast<int>((0.2 + 0.05 + 0.04 * (row - 1)) * 768);
+    EXPECT_EQ(DarkPixels(goals, 102, y, 133, y + 26) > 20, row <= 6) << "check box of row " << row;
+  }
+  ExpectInk(shots / "goal.bmp", {{"goal's long text", 143, 230, 480, 262}});
+  EXPECT_NE(Read(shots.parent_path() / "data/Tamblex/velandra.log").find("Current goal shown: L1_KITCHEN"),
+            std::string::npos);
+}
+
+// Pixels of the sand: the menus' beach, on which white letters do not read.
+int SandPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF), b = static_cast<int>(p & 0xFF);
+      count += r > 200 && g > 170 && b < 190 && r > b + 40;
+    }
+  return count;
+}
+
+// The main menu's Options, and on the options screen Back, the pointer then away from every
+// button: back on the menu no button is lit. Then Settings and its Credits: the lines roll up from
+// the bottom edge over open sea.
+const char* kMenuAndCredits =
+    "5 move 512 346\n8 click 512 346\n"
+    "50 move 512 292\n52 click 512 292\n"
+    "60 move 1000 750\n100 screenshot menu_back\n"
+    "102 move 512 292\n104 click 512 292\n"
+    "125 move 512 622\n127 click 512 622\n"
+    "135 move 1000 750\n200 screenshot credits\n";
+
+TEST_F(Readable, AButtonThePointerLeftIsNotLitAndTheCreditsRollOverTheSea) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path shots = Play("menu_credits", kMenuAndCredits, 205);
+  const Bitmap menu = ReadBitmap(shots / "menu_back.bmp"), credits = ReadBitmap(shots / "credits.bmp");
+  ASSERT_EQ(menu.width, 1024);
+  ASSERT_EQ(credits.width, 1024);
+  // Options looks as Play does: at rest.
+  EXPECT_NEAR(FaceLevel(menu, 460, 333, 564, 359), FaceLevel(menu, 460, 227, 564, 251), 30);
+  EXPECT_EQ(SandPixels(credits, 0, 0, 1024, 768), 0);
+  ExpectInk(shots / "credits.bmp", {{"credits", 0, 0, 1024, 768}});
 }
 
 }  // namespace
