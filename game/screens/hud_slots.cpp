@@ -4,6 +4,8 @@
 // each time, so an incident that ended or a building that went is never read.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
@@ -187,10 +189,7 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
   for (const ui::WidgetHandle& handle : infoPanels_) {
     const ui::UIWidget* panel = ui::ResolveWidget(handle);
     if (!panel || !panel->GetIsVisible()) continue;
-    const math::Vec2 p = panel->GetPosition();
-    const math::Vec2 s = panel->GetSize();
-    const bool overlaps = at.x < p.x + s.x && at.x + size.x > p.x && at.y < p.y + s.y && at.y + size.y > p.y;
-    if (overlaps) at.x = p.x - size.x;
+    if (Overlaps(at, size, panel->GetPosition(), panel->GetSize())) at.x = panel->GetPosition().x - size.x;
   }
   float top = 0.0f;
   const ui::UIWidget* screen = GameScreen();
@@ -216,8 +215,8 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
   for (size_t i = 0; i < screen->ChildCount(); ++i) {
     const ui::UIWidget* w = screen->ChildAt(i);
     if (!w || std::find(std::begin(skip), std::end(skip), w) != std::end(skip)) continue;
-    if (std::any_of(infoPanels_.begin(), infoPanels_.end(), [w](const ui::WidgetHandle& h) { return ui::ResolveWidget(h) == w; }))
-      continue;
+    const auto isInfoPanel = [w](const ui::WidgetHandle& h) { return ui::ResolveWidget(h) == w; };
+    if (std::any_of(infoPanels_.begin(), infoPanels_.end(), isInfoPanel)) continue;
     if (Answers(*w)) pieces.push_back(w);
   }
   for (int round = 0; round < kPushRounds; ++round) {
