@@ -338,6 +338,7 @@ Strings = {
 	NO_RESPONSE_TEAM_service = "No service building can reach it by road.",
 	NO_RESPONSE_TEAM_security = "No security building can reach it by road.",
 	NO_RESPONSE_TEAM_construction = "No workshop can reach it by road.",
+	EVT_VIP_OK = "The famous guest at the %PARAM% was welcomed and left happy.",
 	-- Goal displays and unlock notices
 	UNLOCKED_BUILDING = "New building:",
 	UNLOCKED_CONSULTANT = "New consultant:",

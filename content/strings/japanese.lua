@@ -324,6 +324,7 @@ Strings = {
 	NO_RESPONSE_TEAM_service = "道でたどり着けるサービスの建物がありません。",
 	NO_RESPONSE_TEAM_security = "道でたどり着ける警備の建物がありません。",
 	NO_RESPONSE_TEAM_construction = "道でたどり着ける作業場がありません。",
+	EVT_VIP_OK = "%PARAM%の有名なゲストは歓迎されて満足して帰りました。",
 	-- Goal displays and unlock notices
 	UNLOCKED_BUILDING = "新しい建物：",
 	UNLOCKED_CONSULTANT = "新しいコンサルタント：",

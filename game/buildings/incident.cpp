@@ -92,6 +92,9 @@ void VDABuildingEvent::End() {
 void VDABuildingEvent::DispatchResponse() {
   if (finished) return;
   if (!record || record->teamKind == kJobNone) {
+    // Nobody is sent: the click itself answers it, and the log says so, notice or none.
+    LOG_COMMENT("Incident " << (record ? record->Name : std::string("without a record")) << " at "
+                            << building->name << " has no team to send; the click ends it");
     Finish();
     return;
   }

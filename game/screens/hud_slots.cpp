@@ -4,15 +4,38 @@
 // each time, so an incident that ended or a building that went is never read.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/render/graphics.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/screens/hud.h"
+#include "game/world/glade.h"
 
 namespace {
 
 constexpr int32_t kReleaseEvent = 14;
+constexpr int32_t kClickEvent = 8;
+// Rounds of pushing a slot out from under the HUD; the HUD's pieces lie apart, so a few do.
+constexpr int kPushRounds = 8;
+
+bool Overlaps(const math::Vec2& at, const math::Vec2& size, const math::Vec2& p, const math::Vec2& s) {
+  return at.x < p.x + s.x && at.x + size.x > p.x && at.y < p.y + s.y && at.y + size.y > p.y;
+}
+
+// What of the HUD a player sees or presses over the map: a widget that answers a click, or one
+// that shows a text, or one holding such a widget. A bare picture (a scroll arrow) is not.
+bool Answers(const ui::UIWidget& w) {
+  if (!w.GetIsVisible()) return false;
+  for (int32_t event : {kClickEvent, kReleaseEvent})
+    if (!w.GetEventScript(event).empty() || w.GetEventHandler(event)) return true;
+  if (!w.GetRawText().empty()) return true;
+  for (size_t i = 0; i < w.ChildCount(); ++i)
+    if (const ui::UIWidget* child = w.ChildAt(i); child && Answers(*child)) return true;
+  return false;
+}
 
 // A part below the slot's own widget, never elsewhere in the panel.
 ui::WidgetHandle SlotPart(ui::UIWidget* slot, const std::string& name, bool progress) {
@@ -166,16 +189,59 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
   for (const ui::WidgetHandle& handle : infoPanels_) {
     const ui::UIWidget* panel = ui::ResolveWidget(handle);
     if (!panel || !panel->GetIsVisible()) continue;
-    const math::Vec2 p = panel->GetPosition();
-    const math::Vec2 s = panel->GetSize();
-    const bool overlaps = at.x < p.x + s.x && at.x + size.x > p.x && at.y < p.y + s.y && at.y + size.y > p.y;
-    if (overlaps) at.x = p.x - size.x;
+    if (Overlaps(at, size, panel->GetPosition(), panel->GetSize())) at.x = panel->GetPosition().x - size.x;
   }
   float top = 0.0f;
-  if (const ui::UIWidget* screen = GameScreen())
-    if (screen->GetIsVisible()) top = screen->GetPosition().y + screen->GetSize().y;
-  at.x = std::clamp(at.x, 0.0f, std::max(0.0f, 1.0f - size.x));
-  at.y = std::clamp(at.y, top, std::max(top, 1.0f - size.y));
+  const ui::UIWidget* screen = GameScreen();
+  if (screen && !screen->GetIsVisible()) screen = nullptr;
+  if (screen) top = screen->GetPosition().y + screen->GetSize().y;
+  // Clear of the border where the island scrolls: reaching for the slot must not move the map.
+  const Graphics* gfx = GetGraphics();
+  const float width = gfx && gfx->ScreenWidth() > 0 ? static_cast<float>(gfx->ScreenWidth()) : 1024.0f;
+  const float height = gfx && gfx->ScreenHeight() > 0 ? static_cast<float>(gfx->ScreenHeight()) : 768.0f;
+  const math::Vec2 edge(VDAGlade::kEdgeScrollPixels / width, VDAGlade::kEdgeScrollPixels / height);
+  const math::Vec2 low(edge.x, std::max(top, edge.y));
+  const math::Vec2 high(std::max(low.x, 1.0f - edge.x - size.x), std::max(low.y, 1.0f - edge.y - size.y));
+  auto clampIn = [&](math::Vec2 p) {
+    return math::Vec2(std::clamp(p.x, low.x, high.x), std::clamp(p.y, low.y, high.y));
+  };
+  at = clampIn(at);
+  if (!screen) return at;
+  // Out from under the HUD's pieces below its bar (portraits, tools, goal lines, buttons), by the
+  // shortest way that stays in view. The hover text and the selection's info button come and go
+  // with the pointer and the selection, and the info panels were dealt with above.
+  std::vector<const ui::UIWidget*> pieces;
+  const ui::UIWidget* skip[] = {Bound(kInfoTextBg), Info(kInfoButtonBg)};
+  for (size_t i = 0; i < screen->ChildCount(); ++i) {
+    const ui::UIWidget* w = screen->ChildAt(i);
+    if (!w || std::find(std::begin(skip), std::end(skip), w) != std::end(skip)) continue;
+    const auto isInfoPanel = [w](const ui::WidgetHandle& h) { return ui::ResolveWidget(h) == w; };
+    if (std::any_of(infoPanels_.begin(), infoPanels_.end(), isInfoPanel)) continue;
+    if (Answers(*w)) pieces.push_back(w);
+  }
+  for (int round = 0; round < kPushRounds; ++round) {
+    bool moved = false;
+    for (const ui::UIWidget* w : pieces) {
+      const math::Vec2 p = w->GetPosition(), s = w->GetSize();
+      if (!Overlaps(at, size, p, s)) continue;
+      const math::Vec2 ways[] = {{p.x - size.x, at.y}, {p.x + s.x, at.y}, {at.x, p.y - size.y}, {at.x, p.y + s.y}};
+      float best = -1.0f;
+      math::Vec2 to = at;
+      for (const math::Vec2& way : ways) {
+        const math::Vec2 in = clampIn(way);
+        if (Overlaps(in, size, p, s)) continue;
+        const float d = std::fabs(in.x - at.x) + std::fabs(in.y - at.y);
+        if (best < 0.0f || d < best) {
+          best = d;
+          to = in;
+        }
+      }
+      if (best < 0.0f) continue;
+      at = to;
+      moved = true;
+    }
+    if (!moved) break;
+  }
   return at;
 }
 

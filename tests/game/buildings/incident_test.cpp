@@ -193,6 +193,10 @@ TEST_F(IncidentTest, SampleTableLoadsCleanlyAndItsTextsExist) {
     if (!r->SuccessMsg.empty()) keys.push_back(r->SuccessMsg);
     if (!r->FailMsg.empty()) keys.push_back(r->FailMsg);
     if (r->teamKind != kJobNone) keys.push_back("NO_RESPONSE_TEAM_" + JobKindToString(r->teamKind));
+    // A click on the slot of one that no team answers ends it at once: its notice tells the player.
+    if (r->teamKind == kJobNone) {
+      EXPECT_FALSE(r->SuccessMsg.empty());
+    }
     for (const std::string& key : keys) {
       EXPECT_NE(english.find("\t" + key + " = "), std::string::npos) << key;
       EXPECT_NE(japanese.find("\t" + key + " = "), std::string::npos) << key;
@@ -434,7 +438,9 @@ TEST_F(IncidentTest, NoTeamEndsAtOnceAsSuccess) {
     SCOPED_TRACE(name);
     VDABuildingEvent* e = Strike(cafe, Record(name));
     const IncidentHandle h = e->Handle();
+    testing_support::LogCapture log;
     DispatchIncident(*island, h);
+    EXPECT_NE(log.Find("has no team to send; the click ends it"), -1);
     EXPECT_TRUE(e->finished);
     EXPECT_FALSE(e->TimedOut());
     EXPECT_TRUE(cars->sent.empty());

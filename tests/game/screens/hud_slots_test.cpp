@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/graphics.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/screens/hud.h"
+#include "game/world/glade.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace screens_test {
@@ -78,6 +80,8 @@ class HudSlotsTest : public ScreensTest {
     hud.reset();
     ScreensTest::TearDown();
   }
+  static float EdgeX() { return VDAGlade::kEdgeScrollPixels / static_cast<float>(GetGraphics()->ScreenWidth()); }
+  static float EdgeY() { return VDAGlade::kEdgeScrollPixels / static_cast<float>(GetGraphics()->ScreenHeight()); }
   ui::UIWidget* Part(int n, const std::string& part) {
     return ui::GetUIMan().GetPanel("event_building")->GetWidgetByName("event_" + std::to_string(n) + part);
   }
@@ -223,11 +227,13 @@ TEST_F(HudSlotsTest, ASlotStaysInViewAndBesideAnOpenInfoPanel) {
     bool panelOpen;
     float x, y;
   };
+  // Kept clear of the border where the island scrolls under the pointer.
+  const float ex = EdgeX(), ey = EdgeY();
   const Row rows[] = {
-      {0.4f, 0.5f, 0.6f, false, 0.45f, 0.44f},    // in the open: centred over the building
-      {0.95f, 0.5f, 1.15f, false, 0.9f, 0.44f},   // off the right edge: kept at the edge
-      {-0.2f, 0.05f, 0.0f, false, 0.0f, 0.1f},    // off the left and under the bar
-      {0.4f, 1.2f, 0.6f, false, 0.45f, 0.94f},    // below the screen
+      {0.4f, 0.5f, 0.6f, false, 0.45f, 0.44f},         // in the open: centred over the building
+      {0.95f, 0.5f, 1.15f, false, 0.9f - ex, 0.44f},   // off the right edge: kept inside the border
+      {-0.2f, 0.05f, 0.0f, false, ex, 0.1f},           // off the left and under the bar
+      {0.4f, 1.2f, 0.6f, false, 0.45f, 0.94f - ey},    // below the screen
       {0.72f, 0.4f, 0.92f, true, 0.6f, 0.34f},    // under the open panel: beside it
       {0.72f, 0.4f, 0.92f, false, 0.77f, 0.34f},  // the same with the panel closed
   };
@@ -238,6 +244,61 @@ TEST_F(HudSlotsTest, ASlotStaysInViewAndBesideAnOpenInfoPanel) {
     hud->PlaceEventSlots();
     EXPECT_NEAR(slot->GetPosition().x, r.x, 1e-5f) << r.minX << " " << r.panelOpen;
     EXPECT_NEAR(slot->GetPosition().y, r.y, 1e-5f) << r.minY << " " << r.panelOpen;
+  }
+}
+
+// Below its bar the HUD lays portraits, tool buttons, goal lines and buttons over the map: a slot
+// that would stand under one of them (where that piece takes the press meant for the trigger, or
+// hides it) moves out from under it by the shortest way; a bare picture and the hover text, which
+// come and go, do not move it.
+TEST_F(HudSlotsTest, ASlotStandsClearOfTheHudsPiecesOverTheMap) {
+  Write("ui/game_screen.ui",
+        "Panel = { Name = 'game_screen', Pos = {0,0}, Size = {1,0.1}, Children = {\n"
+        "{ Name = 'goal_1_txt', Pos = {0.03,0.13}, Size = {0.3,0.025}, Text = 'Build a kitchen' },\n"
+        "{ Name = 'Slot_1', Pos = {0.0,0.35}, Size = {0.05,0.05}, Children = {\n"
+        "  { Name = 'Portrait_1', Pos = {0,0}, Size = {0.05,0.05}, lmb_release = 'print(1)' } } },\n"
+        "{ Name = 'BuildRoadBtn', Pos = {0.01,0.9}, Size = {0.05,0.06}, lmb_release = 'print(2)' },\n"
+        "{ Name = 'scrollarrow_up', Pos = {0.45,0.5}, Size = {0.1,0.1} },\n"
+        "{ Name = 'info_txt_bg', Pos = {0.3,0.6}, Size = {0.4,0.05}, Children = {\n"
+        "  { Name = 'info_txt', Pos = {0,0}, Size = {0.4,0.05}, Text = 'Cabin' } } } } }");
+  Write("ui/event_building.ui", EventPanel(1));
+  ui::GetUIMan().AddPanel("ui/event_building.ui");
+  hud = std::make_unique<VDAUI>(&island);
+  hud->Load();
+  ui::UIWidget* screen = ui::GetUIMan().GetPanel("game_screen");
+  ASSERT_NE(screen, nullptr);
+  ui::GetUIMan().GetWidget("info_txt_bg")->SetIsVisible(true);
+  hud->SetPortraitSlot(0, "Ann", "", "FindCritter('Ann',true)");
+  island.incidents[3] = Fire(10.0f, 0.0f);
+  ASSERT_TRUE(hud->AddEventSlot(3));
+  hud->Update(0.02f);
+  ui::UIWidget* slot = Part(1, "");
+  const math::Vec2 size = slot->GetSize();
+  struct Row {
+    float minX, minY;  // the building's top left; bounds 0.2 wide, 0.1 high
+    float x, y;        // where the slot stands
+  };
+  const float ex = EdgeX();
+  const Row rows[] = {
+      {0.05f, 0.2f, 0.1f, 0.155f},            // under the goal line: below it
+      {-0.07f, 0.42f, 0.05f, 0.36f},          // over the portrait: beside it
+      {-0.05f, 0.96f, 0.06f, 0.94f - EdgeY()},  // over the road button, at the bottom: beside it
+      {0.4f, 0.6f, 0.45f, 0.54f},     // on the scroll arrow: a picture, it stays
+      {0.4f, 0.7f, 0.45f, 0.64f},     // on the hover text: it stays
+  };
+  for (const Row& r : rows) {
+    island.incidents[3].boundsMin = math::Vec2(r.minX, r.minY);
+    island.incidents[3].boundsMax = math::Vec2(r.minX + 0.2f, r.minY + 0.1f);
+    hud->PlaceEventSlots();
+    const math::Vec2 at = slot->GetPosition();
+    EXPECT_NEAR(at.x, std::max(r.x, ex), 1e-5f) << r.minX << "," << r.minY;
+    EXPECT_NEAR(at.y, r.y, 1e-5f) << r.minX << "," << r.minY;
+    for (const char* name : {"goal_1_txt", "Slot_1", "BuildRoadBtn"}) {
+      const ui::UIWidget* w = screen->GetWidgetByName(name);
+      const math::Vec2 p = w->GetPosition(), s = w->GetSize();
+      EXPECT_FALSE(at.x < p.x + s.x && at.x + size.x > p.x && at.y < p.y + s.y && at.y + size.y > p.y)
+          << name << " covers the slot of the building at " << r.minX << "," << r.minY;
+    }
   }
 }
 

@@ -101,10 +101,7 @@ TEST_F(Placing, ARefusedPlacementSaysWhyAndTheDemolitionToolTakesTheBuildingWhos
         << b.name << " at " << b.x << "," << b.y;
     EXPECT_FALSE(b.name == "Cabin" && b.x == kitchen->x && b.y == kitchen->y);
   }
-  int32_t gold = -1;
-  for (const saves::ResourceSaveEntry& r : island->resources)
-    if (r.index == 31) gold = r.amount;
-  EXPECT_EQ(gold, 1500);
+  EXPECT_EQ(SavedGold(*island), 1500);
 }
 
 }  // namespace
