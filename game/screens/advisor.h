@@ -153,7 +153,7 @@ class VDAAdvisor {
 
   static void SetStepFactory(StepFactory factory);
   // The saved island's tutorial state that tells its level intro has been shown.
-  static constexpr const char* kIntroShownState = "LEVEL_INTRO";
+  static constexpr const char* kIntroShownState = "intro shown";
 
  private:
   bool IntroShown() const;
