@@ -154,6 +154,8 @@ TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
       {"wav with zeroed format", zeroFormat},
       {"ogg cut after its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60)},
       {"noise", noise},
+      // The mixer left the stream of such a file open (the sanitizer build sees the leak).
+      {"a few bytes that start like an MP3", {'M', 'P', '3', 'R', 'R', 'I'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
