@@ -202,6 +202,26 @@ std::vector<uint8_t> WavFittedToItsBytes(const void* data, size_t size) {
   return fitted;
 }
 
+bool WavRateRefused(const void* data, size_t size, std::string& why) {
+  const auto* d = static_cast<const uint8_t*>(data);
+  if (!d || size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return false;
+  for (size_t at = 12; size - at >= 8;) {
+    const uint32_t chunk = Le32(d + at + 4);
+    if (std::memcmp(d + at, "fmt ", 4) == 0) {
+      if (chunk < 8 || size - at - 8 < 8) return false;  // no rate to judge; the decoder refuses it
+      const uint32_t rate = Le32(d + at + 12);
+      if (rate >= kMinWavRate && rate <= kMaxWavRate) return false;
+      why = "WAV sample rate " + std::to_string(rate) + " lies outside " + std::to_string(kMinWavRate) + ".." +
+            std::to_string(kMaxWavRate);
+      return true;
+    }
+    const uint64_t next = at + 8 + static_cast<uint64_t>(chunk) + (chunk & 1);
+    if (next > size) break;
+    at = static_cast<size_t>(next);
+  }
+  return false;
+}
+
 bool LooksLikePcmWav(const void* data, size_t size) {
   const auto* d = static_cast<const uint8_t*>(data);
   size_t fmt = 0, dataAt = 0;

@@ -167,6 +167,8 @@ class MixerDevice final : public Device {
     // The decoder is handed no more than the file holds, whatever its chunks declare.
     const std::vector<uint8_t> fitted = WavFittedToItsBytes(data, size);
     if (!fitted.empty()) data = fitted.data();
+    std::string refused;
+    if (WavRateRefused(data, size, refused)) return Fail(refused);
     std::unique_lock<std::mutex> lock(mutex_);
     SampleRec rec;
     rec.loop = loop;

@@ -163,6 +163,12 @@ TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
     EXPECT_FALSE(device->LastError().empty());
     EXPECT_EQ(device->LoadMusic(c.bytes.data(), c.bytes.size(), false), 0u);
   }
+  // A WAV at 1 Hz: its four kilobytes would take minutes to become hundreds of megabytes at the
+  // output's rate.
+  for (const uint32_t rate : {1u, 999u, 400000u}) {
+    EXPECT_EQ(Load(SineWav(2000.0 / rate, 100, 0.1, rate), false), 0u) << rate;
+    EXPECT_EQ(device->LastError().find("WAV sample rate"), 0u) << device->LastError();
+  }
   // A well-formed header with no sound after it is no sample either.
   std::vector<uint8_t> headerOnly(wav.begin(), wav.begin() + 44);
   for (int i = 40; i < 44; ++i) headerOnly[i] = 0;  // data chunk of 0 bytes
