@@ -244,14 +244,17 @@ class LargestSdlRequest {
 // as for the formats decoded at once (32-bit float).
 TEST_F(MixerDeviceTest, AWavThatClaimsMoreThanItHoldsIsDecodedFromWhatItHolds) {
   std::vector<uint8_t> pcm = SineWav(0.04, 8000);
+  for (int i = 0; i < 4; ++i) pcm[40 + i] = static_cast<uint8_t>(0xAD000000u >> (8 * i));  // 2.9 GB
+  for (int i = 0; i < 4; ++i) pcm[4 + i] = 0xFF;
   std::vector<uint8_t> floats = pcm;
   floats[20] = 3;  // IEEE float, 32 bits: the same bytes as half as many frames
   floats[34] = 32;
   floats[32] = 4;
-  for (std::vector<uint8_t>* wav : {&pcm, &floats}) {
-    SCOPED_TRACE(wav == &pcm ? "pcm" : "float");
-    for (int i = 0; i < 4; ++i) (*wav)[40 + i] = static_cast<uint8_t>(0xAD000000u >> (8 * i));  // 2.9 GB
-    for (int i = 0; i < 4; ++i) (*wav)[4 + i] = 0xFF;
+  // SDL's loader also takes a WAVE without its RIFF header.
+  const std::vector<uint8_t> bare(pcm.begin() + 8, pcm.end());
+  const std::vector<uint8_t>* const wavs[] = {&pcm, &floats, &bare};
+  for (const std::vector<uint8_t>* wav : wavs) {
+    SCOPED_TRACE(wav == &pcm ? "pcm" : wav == &floats ? "float" : "bare");
     LargestSdlRequest largest;
     const Handle s = Load(*wav, false);
     ASSERT_NE(s, 0u) << device->LastError();
