@@ -176,19 +176,29 @@ void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Where the chunks of a WAV file begin: after "RIFF", its size and "WAVE", or after a bare "WAVE",
+// which SDL's loader takes as well. Zero for anything else.
+size_t WavChunksStart(const uint8_t* d, size_t size) {
+  if (!d || size < 4) return 0;
+  if (std::memcmp(d, "WAVE", 4) == 0) return 4;
+  if (size >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WAVE", 4) == 0) return 12;
+  return 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> WavFittedToItsBytes(const void* data, size_t size) {
   const auto* d = static_cast<const uint8_t*>(data);
-  if (!d || size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return {};
+  const size_t start = WavChunksStart(d, size);
+  if (start == 0) return {};
   std::vector<uint8_t> fitted;
   const auto change = [&](size_t at, uint32_t value) {
     if (fitted.empty()) fitted.assign(d, d + size);
     PutLe32(fitted.data() + at, value);
   };
   const uint64_t riffHeld = size - 8;
-  if (Le32(d + 4) > riffHeld) change(4, static_cast<uint32_t>(std::min<uint64_t>(riffHeld, UINT32_MAX)));
-  size_t at = 12;
+  if (start == 12 && Le32(d + 4) > riffHeld) change(4, static_cast<uint32_t>(std::min<uint64_t>(riffHeld, UINT32_MAX)));
+  size_t at = start;
   while (size - at >= 8) {
     const uint32_t chunk = Le32(d + at + 4);
     const uint64_t held = size - at - 8;
@@ -200,6 +210,27 @@ std::vector<uint8_t> WavFittedToItsBytes(const void* data, size_t size) {
     if (at > size) break;
   }
   return fitted;
+}
+
+bool WavRateRefused(const void* data, size_t size, std::string& why) {
+  const auto* d = static_cast<const uint8_t*>(data);
+  const size_t start = WavChunksStart(d, size);
+  if (start == 0) return false;
+  for (size_t at = start; size - at >= 8;) {
+    const uint32_t chunk = Le32(d + at + 4);
+    if (std::memcmp(d + at, "fmt ", 4) == 0) {
+      if (chunk < 8 || size - at - 8 < 8) return false;  // no rate to judge; the decoder refuses it
+      const uint32_t rate = Le32(d + at + 12);
+      if (rate >= kMinWavRate && rate <= kMaxWavRate) return false;
+      why = "WAV sample rate " + std::to_string(rate) + " lies outside " + std::to_string(kMinWavRate) + ".." +
+            std::to_string(kMaxWavRate);
+      return true;
+    }
+    const uint64_t next = at + 8 + static_cast<uint64_t>(chunk) + (chunk & 1);
+    if (next > size) break;
+    at = static_cast<size_t>(next);
+  }
+  return false;
 }
 
 bool LooksLikePcmWav(const void* data, size_t size) {

@@ -32,10 +32,18 @@ bool LooksLikePcmWav(const void* data, size_t size);
 // the file holds them. False with `why` when there is no data chunk or no whole frame in it.
 bool ReadPcmWavInfo(const void* data, size_t size, SoundInfo& info, std::string& why);
 
-// A RIFF WAVE file whose chunks declare more bytes than the file holds (a few kilobytes whose data
-// chunk claims gigabytes): a copy with those sizes brought down to what it holds, as a decoder sizes
-// its buffers from them. Empty when the data is no RIFF WAVE or every chunk fits.
+// A WAV file (with its RIFF header or, as SDL's loader also takes it, without) whose chunks declare
+// more bytes than the file holds (a few kilobytes whose data chunk claims gigabytes): a copy with
+// those sizes brought down to what it holds, as a decoder sizes its buffers from them. Empty when
+// the data is no WAV or every chunk fits.
 std::vector<uint8_t> WavFittedToItsBytes(const void* data, size_t size);
+
+// The sample rates a WAV file may state. Far below them a few kilobytes of sound are stretched
+// to hundreds of megabytes at the output's rate, and take minutes to resample.
+constexpr uint32_t kMinWavRate = 1000;
+constexpr uint32_t kMaxWavRate = 384000;
+// True, with `why`, for a WAV file whose format chunk states a rate outside those.
+bool WavRateRefused(const void* data, size_t size, std::string& why);
 
 // The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, no reflection, zero start) over bytes.
 uint32_t OggCrc(const uint8_t* bytes, size_t size, uint32_t crc = 0);

@@ -44,7 +44,10 @@ Mix_Chunk* DecodeChunk(const void* data, size_t size, std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  // Closed here, not by the mixer: on some refusals of a file it does not know (a few bytes that
+  // start like an MP3) the mixer left the stream open.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  SDL_RWclose(rw);
   if (!chunk) {
     error = Mix_GetError();
     return nullptr;
@@ -164,6 +167,8 @@ class MixerDevice final : public Device {
     // The decoder is handed no more than the file holds, whatever its chunks declare.
     const std::vector<uint8_t> fitted = WavFittedToItsBytes(data, size);
     if (!fitted.empty()) data = fitted.data();
+    std::string refused;
+    if (WavRateRefused(data, size, refused)) return Fail(refused);
     std::unique_lock<std::mutex> lock(mutex_);
     SampleRec rec;
     rec.loop = loop;

@@ -154,12 +154,20 @@ TEST_F(MixerDeviceTest, RefusesBadSoundDataWithAReason) {
       {"wav with zeroed format", zeroFormat},
       {"ogg cut after its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60)},
       {"noise", noise},
+      // The mixer left the stream of such a file open (the sanitizer build sees the leak).
+      {"a few bytes that start like an MP3", {'M', 'P', '3', 'R', 'R', 'I'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(device->LoadSample(c.bytes.data(), c.bytes.size(), false, 10), 0u);
     EXPECT_FALSE(device->LastError().empty());
     EXPECT_EQ(device->LoadMusic(c.bytes.data(), c.bytes.size(), false), 0u);
+  }
+  // A WAV at 1 Hz: its four kilobytes would take minutes to become hundreds of megabytes at the
+  // output's rate.
+  for (const uint32_t rate : {1u, 999u, 400000u}) {
+    EXPECT_EQ(Load(SineWav(2000.0 / rate, 100, 0.1, rate), false), 0u) << rate;
+    EXPECT_EQ(device->LastError().find("WAV sample rate"), 0u) << device->LastError();
   }
   // A well-formed header with no sound after it is no sample either.
   std::vector<uint8_t> headerOnly(wav.begin(), wav.begin() + 44);
@@ -236,14 +244,17 @@ class LargestSdlRequest {
 // as for the formats decoded at once (32-bit float).
 TEST_F(MixerDeviceTest, AWavThatClaimsMoreThanItHoldsIsDecodedFromWhatItHolds) {
   std::vector<uint8_t> pcm = SineWav(0.04, 8000);
+  for (int i = 0; i < 4; ++i) pcm[40 + i] = static_cast<uint8_t>(0xAD000000u >> (8 * i));  // 2.9 GB
+  for (int i = 0; i < 4; ++i) pcm[4 + i] = 0xFF;
   std::vector<uint8_t> floats = pcm;
   floats[20] = 3;  // IEEE float, 32 bits: the same bytes as half as many frames
   floats[34] = 32;
   floats[32] = 4;
-  for (std::vector<uint8_t>* wav : {&pcm, &floats}) {
-    SCOPED_TRACE(wav == &pcm ? "pcm" : "float");
-    for (int i = 0; i < 4; ++i) (*wav)[40 + i] = static_cast<uint8_t>(0xAD000000u >> (8 * i));  // 2.9 GB
-    for (int i = 0; i < 4; ++i) (*wav)[4 + i] = 0xFF;
+  // SDL's loader also takes a WAVE without its RIFF header.
+  const std::vector<uint8_t> bare(pcm.begin() + 8, pcm.end());
+  const std::vector<uint8_t>* const wavs[] = {&pcm, &floats, &bare};
+  for (const std::vector<uint8_t>* wav : wavs) {
+    SCOPED_TRACE(wav == &pcm ? "pcm" : wav == &floats ? "float" : "bare");
     LargestSdlRequest largest;
     const Handle s = Load(*wav, false);
     ASSERT_NE(s, 0u) << device->LastError();
