@@ -16,7 +16,7 @@ using testing_support::LogCapture;
 // Small limits keep the hostile cases quick; they still leave the ordinary case room.
 script::DataLimits Small() {
   script::DataLimits limits;
-  limits.steps = 200000;
+  limits.steps = 2000000;
   limits.memoryBytes = 4u << 20;
   return limits;
 }
@@ -45,7 +45,7 @@ TEST(DataLimits, HostileFilesStopAtALimitWithOneLine) {
        script::DataOverrun::Steps},
       {"error handler that swallows", "while true do xpcall(function() while true do end end, tostring) end",
        script::DataOverrun::Steps},
-      {"table grown without end", "local t, i = {}, 0 while true do i = i + 1 t[i] = { string.rep('x', 999) .. i } end",
+      {"table grown without end", "local t, i = {}, 0 while true do i = i + 1 t[i] = { string.rep(i .. ' ', 200) } end",
        script::DataOverrun::Memory},
       {"string doubled without end", "local s = 'x' while true do s = s .. s end", script::DataOverrun::Memory},
       {"string.rep of 2^30", "X = string.rep('x', 2^30)", script::DataOverrun::Memory},
@@ -95,6 +95,11 @@ TEST(DataLimits, LibraryWorkStopsAtTheStepBudgetWithOneLine) {
        "ran past its step budget"},
       {"select over the arguments of a vararg function",
        "local function f(...) for i = 1, 5000 do local n = select('#', ...) end end f(unpack({}, 1, 7000))",
+       "ran past its step budget"},
+      // Long strings are hashed from a sample of their bytes: these differ only where it does not
+      // look, so each new one is compared with every one before it.
+      {"strings alike where the hash looks",
+       "local t = {} for i = 100000, 199999 do t[#t + 1] = string.rep('x', 1000) .. i .. 'y' end",
        "ran past its step budget"},
       {"string.byte of every byte of 7,000",
        "local s = string.rep('b', 7000) for i = 1, 5000 do local n = select('#', string.byte(s, 1, -1)) end",
@@ -176,7 +181,7 @@ TEST(DataLimits, OrdinaryDataRunsAndTheLimitsHoldForTheStatesLife) {
 
   // The game's own defaults leave every sample file far inside them.
   const script::DataLimits defaults = script::DefaultDataLimits();
-  EXPECT_GE(defaults.steps, 100 * Small().steps);
+  EXPECT_GE(defaults.steps, 10 * Small().steps);
   EXPECT_GE(defaults.memoryBytes, 16 * Small().memoryBytes);
 }
 

@@ -145,8 +145,11 @@ TEST_F(UITest, PanelFilesLoadAsDataAndTheirHandlersReachNoCommand) {
       {"a command at the top", "os.execute('touch " + marker + "') Panel = { Name = 'Command' }",
        "Unable to load UI panel ui/hostile.ui!"},
       {"an endless loop", "while true do end Panel = { Name = 'Loop' }", "it ran past its step budget"},
-      {"the memory of the machine", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
+      {"the memory of the machine", "local t, s = {}, 'x' while true do s = s .. s t[#t + 1] = s end",
        "it asked for more than its memory cap"},
+      // The fuzz run's first finding: strings alike where the hash looks, each compared with all.
+      {"strings alike", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end",
+       "it ran past its step budget"},
       {"a flood of lines", "for i = 1, 1e5 do print(string.rep('p', 100)) end Panel = { Name = 'Chatty' }",
        "Dropped the further log lines of the data file ui/hostile.ui"},
   };
