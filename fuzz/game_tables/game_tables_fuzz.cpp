@@ -146,8 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script::StatePtr code = script::CreateState();
   if (code && script::ReadDataFileInto(code->GetCState(), "info/table.lua")) {
     std::string error;
-    if (code->RunString("assert(type(os.execute) == 'function' and type(ReadDataFile) == 'function')", &error) !=
-        luakit::RunResult::Ok)
+    if (code->RunString(
+            "assert(type(os.time) == 'function' and os.execute == nil and type(ReadDataFile) == 'function')",
+            &error) != luakit::RunResult::Ok)
       std::abort();
   }
   return 0;
