@@ -17,6 +17,7 @@
 #include "engine/ui/widgets/widget_factory.h"
 #include "fuzz/support/capped_state.h"
 #include "fuzz/support/no_fsync.h"
+#include "fuzz/support/panel_pointer.h"
 #include "fuzz/support/quiet_log.h"
 #include "lua.hpp"
 
@@ -93,16 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::UIWidget* raw = panel.get();
   manager.AddPanelToList(std::move(panel));
   raw->LinkTabOrder();
-  const input::MouseButton left{0, true, true};
-  for (float t = 0.0f; t <= 1.0f; t += 0.25f) {
-    const math::Vec2 p(t, 1.0f - t);
-    manager.OnMove(math::Vec2(t, t), p);
-    manager.OnButtonDown(left, p);
-    manager.OnButtonUp(left, p);
-    manager.OnDrag(math::Vec2(t, t), p);
-    manager.OnDrop(math::Vec2(t, t), p);
-    manager.Tick(0.02f);
-  }
+  fuzz_support::SweepPointer(manager);
   manager.Clear();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/services/input/input.h"
 #include "engine/script/scripthelper.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "fuzz/support/panel_pointer.h"
 #include "fuzz/support/quiet_log.h"
 #include "fuzz/support/sandbox.h"
 
@@ -24,16 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager.EnableInput(true);
   manager.shown = true;
   manager.AddPanel(path);
-  const input::MouseButton left{0, true, true};
-  for (float t = 0.0f; t <= 1.0f; t += 0.25f) {
-    const math::Vec2 p(t, 1.0f - t);
-    manager.OnMove(math::Vec2(t, t), p);
-    manager.OnButtonDown(left, p);
-    manager.OnButtonUp(left, p);
-    manager.OnDrag(math::Vec2(t, t), p);
-    manager.OnDrop(math::Vec2(t, t), p);
-    manager.Tick(0.02f);
-  }
+  fuzz_support::SweepPointer(manager);
   manager.Clear();
   return 0;
 }
