@@ -177,6 +177,18 @@ void QuitVideo() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+uint32_t WindowIdOf(void* nativeWindow) {
+  return nativeWindow ? SDL_GetWindowID(static_cast<SDL_Window*>(nativeWindow)) : 0;
+}
+
+bool WindowOpen(uint32_t id) { return id != 0 && SDL_GetWindowFromID(id) != nullptr; }
+
+void CloseWindow(uint32_t id) {
+  if (SDL_Window* window = id != 0 ? SDL_GetWindowFromID(id) : nullptr) SDL_DestroyWindow(window);
+}
+
 bool GetDesktopMode(DisplayMode& out) {
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;

@@ -11,6 +11,14 @@ namespace platform {
 bool InitVideo(std::string* error);
 // Stops what InitVideo started.
 void QuitVideo();
+// Whether SDL's video system runs (InitVideo done, QuitVideo not yet).
+bool VideoRunning();
+// The id of the open window behind a native handle (Window::Id's number); 0 for none.
+uint32_t WindowIdOf(void* nativeWindow);
+// Whether a window of that id is still open, and closing one that its owner left open: what the
+// process's end does to a window left to it.
+bool WindowOpen(uint32_t id);
+void CloseWindow(uint32_t id);
 
 struct DisplayMode {
   int width = 0;

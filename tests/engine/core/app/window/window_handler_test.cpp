@@ -2,7 +2,6 @@
 // says.
 #include "engine/core/app/window/window_handler.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/event_push.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/window.h"
 #include "tests/engine/core/services/input/recorder.h"
 #include "tools/cursorgen/cursor_builder.h"
 
@@ -303,21 +303,22 @@ TEST_F(WindowHandlerTest, TheProcessEndLeavesTheWindowToTheDisplayServer) {
   FakeGraphics graphics(calls);
   ServiceRegistration graphicsRegistration = services.RegisterGraphics(graphics);
   handler->SetFullscreen();
-  const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(handler->GetNativeWindow()));
+  const uint32_t id = platform::WindowIdOf(handler->GetNativeWindow());
+  ASSERT_NE(id, 0u);
   handler->EndWithProcess();
   handler.reset();
-  SDL_Window* left = SDL_GetWindowFromID(id);
-  EXPECT_NE(left, nullptr);
-  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_TRUE(platform::WindowOpen(id));
+  EXPECT_TRUE(platform::VideoRunning());
   // What the process's end would drop, so that the next test starts as every other does.
-  if (left) SDL_DestroyWindow(left);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  platform::CloseWindow(id);
+  platform::QuitVideo();
 
   handler = std::make_unique<WindowHandlerSDL>();
   ASSERT_TRUE(handler->Create("Velandra", "Velandra", 1024, 768));
-  const uint32_t second = SDL_GetWindowID(static_cast<SDL_Window*>(handler->GetNativeWindow()));
+  const uint32_t second = platform::WindowIdOf(handler->GetNativeWindow());
+  ASSERT_NE(second, 0u);
   handler.reset();
-  EXPECT_EQ(SDL_GetWindowFromID(second), nullptr);
+  EXPECT_FALSE(platform::WindowOpen(second));
 }
 
 // Maximising is not tested here: the offscreen driver never maximises or
