@@ -57,6 +57,11 @@ bool SpriteInstance::LoadImage() {
 
 void SpriteInstance::ForgetImage() { image.reset(); }
 
+void SpriteInstance::DropUndecodedImage() {
+  image.reset();
+  loadFailed = true;
+}
+
 bool SpriteInstance::Advance(uint32_t& cycles, float& time, float dt, bool loop) const {
   const float total = AnimLength();
   if (loop) {

@@ -30,6 +30,8 @@ class SpriteInstance {
   bool LoadImage();
   // Drops the image (its texture was released); the next LoadImage makes it again.
   void ForgetImage();
+  // Drops an image whose body did not decode, for good: it is absent, as if its load had failed.
+  void DropUndecodedImage();
 
   // Advances a clock the caller owns. False exactly on the call on which a looping
   // animation wraps to 0, or a one-shot animation of more than one frame reaches its end.

@@ -48,7 +48,16 @@ Image* UISprite::GetImage() const {
 
 Image* UISprite::ResolveImage() {
   if (spriteInstance_ && !spriteInstance_->image) spriteInstance_->LoadImage();
-  return GetImage();
+  Image* image = GetImage();
+  if (image && !ImageDecodes(image, "UI sprite")) {
+    if (spriteInstance_)
+      spriteInstance_->DropUndecodedImage();
+    else
+      image_.reset();
+    hitMask_.reset();
+    return nullptr;
+  }
+  return image;
 }
 
 void UISprite::LoadImage(const std::string& name) {
@@ -216,22 +225,6 @@ bool UISprite::BindTexture() {
   Image* image = ResolveImage();
   Graphics* g = GetGraphics();
   if (!image || !g) return false;
-  if (!image->MakeReady()) {
-    // Its header read at load time but its body does not decode: absent, as if its load had
-    // failed, and told once, whichever sprite draws it first.
-    Surface* surface = image->GetSurface();
-    if (surface && !surface->failureTold)
-      LOG_CONTENT_ERROR("Unable to load image " << util::LoggedName(image->name) << " into the UI sprite");
-    if (surface) surface->failureTold = true;
-    if (spriteInstance_) {
-      spriteInstance_->ForgetImage();
-      spriteInstance_->loadFailed = true;
-    } else {
-      image_.reset();
-    }
-    hitMask_.reset();
-    return false;
-  }
   g->SetTexture(0, image);
   return true;
 }

@@ -74,7 +74,8 @@ class UISprite {
 
   // The image shown: the sprite-set instance's or the own one; null when none is loaded.
   Image* GetImage() const;
-  // The same, first reloading a sprite-set image whose texture was released.
+  // The same, first reloading a sprite-set image whose texture was released and decoding one
+  // that waited for its first use; null (and the image dropped) when its body does not decode.
   Image* ResolveImage();
   SpriteInstance* GetSpriteInstance() const { return spriteInstance_; }
   const HitMask* GetHitMask() const { return hitMask_.get(); }

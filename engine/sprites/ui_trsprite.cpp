@@ -113,6 +113,13 @@ bool TrSprite::Draw(float leftRhw, float rightRhw) {
   if (!visible || !g) return false;
   if (spriteInstance_ && !spriteInstance_->image) spriteInstance_->LoadImage();
   Image* image = GetImage();
+  if (image && !ui::ImageDecodes(image, "TrSprite")) {
+    if (spriteInstance_)
+      spriteInstance_->DropUndecodedImage();
+    else
+      image_.reset();
+    image = nullptr;
+  }
   if (!image) return false;
   const float w = g->ScreenWidth(), h = g->ScreenHeight();
   const float lx = static_cast<float>(g_letterboxX), ly = static_cast<float>(g_letterboxY);

@@ -15,7 +15,9 @@ BuildingSprites =
 	    { Biped = "hotel_keeper", Offset = { 44, 124 }, RenderBase = true, RenderWorking = true },
 	  } },
 	{ Name = "Kitchen", BaseSprite = "kitchen", Icon = "icon_kitchen", Width = 2, Height = 2 },
-	{ Name = "Guards", BaseSprite = "guards", Icon = "icon_guards", Width = 2, Height = 2 },
+	-- Its picture is two tiles taller than its footprint (the roof and the upper floor): lifted by
+	-- that much, it stands on its own tiles instead of over the road in front of it.
+	{ Name = "Guards", BaseSprite = "guards", Icon = "icon_guards", Offset = { 0, -64 }, Width = 2, Height = 2 },
 	{ Name = "Laundry", BaseSprite = "laundry", Width = 2, Height = 2 },
 	{ Name = "Cafe", BaseSprite = "cafe", Icon = "icon_cafe", Width = 2, Height = 2,
 	  Attachments = { { Sprite = "cafe_steam", Offset = { 36, -20 }, RenderWorking = true, Fade = true } } },

@@ -1,19 +1,24 @@
 // Content that names what the disk does not hold, or an image whose body does not decode, through
 // the real sprite table and UI sprites on the GL renderer: a miss in a folder of thousands of files
-// reads its listing once, the log lines it causes stay bounded, and a damaged image draws nothing.
+// reads its listing once, the log lines it causes stay bounded, and a damaged image draws nothing
+// whichever sprite draws it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/render/res_man.h"
+#include "engine/sprites/sprite_batch.h"
 #include "engine/sprites/sprite_set.h"
 #include "engine/sprites/ui_sprite.h"
+#include "engine/sprites/ui_trsprite.h"
 #include "tests/engine/render/render_fixture.h"
 #include "tests/support/png_bytes.h"
 
@@ -21,6 +26,8 @@ namespace sprite_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uint32_t kPanelRed = 0xFFFF0000, kCleared = 0xFF000000;
 
 class HostileContentTest : public render_test::DiskImagesFixture<64, 48> {
  protected:
@@ -120,25 +127,70 @@ TEST_F(HostileContentTest, LinesAboutMissingImagesAreBoundedPerFileAndPerRun) {
 
 // A PNG whose header reads but whose body does not decode: the load (header only) goes well, the
 // first draw fails it, and from then on it is absent: nothing drawn, the load's lines told once.
+// So for each way a panel image is drawn; the same image whole shows red where it is checked.
 TEST_F(HostileContentTest, AnImageWhoseBodyDoesNotDecodeDrawsNothingAndIsToldOnce) {
-  std::vector<uint8_t> png = testing_support::EncodePng(8, 8, std::vector<uint32_t>(64, 0xFFFF0000));
-  ASSERT_GT(png.size(), 60u);
-  for (size_t i = 41; i < png.size() - 12; ++i) png[i] = static_cast<uint8_t>(i * 37);  // the image data
-  Write("ui/broken.png", png);
+  using Draw = std::function<void()>;
+  const math::Vec2 at(10.0f / kWidth, 6.0f / kHeight), extent(8.0f / kWidth, 8.0f / kHeight);
+  const struct {
+    const char* drawer;
+    const char* holder;  // named in the load's line
+    std::function<Draw(const std::string& file)> make;
+  } drawers[] = {
+      {"UI sprite", "UI sprite",
+       [&](const std::string& file) -> Draw {
+         auto sprite = std::make_shared<ui::UISprite>();
+         sprite->Create(file, {0, 0}, {1, 1}, false);
+         sprite->position = at;
+         return [sprite] { sprite->Render(); };
+       }},
+      {"TrSprite", "TrSprite",
+       [&](const std::string& file) -> Draw {
+         auto sprite = std::make_shared<TrSprite>();
+         sprite->Setup(file, false, false, true, false, 0xFFFFFFFF, {0, 0}, {1, 1});
+         sprite->SetRect(at, extent);
+         return [sprite] { sprite->Render(); };
+       }},
+      {"sprite batch", "UI sprite",
+       [&](const std::string& file) -> Draw {
+         auto sprite = std::make_shared<ui::UISprite>();
+         sprite->Create(file, {0, 0}, {1, 1}, false);
+         return [sprite, at] {
+           SpriteBatch batch;
+           batch.Add(sprite.get(), at);
+           batch.Flush({0, 0}, true);
+         };
+       }},
+  };
+  const std::vector<uint8_t> whole = testing_support::EncodePng(8, 8, std::vector<uint32_t>(64, kPanelRed));
+  ASSERT_GT(whole.size(), 60u);
+  std::vector<uint8_t> broken = whole;
+  for (size_t i = 41; i < broken.size() - 12; ++i) broken[i] = static_cast<uint8_t>(i * 37);  // the image data
   res::ResMan::Instance().SetMakeLater(true);
-  ui::UISprite sprite;
-  sprite.Create("ui/broken.png", {0, 0}, {1, 1}, false);
-  sprite.position = math::Vec2(10.0f / kWidth, 6.0f / kHeight);
-  for (int frame = 0; frame < 3; ++frame) {
-    EXPECT_FALSE(sprite.Render());
-    EXPECT_EQ(Pixel(12, 8), 0xFF000000u) << "drawn as a box";
+  int n = 0;
+  for (const auto& d : drawers) {
+    SCOPED_TRACE(d.drawer);
+    const std::string name = "ui/panel" + std::to_string(n++);
+    Write(name + "_whole.png", whole);
+    Write(name + "_broken.png", broken);
+    g->Clear(kCleared, 1.0f, 0, 1);
+    d.make(name + "_whole.png")();
+    ASSERT_EQ(Pixel(12, 8), kPanelRed) << "the check cannot see this drawer";
+
+    g->Clear(kCleared, 1.0f, 0, 1);
+    render_test::Captured().clear();
+    const Draw draw = d.make(name + "_broken.png");
+    for (int frame = 0; frame < 3; ++frame) {
+      draw();
+      EXPECT_EQ(Pixel(12, 8), kCleared) << "drawn as a box";
+    }
+    const std::string told = "Unable to load image " + name + "_broken.png into the " + d.holder;
+    EXPECT_EQ(LinesWith("Error loading resource " + name + "_broken.png"), 1u);
+    EXPECT_EQ(LinesWith(told), 1u);
+    // Loaded again, it is a failed image at once.
+    d.make(name + "_broken.png")();
+    EXPECT_EQ(LinesWith(told), 2u);
+    EXPECT_EQ(Pixel(12, 8), kCleared);
   }
-  EXPECT_EQ(LinesWith("Error loading resource ui/broken.png"), 1u);
-  EXPECT_EQ(LinesWith("Unable to load image ui/broken.png into the UI sprite"), 1u);
-  // Loaded again, it is a failed image at once.
-  ui::UISprite again;
-  EXPECT_FALSE(again.Create("ui/broken.png", {0, 0}, {1, 1}, false));
-  EXPECT_EQ(LinesWith("Unable to load image ui/broken.png into the UI sprite"), 2u);
 }
 
 }  // namespace

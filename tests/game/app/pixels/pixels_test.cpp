@@ -139,11 +139,11 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // one step in each channel. Without the depth buffer (see above), 2 pixels of "start" and 4 of
 // "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
 // bottom edge. "start" shows the hover text on its deep-sea box, and both the stalls' goal as
-// "Build 2 stall(s)".
+// "Build 2 stall(s)". Its guard houses stand on their own tiles, no longer over the street below.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xa61f12fb8839f577ull}, {"crowd", 300, 0x8ccb3d5f35a9e5dfull}}, &log);
+           {{"start", 100, 0xe6676e8c0d6f1803ull}, {"crowd", 300, 0xf0abc5833ab3ebe2ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;

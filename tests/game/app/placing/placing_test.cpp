@@ -156,3 +156,60 @@ TEST_F(Placing, APressAndReleaseOrAWholeDragInOneSlowFrameEachAct) {
 }
 
 }  // namespace
+
+namespace {
+
+// The share of pixels in the screen rectangle [x0, x1) x [y0, y1) that differ between two
+// screenshots of the game area (24- or 32-bit BMP, rows from the bottom).
+double ChangedShare(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+  auto u32 = [](const std::string& bmp, size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bmp[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  if (a.size() < 54 || a.size() != b.size() || a.compare(0, 2, "BM") != 0) return -1.0;
+  const size_t offset = u32(a, 10);
+  const int w = static_cast<int>(u32(a, 18)), h = static_cast<int>(u32(a, 22));
+  const int bytes = (static_cast<unsigned char>(a[28]) | static_cast<unsigned char>(a[29]) << 8) / 8;
+  const size_t stride = (static_cast<size_t>(w * bytes) + 3) & ~static_cast<size_t>(3);
+  if (w < x1 || h < y1 || a.size() < offset + stride * static_cast<size_t>(h)) return -1.0;
+  int changed = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const size_t at = offset + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x * bytes);
+      if (a.compare(at, 3, b, at, 3) != 0) ++changed;
+    }
+  return static_cast<double>(changed) / ((x1 - x0) * (y1 - y0));
+}
+
+// The advisor closed and a shot of the island; the guard house's option, then a click that sets it
+// down just above the coast road (its two rows of tiles end at the road's row), the tool put down
+// and the pointer moved off the island's edges; a shot while it is being built.
+const char* kGuardHouseClicks =
+    "3 move 512 238\n3 click 512 238\n"
+    "7 move 512 292\n9 click 512 292\n"
+    "30 move 971 120\n32 click 971 120\n"
+    "36 screenshot before\n"
+    "40 move 456 706\n42 click 456 706\n"
+    "50 move 560 290\n52 click 560 290\n"
+    "54 down right 560 290\n55 up right 560 290\n56 move 900 100\n"
+    "70 screenshot building\n";
+
+// A building is drawn standing on its footprint: the guard house, built by a player just above a
+// road, leaves the road in front of it in sight while it is being built.
+TEST_F(Placing, AGuardHouseBeingBuiltStandsOnItsTilesAndLeavesTheRoadInFrontInSight) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path folder = PrepareCoralBayRun("guardhouse", kSaveFile, kGuardHouseClicks);
+  const pid_t pid = StartScripted(folder, 72, 7, "0.1");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const std::string before = Read(folder / "base/before.bmp"), building = Read(folder / "base/building.bmp");
+  ASSERT_FALSE(before.empty() || building.empty()) << log;
+  // Its footprint: columns 17 and 18, rows 8 and 9 of the view (32-pixel tiles); the road runs in
+  // row 10, with row 11 below it.
+  EXPECT_GT(ChangedShare(before, building, 544, 256, 608, 320), 0.5) << "the guard house was not drawn on its site";
+  EXPECT_LT(ChangedShare(before, building, 544, 320, 608, 384), 0.2) << "drawn across the road in front of it";
+}
+
+}  // namespace
