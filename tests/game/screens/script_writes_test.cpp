@@ -77,8 +77,9 @@ class ScriptWritesTest : public ui_test::UITest {
     fs::create_directory_symlink(outside, "out");
     graphics.AddImageFile("dot.png", 8, 8);
     WriteFile("fx.p2d", "Part2D = { { MaxC = 8, Image = \"dot.png\" } }");
-    ASSERT_NE(Panel("writes.ui", "Panel = { Name = 'P', Size = { 1, 1 }, Children = {\n"
-                                 "  { Name = 'Fx', Type = 'part2d', Size = { 0.2, 0.2 }, Partsys = 'fx.p2d' } } }"),
+    ASSERT_NE(Panel("writes.ui",
+                    "Panel = { Name = 'P', Size = { 1, 1 }, Children = {\n"
+                    "  { Name = 'Fx', Type = 'part2d', Size = { 0.2, 0.2 }, Partsys = 'fx.p2d' } } }"),
               nullptr);
     lua_State* L = console->GetState()->GetCState();
     luabind::globals(L)["scene"] = &scene;
@@ -115,11 +116,11 @@ TEST_F(ScriptWritesTest, NamesOutsideTheGameFolderWriteNothing) {
     SCOPED_TRACE(w.label);
     const std::string file = std::string("w_") + std::to_string(&w - kWriters);
     const std::vector<std::string> refused = {
-        (outside / file).string(),
-        "../" + leaf + "/" + file,
-        "ui/../../" + leaf + "/" + file,
-        "out/" + file,
-        file + std::string(1, '\0') + ".x",
+        (outside / file).string(),           // absolute
+        "../" + leaf + "/" + file,           // up from the game folder
+        "ui/../../" + leaf + "/" + file,     // up from one of its folders
+        "out/" + file,                       // through the link
+        file + std::string(1, '\0') + ".x",  // a NUL: a writer would cut the name there
     };
     for (const std::string& name : refused) {
       SCOPED_TRACE(name);
