@@ -589,8 +589,14 @@ bool InsideGameFolder(std::string_view name) {
   return file.string().compare(0, inside.size(), inside) == 0;
 }
 
-bool MayWriteFromScript(std::string_view name, const char* what) {
+bool MayWriteFromScript(std::string_view name, const char* what, bool developerFolderToo) {
   if (InsideGameFolder(name)) return true;
+  // The level editor saves into the developer folder (mounted, in the app-data folder) by its
+  // whole path; a link there still counts where it leads.
+  if (developerFolderToo && name.find('\0') == std::string_view::npos &&
+      std::string(name).find("..") == std::string::npos)
+    for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders())
+      if (vfs::FileSystem::LiesInside(std::string(name), folder)) return true;
   // The name is the script's: only its start, up to a NUL, goes into the line.
   const std::string_view shown = name.substr(0, std::min(name.find('\0'), size_t{120}));
   LOG_ERROR(what << ": \"" << shown << (shown.size() < name.size() ? "...\"" : "\"")

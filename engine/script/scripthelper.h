@@ -85,8 +85,9 @@ bool InsideGameFolder(std::string_view name);
 
 // For the script functions that write a file under a name the script gives (a panel handler or a
 // goal script of a mod reaches them): whether `name` lies inside the game folder; otherwise one
-// log line, starting with `what`, and false, and the caller writes nothing.
-bool MayWriteFromScript(std::string_view name, const char* what);
+// log line, starting with `what`, and false, and the caller writes nothing. With
+// `developerFolderToo`, a name inside a mounted developer folder is also written.
+bool MayWriteFromScript(std::string_view name, const char* what, bool developerFolderToo = false);
 
 // One script-level log line; null writes nothing. Errors of the script
 // language reach the log through this.
