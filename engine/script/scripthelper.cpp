@@ -1,6 +1,7 @@
 // Script states with the engine's print and dofile, and the script file loader.
 #include "engine/script/scripthelper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,35 +205,12 @@ bool IsDataState(lua_State* L) {
   return marked;
 }
 
-// Whether a name content hands to io.open stays in the game folder (the working folder of the
-// running game): a relative name without a NUL or a ".." component whose file, once links are
-// followed, still lies below that folder.
-bool InsideGameFolder(const char* name, size_t length) {
-  if (length == 0 || std::memchr(name, '\0', length) != nullptr) return false;
-  const std::string text(name, length);
-  if (text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("/\\", start);
-    if (end == std::string::npos) end = text.size();
-    if (text.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::current_path(error), error);
-  if (error) return false;
-  const std::filesystem::path file = std::filesystem::weakly_canonical(folder / text, error);
-  if (error) return false;
-  const std::string inside = folder.string() + "/";
-  return file.string().compare(0, inside.size(), inside) == 0;
-}
-
 // io.open and loadfile for content: the library's own (the upvalue), for names inside the game
 // folder only.
 int ConfinedOpen(lua_State* L) {
   size_t length = 0;
   const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
-  if (!name || !InsideGameFolder(name, length)) {
+  if (!name || !InsideGameFolder(std::string_view(name, length))) {
     lua_pushnil(L);
     lua_pushliteral(L, "files outside the game folder are not opened");
     return 2;
@@ -589,6 +567,41 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
   }
   LOG_INIT("LUA Script loaded from " << file.name);
   return true;
+}
+
+bool InsideGameFolder(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  const std::string text(name);
+  if (text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::current_path(error), error);
+  if (error) return false;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(folder / text, error);
+  if (error) return false;
+  const std::string inside = folder.string() + "/";
+  return file.string().compare(0, inside.size(), inside) == 0;
+}
+
+bool MayWriteFromScript(std::string_view name, const char* what, bool developerFolderToo) {
+  if (InsideGameFolder(name)) return true;
+  // The level editor saves into the developer folder (mounted, in the app-data folder) by its
+  // whole path; a link there still counts where it leads.
+  if (developerFolderToo && name.find('\0') == std::string_view::npos &&
+      std::string(name).find("..") == std::string::npos)
+    for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders())
+      if (vfs::FileSystem::LiesInside(std::string(name), folder)) return true;
+  // The name is the script's: only its start, up to a NUL, goes into the line.
+  const std::string_view shown = name.substr(0, std::min(name.find('\0'), size_t{120}));
+  LOG_ERROR(what << ": \"" << shown << (shown.size() < name.size() ? "...\"" : "\"")
+                 << " is not a file inside the game folder; nothing written");
+  return false;
 }
 
 void LogScriptError(const char* text) {

@@ -78,6 +78,17 @@ bool LoadScriptFile(luakit::State* state, std::string_view path);
 // success. Precompiled chunks are refused.
 bool RunScriptBuffer(luakit::State* state, const util::FileData& file);
 
+// Whether a file name a script gives stays in the game folder (the working folder of the running
+// game): a relative name without a NUL or a ".." component whose file, once links are followed,
+// still lies below that folder. io.open and loadfile of the code state take only such names.
+bool InsideGameFolder(std::string_view name);
+
+// For the script functions that write a file under a name the script gives (a panel handler or a
+// goal script of a mod reaches them): whether `name` lies inside the game folder; otherwise one
+// log line, starting with `what`, and false, and the caller writes nothing. With
+// `developerFolderToo`, a name inside a mounted developer folder is also written.
+bool MayWriteFromScript(std::string_view name, const char* what, bool developerFolderToo = false);
+
 // One script-level log line; null writes nothing. Errors of the script
 // language reach the log through this.
 void LogScriptError(const char* text);

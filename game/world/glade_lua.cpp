@@ -22,6 +22,7 @@
 #include "game/world/critter.h"
 #include "game/world/glade_save.h"
 #include "game/world/tile.h"
+#include "engine/script/scripthelper.h"
 #include "lua.hpp"
 
 namespace {
@@ -48,7 +49,10 @@ bool FalseS(G&, const std::string&) { return false; }
 bool False(G&) { return false; }
 int Zero(G&) { return 0; }
 
-bool BindSave(G& g, const std::string& file) { return g.Save(file); }
+// The level editor saves through this into the developer folder.
+bool BindSave(G& g, const std::string& file) {
+  return script::MayWriteFromScript(file, "Save", true) && g.Save(file);
+}
 bool BindLoad(G& g, const std::string& file) { return g.Load(file); }
 std::string BindLevelName(G& g) { return g.LevelData() ? g.LevelData()->Name : std::string(); }
 std::string WinMessage(G& g) { return g.LevelData() ? g.LevelData()->WinText : std::string(); }

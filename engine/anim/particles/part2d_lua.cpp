@@ -5,6 +5,7 @@
 #include <luabind/object.hpp>
 
 #include "engine/anim/particles/part2d.h"
+#include "engine/script/scripthelper.h"
 
 namespace part2d {
 namespace {
@@ -14,6 +15,10 @@ math::Vec2 ToVec2(const luabind::object& o) {
   const luabind::object x = o[1], y = o[2];
   if (luabind::type(x) != LUA_TNUMBER || luabind::type(y) != LUA_TNUMBER) return math::Vec2();
   return math::Vec2(luabind::object_cast<float>(x), luabind::object_cast<float>(y));
+}
+
+bool SaveInGameFolder(Part2D& system, const std::string& path) {
+  return script::MayWriteFromScript(path, "Part2D:Save") && system.Save(path);
 }
 
 luabind::object FromVec2(lua_State* L, const math::Vec2& v) {
@@ -89,7 +94,7 @@ void RegisterPart2DScript(lua_State* L) {
   using luabind::class_;
   luabind::module(L)[class_<Part2D>("Part2D")
                          .def("Load", &Part2D::Load)
-                         .def("Save", &Part2D::Save)
+                         .def("Save", &SaveInGameFolder)
                          .def("GetGroup", &Part2D::GetGroup)
                          .def("GroupC", &Part2D::GroupC)
                          .def("CreateGroup", &Part2D::CreateGroup)];

@@ -205,6 +205,9 @@ void GameScript::ToggleFilter() {
 }
 
 void GameScript::TakeScreenshot(const std::string& fileName, bool halfSize) {
+  // The picture is written as the name with ".bmp" in the game folder, where the game's own
+  // screenshots go; a script names nothing elsewhere.
+  if (!script::MayWriteFromScript(fileName + ".bmp", "TakeScreenshot")) return;
   if (Graphics* g = GetGraphics()) g->RequestScreenshot(fileName, halfSize);
 }
 

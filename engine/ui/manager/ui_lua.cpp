@@ -16,6 +16,7 @@
 #include "engine/ui/widgets/ui_movie_lua.h"
 #include "engine/ui/widgets/ui_mover.h"
 #include "engine/ui/widgets/widget_ref.h"
+#include "engine/script/scripthelper.h"
 #include "lua.hpp"
 #include "platform/lua/script_kit.h"
 
@@ -250,6 +251,7 @@ void ManSetFocus(UIManager& m, const WidgetRef* w) { m.SetFocus(Resolve(w)); }
 void ManSetEditWidget(UIManager& m, const WidgetRef* w) { m.SetEditWidget(Resolve(w)); }
 void ManExecuteScript(UIManager& m, const std::string& text) { m.ExecuteScript(text); }
 void ManSavePanel(UIManager& m, const WidgetRef* panel, const std::string& file) {
+  if (!script::MayWriteFromScript(file, "SavePanel")) return;
   if (UIWidget* w = Resolve(panel)) m.SavePanel(w, file);
 }
 void ManPushPanelToFront(UIManager& m, const WidgetRef* panel) {

@@ -11,6 +11,7 @@
 #include "engine/ui/widgets/ui_biped.h"
 #include "engine/ui/widgets/ui_particle.h"
 #include "engine/ui/widgets/widget_kind_lua.h"
+#include "engine/script/scripthelper.h"
 
 namespace ui {
 namespace {
@@ -47,6 +48,7 @@ void SetPartFile(const PartWidgetRef& ref, const std::string& path) {
   if (UIPart2DWidget* w = LivePart(ref, "SetPartFile")) w->SetPartFile(path);
 }
 void SavePartFile(const PartWidgetRef& ref, const std::string& path) {
+  if (!script::MayWriteFromScript(path, "SavePartFile")) return;
   if (UIPart2DWidget* w = LivePart(ref, "SavePartFile")) w->SavePartFile(path);
 }
 bool IsPaused(const PartWidgetRef& ref) {

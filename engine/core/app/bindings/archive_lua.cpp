@@ -4,13 +4,16 @@
 
 #include "engine/core/app/bindings/archive_lua.h"
 #include "engine/core/base/vfs/archive.h"
+#include "engine/script/scripthelper.h"
 #include "lua.hpp"
 
 namespace {
 
 // luabind needs one signature per name; these pin the ones scripts see.
 bool BindLoadArchive(vfs::Archive& archive, const std::string& path) { return archive.LoadArchive(path); }
-bool BindSaveArchive(vfs::Archive& archive, const std::string& path) { return archive.SaveArchive(path); }
+bool BindSaveArchive(vfs::Archive& archive, const std::string& path) {
+  return script::MayWriteFromScript(path, "SaveArchive") && archive.SaveArchive(path);
+}
 bool BindAddFile(vfs::Archive& archive, const std::string& path) { return archive.AddFile(path); }
 bool BindFileExists(const vfs::Archive& archive, const std::string& name) { return archive.FileExists(name); }
 

@@ -310,8 +310,7 @@ TEST_F(GameScriptTest, AConsoleScriptReachesEveryGroup) {
     money = FormatCommaNumber(1234567)
     missing = LoadLanguage("no_such_language")
     fullscreen = IsFullscreenMode()
-    TakeScreenshot(")" +
-             d + R"(shot", true)
+    TakeScreenshot("shot", true)
     ToggleFilter()
     local a = Vec2(3, 4)
     local b = a + Vec2(1, 1) - Vec2(0, 1)
@@ -350,7 +349,8 @@ TEST_F(GameScriptTest, AConsoleScriptReachesEveryGroup) {
   EXPECT_EQ(text("money"), "1,234,567");
   EXPECT_FALSE(script::GetGlobal(s, "missing").GetBoolean());
   EXPECT_TRUE(script::GetGlobal(s, "fullscreen").IsBoolean());
-  EXPECT_EQ(graphics.PendingScreenshot(), d + "shot");
+  // The game's screenshots are plain names in the game folder.
+  EXPECT_EQ(graphics.PendingScreenshot(), "shot");
   EXPECT_EQ(graphics.IsFiltering(), !filtering);
   EXPECT_EQ(number("vx"), 8.0f);
   EXPECT_EQ(number("vy"), 2.0f);

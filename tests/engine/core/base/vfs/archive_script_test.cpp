@@ -15,8 +15,12 @@ class ArchiveScript : public VfsTest {
     state = script::CreateState();
     ASSERT_NE(state, nullptr);
     vfs::RegisterArchiveLua(state->GetCState());
+    // A script writes only inside the game folder, the working one.
+    old = fs::current_path();
+    fs::current_path(dir);
   }
   void TearDown() override {
+    fs::current_path(old);
     state.reset();
     VfsTest::TearDown();
   }
@@ -27,12 +31,13 @@ class ArchiveScript : public VfsTest {
     return state->GetGlobal("r").GetString();
   }
   script::StatePtr state;
+  fs::path old;
 };
 
 TEST_F(ArchiveScript, ScriptsPackSaveAndReopen) {
   WriteBytes(dir / "scripts" / "intro.lua", Text("Intro = 1"));
   const std::string src = (dir / "scripts" / "intro.lua").string();
-  const std::string arc = (dir / "out.arc").string();
+  const std::string arc = "out.arc";
   EXPECT_EQ(Run("a = CreateArchive() r = tostring(a:AddFile('" + src + "'))"), "true");
   EXPECT_EQ(Run("r = tostring(a:FileExists('scripts/intro.lua'))"), "true");
   EXPECT_EQ(Run("r = tostring(a:SaveArchive('" + arc + "'))"), "true");
