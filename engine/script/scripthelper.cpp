@@ -589,6 +589,17 @@ bool InsideGameFolder(std::string_view name) {
   return file.string().compare(0, inside.size(), inside) == 0;
 }
 
+namespace {
+
+void RefuseScriptName(std::string_view name, const char* what, const char* outcome) {
+  // The name is the script's: only its start, up to a NUL, goes into the line.
+  const std::string_view shown = name.substr(0, std::min(name.find('\0'), size_t{120}));
+  LOG_ERROR(what << ": \"" << shown << (shown.size() < name.size() ? "...\"" : "\"")
+                 << " is not a file inside the game folder; " << outcome);
+}
+
+}  // namespace
+
 bool MayWriteFromScript(std::string_view name, const char* what, bool developerFolderToo) {
   if (InsideGameFolder(name)) return true;
   // The level editor saves into the developer folder (mounted, in the app-data folder) by its
@@ -597,10 +608,13 @@ bool MayWriteFromScript(std::string_view name, const char* what, bool developerF
       std::string(name).find("..") == std::string::npos)
     for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders())
       if (vfs::FileSystem::LiesInside(std::string(name), folder)) return true;
-  // The name is the script's: only its start, up to a NUL, goes into the line.
-  const std::string_view shown = name.substr(0, std::min(name.find('\0'), size_t{120}));
-  LOG_ERROR(what << ": \"" << shown << (shown.size() < name.size() ? "...\"" : "\"")
-                 << " is not a file inside the game folder; nothing written");
+  RefuseScriptName(name, what, "nothing written");
+  return false;
+}
+
+bool MayReadFromScript(std::string_view name, const char* what) {
+  if (InsideGameFolder(name)) return true;
+  RefuseScriptName(name, what, "nothing read");
   return false;
 }
 

@@ -88,6 +88,9 @@ bool InsideGameFolder(std::string_view name);
 // log line, starting with `what`, and false, and the caller writes nothing. With
 // `developerFolderToo`, a name inside a mounted developer folder is also written.
 bool MayWriteFromScript(std::string_view name, const char* what, bool developerFolderToo = false);
+// The same for the script functions that read a file from disk under a name the script gives
+// (outside the file system's own confinement): only a name inside the game folder is read.
+bool MayReadFromScript(std::string_view name, const char* what);
 
 // One script-level log line; null writes nothing. Errors of the script
 // language reach the log through this.

@@ -17,6 +17,7 @@
 #include "engine/anim/particles/part2d_lua.h"
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/core/app/game_script.h"
+#include "engine/core/base/vfs/archive.h"
 #include "engine/render/graphics.h"
 #include "game/screens/game_script.h"
 #include "game/world/glade.h"
@@ -145,6 +146,47 @@ TEST_F(ScriptWritesTest, NamesOutsideTheGameFolderWriteNothing) {
     } else {
       EXPECT_TRUE(fs::exists(inside)) << log->All();
     }
+  }
+}
+
+// The archive's script functions that read the disk under the script's name: a file or an
+// archive outside the game folder is not read (a mod could otherwise copy any file the player can
+// read into an archive it then saves in the game folder); one inside still is.
+TEST_F(ScriptWritesTest, ArchiveReadsOutsideTheGameFolderReadNothing) {
+  const std::string leaf = outside.filename().string();
+  WriteFile("secret.txt", "the player's own");
+  fs::copy_file("secret.txt", outside / "secret.txt");
+  {
+    vfs::Archive packed;
+    ASSERT_TRUE(packed.AddFile("secret.txt"));
+    ASSERT_TRUE(packed.SaveArchive((outside / "packed.arc").string()));
+    ASSERT_TRUE(packed.SaveArchive("packed.arc"));
+  }
+  struct Reader {
+    const char* label;
+    const char* file;
+    const char* script;
+  };
+  const Reader readers[] = {
+      {"AddFile", "secret.txt", "local a = CreateArchive() result = a:AddFile(name)"},
+      {"LoadArchive", "packed.arc", "local a = CreateArchive() result = a:LoadArchive(name)"},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.label);
+    const std::vector<std::string> refused = {
+        (outside / r.file).string(),
+        "../" + leaf + "/" + r.file,
+        "out/" + std::string(r.file),
+    };
+    for (const std::string& name : refused) {
+      SCOPED_TRACE(name);
+      log->Clear();
+      Run("result = nil name = " + LuaLiteral(name) + " " + r.script + " result = tostring(result)");
+      EXPECT_EQ(String("result"), "false");
+      EXPECT_EQ(log->Count("is not a file inside the game folder; nothing read"), 1) << log->All();
+    }
+    Run("result = nil name = " + LuaLiteral(r.file) + " " + r.script + " result = tostring(result)");
+    EXPECT_EQ(String("result"), "true") << log->All();
   }
 }
 

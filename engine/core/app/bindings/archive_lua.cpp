@@ -10,11 +10,16 @@
 namespace {
 
 // luabind needs one signature per name; these pin the ones scripts see.
-bool BindLoadArchive(vfs::Archive& archive, const std::string& path) { return archive.LoadArchive(path); }
+// Loading and adding read the disk directly, past the file system's confinement.
+bool BindLoadArchive(vfs::Archive& archive, const std::string& path) {
+  return script::MayReadFromScript(path, "LoadArchive") && archive.LoadArchive(path);
+}
 bool BindSaveArchive(vfs::Archive& archive, const std::string& path) {
   return script::MayWriteFromScript(path, "SaveArchive") && archive.SaveArchive(path);
 }
-bool BindAddFile(vfs::Archive& archive, const std::string& path) { return archive.AddFile(path); }
+bool BindAddFile(vfs::Archive& archive, const std::string& path) {
+  return script::MayReadFromScript(path, "AddFile") && archive.AddFile(path);
+}
 bool BindFileExists(const vfs::Archive& archive, const std::string& name) { return archive.FileExists(name); }
 
 vfs::Archive* CreateArchive() { return new vfs::Archive(); }

@@ -36,7 +36,7 @@ class ArchiveScript : public VfsTest {
 
 TEST_F(ArchiveScript, ScriptsPackSaveAndReopen) {
   WriteBytes(dir / "scripts" / "intro.lua", Text("Intro = 1"));
-  const std::string src = (dir / "scripts" / "intro.lua").string();
+  const std::string src = "scripts/intro.lua";
   const std::string arc = "out.arc";
   EXPECT_EQ(Run("a = CreateArchive() r = tostring(a:AddFile('" + src + "'))"), "true");
   EXPECT_EQ(Run("r = tostring(a:FileExists('scripts/intro.lua'))"), "true");
@@ -51,10 +51,11 @@ TEST_F(ArchiveScript, ScriptsPackSaveAndReopen) {
 
 TEST_F(ArchiveScript, FailuresAreFalseNotErrors) {
   WriteBytes(dir / "junk.arc", Text("not an archive at all, just words"));
-  const std::string junk = (dir / "junk.arc").string();
-  EXPECT_EQ(Run("a = CreateArchive() r = tostring(a:LoadArchive('" + junk + "'))"), "false");
-  EXPECT_EQ(Run("r = tostring(a:AddFile('" + (dir / "missing.lua").string() + "'))"), "false");
-  EXPECT_EQ(Run("r = tostring(a:LoadArchive('" + (dir / "nowhere.arc").string() + "'))"), "false");
+  // Names in the game folder, so that the archive itself answers (a name outside it is refused
+  // before the archive is asked).
+  EXPECT_EQ(Run("a = CreateArchive() r = tostring(a:LoadArchive('junk.arc'))"), "false");
+  EXPECT_EQ(Run("r = tostring(a:AddFile('missing.lua'))"), "false");
+  EXPECT_EQ(Run("r = tostring(a:LoadArchive('nowhere.arc'))"), "false");
 }
 
 }  // namespace
