@@ -573,20 +573,11 @@ bool InsideGameFolder(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
   const std::string text(name);
   if (text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("/\\", start);
-    if (end == std::string::npos) end = text.size();
-    if (text.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
+  if (vfs::FileSystem::HasParentStep(text)) return false;
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::current_path(error), error);
+  const std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) return false;
-  const std::filesystem::path file = std::filesystem::weakly_canonical(folder / text, error);
-  if (error) return false;
-  const std::string inside = folder.string() + "/";
-  return file.string().compare(0, inside.size(), inside) == 0;
+  return vfs::FileSystem::LiesInside((folder / text).string(), folder.string());
 }
 
 namespace {

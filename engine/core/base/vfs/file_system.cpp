@@ -37,18 +37,20 @@ bool IsDirectory(const std::string& path) {
 // The name as a path below a folder, or empty when it would leave it.
 std::string PathBelowFolder(std::string_view name) {
   const std::string path = ToForwardSlashes(name);
-  if (path.empty() || path[0] == '/') return std::string();
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    if (path.compare(start, slash - start, "..") == 0 && slash - start == 2) return std::string();
-    start = slash + 1;
-  }
+  if (path.empty() || path[0] == '/' || FileSystem::HasParentStep(path)) return std::string();
   return path;
 }
 
-bool HasParentStep(std::string_view name) {
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? std::string() : canonical.string();
+}
+
+}  // namespace
+
+bool FileSystem::HasParentStep(std::string_view name) {
   const std::string path = ToForwardSlashes(name);
   size_t start = 0;
   while (start <= path.size()) {
@@ -59,14 +61,6 @@ bool HasParentStep(std::string_view name) {
   }
   return false;
 }
-
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-  return ec ? std::string() : canonical.string();
-}
-
-}  // namespace
 
 void FileSystem::ConfineToGameFolder(const std::string& gameFolder) {
   gameFolder_ = Canonical(gameFolder.empty() ? std::string(".") : gameFolder);

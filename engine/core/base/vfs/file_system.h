@@ -56,6 +56,8 @@ class FileSystem {
   bool IsConfined() const { return !gameFolder_.empty(); }
   // Whether a disk path lies inside `folder`, both made canonical: a link leading out is outside.
   static bool LiesInside(const std::string& path, const std::string& folder);
+  // Whether a name has a ".." component, with '/' or '\' between components.
+  static bool HasParentStep(std::string_view name);
   bool FileExists(std::string_view name);
   // The file a mounted folder holds for the name, searched as LoadFile does;
   // empty when none does.
