@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,7 +31,7 @@ using namespace shell_test;
 constexpr int kMenuX = 970, kMenuY = 685;
 constexpr int kPlayY = 238;
 constexpr int kPlantsX = 127, kPlantsY = 667;
-constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kHarvestY = 586;
+constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kUprootY = 554, kHarvestY = 586;
 constexpr int kSpeedX = 850, kSpeedY = 71;
 
 // The frames a leave and its two resumes take: the Menu, Play and the island on the map, the
@@ -105,6 +106,18 @@ Picture PictureOf(VDAGameRMS& store, const std::string& level) {
   for (size_t i = 0; i < r->modeState.size(); ++i) add("mode cell " + std::to_string(i), r->modeState[i], 0);
   add("camera x", r->cameraX);
   add("camera y", r->cameraY);
+  // The island's figures: counts, and a few floats' bits (told by their size), which the second
+  // of play may move a little.
+  for (size_t i = 0; i + 4 <= r->statistics.size(); i += 4) {
+    int32_t cell = 0;
+    std::memcpy(&cell, r->statistics.data() + i, 4);
+    float f = 0.0f;
+    std::memcpy(&f, &cell, 4);
+    if (std::abs(cell) > (1 << 24) && std::isfinite(f))
+      add("statistics cell " + std::to_string(i / 4), f, std::fabs(f) * 0.05 + 0.5);
+    else
+      add("statistics cell " + std::to_string(i / 4), cell, 2);
+  }
   add("start eco", r->startEco);
   add("start pollution", r->startPollution);
   add("start land", r->startLand);
@@ -127,6 +140,8 @@ Picture PictureOf(VDAGameRMS& store, const std::string& level) {
     add(at + " demolition ordered", b.demolitionOrdered);
     add(at + " counts for goals", b.countsForGoals);
     add(at + " scaffold", b.scaffold[0]);
+    // Guests inside, who may come out in that second.
+    for (size_t i = 0; i < b.classData.size(); ++i) add(at + " cell " + std::to_string(i), b.classData[i], 1);
     if (!b.incidentName.empty()) {
       add(at + " incident " + b.incidentName, 1);
       add(at + " incident elapsed", b.incidentElapsed, 1.5);
@@ -139,7 +154,7 @@ Picture PictureOf(VDAGameRMS& store, const std::string& level) {
   for (const auto& [key, count] : critters) critterCount += count;
   add("critters", critterCount, 2);
   for (const saves::ResourceSaveEntry& e : r->resources) {
-    add("resource " + std::to_string(e.index) + " amount", e.amount, e.index == 31 ? 60 : 2);
+    add("resource " + std::to_string(e.index) + " amount", e.amount, e.index == 31 ? 20 : 2);
     add("resource " + std::to_string(e.index) + " price", e.price);
   }
   for (size_t i = 0; i < r->consultants.size(); ++i) {
@@ -161,13 +176,13 @@ Picture PictureOf(VDAGameRMS& store, const std::string& level) {
     add(at + " uproot", f.uproot);
   }
   for (const saves::CounterSaveEntry& c : r->counters) {
-    add("counter " + std::to_string(c.counter) + " of the level", c.level, 60);
-    add("counter " + std::to_string(c.counter) + " of the day", c.day, 60);
+    add("counter " + std::to_string(c.counter) + " of the level", c.level, 20);
+    add("counter " + std::to_string(c.counter) + " of the day", c.day, 20);
   }
   const saves::ProfileExtra* extra = store.CurrentExtra();
   for (const saves::GoalSaveEntry& g : extra->goals)
     for (size_t i = 0; i < g.progress.size(); ++i)
-      add("goal " + g.name + " " + std::to_string(i), g.progress[i], 60);
+      add("goal " + g.name + " " + std::to_string(i), g.progress[i], 5);
   for (const saves::BlueprintStateEntry& b : extra->research) {
     add("research " + b.name + " state", b.state);
     // Whole seconds; a blueprint owned has no use for its progress.
@@ -192,6 +207,22 @@ std::string Differences(const Picture& before, const Picture& after) {
   for (const auto& [key, fact] : after)
     if (!before.count(key)) out << "  gained: " << key << " = " << fact.value << "\n";
   return out.str();
+}
+
+// How many facts of the picture left at that point have a key holding every one of the parts and
+// the value.
+int FactsAt(const std::vector<Picture>& left, const Sweep& sweep, const std::string& point,
+            const std::vector<std::string>& parts, double value) {
+  int found = 0;
+  for (size_t k = 0; k < left.size() && k < sweep.Points().size(); ++k) {
+    if (sweep.Points()[k] != point) continue;
+    for (const auto& [key, fact] : left[k]) {
+      bool all = fact.value == value;
+      for (const std::string& part : parts) all = all && key.find(part) != std::string::npos;
+      if (all) ++found;
+    }
+  }
+  return found;
 }
 
 // The text of the first line at or after `from` that holds the mark, from the mark to the line's
@@ -264,8 +295,15 @@ class Resume : public GameRunTest {
 
   // The pictures of the island in each pair of stores (left, and left again right after the
   // resume) agree; every difference is reported with the point it was found at.
-  void ExpectKeptAtEveryPoint(const fs::path& folder, const std::vector<std::string>& stores, const Sweep& sweep,
-                              const std::string& level) {
+  // The pictures of the island as left at each point, before its resume.
+  std::vector<Picture> ExpectKeptAtEveryPoint(const fs::path& folder, const std::vector<std::string>& stores,
+                                              const Sweep& sweep, const std::string& level) {
+    std::vector<Picture> left;
+    KeptAtEveryPoint(folder, stores, sweep, level, left);
+    return left;
+  }
+  void KeptAtEveryPoint(const fs::path& folder, const std::vector<std::string>& stores, const Sweep& sweep,
+                        const std::string& level, std::vector<Picture>& left) {
     const size_t points = sweep.Points().size();
     // A rename missed by the watch would pair the wrong stores: the test says so rather than
     // comparing them.
@@ -279,6 +317,7 @@ class Resume : public GameRunTest {
         store.Load();
         pictures[i] = PictureOf(store, level);
       }
+      left.push_back(pictures[0]);
       EXPECT_EQ(pictures[0].count("no saved island"), 0u) << sweep.Points()[k];
       EXPECT_EQ(Differences(pictures[0], pictures[1]), "") << "left and resumed " << sweep.Points()[k];
     }
@@ -323,13 +362,52 @@ TEST_F(Resume, CoralBayKeepsWhatWasBuiltPlantedAndBoughtAtEveryLeave) {
     s.Click(t + 15, 336 + 32 * i, 562);
   }
   s.LeaveAndResume(h + 90, "with three apples harvested");
-  const int frames = s.RunFrame(h + 120);
+  // The strip flagged for uprooting, left and resumed while flagged; once the island has taken the
+  // crops back it is tilled again, left and resumed, and planted once more.
+  const int u = h + 100;
+  s.Click(u, kPlantsX, kPlantsY);
+  s.Click(u + 7, kFieldToolX, kUprootY);
+  s.Drag(u + 17, 330, 560, 560, 560);
+  s.LeaveAndResume(u + 30, "with the strip flagged for uprooting");
+  s.Click(u + 150, kPlantsX, kPlantsY);
+  s.Click(u + 157, kFieldToolX, kTillY);
+  s.Drag(u + 167, 330, 560, 560, 560);
+  s.LeaveAndResume(u + 300, "with the strip tilled again");
+  s.Click(u + 310, kPlantsX, kPlantsY);
+  s.Click(u + 317, kFieldToolX, kPlantApplesY);
+  s.Drag(u + 327, 330, 560, 560, 560);
+  s.LeaveAndResume(u + 360, "with apples planted again");
+  const int frames = s.RunFrame(u + 420);
 
   const fs::path folder = PrepareCoralBayRun("bay", "resume", s.Text());
   const std::vector<std::string> stores = RunCatchingStores(folder, "resume", frames);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
-  ExpectKeptAtEveryPoint(folder, stores, s, "level_2");
+  const std::vector<Picture> left = ExpectKeptAtEveryPoint(folder, stores, s, "level_2");
+  ASSERT_EQ(left.size(), s.Points().size());
+  // What each point was meant to show was there: the strip's tiles 11..18 of row 27 set aside for
+  // tilling or fields, then bearing apples, flagged, fields again and bearing apples again.
+  const auto strip = [&](const char* point, const char* what) {
+    int found = 0;
+    for (size_t k = 0; k < left.size(); ++k)
+      if (s.Points()[k] == point)
+        for (int x = 11; x <= 18; ++x) {
+          const auto it = left[k].find("field " + std::to_string(x) + ",27" + what);
+          const auto tile = left[k].find("tile " + std::to_string(x) + ",27 kind");
+          if (what[0] ? it != left[k].end() && it->second.value == 1
+                      : tile != left[k].end() && (tile->second.value == 3 || tile->second.value == 4))
+            ++found;
+        }
+    return found;
+  };
+  EXPECT_EQ(FactsAt(left, s, "with the hotel going up", {"building Hotel", " state"}, 0), 1);
+  EXPECT_EQ(FactsAt(left, s, "with a consultant hired and an upgrade bought", {"consultant ", " hired"}, 1), 1);
+  EXPECT_EQ(FactsAt(left, s, "with a consultant hired and an upgrade bought", {"upgrade 0 QuickHands"}, 1), 1);
+  EXPECT_EQ(strip("with land tilled", ""), 8);
+  EXPECT_EQ(strip("with apples planted", " crop Apple"), 8);
+  EXPECT_EQ(strip("with the strip flagged for uprooting", " uproot"), 8);
+  EXPECT_EQ(strip("with the strip tilled again", ""), 8);
+  EXPECT_EQ(strip("with apples planted again", " crop Apple"), 8);
   ExpectGreetings(log, "level_2", 2);
 }
 
@@ -375,7 +453,10 @@ TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   const std::vector<std::string> stores = RunCatchingStores(folder, "resume", frames);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
-  ExpectKeptAtEveryPoint(folder, stores, s, "level_1");
+  const std::vector<Picture> left = ExpectKeptAtEveryPoint(folder, stores, s, "level_1");
+  EXPECT_EQ(FactsAt(left, s, "with a cabin going up", {"building Cabin", " state"}, 0), 1);
+  EXPECT_EQ(FactsAt(left, s, "with the kitchen going up", {"building Kitchen", " state"}, 0), 1);
+  EXPECT_EQ(FactsAt(left, s, "with research running", {"research Hotel state"}, 1), 1);
   ExpectGreetings(log, "level_1", 2);
   // Left as it was won, the island counts as won, and Coral Bay's first visit begins with its
   // intro.
@@ -420,7 +501,11 @@ TEST_F(Resume, TheTimedIslandKeepsItsDayAndEarningsAtEveryLeave) {
   const std::vector<std::string> stores = RunCatchingStores(folder, "resume", frames);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
-  ExpectKeptAtEveryPoint(folder, stores, s, "level_3");
+  const std::vector<Picture> left = ExpectKeptAtEveryPoint(folder, stores, s, "level_3");
+  // The day is the store's count from 0.
+  ASSERT_EQ(left.size(), 5u);
+  EXPECT_EQ(left[2].at("day").value, 0);
+  EXPECT_EQ(left[3].at("day").value, 1);
   ExpectGreetings(log, "level_3", 2);
 }
 
