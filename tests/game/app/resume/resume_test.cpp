@@ -128,6 +128,7 @@ Picture PictureOf(VDAGameRMS& store, const std::string& level) {
     add(at + " prime", t.prime);
     add(at + " eco", t.eco);
     add(at + " beach", t.beach);
+    add(at + " litter", t.trash);
   }
   for (const saves::RemovedBuildingEntry& b : r->replacedBuildings)
     add("replaced " + b.name + " at " + std::to_string(b.x) + "," + std::to_string(b.y), 1);
@@ -241,7 +242,7 @@ void ExpectGreetings(const std::string& log, const std::string& level, int intro
   std::vector<std::string> greetings;
   for (size_t at = log.find("Level " + level + " loaded"); at != std::string::npos;
        at = log.find("Level " + level + " loaded", at + 1))
-    greetings.push_back(LineWith(log, "Advisor shows", at).substr(14));
+    greetings.push_back(LineWith(log, "Advisor shows", at).substr(std::min<size_t>(14, LineWith(log, "Advisor shows", at).size())));
   std::string seen;
   for (const std::string& g : greetings) seen += g + " ";
   int shown = 0;
@@ -426,6 +427,7 @@ TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   s.LeaveAndResume(f + 2, "with the kitchen going up");
   s.Click(f + 20, 353, 706);
   s.LeaveAndResume(f + 40, "with research running");
+  s.LeaveAndResume(240, "with the stage summary up");
   s.Click(250, 512, 669);
   f = s.Place(276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
   s.LeaveAndResume(f + 2, "after the stage summary");
@@ -458,6 +460,14 @@ TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   EXPECT_EQ(FactsAt(left, s, "with the kitchen going up", {"building Kitchen", " state"}, 0), 1);
   EXPECT_EQ(FactsAt(left, s, "with research running", {"research Hotel state"}, 1), 1);
   ExpectGreetings(log, "level_1", 2);
+  // Left under the first stage's summary, the island shows it again, and its Next stage begins the
+  // second stage with its intro; the island goes on to be won.
+  const size_t stageOne = log.find("Completed Goal: L1_KITCHEN");
+  const size_t stageTwo = log.find("Advisor shows LEVEL_1_INTRO_STAGE_1");
+  ASSERT_NE(stageOne, std::string::npos) << log;
+  ASSERT_NE(stageTwo, std::string::npos) << "the second stage began\n" << log;
+  EXPECT_NE(log.rfind("Level level_1 loaded", stageTwo), log.rfind("Level level_1 loaded", stageOne))
+      << "the stage summary was left and came back";
   // Left as it was won, the island counts as won, and Coral Bay's first visit begins with its
   // intro.
   const size_t won = log.find("ShowTrophyPopup 1");
