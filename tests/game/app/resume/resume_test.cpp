@@ -30,8 +30,6 @@ using namespace shell_test;
 
 constexpr int kMenuX = 970, kMenuY = 685;
 constexpr int kPlayY = 238;
-constexpr int kPlantsX = 127, kPlantsY = 667;
-constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kUprootY = 554, kHarvestY = 586;
 constexpr int kSpeedX = 850, kSpeedY = 71;
 
 // The frames a leave and its two resumes take: the Menu, Play and the island on the map, the
@@ -45,7 +43,8 @@ class Sweep {
   explicit Sweep(int mapY) : mapY_(mapY) {}
 
   void Click(int f, int x, int y) { r_.Click(f + shift_, x, y); }
-  void Drag(int f, int x0, int y0, int x1, int y1) { r_.Drag(f + shift_, x0, y0, x1, y1); }
+  void FieldToolOnStrip(int f, int toolY) { r_.FieldToolOnStrip(f + shift_, toolY); }
+  void HarvestThree(int f) { r_.HarvestThree(f + shift_); }
   int Place(int f, int option, const std::vector<std::pair<int, int>>& spots, int tries) {
     return r_.Place(f + shift_, option, spots, tries) - shift_;
   }
@@ -344,39 +343,24 @@ TEST_F(Resume, CoralBayKeepsWhatWasBuiltPlantedAndBoughtAtEveryLeave) {
   s.Click(g + 50, 747, 177);
   s.Click(g + 60, 747, 580);
   s.LeaveAndResume(g + 70, "with a consultant hired and an upgrade bought");
-  s.Click(g + 80, kPlantsX, kPlantsY);
-  s.Click(g + 87, kFieldToolX, kTillY);
-  s.Drag(g + 97, 330, 560, 560, 560);
+  s.FieldToolOnStrip(g + 80, InputSteps::kTillY);
   s.LeaveAndResume(g + 110, "with land tilled");
-  s.Click(g + 220, kPlantsX, kPlantsY);
-  s.Click(g + 227, kFieldToolX, kPlantApplesY);
-  s.Drag(g + 237, 330, 560, 560, 560);
+  s.FieldToolOnStrip(g + 220, InputSteps::kPlantApplesY);
   s.LeaveAndResume(g + 260, "with apples planted");
   s.LeaveAndResume(g + 330, "with apples sprouting");
   s.LeaveAndResume(g + 400, "with apples growing");
   const int h = g + 460;
   s.Click(h - 10, 512, 420);
-  for (int i = 0; i < 3; ++i) {
-    const int t = h + 25 * i;
-    s.Click(t, kPlantsX, kPlantsY);
-    s.Click(t + 7, kFieldToolX, kHarvestY);
-    s.Click(t + 15, 336 + 32 * i, 562);
-  }
+  s.HarvestThree(h);
   s.LeaveAndResume(h + 90, "with three apples harvested");
   // The strip flagged for uprooting, left and resumed while flagged; once the island has taken the
   // crops back it is tilled again, left and resumed, and planted once more.
   const int u = h + 100;
-  s.Click(u, kPlantsX, kPlantsY);
-  s.Click(u + 7, kFieldToolX, kUprootY);
-  s.Drag(u + 17, 330, 560, 560, 560);
+  s.FieldToolOnStrip(u, InputSteps::kUprootY);
   s.LeaveAndResume(u + 30, "with the strip flagged for uprooting");
-  s.Click(u + 150, kPlantsX, kPlantsY);
-  s.Click(u + 157, kFieldToolX, kTillY);
-  s.Drag(u + 167, 330, 560, 560, 560);
+  s.FieldToolOnStrip(u + 150, InputSteps::kTillY);
   s.LeaveAndResume(u + 300, "with the strip tilled again");
-  s.Click(u + 310, kPlantsX, kPlantsY);
-  s.Click(u + 317, kFieldToolX, kPlantApplesY);
-  s.Drag(u + 327, 330, 560, 560, 560);
+  s.FieldToolOnStrip(u + 310, InputSteps::kPlantApplesY);
   s.LeaveAndResume(u + 360, "with apples planted again");
   const int frames = s.RunFrame(u + 420);
 
