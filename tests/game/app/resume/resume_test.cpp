@@ -5,7 +5,9 @@
 // two saves of the island, the one before the resume and the one the resumed island writes, must
 // hold the same island (its buildings and their state, fields, tiles, gold, research, upgrades,
 // consultants, goals, counters, day, tutorial states, trophies), up to the second of play between.
-// The store the game writes at each leave is caught as it is renamed into place.
+// The store the game writes at each leave is caught as it is renamed into place. Each visit is
+// greeted with the island's intro until the player has seen it out, then with "Welcome back"; an
+// island left under its stage summary shows it again.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -324,9 +326,10 @@ class Resume : public GameRunTest {
   }
 };
 
-// Coral Bay, for a player who has won Palm Cove: left during its intro; with the hotel going up;
-// with a consultant hired and an upgrade bought; with land tilled; with apples planted and
-// sprouting; twice more while they grow; once they are ripe and harvested.
+// Coral Bay, for a player who has won Palm Cove: left during its intro; with the hotel going up
+// (and an incident at the cafe); with a consultant hired and an upgrade bought; with land tilled;
+// with apples planted and sprouting; twice more while they grow; once they are harvested; with the
+// strip flagged for uprooting; tilled again; planted again.
 TEST_F(Resume, CoralBayKeepsWhatWasBuiltPlantedAndBoughtAtEveryLeave) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   Sweep s(292);
@@ -397,9 +400,10 @@ TEST_F(Resume, CoralBayKeepsWhatWasBuiltPlantedAndBoughtAtEveryLeave) {
 }
 
 // Palm Cove for a new player: left during its intro; with its first cabin going up; with the
-// kitchen going up; with research bought; after the stage summary, with a cabin going up on the
-// north road; with the ice stalls open; at the top speed while it earns. Then, at the moment it is
-// won, the Menu: the island is played to its end and Coral Bay's first visit meets its intro.
+// kitchen going up; with research bought; under the first stage's summary; with a cabin going up on
+// the north road; with the ice stalls placed; twice at the top speed while it earns. Then, as it is
+// won and its trophy waits, the Menu: the island counts as won, and Coral Bay's first visit begins
+// with its intro.
 TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   Sweep s(238);
