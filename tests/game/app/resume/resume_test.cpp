@@ -191,6 +191,10 @@ Picture PictureOf(VDAGameRMS& store, const std::string& level) {
     if (b.state == 1) add("research " + b.name + " progress", b.progress, 2);
   }
   for (const saves::LevelStatusEntry& s : extra->statuses) add("status of " + s.name, s.status);
+  // The profile's values; the seconds played go on through the menus between the two saves.
+  for (int i = 0; i < rms::kValueCount; ++i)
+    if (const int v = store.GetInt(i); v || i == profile_value::kSecondsPlayed)
+      add("profile value " + std::to_string(i), v, i == profile_value::kSecondsPlayed ? 30 : 0);
   for (int i = 0; i < rms::kTrophyCount; ++i)
     if (const int v = store.GetTrophyValue(i)) add("trophy " + std::to_string(i), v);
   return p;
