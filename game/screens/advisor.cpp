@@ -85,6 +85,15 @@ bool VDAAdvisor::IntroShown() const {
   return host_->GetTutorialState(kIntroShownState) > 0;
 }
 
+bool VDAAdvisor::IsIntro(const VDAAdvisorMsg* message) const {
+  return message && level_ && !level_->IntroText.empty() && EqualsIgnoreCase(message->Key, level_->IntroText);
+}
+
+void VDAAdvisor::NoteIntroGone(const VDAAdvisorMsg* message) {
+  if (host_ && headStood_ && IsIntro(message)) host_->SetTutorialState(kIntroShownState, 1);
+  headStood_ = false;
+}
+
 VDAAdvisor::~VDAAdvisor() {
   if (ui::UIWidget* close = ui::ResolveWidget(closeButton_)) close->SetEventHandler(ui::kEventLmbRelease, nullptr);
   queue_.clear();
@@ -241,6 +250,7 @@ void VDAAdvisor::Update(float dt) {
           x = right;
           PlacePopup(x);
           state_ = kAdvisorShown;
+          headStood_ = true;
           if (VDAAdvisorMsg* head = Head()) head->OnShow();
         } else {
           PlacePopup(x);
@@ -326,8 +336,7 @@ void VDAAdvisor::ShowCurrent(bool force) {
     state_ = kAdvisorSlidingIn;
     // A run's log tells which of the advisor's messages and tutorial steps a player was shown.
     LOG_COMMENT("Advisor shows " << head->Key);
-    if (host_ && level_ && !level_->IntroText.empty() && EqualsIgnoreCase(head->Key, level_->IntroText))
-      host_->SetTutorialState(kIntroShownState, 1);
+    headStood_ = false;
     head->OnSlideIn();
     if (host_) host_->QueueSound(kSoundAdvisorOpen);
     return;
@@ -372,6 +381,7 @@ void VDAAdvisor::FinishCurrent(bool force) {
   }
   VDAAdvisorMsg* head = Head();
   if (!head->CanFinish() && !force) return;
+  NoteIntroGone(head);
   finishing_ = head;
   head->OnFinished();
   finishing_ = nullptr;
@@ -389,6 +399,7 @@ void VDAAdvisor::Flush(bool all) {
   // swallowing every click after a stage change or when the editor starts.
   HideAdvisorClickScreen();
   if (all) {
+    NoteIntroGone(Head());
     PlacePopup(1.0f);
     if (ui::UIWidget* popup = Popup()) popup->SetIsVisible(false);
     state_ = kAdvisorClosed;

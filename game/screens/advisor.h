@@ -157,6 +157,11 @@ class VDAAdvisor {
 
  private:
   bool IntroShown() const;
+  // Whether the message is the level's intro.
+  bool IsIntro(const VDAAdvisorMsg* message) const;
+  // The intro counts as shown once it has stood in full view and then gone (closed, run out or
+  // pushed aside): an island left while it slid in, or the moment it stood, greets with it again.
+  void NoteIntroGone(const VDAAdvisorMsg* message);
   std::unique_ptr<VDAAdvisorMsg> MakeMessage(const std::string& key, const std::string& title, bool allowTutorial);
   VDAAdvisorMsg* QueueImportant(std::unique_ptr<VDAAdvisorMsg> message);
   VDAAdvisorMsg* Head() const { return queue_.empty() ? nullptr : queue_.front().get(); }
@@ -176,6 +181,8 @@ class VDAAdvisor {
   std::vector<std::unique_ptr<VDAAdvisorMsg>> queue_;
   std::vector<std::unique_ptr<VDAAdvisorMsg>> removed_;
   AdvisorPopupState state_ = kAdvisorClosed;
+  // The head has stood in full view since it last slid in.
+  bool headStood_ = false;
   math::Counter idleTimer_{30.0f};
   const void* lostGoal_ = nullptr;
   math::Counter lostGoalTimer_{10.0f};

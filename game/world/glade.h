@@ -258,6 +258,11 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void StartStage(int32_t stage);
   void StopLevel(int32_t stage) { StartStage(stage); }
   void ShowStageSummary(int32_t stage);
+  // The saved island's tutorial state that holds the stage whose summary waits for the player
+  // (plus one; 0 while none waits): an island left under it shows it again when resumed.
+  static constexpr const char* kStageSummaryState = "stage summary";
+  // The stage whose summary now waits, or -1 for none.
+  void NoteWaitingStageSummary(int32_t stage);
   void SetPendingResult(int32_t id, bool force);
   bool ShowPendingTrophy(float dt);
   void PauseObjects();
@@ -481,6 +486,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<int32_t> roadShape_;
   std::vector<VDABuilding*> occupancy_;
   std::string levelName_;
+  // The stage whose summary a resumed island opens in its first frame; -1 for none.
+  int32_t waitingStageSummary_ = -1;
   const VDA_LEVEL_DATA* levelData_ = nullptr;
   int32_t levelUid_ = 0;
   std::string sceneText_;

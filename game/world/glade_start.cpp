@@ -61,6 +61,11 @@ void VDAGlade::SaveToRMS() {
   saveBook_->SaveLevelState();
 }
 
+void VDAGlade::NoteWaitingStageSummary(int32_t stage) {
+  if (VDAGameRMS* store = GetGameRMS(); store && store->ProfileValid())
+    store->SetTutorialState(levelName_, kStageSummaryState, 0, stage >= 0 ? stage + 1 : 0);
+}
+
 void VDAGlade::LoadFromRMS() {
   VDAGameRMS* store = GetGameRMS();
   if (!saveBook_ || !store || !store->ProfileValid()) {
@@ -105,6 +110,9 @@ void VDAGlade::LoadFromRMS() {
   Resources().RefreshCapacity();
   UpdateServiceCoverage(false);
   if (frameHooks_.advisor) frameHooks_.advisor->Start(false);
+  // Its goals went on to the next stage when the last one ended; the summary and the next stage's
+  // start wait for the player, who left before reading it.
+  waitingStageSummary_ = store->GetTutorialState(levelName_, kStageSummaryState, 0) - 1;
   RebuildRoadNetwork(true);
   if (levelData_) PlayLevelMusic(*levelData_);
   ReportAbsentHooks();

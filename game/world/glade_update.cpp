@@ -175,6 +175,12 @@ void VDAGlade::Update(float dt) {
   IslandWindow& window = Window();
   IslandFrameHud* hud = frameHooks_.hud;
   IslandAdvisor* advisor = frameHooks_.advisor;
+  // A resumed island's waiting stage summary opens in its first frame, as a popup of a running level.
+  if (waitingStageSummary_ >= 0) {
+    const int32_t stage = waitingStageSummary_;
+    waitingStageSummary_ = -1;
+    ShowStageSummary(stage);
+  }
 
   // 1-2: speed, frozen under the editor, the pause menu while the window is away.
   const bool frozen = IsEditorOpen();
@@ -453,6 +459,7 @@ void VDAGlade::OnLevelSummaryComplete() {
 }
 
 void VDAGlade::StartStage(int32_t stage) {
+  NoteWaitingStageSummary(-1);
   StatsSaveStageStart();
   if (frameHooks_.advisor) frameHooks_.advisor->FlushAndShowStageIntro(stage);
   gameSpeed_ = kDefaultSpeed;
@@ -460,6 +467,7 @@ void VDAGlade::StartStage(int32_t stage) {
 }
 
 void VDAGlade::ShowStageSummary(int32_t stage) {
+  NoteWaitingStageSummary(stage);
   RefreshStats();
   if (frameHooks_.hud) frameHooks_.hud->PushStageSummary(stage);
 }

@@ -48,6 +48,26 @@ class InputSteps {
     f = Place(f + 4, 5, {{215, 630}, {285, 615}, {470, 272}}, stallTries);
     Click(f + 4, 850, 71);
   }
+  // Coral Bay's field work at frames of 0.1 s: the HUD's Plants button, a tool of its panel (by its
+  // height) and a drag along the strip of sand below the coast road.
+  void FieldToolOnStrip(int frame, int toolY) {
+    Click(frame, kPlantsX, kPlantsY);
+    Click(frame + 7, kFieldToolX, toolY);
+    Drag(frame + 17, 330, 560, 560, 560);
+  }
+  // Three ripe apples of the strip harvested in turn by the selected workshop's builders.
+  void HarvestThree(int frame) {
+    for (int i = 0; i < 3; ++i) {
+      const int t = frame + 25 * i;
+      Click(t, kPlantsX, kPlantsY);
+      Click(t + 7, kFieldToolX, kHarvestY);
+      Click(t + 15, 336 + 32 * i, 562);
+    }
+  }
+  // The HUD's Plants button and the field tools' panel it opens.
+  static constexpr int kPlantsX = 127, kPlantsY = 667;
+  static constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kUprootY = 554, kHarvestY = 586;
+
   // Any other line of the input file ("key 27", "down right 10 20").
   void Add(int frame, std::string event) { events_.emplace_back(frame, std::move(event)); }
 

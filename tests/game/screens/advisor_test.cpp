@@ -94,14 +94,21 @@ TEST_F(AdvisorTest, ConstructionGreetsByLevelAndMode) {
     EXPECT_EQ(a.GetMessage(0)->Portrait, "advisor_level_1");
     EXPECT_EQ(a.GetMessage(-1), nullptr);
   }
-  // Showing the intro is what the saved island keeps.
+  // The saved island keeps the intro as shown once it has stood in full view and gone: an island
+  // left while the intro slid in, or while it stood, greets with it again.
   host.sandbox = false;
-  host.states.clear();
-  {
+  for (const bool closed : {false, true}) {
+    host.states.clear();
     VDAAdvisor fresh(&host, true);
-    EXPECT_EQ(host.states.count(VDAAdvisor::kIntroShownState), 0u);
     fresh.Update(0.0f);
-    EXPECT_EQ(host.states[VDAAdvisor::kIntroShownState], 1);
+    ASSERT_EQ(fresh.State(), kAdvisorSlidingIn);
+    for (int i = 0; i < 100 && fresh.State() == kAdvisorSlidingIn; ++i) fresh.Update(0.05f);
+    ASSERT_EQ(fresh.State(), kAdvisorShown);
+    if (closed) {
+      fresh.OnCloseClicked();
+      for (int i = 0; i < 100 && fresh.QueueSize() > 0; ++i) fresh.Update(0.05f);
+    }
+    EXPECT_EQ(host.states.count(VDAAdvisor::kIntroShownState), closed ? 1u : 0u) << closed;
   }
   host.sandbox = true;
   auto a = Quiet();

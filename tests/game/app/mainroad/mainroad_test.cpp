@@ -26,9 +26,7 @@ using namespace shell_test;
 
 const char* kSaveFile = "mainroad";
 
-// The HUD's buttons and the field tools' panel that the Plants button opens.
-constexpr int kPlantsX = 127, kPlantsY = 667;
-constexpr int kFieldToolX = 193, kTillY = 489, kPlantApplesY = 521, kHarvestY = 586;
+// The HUD's buttons.
 constexpr int kSpeedX = 850, kSpeedY = 71;
 constexpr int kMenuX = 970, kMenuY = 685;
 
@@ -52,21 +50,12 @@ std::string WholeSample(int& frames) {
   const int g = r.Place(1630, 2, {{450, 280}, {600, 280}, {300, 280}}, 9);
   // A strip of land below the road tilled; once the island has turned it into fields (at its next
   // time unit), apples planted on them.
-  r.Click(g + 5, kPlantsX, kPlantsY);
-  r.Click(g + 12, kFieldToolX, kTillY);
-  r.Drag(g + 22, 330, 560, 560, 560);
-  r.Click(g + 140, kPlantsX, kPlantsY);
-  r.Click(g + 147, kFieldToolX, kPlantApplesY);
-  r.Drag(g + 157, 330, 560, 560, 560);
+  r.FieldToolOnStrip(g + 5, InputSteps::kTillY);
+  r.FieldToolOnStrip(g + 140, InputSteps::kPlantApplesY);
   // Once the apples are ripe, the workshop is selected and its builders harvest three trees.
   const int h = g + 360;
   r.Click(h - 10, 512, 420);
-  for (int i = 0; i < 3; ++i) {
-    const int t = h + 25 * i;
-    r.Click(t, kPlantsX, kPlantsY);
-    r.Click(t + 7, kFieldToolX, kHarvestY);
-    r.Click(t + 15, 336 + 32 * i, 562);
-  }
+  r.HarvestThree(h);
   r.Click(h + 80, kSpeedX, kSpeedY);
   // With its gold saved the bay is won: two trophies, the victory, the summary, and the map.
   const int v = 3280;
