@@ -33,6 +33,8 @@ class Win : public GameRunTest {
 
 // Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
 // once its text has slid in; a click on the summary's body skips its count-up, then its Continue.
+// Presses where the HUD's Pause and Menu buttons lie, under the victory and under the summary, must
+// neither stop the popups halfway nor leave the level behind them.
 const char* kWinClicks =
     "5 move 512 238\n"
     "8 click 512 238\n"
@@ -42,11 +44,19 @@ const char* kWinClicks =
     "44 keydown 17\n"
     "46 key 78\n"
     "50 keyup 17\n"
+    "150 move 870 685\n"
+    "151 click 870 685\n"
+    "170 move 970 685\n"
+    "171 click 970 685\n"
     "200 move 512 369\n"
     "205 click 512 369\n"
     "260 move 512 400\n"
     "262 click 512 400\n"
-    "300 move 512 646\n"
+    "300 move 870 685\n"
+    "301 click 870 685\n"
+    "320 move 970 685\n"
+    "321 click 970 685\n"
+    "330 move 512 646\n"
     "360 click 512 646\n";
 
 // The tester's shortcut completes the level as its goals would (the island's own completion
@@ -68,6 +78,8 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = next;
   }
+  EXPECT_EQ(log.find("Game paused"), std::string::npos) << "the HUD's Pause took a press under a popup";
+  EXPECT_EQ(log.find("Entering game state MainMenu", log.find("Entering game state game")), std::string::npos);
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 }
 
