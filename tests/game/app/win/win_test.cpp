@@ -133,7 +133,8 @@ TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
 // trophy ("High flyer", the gold saved by the tester's keys) away unearned. It is announced over the
 // summary, which stays until the next Continue; the trophy it completes ("Collector", with the
 // first island's and the good day's, which this profile holds already) is announced on the next
-// island, where the player sees it, not in the frame the summary hands over.
+// island, not in the frame the summary hands over; left at once, that island takes the
+// announcement with it unseen, and the trophy is announced again on the trophy screen.
 TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   InputSteps steps;
@@ -150,6 +151,11 @@ TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
     steps.Add(f, "down left 512 646");
     steps.Add(f, "up left 512 646");
   }
+  // The HUD's Menu in the frame after the next island announced "Collector", then the main menu's
+  // TROPHIES.
+  steps.Add(234, "down left 970 685");
+  steps.Add(234, "up left 970 685");
+  steps.Click(260, 512, 615);
   const fs::path folder = Prepare("rating", steps.Text());
   {
     VDAGameRMS store(StoreOf(folder, "wintest").string());
@@ -158,10 +164,12 @@ TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
     store.SetTrophyValue(3, 2);
     ASSERT_TRUE(store.Save());
   }
-  const std::string log = PlayTo(folder, 330, "0.1");
+  const std::string log = PlayTo(folder, 300, "0.1");
   size_t at = 0;
+  // "Collector" went with the island before anyone saw it: the trophy screen announces it again.
   for (const char* line : {"Level summary of level_1", "ShowTrophyPopup 6", "StartNextLevel level_2",
-                           "Level level_2 loaded", "Entering game state game", "ShowTrophyPopup 2"}) {
+                           "Level level_2 loaded", "Entering game state game", "ShowTrophyPopup 2",
+                           "Entering game state MainMenu", "Entering game state trophy", "ShowTrophyPopup 2"}) {
     const size_t next = log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log.substr(at);
     at = next;
