@@ -83,6 +83,26 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 }
 
+// The summary's Continue leads to an island whose level cannot be read (a damaged file in the
+// developer folder): the level screen, left for itself again with no island, sends the player on
+// to the map with the damaged level's prompt, not into an empty level screen with no way out.
+TEST_F(Win, AContinueToANextIslandThatCannotBeReadLeadsToTheMap) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path folder = Prepare("damaged", kWinClicks);
+  const fs::path dev = folder / "data/Tamblex/dev";
+  fs::create_directories(dev / "maps");
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+  std::ofstream(dev / "maps/level_2.lua") << "while true do end\n";
+  const std::string log = PlayTo(folder, 400, "0.05");
+  size_t at = 0;
+  for (const char* line : {"Level summary of level_1", "StartNextLevel level_2", "level level_2 could not be read",
+                           "Entering game state game", "Exiting game state game", "Entering game state map"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log.substr(at);
+    at = next;
+  }
+}
+
 // A new player wins Palm Cove by clicks alone (its trophy, the victory, the summary and its
 // Continue, which starts Coral Bay), leaves Coral Bay by the HUD's Menu, and plays Palm Cove again
 // from the map. The second time the guests stand elsewhere, so the stalls get more tries, and the
