@@ -103,17 +103,23 @@ TEST_F(Win, AContinueToANextIslandThatCannotBeReadLeadsToTheMap) {
   }
 }
 
-// A new player wins Palm Cove by clicks alone (its trophy, the victory, the summary and its
-// Continue, which starts Coral Bay), leaves Coral Bay by the HUD's Menu, and plays Palm Cove again
-// from the map. The second time the guests stand elsewhere, so the stalls get more tries, and the
-// popups of the end (a trophy perhaps, the victory, the summary) are answered by clicks repeated
-// until the end has come.
+// A new player meets Palm Cove's last goal by clicks alone and leaves by the HUD's Menu in the
+// moment before its end (its trophy and the victory come a second later), then resumes it from the
+// map: the island, back with every goal met, ends then (its trophy, the victory, the summary and its
+// Continue, which starts Coral Bay). The player leaves Coral Bay by the Menu and plays Palm Cove
+// again from the map. The second time the guests stand elsewhere, so the stalls get more tries, and
+// the popups of the end (a trophy perhaps, the victory, the summary) are answered by clicks
+// repeated until the end has come.
 TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   InputSteps steps;
   steps.Click(3, 512, 238);
   steps.Click(7, 512, 238);
   steps.PalmCove(0, 9);
+  steps.Add(1468, "down left 970 685");
+  steps.Add(1468, "up left 970 685");
+  steps.Click(1474, 512, 238);
+  steps.Click(1480, 512, 238);
   steps.Click(1500, 512, 461);
   steps.Click(1530, 512, 369);
   steps.Click(1560, 512, 400);
@@ -138,7 +144,8 @@ TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
   size_t at = 0;
   for (const char* line :
        {"Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold", "Completed Goal: L1_EARN",
-        "Level level_2 loaded", "Entering game state map",
+        "Entering game state MainMenu", "every goal of level_1 was met before it was left; the level ends",
+        "Advisor shows WELCOME_BACK", "Level summary of level_1", "Level level_2 loaded", "Entering game state map",
         // Played again: from the level's start, its goals new, not the won island resumed.
         "Start New Goals with base level 0", "Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold",
         "Completed Goal: L1_TOURISTS", "Completed Goal: L1_EARN", "Level level_2 loaded"}) {
