@@ -25,7 +25,7 @@ constexpr int32_t kEscape = 27;
 constexpr uint32_t kClearColour = 0xFF323264u;
 constexpr const char* kTrophyPopupPanel = "trophy_popup";
 // Frame time a trophy's popup must have stood over its island to count as seen.
-constexpr double kTrophySeenAfter = 1.0;
+constexpr double kTrophySeenAfter = 0.25;
 
 console::Console* ActiveConsole() { return console::Console::Active(); }
 

@@ -174,7 +174,7 @@ TEST_F(TrophyTest, WinTrophiesFollowTheNthAward) {
 }
 
 // A popup that went with its island at once was not seen: its trophy is pending again. One that
-// stood a second, or one the player closed and that the trophy screen has shown, is not.
+// stood the time asked for (here a second), or one the trophy screen has shown since, is not.
 TEST_F(TrophyTest, AnAnnouncementIsTakenBackOnlyWhileItCanNotHaveBeenSeen) {
   util::FrameTimer& clock = util::FrameTimer::Instance();
   const double saved = clock.totalTime;
