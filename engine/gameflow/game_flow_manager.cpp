@@ -121,10 +121,12 @@ void GameFlowManager::Step(float dt) {
 }
 
 void GameFlowManager::SwitchState(GameState* state) {
+  // A switch asked for while the states leave and enter (the level screen that cannot read the
+  // next level sends the player to the map as it is left) follows this one instead of being lost.
+  pending_ = nullptr;
   if (current_) current_->Exit();
   last_ = current_;
   current_ = state;
-  pending_ = nullptr;
   if (current_) current_->Enter();
   // A state's set-up may take long; the frame time should not carry that into the next frame.
   util::FrameTimer::Instance().Update();

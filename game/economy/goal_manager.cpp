@@ -325,14 +325,28 @@ bool VDAGoalManager::CheckStageComplete(bool advance) {
     host_->ShowStageSummary(highestStage);
     return true;
   }
-  std::string next;
-  for (const VDAGoal* g : current_) {
-    if (g->Level >= highestLevel && !g->GroupID.empty()) {
-      next = g->GroupID;
-      break;
-    }
+  host_->OnLevelComplete(NextGroupFrom(highestLevel));
+  return true;
+}
+
+std::string VDAGoalManager::NextGroupFrom(int level) const {
+  for (const VDAGoal* g : current_)
+    if (g->Level >= level && !g->GroupID.empty()) return g->GroupID;
+  return std::string();
+}
+
+bool VDAGoalManager::LevelGoalsMet(std::string& next) const {
+  if (disabled_ || groupId_ == 0) return false;
+  for (const VDAGoal* g : current_)
+    if (g->IsInGroup(groupId_)) return false;
+  int highestLevel = -1;
+  for (const VDAGoal* g : completed_) {
+    if (!g->IsInGroup(groupId_)) continue;
+    if (!g->IsCompleted()) return false;
+    highestLevel = std::max(highestLevel, g->Level);
   }
-  host_->OnLevelComplete(next);
+  if (highestLevel < 0) return false;
+  next = NextGroupFrom(highestLevel);
   return true;
 }
 

@@ -243,6 +243,9 @@ class VDAGoalManager : public script::StateHolder {
   bool CheckGoals();
   int RefreshGoals();
   bool CheckStageComplete(bool advance);
+  // Every goal of the level's group met with none open (an island saved between its last goal and
+  // its end comes back so): true, with the level after it as the last stage's end would name it.
+  bool LevelGoalsMet(std::string& next) const;
   void LevelUp();
   void StartNewGoals(int baseLevel);
 
@@ -306,6 +309,8 @@ class VDAGoalManager : public script::StateHolder {
   // Offers an event to the active stage goals of the listed types; text by type.
   bool Offer(const std::vector<std::pair<int, std::string>>& typesAndTexts, int32_t delta);
   bool RunPass();
+  // The group of the first open goal at that player level or above: the level that comes next.
+  std::string NextGroupFrom(int level) const;
 
   VDAGoalHost* host_;
   std::string file_;

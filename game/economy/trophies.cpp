@@ -9,6 +9,7 @@
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/base/timer/frame_timer.h"
 #include "engine/script/table_readers.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
@@ -243,9 +244,27 @@ int32_t VDATrophies::GetPendingTrophy(bool onlyIfDirty) {
   return FirstAnnounceable();
 }
 
+void VDATrophies::NoteAnnounced(int32_t id) {
+  announcedId_ = id;
+  announcedAt_ = util::FrameTimer::Instance().totalTime;
+}
+
+bool VDATrophies::RecallUnseenAnnouncement(double seconds) {
+  const int32_t id = announcedId_;
+  announcedId_ = 0;
+  if (id <= 0 || !(util::FrameTimer::Instance().totalTime - announcedAt_ < seconds)) return false;
+  if (values_->Get(id - 1) != 2) return false;
+  values_->Set(id - 1, 1);
+  dirty_ = true;
+  LOG_COMMENT("Trophy " << id << " was announced as its island went: it is announced again later");
+  return true;
+}
+
 VDATrophies& GetTrophies() {
   if (!g_trophies) g_trophies = std::make_unique<VDATrophies>();
   return *g_trophies;
 }
+
+VDATrophies* ExistingTrophies() { return g_trophies.get(); }
 
 void DestroyTrophies() { g_trophies.reset(); }

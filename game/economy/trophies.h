@@ -110,6 +110,13 @@ class VDATrophies : public script::StateHolder {
   // clear flag answers 0; without it the flag is neither read nor cleared.
   int32_t GetPendingTrophy(bool onlyIfDirty = true);
 
+  // An announcement's popup: which trophy it named, and when (the frame clock's total time).
+  void NoteAnnounced(int32_t id);
+  // A popup that goes within that many seconds of its announcement (its island left in the same
+  // frame or just after) was not seen: its trophy becomes earned and unannounced again, so that
+  // the next island or the trophy screen announces it. True when one was taken back.
+  bool RecallUnseenAnnouncement(double seconds);
+
   void SetDirty() { dirty_ = true; }
   bool IsDirty() const { return dirty_; }
   // The statistics block; a block clears only its own registration.
@@ -136,7 +143,11 @@ class VDATrophies : public script::StateHolder {
   VDATrophyValues* values_;
   const VDAResource* store_ = nullptr;
   bool dirty_ = true;
+  int32_t announcedId_ = 0;
+  double announcedAt_ = 0.0;
 };
 
 VDATrophies& GetTrophies();
+// The game's trophies when they were made, else null: a look that makes nothing.
+VDATrophies* ExistingTrophies();
 void DestroyTrophies();

@@ -15,6 +15,7 @@
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
+#include "game/economy/trophies.h"
 #include "game/screens/help.h"
 #include "game/shell/constants.h"
 
@@ -23,6 +24,8 @@ namespace {
 constexpr int32_t kEscape = 27;
 constexpr uint32_t kClearColour = 0xFF323264u;
 constexpr const char* kTrophyPopupPanel = "trophy_popup";
+// Frame time a trophy's popup must have stood over its island to count as seen.
+constexpr double kTrophySeenAfter = 0.25;
 
 console::Console* ActiveConsole() { return console::Console::Active(); }
 
@@ -90,9 +93,14 @@ void VDAGameState::DeleteIsland() {
   island_->DestroyHud();
   island_.reset();
   // A trophy announced over the island is its news: left open it would sit over the next level
-  // or the menu until someone closed it. The trophy stays announced either way.
-  if (ui::UIManager* ui = ui::UIManager::Existing())
-    if (ui::UIWidget* popup = ui->GetPanel(kTrophyPopupPanel)) popup->SetIsVisible(false);
+  // or the menu until someone closed it. One announced in the island's last moments (the player
+  // left in the frame it came, or the next) was never seen: it is announced again where the
+  // player goes next.
+  ui::UIManager* ui = ui::UIManager::Existing();
+  ui::UIWidget* popup = ui ? ui->GetPanel(kTrophyPopupPanel) : nullptr;
+  if (!popup || !popup->GetIsVisible()) return;
+  popup->SetIsVisible(false);
+  if (VDATrophies* trophies = ExistingTrophies()) trophies->RecallUnseenAnnouncement(kTrophySeenAfter);
 }
 
 void VDAGameState::LoadLevel(const std::string& name) {

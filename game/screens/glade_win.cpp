@@ -71,6 +71,8 @@ int32_t GladeIsland::TrophyValue(int32_t index) const {
 }
 void GladeIsland::SetTrophyValue(int32_t index, int32_t value) {
   if (VDAGameRMS* store = GetGameRMS()) store->SetTrophyValue(index, value);
+  // The summary marks the trophy it announces with 2 just before its popup.
+  if (value == 2) GetTrophies().NoteAnnounced(index + 1);
 }
 void GladeIsland::CheckWinTrophies() { GetTrophies().CheckWinTrophies(); }
 

@@ -288,6 +288,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The level's goal group selected (afresh: its goals from BaseLevel on reset), the player level
   // refreshed from the goals; nothing without a goal manager, a level record or in sandbox mode.
   void StartLevelGoals(bool fresh);
+  // A restored island left after meeting every goal but before its end: it ends now.
+  void EndIfGoalsWereMet();
   // The level the goals named when the level was completed; empty before.
   const std::string& NextLevel() const { return nextLevel_; }
 

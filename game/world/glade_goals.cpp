@@ -2,6 +2,7 @@
 // and the statistics book's.
 #include "game/world/glade_goals.h"
 
+#include "engine/core/base/log/log.h"
 #include "engine/ui/help/ui_enabler.h"
 #include "game/economy/goals.h"
 #include "game/economy/level_data.h"
@@ -61,6 +62,16 @@ void VDAGlade::SetGoalManager(std::unique_ptr<VDAGoalManager, GoalManagerDeleter
   if (!goalManager_) return;
   goalManagerHooks_ = std::make_unique<GoalManagerHooks>(*goalManager_);
   if (!hooks_.goals) hooks_.goals = goalManagerHooks_.get();
+}
+
+void VDAGlade::EndIfGoalsWereMet() {
+  // Left between meeting its last goal and its end, the island comes back with every goal met and
+  // nothing left to complete: it ends now, as it was about to, instead of never.
+  std::string next;
+  if (complete_ || !goalManager_ || !goalManager_->LevelGoalsMet(next)) return;
+  LOG_COMMENT("Island: every goal of " << (levelData_ ? levelData_->Name : levelName_)
+                                        << " was met before it was left; the level ends");
+  OnLevelComplete(next);
 }
 
 void VDAGlade::StartLevelGoals(bool fresh) {

@@ -117,6 +117,7 @@ void VDAGlade::LoadFromRMS() {
   if (levelData_) PlayLevelMusic(*levelData_);
   ReportAbsentHooks();
   started_ = true;
+  EndIfGoalsWereMet();
 }
 
 // The screens' hooks are optional for the island's own tests and tools, and each step that needs one

@@ -492,7 +492,10 @@ bool VDAGlade::ShowPendingTrophy(float dt) {
   // Without a profile the trophy cannot be marked announced; showing it would repeat every second.
   if (!store || store->GetTrophyValue(id - 1) >= 2) return false;
   store->SetTrophyValue(id - 1, 2);
-  if (trophies_) trophies_->CheckWinTrophies();
+  if (trophies_) {
+    trophies_->NoteAnnounced(id);
+    trophies_->CheckWinTrophies();
+  }
   RunConsole("ShowTrophyPopup(" + std::to_string(id) + ")");
   return true;
 }

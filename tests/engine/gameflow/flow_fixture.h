@@ -98,6 +98,7 @@ class JournalState : public gameflow::GameState {
   bool Exit() override {
     GameState::Exit();
     journal_->push_back("exit " + name);
+    if (onExit) onExit();
     return true;
   }
   bool Update(float dt) override {
@@ -115,6 +116,7 @@ class JournalState : public gameflow::GameState {
     return renders;
   }
   std::function<void()> onUpdate;
+  std::function<void()> onExit;
   bool renders = true;
 
  private:

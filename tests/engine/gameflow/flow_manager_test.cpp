@@ -45,6 +45,17 @@ TEST_F(FlowManagerTest, SwitchesFollowTheDelayAndTheLatestRequest) {
   flow->GoState("Nowhere", 0.0f);
   EXPECT_TRUE(log->Contains("Unable to go to state Nowhere"));
   EXPECT_EQ(flow->GetPendingState()->name, "A");
+
+  // A switch asked for by a state as it is left comes after the one under way.
+  JournalState* b = static_cast<JournalState*>(flow->FindState("B"));
+  b->onExit = [&] {
+    b->onExit = nullptr;
+    flow->GoState("A", 0.0f);
+  };
+  flow->GoState("B", 0.0f);
+  journal.clear();
+  Frames(2, 0.01f);
+  EXPECT_EQ(journal, (Journal{"update B", "exit B", "enter B", "update B", "exit B", "enter A"}));
 }
 
 TEST_F(FlowManagerTest, OneDelayedScriptPerFrameAndItPostponesTheSwitch) {

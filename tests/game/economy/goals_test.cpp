@@ -379,11 +379,17 @@ TEST_F(GoalsTest, ATwoStageLevelRunsToItsEndOnce) {
   EXPECT_EQ(m.Stage().size(), 1u);
   EXPECT_EQ(Goal("fun").progress[0], 0) << "reset when its stage began";
   EXPECT_EQ(GetPlayerLevelValue(), 4);
+  std::string next = "unset";
+  EXPECT_FALSE(m.LevelGoalsMet(next)) << "a goal of the last stage is open";
+  EXPECT_EQ(next, "unset");
 
   m.Poll(0.1f);
   EXPECT_EQ(island_.Count("complete "), 1);
   EXPECT_EQ(island_.calls.back(), "complete level_2");
   EXPECT_TRUE(m.Stage().empty());
+  // What a restored island asks: every goal met, and the level the end named.
+  EXPECT_TRUE(m.LevelGoalsMet(next));
+  EXPECT_EQ(next, "level_2");
   for (int i = 0; i < 3; ++i) m.Poll(0.1f);
   m.OnItemSale("Pie", 1);
   m.CheckGoals();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/base/timer/frame_timer.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
 #include "game/economy/trophies.h"
@@ -170,6 +171,32 @@ TEST_F(TrophyTest, WinTrophiesFollowTheNthAward) {
     EXPECT_EQ(values_.ById(9), awarded == 3 ? 1 : 0) << awarded;
   }
   EXPECT_FALSE(t().CheckWinTrophies());  // once
+}
+
+// A popup that went with its island at once was not seen: its trophy is pending again. One that
+// stood the time asked for (here a second), or one the trophy screen has shown since, is not.
+TEST_F(TrophyTest, AnAnnouncementIsTakenBackOnlyWhileItCanNotHaveBeenSeen) {
+  util::FrameTimer& clock = util::FrameTimer::Instance();
+  const double saved = clock.totalTime;
+  const struct {
+    double after;
+    int valueThen;
+    bool takenBack;
+  } cases[] = {{0.0, 2, true}, {0.9, 2, true}, {1.0, 2, false}, {5.0, 2, false}, {0.0, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    values_.Set(1, 2);
+    clock.totalTime = 100.0;
+    t().NoteAnnounced(2);
+    values_.Set(1, c.valueThen);
+    clock.totalTime = 100.0 + c.after;
+    t().GetPendingTrophy();  // the dirty flag cleared
+    EXPECT_EQ(t().RecallUnseenAnnouncement(1.0), c.takenBack);
+    EXPECT_EQ(values_.ById(2), c.takenBack ? 1 : c.valueThen);
+    EXPECT_EQ(t().GetPendingTrophy(), c.takenBack ? 2 : 0) << "the next island asks only when dirty";
+    EXPECT_FALSE(t().RecallUnseenAnnouncement(1.0)) << "taken back once at most";
+  }
+  clock.totalTime = saved;
 }
 
 TEST_F(TrophyTest, OnlyTheRegisteredBlockClearsItsRegistration) {

@@ -33,6 +33,8 @@ class Win : public GameRunTest {
 
 // Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
 // once its text has slid in; a click on the summary's body skips its count-up, then its Continue.
+// Presses where the HUD's Pause and Menu buttons lie, under the victory and under the summary, must
+// neither stop the popups halfway nor leave the level behind them.
 const char* kWinClicks =
     "5 move 512 238\n"
     "8 click 512 238\n"
@@ -42,11 +44,19 @@ const char* kWinClicks =
     "44 keydown 17\n"
     "46 key 78\n"
     "50 keyup 17\n"
+    "150 move 870 685\n"
+    "151 click 870 685\n"
+    "170 move 970 685\n"
+    "171 click 970 685\n"
     "200 move 512 369\n"
     "205 click 512 369\n"
     "260 move 512 400\n"
     "262 click 512 400\n"
-    "300 move 512 646\n"
+    "300 move 870 685\n"
+    "301 click 870 685\n"
+    "320 move 970 685\n"
+    "321 click 970 685\n"
+    "330 move 512 646\n"
     "360 click 512 646\n";
 
 // The tester's shortcut completes the level as its goals would (the island's own completion
@@ -68,20 +78,48 @@ TEST_F(Win, WinningTheFirstLevelShowsTheVictoryThenTheSummaryThenLoadsTheNext) {
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = next;
   }
+  EXPECT_EQ(log.find("Game paused"), std::string::npos) << "the HUD's Pause took a press under a popup";
+  EXPECT_EQ(log.find("Entering game state MainMenu", log.find("Entering game state game")), std::string::npos);
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 }
 
-// A new player wins Palm Cove by clicks alone (its trophy, the victory, the summary and its
-// Continue, which starts Coral Bay), leaves Coral Bay by the HUD's Menu, and plays Palm Cove again
-// from the map. The second time the guests stand elsewhere, so the stalls get more tries, and the
-// popups of the end (a trophy perhaps, the victory, the summary) are answered by clicks repeated
-// until the end has come.
+// The summary's Continue leads to an island whose level cannot be read (a damaged file in the
+// developer folder): the level screen, left for itself again with no island, sends the player on
+// to the map with the damaged level's prompt, not into an empty level screen with no way out.
+TEST_F(Win, AContinueToANextIslandThatCannotBeReadLeadsToTheMap) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path folder = Prepare("damaged", kWinClicks);
+  const fs::path dev = folder / "data/Tamblex/dev";
+  fs::create_directories(dev / "maps");
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+  std::ofstream(dev / "maps/level_2.lua") << "while true do end\n";
+  const std::string log = PlayTo(folder, 400, "0.05");
+  size_t at = 0;
+  for (const char* line : {"Level summary of level_1", "StartNextLevel level_2", "level level_2 could not be read",
+                           "Entering game state game", "Exiting game state game", "Entering game state map"}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log.substr(at);
+    at = next;
+  }
+}
+
+// A new player meets Palm Cove's last goal by clicks alone and leaves by the HUD's Menu in the
+// moment before its end (its trophy and the victory come a second later), then resumes it from the
+// map: the island, back with every goal met, ends then (its trophy, the victory, the summary and its
+// Continue, which starts Coral Bay). The player leaves Coral Bay by the Menu and plays Palm Cove
+// again from the map. The second time the guests stand elsewhere, so the stalls get more tries, and
+// the popups of the end (a trophy perhaps, the victory, the summary) are answered by clicks
+// repeated until the end has come.
 TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   InputSteps steps;
   steps.Click(3, 512, 238);
   steps.Click(7, 512, 238);
   steps.PalmCove(0, 9);
+  steps.Add(1468, "down left 970 685");
+  steps.Add(1468, "up left 970 685");
+  steps.Click(1474, 512, 238);
+  steps.Click(1480, 512, 238);
   steps.Click(1500, 512, 461);
   steps.Click(1530, 512, 369);
   steps.Click(1560, 512, 400);
@@ -106,7 +144,8 @@ TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
   size_t at = 0;
   for (const char* line :
        {"Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold", "Completed Goal: L1_EARN",
-        "Level level_2 loaded", "Entering game state map",
+        "Entering game state MainMenu", "every goal of level_1 was met before it was left; the level ends",
+        "Advisor shows WELCOME_BACK", "Level summary of level_1", "Level level_2 loaded", "Entering game state map",
         // Played again: from the level's start, its goals new, not the won island resumed.
         "Start New Goals with base level 0", "Level level_1 loaded; the HUD shows Palm Cove with 1,000 gold",
         "Completed Goal: L1_TOURISTS", "Completed Goal: L1_EARN", "Level level_2 loaded"}) {
@@ -121,7 +160,8 @@ TEST_F(Win, AWonLevelPlayedAgainFromTheMapStartsAfreshAndIsWonAgain) {
 // trophy ("High flyer", the gold saved by the tester's keys) away unearned. It is announced over the
 // summary, which stays until the next Continue; the trophy it completes ("Collector", with the
 // first island's and the good day's, which this profile holds already) is announced on the next
-// island, where the player sees it, not in the frame the summary hands over.
+// island, not in the frame the summary hands over; left at once, that island takes the
+// announcement with it unseen, and the trophy is announced again on the trophy screen.
 TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   InputSteps steps;
@@ -138,6 +178,11 @@ TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
     steps.Add(f, "down left 512 646");
     steps.Add(f, "up left 512 646");
   }
+  // The HUD's Menu in the frame after the next island announced "Collector", then the main menu's
+  // TROPHIES.
+  steps.Add(234, "down left 970 685");
+  steps.Add(234, "up left 970 685");
+  steps.Click(260, 512, 615);
   const fs::path folder = Prepare("rating", steps.Text());
   {
     VDAGameRMS store(StoreOf(folder, "wintest").string());
@@ -146,10 +191,12 @@ TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
     store.SetTrophyValue(3, 2);
     ASSERT_TRUE(store.Save());
   }
-  const std::string log = PlayTo(folder, 330, "0.1");
+  const std::string log = PlayTo(folder, 300, "0.1");
   size_t at = 0;
+  // "Collector" went with the island before anyone saw it: the trophy screen announces it again.
   for (const char* line : {"Level summary of level_1", "ShowTrophyPopup 6", "StartNextLevel level_2",
-                           "Level level_2 loaded", "Entering game state game", "ShowTrophyPopup 2"}) {
+                           "Level level_2 loaded", "Entering game state game", "ShowTrophyPopup 2",
+                           "Entering game state MainMenu", "Entering game state trophy", "ShowTrophyPopup 2"}) {
     const size_t next = log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << log.substr(at);
     at = next;
