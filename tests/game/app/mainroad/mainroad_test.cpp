@@ -60,7 +60,7 @@ std::string WholeSample(int& frames) {
   r.Drag(g + 157, 330, 560, 560, 560);
   // Once the apples are ripe, the workshop is selected and its builders harvest three trees.
   const int h = g + 360;
-  r.Click(h - 10, 512, 420);
+  r.Click(h - 10, 512, 380);
   for (int i = 0; i < 3; ++i) {
     const int t = h + 25 * i;
     r.Click(t, kPlantsX, kPlantsY);
