@@ -88,4 +88,35 @@ TEST(PanelLayout, NoButtonOfASamplePanelCoversAnotherOrLeavesItsPanel) {
   EXPECT_GT(panels, 10) << "the sample's panel files were read";
 }
 
+// A framed box (a skin's frame) on a panel's backdrop lies inside that backdrop: the main menu's
+// note once hung over the menu panel's bottom edge.
+TEST(PanelLayout, NoFramedBoxOfASamplePanelHangsOverItsPanelsEdge) {
+  int boxes = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kPanels)) {
+    if (entry.path().extension() != ".ui") continue;
+    const std::string file = entry.path().filename().string();
+    script::StatePtr state = script::CreateState();
+    std::string error;
+    ASSERT_EQ(state->RunString(Read(entry.path()), &error), luakit::RunResult::Ok) << file << ": " << error;
+    const luakit::Object panel = script::GetGlobal(state.get(), "Panel");
+    if (!panel.IsTable() || script::GetString(panel, "MouseOff", "").empty()) continue;
+    const math::Vec2 at = script::GetVec2(panel, "Pos", math::Vec2(0.0f, 0.0f));
+    const math::Vec2 size = script::GetVec2(panel, "Size", math::Vec2(1.0f, 1.0f));
+    const Box frame{file, at.x, at.y, at.x + size.x, at.y + size.y};
+    const luakit::Object children = script::GetField(panel, "Children");
+    if (!children.IsTable()) continue;
+    for (int i = 1; i <= children.GetCount(); ++i) {
+      const luakit::Object child = children.GetByIndex(i);
+      if (!child.IsTable() || script::GetString(child, "SkinElement", "").empty()) continue;
+      ++boxes;
+      const math::Vec2 pos = script::GetVec2(child, "Pos", math::Vec2(0.0f, 0.0f));
+      const math::Vec2 extent = script::GetVec2(child, "Size", math::Vec2(0.0f, 0.0f));
+      const Box box{script::GetString(child, "Name", ""), at.x + pos.x, at.y + pos.y, at.x + pos.x + extent.x,
+                    at.y + pos.y + extent.y};
+      EXPECT_TRUE(box.Inside(frame)) << file << ": " << box.name << " hangs over its panel's edge";
+    }
+  }
+  EXPECT_GT(boxes, 0) << "the sample's framed boxes were read";
+}
+
 }  // namespace panel_layout

@@ -120,14 +120,15 @@ class Pixels : public GameRunTest {
 // (most likely it is no longer cutting triangles at the window's edges first that shows): against
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
-// that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
+// that both lines of its text stand inside it, and the menu's panel taller, so that the note stands
+// inside the panel. The HUD's Upgrades button, under Pause and Menu,
 // and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The
 // hover text above the build options stands on a box of the deep sea ("island"), and the advisor's
 // close mark stands clear of the island's edge-scroll margin. The cabins, the workshop and the
 // laundry stand on their own tiles, no longer over the row below ("island", "guests").
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
-           {{"menu", 2, 0xec0dc877c0eb04a4ull},
+           {{"menu", 2, 0x6dfab2509a608040ull},
             {"island", 100, 0xa2e3de5063bfa0eaull},
             {"guests", 200, 0x3fb4296525cfaba0ull}});
 }
