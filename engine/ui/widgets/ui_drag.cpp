@@ -65,7 +65,9 @@ void UIDragWidget::Release(const math::Vec2& pointer) {
   if (!target) return;
   CancelDrag();
   PlaceTarget(*target, pointer);
-  if (!handle->endDragScript.empty()) GetUIMan().ExecuteScript(handle->endDragScript);
+  // A copy: the script may delete the handle that holds it.
+  const std::string script = handle->endDragScript;
+  if (!script.empty()) GetUIMan().ExecuteScript(script);
 }
 
 bool UIDragWidget::Load(const luakit::Object& table) {
