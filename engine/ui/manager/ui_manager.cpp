@@ -22,6 +22,7 @@
 #include "engine/sprites/image_loader.h"
 #include "engine/ui/text/text_variables.h"
 #include "engine/ui/text/ui_text.h"
+#include "engine/ui/widgets/ui_drag.h"
 #include "engine/ui/widgets/ui_dropdown.h"
 #include "engine/ui/widgets/widget_factory.h"
 
@@ -478,6 +479,13 @@ void UIManager::OnDoubleClick(const input::MouseButton& button, const math::Vec2
 }
 
 void UIManager::OnButtonUp(const input::MouseButton& button, const math::Vec2& point) {
+  OfferButtonUp(button, point);
+  // A window dragged by its handle stays where the button came up, even when the whole drag fell
+  // between two frames.
+  if (button.button == 0) UIDragWidget::Release(point);
+}
+
+void UIManager::OfferButtonUp(const input::MouseButton& button, const math::Vec2& point) {
   if (!shown) return;
   if (pressClosedList_) {
     pressClosedList_ = false;
@@ -572,6 +580,7 @@ void UIManager::OnDrop(const math::Vec2& start, const math::Vec2& point) {
 }
 
 void UIManager::OnMove(const math::Vec2& from, const math::Vec2& to) {
+  UIDragWidget::FollowPointer(to);
   if (!shown) return;
   Busy busy(*this);
   if (UIWidget* captured = LiveCaptured(); captured && captured->HitTest(to)) {

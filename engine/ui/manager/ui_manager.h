@@ -168,6 +168,8 @@ class UIManager : public input::KeyboardListener, public input::MouseListener {
   };
   template <typename Fn>
   bool OfferToPanels(Fn&& fn);
+  // The release as the widgets take it, before a drag handle's drag ends.
+  void OfferButtonUp(const input::MouseButton& button, const math::Vec2& point);
   bool EditWidgetUsable() const;
   UIWidget* LiveCaptured();
   void HideTipsExcept(const UIWidget* keep);

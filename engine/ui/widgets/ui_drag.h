@@ -29,6 +29,11 @@ class UIDragWidget : public UIWidget {
   static const math::Vec2& GetGrabOffset();
   // Ends a drag without its end script.
   static void CancelDrag();
+  // The pointer moved with the left button down: the dragged widget follows at once.
+  static void FollowPointer(const math::Vec2& pointer);
+  // The left button came up there: the dragged widget stays at that place and the drag ends with
+  // its end script.
+  static void Release(const math::Vec2& pointer);
 
   UIWidget* GetTarget() const { return ResolveWidget(target_); }
 

@@ -86,6 +86,13 @@ bool UISliderBase::OnButtonHeld(const math::Vec2& point, bool right) {
   return false;
 }
 
+bool UISliderBase::OnButtonDown(const math::Vec2& point, bool right) {
+  // The press moves the thumb as holding does: a click released in the frame it began is never
+  // held.
+  if (active && visible && HitTest(point)) Follow(point);
+  return UIWidget::OnButtonDown(point, right);
+}
+
 void UISliderBase::CopySliderTo(UISliderBase& copy) const {
   CopyTo(copy);
   copy.value = value;

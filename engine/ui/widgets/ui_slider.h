@@ -22,6 +22,7 @@ class UISliderBase : public UIWidget {
   bool OnDrag(const math::Vec2& start, const math::Vec2& point) override;
   bool OnDrop(const math::Vec2& dragStart, const math::Vec2& point, UIWidget* dragged) override;
   bool OnButtonHeld(const math::Vec2& point, bool right) override;
+  bool OnButtonDown(const math::Vec2& point, bool right) override;
 
   float GetSlider() const { return value; }
   // Clamped to 0..1 (NaN gives 0); fires no event.

@@ -42,14 +42,18 @@ bool IsButton(const luakit::Object& widget) {
   return !script::GetString(widget, "lmb_release", "").empty() || !script::GetString(widget, "MouseOver", "").empty();
 }
 
-// The buttons among a panel's direct children, where they stand on the screen.
-std::vector<Box> Buttons(const luakit::Object& panel, float px, float py) {
+// A widget drawn as a framed box: a skin's frame.
+bool IsFramedBox(const luakit::Object& widget) { return !script::GetString(widget, "SkinElement", "").empty(); }
+
+// The panel's direct children that pass the test, where they stand on the screen.
+template <typename Test>
+std::vector<Box> Children(const luakit::Object& panel, float px, float py, Test test) {
   std::vector<Box> out;
   const luakit::Object children = script::GetField(panel, "Children");
   if (!children.IsTable()) return out;
   for (int i = 1; i <= children.GetCount(); ++i) {
     const luakit::Object child = children.GetByIndex(i);
-    if (!child.IsTable() || !IsButton(child)) continue;
+    if (!child.IsTable() || !test(child)) continue;
     const math::Vec2 pos = script::GetVec2(child, "Pos", math::Vec2(0.0f, 0.0f));
     const math::Vec2 size = script::GetVec2(child, "Size", math::Vec2(0.0f, 0.0f));
     out.push_back(
@@ -58,23 +62,31 @@ std::vector<Box> Buttons(const luakit::Object& panel, float px, float py) {
   return out;
 }
 
-TEST(PanelLayout, NoButtonOfASamplePanelCoversAnotherOrLeavesItsPanel) {
+// Each sample panel drawn on a backdrop of its own, with its file name and the backdrop's place on
+// the screen: the HUD's and the notices' widgets stand free on the screen, and the notices are
+// stacked at run time. The count of such panels.
+template <typename Fn>
+int ForEachPanelOnABackdrop(Fn&& fn) {
   int panels = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(kPanels)) {
     if (entry.path().extension() != ".ui") continue;
     const std::string file = entry.path().filename().string();
     script::StatePtr state = script::CreateState();
     std::string error;
-    ASSERT_EQ(state->RunString(Read(entry.path()), &error), luakit::RunResult::Ok) << file << ": " << error;
+    EXPECT_EQ(state->RunString(Read(entry.path()), &error), luakit::RunResult::Ok) << file << ": " << error;
     const luakit::Object panel = script::GetGlobal(state.get(), "Panel");
-    // Only panels drawn on a backdrop of their own: the HUD's and the notices' widgets stand
-    // free on the screen, and the notices are stacked at run time.
     if (!panel.IsTable() || script::GetString(panel, "MouseOff", "").empty()) continue;
     ++panels;
     const math::Vec2 at = script::GetVec2(panel, "Pos", math::Vec2(0.0f, 0.0f));
     const math::Vec2 size = script::GetVec2(panel, "Size", math::Vec2(1.0f, 1.0f));
-    const Box frame{file, at.x, at.y, at.x + size.x, at.y + size.y};
-    const std::vector<Box> buttons = Buttons(panel, at.x, at.y);
+    fn(file, panel, Box{file, at.x, at.y, at.x + size.x, at.y + size.y});
+  }
+  return panels;
+}
+
+TEST(PanelLayout, NoButtonOfASamplePanelCoversAnotherOrLeavesItsPanel) {
+  const int panels = ForEachPanelOnABackdrop([](const std::string& file, const luakit::Object& panel, const Box& frame) {
+    const std::vector<Box> buttons = Children(panel, frame.x0, frame.y0, IsButton);
     for (size_t i = 0; i < buttons.size(); ++i) {
       // The HUD's buttons spread from its bar over the screen's edges.
       if (file != "game_screen.ui") {
@@ -84,8 +96,21 @@ TEST(PanelLayout, NoButtonOfASamplePanelCoversAnotherOrLeavesItsPanel) {
         EXPECT_FALSE(buttons[i].Overlaps(buttons[j]))
             << file << ": " << buttons[i].name << " and " << buttons[j].name << " cover each other";
     }
-  }
+  });
   EXPECT_GT(panels, 10) << "the sample's panel files were read";
+}
+
+// A framed box on a panel's backdrop lies inside that backdrop: the main menu's note once hung over
+// the menu panel's bottom edge.
+TEST(PanelLayout, NoFramedBoxOfASamplePanelHangsOverItsPanelsEdge) {
+  size_t boxes = 0;
+  ForEachPanelOnABackdrop([&](const std::string& file, const luakit::Object& panel, const Box& frame) {
+    for (const Box& box : Children(panel, frame.x0, frame.y0, IsFramedBox)) {
+      ++boxes;
+      EXPECT_TRUE(box.Inside(frame)) << file << ": " << box.name << " hangs over its panel's edge";
+    }
+  });
+  EXPECT_GT(boxes, 0u) << "the sample's framed boxes were read";
 }
 
 }  // namespace panel_layout

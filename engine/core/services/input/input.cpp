@@ -167,6 +167,13 @@ void MouseManager::OnMove(const math::Vec2& to) {
   const math::Vec2 from = position;
   listeners_.ForEachEnabled([&](MouseListener& l) { l.OnMove(from, to); });
   position = to;
+  // The drag follows every move, not the frame's last position: on a slow frame a whole drag,
+  // press to release, falls between two updates.
+  if (!dragPending || !buttons[0].down) return;
+  if (!dragging && Distance(position, dragStart) >= dragThreshold) dragging = true;
+  if (!dragging) return;
+  const math::Vec2 start = dragStart, at = position;
+  listeners_.ForEachEnabled([&](MouseListener& l) { l.OnDrag(start, at); });
 }
 
 void MouseManager::OnButtonDown(int button) {
@@ -174,6 +181,11 @@ void MouseManager::OnButtonDown(int button) {
   MouseButton& b = buttons[button];
   b.changed = !b.down;
   b.down = true;
+  if (button == 0 && b.changed) {
+    dragStart = position;
+    dragPending = true;
+    dragging = false;
+  }
   const MouseButton snapshot = b;
   const math::Vec2 at = position;
   listeners_.ForEachEnabled([&](MouseListener& l) { l.OnButtonDown(snapshot, at); });
@@ -187,6 +199,14 @@ void MouseManager::OnButtonUp(int button) {
   const MouseButton snapshot = b;
   const math::Vec2 at = position;
   listeners_.ForEachEnabled([&](MouseListener& l) { l.OnButtonUp(snapshot, at); });
+  if (button != 0 || !dragPending) return;
+  // Dropped where it was released, even in the frame the drag began.
+  const bool dropped = dragging;
+  dragging = false;
+  dragPending = false;
+  if (!dropped) return;
+  const math::Vec2 start = dragStart;
+  listeners_.ForEachEnabled([&](MouseListener& l) { l.OnDrop(start, at); });
 }
 
 void MouseManager::OnWheel(int delta) {
@@ -212,10 +232,6 @@ void MouseManager::Update(float frameTime) {
     if (hoverTime > hoverDelay) listeners_.ForEachEnabled([&](MouseListener& l) { l.OnHover(at); });
   } else {
     hoverTime = 0.0f;
-    if (dragging) {
-      const math::Vec2 start = dragStart;
-      listeners_.ForEachEnabled([&](MouseListener& l) { l.OnDrag(start, at); });
-    }
   }
   for (int i = 0; i < 3; ++i) {
     buttons[i].changed = false;
@@ -223,22 +239,6 @@ void MouseManager::Update(float frameTime) {
       const MouseButton snapshot = buttons[i];
       listeners_.ForEachEnabled([&](MouseListener& l) { l.OnButtonHeld(snapshot, at); });
     }
-  }
-  if (buttons[0].down) {
-    if (!dragPending) {
-      dragStart = position;
-      dragPending = true;
-      dragging = false;
-    } else if (!dragging && Distance(position, dragStart) >= dragThreshold) {
-      dragging = true;
-    }
-  } else if (dragPending) {
-    if (dragging) {
-      const math::Vec2 start = dragStart;
-      listeners_.ForEachEnabled([&](MouseListener& l) { l.OnDrop(start, at); });
-    }
-    dragging = false;
-    dragPending = false;
   }
   previousPosition = position;
 }

@@ -138,7 +138,8 @@ class MouseManager {
   void OnWheel(int delta);
   void OnEnter();
   void OnLeave();
-  // Once per frame: hover, held, drag and drop.
+  // Once per frame: hover and held. Drag and drop come with the moves and the left button's
+  // release themselves.
   void Update(float frameTime);
 
   void AddListener(MouseListener* listener);

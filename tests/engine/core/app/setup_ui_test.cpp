@@ -873,6 +873,57 @@ TEST(SampleTexts, EveryPanelTextFitsItsWidgetOnOneLineInBothLanguages) {
     }
   }
 }
+
+// The widget of that name anywhere in a panel's tree, as a table of its file; nil when none.
+luakit::Object FindPanelWidget(const luakit::Object& widget, const std::string& name) {
+  if (!widget.IsTable()) return luakit::Object();
+  if (script::GetString(widget, "Name", "") == name) return widget;
+  const luakit::Object children = script::GetField(widget, "Children");
+  if (children.IsTable())
+    for (int i = 1; i <= children.GetCount(); ++i) {
+      const luakit::Object found = FindPanelWidget(children.GetByIndex(i), name);
+      if (found.IsTable()) return found;
+    }
+  return luakit::Object();
+}
+
+// Figures the game writes into a panel's widget while it runs, in no string table: each holds on
+// one line in both languages' fonts (the building panel's revenue factor once wrapped "(-50%)"
+// into two lines over the cost below it).
+TEST(SampleTexts, FiguresTheGameWritesFitTheirWidgetOnOneLineInBothLanguages) {
+  const struct {
+    const char* panel;
+    const char* widget;
+    std::u16string text;
+  } cases[] = {
+      {"game_screen", "info_revenue_factor", u"(-50%)"},
+      {"game_screen", "info_revenue_factor", u"(+50%)"},
+  };
+  SampleFonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Load(error)) << error;
+  for (const auto& c : cases) {
+    script::StatePtr state = script::CreateState();
+    ASSERT_EQ(state->RunString(ReadSource(fs::path(VELANDRA_SOURCE_DIR "/content/game/ui") / (std::string(c.panel) + ".ui")),
+                               &error),
+              luakit::RunResult::Ok)
+        << error;
+    const luakit::Object widget = FindPanelWidget(script::GetGlobal(state.get(), "Panel"), c.widget);
+    ASSERT_TRUE(widget.IsTable()) << c.panel << " has no " << c.widget;
+    const math::Vec2 size = script::GetVec2(widget, "Size", math::Vec2(0.0f, 0.0f));
+    const math::Vec2 border = script::GetVec2(widget, "BorderSize", math::Vec2(0.005f, 0.005f));
+    const float room = (size.x - 2.0f * border.x) * 1024.0f;
+    const std::string font = script::GetString(widget, "Font", "smallfont");
+    for (const char* language : {"english", "japanese"}) {
+      const SheetFont* sheet = fonts.Sheet(language, font);
+      ASSERT_NE(sheet, nullptr);
+      const int width = sheet->Width(c.text);
+      EXPECT_LE(static_cast<float>(width), room) << c.panel << ":" << c.widget << " holds " << WideToUtf8(c.text) << " ("
+                                                 << width << " pixels in " << language << " " << font << ") in " << room
+                                                 << " pixels";
+    }
+  }
+}
 #endif
 
 }  // namespace

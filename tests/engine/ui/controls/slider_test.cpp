@@ -65,13 +65,15 @@ TEST_F(SliderTest, AHeldPressSetsTheValueFromThePointer) {
       Release();
       Frame();
     }
-    EXPECT_EQ(Log(), "crcrcrcr");  // a change per held frame; the release over it fires its own event
+    // A change at the press and per held frame; the release over it fires its own event.
+    EXPECT_EQ(Log(), "ccrccrccrccr");
 
-    // A press released before the next frame never moves it.
+    // A press released before the next frame moves it as a held one does.
     Run("log = nil");
     testing_support::Click(axis.At(0.9f));
-    EXPECT_NEAR(s->GetSlider(), 0.6f, 1e-6f);
-    EXPECT_EQ(Log(), "r");
+    EXPECT_NEAR(s->GetSlider(), 0.9f, 1e-6f);
+    EXPECT_EQ(Log(), "cr");
+    testing_support::Click(axis.At(0.6f));
 
     // Held beside it: nothing.
     Run("log = nil");
@@ -125,6 +127,18 @@ TEST_F(SliderTest, ADragFollowsThePointerOnlyWhenItBeganOnTheSlider) {
     Frame();
     EXPECT_NEAR(s->GetSlider(), 0.8f, 1e-5f);
     EXPECT_EQ(Log(), "cr");
+
+    // A whole drag between two frames, as on a slow machine: the value follows each move and
+    // ends where the pointer was released.
+    Run("log = nil");
+    MoveTo(axis.At(0.2f));
+    Press();
+    for (float along : {0.3f, 0.5f, 0.7f, 0.9f}) MoveTo(axis.At(along, 2.0f));
+    Release();
+    EXPECT_NEAR(s->GetSlider(), 0.9f, 1e-5f);
+    EXPECT_EQ(Log(), "ccccccr");  // the press, four moves, the drop and its release
+    Frame();
+    EXPECT_NEAR(s->GetSlider(), 0.9f, 1e-5f);
   }
 }
 

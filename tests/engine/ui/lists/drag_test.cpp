@@ -79,6 +79,33 @@ TEST_F(DragTest, AGripDragsItsWindowWithinTheScreenAndRunsItsScripts) {
   EXPECT_NEAR(window->GetPosition().x, 0.05f, 1e-5f);  // no longer follows
 }
 
+// On a machine that draws a frame or two a second, a press, the moves and the release all fall
+// between two ticks: the window still ends where the pointer was released, and a click on the grip
+// runs both scripts and leaves it in place, as over several frames.
+TEST_F(DragTest, AWholeDragOrClickBetweenTwoTicksActsAsOverManyFrames) {
+  Tick();
+  MoveTo(Vec2(0.25f, 0.21f));
+  Press();
+  for (const Vec2 p : {Vec2(0.3f, 0.25f), Vec2(0.4f, 0.35f), Vec2(0.45f, 0.41f)}) MoveTo(p);
+  Release();
+  EXPECT_EQ(UIDragWidget::GetDragTarget(), nullptr);
+  EXPECT_EQ(Number("started"), 1);
+  EXPECT_EQ(Number("dropped"), 1);
+  EXPECT_NEAR(window->GetPosition().x, 0.4f, 1e-5f);
+  EXPECT_NEAR(window->GetPosition().y, 0.4f, 1e-5f);
+  Tick();
+  EXPECT_NEAR(window->GetPosition().x, 0.4f, 1e-5f);
+  EXPECT_EQ(Number("dropped"), 1);
+
+  testing_support::Click(Vec2(0.45f, 0.41f));
+  EXPECT_EQ(Number("started"), 2);
+  EXPECT_EQ(Number("dropped"), 2);
+  EXPECT_NEAR(window->GetPosition().x, 0.4f, 1e-5f);
+  EXPECT_NEAR(window->GetPosition().y, 0.4f, 1e-5f);
+  Tick();
+  EXPECT_EQ(Number("dropped"), 2);
+}
+
 TEST_F(DragTest, PressesThatStartNoDrag) {
   struct Case {
     const char* what;

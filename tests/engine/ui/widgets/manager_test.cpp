@@ -167,6 +167,28 @@ TEST_F(UITest, ADropThatNobodyTakesPutsTheWidgetBack) {
   EXPECT_NEAR(item->GetPosition().x, 0.29f, 1e-5f);
 }
 
+// A press, the drag's moves and the release all in one frame, as on a slow machine: the widget is
+// dragged and dropped where the pointer was released, as over many frames.
+TEST_F(UITest, ADragAndItsDropInOneFrameLandWhereThePointerWasReleased) {
+  ui::UIWidget* panel = Add(nullptr, "P", Vec2(0.1f, 0.1f), Vec2(0.8f, 0.8f));
+  ui::UIWidget* item = Add(panel, "Item", Vec2(0.1f, 0.1f), Vec2(0.1f, 0.1f));
+  item->canDrag = true;
+  item->SetEventScript(ui::kEventDrop, "dropped = (dropped or 0) + 1");
+  input::MouseManager& mouse = input::MouseManager::Instance();
+  mouse.OnMove(Vec2(0.25f, 0.25f));
+  mouse.OnButtonDown(0);
+  mouse.OnMove(Vec2(0.4f, 0.4f));
+  mouse.OnMove(Vec2(0.6f, 0.7f));
+  mouse.OnButtonUp(0);
+  EXPECT_EQ(Number("dropped"), 1);
+  EXPECT_EQ(ui::GetUIMan().GetDragTarget(), nullptr);
+  EXPECT_NEAR(item->GetPosition().x, 0.59f, 1e-5f);
+  EXPECT_NEAR(item->GetPosition().y, 0.69f, 1e-5f);
+  mouse.Update(0.1f);
+  EXPECT_EQ(Number("dropped"), 1);
+  EXPECT_NEAR(item->GetPosition().x, 0.59f, 1e-5f);
+}
+
 TEST_F(UITest, ACapturedWidgetTakesPressesFirstUntilHidden) {
   ui::UIWidget* panel = Add(nullptr, "P", Vec2(0, 0), Vec2(1, 1));
   ui::UIWidget* under = Add(panel, "Under", Vec2(0.1f, 0.1f), Vec2(0.4f, 0.4f));

@@ -585,6 +585,35 @@ TEST_F(Entry, TheSettingsPopupComesBackWholeFromTheCreditsEveryTime) {
   }
 }
 
+// Frames of a tenth of a second, the largest step. Settings; once the popup has slid in, the
+// music slider is pressed, dragged and released within one frame, and the sound slider is
+// clicked with its press and release in one frame; then Resume. Each acts as over many frames:
+// the music ends where the pointer was released, the sound where it was clicked, and the store
+// keeps both. The sliders run from 389 to 645 pixels across.
+TEST_F(Entry, TheSettingsSlidersTakeADragOrAClickThatFallsInOneSlowFrame) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  std::ofstream(root / "base/clicks.txt") << "5 move 512 292\n6 click 512 292\n"
+                                             "20 move 420 469\n20 down left 420 469\n20 move 480 469\n"
+                                             "20 move 560 472\n20 move 620 469\n20 up left 620 469\n"
+                                             "24 move 440 531\n25 down left 440 531\n25 up left 440 531\n"
+                                             "30 move 512 684\n32 click 512 684\n";
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "45"},
+                           {"VELANDRA_SEED", "1"},
+                           {"VELANDRA_FRAME_TIME", "0.1"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  VDAGameRMS store((root / "data/Tamblex/velandra_entrytest.rms").string());
+  store.Load();
+  ASSERT_TRUE(store.IsLoaded());
+  EXPECT_NEAR(store.GetMusicVolume(), (620.0f / 1024.0f - 0.38f) / 0.25f * 100.0f, 0.5f);
+  EXPECT_NEAR(store.GetSoundVolume(), (440.0f / 1024.0f - 0.38f) / 0.25f * 100.0f, 0.5f);
+}
+
 // Seam values that do not read cost a line each and leave the run as it would be without them.
 TEST_F(Entry, BadSeamValuesAreLoggedAndIgnored) {
   const pid_t pid = Start(root / "base", root / "data", fs::path(),

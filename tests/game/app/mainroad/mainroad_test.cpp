@@ -54,7 +54,7 @@ std::string WholeSample(int& frames) {
   r.FieldToolOnStrip(g + 140, InputSteps::kPlantApplesY);
   // Once the apples are ripe, the workshop is selected and its builders harvest three trees.
   const int h = g + 360;
-  r.Click(h - 10, 512, 420);
+  r.Click(h - 10, 512, 380);
   r.HarvestThree(h);
   r.Click(h + 80, kSpeedX, kSpeedY);
   // With its gold saved the bay is won: two trophies, the victory, the summary, and the map.

@@ -120,15 +120,17 @@ class Pixels : public GameRunTest {
 // (most likely it is no longer cutting triangles at the window's edges first that shows): against
 // the pictures drawn with the depth buffer, 4 pixels of "island" and 1 of "guests" differ, all in
 // the HUD's top right corner, by one step in one channel. The main menu's note is a frame taller, so
-// that both lines of its text stand inside it. The HUD's Upgrades button, under Pause and Menu,
+// that both lines of its text stand inside it, and the menu's panel taller, so that the note stands
+// inside the panel. The HUD's Upgrades button, under Pause and Menu,
 // and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The
 // hover text above the build options stands on a box of the deep sea ("island"), and the advisor's
-// close mark stands clear of the island's edge-scroll margin.
+// close mark stands clear of the island's edge-scroll margin. The cabins, the workshop and the
+// laundry stand on their own tiles, no longer over the row below ("island", "guests").
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
-           {{"menu", 2, 0xec0dc877c0eb04a4ull},
-            {"island", 100, 0xc802c2ece126659dull},
-            {"guests", 200, 0x974a3f7a4a39376bull}});
+           {{"menu", 2, 0x6dfab2509a608040ull},
+            {"island", 100, 0xa2e3de5063bfa0eaull},
+            {"guests", 200, 0x3fb4296525cfaba0ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -139,11 +141,12 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // one step in each channel. Without the depth buffer (see above), 2 pixels of "start" and 4 of
 // "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
 // bottom edge. "start" shows the hover text on its deep-sea box, and both the stalls' goal as
-// "Build 2 stall(s)". Its guard houses stand on their own tiles, no longer over the street below.
+// "Build 2 stall(s)". Its guard houses, kitchens, laundries, cabins and workshop stand on their own
+// tiles, no longer over the street below.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xe6676e8c0d6f1803ull}, {"crowd", 300, 0xf0abc5833ab3ebe2ull}}, &log);
+           {{"start", 100, 0x08e94bdd55c97d61ull}, {"crowd", 300, 0x01132176f2f0e0feull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;

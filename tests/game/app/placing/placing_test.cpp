@@ -6,6 +6,7 @@
 // release and a whole drag fall into one frame: each still acts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -32,9 +33,9 @@ const char* kClicks =
     "30 move 971 120\n32 click 971 120\n"
     "80 move 80 713\n82 click 80 713\n"
     "86 move 352 400\n88 click 352 400\n"
-    "92 move 640 420\n94 click 640 420\n"
-    "96 down right 640 420\n97 up right 640 420\n"
-    "98 move 512 420\n100 click 512 420\n"
+    "92 move 640 305\n94 click 640 305\n"
+    "96 down right 640 305\n97 up right 640 305\n"
+    "98 move 512 380\n100 click 512 380\n"
     "140 move 251 706\n142 click 251 706\n"
     "150 move 640 384\n152 click 640 384\n"
     "158 down right 640 384\n159 up right 640 384\n"
@@ -159,27 +160,38 @@ TEST_F(Placing, APressAndReleaseOrAWholeDragInOneSlowFrameEachAct) {
 
 namespace {
 
-// The share of pixels in the screen rectangle [x0, x1) x [y0, y1) that differ between two
-// screenshots of the game area (24- or 32-bit BMP, rows from the bottom).
-double ChangedShare(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
-  auto u32 = [](const std::string& bmp, size_t at) {
+// The share of pixels in the screen rectangle [x0, x1) x [y0, y1) of a screenshot of the game
+// area (24- or 32-bit BMP, rows from the bottom) for which test(offset of the pixel) holds; -1
+// when the file does not read or is too small.
+template <typename Test>
+double Share(const std::string& bmp, int x0, int y0, int x1, int y1, Test test) {
+  auto u32 = [&](size_t at) {
     uint32_t v = 0;
     for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bmp[at + static_cast<size_t>(k)]);
     return v;
   };
-  if (a.size() < 54 || a.size() != b.size() || a.compare(0, 2, "BM") != 0) return -1.0;
-  const size_t offset = u32(a, 10);
-  const int w = static_cast<int>(u32(a, 18)), h = static_cast<int>(u32(a, 22));
-  const int bytes = (static_cast<unsigned char>(a[28]) | static_cast<unsigned char>(a[29]) << 8) / 8;
+  if (bmp.size() < 54 || bmp.compare(0, 2, "BM") != 0) return -1.0;
+  const size_t offset = u32(10);
+  const int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
+  const int bytes = (static_cast<unsigned char>(bmp[28]) | static_cast<unsigned char>(bmp[29]) << 8) / 8;
   const size_t stride = (static_cast<size_t>(w * bytes) + 3) & ~static_cast<size_t>(3);
-  if (w < x1 || h < y1 || a.size() < offset + stride * static_cast<size_t>(h)) return -1.0;
-  int changed = 0;
+  if (w < x1 || h < y1 || bmp.size() < offset + stride * static_cast<size_t>(h)) return -1.0;
+  int hits = 0;
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const size_t at = offset + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x * bytes);
-      if (a.compare(at, 3, b, at, 3) != 0) ++changed;
-    }
-  return static_cast<double>(changed) / ((x1 - x0) * (y1 - y0));
+    for (int x = x0; x < x1; ++x)
+      hits += test(offset + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x * bytes)) ? 1 : 0;
+  return static_cast<double>(hits) / ((x1 - x0) * (y1 - y0));
+}
+
+// The share of pixels of that rectangle that differ between two screenshots.
+double ChangedShare(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+  if (a.size() != b.size()) return -1.0;
+  return Share(a, x0, y0, x1, y1, [&](size_t at) { return a.compare(at, 3, b, at, 3) != 0; });
+}
+
+// The share of pixels of that rectangle in the sample buildings' wall paint (240, 228, 200).
+double WallShare(const std::string& bmp, int x0, int y0, int x1, int y1) {
+  return Share(bmp, x0, y0, x1, y1, [&](size_t at) { return bmp.compare(at, 3, "\xc8\xe4\xf0") == 0; });
 }
 
 // The advisor closed and a shot of the island; the guard house's option, then a click that sets it
@@ -195,9 +207,17 @@ const char* kGuardHouseClicks =
     "54 down right 560 290\n55 up right 560 290\n56 move 900 100\n"
     "70 screenshot building\n";
 
-// A building is drawn standing on its footprint: the guard house, built by a player just above a
-// road, leaves the road in front of it in sight while it is being built.
-TEST_F(Placing, AGuardHouseBeingBuiltStandsOnItsTilesAndLeavesTheRoadInFrontInSight) {
+// A new player's Play and Palm Cove on the map, the pointer off the island's edges; a shot.
+const char* kPalmCoveClicks =
+    "3 move 512 238\n3 click 512 238\n"
+    "7 move 512 238\n9 click 512 238\n"
+    "12 move 512 560\n30 screenshot island\n";
+
+// A building is drawn standing on its footprint. The guard house, built by a player just above a
+// road, leaves the road in front of it in sight while it is being built. The buildings each island
+// starts with (two-by-two pictures twice as tall as their footprint) stand on their tiles, their
+// walls leaving the two rows in front of them free.
+TEST_F(Placing, BuildingsStandOnTheirTilesAndLeaveTheRowsInFrontInSight) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const fs::path folder = PrepareCoralBayRun("guardhouse", kSaveFile, kGuardHouseClicks);
   const pid_t pid = StartScripted(folder, 72, 7, "0.1");
@@ -210,6 +230,30 @@ TEST_F(Placing, AGuardHouseBeingBuiltStandsOnItsTilesAndLeavesTheRoadInFrontInSi
   // row 10, with row 11 below it.
   EXPECT_GT(ChangedShare(before, building, 544, 256, 608, 320), 0.5) << "the guard house was not drawn on its site";
   EXPECT_LT(ChangedShare(before, building, 544, 320, 608, 384), 0.2) << "drawn across the road in front of it";
+
+  const fs::path palm = PrepareRunFolder(root, "palmcove", kSaveFile, kPalmCoveClicks);
+  const pid_t palmPid = StartScripted(palm, 32, 7, "0.1");
+  ASSERT_GT(palmPid, 0);
+  EXPECT_EQ(Wait(palmPid), kRunEnded);
+  const std::string island = Read(palm / "base/island.bmp");
+  ASSERT_FALSE(island.empty()) << Read(palm / "data/Tamblex/velandra.log");
+  // Footprints' top-left corners in view pixels: Coral Bay's view starts at tile (1, 10), Palm
+  // Cove's 80 and 16 pixels into its tile (0, 0); the laundry shows its left 16 pixels.
+  const struct {
+    const char* name;
+    const std::string* shot;
+    int x, y;
+  } buildings[] = {
+      {"Coral Bay's workshop", &before, 480, 352}, {"Coral Bay's kitchen", &before, 608, 352},
+      {"Coral Bay's cabin", &before, 736, 352},    {"Palm Cove's cabin", &island, 592, 336},
+      {"Palm Cove's workshop", &island, 688, 336}, {"Palm Cove's laundry", &island, 1008, 336},
+  };
+  for (const auto& b : buildings) {
+    SCOPED_TRACE(b.name);
+    const int x0 = b.x + 4, x1 = std::min(b.x + 60, 1024);
+    EXPECT_GT(WallShare(*b.shot, x0, b.y, x1, b.y + 64), 0.5) << "its walls stand on its tiles";
+    EXPECT_LT(WallShare(*b.shot, x0, b.y + 64, x1, b.y + 128), 0.02) << "its walls hang over the rows in front";
+  }
 }
 
 }  // namespace

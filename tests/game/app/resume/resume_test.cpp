@@ -357,7 +357,7 @@ TEST_F(Resume, CoralBayKeepsWhatWasBuiltPlantedAndBoughtAtEveryLeave) {
   s.LeaveAndResume(g + 330, "with apples sprouting");
   s.LeaveAndResume(g + 400, "with apples growing");
   const int h = g + 460;
-  s.Click(h - 10, 512, 420);
+  s.Click(h - 10, 512, 380);
   s.HarvestThree(h);
   s.LeaveAndResume(h + 90, "with three apples harvested");
   // The strip flagged for uprooting, left and resumed while flagged; once the island has taken the

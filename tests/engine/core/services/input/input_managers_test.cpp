@@ -118,36 +118,51 @@ TEST_F(InputManagers, MouseRestingHoversEveryFrameAfterTheDelay) {
   EXPECT_EQ(r.Take().size(), 1u);  // only the move
 }
 
+// Each move of a pressed left button past the threshold drags, and the release drops, whether the
+// frames' updates fall between the events or not (a slow machine's one frame holds them all).
 TEST_F(InputManagers, DragStartsAtTheThresholdAndDropsOnRelease) {
   struct Case {
     const char* name;
     float moveBy;
     bool drops;
+    bool updates;
   };
-  const Case cases[] = {
-      {"below threshold", 0.0005f, false}, {"just past threshold", 0.0011f, true}, {"far", 0.2f, true}};
+  const Case cases[] = {{"below threshold", 0.0005f, false, true},
+                        {"just past threshold", 0.0011f, true, true},
+                        {"far", 0.2f, true, true},
+                        {"below threshold in one frame", 0.0005f, false, false},
+                        {"far in one frame", 0.2f, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MouseManager& m = MouseManager::Instance();
     m.Reset();
     Recorder r;
+    auto frame = [&] {
+      if (c.updates) m.Update(0.016f);
+    };
     m.OnMove({0.3f, 0.3f});
-    m.Update(0.016f);
+    frame();
     m.OnButtonDown(0);
-    m.Update(0.016f);  // drag pending from here
+    frame();
     m.OnMove({0.3f + c.moveBy, 0.3f});
-    m.Update(0.016f);  // the move is seen; dragging starts once far enough
+    frame();
     m.OnMove({0.3f + 2 * c.moveBy, 0.3f});
-    m.Update(0.016f);
+    frame();
     m.OnButtonUp(0);
     m.Update(0.016f);
-    int drags = 0, drops = 0;
+    Lines drags;
+    int drops = 0;
     for (const std::string& line : r.Take()) {
-      drags += line.rfind("drag ", 0) == 0;
-      drops += line.rfind("drop ", 0) == 0;
+      if (line.rfind("drag ", 0) == 0) drags.push_back(line);
+      drops += line.rfind("drop ", 0) == 0 && line == "drop 0.3000,0.3000 " + input_test::Pos({0.3f + 2 * c.moveBy, 0.3f});
     }
     EXPECT_EQ(drops, c.drops ? 1 : 0);
-    EXPECT_EQ(drags, c.drops ? 1 : 0);
+    if (c.drops) {
+      ASSERT_EQ(drags.size(), 2u);  // one for each move
+      EXPECT_EQ(drags[1], "drag 0.3000,0.3000 " + input_test::Pos({0.3f + 2 * c.moveBy, 0.3f}));
+    } else {
+      EXPECT_TRUE(drags.empty());
+    }
     EXPECT_FALSE(m.dragging);
     EXPECT_FALSE(m.dragPending);
   }
