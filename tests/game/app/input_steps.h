@@ -12,6 +12,8 @@ namespace shell_test {
 class InputSteps {
  public:
   void Move(int frame, int x, int y) { Add(frame, "move " + Xy(x, y)); }
+  // A key pressed at the frame and released at the next (the engine's virtual-key code).
+  void Key(int frame, int key) { Add(frame, "key " + std::to_string(key)); }
   void Click(int frame, int x, int y) {
     Move(frame, x, y);
     Add(frame + 2, "click " + Xy(x, y));

@@ -58,12 +58,23 @@ class Sweep {
   // At island frame f: Menu (the first save), Play and the island; once it runs, Menu again (the
   // second save), then Play and the island, where the input goes on (at the top speed again when
   // it was played so).
-  void LeaveAndResume(int f, const std::string& what, bool topSpeed = false) {
+  // Left by the HUD's Menu, or where a popup takes every press over the map (the summaries) by
+  // Escape and the pause menu's Menu.
+  enum class By { Hud, PauseMenu };
+  void LeaveAndResume(int f, const std::string& what, bool topSpeed = false, By by = By::Hud) {
     const int a = f + shift_;
-    r_.Click(a, kMenuX, kMenuY);
+    auto leave = [&](int at) {
+      if (by == By::Hud) {
+        r_.Click(at, kMenuX, kMenuY);
+      } else {
+        r_.Key(at, 27);
+        r_.Click(at + 4, 512, 392);
+      }
+    };
+    leave(a);
     r_.Click(a + 20, 512, kPlayY);
     r_.Click(a + 30, 512, mapY_);
-    r_.Click(a + 34, kMenuX, kMenuY);
+    leave(a + 34);
     r_.Click(a + 70, 512, kPlayY);
     r_.Click(a + 80, 512, mapY_);
     if (topSpeed) r_.Click(a + kCycleFrames - 10, kSpeedX, kSpeedY);
@@ -406,8 +417,9 @@ TEST_F(Resume, CoralBayKeepsWhatWasBuiltPlantedAndBoughtAtEveryLeave) {
 // Palm Cove for a new player: left during its intro; with its first cabin going up; with the
 // kitchen going up; with research bought; under the first stage's summary; with a cabin going up on
 // the north road; with the ice stalls placed; twice at the top speed while it earns. Then, as it is
-// won and its trophy waits, the Menu: the island counts as won, and Coral Bay's first visit begins
-// with its intro.
+// won and its trophy and victory wait, the Menu, which they keep from the HUD: the island counts as
+// won. Under the stage summary, which also takes every press, it is left by Escape and the pause
+// menu.
 TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   Sweep s(238);
@@ -419,7 +431,7 @@ TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   s.LeaveAndResume(f + 2, "with the kitchen going up");
   s.Click(f + 20, 353, 706);
   s.LeaveAndResume(f + 40, "with research running");
-  s.LeaveAndResume(240, "with the stage summary up");
+  s.LeaveAndResume(240, "with the stage summary up", false, Sweep::By::PauseMenu);
   s.Click(250, 512, 669);
   f = s.Place(276, 1, {{420, 272}, {300, 272}, {700, 272}}, 12);
   s.LeaveAndResume(f + 2, "after the stage summary");
@@ -429,11 +441,9 @@ TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   s.Click(f + 4, kSpeedX, kSpeedY);
   s.LeaveAndResume(f + 100, "while it earns at the top speed", true);
   s.LeaveAndResume(f + 200, "later while it earns at the top speed", true);
-  // Won at about f + 290: its trophy waits for a click over the paused island. The Menu, Play,
-  // and Coral Bay on the map.
+  // Won at about f + 290: its trophy and the victory wait for a click over the paused island, and
+  // take every press over it, the HUD's Menu too.
   s.Click(f + 340, kMenuX, kMenuY);
-  s.Click(f + 360, 512, kPlayY);
-  s.Click(f + 370, 512, 292);
   const int frames = s.RunFrame(f + 400);
 
   const fs::path folder = PrepareRunFolder(root, "cove", "resume", s.Text());
@@ -460,14 +470,10 @@ TEST_F(Resume, PalmCoveKeepsWhatWasBuiltAndResearchedAtEveryLeave) {
   ASSERT_NE(stageTwo, std::string::npos) << "the second stage began\n" << log;
   EXPECT_NE(log.rfind("Level level_1 loaded", stageTwo), log.rfind("Level level_1 loaded", stageOne))
       << "the stage summary was left and came back";
-  // Left as it was won, the island counts as won, and Coral Bay's first visit begins with its
-  // intro.
+  // Won, the island counts as won at once, and the Menu under its victory leaves nothing.
   const size_t won = log.find("ShowTrophyPopup 1");
   ASSERT_NE(won, std::string::npos) << log;
-  EXPECT_EQ(log.find("Level level_1 loaded", won), std::string::npos) << "only Coral Bay came after the win";
-  const size_t bay = log.find("Level level_2 loaded", won);
-  ASSERT_NE(bay, std::string::npos) << log;
-  EXPECT_EQ(LineWith(log, "Advisor shows", bay), "Advisor shows LEVEL_2_INTRO");
+  EXPECT_EQ(log.find("Entering game state MainMenu", won), std::string::npos) << "the island stayed";
   VDAGameRMS store(StoreOf(folder, "resume").string());
   store.Load();
   store.SetProfile(0);
