@@ -102,6 +102,19 @@ class VDAObject {
 // Sorts the island's draw list into drawing order. Each object's key is read once; objects
 // whose bounds are not numbers (a sprite of zero size) are sorted by their footprint instead,
 // with one log line per sort. Objects equal in every respect keep their order.
+// Starts loading the first lines of an object a loop reaches a few steps later. A busy island's
+// guests and buildings are hundreds of objects spread over the heap, cold again by each pass over
+// them: without this every one of them costs the loop a wait on memory.
+inline void PrefetchObject(const void* object) {
+  const char* p = static_cast<const char*>(object);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 192);
+}
+// How many objects ahead a loop prefetches.
+constexpr size_t kPrefetchAhead = 4;
+
 void SortDrawList(std::vector<VDAObject*>& objects);
 
 // Draws a sorted list front to back: objects off the doubled screen are skipped, and the
