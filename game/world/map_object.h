@@ -105,15 +105,15 @@ class VDAObject {
 // Starts loading the first lines of an object a loop reaches a few steps later. A busy island's
 // guests and buildings are hundreds of objects spread over the heap, cold again by each pass over
 // them: without this every one of them costs the loop a wait on memory.
-inline void PrefetchObject(const void* object) {
+inline void PrefetchObject(const void* object, size_t bytes) {
   const char* p = static_cast<const char*>(object);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
-  __builtin_prefetch(p + 128);
-  __builtin_prefetch(p + 192);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
 }
 // How many objects ahead a loop prefetches.
 constexpr size_t kPrefetchAhead = 4;
+
+// What a pass over the draw list reads of an object reaches into the largest of them, a guest.
+constexpr size_t kDrawnObjectBytes = 1216;
 
 void SortDrawList(std::vector<VDAObject*>& objects);
 
