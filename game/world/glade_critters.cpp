@@ -137,8 +137,11 @@ void VDAGlade::UpdateCritters(float dt) {
   VDACritterTourist::s_choicesThisFrame = 0;
   crittersUpdating_ = true;
   // By index from the newest: critters added meanwhile wait for the next frame.
-  for (size_t i = critterList_.size(); i-- > 0;)
+  for (size_t i = critterList_.size(); i-- > 0;) {
+    if (i >= kPrefetchAhead && i < critterList_.size())
+      PrefetchObject(critterList_[i - kPrefetchAhead], sizeof(VDACritterTourist));
     if (i < critterList_.size() && !critterList_[i]->removed) critterList_[i]->Update(dt);
+  }
   // A removed car still plays its step into its home: it stays until the move ends.
   for (size_t i = critterList_.size(); i-- > 0;)
     if (i < critterList_.size() && critterList_[i]->removed && critterList_[i]->moveKind != kMoveNone)

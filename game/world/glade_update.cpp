@@ -266,6 +266,7 @@ void VDAGlade::Update(float dt) {
       ProfileScope buildings("IslandUpdateBuildings");
       for (size_t i = buildingList_.size(); i-- > 0;) {
         if (i >= buildingList_.size()) continue;
+        if (i >= kPrefetchAhead) PrefetchObject(buildingList_[i - kPrefetchAhead], sizeof(VDABuilding));
         VDABuilding* b = buildingList_[i];
         b->Update(scaled);
         if (tick) b->OnTimeUnit();

@@ -125,7 +125,9 @@ void SortDrawList(std::vector<VDAObject*>& objects) {
   entries.clear();
   entries.reserve(objects.size());
   int32_t cleaned = 0;
-  for (VDAObject* object : objects) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (i + kPrefetchAhead < objects.size()) PrefetchObject(objects[i + kPrefetchAhead], kDrawnObjectBytes);
+    VDAObject* object = objects[i];
     bool replaced = false;
     entries.push_back({object->MakeDrawKey(&replaced), object});
     if (replaced) ++cleaned;
@@ -164,11 +166,16 @@ void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& ca
   static std::vector<VDAObject*> pending;
   pending.clear();
   int32_t lowestRow = INT32_MIN;
-  for (VDAObject* object : objects) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (i + kPrefetchAhead < objects.size()) PrefetchObject(objects[i + kPrefetchAhead], kDrawnObjectBytes);
+    VDAObject* object = objects[i];
     if (!object->IsOnScreen()) continue;
     const int32_t bottomRow = object->GetTileY() + object->height - 1;
     if (bottomRow > lowestRow) {
-      for (VDAObject* drawn : pending) drawn->RenderOverlay(camera);
+      for (size_t k = 0; k < pending.size(); ++k) {
+        if (k + kPrefetchAhead < pending.size()) PrefetchObject(pending[k + kPrefetchAhead], kDrawnObjectBytes);
+        pending[k]->RenderOverlay(camera);
+      }
       pending.clear();
       lowestRow = bottomRow;
     }

@@ -99,6 +99,19 @@ class VDAObject {
   static uint32_t s_nextId;
 };
 
+// Starts loading the first bytes of an object that a loop reaches a few steps later. A busy
+// island's guests and buildings are hundreds of objects spread over the heap and cold again by each
+// pass over them: without this, every one of them makes the loop wait on memory.
+inline void PrefetchObject(const void* object, size_t bytes) {
+  const char* p = static_cast<const char*>(object);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+}
+// How many objects ahead a loop prefetches.
+constexpr size_t kPrefetchAhead = 4;
+// What the draw list's passes read of an object reaches about this far into the largest of them,
+// a guest.
+constexpr size_t kDrawnObjectBytes = 1216;
+
 // Sorts the island's draw list into drawing order. Each object's key is read once; objects
 // whose bounds are not numbers (a sprite of zero size) are sorted by their footprint instead,
 // with one log line per sort. Objects equal in every respect keep their order.
