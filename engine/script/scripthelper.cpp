@@ -595,8 +595,7 @@ bool MayWriteFromScript(std::string_view name, const char* what, bool developerF
   if (InsideGameFolder(name)) return true;
   // The level editor saves into the developer folder (mounted, in the app-data folder) by its
   // whole path; a link there still counts where it leads.
-  if (developerFolderToo && name.find('\0') == std::string_view::npos &&
-      std::string(name).find("..") == std::string::npos)
+  if (developerFolderToo && name.find('\0') == std::string_view::npos && !vfs::FileSystem::HasParentStep(name))
     for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders())
       if (vfs::FileSystem::LiesInside(std::string(name), folder)) return true;
   RefuseScriptName(name, what, "nothing written");

@@ -172,10 +172,7 @@ void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& ca
     if (!object->IsOnScreen()) continue;
     const int32_t bottomRow = object->GetTileY() + object->height - 1;
     if (bottomRow > lowestRow) {
-      for (size_t k = 0; k < pending.size(); ++k) {
-        if (k + kPrefetchAhead < pending.size()) PrefetchObject(pending[k + kPrefetchAhead], kDrawnObjectBytes);
-        pending[k]->RenderOverlay(camera);
-      }
+      for (VDAObject* drawn : pending) drawn->RenderOverlay(camera);
       pending.clear();
       lowestRow = bottomRow;
     }

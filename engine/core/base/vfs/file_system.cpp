@@ -41,7 +41,6 @@ std::string PathBelowFolder(std::string_view name) {
   return path;
 }
 
-
 std::string Canonical(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
