@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace atlas {
@@ -26,13 +27,32 @@ inline constexpr int32_t kPadding = 2;
 // Larger images keep their own texture: they are backdrops and pages, drawn a few at a time.
 inline constexpr int32_t kLargestSide = 256;
 
-struct Place {
-  std::string name;  // the archive's form of the image's name, lower case ("island/icon_fire.png")
-  int32_t atlas = 0;
-  int32_t x = 0;  // the image's first texel, inside its padding
+// The part of an image an atlas holds, in the image's texels: all of it, or what remains when
+// the see-through rows and columns around it are left out. One see-through texel stays on each
+// side that lost any, so that a filtered sample just outside the part reads nothing but clear
+// texels, as it would in the whole image.
+struct Seen {
+  int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
+  bool operator==(const Seen& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+  bool operator!=(const Seen& o) const { return !(*this == o); }
+};
+
+// The seen part of an image of ARGB texels (rows from the top); the whole image when no
+// texel is clear of alpha (or none is seen at all).
+Seen SeenPart(const uint32_t* pixels, int32_t width, int32_t height);
+
+struct Place {
+  std::string name;  // the archive's form of the image's name, lower case ("island/icon_fire.png")
+  int32_t atlas = 0;
+  int32_t x = 0;  // the first texel of the image's seen part, inside its padding
+  int32_t y = 0;
+  int32_t width = 0;  // of the whole image
+  int32_t height = 0;
+  Seen seen;  // width 0: the whole image
+  Seen SeenOrWhole() const { return seen.width > 0 ? seen : Seen{0, 0, width, height}; }
 };
 
 struct Layout {
@@ -41,17 +61,20 @@ struct Layout {
 };
 
 struct Candidate {
+  Candidate() = default;
+  Candidate(std::string n, int32_t w, int32_t h, Seen s = {}) : name(std::move(n)), width(w), height(h), seen(s) {}
   std::string name;
   int32_t width = 0;
   int32_t height = 0;
+  Seen seen;  // width 0: the whole image
 };
 
 // The key an image's name is found under: the archive's form of the name ('\' or '/', last
 // folder and file), in lower case.
 std::string KeyOf(std::string_view name);
 
-// Packs the candidates that fit (both sides 1..kLargestSide) into as few atlases as shelves
-// allow, tallest first; two candidates with one key both stay out, as the archive could hold
+// Packs the seen parts of the candidates that fit (both sides 1..kLargestSide) into as few
+// atlases as shelves allow, tallest first; two candidates with one key both stay out, as the archive could hold
 // only one of them. The same candidates give the same layout.
 Layout Pack(std::vector<Candidate> candidates);
 

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velandra-atlas: %s left out: %s\n", name.c_str(), error.c_str());
         continue;
       }
-      candidates.push_back({name, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height)});
+      const auto w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
+      candidates.push_back({name, w, h, atlas::SeenPart(image.pixels.data(), w, h)});
     }
   }
   if (ec) {

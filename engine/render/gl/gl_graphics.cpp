@@ -16,6 +16,7 @@
 #include "engine/render/gl/gl_image_cache.h"
 #include "engine/render/gl/gl_surface.h"
 #include "engine/render/image.h"
+#include "engine/render/image_atlas.h"
 #include "engine/render/res_man.h"
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
@@ -64,6 +65,69 @@ bool CoversPixels(const ScreenVertex* v, int32_t count, float pixels) {
     area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
   }
   return area >= pixels;
+}
+
+// Whether every vertex's texture coordinates lie in a window (u, v from and to).
+bool UvInside(const ScreenVertex* v, int32_t count, const float window[4]) {
+  for (int32_t i = 0; i < count; ++i)
+    if (v[i].u < window[0] || v[i].u > window[2] || v[i].v < window[1] || v[i].v > window[3]) return false;
+  return true;
+}
+
+// Cuts a triangle list of upright quads (two triangles of one colour over the corners of a
+// rectangle, its texture coordinates following x and y alone, mirrored or not) to the part of
+// each quad whose texture coordinates lie in a window (u, v from and to); quads wholly outside
+// go. The pixels left out sample only what lies outside the window. False, with out undefined,
+// when the list holds anything else.
+bool CutQuadsTo(const ScreenVertex* v, int32_t count, const float window[4], std::vector<ScreenVertex>& out) {
+  if (count % 6 != 0) return false;
+  out.clear();
+  for (int32_t q = 0; q < count; q += 6) {
+    const ScreenVertex* quad = v + q;
+    float x[2] = {quad[0].x, quad[0].x}, y[2] = {quad[0].y, quad[0].y};
+    for (int32_t i = 1; i < 6; ++i) {
+      x[0] = std::min(x[0], quad[i].x);
+      x[1] = std::max(x[1], quad[i].x);
+      y[0] = std::min(y[0], quad[i].y);
+      y[1] = std::max(y[1], quad[i].y);
+    }
+    if (!(x[0] < x[1] && y[0] < y[1])) return false;
+    // The texture coordinates at the left and right sides, the top and bottom ones.
+    float u[2] = {0.0f, 0.0f}, tv[2] = {0.0f, 0.0f};
+    bool seenU[2] = {false, false}, seenV[2] = {false, false};
+    int32_t corners[2] = {0, 0};  // bit mask of the corners of each triangle
+    for (int32_t i = 0; i < 6; ++i) {
+      const ScreenVertex& c = quad[i];
+      if (c.color != quad[0].color || (c.x != x[0] && c.x != x[1]) || (c.y != y[0] && c.y != y[1])) return false;
+      const int32_t ix = c.x == x[1], iy = c.y == y[1];
+      if (seenU[ix] && u[ix] != c.u) return false;
+      if (seenV[iy] && tv[iy] != c.v) return false;
+      u[ix] = c.u;
+      tv[iy] = c.v;
+      seenU[ix] = seenV[iy] = true;
+      corners[i / 3] |= 1 << (ix + 2 * iy);
+    }
+    // Each triangle has three corners and leaves out the one opposite the other's.
+    const auto three = [](int32_t m) { return m == 7 || m == 11 || m == 13 || m == 14; };
+    if (!three(corners[0]) || !three(corners[1])) return false;
+    const int32_t missing = (~corners[0] & 15) | (~corners[1] & 15);
+    if (missing != (1 | 8) && missing != (2 | 4)) return false;
+    if (u[0] == u[1] || tv[0] == tv[1]) return false;
+    const float lowU = std::max(std::min(u[0], u[1]), window[0]), highU = std::min(std::max(u[0], u[1]), window[2]);
+    const float lowV = std::max(std::min(tv[0], tv[1]), window[1]), highV = std::min(std::max(tv[0], tv[1]), window[3]);
+    if (!(lowU < highU && lowV < highV)) continue;  // nothing of the window shows
+    for (int32_t i = 0; i < 6; ++i) {
+      ScreenVertex c = quad[i];
+      const float cu = std::clamp(c.u, lowU, highU), cv = std::clamp(c.v, lowV, highV);
+      // Along each axis the position follows the coordinate linearly.
+      if (cu != c.u) c.x = static_cast<float>(x[0] + (static_cast<double>(cu) - u[0]) * (x[1] - x[0]) / (u[1] - u[0]));
+      if (cv != c.v) c.y = static_cast<float>(y[0] + (static_cast<double>(cv) - tv[0]) * (y[1] - y[0]) / (tv[1] - tv[0]));
+      c.u = cu;
+      c.v = cv;
+      out.push_back(c);
+    }
+  }
+  return true;
 }
 
 // Whether every triangle of a list maps image texels one to one onto pixels, axis to axis
@@ -428,6 +492,13 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
       stage0Atlas_.map = surface->atlas.map;
       stage0Atlas_.width = static_cast<float>(surface->width);
       stage0Atlas_.height = static_cast<float>(surface->height);
+      const atlas::Seen& seen = surface->atlas.seen;
+      const double w = surface->width, h = surface->height;
+      stage0Atlas_.seen[0] = static_cast<float>(seen.x / w);
+      stage0Atlas_.seen[1] = static_cast<float>(seen.y / h);
+      stage0Atlas_.seen[2] = static_cast<float>((seen.x + seen.width) / w);
+      stage0Atlas_.seen[3] = static_cast<float>((seen.y + seen.height) / h);
+      stage0Atlas_.trimmed = seen.width != surface->width || seen.height != surface->height;
       device_.BindTexture(0, stage0Atlas_.atlas);
       return true;
     }
@@ -439,7 +510,7 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
   return true;
 }
 
-const gl::UvMap* GlGraphics::ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride) {
+const gl::UvMap* GlGraphics::ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count) {
   if (!stage0Atlas_.atlas) return nullptr;
   const uint32_t bound = device_.BoundTexture(0);
   if (bound != stage0Atlas_.atlas && (bound != stage0Atlas_.own || !stage0Atlas_.own)) {
@@ -447,20 +518,45 @@ const gl::UvMap* GlGraphics::ChooseStage0Texture(const uint8_t* vertices, int32_
     return nullptr;
   }
   // Coordinates outside 0..1 wrap around the image in its own texture; in the atlas they
-  // would read the neighbours.
-  bool inside = true;
-  const uint8_t* at = vertices + gl::kScreenLayout.uvOffset;
-  for (int32_t i = 0; i < count && inside; ++i, at += stride) {
-    float uv[2];
-    std::memcpy(uv, at, sizeof uv);
-    inside = uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f;
+  // would read the neighbours, and so would those in a clear margin the atlas left out.
+  static constexpr float kWholeImage[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  bool inside = UvInside(vertices, count, stage0Atlas_.seen);
+  const ScreenVertex* const given = vertices;
+  const int32_t givenCount = count;
+  if (!inside && stage0Atlas_.trimmed && UvInside(vertices, count, kWholeImage) && ClearTexelsLeavePixels() &&
+      CutQuadsTo(vertices, count, stage0Atlas_.seen, cutQuads_)) {
+    vertices = cutQuads_.data();
+    count = static_cast<int32_t>(cutQuads_.size());
+    inside = true;
   }
   // A point sample that falls on a texel edge (a stretched image, a bone's middle line) picks
   // its texel by rounding, which the atlas's coordinates round otherwise; only images laid
   // texel on pixel sample texel centres, far from any edge.
-  if (inside && !filtering_) inside = TexelOnPixel(vertices, count, stride, stage0Atlas_.width, stage0Atlas_.height);
+  if (inside && !filtering_)
+    inside = TexelOnPixel(reinterpret_cast<const uint8_t*>(vertices), count, gl::kScreenLayout.stride,
+                          stage0Atlas_.width, stage0Atlas_.height);
+  if (!inside) {
+    vertices = given;
+    count = givenCount;
+  }
   device_.BindTexture(0, inside ? stage0Atlas_.atlas : Stage0OwnTexture());
   return inside ? &stage0Atlas_.map : nullptr;
+}
+
+bool GlGraphics::ClearTexelsLeavePixels() const {
+  if (device_.StageValue(1, gl::StageState::ColorOp) != gl::op::Disable) return false;
+  // The fragment's alpha must be the texel's times something, so that a clear texel gives 0.
+  const uint32_t op = device_.StageValue(0, gl::StageState::AlphaOp);
+  const uint32_t arg1 = device_.StageValue(0, gl::StageState::AlphaArg1);
+  const uint32_t arg2 = device_.StageValue(0, gl::StageState::AlphaArg2);
+  const bool alphaFromTexel = (op == gl::op::SelectArg1 && arg1 == gl::arg::Texture) ||
+                              (op == gl::op::SelectArg2 && arg2 == gl::arg::Texture) ||
+                              (op == gl::op::Modulate && (arg1 == gl::arg::Texture || arg2 == gl::arg::Texture));
+  if (!alphaFromTexel) return false;
+  // The alpha test passes only alphas above the reference; straight alpha blending weighs an
+  // alpha of 0 as nothing.
+  if (askedAlphaTest_ && askedAlphaRef_ >= 0) return true;
+  return askedBlend_ && askedSrc_ == gl::Blend::SrcAlpha && askedDst_ == gl::Blend::InvSrcAlpha;
 }
 
 void GlGraphics::UseOwnStage0Texture() {
@@ -545,9 +641,10 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
   // reach GL as one draw.
   if (kind == kPrimTriangleList) {
     if (!pools_.GetVertexBuffer(static_cast<uint32_t>(n))) return;  // longer than any vertex buffer
-    const int32_t whole = n - n % 3;
-    const gl::UvMap* map =
-        ChooseStage0Texture(reinterpret_cast<const uint8_t*>(vertices), whole, gl::kScreenLayout.stride);
+    int32_t whole = n - n % 3;
+    const gl::UvMap* map = ChooseStage0Texture(vertices, whole);
+    // Every quad lay in the image's clear margins.
+    if (whole == 0) return;
     // Blending costs the software rasteriser a read of every pixel it writes, and the alpha test
     // a test of each; a draw whose pixels all go down at full strength needs neither. Switching
     // them off and on ends the run of draws, which pays only for a large draw.

@@ -120,8 +120,13 @@ class GlGraphics : public Graphics {
                     const uint16_t* indices, int32_t indexCount);
   void WriteScreenshot();
   // The texture stage 0 samples for a draw of these texture coordinates: the atlas of the
-  // bound image when they stay inside the image (so no wrap can show), else its own texture.
-  const platform::gl::UvMap* ChooseStage0Texture(const uint8_t* vertices, int32_t count, int32_t stride);
+  // bound image when they stay inside the part of the image the atlas holds (so no wrap and no
+  // neighbour can show), else its own texture. Quads that reach into the image's clear margins
+  // are cut to that part where the cut pixels would change nothing: vertices and count then
+  // name the cut copy.
+  const platform::gl::UvMap* ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count);
+  // Whether a fragment of a clear texel leaves its pixel as it was with the states of the moment.
+  bool ClearTexelsLeavePixels() const;
   // Stage 0 back on the bound image's own texture, for draws that are not mapped.
   void UseOwnStage0Texture();
   // The own texture of the image stage0Atlas_ holds, made now if the image had only its place.
@@ -157,7 +162,10 @@ class GlGraphics : public Graphics {
     platform::gl::UvMap map;
     float width = 0.0f;  // of the image, in texels
     float height = 0.0f;
+    float seen[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // the atlas's part of the image: u, v from and to
+    bool trimmed = false;  // that part is less than the image
   } stage0Atlas_;
+  std::vector<ScreenVertex> cutQuads_;
   int32_t renderStateCache_[kRenderStateCount];
   // Blending and alpha test as asked for through SetDefaultStates and SetRenderState (GL's own
   // defaults until then), which the device has unless opaqueStates_ holds them off.

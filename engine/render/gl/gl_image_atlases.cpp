@@ -32,18 +32,23 @@ AtlasPlacement GlImageAtlases::Place(platform::gl::Device& device, const std::st
   if (!pixels || width < 1 || height < 1) return out;
   const atlas::Place* place = atlas::Find(layout_, atlas::KeyOf(name));
   if (!place || place->width != width || place->height != height) return out;
+  // A replacement image (a developer folder's) may show texels the packed one left clear.
+  const atlas::Seen seen = place->SeenOrWhole(), shows = atlas::SeenPart(pixels, width, height);
+  if (shows.x < seen.x || shows.y < seen.y || shows.x + shows.width > seen.x + seen.width ||
+      shows.y + shows.height > seen.y + seen.height)
+    return out;
   if (textures_.size() < static_cast<size_t>(layout_.atlasCount)) textures_.resize(static_cast<size_t>(layout_.atlasCount), 0);
   uint32_t& texture = textures_[static_cast<size_t>(place->atlas)];
   const int32_t rows = atlas::AtlasRows(layout_, place->atlas);
   if (!texture) texture = device.CreateTexture(atlas::kAtlasSide, rows, nullptr);
   if (!texture) return out;
-  // The padding repeats the opposite edges, as the image's own texture wraps.
-  const int32_t p = atlas::kPadding, w = width + 2 * p, h = height + 2 * p;
+  // The padding repeats the whole image's texels beyond the seen part, as its own texture wraps.
+  const int32_t p = atlas::kPadding, w = seen.width + 2 * p, h = seen.height + 2 * p;
   std::vector<uint32_t> padded(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int32_t y = 0; y < h; ++y) {
-    const int32_t sy = ((y - p) % height + height) % height;
+    const int32_t sy = ((seen.y + y - p) % height + height) % height;
     for (int32_t x = 0; x < w; ++x) {
-      const int32_t sx = ((x - p) % width + width) % width;
+      const int32_t sx = ((seen.x + x - p) % width + width) % width;
       padded[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
           pixels[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
     }
@@ -51,9 +56,11 @@ AtlasPlacement GlImageAtlases::Place(platform::gl::Device& device, const std::st
   device.UpdateTexture(texture, place->x - p, place->y - p, w, h, padded.data());
   const double side = atlas::kAtlasSide;
   out.texture = texture;
+  out.seen = seen;
+  // Where the whole image's texel 0 would lie, left of and above the seen part.
   out.map.scaleU = width / side;
-  out.map.offsetU = place->x / side;
+  out.map.offsetU = (place->x - seen.x) / side;
   out.map.scaleV = height / static_cast<double>(rows);
-  out.map.offsetV = place->y / static_cast<double>(rows);
+  out.map.offsetV = (place->y - seen.y) / static_cast<double>(rows);
   return out;
 }

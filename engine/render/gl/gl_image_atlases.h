@@ -13,13 +13,16 @@
 struct AtlasPlacement {
   uint32_t texture = 0;  // 0 = the image is in no atlas
   platform::gl::UvMap map;
+  // The part of the image the atlas holds, in its texels: outside it the image is clear, and
+  // the map leads into the neighbours' places.
+  atlas::Seen seen;
 };
 
 class GlImageAtlases {
  public:
   // Copies an image's pixels (ARGB rows from the top) into its place, with its wrapped
-  // padding, when the content's layout has a place of that size for the name; else the
-  // result holds no texture.
+  // padding, when the content's layout has a place of that size for the name whose seen part
+  // holds every texel the image shows; else the result holds no texture.
   AtlasPlacement Place(platform::gl::Device& device, const std::string& name, int32_t width, int32_t height,
                        const uint32_t* pixels);
   // The device's textures went with its context: atlases are made again on the next place.

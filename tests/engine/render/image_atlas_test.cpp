@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 bool Apart(const atlas::Place& a, const atlas::Place& b) {
   const int32_t p = atlas::kPadding;
-  return a.atlas != b.atlas || a.x + a.width + p <= b.x - p || b.x + b.width + p <= a.x - p ||
-         a.y + a.height + p <= b.y - p || b.y + b.height + p <= a.y - p;
+  const atlas::Seen sa = a.SeenOrWhole(), sb = b.SeenOrWhole();
+  return a.atlas != b.atlas || a.x + sa.width + p <= b.x - p || b.x + sb.width + p <= a.x - p ||
+         a.y + sa.height + p <= b.y - p || b.y + sb.height + p <= a.y - p;
 }
 
 TEST(AtlasLayout, PacksEveryFittingImageApartInsideItsAtlas) {
@@ -111,6 +112,78 @@ TEST(AtlasLayout, AnAtlasTextureHasThePowerOfTwoRowsItsPlacesNeed) {
     int32_t atlas, rows;
   } cases[] = {{0, 128}, {1, 256}, {2, atlas::kAtlasSide}, {3, atlas::kLeastAtlasRows}};
   for (const auto& c : cases) EXPECT_EQ(atlas::AtlasRows(layout, c.atlas), c.rows) << "atlas " << c.atlas;
+}
+
+TEST(AtlasLayout, TheSeenPartKeepsOneClearTexelOnEachSideThatLostAny) {
+  // A 6x5 image, clear but for the texels listed (alpha only matters: colour rides in clear ones).
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> shown;
+    atlas::Seen seen;
+  } cases[] = {
+      {"one texel in the middle", {{3, 2}}, {2, 1, 3, 3}},
+      {"a texel one in from the corner", {{1, 1}}, {0, 0, 3, 3}},
+      {"touching the left and bottom edges", {{0, 4}, {2, 3}}, {0, 2, 4, 3}},
+      {"corner to corner", {{0, 0}, {5, 4}}, {0, 0, 6, 5}},
+      {"nothing shown: the whole image", {}, {0, 0, 6, 5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> px(30, 0x00FF8040u);
+    for (const auto& [x, y] : c.shown) px[static_cast<size_t>(y * 6 + x)] = 0x01000000u;
+    EXPECT_EQ(atlas::SeenPart(px.data(), 6, 5), c.seen) << c.what;
+  }
+  std::vector<uint32_t> opaque(30, 0xFF000000u);
+  EXPECT_EQ(atlas::SeenPart(opaque.data(), 6, 5), (atlas::Seen{0, 0, 6, 5}));
+}
+
+TEST(AtlasLayout, PacksAndReadsBackTheSeenPartsOnly) {
+  // Eighty 256x256 images whose seen parts are 100x60 fit one atlas's first rows; whole,
+  // they would need two atlases.
+  std::vector<atlas::Candidate> in;
+  for (int i = 0; i < 80; ++i) in.push_back({"img/s" + std::to_string(i) + ".png", 256, 256, {30, 40, 100, 60}});
+  in.push_back({"img/whole.png", 8, 8, {}});
+  in.push_back({"img/bad_seen.png", 8, 8, {4, 4, 8, 8}});  // past the image: taken whole
+  const atlas::Layout layout = atlas::Pack(in);
+  ASSERT_EQ(layout.places.size(), 82u);
+  EXPECT_EQ(layout.atlasCount, 1);
+  EXPECT_EQ(atlas::AtlasRows(layout, 0), 512);
+  for (size_t i = 0; i < layout.places.size(); ++i)
+    for (size_t j = i + 1; j < layout.places.size(); ++j)
+      EXPECT_TRUE(Apart(layout.places[i], layout.places[j])) << layout.places[i].name << " and " << layout.places[j].name;
+  const atlas::Place* s = atlas::Find(layout, "img/s7.png");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width, 256);
+  EXPECT_EQ(s->seen, (atlas::Seen{30, 40, 100, 60}));
+  EXPECT_EQ(atlas::Find(layout, "img/whole.png")->SeenOrWhole(), (atlas::Seen{0, 0, 8, 8}));
+  EXPECT_EQ(atlas::Find(layout, "img/bad_seen.png")->SeenOrWhole(), (atlas::Seen{0, 0, 8, 8}));
+  int32_t rejected = -1;
+  const atlas::Layout back = atlas::Read(atlas::Write(layout), rejected);
+  EXPECT_EQ(rejected, 0);
+  EXPECT_EQ(atlas::Write(back), atlas::Write(layout));
+  EXPECT_EQ(atlas::Find(back, "img/s7.png")->seen, (atlas::Seen{30, 40, 100, 60}));
+
+  // The seen part must lie in the image, and the atlas room is the seen part's.
+  const std::string head = "velandra image atlases 2\natlases 1\n";
+  const struct {
+    const char* what;
+    std::string text;
+    size_t kept;
+  } cases[] = {
+      {"good", head + "0 2 2 200 200 10 10 4 4 x/a.png\n0 10 2 200 200 0 0 4 4 x/b.png\n", 2},
+      {"seen part past the image", head + "0 2 2 8 8 5 0 4 4 x/a.png\n0 20 2 8 8 0 -1 4 4 x/b.png\n", 0},
+      {"seen part empty", head + "0 2 2 8 8 0 0 0 4 x/a.png\n", 0},
+      {"seen part missing", head + "0 2 2 8 8 x/a.png\n", 0},
+      {"an image wider than the room left, its seen part not", head + "0 2040 2 200 4 0 0 4 4 x/a.png\n", 1},
+      {"seen parts over one another", head + "0 2 2 200 8 0 0 9 4 x/a.png\n0 12 2 8 8 0 0 4 4 x/b.png\n", 0},
+  };
+  for (const auto& c : cases) {
+    const atlas::Layout l = atlas::Read(c.text, rejected);
+    EXPECT_EQ(l.places.size(), c.kept) << c.what;
+  }
+  // A layout of whole images still reads.
+  const atlas::Layout whole = atlas::Read("velandra image atlases 1\natlases 1\n0 2 2 8 6 x/a.png\n", rejected);
+  ASSERT_EQ(whole.places.size(), 1u);
+  EXPECT_EQ(whole.places[0].SeenOrWhole(), (atlas::Seen{0, 0, 8, 6}));
 }
 
 // Two patterned images of the sample's kind of sizes, drawn with and without the atlas.
@@ -307,6 +380,126 @@ TEST_F(AtlasDrawTest, ATextureBoundAnotherWayIsNotReplacedByTheAtlas) {
   g->SetTexture(0, ia.get());
   g->DrawArray(v, 6, kPrimTriangleList);
   EXPECT_EQ(Read(1, 1, kW, kH), a);
+}
+
+// An image with clear margins whose atlas place holds only its seen part, a neighbour packed
+// right beside it: a quad drawn over the whole image is cut to that part.
+class TrimmedAtlasDrawTest : public AtlasDrawTest {
+ protected:
+  void SetUp() override {
+    AtlasDrawTest::SetUp();
+    // Shown texels in columns 3..9 and rows 2..6 of 12x10, their alpha varied; the clear ones
+    // carry a colour, which an additive draw would show.
+    for (uint32_t y = 0; y < kCH; ++y)
+      for (uint32_t x = 0; x < kCW; ++x) {
+        const bool shown = x >= 3 && x <= 9 && y >= 2 && y <= 6;
+        const uint32_t i = y * kCW + x;
+        c.push_back(shown ? (0x60u + (i * 29u) % 160u) << 24 | ((i * 53u) % 256u) << 16 | ((i * 97u) % 256u) << 8 | 0x30u
+                          : 0x00FF00FFu);
+      }
+    Write("img/c.png", testing_support::EncodePng(kCW, kCH, c));
+  }
+  // c's seen part is columns 2..10, rows 1..7; a sits right after its padding.
+  static std::string Layout(const char* cSeen) {
+    return std::string("velandra image atlases 2\natlases 1\n0 300 40 12 10 ") + cSeen +
+           " img/c.png\n0 313 40 8 6 0 0 8 6 img/a.png\n";
+  }
+  // c drawn in the ways the island draws sprites, each over the whole image; the device's draws.
+  int32_t DrawTrimmed(bool filtered, bool additive) {
+    std::unique_ptr<Image> ic(g->LoadImage("img/c.png"));
+    EXPECT_TRUE(ic);
+    if (!ic) return -1;
+    g->SetFiltering(filtered);
+    if (additive) {
+      g->SetRenderState(kRsAlphaTest, 0);
+      g->SetRenderState(kRsSrcBlend, kBlendOne);
+      g->SetRenderState(kRsDestBlend, kBlendOne);
+    }
+    const int32_t before = g->DeviceDrawsThisFrame();
+    ScreenVertex v[6];
+    g->SetTexture(0, ic.get());
+    const auto quad = [&](math::Vec2 at, math::Vec2 size, math::Vec2 uv0, math::Vec2 uv1, uint32_t colour) {
+      BuildQuad(at, size, uv0, uv1, colour, v);
+      g->DrawArray(v, 6, kPrimTriangleList);
+    };
+    quad(Px(1, 1), Px(kCW, kCH), {0, 0}, {1, 1}, 0xFFFFFFFF);                                   // 1:1
+    quad(Px(14, 1), Px(kCW, kCH), {1, 0}, {0, 1}, 0xFFFFFFFF);                                  // mirrored
+    quad(Px(27.3f, 0.6f), Px(kCW * 2.7f, kCH * 1.9f), {0, 0}, {1, 1}, 0xFFFFFFFF);              // stretched
+    quad(Px(1, 13), Px(kCW, kCH), {0, 0}, {1, 1}, 0xC0FF8040);                                  // tinted, faded
+    quad(Px(14, 13), Px(kCW / 2, kCH), {0.5f, 0}, {1, 1}, 0xFFFFFFFF);                          // a strip's frame
+    quad(Px(1, 26), Px(kCW * 0.5f, kCH * 0.5f), {0, 0}, {1, 1}, 0xFFFFFFFF);                    // shrunk
+    g->FlushDraws();
+    return g->DeviceDrawsThisFrame() - before;
+  }
+
+  static constexpr uint32_t kCW = 12, kCH = 10;
+  std::vector<uint32_t> c;
+};
+
+TEST_F(TrimmedAtlasDrawTest, AQuadCutToTheSeenPartDrawsTheWholeImagesPixels) {
+  for (bool filtered : {false, true}) {
+    for (bool additive : {false, true}) {
+      SCOPED_TRACE(std::string(filtered ? "filtered" : "point sampled") + (additive ? ", additive" : ", blended"));
+      std::error_code ec;
+      fs::remove(dir / atlas::kLayoutFile, ec);
+      vfs::FileSystem::Instance().ForgetDiskListings();
+      Restart();
+      DrawTrimmed(filtered, additive);
+      const std::vector<uint32_t> own = Read(0, 0, kWidth, kHeight);
+
+      WriteLayout(Layout("2 1 9 7"));
+      Restart();
+      const int32_t draws = DrawTrimmed(filtered, additive);
+      const std::vector<uint32_t> shared = Read(0, 0, kWidth, kHeight);
+      std::unique_ptr<Image> ic(g->LoadImage("img/c.png"));
+      const auto* sc = dynamic_cast<GlSurface*>(ic->GetSurface());
+      ASSERT_TRUE(sc && sc->atlas.texture);
+      EXPECT_EQ(sc->atlas.seen, (atlas::Seen{2, 1, 9, 7}));
+      if (!additive) {
+        // Every quad is cut and stays in the atlas's run, but for point-sampled scaled ones.
+        EXPECT_EQ(draws, filtered ? 1 : 4);
+      } else {
+        // A clear texel adds its colour: nothing may be cut, and the own texture draws.
+        EXPECT_GE(draws, 1);
+      }
+      size_t differing = 0;
+      const int most = MaxChannelDifference(own, shared, differing);
+      if (!filtered) {
+        EXPECT_EQ(differing, 0u);
+      } else {
+        EXPECT_LE(most, 1);
+        EXPECT_LE(differing, 8u);
+      }
+      // What the game reads of the image stays the whole image's: its size (anchors, frame
+      // sizes) and its pixels (hit masks).
+      EXPECT_EQ(ic->width, static_cast<int32_t>(kCW));
+      EXPECT_EQ(ic->height, static_cast<int32_t>(kCH));
+      EXPECT_EQ(sc->width, static_cast<int32_t>(kCW));
+      EXPECT_EQ(sc->height, static_cast<int32_t>(kCH));
+      const std::unique_ptr<uint32_t[]> pixels = ic->GetSurface()->GetPixels32();
+      ASSERT_TRUE(pixels);
+      EXPECT_TRUE(std::equal(c.begin(), c.end(), pixels.get()));
+    }
+  }
+}
+
+TEST_F(TrimmedAtlasDrawTest, AnImageShowingMoreThanItsPlacesSeenPartKeepsItsOwnTexture) {
+  // The layout was packed for an image seen in columns 3..10 only; a replacement shows column 3,
+  // which that place would need a clear texel beside.
+  WriteLayout(Layout("3 1 8 7"));
+  Restart();
+  std::unique_ptr<Image> ic(g->LoadImage("img/c.png"));
+  const auto* sc = dynamic_cast<GlSurface*>(ic->GetSurface());
+  ASSERT_TRUE(sc);
+  EXPECT_EQ(sc->atlas.texture, 0u);
+  g->SetRenderState(kRsAlphaBlend, 0);
+  g->SetRenderState(kRsAlphaTest, 0);
+  g->SetFiltering(false);
+  ScreenVertex v[6];
+  BuildQuad(Px(1, 1), Px(kCW, kCH), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+  g->SetTexture(0, ic.get());
+  g->DrawArray(v, 6, kPrimTriangleList);
+  EXPECT_EQ(Rgb(Read(1, 1, kCW, kCH)), Rgb(c));
 }
 
 TEST_F(AtlasDrawTest, ABadLayoutIsLoggedAndImagesKeepTheirOwnTextures) {

@@ -51,6 +51,10 @@ TEST(AtlasTool, PlacesTheSmallImagesOfTheNamedFoldersOnly) {
   WriteFile(dir / "img/notes.txt", {'h', 'i'});
   WriteFile(dir / "ui_img/button.png", Png(8, 8));  // not a named folder
   WriteFile(dir / "sprites/c.png", Png(4, 4));
+  // A sprite clear but for its texel (5, 2): the atlas holds that texel and a clear one around it.
+  std::vector<uint32_t> dPixels(10 * 8, 0x00FFFFFFu);
+  dPixels[2 * 10 + 5] = 0xFF102030u;
+  WriteFile(dir / "sprites/d.png", testing_support::EncodePng(10, 8, dPixels));
   const fs::path out = dir / "stage/atlas/images.atlas";
   ASSERT_EQ(RunTool({dir.string(), out.string(), "img", "sprites", "missing"}), 0);
   std::ifstream in(out);
@@ -61,11 +65,17 @@ TEST(AtlasTool, PlacesTheSmallImagesOfTheNamedFoldersOnly) {
   EXPECT_EQ(layout.atlasCount, 1);
   std::vector<std::string> names;
   for (const atlas::Place& p : layout.places) names.push_back(p.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"img/a.png", "island/b.png", "sprites/c.png"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"img/a.png", "island/b.png", "sprites/c.png", "sprites/d.png"}));
   const atlas::Place* b = atlas::Find(layout, "island/b.png");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->width, 16);
   EXPECT_EQ(b->height, 16);
+  EXPECT_EQ(b->SeenOrWhole(), (atlas::Seen{0, 0, 16, 16}));
+  const atlas::Place* d = atlas::Find(layout, "sprites/d.png");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->width, 10);
+  EXPECT_EQ(d->height, 8);
+  EXPECT_EQ(d->seen, (atlas::Seen{4, 1, 3, 3}));
 
   EXPECT_EQ(RunTool({dir.string(), out.string()}), 2) << "no folder named";
   fs::remove_all(dir);

@@ -125,12 +125,14 @@ class Pixels : public GameRunTest {
 // and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The
 // hover text above the build options stands on a box of the deep sea ("island"), and the advisor's
 // close mark stands clear of the island's edge-scroll margin. The cabins, the workshop and the
-// laundry stand on their own tiles, no longer over the row below ("island", "guests").
+// laundry stand on their own tiles, no longer over the row below ("island", "guests"). Since the
+// atlas holds only the seen part of each island image, its images sit elsewhere in it: 7 pixels
+// of "guests", in one column of a stretched image, differ by one step in one channel.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0x6dfab2509a608040ull},
             {"island", 100, 0xa2e3de5063bfa0eaull},
-            {"guests", 200, 0x3fb4296525cfaba0ull}});
+            {"guests", 200, 0x8a0bd05e47c1a823ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -142,11 +144,12 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
 // bottom edge. "start" shows the hover text on its deep-sea box, and both the stalls' goal as
 // "Build 2 stall(s)". Its guard houses, kitchens, laundries, cabins and workshop stand on their own
-// tiles, no longer over the street below.
+// tiles, no longer over the street below. With only the seen parts of the images in the atlas
+// (see above), 2 pixels of "start" and 3 of "crowd" differ by one step in one channel.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x08e94bdd55c97d61ull}, {"crowd", 300, 0x01132176f2f0e0feull}}, &log);
+           {{"start", 100, 0x7068d164a9586759ull}, {"crowd", 300, 0xfbef407130f542d8ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
