@@ -264,6 +264,20 @@ int MaxChannelDifference(const std::vector<uint32_t>& x, const std::vector<uint3
   return most;
 }
 
+// The pixels drawn through an atlas against those of the own textures.
+void ExpectDrawnAlike(const std::vector<uint32_t>& own, const std::vector<uint32_t>& shared, bool filtered) {
+  size_t differing = 0;
+  const int most = MaxChannelDifference(own, shared, differing);
+  if (!filtered) {
+    EXPECT_EQ(differing, 0u);
+  } else {
+    // A filtered sample between texels weighs them by a coordinate that the atlas holds
+    // a float rounding away: at most one step of one channel, on a few pixels.
+    EXPECT_LE(most, 1);
+    EXPECT_LE(differing, 8u);
+  }
+}
+
 TEST_F(AtlasDrawTest, AtlasDrawsTheOwnTexturesPixelsInOneRun) {
   // Places far down an atlas and places on its first shelves only: the second atlas texture
   // has but the rows it needs, and its coordinates scale with them.
@@ -287,17 +301,7 @@ TEST_F(AtlasDrawTest, AtlasDrawsTheOwnTexturesPixelsInOneRun) {
       // Point sampled, only the images laid texel on pixel share the atlas (the first two).
       EXPECT_EQ(DrawScene(filtered), filtered ? 1 : 5);
       EXPECT_TRUE(g->Atlases().HasLayout());
-      const std::vector<uint32_t> shared = Read(0, 0, kWidth, kHeight);
-      size_t differing = 0;
-      const int most = MaxChannelDifference(own, shared, differing);
-      if (!filtered) {
-        EXPECT_EQ(differing, 0u);
-      } else {
-        // A filtered sample between texels weighs them by a coordinate that the atlas holds
-        // a float rounding away: at most one step of one channel, on a few pixels.
-        EXPECT_LE(most, 1);
-        EXPECT_LE(differing, 8u);
-      }
+      ExpectDrawnAlike(own, Read(0, 0, kWidth, kHeight), filtered);
       std::unique_ptr<Image> ia(g->LoadImage("img/a.png"));
       const auto* sa = ia ? dynamic_cast<GlSurface*>(ia->GetSurface()) : nullptr;
       ASSERT_TRUE(sa && sa->atlas.texture);
@@ -462,14 +466,7 @@ TEST_F(TrimmedAtlasDrawTest, AQuadCutToTheSeenPartDrawsTheWholeImagesPixels) {
         // A clear texel adds its colour: nothing may be cut, and the own texture draws.
         EXPECT_GE(draws, 1);
       }
-      size_t differing = 0;
-      const int most = MaxChannelDifference(own, shared, differing);
-      if (!filtered) {
-        EXPECT_EQ(differing, 0u);
-      } else {
-        EXPECT_LE(most, 1);
-        EXPECT_LE(differing, 8u);
-      }
+      ExpectDrawnAlike(own, shared, filtered);
       // What the game reads of the image stays the whole image's: its size (anchors, frame
       // sizes) and its pixels (hit masks).
       EXPECT_EQ(ic->width, static_cast<int32_t>(kCW));
