@@ -11,6 +11,7 @@
 #include <cctype>
 #include "engine/script/state_holder.h"
 #include "engine/script/table_readers.h"
+#include "engine/sprites/image_loader.h"
 #include "engine/sprites/sprite_set.h"
 #include "game/buildings/building.h"
 #include "game/world/critter_car.h"
@@ -596,7 +597,9 @@ void VDACritter::RenderOverlay(const math::Vec2& camera) {
   bubble.SetRect(at, b, 0.0f, 1.0f, WithAlpha(0xFFFFFFFFu, alpha));
   if (!DrawsOwnRect(bubble) || !WhollyOffScreen(bubble.position, bubble.size)) bubble.Render();
   if (bubbleIcon.HasImage()) {
-    const math::Vec2 icon(32.0f / 800.0f, 32.0f / 600.0f);
+    // The icon is 32 pixels square on any screen, as the bubble around it is drawn at its own
+    // pixel size.
+    const math::Vec2 icon(32.0f / ui::ScreenWidthPixels(), 32.0f / ui::ScreenHeightPixels());
     bubbleIcon.SetRect(math::Vec2(at.x + (b.x - icon.x) / 2.0f, at.y + (b.y - icon.y) / 2.0f), icon, 0.0f, 1.0f,
                        WithAlpha(0xFFFFFFFFu, alpha));
     if (!DrawsOwnRect(bubbleIcon) || !WhollyOffScreen(bubbleIcon.position, bubbleIcon.size)) bubbleIcon.Render();

@@ -242,6 +242,33 @@ TEST_F(CritterBubble, EveryNewCritterTakesTheBubbleOfTheSpriteSetAsItIsThen) {
   }
 }
 
+// The icon is 32 pixels square, centred in the bubble, whatever the screen: on the game's own
+// 1024 by 768 screen as on the 800 by 600 one the layout units were first written for.
+TEST_F(CritterBubble, TheIconIs32PixelsSquareCentredInTheBubbleOnAnyScreen) {
+  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(w);
+    SetScreenGlobals(w, h);
+    graphics = std::make_unique<testing_support::RecordingGraphics>(w, h);
+    ui::SpriteSet::Get().Clear();
+    AddSprite("Thought_bubble", 48, 40);
+    graphics->AddImageFile("thought_icon.png", 16, 16);
+    VDACritter critter(nullptr);
+    critter.SetBubble(true, "thought_icon.png");
+    critter.bubbleAlpha = 255.0f;
+    critter.worldPos = math::Vec2(0.5f, 0.5f);
+    critter.RenderOverlay(math::Vec2(0.0f, 0.0f));
+    ASSERT_EQ(graphics->draws.size(), 2u);
+    float bl, bt, br, bb, il, it, ir, ib;
+    graphics->draws[0].Bounds(bl, bt, br, bb);
+    graphics->draws[1].Bounds(il, it, ir, ib);
+    EXPECT_NEAR(br - bl, 48.0f, 0.01f);
+    EXPECT_NEAR(ir - il, 32.0f, 0.01f);
+    EXPECT_NEAR(ib - it, 32.0f, 0.01f);
+    EXPECT_NEAR((il + ir) / 2.0f, (bl + br) / 2.0f, 0.01f);
+    EXPECT_NEAR((it + ib) / 2.0f, (bt + bb) / 2.0f, 0.01f);
+  }
+}
+
 TEST_F(CritterTest, ScriptedMoves) {
   Paint({"=========="});
   CycleWalker* w = AddWalker(1.0f, 4, 0);

@@ -132,7 +132,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0x6dfab2509a608040ull},
             {"island", 100, 0xa2e3de5063bfa0eaull},
-            {"guests", 200, 0x8a0bd05e47c1a823ull}});
+            {"guests", 200, 0xf7649cc362943851ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -149,7 +149,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x7068d164a9586759ull}, {"crowd", 300, 0xfbef407130f542d8ull}}, &log);
+           {{"start", 100, 0x7068d164a9586759ull}, {"crowd", 300, 0xdec0adedb4fa8abeull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
