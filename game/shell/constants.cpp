@@ -98,18 +98,6 @@ bool VDAConstants::Load(const std::string& file) {
   return true;
 }
 
-int32_t VDAConstants::Int(VDAConstantKey key) const {
-  int32_t n = 0;
-  if (key >= 0 && key < kCellCount) std::memcpy(&n, &cells_[key], sizeof n);
-  return n;
-}
-
-float VDAConstants::Float(VDAConstantKey key) const {
-  float f = 0.0f;
-  if (key >= 0 && key < kCellCount) std::memcpy(&f, &cells_[key], sizeof f);
-  return f;
-}
-
 VDAConstants& GetConstant() {
   if (!g_constants) {
     g_constants = std::make_unique<VDAConstants>();

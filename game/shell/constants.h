@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -80,8 +81,17 @@ class VDAConstants {
   // a float key gives its bit pattern.
   int32_t GetInt(std::string_view name) const { return Int(KeyFromName(name)); }
   float GetFloat(std::string_view name) const { return Float(KeyFromName(name)); }
-  int32_t Int(VDAConstantKey key) const;
-  float Float(VDAConstantKey key) const;
+  // Inline: every guest reads a dozen of them each frame.
+  int32_t Int(VDAConstantKey key) const {
+    int32_t n = 0;
+    if (key >= 0 && key < kCellCount) std::memcpy(&n, &cells_[key], sizeof n);
+    return n;
+  }
+  float Float(VDAConstantKey key) const {
+    float f = 0.0f;
+    if (key >= 0 && key < kCellCount) std::memcpy(&f, &cells_[key], sizeof f);
+    return f;
+  }
 
   // The class "VDAConstants" and the global "GetConstant" on a script state.
   static void Register(lua_State* L);

@@ -313,8 +313,10 @@ bool VDACritterTourist::ChooseVisit() {
     bool ok = false;
     if (b->type == kBuildingStall) {
       ok = !b->NeedsStaff() || b->served;
-    } else if (auto* a = dynamic_cast<VDABuildingAttractor*>(b)) {
-      ok = a->HasRoom();
+    } else if (b->IsAttractor()) {
+      // Only attractors say they are one: the kind's own test, not a cast through the hierarchy
+      // for every building near every guest that chooses.
+      ok = static_cast<VDABuildingAttractor*>(b)->HasRoom();
     } else if (b->type == kBuildingTrashcan) {
       ok = waste >= 1.0f;
     }

@@ -295,6 +295,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
 
   // Camera: the view's top-left world position, kept within [0, 2] on both axes.
   void UpdateCamera(float dt);
+  // edges: the pointer at a screen edge may scroll, unless it stands over the HUD; keys: the arrows.
   void EdgeScroll(float dt, bool edges, bool keys);
   // The frame's window hook; without one (logged once) a focused window with the pointer inside.
   IslandWindow& Window() const;

@@ -72,8 +72,7 @@ void VDAGlade::CenterOnTile(int32_t x, int32_t y) {
 void VDAGlade::UpdateCamera(float dt) {
   if (cameraEnabled_) {
     const bool scrolled = edges_[0] || edges_[1] || edges_[2] || edges_[3];
-    EdgeScroll(dt, !dragging_ && !gliding_ && !(frameHooks_.hud && frameHooks_.hud->IsPointerOver(mousePos_)),
-               !dragging_ && !gliding_);
+    EdgeScroll(dt, !dragging_ && !gliding_, !dragging_ && !gliding_);
     camera_.x = Approach(camera_.x, scrollTarget_.x, dt);
     camera_.y = Approach(camera_.y, scrollTarget_.y, dt);
     camera_ = ClampToMap(camera_);
@@ -111,6 +110,10 @@ void VDAGlade::EdgeScroll(float dt, bool edges, bool keys) {
       {mousePos_.x, mx, sx, input::key::Left, input::key::Right, &scrollTarget_.x, camera_.x, &edges_[0], &edges_[1]},
       {mousePos_.y, my, sy, input::key::Up, input::key::Down, &scrollTarget_.y, camera_.y, &edges_[2], &edges_[3]},
   };
+  // A pointer over the HUD scrolls nothing; asking the HUD walks its widgets, so it is asked only
+  // when the pointer stands in an edge band.
+  const bool inBand = mousePos_.x < mx || mousePos_.x > 1.0f - mx || mousePos_.y < my || mousePos_.y > 1.0f - my;
+  if (edges && inBand && frameHooks_.hud && frameHooks_.hud->IsPointerOver(mousePos_)) edges = false;
   for (Axis& a : axes) {
     if (edges && a.mouse < a.margin) {
       *a.target -= dt * a.scale * (a.margin - a.mouse) * kScrollSpeed;

@@ -949,7 +949,7 @@ void Device::Flush() {
     filtered = filtered ||
                (unitEnabled_[u] && (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear));
   if (ShareCorners(count, !filtered)) {
-    StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_), pendingLayout_);
+    StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_), sharedLayout_);
     DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndexCount_), !filtered);
   } else {
     StreamVertices(pending_.data(), count, pendingLayout_);
@@ -959,20 +959,39 @@ void Device::Flush() {
 }
 
 namespace {
+// The engine's common vertex carries z and rhw after x and y, which a pre-transformed draw never
+// reads: a held run of it goes up without them, x, y, colour, u, v. Every byte sent is copied on
+// this thread into the driver's upload buffer, and a quad's four corners are most of a run.
+constexpr VertexLayout kPackedScreenLayout{20, 2, 8, 12, -1};
+
 // The held run's triangles as vertices and indices (see Device::ShareCorners), into outputs sized
 // for the worst case; the number of vertices and of indices written. Stride is a compile-time
-// constant for the engine's common vertex, so that each comparison is a few fixed-size loads.
-template <size_t kStride>
+// constant for the engine's common vertex, so that each comparison is a few fixed-size loads;
+// with kPack, that vertex is written as kPackedScreenLayout. Corners are compared whole, as they
+// came, so packing changes which corners are shared in nothing.
+template <size_t kStride, bool kPack = false>
 std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, size_t runtimeStride, bool pairs,
                                          uint8_t* vertices, uint16_t* indices) {
+  static_assert(!kPack || kStride == 28, "only the common vertex is packed");
   const size_t stride = kStride ? kStride : runtimeStride;
   const auto same = [stride](const uint8_t* a, const uint8_t* b) {
     // The position first: most corners differ there.
     if (std::memcmp(a, b, 8) != 0) return false;
     return kStride ? std::memcmp(a + 8, b + 8, kStride - 8) == 0 : std::memcmp(a + 8, b + 8, stride - 8) == 0;
   };
+  const auto put = [stride, vertices](size_t at, const uint8_t* v) {
+    if (kPack) {
+      uint8_t* out = vertices + at * static_cast<size_t>(kPackedScreenLayout.stride);
+      std::memcpy(out, v, 8);
+      std::memcpy(out + 8, v + 16, 12);
+    } else {
+      std::memcpy(vertices + at * stride, v, stride);
+    }
+  };
   size_t vertexOut = 0, indexOut = 0;
   uint16_t previous[3] = {0, 0, 0};
+  // The corners of the triangle before as they came in, each equal to the vertex it named.
+  const uint8_t* previousIn[3] = {nullptr, nullptr, nullptr};
   bool havePrevious = false;
   // The rasteriser takes the triangles of each piece two by two and draws a pair whose corners
   // lie on an upright rectangle as one rectangle, with the attributes of one triangle's corners
@@ -983,20 +1002,22 @@ std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, siz
   for (int t = 0; t < vertexCount; t += 3) {
     const int corners = t < whole ? 3 : vertexCount - t;
     uint16_t current[3] = {0, 0, 0};
+    const uint8_t* currentIn[3] = {nullptr, nullptr, nullptr};
     int repeated = 0;
     for (int k = 0; k < corners; ++k) {
       const uint8_t* v = in + static_cast<size_t>(t + k) * stride;
       int found = -1;
       for (int j = 0; j < 3 && havePrevious && found < 0; ++j)
-        if (same(vertices + static_cast<size_t>(previous[j]) * stride, v)) found = previous[j];
+        if (same(previousIn[j], v)) found = previous[j];
       if (found < 0) {
         found = static_cast<int>(vertexOut);
-        std::memcpy(vertices + vertexOut * stride, v, stride);
+        put(vertexOut, v);
         ++vertexOut;
       } else {
         ++repeated;
       }
       current[k] = static_cast<uint16_t>(found);
+      currentIn[k] = v;
     }
     if (pairs) {
       if (open && corners == 3 && repeated == 2) {
@@ -1011,6 +1032,7 @@ std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, siz
     }
     for (int k = 0; k < corners; ++k) indices[indexOut++] = current[k];
     std::copy(current, current + 3, previous);
+    std::copy(currentIn, currentIn + 3, previousIn);
     havePrevious = corners == 3;
   }
   if (open) {
@@ -1038,10 +1060,13 @@ bool Device::ShareCorners(int vertexCount, bool pairs) {
     shared_.resize(static_cast<size_t>(vertexCount) * stride);
   if (sharedIndices_.size() < static_cast<size_t>(vertexCount) * 2 + 3)
     sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
+  const bool pack = SameLayout(pendingLayout_, kScreenLayout);
   const auto [vertices, indices] =
-      stride == 28
+      pack ? IndexTriangles<28, true>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data())
+      : stride == 28
           ? IndexTriangles<28>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data())
           : IndexTriangles<0>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data());
+  sharedLayout_ = pack ? kPackedScreenLayout : pendingLayout_;
   sharedVertexCount_ = vertices;
   sharedIndexCount_ = indices;
   if (!pairs) PadLastPiece(sharedIndices_.data(), sharedIndexCount_);

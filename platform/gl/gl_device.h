@@ -259,7 +259,8 @@ class Device {
   // Fills shared_ and sharedIndices_ with the held run's vertices, each triangle's corners that
   // repeat one of the triangle before it named by index instead of sent again; with pairs, in
   // pairs of triangles (a quad's two, or a lone triangle and a zero-area one). False when the run
-  // is too short to gain or too long for 16-bit indices.
+  // is too short to gain or too long for 16-bit indices. The common screen vertex goes in without
+  // the z and rhw it never uses (sharedLayout_).
   bool ShareCorners(int vertexCount, bool pairs);
   // Adds a zero-area triangle after an indexed triangle list whose last piece would hold an even
   // number of triangles; indices has room for three more.
@@ -315,6 +316,7 @@ class Device {
   std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
   std::vector<void*> frameFences_;               // one fence behind each frame still queued, oldest first
   size_t sharedVertexCount_ = 0, sharedIndexCount_ = 0;  // what of them the last run filled
+  VertexLayout sharedLayout_;                            // how shared_ lays its vertices out
   std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;
   VertexLayout pendingLayout_;

@@ -59,7 +59,9 @@ class RecHud : public IslandFrameHud {
   void SetResourceCounts(int32_t, int32_t) override { Note("hud.counts"); }
   void Update(float) override { Note("hud.update"); }
   bool IsBlocking() const override { return blocking; }
-  bool IsPointerOver(const math::Vec2&) const override { return false; }
+  bool IsPointerOver(const math::Vec2& point) const override {
+    return over && point.x < overRight;
+  }
   bool HasFreeEventSlot() const override { return true; }
   void ShowScrollArrows(bool, bool, bool, bool) override { Note("hud.arrows"); }
   void SetDayTransition(bool on) override { Note(on ? "hud.dayOn" : "hud.dayOff"); }
@@ -70,6 +72,8 @@ class RecHud : public IslandFrameHud {
   void PushStageSummary(int32_t) override {}
   void Render() override {}
   bool blocking = false;
+  bool over = false;                    // the HUD stands under the pointer left of overRight
+  float overRight = 2.0f;
 };
 
 class RecAdvisor : public island_test::QuietAdvisor {
@@ -408,6 +412,41 @@ TEST_F(IslandFrameTest, CameraTable) {
     EXPECT_GE(island->CameraPosition().x, 0.0f);
     EXPECT_LE(island->CameraPosition().x, 2.0f);
   }
+}
+
+TEST_F(IslandFrameTest, TheHudUnderThePointerKeepsTheEdgesFromScrollingButNotTheKeys) {
+  RecHud hud;
+  hud.over = true;
+  hud.overRight = 0.5f;  // a bar down the left half
+  island->FrameHooks().hud = &hud;
+  struct Case {
+    const char* what;
+    math::Vec2 mouse;
+    int key;
+    float expectX;
+    std::array<bool, 4> edges;
+  };
+  const Case cases[] = {
+      {"left edge over the HUD: still", {0.0f, 0.5f}, 0, 1.0f, {false, false, false, false}},
+      {"left edge over the HUD, arrow right: the key scrolls", {0.0f, 0.5f}, input::key::Right, 1.4f,
+       {false, true, false, false}},
+      {"right edge beside the HUD: scrolls", {1.0f, 0.5f}, 0, 1.4f, {false, true, false, false}},
+      {"top edge over the HUD: still", {0.25f, 0.0f}, 0, 1.0f, {false, false, false, false}},
+      {"middle over the HUD, arrow left: the key scrolls", {0.25f, 0.5f}, input::key::Left, 0.6f,
+       {true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    island->SetCameraPosition({1.0f, 1.0f});
+    island->SetMousePosition(c.mouse);
+    input::KeyboardManager::Instance().Reset();
+    if (c.key) input::KeyboardManager::Instance().OnKeyDown(c.key);
+    for (int i = 0; i < 8; ++i) island->UpdateCamera(0.0625f);
+    EXPECT_NEAR(island->CameraPosition().x, c.expectX, 1e-3f);
+    EXPECT_NEAR(island->CameraPosition().y, 1.0f, 1e-3f);
+    EXPECT_EQ(island->EdgeFlags(), c.edges);
+  }
+  input::KeyboardManager::Instance().Reset();
 }
 
 TEST_F(IslandFrameTest, ScrollingStopsAndSnapsWhileAPanelIsOpen) {
