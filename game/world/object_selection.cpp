@@ -24,6 +24,7 @@ float Byte(uint32_t colour, int shift) { return static_cast<float>((colour >> sh
 VDAObjectSelection::VDAObjectSelection(GladeView* glade) : glade_(glade) {
   label_ = std::make_unique<ui::UIWidget>(nullptr, "SelectionName");
   label_->SetFont("SmallFont");
+  if (Graphics* graphics = GetGraphics()) surface_ = graphics->CreateImageCache(kSurfaceSize, kSurfaceSize, 32);
 }
 
 VDAObjectSelection::~VDAObjectSelection() = default;
@@ -31,12 +32,6 @@ VDAObjectSelection::~VDAObjectSelection() = default;
 bool VDAObjectSelection::RenderOutlines() {
   outlinesReady_ = false;
   if (!glade_ || (glade_->HoverList().empty() && glade_->SelectionList().empty())) return false;
-  // Made at the first outline, not with the island: a screen-sized render target is memory that
-  // an island nobody points at never needs. Asked for once; a renderer without targets has none.
-  if (!surfaceAsked_) {
-    surfaceAsked_ = true;
-    if (Graphics* graphics = GetGraphics()) surface_ = graphics->CreateImageCache(kSurfaceSize, kSurfaceSize, 32);
-  }
   if (!surface_ || !surface_->Begin()) return false;
   surface_->Clear(0x00FFFFFFu);
   const math::Vec2 camera = glade_->CameraPosition();

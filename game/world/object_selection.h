@@ -40,8 +40,7 @@ class VDAObjectSelection {
   GladeView* glade_;
   std::unique_ptr<ui::UIWidget> label_;
   // Through the renderer: a framebuffer object where the driver has one, a copy of the back
-  // buffer otherwise; null until the first outline, and when the renderer cannot make one.
+  // buffer otherwise; null when the renderer cannot make one.
   std::unique_ptr<ImageCache> surface_;
-  bool surfaceAsked_ = false;
   bool outlinesReady_ = false;
 };

@@ -44,11 +44,9 @@ class CachingGraphics : public testing_support::RecordingGraphics {
     auto cache = std::make_unique<FakeCache>();
     cache->Create(w, h, bits);
     made = cache.get();
-    ++created;
     return cache;
   }
   FakeCache* made = nullptr;
-  int created = 0;
 };
 
 class Selection : public world_test::DrawingTest {
@@ -76,10 +74,12 @@ class Selection : public world_test::DrawingTest {
 
 TEST_F(Selection, NothingHoveredOrSelectedDrawsNothing) {
   VDAObjectSelection selection(&glade);
+  FakeCache* cache = cachingGraphics->made;
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->width, 1024);
+  EXPECT_EQ(cache->bits, 32);
   EXPECT_FALSE(selection.RenderOutlines());
-  // Frames with nothing to outline take no render target at all.
-  EXPECT_EQ(cachingGraphics->created, 0);
-  EXPECT_EQ(selection.Surface(), nullptr);
+  EXPECT_EQ(cache->begins, 0);
   selection.DrawFeedback();
   EXPECT_TRUE(graphics->draws.empty());
   EXPECT_TRUE(font->draws.empty());
@@ -87,16 +87,11 @@ TEST_F(Selection, NothingHoveredOrSelectedDrawsNothing) {
 
 TEST_F(Selection, HoveredAndSelectedObjectGetsOneOutlineAndOneOpaqueLabel) {
   VDAObjectSelection selection(&glade);
+  FakeCache* cache = cachingGraphics->made;
   trash.selected = true;
   glade.hover = {&trash, &other};
   glade.selection = {&trash};
   ASSERT_TRUE(selection.RenderOutlines());
-  // The first outline makes the surface, and only one however many frames outline after it.
-  FakeCache* cache = cachingGraphics->made;
-  ASSERT_NE(cache, nullptr);
-  EXPECT_EQ(selection.Surface(), cache);
-  EXPECT_EQ(cache->width, 1024);
-  EXPECT_EQ(cache->bits, 32);
   EXPECT_EQ(cache->cleared, std::vector<uint32_t>{0x00FFFFFFu});
   EXPECT_EQ(cache->ends, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"other:hover", "trash:select"}));
@@ -121,16 +116,6 @@ TEST_F(Selection, HoveredAndSelectedObjectGetsOneOutlineAndOneOpaqueLabel) {
   ASSERT_EQ(font->draws.size(), 1u);
   EXPECT_EQ(font->draws[0].color >> 24, 0xFFu);
   EXPECT_EQ(selection.Label()->GetText(), "TRASH_TXT");
-
-  // Nothing outlined for a while, then outlined again: the same surface, drawn afresh.
-  glade.hover.clear();
-  glade.selection.clear();
-  EXPECT_FALSE(selection.RenderOutlines());
-  glade.hover = {&other};
-  ASSERT_TRUE(selection.RenderOutlines());
-  EXPECT_EQ(cachingGraphics->created, 1);
-  EXPECT_EQ(cache->begins, 2);
-  EXPECT_EQ(cache->cleared.size(), 2u);
 }
 
 TEST_F(Selection, HoverLabelIsFaintAndStraddlesTheTopEdge) {
@@ -152,10 +137,8 @@ TEST_F(Selection, HoverLabelIsFaintAndStraddlesTheTopEdge) {
 
 TEST_F(Selection, SurfaceThatCannotBeginDrawsNoOutlinesButStillLabels) {
   VDAObjectSelection selection(&glade);
-  glade.hover = {&trash};
-  ASSERT_TRUE(selection.RenderOutlines());
-  calls.clear();
   cachingGraphics->made->canBegin = false;
+  glade.hover = {&trash};
   EXPECT_FALSE(selection.RenderOutlines());
   EXPECT_TRUE(calls.empty());
   selection.DrawFeedback();
