@@ -2,6 +2,7 @@
 #include "platform/gl/image_codec.h"
 
 #include <cstring>
+#include <functional>
 
 namespace platform::gl {
 
@@ -74,11 +75,12 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 }
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp(uint32_t width, uint32_t height, const uint32_t* pixels) {
+bool WriteBmp(uint32_t width, uint32_t height, const uint32_t* pixels,
+              const std::function<bool(const uint8_t*, size_t)>& write) {
   std::vector<uint8_t> v;
   const uint32_t rowBytes = (width * 3 + 3) & ~3u;
   const uint32_t imageBytes = rowBytes * height;
-  v.reserve(54 + imageBytes);
+  v.reserve(54);
   v.push_back('B');
   v.push_back('M');
   Put32(v, 54 + imageBytes);
@@ -95,15 +97,27 @@ std::vector<uint8_t> EncodeBmp(uint32_t width, uint32_t height, const uint32_t* 
   Put32(v, 2835);
   Put32(v, 0);
   Put32(v, 0);
+  if (!write(v.data(), v.size())) return false;
+  v.assign(rowBytes, 0);
   for (uint32_t r = 0; r < height; ++r) {
     const uint32_t* row = pixels + static_cast<size_t>(height - 1 - r) * width;
     for (uint32_t c = 0; c < width; ++c) {
-      v.push_back(static_cast<uint8_t>(row[c]));
-      v.push_back(static_cast<uint8_t>(row[c] >> 8));
-      v.push_back(static_cast<uint8_t>(row[c] >> 16));
+      v[c * 3] = static_cast<uint8_t>(row[c]);
+      v[c * 3 + 1] = static_cast<uint8_t>(row[c] >> 8);
+      v[c * 3 + 2] = static_cast<uint8_t>(row[c] >> 16);
     }
-    for (uint32_t p = width * 3; p < rowBytes; ++p) v.push_back(0);
+    if (!write(v.data(), v.size())) return false;
   }
+  return true;
+}
+
+std::vector<uint8_t> EncodeBmp(uint32_t width, uint32_t height, const uint32_t* pixels) {
+  std::vector<uint8_t> v;
+  v.reserve(54 + static_cast<size_t>((width * 3 + 3) & ~3u) * height);
+  WriteBmp(width, height, pixels, [&v](const uint8_t* bytes, size_t count) {
+    v.insert(v.end(), bytes, bytes + count);
+    return true;
+  });
   return v;
 }
 

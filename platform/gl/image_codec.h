@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ bool IsDdsCubeMap(const uint8_t* data, size_t size);
 
 // A 24-bit uncompressed bottom-up BMP file of ARGB pixels (rows from the top).
 std::vector<uint8_t> EncodeBmp(uint32_t width, uint32_t height, const uint32_t* pixels);
+// The same file handed to `write` piece by piece (the header, then one row at a time), so that a
+// picture the size of the screen is not held twice; false as soon as a write fails.
+bool WriteBmp(uint32_t width, uint32_t height, const uint32_t* pixels,
+              const std::function<bool(const uint8_t*, size_t)>& write);
 
 // Halves an image with a 2x2 box filter; odd last rows and columns are dropped.
 std::vector<uint32_t> HalveImage(uint32_t width, uint32_t height, const uint32_t* pixels);

@@ -343,9 +343,11 @@ void GlGraphics::WriteScreenshot() {
     LOG_WARNING("Unable to take screenshot");
     return;
   }
-  const std::vector<uint8_t> bmp = gl::EncodeBmp(ow, oh, pixels.data());
+  // Row by row into the file: a second copy of the screen would raise the frame's peak memory.
   std::FILE* f = std::fopen(file.c_str(), "wb");
-  const bool ok = f && std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+  const bool ok = f && gl::WriteBmp(ow, oh, pixels.data(), [f](const uint8_t* bytes, size_t count) {
+    return std::fwrite(bytes, 1, count, f) == count;
+  });
   if (f && std::fclose(f) != 0) f = nullptr;
   if (!ok || !f) LOG_WARNING("Unable to take screenshot");
 }

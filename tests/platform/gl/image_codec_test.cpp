@@ -343,5 +343,22 @@ TEST(ImageCodec, BmpWriterHeaderAndBottomUpRows) {
   EXPECT_EQ(bmp[68], 0xFF);
 }
 
+// Screenshots go to their file through the piecewise writer: the header, then one padded row per
+// piece (never the whole picture at once), the same bytes as the whole file; a failed write ends it.
+TEST(ImageCodec, BmpWriterHandsOutHeaderThenOneRowAtATime) {
+  std::vector<size_t> pieces;
+  std::vector<uint8_t> joined;
+  ASSERT_TRUE(WriteBmp(3, 2, kPixels.data(), [&](const uint8_t* bytes, size_t count) {
+    pieces.push_back(count);
+    joined.insert(joined.end(), bytes, bytes + count);
+    return true;
+  }));
+  EXPECT_EQ(pieces, (std::vector<size_t>{54, 12, 12}));
+  EXPECT_EQ(joined, EncodeBmp(3, 2, kPixels.data()));
+  int calls = 0;
+  EXPECT_FALSE(WriteBmp(3, 2, kPixels.data(), [&](const uint8_t*, size_t) { return ++calls == 1; }));
+  EXPECT_EQ(calls, 2);
+}
+
 }  // namespace
 }  // namespace platform::gl
