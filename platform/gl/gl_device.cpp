@@ -533,6 +533,7 @@ void Device::SetLighting(bool on) {
   Flush();
   ++stateChanges;
   lighting_ = on;
+  stagesDirty_ = true;  // the combiners' choice rests on the vertex colours, which lighting replaces
   on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
 }
 void Device::SetDepthWrite(bool on) {

@@ -190,6 +190,8 @@ class Device {
   // Sends the held run, if any.
   void Flush();
   bool HasPendingRun() const { return pendingCount_ > 0; }
+  // Whether the held run's texels lie on pixels throughout (as its callers said), or there is none.
+  bool PendingRunTexelOnPixel() const { return pendingCount_ == 0 || pendingTexelOnPixel_; }
 
   // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
   uint32_t CreateTexture(int width, int height, const uint32_t* pixels);

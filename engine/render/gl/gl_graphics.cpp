@@ -565,7 +565,11 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
     // a test of each; a draw whose pixels all go down at full strength needs neither. Switching
     // them off and on ends the run of draws, which pays only for a large draw.
     UseOpaqueStates(DrawsOpaque(vertices, whole) && (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
-    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, filtering_ && Stage0TexelOnPixel(vertices, whole, map));
+    // A run goes unfiltered only when all of it lies texel on pixel: past a draw that does not, the
+    // rest of the run need not be looked at.
+    const bool texelOnPixel =
+        filtering_ && device_.PendingRunTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
+    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel);
     return;
   }
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));
