@@ -131,13 +131,6 @@ void SetCombiner(bool alpha, uint32_t operation, uint32_t a1, uint32_t a2) {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// A combiner that multiplies the texture by the diffuse colour (stage 0's current colour is the
-// diffuse colour): by white, or by full alpha, it passes the texture through unchanged.
-bool ModulatesByDiffuse(uint32_t operation, uint32_t a1, uint32_t a2) {
-  const auto diffuse = [](uint32_t a) { return a == arg::Diffuse || a == arg::Current; };
-  return operation == op::Modulate && ((a1 == arg::Texture && diffuse(a2)) || (a2 == arg::Texture && diffuse(a1)));
-}
-
 // What the alphas of texels show: whether any is 0, and the smallest other (256: none).
 struct AlphaRange {
   bool clear = false;
@@ -533,7 +526,6 @@ void Device::SetLighting(bool on) {
   Flush();
   ++stateChanges;
   lighting_ = on;
-  stagesDirty_ = true;  // the combiners' choice rests on the vertex colours, which lighting replaces
   on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
 }
 void Device::SetDepthWrite(bool on) {
@@ -724,11 +716,6 @@ void Device::ApplyStages(const RunFacts& asGiven) {
   // The facts as they bear on the stages.
   RunFacts facts;
   facts.held = asGiven.held;
-  if (asGiven.held) {
-    // Only white colour channels and full alpha matter here: runs that differ otherwise share GL's state.
-    facts.colours = ((asGiven.colours & 0xFFFFFFu) == 0xFFFFFFu ? 0xFFFFFFu : 0u) |
-                    (asGiven.colours >> 24 == 0xFFu ? 0xFF000000u : 0u);
-  }
   facts.texelOnPixel = TexelsOnDrawnPixels(asGiven);
   if (!stagesDirty_ && facts == stagesFacts_) return;
   stagesDirty_ = false;
@@ -772,25 +759,14 @@ void Device::ApplyStages(const RunFacts& asGiven) {
         it->second.magFilter = magF;
       }
     }
-    // Modulating by white vertices leaves the texture as it is, at a cost on every pixel.
-    Stage e = s;
-    if (u == 0 && !lighting_ && (facts.colours & 0xFFFFFFu) == 0xFFFFFFu &&
-        ModulatesByDiffuse(e.colorOp, e.colorArg1, e.colorArg2)) {
-      e.colorOp = op::SelectArg1;
-      e.colorArg1 = arg::Texture;
-    }
-    if (u == 0 && !lighting_ && facts.colours >> 24 == 0xFFu && ModulatesByDiffuse(e.alphaOp, e.alphaArg1, e.alphaArg2)) {
-      e.alphaOp = op::SelectArg1;
-      e.alphaArg1 = arg::Texture;
-    }
     Stage& a = appliedCombiner_[u];
-    if (!combinerValid_[u] || a.colorOp != e.colorOp || a.colorArg1 != e.colorArg1 || a.colorArg2 != e.colorArg2) {
-      SetCombiner(false, e.colorOp, e.colorArg1, e.colorArg2);
+    if (!combinerValid_[u] || a.colorOp != s.colorOp || a.colorArg1 != s.colorArg1 || a.colorArg2 != s.colorArg2) {
+      SetCombiner(false, s.colorOp, s.colorArg1, s.colorArg2);
     }
-    if (!combinerValid_[u] || a.alphaOp != e.alphaOp || a.alphaArg1 != e.alphaArg1 || a.alphaArg2 != e.alphaArg2) {
-      SetCombiner(true, e.alphaOp, e.alphaArg1, e.alphaArg2);
+    if (!combinerValid_[u] || a.alphaOp != s.alphaOp || a.alphaArg1 != s.alphaArg1 || a.alphaArg2 != s.alphaArg2) {
+      SetCombiner(true, s.alphaOp, s.alphaArg1, s.alphaArg2);
     }
-    a = e;
+    a = s;
     combinerValid_[u] = true;
   }
 }

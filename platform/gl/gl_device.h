@@ -183,8 +183,8 @@ class Device {
   // stage 0's texels one to one onto pixels, each pixel centre on a texel centre.
   // A held run may go to GL with cheaper states that put down the same pixels: no alpha test where
   // it could only drop what blending leaves unchanged, no blending for opaque texels at full vertex
-  // alpha (the alpha test instead for texels of alpha 0 or 255 sampled unfiltered), no colour
-  // modulation by white vertices, no filtering of texels laid on pixels.
+  // alpha (the alpha test instead for texels of alpha 0 or 255 sampled unfiltered), no filtering
+  // of texels laid on pixels.
   void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout,
                       const UvMap* map = nullptr, bool texelOnPixel = false);
   // Sends the held run, if any.

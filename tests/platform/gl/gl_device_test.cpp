@@ -363,10 +363,10 @@ TEST_F(DeviceTest, BlendingAndAlphaTest) {
 // A held run goes to GL with cheaper states wherever its vertices and texels show that they put
 // down the same pixels: no alpha test where it drops only what straight alpha blending leaves as
 // it was, no blending for opaque texels at full vertex alpha (nor for texels of alpha 0 or 255
-// sampled unfiltered, which the alpha test sorts), no modulation by white vertices, no filtering
-// of texels laid on pixels. Every other run keeps the states asked for. Each case draws a held run
-// and the same triangles as a plain draw (which always takes the asked states) over the same
-// background, reads GL's states right after the run, and compares the pixels.
+// sampled unfiltered, which the alpha test sorts), no filtering of texels laid on pixels. Every
+// other run keeps the states asked for. Each case draws a held run and the same triangles as a
+// plain draw (which always takes the asked states) over the same background, reads GL's states
+// right after the run, and compares the pixels.
 TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
   const auto texture = [&](uint32_t odd) {
     std::vector<uint32_t> texels(16);
@@ -386,48 +386,39 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
     bool texelOnPixel;
     float side;  // 4: the 4 x 4 texture texel on pixel; 7: stretched
     bool scaledOutput;
-    bool blend, tested, replaced, nearest;  // what GL should have
+    bool blend, tested, nearest;  // what GL should have
   } cases[] = {
       {"white over see-through texels", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0, false, 7, false, true,
-       false, true, false},
-      {"half alpha texel", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0, false, 7, false, true, false, true, false},
-      {"tinted vertex", seeThrough, 0xFFFF8040, Blend::InvSrcAlpha, true, 0, false, 7, false, true, false, false,
-       false},
-      {"alpha reference 2", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true, true,
-       false},
-      {"additive blend", seeThrough, 0xFFFFFFFF, Blend::One, true, 0, false, 7, false, true, true, true, false},
-      {"opaque texels", opaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, false, false, true, false},
-      {"opaque texels, tinted", opaque, 0xFF80FF80, Blend::InvSrcAlpha, true, 2, false, 7, false, false, false, false,
-       false},
+       false, false},
+      {"half alpha texel", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0, false, 7, false, true, false, false},
+      {"tinted vertex", seeThrough, 0xFFFF8040, Blend::InvSrcAlpha, true, 0, false, 7, false, true, false, false},
+      {"alpha reference 2", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true, false},
+      {"additive blend", seeThrough, 0xFFFFFFFF, Blend::One, true, 0, false, 7, false, true, true, false},
+      {"opaque texels", opaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, false, false, false},
+      {"opaque texels, tinted", opaque, 0xFF80FF80, Blend::InvSrcAlpha, true, 2, false, 7, false, false, false, false},
       {"opaque texels, faded vertex", opaque, 0xC0FFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true,
-       true, false},
+       false},
       {"opaque texels, reference 255", opaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 255, false, 7, false, true, true,
-       true, false},
-      {"one texel below full alpha", nearlyOpaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true,
-       true, true, false},
+       false},
+      {"one texel below full alpha", nearlyOpaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true,
+       false},
       // Unfiltered at full vertex alpha, each fragment's alpha is a texel's: 0 or 255 (the alpha test
       // drops the first, the second replaces the pixel), or none between 0 and the reference.
-      {"texel on pixel", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, false, true, true, true},
+      {"texel on pixel", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, false, true, true},
       {"texel on pixel, no alpha test asked", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, false, 2, true, 4, false,
-       false, true, true, true},
-      {"texel on pixel, a half alpha texel", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true,
        false, true, true},
-      {"texel on pixel, a texel at the reference", faint, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false,
-       true, true, true, true},
+      {"texel on pixel, a half alpha texel", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true, false,
+       true},
+      {"texel on pixel, a texel at the reference", faint, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true,
+       true, true},
       {"texel on pixel, a reference above the least alpha", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0x80, true, 4,
-       false, true, true, true, true},
-      {"texel on pixel, additive", seeThrough, 0xFFFFFFFF, Blend::One, true, 2, true, 4, false, true, true, true,
-       true},
-      {"texel on pixel, tinted", half, 0x80FFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true, true, true,
-       true},
+       false, true, true, true},
+      {"texel on pixel, additive", seeThrough, 0xFFFFFFFF, Blend::One, true, 2, true, 4, false, true, true, true},
+      {"texel on pixel, tinted", half, 0x80FFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true, true, true},
       {"texel on pixel scaled onto the window", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, true,
-       true, true, true, false},
+       true, true, false},
   };
-  const auto glState = [&](GLenum what) {
-    GLint v = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, what, &v);
-    return v;
-  };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     device.SetLogicalSize(c.scaledOutput ? 32 : 0, c.scaledOutput ? 24 : 0);
@@ -456,7 +447,6 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
         EXPECT_EQ(active, GL_TEXTURE0);
         EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blend);
         EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.tested);
-        EXPECT_EQ(glState(GL_COMBINE_RGB), c.replaced ? GL_REPLACE : GL_MODULATE);
         GLint mag = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
         EXPECT_EQ(mag, c.nearest ? GL_NEAREST : GL_LINEAR);
@@ -474,7 +464,6 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
     Quad(20, 20, 2, 2, 0xFFFFFFFF);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.alphaTest);
-    EXPECT_EQ(glState(GL_COMBINE_RGB), GL_MODULATE);
   }
   device.SetLogicalSize(0, 0);
 
@@ -483,7 +472,8 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
     uint32_t texture;
     bool blend, tested;
   };
-  for (const PointCase& p : {PointCase{seeThrough, false, true}, PointCase{faint, true, true}, PointCase{half, true, false}}) {
+  for (const PointCase& p :
+       {PointCase{seeThrough, false, true}, PointCase{faint, true, true}, PointCase{half, true, false}}) {
     const auto scene = [&](bool held) {
       const uint32_t tex = p.texture;
       device.SetAlphaBlend(false);
@@ -515,7 +505,7 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
     EXPECT_EQ(scene(true), scene(false));
   }
 
-  // Lit vertices take the lighting's colours: white vertices show nothing then.
+  // Lit vertices take the lighting's colours: their own full alpha shows nothing then.
   device.SetLighting(true);
   device.SetAlphaBlend(true);
   device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
@@ -527,7 +517,6 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
   device.QueueTriangles(lit, 6, kScreenLayout);
   device.Flush();
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
-  EXPECT_EQ(glState(GL_COMBINE_RGB), GL_MODULATE);
   device.SetLighting(false);
 
   // Opaque texels that become see-through in an update are blended again.
