@@ -512,19 +512,14 @@ TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
   device.SetStageState(0, StageState::MinFilter, filter::Linear);
   device.SetStageState(0, StageState::MagFilter, filter::Linear);
   device.BindTexture(0, opaque);
-  const V lit[6] = {{0, 4, 0, 1, 0xFFFFFFFF, 0, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1},
-                    {4, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}};
-  device.QueueTriangles(lit, 6, kScreenLayout);
+  const V quad[6] = {{0, 4, 0, 1, 0xFFFFFFFF, 0, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1},
+                     {4, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}};
+  device.QueueTriangles(quad, 6, kScreenLayout);
   device.Flush();
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   device.SetLighting(false);
 
   // Opaque texels that become see-through in an update are blended again.
-  device.SetAlphaBlend(true);
-  device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
-  device.BindTexture(0, opaque);
-  const V quad[6] = {{0, 4, 0, 1, 0xFFFFFFFF, 0, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1},
-                     {4, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}};
   device.QueueTriangles(quad, 6, kScreenLayout);
   device.Flush();
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
