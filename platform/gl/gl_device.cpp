@@ -131,6 +131,25 @@ void SetCombiner(bool alpha, uint32_t operation, uint32_t a1, uint32_t a2) {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// What the alphas of texels show: whether any is 0, and the smallest other (256: none).
+struct AlphaRange {
+  bool clear = false;
+  uint32_t leastVisible = 256;
+  bool Opaque() const { return !clear && leastVisible == 255; }
+};
+AlphaRange Alphas(const uint32_t* pixels, size_t count) {
+  AlphaRange r;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t a = pixels[i] >> 24;
+    if (a == 0)
+      r.clear = true;
+    else if (a < r.leastVisible)
+      r.leastVisible = a;
+    if (r.clear && r.leastVisible == 1) break;  // nothing more to learn
+  }
+  return r;
+}
+
 }  // namespace
 
 // Mesa's software rasteriser bins each frame's triangles and states in blocks of 64 KiB that its
@@ -251,6 +270,12 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glAlphaFunc(GL_GREATER, 0.0f);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glDisable(GL_ALPHA_TEST);
+  asked_ = applied_ = PixelStates{};
+  appliedKnown_ = true;
+  lighting_ = false;
   glEnableClientState(GL_VERTEX_ARRAY);
   glShadeModel(GL_SMOOTH);
   for (int u = 0; u < kStages; ++u) {
@@ -461,6 +486,7 @@ void Device::InvalidateState() {
   projectionMode_ = -1;
   activeUnit_ = -1;
   arraysValid_ = false;
+  appliedKnown_ = false;
   for (int u = 0; u < kStages; ++u) {
     unitTexture_[u] = 0xFFFFFFFFu;
     combinerValid_[u] = false;
@@ -480,24 +506,26 @@ void Device::InvalidateState() {
   }
 }
 
+// Blending and the alpha test reach GL with the next draw (see ApplyPixelStates).
 void Device::SetAlphaBlend(bool on) {
   Flush();
   ++stateChanges;
-  on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+  asked_.blend = on;
 }
 void Device::SetAlphaTest(bool on) {
   Flush();
   ++stateChanges;
-  on ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+  asked_.alphaTest = on;
 }
 void Device::SetAlphaRef(uint32_t ref) {
   Flush();
   ++stateChanges;
-  glAlphaFunc(GL_GREATER, static_cast<float>(std::min<uint32_t>(ref, 255)) / 255.0f);
+  asked_.alphaRef = std::min<uint32_t>(ref, 255);
 }
 void Device::SetLighting(bool on) {
   Flush();
   ++stateChanges;
+  lighting_ = on;
   on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
 }
 void Device::SetDepthWrite(bool on) {
@@ -513,7 +541,91 @@ void Device::SetDepthTest(bool on) {
 void Device::SetBlendFunc(Blend src, Blend dst) {
   Flush();
   ++stateChanges;
-  glBlendFunc(BlendToGl(src), BlendToGl(dst));
+  asked_.src = src;
+  asked_.dst = dst;
+}
+
+bool Device::StageEnabled(int u) const {
+  for (int k = 0; k <= u && k < kStages; ++k)
+    if (stages_[k].colorOp == op::Disable) return false;
+  return u >= 0 && u < kStages;
+}
+
+bool Device::TexelsOnDrawnPixels(const RunFacts& facts) const {
+  // Engine pixels scaled onto the window are not the pixels GL samples for.
+  return facts.held && facts.texelOnPixel && (flipped_ || scale_ == 1.0);
+}
+
+bool Device::RunFiltered(const RunFacts& facts) const {
+  for (int u = 0; u < kStages && StageEnabled(u); ++u) {
+    if (u == 0 && TexelsOnDrawnPixels(facts)) continue;
+    if (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear) return true;
+  }
+  return false;
+}
+
+bool Device::Stage0Alphas(bool full, uint32_t above, const RunFacts& facts) const {
+  if (!StageEnabled(0)) return true;  // the diffuse colour's alpha
+  if (StageEnabled(1)) return false;
+  const Stage& s = stages_[0];
+  // Unfiltered, a fragment takes one texel's alpha as it is (times a full diffuse alpha).
+  const bool unfiltered =
+      (s.minFilter != filter::Linear && s.magFilter != filter::Linear) || TexelsOnDrawnPixels(facts);
+  const auto fits = [&](uint32_t a) {
+    if (a == arg::Texture) {
+      if (s.texture == 0) return true;  // reads as white
+      const auto it = textures_.find(s.texture);
+      if (it == textures_.end()) return false;
+      return full ? it->second.opaque : unfiltered && it->second.leastVisibleAlpha > above;
+    }
+    return a == arg::Diffuse || a == arg::Current;
+  };
+  switch (s.alphaOp) {
+    case op::SelectArg1: return fits(s.alphaArg1);
+    case op::SelectArg2: return fits(s.alphaArg2);
+    case op::Modulate: return fits(s.alphaArg1) && fits(s.alphaArg2);
+    default: return false;
+  }
+}
+
+// The software rasteriser spends most of a frame per pixel, and each of these states costs it
+// work on every one; where a held run's own vertices and texels show that a state cannot change a
+// pixel, the run goes without it:
+// - a fragment of full alpha under straight alpha blending replaces the pixel: no blending and no
+//   alpha test (which it passes) for opaque texels at a vertex alpha of 255; where each fragment's
+//   alpha is that of one texel, unfiltered at a vertex alpha of 255, and every texel's is 0 or
+//   255, the alpha test alone (which drops the first) instead of blending;
+// - an alpha-0 fragment under straight alpha blending leaves the pixel as it was: the alpha test
+//   against a reference of 0 drops only such fragments, and so does a test against a higher one
+//   where every fragment's alpha is a texel's, unfiltered at a vertex alpha of 255, and no texel's
+//   alpha lies between 0 and the reference.
+// Lighting replaces the vertex colours these rely on.
+void Device::ApplyPixelStates(const RunFacts& facts) {
+  PixelStates want = asked_;
+  const bool straight = want.blend && want.src == Blend::SrcAlpha && want.dst == Blend::InvSrcAlpha;
+  if (facts.held && straight) {
+    const bool fullVertexAlpha = !lighting_ && facts.colours >> 24 == 0xFFu;
+    if (fullVertexAlpha && (!want.alphaTest || want.alphaRef < 255) && Stage0Alphas(true, 0, facts)) {
+      want.blend = false;
+      want.alphaTest = false;
+    } else if (fullVertexAlpha && (!want.alphaTest || want.alphaRef < 255) && Stage0Alphas(false, 254, facts)) {
+      if (!want.alphaTest) want.alphaRef = 0;
+      want.blend = false;
+      want.alphaTest = true;
+    } else if (want.alphaTest &&
+               (want.alphaRef == 0 || (fullVertexAlpha && Stage0Alphas(false, want.alphaRef, facts)))) {
+      want.alphaTest = false;
+    }
+  }
+  if (!appliedKnown_ || want.blend != applied_.blend) want.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+  if (!appliedKnown_ || want.src != applied_.src || want.dst != applied_.dst)
+    glBlendFunc(BlendToGl(want.src), BlendToGl(want.dst));
+  if (!appliedKnown_ || want.alphaTest != applied_.alphaTest)
+    want.alphaTest ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+  if (!appliedKnown_ || want.alphaRef != applied_.alphaRef)
+    glAlphaFunc(GL_GREATER, static_cast<float>(want.alphaRef) / 255.0f);
+  applied_ = want;
+  appliedKnown_ = true;
 }
 void Device::SetCull(Cull mode) {
   Flush();
@@ -600,9 +712,14 @@ void Device::SelectUnit(int unit) {
 // Brings the GL texture units in line with the Direct3D stages: a disabled stage ends the
 // cascade, an unbound stage samples a white texel, and the stage's filters go onto the
 // texture object because GL 2.1 keeps them there.
-void Device::ApplyStages() {
-  if (!stagesDirty_) return;
+void Device::ApplyStages(const RunFacts& asGiven) {
+  // The facts as they bear on the stages.
+  RunFacts facts;
+  facts.held = asGiven.held;
+  facts.texelOnPixel = TexelsOnDrawnPixels(asGiven);
+  if (!stagesDirty_ && facts == stagesFacts_) return;
   stagesDirty_ = false;
+  stagesFacts_ = facts;
   bool cascade = true;
   for (int u = 0; u < kStages; ++u) {
     const Stage& s = stages_[u];
@@ -627,10 +744,12 @@ void Device::ApplyStages() {
       glBindTexture(GL_TEXTURE_2D, tex);
       unitTexture_[u] = tex;
     }
+    // A filtered sample at a texel's centre reads that texel alone.
+    const bool exact = u == 0 && facts.texelOnPixel;
     auto it = textures_.find(tex);
     if (it != textures_.end()) {
-      const int minF = s.minFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
-      const int magF = s.magFilter == filter::Linear ? GL_LINEAR : GL_NEAREST;
+      const int minF = s.minFilter == filter::Linear && !exact ? GL_LINEAR : GL_NEAREST;
+      const int magF = s.magFilter == filter::Linear && !exact ? GL_LINEAR : GL_NEAREST;
       if (it->second.minFilter != minF) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
         it->second.minFilter = minF;
@@ -867,7 +986,8 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
   if (!context_ || !vertices || vertexCount <= 0 || first < 0) return;
   if (indices && indexCount <= 0) return;
   Flush();
-  ApplyStages();
+  ApplyStages(RunFacts{});
+  ApplyPixelStates(RunFacts{});
   ApplyProjection(layout.positionComponents == 3);
   const auto* base = static_cast<const uint8_t*>(vertices);
   if (indices) {
@@ -895,7 +1015,8 @@ bool Device::OutsideViewport(const uint8_t* triangle, size_t stride) const {
          (y[0] < top && y[1] < top && y[2] < top) || (y[0] > bottom && y[1] > bottom && y[2] > bottom);
 }
 
-void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map) {
+void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map,
+                            bool texelOnPixel) {
   if (!context_ || !vertices || vertexCount <= 0) return;
   // A run that grew past what one upload should carry goes on its own first.
   constexpr int kRunLimit = 1 << 16;
@@ -931,6 +1052,7 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
     }
   }
   pendingLayout_ = layout;
+  pendingTexelOnPixel_ = (pendingCount_ == 0 || pendingTexelOnPixel_) && texelOnPixel && layout.uvOffset >= 0;
   pendingCount_ += vertexCount;
 }
 
@@ -938,17 +1060,20 @@ void Device::Flush() {
   if (pendingCount_ <= 0) return;
   const int count = pendingCount_;
   pendingCount_ = 0;
-  ApplyStages();
-  ApplyProjection(pendingLayout_.positionComponents == 3);
+  RunFacts facts;
+  facts.held = true;
+  facts.texelOnPixel = pendingTexelOnPixel_;
   // The software rasteriser's time on this thread goes mostly on fetching and copying each vertex
   // it is handed, and on setting up each triangle: a quad's two triangles share two corners, sent
   // once by index, and an upright quad is set up as one rectangle. The triangles stay the same,
   // corner for corner and in the same order, and so do their pixels.
-  bool filtered = false;
-  for (int u = 0; u < kStages; ++u)
-    filtered = filtered ||
-               (unitEnabled_[u] && (stages_[u].minFilter == filter::Linear || stages_[u].magFilter == filter::Linear));
-  if (ShareCorners(count, !filtered)) {
+  const bool filtered = RunFiltered(facts);
+  const bool shared = ShareCorners(count, !filtered, facts.colours);
+  if (!shared) facts.colours = ColourAnd(pending_.data(), count, pendingLayout_);
+  ApplyStages(facts);
+  ApplyPixelStates(facts);
+  ApplyProjection(pendingLayout_.positionComponents == 3);
+  if (shared) {
     StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_), sharedLayout_);
     DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndexCount_), !filtered);
   } else {
@@ -971,8 +1096,10 @@ constexpr VertexLayout kPackedScreenLayout{20, 2, 8, 12, -1};
 // came, so packing changes which corners are shared in nothing.
 template <size_t kStride, bool kPack = false>
 std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, size_t runtimeStride, bool pairs,
-                                         uint8_t* vertices, uint16_t* indices) {
+                                         size_t colourOffset, uint8_t* vertices, uint16_t* indices,
+                                         uint32_t& colours) {
   static_assert(!kPack || kStride == 28, "only the common vertex is packed");
+  uint32_t all = 0xFFFFFFFFu;
   const size_t stride = kStride ? kStride : runtimeStride;
   const auto same = [stride](const uint8_t* a, const uint8_t* b) {
     // The position first: most corners differ there.
@@ -1012,6 +1139,9 @@ std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, siz
       if (found < 0) {
         found = static_cast<int>(vertexOut);
         put(vertexOut, v);
+        uint32_t colour;
+        std::memcpy(&colour, v + colourOffset, sizeof colour);
+        all &= colour;
         ++vertexOut;
       } else {
         ++repeated;
@@ -1039,6 +1169,7 @@ std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, siz
     indices[indexOut] = indices[indexOut + 1] = indices[indexOut + 2] = previous[0];
     indexOut += 3;
   }
+  colours = all;
   return {vertexOut, indexOut};
 }
 }  // namespace
@@ -1050,10 +1181,24 @@ void Device::PadLastPiece(uint16_t* indices, size_t& count) {
   count += 3;
 }
 
-bool Device::ShareCorners(int vertexCount, bool pairs) {
+uint32_t Device::ColourAnd(const uint8_t* vertices, int vertexCount, const VertexLayout& layout) {
+  if (layout.colorOffset < 0 || layout.colorOffset + 4 > layout.stride) return 0;
+  uint32_t all = 0xFFFFFFFFu;
+  for (int i = 0; i < vertexCount; ++i) {
+    uint32_t colour;
+    std::memcpy(&colour, vertices + static_cast<size_t>(i) * layout.stride + layout.colorOffset, sizeof colour);
+    all &= colour;
+  }
+  return all;
+}
+
+bool Device::ShareCorners(int vertexCount, bool pairs, uint32_t& colours) {
   constexpr int kIndexRange = 1 << 16;
   const size_t stride = static_cast<size_t>(pendingLayout_.stride);
-  if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8) return false;
+  if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8 || pendingLayout_.colorOffset < 0 ||
+      pendingLayout_.colorOffset + 4 > pendingLayout_.stride)
+    return false;
+  const size_t colourOffset = static_cast<size_t>(pendingLayout_.colorOffset);
   // At most every vertex once, and every triangle beside a zero-area one. The buffers only grow:
   // growing a vector clears what it adds, on every flush.
   if (shared_.size() < static_cast<size_t>(vertexCount) * stride)
@@ -1062,10 +1207,13 @@ bool Device::ShareCorners(int vertexCount, bool pairs) {
     sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
   const bool pack = SameLayout(pendingLayout_, kScreenLayout);
   const auto [vertices, indices] =
-      pack ? IndexTriangles<28, true>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data())
+      pack ? IndexTriangles<28, true>(pending_.data(), vertexCount, stride, pairs, colourOffset, shared_.data(),
+                                      sharedIndices_.data(), colours)
       : stride == 28
-          ? IndexTriangles<28>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data())
-          : IndexTriangles<0>(pending_.data(), vertexCount, stride, pairs, shared_.data(), sharedIndices_.data());
+          ? IndexTriangles<28>(pending_.data(), vertexCount, stride, pairs, colourOffset, shared_.data(),
+                               sharedIndices_.data(), colours)
+          : IndexTriangles<0>(pending_.data(), vertexCount, stride, pairs, colourOffset, shared_.data(),
+                              sharedIndices_.data(), colours);
   sharedLayout_ = pack ? kPackedScreenLayout : pendingLayout_;
   sharedVertexCount_ = vertices;
   sharedIndexCount_ = indices;
@@ -1100,6 +1248,11 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
   rec.height = height;
   rec.minFilter = GL_NEAREST;
   rec.magFilter = GL_NEAREST;
+  if (pixels) {
+    const AlphaRange alphas = Alphas(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
+    rec.opaque = alphas.Opaque();
+    rec.leastVisibleAlpha = alphas.leastVisible;
+  }
   textures_[t] = rec;
   return t;
 }
@@ -1115,6 +1268,17 @@ void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height
   unitTexture_[0] = texture;
   stagesDirty_ = true;
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  // Texels written over part of a texture may have been the only ones of their alpha: what the
+  // rest holds is not known, so a part only ever narrows what the texture is known to be.
+  const AlphaRange alphas = Alphas(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
+  TextureRecord& rec = it->second;
+  if (x == 0 && y == 0 && width == rec.width && height == rec.height) {
+    rec.opaque = alphas.Opaque();
+    rec.leastVisibleAlpha = alphas.leastVisible;
+  } else {
+    rec.opaque = rec.opaque && alphas.Opaque();
+    rec.leastVisibleAlpha = std::min(rec.leastVisibleAlpha, alphas.leastVisible);
+  }
 }
 
 void Device::DeleteTexture(uint32_t texture) {

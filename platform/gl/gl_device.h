@@ -179,12 +179,19 @@ class Device {
   // presents or draws otherwise sends the held run first, so the pixels are those of drawing
   // each list on its own, in order.
   // With a map, the first texture coordinates of the queued copy are moved through it (the
-  // caller's vertices stay as they are).
+  // caller's vertices stay as they are). texelOnPixel: the caller knows that every triangle lays
+  // stage 0's texels one to one onto pixels, each pixel centre on a texel centre.
+  // A held run may go to GL with cheaper states that put down the same pixels: no alpha test where
+  // it could only drop what blending leaves unchanged, no blending for opaque texels at full vertex
+  // alpha (the alpha test instead for texels of alpha 0 or 255 sampled unfiltered), no filtering
+  // of texels laid on pixels.
   void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout,
-                      const UvMap* map = nullptr);
+                      const UvMap* map = nullptr, bool texelOnPixel = false);
   // Sends the held run, if any.
   void Flush();
   bool HasPendingRun() const { return pendingCount_ > 0; }
+  // Whether the held run's texels lie on pixels throughout (as its callers said), or there is none.
+  bool PendingRunTexelOnPixel() const { return pendingCount_ == 0 || pendingTexelOnPixel_; }
 
   // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
   uint32_t CreateTexture(int width, int height, const uint32_t* pixels);
@@ -235,6 +242,24 @@ class Device {
   struct TextureRecord {
     int width = 0, height = 0;
     int minFilter = -1, magFilter = -1;  // GL values last applied to the texture object
+    bool opaque = false;                 // every texel's alpha is 255, as far as the uploads show
+    uint32_t leastVisibleAlpha = 1;      // no texel's alpha lies in 1 .. this - 1 (256: all are 0)
+  };
+  // The blending and alpha-test states, as asked for or as GL has them.
+  struct PixelStates {
+    bool blend = false;
+    Blend src = Blend::One, dst = Blend::Zero;
+    bool alphaTest = false;
+    uint32_t alphaRef = 0;
+  };
+  // What a held run's vertices show, for choosing cheaper states with the same pixels.
+  struct RunFacts {
+    bool held = false;     // false: a draw of the caller's own, drawn with the states as asked
+    uint32_t colours = 0;  // every vertex colour ANDed together (0: not known)
+    bool texelOnPixel = false;
+    bool operator==(const RunFacts& o) const {
+      return held == o.held && colours == o.colours && texelOnPixel == o.texelOnPixel;
+    }
   };
   struct SavedTarget {
     uint32_t framebuffer;
@@ -242,7 +267,21 @@ class Device {
     int vx, vy, vw, vh;
   };
 
-  void ApplyStages();
+  void ApplyStages(const RunFacts& facts);
+  // Sets blending and the alpha test in GL for a draw: as asked, or for a held run whose facts
+  // allow it, cheaper states that leave the same pixels.
+  void ApplyPixelStates(const RunFacts& facts);
+  // Whether unit u samples a texture under the current stages (a disabled stage ends the cascade).
+  bool StageEnabled(int u) const;
+  // Whether stage 0 (with stage 1 off), for vertices of full alpha, gives every fragment of a run
+  // with these facts full alpha (full), or else an alpha of 0 or over `above`.
+  bool Stage0Alphas(bool full, uint32_t above, const RunFacts& facts) const;
+  // Every vertex colour of the array ANDed together (0 without colours).
+  static uint32_t ColourAnd(const uint8_t* vertices, int vertexCount, const VertexLayout& layout);
+  // Whether a run with these facts samples some texture filtered.
+  bool RunFiltered(const RunFacts& facts) const;
+  // Whether stage 0's texel-on-pixel facts hold on the pixels GL draws (not scaled onto the window).
+  bool TexelsOnDrawnPixels(const RunFacts& facts) const;
   void ApplyProjection(bool world);
   // Writes bytes to the stream buffer bound at target, from kStreamOffset on; its storage
   // (capacity bytes) grows when too small and is otherwise written over: GL keeps draws already
@@ -261,7 +300,8 @@ class Device {
   // pairs of triangles (a quad's two, or a lone triangle and a zero-area one). False when the run
   // is too short to gain or too long for 16-bit indices. The common screen vertex goes in without
   // the z and rhw it never uses (sharedLayout_).
-  bool ShareCorners(int vertexCount, bool pairs);
+  // Sets colours to every vertex colour of the run ANDed together.
+  bool ShareCorners(int vertexCount, bool pairs, uint32_t& colours);
   // Adds a zero-area triangle after an indexed triangle list whose last piece would hold an even
   // number of triangles; indices has room for three more.
   static void PadLastPiece(uint16_t* indices, size_t& count);
@@ -286,6 +326,11 @@ class Device {
   bool unitKnown_[kStages] = {false, false};  // false: GL's enable state must be set anew
   Stage appliedCombiner_[kStages];
   bool combinerValid_[kStages] = {false, false};
+  RunFacts stagesFacts_;  // the facts ApplyStages last chose the stages' GL state for
+  PixelStates asked_;
+  PixelStates applied_;
+  bool appliedKnown_ = false;  // false: GL's blending and alpha test must be set anew
+  bool lighting_ = false;
   int activeUnit_ = -1;
   uint32_t whiteTexture_ = 0;
   std::unordered_map<uint32_t, TextureRecord> textures_;
@@ -319,6 +364,7 @@ class Device {
   VertexLayout sharedLayout_;                            // how shared_ lays its vertices out
   std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;
+  bool pendingTexelOnPixel_ = false;
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;

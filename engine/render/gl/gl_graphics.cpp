@@ -561,6 +561,19 @@ bool GlGraphics::ClearTexelsLeavePixels() const {
   return askedBlend_ && askedSrc_ == gl::Blend::SrcAlpha && askedDst_ == gl::Blend::InvSrcAlpha;
 }
 
+bool GlGraphics::Stage0TexelOnPixel(const ScreenVertex* vertices, int32_t count, const gl::UvMap* map) const {
+  // Coordinates in the atlas are the image's own, moved by whole texels.
+  int width = 0, height = 0;
+  if (map) {
+    width = static_cast<int>(stage0Atlas_.width);
+    height = static_cast<int>(stage0Atlas_.height);
+  } else if (!device_.TextureSize(device_.BoundTexture(0), width, height)) {
+    return false;
+  }
+  return TexelOnPixel(reinterpret_cast<const uint8_t*>(vertices), count, gl::kScreenLayout.stride,
+                      static_cast<float>(width), static_cast<float>(height));
+}
+
 void GlGraphics::UseOwnStage0Texture() {
   if (stage0Atlas_.atlas && device_.BoundTexture(0) == stage0Atlas_.atlas) device_.BindTexture(0, Stage0OwnTexture());
 }
@@ -651,7 +664,11 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
     // a test of each; a draw whose pixels all go down at full strength needs neither. Switching
     // them off and on ends the run of draws, which pays only for a large draw.
     UseOpaqueStates(DrawsOpaque(vertices, whole) && (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
-    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map);
+    // A run goes unfiltered only when all of it lies texel on pixel: past a draw that does not, the
+    // rest of the run need not be looked at.
+    const bool texelOnPixel =
+        filtering_ && device_.PendingRunTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
+    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel);
     return;
   }
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));

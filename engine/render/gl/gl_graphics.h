@@ -129,6 +129,9 @@ class GlGraphics : public Graphics {
   bool ClearTexelsLeavePixels() const;
   // Stage 0 back on the bound image's own texture, for draws that are not mapped.
   void UseOwnStage0Texture();
+  // Whether every triangle lays stage 0's texels one to one onto pixels (the map: the draw samples
+  // the atlas), so that a filtered sample reads one texel alone.
+  bool Stage0TexelOnPixel(const ScreenVertex* vertices, int32_t count, const platform::gl::UvMap* map) const;
   // The own texture of the image stage0Atlas_ holds, made now if the image had only its place.
   uint32_t Stage0OwnTexture();
   bool Stage0TextureOpaque() const;

@@ -13,6 +13,7 @@
 #include "engine/render/vertex_builders.h"
 #include "platform/gl/image_codec.h"
 #include "tests/engine/render/render_fixture.h"
+#include "tests/support/gl/test_window.h"
 #include "tests/support/png_bytes.h"
 
 namespace render_test {
@@ -398,6 +399,51 @@ TEST_F(WideGraphicsTest, OnlyLargeOpaqueSpritesLeaveARunOfBlendedOnes) {
     BuildQuad(at(4, 4), at(s.side, s.side), {0, 0}, {1, 1}, s.colour, v);
     g->DrawArray(v, 6, kPrimTriangleList);
     EXPECT_EQ(g->DrawingUnblended(), s.unblended) << s.side << " " << std::hex << s.colour;
+  }
+}
+
+// With filtering on, a sprite drawn one texel to a pixel is sampled unfiltered (a filtered sample
+// at a texel's centre reads that texel alone); a stretched sprite, or a run that holds one, stays
+// filtered. Each case draws its sprites as triangle lists and, beside them, indexed (which samples
+// as asked): the two places read back alike.
+TEST_F(WideGraphicsTest, SpritesLaidTexelOnPixelAreSampledUnfiltered) {
+  constexpr uint32_t kW = 8, kH = 6;
+  std::vector<uint32_t> px(kW * kH);
+  for (uint32_t i = 0; i < kW * kH; ++i) px[i] = (i % 5 == 0 ? 0x00000000u : 0xFF000000u) | (i * 0x0B1D2Fu);
+  std::unique_ptr<Image> image(MakeImage(g, kW, kH, px));
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  struct Case {
+    const char* name;
+    float width, height;  // of each sprite, in pixels
+    bool stretchedSecond;  // the run's second sprite twice as wide
+    bool unfiltered;
+  } cases[] = {
+      {"texel on pixel", 8, 6, false, true},
+      {"stretched", 16, 12, false, false},
+      {"a pixel wider", 9, 6, false, false},
+      {"a run with one stretched sprite", 8, 6, true, false},
+  };
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->SetDefaultStates();
+    g->Clear(0xFF203040, 1.0f, 0, 1);
+    g->SetTexture(0, image.get());
+    ScreenVertex v[6];
+    for (int k = 0; k < 2; ++k) {
+      const float w = k == 1 && c.stretchedSecond ? c.width * 2 : c.width;
+      BuildQuad(at(8, 8 + 40.0f * k), at(w, c.height), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+      g->DrawArray(v, 6, kPrimTriangleList);
+    }
+    g->Device().Flush();
+    EXPECT_EQ(testing_support::BoundTextureMagnifiesUnfiltered(), c.unfiltered);
+    for (int k = 0; k < 2; ++k) {
+      const float w = k == 1 && c.stretchedSecond ? c.width * 2 : c.width;
+      BuildQuad(at(136, 8 + 40.0f * k), at(w, c.height), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+      g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+    }
+    g->FlushDraws();
+    EXPECT_EQ(Read(8, 8, 64, 60), Read(136, 8, 64, 60));
   }
 }
 

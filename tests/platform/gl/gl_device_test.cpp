@@ -360,6 +360,181 @@ TEST_F(DeviceTest, BlendingAndAlphaTest) {
   EXPECT_EQ(Pixel(5, 0) & 0xFFFFFF, 0x00FFFFFFu);
 }
 
+// A held run goes to GL with cheaper states wherever its vertices and texels show that they put
+// down the same pixels: no alpha test where it drops only what straight alpha blending leaves as
+// it was, no blending for opaque texels at full vertex alpha (nor for texels of alpha 0 or 255
+// sampled unfiltered, which the alpha test sorts), no filtering of texels laid on pixels. Every
+// other run keeps the states asked for. Each case draws a held run and the same triangles as a
+// plain draw (which always takes the asked states) over the same background, reads GL's states
+// right after the run, and compares the pixels.
+TEST_F(DeviceTest, HeldRunsTakeCheaperStatesWithTheSamePixels) {
+  const auto texture = [&](uint32_t odd) {
+    std::vector<uint32_t> texels(16);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0B1723);
+    texels[5] = odd;
+    return device.CreateTexture(4, 4, texels.data());
+  };
+  const uint32_t opaque = texture(0xFF405060), seeThrough = texture(0x00405060), half = texture(0x80405060);
+  const uint32_t nearlyOpaque = texture(0xFE405060), faint = texture(0x02405060);
+  ASSERT_TRUE(opaque && seeThrough && half && nearlyOpaque && faint);
+  struct Case {
+    const char* name;
+    uint32_t texture, colour;
+    Blend dst;
+    bool alphaTest;
+    uint32_t ref;
+    bool texelOnPixel;
+    float side;  // 4: the 4 x 4 texture texel on pixel; 7: stretched
+    bool scaledOutput;
+    bool blend, tested, nearest;  // what GL should have
+  } cases[] = {
+      {"white over see-through texels", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0, false, 7, false, true,
+       false, false},
+      {"half alpha texel", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0, false, 7, false, true, false, false},
+      {"tinted vertex", seeThrough, 0xFFFF8040, Blend::InvSrcAlpha, true, 0, false, 7, false, true, false, false},
+      {"alpha reference 2", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true, false},
+      {"additive blend", seeThrough, 0xFFFFFFFF, Blend::One, true, 0, false, 7, false, true, true, false},
+      {"opaque texels", opaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, false, false, false},
+      {"opaque texels, tinted", opaque, 0xFF80FF80, Blend::InvSrcAlpha, true, 2, false, 7, false, false, false, false},
+      {"opaque texels, faded vertex", opaque, 0xC0FFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true,
+       false},
+      {"opaque texels, reference 255", opaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 255, false, 7, false, true, true,
+       false},
+      {"one texel below full alpha", nearlyOpaque, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, false, 7, false, true, true,
+       false},
+      // Unfiltered at full vertex alpha, each fragment's alpha is a texel's: 0 or 255 (the alpha test
+      // drops the first, the second replaces the pixel), or none between 0 and the reference.
+      {"texel on pixel", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, false, true, true},
+      {"texel on pixel, no alpha test asked", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, false, 2, true, 4, false,
+       false, true, true},
+      {"texel on pixel, a half alpha texel", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true, false,
+       true},
+      {"texel on pixel, a texel at the reference", faint, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true,
+       true, true},
+      {"texel on pixel, a reference above the least alpha", half, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 0x80, true, 4,
+       false, true, true, true},
+      {"texel on pixel, additive", seeThrough, 0xFFFFFFFF, Blend::One, true, 2, true, 4, false, true, true, true},
+      {"texel on pixel, tinted", half, 0x80FFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, false, true, true, true},
+      {"texel on pixel scaled onto the window", seeThrough, 0xFFFFFFFF, Blend::InvSrcAlpha, true, 2, true, 4, true,
+       true, true, false},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.SetLogicalSize(c.scaledOutput ? 32 : 0, c.scaledOutput ? 24 : 0);
+    const float l = 2 - 0.5f, t = 2 - 0.5f, r = l + c.side, b = t + c.side;
+    const V quad[6] = {{l, b, 0, 1, c.colour, 0, 1}, {l, t, 0, 1, c.colour, 0, 0}, {r, b, 0, 1, c.colour, 1, 1},
+                       {r, t, 0, 1, c.colour, 1, 0}, {r, b, 0, 1, c.colour, 1, 1}, {l, t, 0, 1, c.colour, 0, 0}};
+    const auto scene = [&](bool held) {
+      device.SetAlphaBlend(false);
+      device.SetAlphaTest(false);
+      device.BindTexture(0, 0);
+      device.Clear(0xFF000000);
+      Quad(0, 0, 6, 12, 0xFF2080C0);
+      Quad(6, 0, 6, 12, 0x80F0A010);
+      device.BindTexture(0, c.texture);
+      device.SetStageState(0, StageState::MinFilter, filter::Linear);
+      device.SetStageState(0, StageState::MagFilter, filter::Linear);
+      device.SetAlphaBlend(true);
+      device.SetBlendFunc(Blend::SrcAlpha, c.dst);
+      device.SetAlphaTest(c.alphaTest);
+      device.SetAlphaRef(c.ref);
+      if (held) {
+        device.QueueTriangles(quad, 6, kScreenLayout, nullptr, c.texelOnPixel);
+        device.Flush();
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        EXPECT_EQ(active, GL_TEXTURE0);
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blend);
+        EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.tested);
+        GLint mag = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        EXPECT_EQ(mag, c.nearest ? GL_NEAREST : GL_LINEAR);
+      } else {
+        device.Draw(quad, 6, kScreenLayout, Primitive::Triangles);
+      }
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      EXPECT_TRUE(device.ReadBackBuffer(pixels, w, h));
+      return pixels;
+    };
+    const std::vector<uint32_t> direct = scene(false), held = scene(true);
+    EXPECT_EQ(held, direct);
+    // The next plain draw takes the states asked for again.
+    Quad(20, 20, 2, 2, 0xFFFFFFFF);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.alphaTest);
+  }
+  device.SetLogicalSize(0, 0);
+
+  // Point sampling gives each fragment a texel's alpha whatever the quad's size.
+  struct PointCase {
+    uint32_t texture;
+    bool blend, tested;
+  };
+  for (const PointCase& p :
+       {PointCase{seeThrough, false, true}, PointCase{faint, true, true}, PointCase{half, true, false}}) {
+    const auto scene = [&](bool held) {
+      const uint32_t tex = p.texture;
+      device.SetAlphaBlend(false);
+      device.BindTexture(0, 0);
+      device.Clear(0xFF000000);
+      Quad(0, 0, 12, 12, 0xFF2080C0);
+      device.BindTexture(0, tex);
+      device.SetStageState(0, StageState::MinFilter, filter::Point);
+      device.SetStageState(0, StageState::MagFilter, filter::Point);
+      device.SetAlphaBlend(true);
+      device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+      device.SetAlphaTest(true);
+      device.SetAlphaRef(2);
+      const V quad[6] = {{1.5f, 9.5f, 0, 1, 0xFFFFFFFF, 0, 1}, {1.5f, 1.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                         {9.5f, 9.5f, 0, 1, 0xFFFFFFFF, 1, 1}, {9.5f, 1.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                         {9.5f, 9.5f, 0, 1, 0xFFFFFFFF, 1, 1}, {1.5f, 1.5f, 0, 1, 0xFFFFFFFF, 0, 0}};
+      if (held) {
+        device.QueueTriangles(quad, 6, kScreenLayout);
+        device.Flush();
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, p.blend);
+        EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, p.tested);
+      } else {
+        device.Draw(quad, 6, kScreenLayout, Primitive::Triangles);
+      }
+      std::vector<uint32_t> pixels(64 * 48);
+      EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+      return pixels;
+    };
+    EXPECT_EQ(scene(true), scene(false));
+  }
+
+  // Lit vertices take the lighting's colours: their own full alpha shows nothing then.
+  device.SetLighting(true);
+  device.SetAlphaBlend(true);
+  device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+  device.SetStageState(0, StageState::MinFilter, filter::Linear);
+  device.SetStageState(0, StageState::MagFilter, filter::Linear);
+  device.BindTexture(0, opaque);
+  const V quad[6] = {{0, 4, 0, 1, 0xFFFFFFFF, 0, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1},
+                     {4, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}};
+  device.QueueTriangles(quad, 6, kScreenLayout);
+  device.Flush();
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  device.SetLighting(false);
+
+  // Opaque texels that become see-through in an update are blended again.
+  device.QueueTriangles(quad, 6, kScreenLayout);
+  device.Flush();
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  const uint32_t clear = 0x10203040;
+  device.UpdateTexture(opaque, 1, 1, 1, 1, &clear);
+  device.QueueTriangles(quad, 6, kScreenLayout);
+  device.Flush();
+  EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "after a see-through texel came in";
+  std::vector<uint32_t> all(16, 0xFF102030);
+  device.UpdateTexture(opaque, 0, 0, 4, 4, all.data());
+  device.QueueTriangles(quad, 6, kScreenLayout);
+  device.Flush();
+  EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "after the whole texture came in opaque";
+}
+
 TEST_F(DeviceTest, CullModesFollowScreenWinding) {
   // The quad's triangles wind clockwise on screen, as the engine's builders make them.
   struct Case {

@@ -2,12 +2,19 @@
 #include "tests/support/gl/test_window.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include "platform/gl/gl_device.h"
 
 namespace testing_support {
 
 bool VideoOrGlStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_GL_GetCurrentContext() != nullptr; }
+
+bool BoundTextureMagnifiesUnfiltered() {
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+  return filter == GL_NEAREST;
+}
 
 TestWindow::~TestWindow() { Close(); }
 

@@ -9,6 +9,10 @@ namespace testing_support {
 // claims to run without a window checks at its end.
 bool VideoOrGlStarted();
 
+// Whether the texture bound to the current GL unit magnifies unfiltered (nearest), as GL itself
+// has it: what a test outside the platform layer reads after the device chose its states.
+bool BoundTextureMagnifiesUnfiltered();
+
 class TestWindow {
  public:
   TestWindow() = default;
