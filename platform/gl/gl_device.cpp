@@ -712,14 +712,12 @@ void Device::SelectUnit(int unit) {
 // Brings the GL texture units in line with the Direct3D stages: a disabled stage ends the
 // cascade, an unbound stage samples a white texel, and the stage's filters go onto the
 // texture object because GL 2.1 keeps them there.
-void Device::ApplyStages(const RunFacts& asGiven) {
-  // The facts as they bear on the stages.
-  RunFacts facts;
-  facts.held = asGiven.held;
-  facts.texelOnPixel = TexelsOnDrawnPixels(asGiven);
-  if (!stagesDirty_ && facts == stagesFacts_) return;
+void Device::ApplyStages(const RunFacts& facts) {
+  // Of the run's facts only whether stage 0 lies texel on drawn pixels bears on the stages.
+  const bool texelOnPixel = TexelsOnDrawnPixels(facts);
+  if (!stagesDirty_ && texelOnPixel == stagesTexelOnPixel_) return;
   stagesDirty_ = false;
-  stagesFacts_ = facts;
+  stagesTexelOnPixel_ = texelOnPixel;
   bool cascade = true;
   for (int u = 0; u < kStages; ++u) {
     const Stage& s = stages_[u];
@@ -745,7 +743,7 @@ void Device::ApplyStages(const RunFacts& asGiven) {
       unitTexture_[u] = tex;
     }
     // A filtered sample at a texel's centre reads that texel alone.
-    const bool exact = u == 0 && facts.texelOnPixel;
+    const bool exact = u == 0 && texelOnPixel;
     auto it = textures_.find(tex);
     if (it != textures_.end()) {
       const int minF = s.minFilter == filter::Linear && !exact ? GL_LINEAR : GL_NEAREST;

@@ -257,9 +257,6 @@ class Device {
     bool held = false;     // false: a draw of the caller's own, drawn with the states as asked
     uint32_t colours = 0;  // every vertex colour ANDed together (0: not known)
     bool texelOnPixel = false;
-    bool operator==(const RunFacts& o) const {
-      return held == o.held && colours == o.colours && texelOnPixel == o.texelOnPixel;
-    }
   };
   struct SavedTarget {
     uint32_t framebuffer;
@@ -326,7 +323,7 @@ class Device {
   bool unitKnown_[kStages] = {false, false};  // false: GL's enable state must be set anew
   Stage appliedCombiner_[kStages];
   bool combinerValid_[kStages] = {false, false};
-  RunFacts stagesFacts_;  // the facts ApplyStages last chose the stages' GL state for
+  bool stagesTexelOnPixel_ = false;  // whether ApplyStages last set stage 0 unfiltered for texels on pixels
   PixelStates asked_;
   PixelStates applied_;
   bool appliedKnown_ = false;  // false: GL's blending and alpha test must be set anew
