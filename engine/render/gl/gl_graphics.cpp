@@ -596,7 +596,30 @@ bool GlGraphics::Stage0TextureOpaque() const {
          (surface->texture || surface->atlas.texture) && (bound == surface->texture || bound == surface->atlas.texture);
 }
 
-bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count) const {
+bool GlGraphics::CutToSolidPart(const ScreenVertex*& vertices, int32_t& count) {
+  const uint32_t bound = device_.BoundTexture(0);
+  Image* image = boundImage_[0];
+  const auto* surface = image && bound ? dynamic_cast<const GlSurface*>(image->GetSurface()) : nullptr;
+  if (!surface || surface->state != res::ResourceFile::kLoaded || bound != surface->texture ||
+      surface->solid.width <= 0)
+    return false;
+  const float w = static_cast<float>(surface->width), h = static_cast<float>(surface->height);
+  // Only a sample at a texel's centre reads that texel alone, filtered or not.
+  if (!TexelOnPixel(reinterpret_cast<const uint8_t*>(vertices), count, gl::kScreenLayout.stride, w, h)) return false;
+  const atlas::Seen& box = surface->solid;
+  const float window[4] = {static_cast<float>(box.x) / w, static_cast<float>(box.y) / h,
+                           static_cast<float>(box.x + box.width) / w, static_cast<float>(box.y + box.height) / h};
+  if (UvInside(vertices, count, window)) return true;
+  static constexpr float kWholeImage[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  if (!UvInside(vertices, count, kWholeImage) || !ClearTexelsLeavePixels() ||
+      !CutQuadsTo(vertices, count, window, cutQuads_))
+    return false;
+  vertices = cutQuads_.data();
+  count = static_cast<int32_t>(cutQuads_.size());
+  return true;
+}
+
+bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count, bool solid) const {
   if (!askedBlend_ || askedSrc_ != gl::Blend::SrcAlpha || askedDst_ != gl::Blend::InvSrcAlpha) return false;
   // The alpha test must pass every full alpha, and only stage 0 may decide the alpha.
   if (askedAlphaTest_ && (askedAlphaRef_ < 0 || askedAlphaRef_ >= 255)) return false;
@@ -606,7 +629,7 @@ bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count) const 
     if (vertices[i].color != 0xFFFFFFFFu) return false;
   // Stage 0's current colour is the vertex colour, which is white.
   const auto full = [&](uint32_t arg) {
-    if (arg == gl::arg::Texture) return Stage0TextureOpaque();
+    if (arg == gl::arg::Texture) return solid || Stage0TextureOpaque();
     return arg == gl::arg::Diffuse || arg == gl::arg::Current;
   };
   const uint32_t op = device_.StageValue(0, gl::StageState::AlphaOp);
@@ -658,12 +681,14 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
     if (!pools_.GetVertexBuffer(static_cast<uint32_t>(n))) return;  // longer than any vertex buffer
     int32_t whole = n - n % 3;
     const gl::UvMap* map = ChooseStage0Texture(vertices, whole);
+    const bool solid = !map && CutToSolidPart(vertices, whole);
     // Every quad lay in the image's clear margins.
     if (whole == 0) return;
     // Blending costs the software rasteriser a read of every pixel it writes, and the alpha test
     // a test of each; a draw whose pixels all go down at full strength needs neither. Switching
     // them off and on ends the run of draws, which pays only for a large draw.
-    UseOpaqueStates(DrawsOpaque(vertices, whole) && (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
+    UseOpaqueStates(DrawsOpaque(vertices, whole, solid) &&
+                    (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
     // A run goes unfiltered only when all of it lies texel on pixel: past a draw that does not, the
     // rest of the run need not be looked at.
     const bool texelOnPixel =

@@ -109,7 +109,8 @@ class GlGraphics : public Graphics {
   // full strength: normal blending, an alpha test every full alpha passes, white vertices (no tint,
   // no fade) and an alpha that only opaque texels make. Blending it gives the source colour
   // exactly, so DrawArray leaves blending out for it.
-  bool DrawsOpaque(const ScreenVertex* vertices, int32_t count) const;
+  // solid: the draw samples only opaque texels of the bound image (see CutToSolidPart).
+  bool DrawsOpaque(const ScreenVertex* vertices, int32_t count, bool solid = false) const;
   // Whether the device holds blending and the alpha test off for the opaque draws of the moment.
   bool DrawingUnblended() const { return opaqueStates_; }
   Image* BoundImage(int32_t stage) const { return (stage == 0 || stage == 1) ? boundImage_[stage] : nullptr; }
@@ -125,6 +126,10 @@ class GlGraphics : public Graphics {
   // are cut to that part where the cut pixels would change nothing: vertices and count then
   // name the cut copy.
   const platform::gl::UvMap* ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count);
+  // Whether a draw of the bound image's own texture, laid texel on pixel, samples only the solid
+  // inside of an image with a clear rim; quads that reach into the rim are cut to the inside
+  // where the cut pixels would change nothing (vertices and count then name the cut copy).
+  bool CutToSolidPart(const ScreenVertex*& vertices, int32_t& count);
   // Whether a fragment of a clear texel leaves its pixel as it was with the states of the moment.
   bool ClearTexelsLeavePixels() const;
   // Stage 0 back on the bound image's own texture, for draws that are not mapped.

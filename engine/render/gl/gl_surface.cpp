@@ -15,6 +15,28 @@
 namespace fmt = platform::gl::format;
 
 namespace {
+// The box of the texels with any alpha, when each of them is opaque; empty otherwise.
+atlas::Seen SolidPart(const uint32_t* pixels, int32_t width, int32_t height) {
+  int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int32_t x = 0; x < width; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return atlas::Seen{0, 0, 0, 0};
+  for (int32_t y = y0; y <= y1; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int32_t x = x0; x <= x1; ++x)
+      if ((row[x] >> 24) != 0xFF) return atlas::Seen{0, 0, 0, 0};
+  }
+  return atlas::Seen{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 bool IsPow2(int32_t v) { return v == 0 || (v > 0 && (v & (v - 1)) == 0); }
 bool IsDxt(uint32_t f) {
   return f == fmt::DXT1 || f == fmt::DXT2 || f == fmt::DXT3 || f == fmt::DXT4 || f == fmt::DXT5;
@@ -58,6 +80,7 @@ void GlSurface::ReleaseTexture() {
   opaque = false;
   alphaMap_.reset();
   atlas = AtlasPlacement{};
+  solid = atlas::Seen{0, 0, 0, 0};
   if (texture) {
     if (platform::gl::Device* d = AttachedDevice(link_)) d->DeleteTexture(texture);
     texture = 0;
@@ -122,6 +145,7 @@ void GlSurface::LoadFromMemory() {
     ok = ownLater_ || texture != 0;
     if (!ok) error = "cannot create a texture of " + std::to_string(width) + "x" + std::to_string(height);
     opaque = ok && std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
+    if (ok && !opaque) solid = SolidPart(image.pixels.data(), width, height);
     memorySize = ok ? LevelBytes(format, width, height) : 0;
   }
   if (!ok) {

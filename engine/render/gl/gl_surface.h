@@ -43,6 +43,9 @@ class GlSurface : public Surface {
   // The same pixels in an atlas, which the renderer binds instead where that draws alike
   // (GlGraphics::SetTexture); everything else uses the texture above.
   AtlasPlacement atlas;
+  // The box of the own texture's texels with any alpha, when every texel in it is opaque (an
+  // image with a clear rim round a solid inside); empty otherwise, and for an opaque image.
+  atlas::Seen solid{0, 0, 0, 0};
 
  protected:
   void ReleaseTexture() override;

@@ -447,5 +447,62 @@ TEST_F(WideGraphicsTest, SpritesLaidTexelOnPixelAreSampledUnfiltered) {
   }
 }
 
+// An image with a clear rim round a solid inside, laid texel on pixel, draws its inside without
+// blending (the rim, which would put nothing down, is cut away); a translucent texel inside, a
+// stretch or a tint keeps it blended. Each case reads back as the same sprites drawn indexed,
+// over a background the rim would show on.
+TEST_F(WideGraphicsTest, TheSolidInsideOfARimmedSpriteLaidTexelOnPixelDrawsUnblended) {
+  constexpr uint32_t kW = 128, kH = 64;
+  const auto rimmed = [](bool translucentTexel) {
+    std::vector<uint32_t> px(kW * kH);
+    for (uint32_t y = 0; y < kH; ++y)
+      for (uint32_t x = 0; x < kW; ++x) {
+        const bool rim = x == 0 || y == 0 || x == kW - 1 || y == kH - 1;
+        px[y * kW + x] = rim ? 0x00FF00FFu : 0xFF000000u | ((x * 0x0B1D2Fu + y * 0x3F) & 0xFFFFFFu);
+      }
+    if (translucentTexel) px[20 * kW + 20] = 0x80FFFFFFu;
+    return px;
+  };
+  const auto png = [&](const std::vector<uint32_t>& px) {
+    const std::vector<uint8_t> bytes = testing_support::EncodePng(kW, kH, px);
+    return g->CreateImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  };
+  std::unique_ptr<Image> solid(png(rimmed(false))), holed(png(rimmed(true)));
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  struct Case {
+    const char* name;
+    Image* image;
+    float scale;  // pixels a texel
+    uint32_t colour;
+    bool unblended;
+  } cases[] = {
+      {"solid inside", solid.get(), 1.0f, 0xFFFFFFFF, true},
+      {"a translucent texel inside", holed.get(), 1.0f, 0xFFFFFFFF, false},
+      {"stretched", solid.get(), 1.5f, 0xFFFFFFFF, false},
+      {"tinted", solid.get(), 1.0f, 0xFF80C0FF, false},
+  };
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> pictures[2];
+    for (int arrays = 0; arrays < 2; ++arrays) {
+      g->SetDefaultStates();
+      g->Clear(0xFF203040, 1.0f, 0, 1);
+      g->SetTexture(0, c.image);
+      ScreenVertex v[6];
+      BuildQuad(at(8, 8), at(kW * c.scale, kH * c.scale), {0, 0}, {1, 1}, c.colour, v);
+      if (arrays) {
+        g->DrawArray(v, 6, kPrimTriangleList);
+        EXPECT_EQ(g->DrawingUnblended(), c.unblended);
+      } else {
+        g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+      }
+      g->FlushDraws();
+      pictures[arrays] = Read(0, 0, kWidth, kHeight);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+  }
+}
+
 }  // namespace
 }  // namespace render_test
