@@ -36,11 +36,9 @@ bool SeenFits(const Seen& s, int32_t width, int32_t height) {
 
 std::string KeyOf(std::string_view name) { return ToLowerAscii(vfs::FileSystem::NormalizeName(name)); }
 
-Seen SeenPart(const uint32_t* pixels, int32_t width, int32_t height) {
-  const Seen whole{0, 0, width, height};
-  if (!pixels || width < 1 || height < 1) return whole;
+Seen ShownBox(const uint32_t* pixels, int32_t width, int32_t height) {
   int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = 0; pixels && y < height; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int32_t x = 0; x < width; ++x) {
       if ((row[x] >> 24) == 0) continue;
@@ -50,12 +48,18 @@ Seen SeenPart(const uint32_t* pixels, int32_t width, int32_t height) {
       y1 = std::max(y1, y);
     }
   }
-  if (x1 < 0) return whole;
+  if (x1 < 0) return Seen{0, 0, 0, 0};
+  return Seen{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+Seen SeenPart(const uint32_t* pixels, int32_t width, int32_t height) {
+  const Seen whole{0, 0, width, height};
+  if (!pixels || width < 1 || height < 1) return whole;
+  const Seen shown = ShownBox(pixels, width, height);
+  if (shown.width == 0) return whole;
   // The clear texel kept beside the seen ones on each side that loses any.
-  x0 = std::max(0, x0 - 1);
-  y0 = std::max(0, y0 - 1);
-  x1 = std::min(width - 1, x1 + 1);
-  y1 = std::min(height - 1, y1 + 1);
+  const int32_t x0 = std::max(0, shown.x - 1), y0 = std::max(0, shown.y - 1);
+  const int32_t x1 = std::min(width - 1, shown.x + shown.width), y1 = std::min(height - 1, shown.y + shown.height);
   return Seen{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 

@@ -43,6 +43,8 @@ struct Seen {
 // The seen part of an image of ARGB texels (rows from the top); the whole image when no
 // texel is clear of alpha (or none is seen at all).
 Seen SeenPart(const uint32_t* pixels, int32_t width, int32_t height);
+// The box of the texels with any alpha; width 0 when there are none.
+Seen ShownBox(const uint32_t* pixels, int32_t width, int32_t height);
 
 struct Place {
   std::string name;  // the archive's form of the image's name, lower case ("island/icon_fire.png")

@@ -17,24 +17,13 @@ namespace fmt = platform::gl::format;
 namespace {
 // The box of the texels with any alpha, when each of them is opaque; empty otherwise.
 atlas::Seen SolidPart(const uint32_t* pixels, int32_t width, int32_t height) {
-  int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
-  for (int32_t y = 0; y < height; ++y) {
+  const atlas::Seen box = atlas::ShownBox(pixels, width, height);
+  for (int32_t y = box.y; y < box.y + box.height; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int32_t x = 0; x < width; ++x) {
-      if ((row[x] >> 24) == 0) continue;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return atlas::Seen{0, 0, 0, 0};
-  for (int32_t y = y0; y <= y1; ++y) {
-    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int32_t x = x0; x <= x1; ++x)
+    for (int32_t x = box.x; x < box.x + box.width; ++x)
       if ((row[x] >> 24) != 0xFF) return atlas::Seen{0, 0, 0, 0};
   }
-  return atlas::Seen{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return box;
 }
 
 bool IsPow2(int32_t v) { return v == 0 || (v > 0 && (v & (v - 1)) == 0); }
