@@ -500,7 +500,6 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
       stage0Atlas_.seen[1] = static_cast<float>(seen.y / h);
       stage0Atlas_.seen[2] = static_cast<float>((seen.x + seen.width) / w);
       stage0Atlas_.seen[3] = static_cast<float>((seen.y + seen.height) / h);
-      stage0Atlas_.trimmed = seen.width != surface->width || seen.height != surface->height;
       device_.BindTexture(0, stage0Atlas_.atlas);
       return true;
     }
@@ -521,16 +520,9 @@ const gl::UvMap* GlGraphics::ChooseStage0Texture(const ScreenVertex*& vertices, 
   }
   // Coordinates outside 0..1 wrap around the image in its own texture; in the atlas they
   // would read the neighbours, and so would those in a clear margin the atlas left out.
-  static constexpr float kWholeImage[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  bool inside = UvInside(vertices, count, stage0Atlas_.seen);
   const ScreenVertex* const given = vertices;
   const int32_t givenCount = count;
-  if (!inside && stage0Atlas_.trimmed && UvInside(vertices, count, kWholeImage) && ClearTexelsLeavePixels() &&
-      CutQuadsTo(vertices, count, stage0Atlas_.seen, cutQuads_)) {
-    vertices = cutQuads_.data();
-    count = static_cast<int32_t>(cutQuads_.size());
-    inside = true;
-  }
+  bool inside = KeepToWindow(vertices, count, stage0Atlas_.seen);
   // A point sample that falls on a texel edge (a stretched image, a bone's middle line) picks
   // its texel by rounding, which the atlas's coordinates round otherwise; only images laid
   // texel on pixel sample texel centres, far from any edge.
@@ -543,6 +535,17 @@ const gl::UvMap* GlGraphics::ChooseStage0Texture(const ScreenVertex*& vertices, 
   }
   device_.BindTexture(0, inside ? stage0Atlas_.atlas : Stage0OwnTexture());
   return inside ? &stage0Atlas_.map : nullptr;
+}
+
+bool GlGraphics::KeepToWindow(const ScreenVertex*& vertices, int32_t& count, const float window[4]) {
+  if (UvInside(vertices, count, window)) return true;
+  static constexpr float kWholeImage[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  if (!UvInside(vertices, count, kWholeImage) || !ClearTexelsLeavePixels() ||
+      !CutQuadsTo(vertices, count, window, cutQuads_))
+    return false;
+  vertices = cutQuads_.data();
+  count = static_cast<int32_t>(cutQuads_.size());
+  return true;
 }
 
 bool GlGraphics::ClearTexelsLeavePixels() const {
@@ -609,14 +612,7 @@ bool GlGraphics::CutToSolidPart(const ScreenVertex*& vertices, int32_t& count) {
   const atlas::Seen& box = surface->solid;
   const float window[4] = {static_cast<float>(box.x) / w, static_cast<float>(box.y) / h,
                            static_cast<float>(box.x + box.width) / w, static_cast<float>(box.y + box.height) / h};
-  if (UvInside(vertices, count, window)) return true;
-  static constexpr float kWholeImage[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  if (!UvInside(vertices, count, kWholeImage) || !ClearTexelsLeavePixels() ||
-      !CutQuadsTo(vertices, count, window, cutQuads_))
-    return false;
-  vertices = cutQuads_.data();
-  count = static_cast<int32_t>(cutQuads_.size());
-  return true;
+  return KeepToWindow(vertices, count, window);
 }
 
 bool GlGraphics::DrawsOpaque(const ScreenVertex* vertices, int32_t count, bool solid) const {

@@ -130,6 +130,11 @@ class GlGraphics : public Graphics {
   // inside of an image with a clear rim; quads that reach into the rim are cut to the inside
   // where the cut pixels would change nothing (vertices and count then name the cut copy).
   bool CutToSolidPart(const ScreenVertex*& vertices, int32_t& count);
+  // Whether a draw's texture coordinates stay in a window (u, v from and to) of the bound image,
+  // or its quads, reaching beyond the window but not the image, can be cut to it where the
+  // texels outside are clear and the cut pixels would change nothing (vertices and count then
+  // name the cut copy).
+  bool KeepToWindow(const ScreenVertex*& vertices, int32_t& count, const float window[4]);
   // Whether a fragment of a clear texel leaves its pixel as it was with the states of the moment.
   bool ClearTexelsLeavePixels() const;
   // Stage 0 back on the bound image's own texture, for draws that are not mapped.
@@ -171,7 +176,6 @@ class GlGraphics : public Graphics {
     float width = 0.0f;  // of the image, in texels
     float height = 0.0f;
     float seen[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // the atlas's part of the image: u, v from and to
-    bool trimmed = false;  // that part is less than the image
   } stage0Atlas_;
   std::vector<ScreenVertex> cutQuads_;
   int32_t renderStateCache_[kRenderStateCount];
