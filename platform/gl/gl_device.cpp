@@ -159,8 +159,14 @@ AlphaRange Alphas(const uint32_t* pixels, size_t count) {
 // pages in again, each cleared by the kernel: on a busy island most of the driver thread's time.
 // Thresholds that keep a frame's memory for the next leave the peak as it was (it is the same
 // frame's memory); blocks of 4 MiB and more, a picture being decoded, still go back when freed.
+// Each change of texture between draws stores a copy of the driver's whole state for the
+// rasteriser, some tens of KiB, so a frame of many small sprites of many pictures fills more than
+// one of a thread's heaps (64 MiB each); glibc unmaps a thread's later heap the moment it is all
+// free unless the heap before it has less than the top pad spare, and such frames faulted a few
+// hundred MiB in again each (four times the frame's time). A pad of a whole heap keeps them;
+// pages that were never touched cost nothing.
 void KeepFrameMemory() {
-  constexpr int kTrimThreshold = 64 << 20, kMmapThreshold = 4 << 20, kTopPad = 1 << 20;
+  constexpr int kTrimThreshold = 64 << 20, kMmapThreshold = 4 << 20, kTopPad = 64 << 20;
   if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
   // A trim threshold of one's own ends glibc's raising of the mmap threshold: this one is fixed too.
   if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
