@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -493,6 +494,7 @@ void Device::InvalidateState() {
   activeUnit_ = -1;
   arraysValid_ = false;
   appliedKnown_ = false;
+  depthTestOff_ = false;
   for (int u = 0; u < kStages; ++u) {
     unitTexture_[u] = 0xFFFFFFFFu;
     combinerValid_[u] = false;
@@ -542,6 +544,7 @@ void Device::SetDepthWrite(bool on) {
 void Device::SetDepthTest(bool on) {
   Flush();
   ++stateChanges;
+  depthTestOff_ = !on;
   on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
 }
 void Device::SetBlendFunc(Blend src, Blend dst) {
@@ -606,7 +609,7 @@ bool Device::Stage0Alphas(bool full, uint32_t above, const RunFacts& facts) cons
 //   where every fragment's alpha is a texel's, unfiltered at a vertex alpha of 255, and no texel's
 //   alpha lies between 0 and the reference.
 // Lighting replaces the vertex colours these rely on.
-void Device::ApplyPixelStates(const RunFacts& facts) {
+Device::PixelStates Device::StatesFor(const RunFacts& facts) const {
   PixelStates want = asked_;
   const bool straight = want.blend && want.src == Blend::SrcAlpha && want.dst == Blend::InvSrcAlpha;
   if (facts.held && straight) {
@@ -623,6 +626,11 @@ void Device::ApplyPixelStates(const RunFacts& facts) {
       want.alphaTest = false;
     }
   }
+  return want;
+}
+
+void Device::ApplyPixelStates(const RunFacts& facts) {
+  const PixelStates want = StatesFor(facts);
   if (!appliedKnown_ || want.blend != applied_.blend) want.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
   if (!appliedKnown_ || want.src != applied_.src || want.dst != applied_.dst)
     glBlendFunc(BlendToGl(want.src), BlendToGl(want.dst));
@@ -665,7 +673,14 @@ void Device::ApplyCull() {
 
 void Device::SetStageState(int stage, StageState state, uint32_t value) {
   if (stage < 0 || stage >= kStages) return;
-  if (StageValue(stage, state) != value) Flush();
+  // A held run laid texel on pixel throughout goes unfiltered whatever stage 0's filters say, and
+  // a later draw that is not makes the whole run take the filters it asked for, which lay the
+  // earlier draws' texels on their pixels just the same: a change of them keeps such a run.
+  RunFacts held;
+  held.held = true;
+  held.texelOnPixel = pendingTexelOnPixel_;
+  const bool filters = stage == 0 && (state == StageState::MinFilter || state == StageState::MagFilter);
+  if (StageValue(stage, state) != value && !(filters && pendingCount_ > 0 && TexelsOnDrawnPixels(held))) Flush();
   Stage& s = stages_[stage];
   switch (state) {
     case StageState::ColorOp: s.colorOp = value; break;
@@ -1062,11 +1077,21 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
 
 void Device::Flush() {
   if (pendingCount_ <= 0) return;
-  const int count = pendingCount_;
+  int count = pendingCount_;
   pendingCount_ = 0;
   RunFacts facts;
   facts.held = true;
   facts.texelOnPixel = pendingTexelOnPixel_;
+  // Sprites laid over one another, opaque, draw every pixel once for each: where a fragment
+  // replaces the pixel whatever was there, a quad whose pixels later quads of the same draw all
+  // cover puts down nothing that stays. A short run is not worth the look.
+  constexpr int kHiddenQuadsLeast = 6 * 32;
+  if (count >= kHiddenQuadsLeast && depthTestOff_ && pendingLayout_.positionComponents == 2 && scale_ == 1.0) {
+    RunFacts all = facts;
+    all.colours = ColourAnd(pending_.data(), count, pendingLayout_);
+    const PixelStates want = StatesFor(all);
+    if (!want.blend && !want.alphaTest) count = DropHiddenQuads(count);
+  }
   // The software rasteriser's time on this thread goes mostly on fetching and copying each vertex
   // it is handed, and on setting up each triangle: a quad's two triangles share two corners, sent
   // once by index, and an upright quad is set up as one rectangle. The triangles stay the same,
@@ -1085,6 +1110,112 @@ void Device::Flush() {
     DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0, false);
   }
   pending_.clear();
+}
+
+namespace {
+// The corners of a quad's two triangles (six vertices) as its box, when together they fill an
+// upright rectangle: four corners on two x and two y values, the triangles sharing a diagonal.
+bool UprightQuad(const uint8_t* quad, size_t stride, float box[4]) {
+  float x[6], y[6];
+  for (size_t k = 0; k < 6; ++k) {
+    std::memcpy(&x[k], quad + k * stride, sizeof(float));
+    std::memcpy(&y[k], quad + k * stride + sizeof(float), sizeof(float));
+    if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return false;
+  }
+  const float left = *std::min_element(x, x + 6), right = *std::max_element(x, x + 6);
+  const float top = *std::min_element(y, y + 6), bottom = *std::max_element(y, y + 6);
+  if (!(left < right && top < bottom)) return false;
+  // Each corner of each triangle is a corner of the box, and each triangle has three of them.
+  int corner[6];
+  for (size_t k = 0; k < 6; ++k) {
+    if ((x[k] != left && x[k] != right) || (y[k] != top && y[k] != bottom)) return false;
+    corner[k] = (x[k] == right ? 1 : 0) | (y[k] == bottom ? 2 : 0);
+  }
+  const auto mask = [&](int t) {
+    const int m = (1 << corner[t]) | (1 << corner[t + 1]) | (1 << corner[t + 2]);
+    return __builtin_popcount(static_cast<unsigned>(m)) == 3 ? m : 0;
+  };
+  const int a = mask(0), b = mask(3);
+  // Two three-corner triangles fill the box when together they have all four corners and the
+  // two they share lie on a diagonal (corners 0 and 3, or 1 and 2).
+  if (!a || !b || (a | b) != 0xF) return false;
+  const int shared = a & b;
+  if (shared != 0x9 && shared != 0x6) return false;
+  box[0] = left;
+  box[1] = top;
+  box[2] = right;
+  box[3] = bottom;
+  return true;
+}
+
+// Bits first..last (inclusive) of a row of 64-bit words: all set (test) or set them.
+bool RowAllSet(const uint64_t* row, int first, int last) {
+  for (int w = first >> 6; w <= last >> 6; ++w) {
+    const int lo = std::max(first, w << 6) & 63, hi = std::min(last, (w << 6) + 63) & 63;
+    const uint64_t bits = (hi == 63 ? ~uint64_t{0} : ((uint64_t{1} << (hi + 1)) - 1)) & (~uint64_t{0} << lo);
+    if ((row[w] & bits) != bits) return false;
+  }
+  return true;
+}
+void RowSet(uint64_t* row, int first, int last) {
+  for (int w = first >> 6; w <= last >> 6; ++w) {
+    const int lo = std::max(first, w << 6) & 63, hi = std::min(last, (w << 6) + 63) & 63;
+    row[w] |= (hi == 63 ? ~uint64_t{0} : ((uint64_t{1} << (hi + 1)) - 1)) & (~uint64_t{0} << lo);
+  }
+}
+}  // namespace
+
+int Device::DropHiddenQuads(int vertexCount) {
+  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+  if (vertexCount % 6 != 0 || vw_ <= 0 || vh_ <= 0 || stride < 8) return vertexCount;
+  const int quads = vertexCount / 6;
+  const int words = (vw_ + 63) / 64;
+  covered_.assign(static_cast<size_t>(words) * static_cast<size_t>(vh_), 0);
+  std::vector<uint8_t>& keep = hiddenKeep_;
+  keep.assign(static_cast<size_t>(quads), 1);
+  // Pixel centres lie on whole coordinates. A rasteriser snaps corners to a grid finer than a
+  // sixteenth of a pixel: a centre that far inside a box is surely drawn by it, and none further
+  // than that outside it is, whatever the snapping and the rule for centres on an edge.
+  constexpr float kMargin = 1.0f / 16.0f;
+  int dropped = 0;
+  for (int q = quads - 1; q >= 0; --q) {
+    float box[4];
+    if (!UprightQuad(pending_.data() + static_cast<size_t>(q) * 6 * stride, stride, box)) continue;
+    const float l = box[0] - static_cast<float>(vx_), t = box[1] - static_cast<float>(vy_);
+    const float r = box[2] - static_cast<float>(vx_), b = box[3] - static_cast<float>(vy_);
+    // The pixels the quad may draw, within the viewport (GL clips the rest).
+    const int x0 = std::max(0, static_cast<int>(std::ceil(std::max(l - kMargin, -1.0f)))),
+              x1 = std::min(vw_ - 1, static_cast<int>(std::floor(std::min(r + kMargin, static_cast<float>(vw_))))),
+              y0 = std::max(0, static_cast<int>(std::ceil(std::max(t - kMargin, -1.0f)))),
+              y1 = std::min(vh_ - 1, static_cast<int>(std::floor(std::min(b + kMargin, static_cast<float>(vh_)))));
+    bool hidden = true;
+    for (int y = y0; y <= y1 && hidden && x0 <= x1; ++y)
+      hidden = RowAllSet(&covered_[static_cast<size_t>(y) * static_cast<size_t>(words)], x0, x1);
+    if (hidden) {
+      keep[static_cast<size_t>(q)] = 0;
+      ++dropped;
+      continue;
+    }
+    // The pixels it surely draws hide what earlier quads put there.
+    const int sx0 = std::max(0, static_cast<int>(std::ceil(std::max(l + kMargin, -1.0f)))),
+              sx1 = std::min(vw_ - 1, static_cast<int>(std::floor(std::min(r - kMargin, static_cast<float>(vw_))))),
+              sy0 = std::max(0, static_cast<int>(std::ceil(std::max(t + kMargin, -1.0f)))),
+              sy1 = std::min(vh_ - 1, static_cast<int>(std::floor(std::min(b - kMargin, static_cast<float>(vh_)))));
+    for (int y = sy0; y <= sy1 && sx0 <= sx1; ++y)
+      RowSet(&covered_[static_cast<size_t>(y) * static_cast<size_t>(words)], sx0, sx1);
+  }
+  if (dropped == 0) return vertexCount;
+  quadsHidden += static_cast<uint64_t>(dropped);
+  const size_t quadBytes = 6 * stride;
+  size_t out = 0;
+  for (int q = 0; q < quads; ++q) {
+    if (!keep[static_cast<size_t>(q)]) continue;
+    const size_t in = static_cast<size_t>(q) * quadBytes;
+    if (in != out) std::memmove(pending_.data() + out, pending_.data() + in, quadBytes);
+    out += quadBytes;
+  }
+  pending_.resize(out);
+  return static_cast<int>(out / stride);
 }
 
 namespace {

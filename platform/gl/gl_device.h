@@ -231,6 +231,8 @@ class Device {
   uint64_t stateChanges = 0;
   // Vertices uploaded for GL's draws (a corner that a held run's triangles share counts once).
   uint64_t verticesSent = 0;
+  // Quads of held runs left out because later quads of the same run put down all their pixels.
+  uint64_t quadsHidden = 0;
 
  private:
   struct Stage {
@@ -265,9 +267,15 @@ class Device {
   };
 
   void ApplyStages(const RunFacts& facts);
-  // Sets blending and the alpha test in GL for a draw: as asked, or for a held run whose facts
-  // allow it, cheaper states that leave the same pixels.
+  // Blending and the alpha test for a draw: as asked, or for a held run whose facts allow it,
+  // cheaper states that leave the same pixels.
+  PixelStates StatesFor(const RunFacts& facts) const;
+  // Sets StatesFor(facts) in GL.
   void ApplyPixelStates(const RunFacts& facts);
+  // Leaves out of the held run's first vertexCount vertices each upright quad whose pixels the
+  // run's later quads all cover, for a run whose fragments replace the pixels they land on;
+  // the vertices left, in order.
+  int DropHiddenQuads(int vertexCount);
   // Whether unit u samples a texture under the current stages (a disabled stage ends the cascade).
   bool StageEnabled(int u) const;
   // Whether stage 0 (with stage 1 off), for vertices of full alpha, gives every fragment of a run
@@ -328,6 +336,11 @@ class Device {
   PixelStates applied_;
   bool appliedKnown_ = false;  // false: GL's blending and alpha test must be set anew
   bool lighting_ = false;
+  // Whether GL is known to have no depth test on (false also after someone else's GL calls, which
+  // may have set a depth test or a colour mask: a fragment might then not replace the pixel).
+  bool depthTestOff_ = false;
+  std::vector<uint64_t> covered_;  // the viewport's pixels, a bit each, for DropHiddenQuads
+  std::vector<uint8_t> hiddenKeep_;  // which of a run's quads DropHiddenQuads keeps
   int activeUnit_ = -1;
   uint32_t whiteTexture_ = 0;
   std::unordered_map<uint32_t, TextureRecord> textures_;

@@ -687,8 +687,7 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
                     (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
     // A run goes unfiltered only when all of it lies texel on pixel: past a draw that does not, the
     // rest of the run need not be looked at.
-    const bool texelOnPixel =
-        filtering_ && device_.PendingRunTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
+    const bool texelOnPixel = device_.PendingRunTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
     device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel);
     return;
   }

@@ -504,5 +504,127 @@ TEST_F(WideGraphicsTest, TheSolidInsideOfARimmedSpriteLaidTexelOnPixelDrawsUnble
   }
 }
 
+// Opaque sprites laid over one another in one run put down only what stays: a quad whose every
+// pixel later quads of the same run cover is left out. Each case draws its quads as triangle lists
+// (one held run) and, in another frame, indexed (each drawn as asked, nothing left out): the
+// pictures match, and the run left out the quads named.
+TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsOfTheRunCoverAreLeftOut) {
+  constexpr uint32_t kSide = 8;
+  std::vector<uint32_t> opaque(kSide * kSide), translucent(kSide * kSide);
+  for (uint32_t i = 0; i < kSide * kSide; ++i) {
+    opaque[i] = 0xFF000000u | (i * 0x0B1D2Fu & 0xFFFFFFu);
+    translucent[i] = 0x80000000u | (i * 0x0B1D2Fu & 0xFFFFFFu);
+  }
+  const auto png = [&](const std::vector<uint32_t>& px) {
+    const std::vector<uint8_t> bytes = testing_support::EncodePng(kSide, kSide, px);
+    return g->CreateImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  };
+  std::unique_ptr<Image> solid(png(opaque)), seeThrough(png(translucent));
+  struct Rect {
+    float x, y, w, h;
+  };
+  // Forty copies of one box, then the case's own last quads.
+  const Rect box{10, 10, 16, 8};
+  struct Case {
+    const char* name;
+    Image* image;
+    std::vector<Rect> last;
+    uint64_t hidden;
+  } cases[] = {
+      {"stacked on one spot", solid.get(), {}, 39},
+      {"the last copy covered by two halves meeting", solid.get(), {{10, 10, 8, 8}, {18, 10, 8, 8}}, 40},
+      {"a half pixel short of the last copy", solid.get(), {{10.5f, 10, 16, 8}}, 39},
+      {"a pixel short of the last copy", solid.get(), {{10, 11, 16, 8}}, 39},
+      {"two halves with a pixel between", solid.get(), {{10, 10, 8, 8}, {19, 10, 8, 8}}, 39},
+      {"reaching past the screen's edge", solid.get(), {{-4, -4, 40, 40}}, 40},
+      {"stretched over the last copy", solid.get(), {{2, 2, 60, 60}}, 40},
+      {"blended", seeThrough.get(), {{10, 10, 16, 8}}, 0},
+  };
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Rect> rects(40, box);
+    rects.insert(rects.end(), c.last.begin(), c.last.end());
+    std::vector<uint32_t> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+      g->SetDefaultStates();
+      g->Clear(0xFF203040, 1.0f, 0, 1);
+      g->SetTexture(0, c.image);
+      const uint64_t before = g->Device().quadsHidden;
+      for (const Rect& r : rects) {
+        ScreenVertex v[6];
+        BuildQuad(at(r.x, r.y), at(r.w, r.h), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+        if (run)
+          g->DrawArray(v, 6, kPrimTriangleList);
+        else
+          g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+      }
+      g->FlushDraws();
+      EXPECT_EQ(g->Device().quadsHidden - before, run ? c.hidden : 0u);
+      pictures[run] = Read(0, 0, kWidth, kHeight);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+  }
+}
+
+// A held run laid texel on pixel goes unfiltered whatever the filters say, so switching filtering
+// off and on around such sprites (as the sprite batch does for each flush) keeps the run; a sprite
+// that is not texel on pixel after the switch takes the filter it asked for. Each case reads back
+// as the same sprites drawn indexed, each with the filter asked at the time.
+TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheirRun) {
+  constexpr uint32_t kW = 8, kH = 6;
+  std::vector<uint32_t> px(kW * kH);
+  for (uint32_t i = 0; i < kW * kH; ++i) px[i] = 0xFF000000u | (i * 0x0B1D2Fu & 0xFFFFFFu);
+  std::unique_ptr<Image> image(MakeImage(g, kW, kH, px));
+  struct Step {
+    bool filtering;
+    float scale;  // pixels a texel
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    uint64_t draws;
+  } cases[] = {
+      {"texel on pixel, off then on", {{false, 1}, {true, 1}}, 1},
+      {"texel on pixel, on then off then on", {{true, 1}, {false, 1}, {true, 1}}, 1},
+      {"then stretched, unfiltered", {{true, 1}, {false, 1.5f}}, 1},
+      {"then stretched, filtered", {{false, 1}, {true, 1.5f}}, 1},
+      {"stretched, then the filter changes", {{true, 1.5f}, {false, 1}}, 2},
+  };
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+      g->SetDefaultStates();
+      g->Clear(0xFF203040, 1.0f, 0, 1);
+      g->SetTexture(0, image.get());
+      g->Device().Flush();
+      const uint64_t before = g->Device().drawCalls;
+      float y = 4;
+      for (const Step& s : c.steps) {
+        g->SetFiltering(s.filtering);
+        ScreenVertex v[6];
+        BuildQuad(at(8, y), at(kW * s.scale, kH * s.scale), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+        if (run)
+          g->DrawArray(v, 6, kPrimTriangleList);
+        else
+          g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+        y += 16;
+      }
+      g->Device().Flush();
+      if (run) {
+        EXPECT_EQ(g->Device().drawCalls - before, c.draws);
+      }
+      g->SetFiltering(true);
+      g->FlushDraws();
+      pictures[run] = Read(0, 0, kWidth, kHeight);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+  }
+}
+
 }  // namespace
 }  // namespace render_test
