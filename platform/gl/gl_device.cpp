@@ -673,14 +673,19 @@ void Device::ApplyCull() {
 
 void Device::SetStageState(int stage, StageState state, uint32_t value) {
   if (stage < 0 || stage >= kStages) return;
-  // A held run laid texel on pixel throughout goes unfiltered whatever stage 0's filters say, and
-  // a later draw that is not makes the whole run take the filters it asked for, which lay the
-  // earlier draws' texels on their pixels just the same: a change of them keeps such a run.
+  // A held run laid texel on pixel throughout goes unfiltered whatever stage 0's filters say: a
+  // change of them keeps such a run until a draw that is not texel on pixel comes (see
+  // QueueTriangles).
   RunFacts held;
   held.held = true;
   held.texelOnPixel = pendingTexelOnPixel_;
   const bool filters = stage == 0 && (state == StageState::MinFilter || state == StageState::MagFilter);
-  if (StageValue(stage, state) != value && !(filters && pendingCount_ > 0 && TexelsOnDrawnPixels(held))) Flush();
+  if (StageValue(stage, state) != value) {
+    if (filters && pendingCount_ > 0 && TexelsOnDrawnPixels(held))
+      filtersChangedInRun_ = true;
+    else
+      Flush();
+  }
   Stage& s = stages_[stage];
   switch (state) {
     case StageState::ColorOp: s.colorOp = value; break;
@@ -1040,6 +1045,9 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   // A run that grew past what one upload should carry goes on its own first.
   constexpr int kRunLimit = 1 << 16;
   if (pendingCount_ > 0 && (!SameLayout(pendingLayout_, layout) || pendingCount_ + vertexCount > kRunLimit)) Flush();
+  // Past a change of filters, a draw not laid texel on pixel would have the whole run sampled with
+  // them: the run goes unfiltered first, as it would have gone at the change.
+  if (pendingCount_ > 0 && filtersChangedInRun_ && !(texelOnPixel && layout.uvOffset >= 0)) Flush();
   const auto* base = static_cast<const uint8_t*>(vertices);
   const size_t start = pending_.size();
   const size_t stride = static_cast<size_t>(layout.stride);
@@ -1076,6 +1084,7 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
 }
 
 void Device::Flush() {
+  filtersChangedInRun_ = false;
   if (pendingCount_ <= 0) return;
   int count = pendingCount_;
   pendingCount_ = 0;

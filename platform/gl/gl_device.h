@@ -375,6 +375,7 @@ class Device {
   std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
   int pendingCount_ = 0;
   bool pendingTexelOnPixel_ = false;
+  bool filtersChangedInRun_ = false;  // stage 0's filters changed while the held run was kept
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;

@@ -570,8 +570,9 @@ TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsOfTheRunCoverAreLeftOut) {
 
 // A held run laid texel on pixel goes unfiltered whatever the filters say, so switching filtering
 // off and on around such sprites (as the sprite batch does for each flush) keeps the run; a sprite
-// that is not texel on pixel after the switch takes the filter it asked for. Each case reads back
-// as the same sprites drawn indexed, each with the filter asked at the time.
+// that is not texel on pixel after the switch starts a run of its own with the filter it asked
+// for. Each case reads back as the same sprites drawn indexed, each with the filter asked at the
+// time.
 TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheirRun) {
   constexpr uint32_t kW = 8, kH = 6;
   std::vector<uint32_t> px(kW * kH);
@@ -588,8 +589,9 @@ TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheir
   } cases[] = {
       {"texel on pixel, off then on", {{false, 1}, {true, 1}}, 1},
       {"texel on pixel, on then off then on", {{true, 1}, {false, 1}, {true, 1}}, 1},
-      {"then stretched, unfiltered", {{true, 1}, {false, 1.5f}}, 1},
-      {"then stretched, filtered", {{false, 1}, {true, 1.5f}}, 1},
+      {"then stretched, unfiltered", {{true, 1}, {false, 1.5f}}, 2},
+      {"then stretched, filtered", {{false, 1}, {true, 1.5f}}, 2},
+      {"then texel on pixel, then stretched", {{false, 1}, {true, 1}, {true, 1.5f}}, 2},
       {"stretched, then the filter changes", {{true, 1.5f}, {false, 1}}, 2},
   };
   const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
