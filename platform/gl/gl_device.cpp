@@ -585,6 +585,9 @@ bool Device::Stage0Alphas(bool full, uint32_t above, const RunFacts& facts) cons
       if (s.texture == 0) return true;  // reads as white
       const auto it = textures_.find(s.texture);
       if (it == textures_.end()) return false;
+      // Texels laid on pixels are sampled one each: where the caller knows them all opaque, so is
+      // every fragment.
+      if (full && facts.solid && TexelsOnDrawnPixels(facts)) return true;
       return full ? it->second.opaque : unfiltered && it->second.leastVisibleAlpha > above;
     }
     return a == arg::Diffuse || a == arg::Current;
@@ -680,8 +683,10 @@ void Device::SetStageState(int stage, StageState state, uint32_t value) {
   held.held = true;
   held.texelOnPixel = pendingTexelOnPixel_;
   const bool filters = stage == 0 && (state == StageState::MinFilter || state == StageState::MagFilter);
+  bool partsTexelOnPixel = true;
+  for (const HeldPart& part : heldParts_) partsTexelOnPixel = partsTexelOnPixel && part.texelOnPixel;
   if (StageValue(stage, state) != value) {
-    if (filters && pendingCount_ > 0 && TexelsOnDrawnPixels(held))
+    if (filters && pendingCount_ > 0 && TexelsOnDrawnPixels(held) && partsTexelOnPixel)
       filtersChangedInRun_ = true;
     else
       Flush();
@@ -722,6 +727,28 @@ uint32_t Device::StageValue(int stage, StageState state) const {
 void Device::BindTexture(int stage, uint32_t texture) {
   if (stage < 0 || stage >= kStages) return;
   if (stages_[stage].texture == texture) return;
+  // A part that replaces its pixels is held past the change, for later parts to hide its quads.
+  constexpr size_t kPartsLimit = 1 << 14;
+  if (stage == 0 && pendingCount_ > 0 && heldParts_.size() < kPartsLimit && PartReplaces()) {
+    HeldPart part;
+    part.texture = stages_[0].texture;
+    part.begin = partBegin_;
+    part.count = pendingCount_;
+    part.texelOnPixel = pendingTexelOnPixel_;
+    part.solid = pendingSolid_;
+    part.replaces = true;
+    heldParts_.push_back(part);
+    partBegin_ = pending_.size();
+    pendingCount_ = 0;
+    stages_[0].texture = texture;
+    stagesDirty_ = true;
+    return;
+  }
+  if (stage == 0 && pendingCount_ == 0 && !heldParts_.empty()) {
+    stages_[0].texture = texture;
+    stagesDirty_ = true;
+    return;
+  }
   Flush();
   stages_[stage].texture = texture;
   stagesDirty_ = true;
@@ -1040,11 +1067,14 @@ bool Device::OutsideViewport(const uint8_t* triangle, size_t stride) const {
 }
 
 void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map,
-                            bool texelOnPixel) {
+                            bool texelOnPixel, bool solid) {
   if (!context_ || !vertices || vertexCount <= 0) return;
   // A run that grew past what one upload should carry goes on its own first.
-  constexpr int kRunLimit = 1 << 16;
-  if (pendingCount_ > 0 && (!SameLayout(pendingLayout_, layout) || pendingCount_ + vertexCount > kRunLimit)) Flush();
+  constexpr size_t kRunLimit = 1 << 16;
+  if (HasPendingRun() && (!SameLayout(pendingLayout_, layout) ||
+                          pending_.size() / static_cast<size_t>(pendingLayout_.stride) +
+                                  static_cast<size_t>(vertexCount) > kRunLimit))
+    Flush();
   // Past a change of filters, a draw not laid texel on pixel would have the whole run sampled with
   // them: the run goes unfiltered first, as it would have gone at the change.
   if (pendingCount_ > 0 && filtersChangedInRun_ && !(texelOnPixel && layout.uvOffset >= 0)) Flush();
@@ -1080,34 +1110,77 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   }
   pendingLayout_ = layout;
   pendingTexelOnPixel_ = (pendingCount_ == 0 || pendingTexelOnPixel_) && texelOnPixel && layout.uvOffset >= 0;
+  pendingSolid_ = (pendingCount_ == 0 || pendingSolid_) && solid;
   pendingCount_ += vertexCount;
 }
 
 void Device::Flush() {
   filtersChangedInRun_ = false;
-  if (pendingCount_ <= 0) return;
-  int count = pendingCount_;
+  if (!HasPendingRun()) return;
+  sendParts_.swap(heldParts_);
+  heldParts_.clear();
+  const uint32_t texture = stages_[0].texture;
+  if (pendingCount_ > 0) {
+    HeldPart part;
+    part.texture = texture;
+    part.begin = partBegin_;
+    part.count = pendingCount_;
+    part.texelOnPixel = pendingTexelOnPixel_;
+    part.solid = pendingSolid_;
+    part.replaces = PartReplaces();
+    sendParts_.push_back(part);
+  }
   pendingCount_ = 0;
+  partBegin_ = 0;
+  // Sprites laid over one another, opaque, draw every pixel once for each: where a fragment
+  // replaces the pixel whatever was there, a quad whose pixels later quads cover puts down nothing
+  // that stays. A short run is not worth the look.
+  constexpr size_t kHiddenQuadsLeast = 32;
+  const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+  if (pending_.size() / stride >= 6 * kHiddenQuadsLeast && depthTestOff_ && pendingLayout_.positionComponents == 2 &&
+      scale_ == 1.0 && (sendParts_.size() > 1 || sendParts_[0].replaces))
+    DropHiddenQuads(sendParts_);
+  for (const HeldPart& part : sendParts_) {
+    if (part.count <= 0) continue;
+    if (stages_[0].texture != part.texture) {
+      stages_[0].texture = part.texture;
+      stagesDirty_ = true;
+    }
+    SendPart(part);
+  }
+  if (stages_[0].texture != texture) {
+    stages_[0].texture = texture;
+    stagesDirty_ = true;
+  }
+  sendParts_.clear();
+  pending_.clear();
+}
+
+bool Device::PartReplaces() const {
+  if (pendingCount_ <= 0 || pendingLayout_.positionComponents != 2) return false;
   RunFacts facts;
   facts.held = true;
   facts.texelOnPixel = pendingTexelOnPixel_;
-  // Sprites laid over one another, opaque, draw every pixel once for each: where a fragment
-  // replaces the pixel whatever was there, a quad whose pixels later quads of the same draw all
-  // cover puts down nothing that stays. A short run is not worth the look.
-  constexpr int kHiddenQuadsLeast = 6 * 32;
-  if (count >= kHiddenQuadsLeast && depthTestOff_ && pendingLayout_.positionComponents == 2 && scale_ == 1.0) {
-    RunFacts all = facts;
-    all.colours = ColourAnd(pending_.data(), count, pendingLayout_);
-    const PixelStates want = StatesFor(all);
-    if (!want.blend && !want.alphaTest) count = DropHiddenQuads(count);
-  }
+  facts.solid = pendingSolid_;
+  facts.colours = ColourAnd(pending_.data() + partBegin_, pendingCount_, pendingLayout_);
+  const PixelStates want = StatesFor(facts);
+  return !want.blend && !want.alphaTest;
+}
+
+void Device::SendPart(const HeldPart& part) {
+  const uint8_t* in = pending_.data() + part.begin;
+  const int count = part.count;
+  RunFacts facts;
+  facts.held = true;
+  facts.texelOnPixel = part.texelOnPixel;
+  facts.solid = part.solid;
   // The software rasteriser's time on this thread goes mostly on fetching and copying each vertex
   // it is handed, and on setting up each triangle: a quad's two triangles share two corners, sent
   // once by index, and an upright quad is set up as one rectangle. The triangles stay the same,
   // corner for corner and in the same order, and so do their pixels.
   const bool filtered = RunFiltered(facts);
-  const bool shared = ShareCorners(count, !filtered, facts.colours);
-  if (!shared) facts.colours = ColourAnd(pending_.data(), count, pendingLayout_);
+  const bool shared = ShareCorners(in, count, !filtered, facts.colours);
+  if (!shared) facts.colours = ColourAnd(in, count, pendingLayout_);
   ApplyStages(facts);
   ApplyPixelStates(facts);
   ApplyProjection(pendingLayout_.positionComponents == 3);
@@ -1115,10 +1188,9 @@ void Device::Flush() {
     StreamVertices(shared_.data(), static_cast<int>(sharedVertexCount_), sharedLayout_);
     DrawStreamed(Primitive::Triangles, 0, 0, sharedIndices_.data(), static_cast<int>(sharedIndexCount_), !filtered);
   } else {
-    StreamVertices(pending_.data(), count, pendingLayout_);
+    StreamVertices(in, count, pendingLayout_);
     DrawStreamed(Primitive::Triangles, 0, count, nullptr, 0, false);
   }
-  pending_.clear();
 }
 
 namespace {
@@ -1174,57 +1246,73 @@ void RowSet(uint64_t* row, int first, int last) {
 }
 }  // namespace
 
-int Device::DropHiddenQuads(int vertexCount) {
+void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
   const size_t stride = static_cast<size_t>(pendingLayout_.stride);
-  if (vertexCount % 6 != 0 || vw_ <= 0 || vh_ <= 0 || stride < 8) return vertexCount;
-  const int quads = vertexCount / 6;
-  const int words = (vw_ + 63) / 64;
-  covered_.assign(static_cast<size_t>(words) * static_cast<size_t>(vh_), 0);
-  std::vector<uint8_t>& keep = hiddenKeep_;
-  keep.assign(static_cast<size_t>(quads), 1);
+  if (vw_ <= 0 || vh_ <= 0 || stride < 8) return;
+  const size_t words = static_cast<size_t>((vw_ + 63) / 64);
+  covered_.assign(words * static_cast<size_t>(vh_), 0);
+  hiddenKeep_.assign(pending_.size() / (6 * stride) + 1, 1);
   // Pixel centres lie on whole coordinates. A rasteriser snaps corners to a grid finer than a
   // sixteenth of a pixel: a centre that far inside a box is surely drawn by it, and none further
   // than that outside it is, whatever the snapping and the rule for centres on an edge.
   constexpr float kMargin = 1.0f / 16.0f;
+  const auto column = [this](float x) {
+    return static_cast<int>(std::min(std::max(x, -1.0f), static_cast<float>(vw_)));
+  };
+  const auto row = [this](float y) {
+    return static_cast<int>(std::min(std::max(y, -1.0f), static_cast<float>(vh_)));
+  };
   int dropped = 0;
-  for (int q = quads - 1; q >= 0; --q) {
-    float box[4];
-    if (!UprightQuad(pending_.data() + static_cast<size_t>(q) * 6 * stride, stride, box)) continue;
-    const float l = box[0] - static_cast<float>(vx_), t = box[1] - static_cast<float>(vy_);
-    const float r = box[2] - static_cast<float>(vx_), b = box[3] - static_cast<float>(vy_);
-    // The pixels the quad may draw, within the viewport (GL clips the rest).
-    const int x0 = std::max(0, static_cast<int>(std::ceil(std::max(l - kMargin, -1.0f)))),
-              x1 = std::min(vw_ - 1, static_cast<int>(std::floor(std::min(r + kMargin, static_cast<float>(vw_))))),
-              y0 = std::max(0, static_cast<int>(std::ceil(std::max(t - kMargin, -1.0f)))),
-              y1 = std::min(vh_ - 1, static_cast<int>(std::floor(std::min(b + kMargin, static_cast<float>(vh_)))));
-    bool hidden = true;
-    for (int y = y0; y <= y1 && hidden && x0 <= x1; ++y)
-      hidden = RowAllSet(&covered_[static_cast<size_t>(y) * static_cast<size_t>(words)], x0, x1);
-    if (hidden) {
-      keep[static_cast<size_t>(q)] = 0;
-      ++dropped;
+  for (size_t p = parts.size(); p-- > 0;) {
+    const HeldPart& part = parts[p];
+    // Only whole quads are looked at; what else a part holds stays, and hides nothing.
+    if (part.count % 6 != 0) continue;
+    const size_t first = part.begin / (6 * stride);
+    for (int q = part.count / 6 - 1; q >= 0; --q) {
+      float box[4];
+      if (!UprightQuad(pending_.data() + part.begin + static_cast<size_t>(q) * 6 * stride, stride, box)) continue;
+      const float l = box[0] - static_cast<float>(vx_), t = box[1] - static_cast<float>(vy_);
+      const float r = box[2] - static_cast<float>(vx_), b = box[3] - static_cast<float>(vy_);
+      // The pixels the quad may draw, within the viewport (GL clips the rest).
+      const int x0 = std::max(0, column(std::ceil(l - kMargin))), x1 = std::min(vw_ - 1, column(std::floor(r + kMargin)));
+      const int y0 = std::max(0, row(std::ceil(t - kMargin))), y1 = std::min(vh_ - 1, row(std::floor(b + kMargin)));
+      bool hidden = true;
+      for (int y = y0; y <= y1 && hidden && x0 <= x1; ++y)
+        hidden = RowAllSet(&covered_[static_cast<size_t>(y) * words], x0, x1);
+      if (hidden) {
+        hiddenKeep_[first + static_cast<size_t>(q)] = 0;
+        ++dropped;
+        continue;
+      }
+      if (!part.replaces) continue;
+      // The pixels it surely draws hide what earlier quads put there.
+      const int sx0 = std::max(0, column(std::ceil(l + kMargin))), sx1 = std::min(vw_ - 1, column(std::floor(r - kMargin)));
+      const int sy0 = std::max(0, row(std::ceil(t + kMargin))), sy1 = std::min(vh_ - 1, row(std::floor(b - kMargin)));
+      for (int y = sy0; y <= sy1 && sx0 <= sx1; ++y) RowSet(&covered_[static_cast<size_t>(y) * words], sx0, sx1);
+    }
+  }
+  if (dropped == 0) return;
+  quadsHidden += static_cast<uint64_t>(dropped);
+  // What is left moves together, part by part in order; a part's quads are whole from its start.
+  size_t out = 0;
+  for (HeldPart& part : parts) {
+    const size_t in = part.begin, bytes = static_cast<size_t>(part.count) * stride;
+    part.begin = out;
+    if (part.count % 6 != 0) {
+      if (in != out) std::memmove(pending_.data() + out, pending_.data() + in, bytes);
+      out += bytes;
       continue;
     }
-    // The pixels it surely draws hide what earlier quads put there.
-    const int sx0 = std::max(0, static_cast<int>(std::ceil(std::max(l + kMargin, -1.0f)))),
-              sx1 = std::min(vw_ - 1, static_cast<int>(std::floor(std::min(r - kMargin, static_cast<float>(vw_))))),
-              sy0 = std::max(0, static_cast<int>(std::ceil(std::max(t + kMargin, -1.0f)))),
-              sy1 = std::min(vh_ - 1, static_cast<int>(std::floor(std::min(b - kMargin, static_cast<float>(vh_)))));
-    for (int y = sy0; y <= sy1 && sx0 <= sx1; ++y)
-      RowSet(&covered_[static_cast<size_t>(y) * static_cast<size_t>(words)], sx0, sx1);
-  }
-  if (dropped == 0) return vertexCount;
-  quadsHidden += static_cast<uint64_t>(dropped);
-  const size_t quadBytes = 6 * stride;
-  size_t out = 0;
-  for (int q = 0; q < quads; ++q) {
-    if (!keep[static_cast<size_t>(q)]) continue;
-    const size_t in = static_cast<size_t>(q) * quadBytes;
-    if (in != out) std::memmove(pending_.data() + out, pending_.data() + in, quadBytes);
-    out += quadBytes;
+    const size_t first = in / (6 * stride);
+    for (int q = 0; q < part.count / 6; ++q) {
+      if (!hiddenKeep_[first + static_cast<size_t>(q)]) continue;
+      const size_t from = in + static_cast<size_t>(q) * 6 * stride;
+      if (from != out) std::memmove(pending_.data() + out, pending_.data() + from, 6 * stride);
+      out += 6 * stride;
+    }
+    part.count = static_cast<int>((out - part.begin) / stride);
   }
   pending_.resize(out);
-  return static_cast<int>(out / stride);
 }
 
 namespace {
@@ -1336,7 +1424,7 @@ uint32_t Device::ColourAnd(const uint8_t* vertices, int vertexCount, const Verte
   return all;
 }
 
-bool Device::ShareCorners(int vertexCount, bool pairs, uint32_t& colours) {
+bool Device::ShareCorners(const uint8_t* in, int vertexCount, bool pairs, uint32_t& colours) {
   constexpr int kIndexRange = 1 << 16;
   const size_t stride = static_cast<size_t>(pendingLayout_.stride);
   if (vertexCount < 6 || vertexCount > kIndexRange || stride < 8 || pendingLayout_.colorOffset < 0 ||
@@ -1351,12 +1439,12 @@ bool Device::ShareCorners(int vertexCount, bool pairs, uint32_t& colours) {
     sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
   const bool pack = SameLayout(pendingLayout_, kScreenLayout);
   const auto [vertices, indices] =
-      pack ? IndexTriangles<28, true>(pending_.data(), vertexCount, stride, pairs, colourOffset, shared_.data(),
+      pack ? IndexTriangles<28, true>(in, vertexCount, stride, pairs, colourOffset, shared_.data(),
                                       sharedIndices_.data(), colours)
       : stride == 28
-          ? IndexTriangles<28>(pending_.data(), vertexCount, stride, pairs, colourOffset, shared_.data(),
+          ? IndexTriangles<28>(in, vertexCount, stride, pairs, colourOffset, shared_.data(),
                                sharedIndices_.data(), colours)
-          : IndexTriangles<0>(pending_.data(), vertexCount, stride, pairs, colourOffset, shared_.data(),
+          : IndexTriangles<0>(in, vertexCount, stride, pairs, colourOffset, shared_.data(),
                               sharedIndices_.data(), colours);
   sharedLayout_ = pack ? kPackedScreenLayout : pendingLayout_;
   sharedVertexCount_ = vertices;

@@ -184,12 +184,16 @@ class Device {
   // A held run may go to GL with cheaper states that put down the same pixels: no alpha test where
   // it could only drop what blending leaves unchanged, no blending for opaque texels at full vertex
   // alpha (the alpha test instead for texels of alpha 0 or 255 sampled unfiltered), no filtering
-  // of texels laid on pixels.
+  // of texels laid on pixels. solid: the caller knows that every texel the triangles sample, laid
+  // texel on pixel, is opaque.
+  // Where the run's fragments replace the pixels whatever was there, a change of stage 0's
+  // texture keeps the run as a part drawn with its own texture, so that the quads any later part
+  // covers can be left out (see DropHiddenQuads).
   void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout,
-                      const UvMap* map = nullptr, bool texelOnPixel = false);
+                      const UvMap* map = nullptr, bool texelOnPixel = false, bool solid = false);
   // Sends the held run, if any.
   void Flush();
-  bool HasPendingRun() const { return pendingCount_ > 0; }
+  bool HasPendingRun() const { return pendingCount_ > 0 || !heldParts_.empty(); }
   // Whether the held run's texels lie on pixels throughout (as its callers said), or there is none.
   bool PendingRunTexelOnPixel() const { return pendingCount_ == 0 || pendingTexelOnPixel_; }
 
@@ -259,6 +263,16 @@ class Device {
     bool held = false;     // false: a draw of the caller's own, drawn with the states as asked
     uint32_t colours = 0;  // every vertex colour ANDed together (0: not known)
     bool texelOnPixel = false;
+    bool solid = false;  // every texel sampled, laid texel on pixel, is opaque
+  };
+  // A part of the held run (its vertices in pending_, from byte `begin`), drawn with its own
+  // stage 0 texture and facts.
+  struct HeldPart {
+    uint32_t texture = 0;
+    size_t begin = 0;
+    int count = 0;
+    bool texelOnPixel = false, solid = false;
+    bool replaces = false;  // its fragments replace the pixels whatever was there
   };
   struct SavedTarget {
     uint32_t framebuffer;
@@ -272,10 +286,14 @@ class Device {
   PixelStates StatesFor(const RunFacts& facts) const;
   // Sets StatesFor(facts) in GL.
   void ApplyPixelStates(const RunFacts& facts);
-  // Leaves out of the held run's first vertexCount vertices each upright quad whose pixels the
-  // run's later quads all cover, for a run whose fragments replace the pixels they land on;
-  // the vertices left, in order.
-  int DropHiddenQuads(int vertexCount);
+  // Leaves out of the parts each upright quad whose pixels later quads of parts that replace the
+  // pixels all cover, and moves what is left together in pending_ (parts in order, from the start).
+  void DropHiddenQuads(std::vector<HeldPart>& parts);
+  // Whether the part being queued (pendingCount_ vertices from partBegin_) replaces the pixels it
+  // draws, with stage 0's texture as bound.
+  bool PartReplaces() const;
+  // Sends one part of the held run with the current states.
+  void SendPart(const HeldPart& part);
   // Whether unit u samples a texture under the current stages (a disabled stage ends the cascade).
   bool StageEnabled(int u) const;
   // Whether stage 0 (with stage 1 off), for vertices of full alpha, gives every fragment of a run
@@ -306,7 +324,7 @@ class Device {
   // is too short to gain or too long for 16-bit indices. The common screen vertex goes in without
   // the z and rhw it never uses (sharedLayout_).
   // Sets colours to every vertex colour of the run ANDed together.
-  bool ShareCorners(int vertexCount, bool pairs, uint32_t& colours);
+  bool ShareCorners(const uint8_t* in, int vertexCount, bool pairs, uint32_t& colours);
   // Adds a zero-area triangle after an indexed triangle list whose last piece would hold an even
   // number of triangles; indices has room for three more.
   static void PadLastPiece(uint16_t* indices, size_t& count);
@@ -373,7 +391,11 @@ class Device {
   size_t sharedVertexCount_ = 0, sharedIndexCount_ = 0;  // what of them the last run filled
   VertexLayout sharedLayout_;                            // how shared_ lays its vertices out
   std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
-  int pendingCount_ = 0;
+  int pendingCount_ = 0;                // vertices of the part being queued, from partBegin_
+  size_t partBegin_ = 0;
+  std::vector<HeldPart> heldParts_;     // the held run's earlier parts, each kept past a texture change
+  std::vector<HeldPart> sendParts_;     // the parts being sent
+  bool pendingSolid_ = false;
   bool pendingTexelOnPixel_ = false;
   bool filtersChangedInRun_ = false;  // stage 0's filters changed while the held run was kept
   VertexLayout pendingLayout_;

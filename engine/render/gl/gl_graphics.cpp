@@ -688,7 +688,7 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
     // A run goes unfiltered only when all of it lies texel on pixel: past a draw that does not, the
     // rest of the run need not be looked at.
     const bool texelOnPixel = device_.PendingRunTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
-    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel);
+    device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel, solid);
     return;
   }
   GlVertexBuffer* vb = pools_.GetVertexBuffer(static_cast<uint32_t>(n));

@@ -504,41 +504,54 @@ TEST_F(WideGraphicsTest, TheSolidInsideOfARimmedSpriteLaidTexelOnPixelDrawsUnble
   }
 }
 
-// Opaque sprites laid over one another in one run put down only what stays: a quad whose every
-// pixel later quads of the same run cover is left out. Each case draws its quads as triangle lists
-// (one held run) and, in another frame, indexed (each drawn as asked, nothing left out): the
-// pictures match, and the run left out the quads named.
-TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsOfTheRunCoverAreLeftOut) {
-  constexpr uint32_t kSide = 8;
-  std::vector<uint32_t> opaque(kSide * kSide), translucent(kSide * kSide);
-  for (uint32_t i = 0; i < kSide * kSide; ++i) {
-    opaque[i] = 0xFF000000u | (i * 0x0B1D2Fu & 0xFFFFFFu);
-    translucent[i] = 0x80000000u | (i * 0x0B1D2Fu & 0xFFFFFFu);
-  }
-  const auto png = [&](const std::vector<uint32_t>& px) {
-    const std::vector<uint8_t> bytes = testing_support::EncodePng(kSide, kSide, px);
-    return g->CreateImage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+// Opaque sprites laid over one another put down only what stays: a quad whose every pixel later
+// quads of the same run cover is left out, and a run of sprites that replace their pixels is kept
+// across changes of picture for it. Each case draws its quads as triangle lists (held) and, in
+// another frame, indexed (each drawn as asked, nothing left out): the pictures match, and the run
+// left out the quads named.
+TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsCoverAreLeftOut) {
+  const auto picture = [](uint32_t w, uint32_t h, uint32_t alpha, uint32_t seed, bool rim) {
+    std::vector<uint32_t> px(w * h);
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const bool clear = rim && (x == 0 || y == 0 || x == w - 1 || y == h - 1);
+        px[y * w + x] = clear ? 0x00FF00FFu : alpha << 24 | (((y * w + x) * 0x0B1D2Fu + seed) & 0xFFFFFFu);
+      }
+    return px;
   };
-  std::unique_ptr<Image> solid(png(opaque)), seeThrough(png(translucent));
+  const auto png = [&](uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
+    const std::vector<uint8_t> bytes = testing_support::EncodePng(w, h, px);
+    return std::unique_ptr<Image>(g->CreateImage(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  };
+  std::unique_ptr<Image> solid = png(8, 8, picture(8, 8, 0xFF, 0, false));
+  std::unique_ptr<Image> otherSolid = png(8, 8, picture(8, 8, 0xFF, 0x405060, false));
+  std::unique_ptr<Image> seeThrough = png(8, 8, picture(8, 8, 0x80, 0, false));
+  // A clear rim round an opaque inside, the size of the box: laid texel on pixel.
+  std::unique_ptr<Image> rimmed = png(16, 8, picture(16, 8, 0xFF, 0x102030, true));
+  std::unique_ptr<Image> otherRimmed = png(16, 8, picture(16, 8, 0xFF, 0x302010, true));
   struct Rect {
     float x, y, w, h;
   };
-  // Forty copies of one box, then the case's own last quads.
+  // Forty copies of one box, of the case's pictures in turn, then the case's own last quads.
   const Rect box{10, 10, 16, 8};
   struct Case {
     const char* name;
-    Image* image;
+    Image* first;
+    Image* second;  // every other copy's picture
     std::vector<Rect> last;
     uint64_t hidden;
   } cases[] = {
-      {"stacked on one spot", solid.get(), {}, 39},
-      {"the last copy covered by two halves meeting", solid.get(), {{10, 10, 8, 8}, {18, 10, 8, 8}}, 40},
-      {"a half pixel short of the last copy", solid.get(), {{10.5f, 10, 16, 8}}, 39},
-      {"a pixel short of the last copy", solid.get(), {{10, 11, 16, 8}}, 39},
-      {"two halves with a pixel between", solid.get(), {{10, 10, 8, 8}, {19, 10, 8, 8}}, 39},
-      {"reaching past the screen's edge", solid.get(), {{-4, -4, 40, 40}}, 40},
-      {"stretched over the last copy", solid.get(), {{2, 2, 60, 60}}, 40},
-      {"blended", seeThrough.get(), {{10, 10, 16, 8}}, 0},
+      {"stacked on one spot", solid.get(), solid.get(), {}, 39},
+      {"the last copy covered by two halves meeting", solid.get(), solid.get(), {{10, 10, 8, 8}, {18, 10, 8, 8}}, 40},
+      {"a half pixel short of the last copy", solid.get(), solid.get(), {{10.5f, 10, 16, 8}}, 39},
+      {"a pixel short of the last copy", solid.get(), solid.get(), {{10, 11, 16, 8}}, 39},
+      {"two halves with a pixel between", solid.get(), solid.get(), {{10, 10, 8, 8}, {19, 10, 8, 8}}, 39},
+      {"reaching past the screen's edge", solid.get(), solid.get(), {{-4, -4, 40, 40}}, 40},
+      {"stretched over the last copy", solid.get(), solid.get(), {{2, 2, 60, 60}}, 40},
+      {"blended", seeThrough.get(), seeThrough.get(), {{10, 10, 16, 8}}, 0},
+      {"two pictures in turn", solid.get(), otherSolid.get(), {}, 39},
+      {"rimmed pictures in turn, texel on pixel", rimmed.get(), otherRimmed.get(), {}, 39},
+      {"in turn with a see-through picture", solid.get(), seeThrough.get(), {}, 0},
   };
   const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
   const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
@@ -550,9 +563,10 @@ TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsOfTheRunCoverAreLeftOut) {
     for (int run = 0; run < 2; ++run) {
       g->SetDefaultStates();
       g->Clear(0xFF203040, 1.0f, 0, 1);
-      g->SetTexture(0, c.image);
       const uint64_t before = g->Device().quadsHidden;
-      for (const Rect& r : rects) {
+      for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        g->SetTexture(0, i % 2 && i < 40 ? c.second : c.first);
         ScreenVertex v[6];
         BuildQuad(at(r.x, r.y), at(r.w, r.h), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
         if (run)
