@@ -1273,11 +1273,12 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
       if (!UprightQuad(pending_.data() + part.begin + static_cast<size_t>(q) * 6 * stride, stride, box)) continue;
       const float l = box[0] - static_cast<float>(vx_), t = box[1] - static_cast<float>(vy_);
       const float r = box[2] - static_cast<float>(vx_), b = box[3] - static_cast<float>(vy_);
-      // The pixels the quad may draw, within the viewport (GL clips the rest).
-      const int x0 = std::max(0, column(std::ceil(l - kMargin))), x1 = std::min(vw_ - 1, column(std::floor(r + kMargin)));
-      const int y0 = std::max(0, row(std::ceil(t - kMargin))), y1 = std::min(vh_ - 1, row(std::floor(b + kMargin)));
-      bool hidden = true;
-      for (int y = y0; y <= y1 && hidden && x0 <= x1; ++y)
+      // The pixels the quad may draw. Only a quad within the viewport's pixels is looked at: what
+      // GL would draw beyond them is not counted.
+      const int x0 = column(std::ceil(l - kMargin)), x1 = column(std::floor(r + kMargin));
+      const int y0 = row(std::ceil(t - kMargin)), y1 = row(std::floor(b + kMargin));
+      bool hidden = x0 >= 0 && y0 >= 0 && x1 < vw_ && y1 < vh_ && x0 <= x1 && y0 <= y1;
+      for (int y = y0; y <= y1 && hidden; ++y)
         hidden = RowAllSet(&covered_[static_cast<size_t>(y) * words], x0, x1);
       if (hidden) {
         hiddenKeep_[first + static_cast<size_t>(q)] = 0;
