@@ -1162,8 +1162,13 @@ bool Device::PartReplaces() const {
   facts.held = true;
   facts.texelOnPixel = pendingTexelOnPixel_;
   facts.solid = pendingSolid_;
+  // Full vertex alpha is the most any colours allow: where even that blends, the part's own
+  // colours need no look (most of a frame's parts, blended sprites and text).
+  facts.colours = 0xFFFFFFFFu;
+  PixelStates want = StatesFor(facts);
+  if (want.blend || want.alphaTest) return false;
   facts.colours = ColourAnd(pending_.data() + partBegin_, pendingCount_, pendingLayout_);
-  const PixelStates want = StatesFor(facts);
+  want = StatesFor(facts);
   return !want.blend && !want.alphaTest;
 }
 
