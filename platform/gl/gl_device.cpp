@@ -679,17 +679,9 @@ void Device::ApplyCull() {
 
 void Device::SetStageState(int stage, StageState state, uint32_t value) {
   if (stage < 0 || stage >= kStages) return;
-  // A held run laid texel on pixel throughout goes unfiltered whatever stage 0's filters say: a
-  // change of them keeps such a run until a draw that is not texel on pixel comes (see
-  // QueueTriangles).
-  RunFacts held;
-  held.held = true;
-  held.texelOnPixel = pendingTexelOnPixel_;
-  const bool filters = stage == 0 && (state == StageState::MinFilter || state == StageState::MagFilter);
-  bool partsTexelOnPixel = true;
-  for (const HeldPart& part : heldParts_) partsTexelOnPixel = partsTexelOnPixel && part.texelOnPixel;
   if (StageValue(stage, state) != value) {
-    if (filters && pendingCount_ > 0 && TexelsOnDrawnPixels(held) && partsTexelOnPixel)
+    const bool filters = stage == 0 && (state == StageState::MinFilter || state == StageState::MagFilter);
+    if (filters && HeldRunUnfiltered())
       filtersChangedInRun_ = true;
     else
       Flush();
@@ -708,6 +700,17 @@ void Device::SetStageState(int stage, StageState state, uint32_t value) {
   }
   ++stateChanges;
   stagesDirty_ = true;
+}
+
+bool Device::HeldRunUnfiltered() const {
+  if (pendingCount_ <= 0) return false;
+  RunFacts held;
+  held.held = true;
+  held.texelOnPixel = pendingTexelOnPixel_;
+  if (!TexelsOnDrawnPixels(held)) return false;
+  for (const HeldPart& part : heldParts_)
+    if (!part.texelOnPixel) return false;
+  return true;
 }
 
 uint32_t Device::StageValue(int stage, StageState state) const {
@@ -733,26 +736,12 @@ void Device::BindTexture(int stage, uint32_t texture) {
   // A part that replaces its pixels is held past the change, for later parts to hide its quads.
   constexpr size_t kPartsLimit = 1 << 14;
   if (stage == 0 && pendingCount_ > 0 && heldParts_.size() < kPartsLimit && PartReplaces()) {
-    HeldPart part;
-    part.texture = stages_[0].texture;
-    part.begin = partBegin_;
-    part.count = pendingCount_;
-    part.texelOnPixel = pendingTexelOnPixel_;
-    part.solid = pendingSolid_;
-    part.replaces = true;
-    heldParts_.push_back(part);
+    heldParts_.push_back(QueuedPart(true));
     partBegin_ = pending_.size();
     pendingCount_ = 0;
-    stages_[0].texture = texture;
-    stagesDirty_ = true;
-    return;
   }
-  if (stage == 0 && pendingCount_ == 0 && !heldParts_.empty()) {
-    stages_[0].texture = texture;
-    stagesDirty_ = true;
-    return;
-  }
-  Flush();
+  // Held parts with nothing queued after them wait for the next texture.
+  if (stage != 0 || pendingCount_ > 0 || heldParts_.empty()) Flush();
   stages_[stage].texture = texture;
   stagesDirty_ = true;
 }
@@ -1074,9 +1063,9 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   if (!context_ || !vertices || vertexCount <= 0) return;
   // A run that grew past what one upload should carry goes on its own first.
   constexpr size_t kRunLimit = 1 << 16;
-  if (HasPendingRun() && (!SameLayout(pendingLayout_, layout) ||
-                          pending_.size() / static_cast<size_t>(pendingLayout_.stride) +
-                                  static_cast<size_t>(vertexCount) > kRunLimit))
+  if (HasPendingRun() &&
+      (!SameLayout(pendingLayout_, layout) ||
+       pending_.size() / static_cast<size_t>(pendingLayout_.stride) + static_cast<size_t>(vertexCount) > kRunLimit))
     Flush();
   // Past a change of filters, a draw not laid texel on pixel would have the whole run sampled with
   // them: the run goes unfiltered first, as it would have gone at the change.
@@ -1092,10 +1081,12 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
     int runStart = 0;
     for (int t = 0; t < whole; t += 3) {
       if (!OutsideViewport(base + static_cast<size_t>(t) * stride, stride)) continue;
-      pending_.insert(pending_.end(), base + static_cast<size_t>(runStart) * stride, base + static_cast<size_t>(t) * stride);
+      pending_.insert(pending_.end(), base + static_cast<size_t>(runStart) * stride,
+                      base + static_cast<size_t>(t) * stride);
       runStart = t + 3;
     }
-    pending_.insert(pending_.end(), base + static_cast<size_t>(runStart) * stride, base + static_cast<size_t>(vertexCount) * stride);
+    pending_.insert(pending_.end(), base + static_cast<size_t>(runStart) * stride,
+                    base + static_cast<size_t>(vertexCount) * stride);
     vertexCount = static_cast<int>((pending_.size() - start) / stride);
     if (vertexCount == 0) return;
   } else {
@@ -1123,16 +1114,7 @@ void Device::Flush() {
   sendParts_.swap(heldParts_);
   heldParts_.clear();
   const uint32_t texture = stages_[0].texture;
-  if (pendingCount_ > 0) {
-    HeldPart part;
-    part.texture = texture;
-    part.begin = partBegin_;
-    part.count = pendingCount_;
-    part.texelOnPixel = pendingTexelOnPixel_;
-    part.solid = pendingSolid_;
-    part.replaces = PartReplaces();
-    sendParts_.push_back(part);
-  }
+  if (pendingCount_ > 0) sendParts_.push_back(QueuedPart(PartReplaces()));
   pendingCount_ = 0;
   partBegin_ = 0;
   // Sprites laid over one another, opaque, draw every pixel once for each: where a fragment
@@ -1157,6 +1139,17 @@ void Device::Flush() {
   }
   sendParts_.clear();
   pending_.clear();
+}
+
+Device::HeldPart Device::QueuedPart(bool replaces) const {
+  HeldPart part;
+  part.texture = stages_[0].texture;
+  part.begin = partBegin_;
+  part.count = pendingCount_;
+  part.texelOnPixel = pendingTexelOnPixel_;
+  part.solid = pendingSolid_;
+  part.replaces = replaces;
+  return part;
 }
 
 bool Device::PartReplaces() const {
@@ -1264,11 +1257,14 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
   // sixteenth of a pixel: a centre that far inside a box is surely drawn by it, and none further
   // than that outside it is, whatever the snapping and the rule for centres on an edge.
   constexpr float kMargin = 1.0f / 16.0f;
-  const auto column = [this](float x) {
-    return static_cast<int>(std::min(std::max(x, -1.0f), static_cast<float>(vw_)));
-  };
-  const auto row = [this](float y) {
-    return static_cast<int>(std::min(std::max(y, -1.0f), static_cast<float>(vh_)));
+  // The whole pixels from a to b, `margin` in from each end (out where negative), clamped to
+  // one beyond the viewport's on either side.
+  const auto span = [](float a, float b, float margin, int size, int& first, int& last) {
+    const auto clamp = [size](float v) {
+      return static_cast<int>(std::min(std::max(v, -1.0f), static_cast<float>(size)));
+    };
+    first = clamp(std::ceil(a + margin));
+    last = clamp(std::floor(b - margin));
   };
   int dropped = 0;
   for (size_t p = parts.size(); p-- > 0;) {
@@ -1283,11 +1279,11 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
       const float r = box[2] - static_cast<float>(vx_), b = box[3] - static_cast<float>(vy_);
       // The pixels the quad may draw. Only a quad within the viewport's pixels is looked at: what
       // GL would draw beyond them is not counted.
-      const int x0 = column(std::ceil(l - kMargin)), x1 = column(std::floor(r + kMargin));
-      const int y0 = row(std::ceil(t - kMargin)), y1 = row(std::floor(b + kMargin));
+      int x0, x1, y0, y1;
+      span(l, r, -kMargin, vw_, x0, x1);
+      span(t, b, -kMargin, vh_, y0, y1);
       bool hidden = x0 >= 0 && y0 >= 0 && x1 < vw_ && y1 < vh_ && x0 <= x1 && y0 <= y1;
-      for (int y = y0; y <= y1 && hidden; ++y)
-        hidden = RowAllSet(&covered_[static_cast<size_t>(y) * words], x0, x1);
+      for (int y = y0; y <= y1 && hidden; ++y) hidden = RowAllSet(&covered_[static_cast<size_t>(y) * words], x0, x1);
       if (hidden) {
         hiddenKeep_[first + static_cast<size_t>(q)] = 0;
         ++dropped;
@@ -1295,9 +1291,12 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
       }
       if (!part.replaces) continue;
       // The pixels it surely draws hide what earlier quads put there.
-      const int sx0 = std::max(0, column(std::ceil(l + kMargin))), sx1 = std::min(vw_ - 1, column(std::floor(r - kMargin)));
-      const int sy0 = std::max(0, row(std::ceil(t + kMargin))), sy1 = std::min(vh_ - 1, row(std::floor(b - kMargin)));
-      for (int y = sy0; y <= sy1 && sx0 <= sx1; ++y) RowSet(&covered_[static_cast<size_t>(y) * words], sx0, sx1);
+      span(l, r, kMargin, vw_, x0, x1);
+      span(t, b, kMargin, vh_, y0, y1);
+      x0 = std::max(x0, 0);
+      x1 = std::min(x1, vw_ - 1);
+      for (int y = std::max(y0, 0); y <= std::min(y1, vh_ - 1) && x0 <= x1; ++y)
+        RowSet(&covered_[static_cast<size_t>(y) * words], x0, x1);
     }
   }
   if (dropped == 0) return;
@@ -1337,8 +1336,7 @@ constexpr VertexLayout kPackedScreenLayout{20, 2, 8, 12, -1};
 // came, so packing changes which corners are shared in nothing.
 template <size_t kStride, bool kPack = false>
 std::pair<size_t, size_t> IndexTriangles(const uint8_t* in, int vertexCount, size_t runtimeStride, bool pairs,
-                                         size_t colourOffset, uint8_t* vertices, uint16_t* indices,
-                                         uint32_t& colours) {
+                                         size_t colourOffset, uint8_t* vertices, uint16_t* indices, uint32_t& colours) {
   static_assert(!kPack || kStride == 28, "only the common vertex is packed");
   uint32_t all = 0xFFFFFFFFu;
   const size_t stride = kStride ? kStride : runtimeStride;
@@ -1447,14 +1445,12 @@ bool Device::ShareCorners(const uint8_t* in, int vertexCount, bool pairs, uint32
   if (sharedIndices_.size() < static_cast<size_t>(vertexCount) * 2 + 3)
     sharedIndices_.resize(static_cast<size_t>(vertexCount) * 2 + 3);
   const bool pack = SameLayout(pendingLayout_, kScreenLayout);
-  const auto [vertices, indices] =
-      pack ? IndexTriangles<28, true>(in, vertexCount, stride, pairs, colourOffset, shared_.data(),
-                                      sharedIndices_.data(), colours)
-      : stride == 28
-          ? IndexTriangles<28>(in, vertexCount, stride, pairs, colourOffset, shared_.data(),
-                               sharedIndices_.data(), colours)
-          : IndexTriangles<0>(in, vertexCount, stride, pairs, colourOffset, shared_.data(),
-                              sharedIndices_.data(), colours);
+  const auto [vertices, indices] = pack ? IndexTriangles<28, true>(in, vertexCount, stride, pairs, colourOffset,
+                                                                   shared_.data(), sharedIndices_.data(), colours)
+                                   : stride == 28 ? IndexTriangles<28>(in, vertexCount, stride, pairs, colourOffset,
+                                                                       shared_.data(), sharedIndices_.data(), colours)
+                                                  : IndexTriangles<0>(in, vertexCount, stride, pairs, colourOffset,
+                                                                      shared_.data(), sharedIndices_.data(), colours);
   sharedLayout_ = pack ? kPackedScreenLayout : pendingLayout_;
   sharedVertexCount_ = vertices;
   sharedIndexCount_ = indices;

@@ -189,8 +189,8 @@ class Device {
   // Where the run's fragments replace the pixels whatever was there, a change of stage 0's
   // texture keeps the run as a part drawn with its own texture, so that the quads any later part
   // covers can be left out (see DropHiddenQuads).
-  void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout,
-                      const UvMap* map = nullptr, bool texelOnPixel = false, bool solid = false);
+  void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map = nullptr,
+                      bool texelOnPixel = false, bool solid = false);
   // Sends the held run, if any.
   void Flush();
   bool HasPendingRun() const { return pendingCount_ > 0 || !heldParts_.empty(); }
@@ -292,6 +292,11 @@ class Device {
   // Whether the part being queued (pendingCount_ vertices from partBegin_) replaces the pixels it
   // draws, with stage 0's texture as bound.
   bool PartReplaces() const;
+  // The part being queued, as a held part.
+  HeldPart QueuedPart(bool replaces) const;
+  // Whether the held run and every held part lie texel on drawn pixels, so that stage 0's filters
+  // change none of their pixels.
+  bool HeldRunUnfiltered() const;
   // Sends one part of the held run with the current states.
   void SendPart(const HeldPart& part);
   // Whether unit u samples a texture under the current stages (a disabled stage ends the cascade).
@@ -357,7 +362,7 @@ class Device {
   // Whether GL is known to have no depth test on (false also after someone else's GL calls, which
   // may have set a depth test or a colour mask: a fragment might then not replace the pixel).
   bool depthTestOff_ = false;
-  std::vector<uint64_t> covered_;  // the viewport's pixels, a bit each, for DropHiddenQuads
+  std::vector<uint64_t> covered_;    // the viewport's pixels, a bit each, for DropHiddenQuads
   std::vector<uint8_t> hiddenKeep_;  // which of a run's quads DropHiddenQuads keeps
   int activeUnit_ = -1;
   uint32_t whiteTexture_ = 0;
@@ -380,21 +385,21 @@ class Device {
   std::vector<RenderTarget> spareTargets_;
   static constexpr size_t kSpareTargets = 2;
   static constexpr int kSpareTargetMinPixels = 256 * 256;
-  uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;  // the stream buffers
-  uint32_t boundArray_ = 0, boundElements_ = 0;  // the buffers bound to their targets
-  size_t vertexCapacity_ = 0, indexCapacity_ = 0;  // the bytes of storage they have
-  std::vector<uint8_t> staging_;                 // vertices with swizzled colours
-  std::vector<uint8_t> pending_;                 // the held run's vertices
-  std::vector<uint8_t> shared_;                  // the held run's vertices, repeated corners left out
-  std::vector<uint16_t> sharedIndices_;          // the held run's triangles as indices into shared_
-  std::vector<void*> frameFences_;               // one fence behind each frame still queued, oldest first
+  uint32_t vertexBuffer_ = 0, indexBuffer_ = 0;          // the stream buffers
+  uint32_t boundArray_ = 0, boundElements_ = 0;          // the buffers bound to their targets
+  size_t vertexCapacity_ = 0, indexCapacity_ = 0;        // the bytes of storage they have
+  std::vector<uint8_t> staging_;                         // vertices with swizzled colours
+  std::vector<uint8_t> pending_;                         // the held run's vertices
+  std::vector<uint8_t> shared_;                          // the held run's vertices, repeated corners left out
+  std::vector<uint16_t> sharedIndices_;                  // the held run's triangles as indices into shared_
+  std::vector<void*> frameFences_;                       // one fence behind each frame still queued, oldest first
   size_t sharedVertexCount_ = 0, sharedIndexCount_ = 0;  // what of them the last run filled
   VertexLayout sharedLayout_;                            // how shared_ lays its vertices out
   std::vector<uint16_t> plainIndices_;                   // 0, 1, 2...: a plain list's indices
-  int pendingCount_ = 0;                // vertices of the part being queued, from partBegin_
+  int pendingCount_ = 0;                                 // vertices of the part being queued, from partBegin_
   size_t partBegin_ = 0;
-  std::vector<HeldPart> heldParts_;     // the held run's earlier parts, each kept past a texture change
-  std::vector<HeldPart> sendParts_;     // the parts being sent
+  std::vector<HeldPart> heldParts_;  // the held run's earlier parts, each kept past a texture change
+  std::vector<HeldPart> sendParts_;  // the parts being sent
   bool pendingSolid_ = false;
   bool pendingTexelOnPixel_ = false;
   bool filtersChangedInRun_ = false;  // stage 0's filters changed while the held run was kept
