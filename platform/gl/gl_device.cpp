@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,9 +38,8 @@ struct GlFunctions {
 GlFunctions g_fn;
 
 // Where the stream buffers' contents start. With the driver's own thread (see
-// PrepareWindowAttributes), Mesa stages a write that starts past the buffer's first byte and goes
-// on at once, but makes a longer write to the very start wait until its thread has run every call
-// before it.
+// PrepareWindowAttributes), Mesa makes a longer write to a buffer's very start wait until its
+// thread has run every call before it (and Upload keeps each write short for the same reason).
 constexpr size_t kStreamOffset = 64;
 
 // Triangle lists go in indexed pieces of at most 1,023 indices, the software rasteriser's own
@@ -917,7 +917,14 @@ void Device::Upload(uint32_t target, size_t& capacity, size_t bytes, const void*
     capacity = std::max({bytes + kStreamOffset, capacity * 2, size_t{64} << 10});
     g_fn.BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   }
-  g_fn.BufferSubData(target, kStreamOffset, static_cast<GLsizeiptr>(bytes), data);
+  // With the driver's own thread, Mesa copies a write of a few KiB into the thread's queue and goes
+  // on; a longer one waits until the thread is idle and runs the calls queued before it on this
+  // thread (a run's draws, set up and binned here instead of there).
+  constexpr size_t kPiece = 4096;
+  const auto* bytesIn = static_cast<const uint8_t*>(data);
+  for (size_t at = 0; at < bytes; at += kPiece)
+    g_fn.BufferSubData(target, static_cast<GLintptr>(kStreamOffset + at),
+                       static_cast<GLsizeiptr>(std::min(kPiece, bytes - at)), bytesIn + at);
 }
 
 void Device::StreamVertices(const uint8_t* base, int vertexCount, const VertexLayout& layout) {
@@ -1067,9 +1074,22 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
       (!SameLayout(pendingLayout_, layout) ||
        pending_.size() / static_cast<size_t>(pendingLayout_.stride) + static_cast<size_t>(vertexCount) > kRunLimit))
     Flush();
+  texelOnPixel = texelOnPixel && layout.uvOffset >= 0;
   // Past a change of filters, a draw not laid texel on pixel would have the whole run sampled with
   // them: the run goes unfiltered first, as it would have gone at the change.
-  if (pendingCount_ > 0 && filtersChangedInRun_ && !(texelOnPixel && layout.uvOffset >= 0)) Flush();
+  if (pendingCount_ > 0 && filtersChangedInRun_ && !texelOnPixel) Flush();
+  // Filtering costs the software rasteriser more on every pixel than the sampling of one texel,
+  // and one draw laid otherwise (a turned limb) has a whole run filtered; but each more draw it
+  // sends costs it memory for the frame. So only a stretch of texel-on-pixel draws of many
+  // pixels goes on its own, unfiltered: the run before it ends where the stretch would turn
+  // filtered, or the stretch leaves the run once it has grown that large.
+  constexpr double kUnfilteredStretchPixels = 65536.0;
+  if (!texelOnPixel) {
+    if (pendingCount_ > 0 && pendingTexelOnPixel_ && stretchPixels_ >= kUnfilteredStretchPixels &&
+        StretchesGoUnfiltered())
+      Flush();
+    stretchPixels_ = 0.0;
+  }
   const auto* base = static_cast<const uint8_t*>(vertices);
   const size_t start = pending_.size();
   const size_t stride = static_cast<size_t>(layout.stride);
@@ -1103,9 +1123,64 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
     }
   }
   pendingLayout_ = layout;
-  pendingTexelOnPixel_ = (pendingCount_ == 0 || pendingTexelOnPixel_) && texelOnPixel && layout.uvOffset >= 0;
+  const bool mixed = pendingCount_ > 0 && !pendingTexelOnPixel_;
+  pendingTexelOnPixel_ = (pendingCount_ == 0 || pendingTexelOnPixel_) && texelOnPixel;
   pendingSolid_ = (pendingCount_ == 0 || pendingSolid_) && solid;
+  if (texelOnPixel && layout.positionComponents == 2 && StretchesGoUnfiltered()) {
+    if (stretchPixels_ <= 0.0 || pendingCount_ == 0) {
+      stretchBegin_ = start;
+      stretchPixels_ = 0.0;
+      stretchSolid_ = true;
+    }
+    stretchPixels_ += BoxPixels(pending_.data() + start, vertexCount, stride);
+    stretchSolid_ = stretchSolid_ && solid;
+  }
   pendingCount_ += vertexCount;
+  if (mixed && texelOnPixel && stretchPixels_ >= kUnfilteredStretchPixels && heldParts_.empty() &&
+      stretchBegin_ > partBegin_ && StretchesGoUnfiltered())
+    SendAllButStretch();
+}
+
+bool Device::StretchesGoUnfiltered() const {
+  const Stage& s = stages_[0];
+  return (flipped_ || scale_ == 1.0) && StageEnabled(0) && !StageEnabled(1) &&
+         (s.minFilter == filter::Linear || s.magFilter == filter::Linear);
+}
+
+double Device::BoxPixels(const uint8_t* vertices, int vertexCount, size_t stride) const {
+  double pixels = 0.0;
+  for (int t = 0; t < vertexCount; t += 6) {
+    float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int k = t; k < std::min(t + 6, vertexCount); ++k) {
+      float p[2];
+      std::memcpy(p, vertices + static_cast<size_t>(k) * stride, sizeof p);
+      box[0] = std::min(box[0], p[0]);
+      box[1] = std::min(box[1], p[1]);
+      box[2] = std::max(box[2], p[0]);
+      box[3] = std::max(box[3], p[1]);
+    }
+    const double w = std::min<double>(box[2], vx_ + vw_) - std::max<double>(box[0], vx_);
+    const double h = std::min<double>(box[3], vy_ + vh_) - std::max<double>(box[1], vy_);
+    if (w > 0.0 && h > 0.0) pixels += w * h;
+  }
+  return pixels;
+}
+
+void Device::SendAllButStretch() {
+  stretchCopy_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(stretchBegin_), pending_.end());
+  const int stretchCount = static_cast<int>(stretchCopy_.size() / static_cast<size_t>(pendingLayout_.stride));
+  const double pixels = stretchPixels_;
+  const bool solid = stretchSolid_;
+  pending_.resize(stretchBegin_);
+  pendingCount_ -= stretchCount;
+  Flush();
+  pending_.assign(stretchCopy_.begin(), stretchCopy_.end());
+  pendingCount_ = stretchCount;
+  pendingTexelOnPixel_ = true;
+  pendingSolid_ = solid;
+  stretchBegin_ = 0;
+  stretchPixels_ = pixels;
+  stretchSolid_ = solid;
 }
 
 void Device::Flush() {

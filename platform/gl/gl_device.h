@@ -194,8 +194,10 @@ class Device {
   // Sends the held run, if any.
   void Flush();
   bool HasPendingRun() const { return pendingCount_ > 0 || !heldParts_.empty(); }
-  // Whether the held run's texels lie on pixels throughout (as its callers said), or there is none.
-  bool PendingRunTexelOnPixel() const { return pendingCount_ == 0 || pendingTexelOnPixel_; }
+  // Whether it can change how the held run is drawn that the next draw lies texel on pixel: the
+  // run is empty or lies so throughout, or a long enough stretch of such draws at its end would be
+  // sent unfiltered on its own.
+  bool WantsTexelOnPixel() const { return pendingCount_ == 0 || pendingTexelOnPixel_ || StretchesGoUnfiltered(); }
 
   // Textures: pixels are 32-bit ARGB rows from the top; single level, no mipmaps.
   uint32_t CreateTexture(int width, int height, const uint32_t* pixels);
@@ -299,6 +301,14 @@ class Device {
   bool HeldRunUnfiltered() const;
   // Sends one part of the held run with the current states.
   void SendPart(const HeldPart& part);
+  // Whether a stretch of draws laid texel on pixel, sent on its own, would go unfiltered where the
+  // run around it goes filtered: stage 0 alone samples, filtered, onto the pixels GL draws.
+  bool StretchesGoUnfiltered() const;
+  // The pixels the upright boxes of a queued array's triangle pairs cover within the viewport.
+  double BoxPixels(const uint8_t* vertices, int vertexCount, size_t stride) const;
+  // Sends the held run up to the stretch laid texel on pixel at its end, which stays held as a
+  // run of its own.
+  void SendAllButStretch();
   // Whether unit u samples a texture under the current stages (a disabled stage ends the cascade).
   bool StageEnabled(int u) const;
   // Whether stage 0 (with stage 1 off), for vertices of full alpha, gives every fragment of a run
@@ -403,6 +413,12 @@ class Device {
   bool pendingSolid_ = false;
   bool pendingTexelOnPixel_ = false;
   bool filtersChangedInRun_ = false;  // stage 0's filters changed while the held run was kept
+  // The draws laid texel on pixel at the end of the part being queued: from this byte of
+  // pending_, over this many pixels (0: none), all solid or not.
+  size_t stretchBegin_ = 0;
+  double stretchPixels_ = 0.0;
+  bool stretchSolid_ = false;
+  std::vector<uint8_t> stretchCopy_;
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;

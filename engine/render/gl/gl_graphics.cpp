@@ -51,7 +51,16 @@ int32_t FirstIndexOutOfRange(const uint16_t* indices, int32_t m, int32_t n) {
   return -1;
 }
 
-bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+bool Whole(float v) {
+  // Adding and taking away 1.5 x 2^23 rounds to a whole number without a call (every sprite's
+  // corners come here); past 2^22 the sum would lose the number itself.
+  constexpr float kRound = 12582912.0f;
+  if (std::fabs(v) < 4194304.0f) {
+    const float whole = (v + kRound) - kRound;
+    return std::fabs(v - whole) < 1e-3f;
+  }
+  return std::fabs(v - std::round(v)) < 1e-3f;
+}
 
 // An opaque draw leaves a run of blended draws only when it covers at least this many pixels (a
 // 64 by 64 sprite): below that, blending its pixels costs less than another run.
@@ -121,7 +130,8 @@ bool CutQuadsTo(const ScreenVertex* v, int32_t count, const float window[4], std
       const float cu = std::clamp(c.u, lowU, highU), cv = std::clamp(c.v, lowV, highV);
       // Along each axis the position follows the coordinate linearly.
       if (cu != c.u) c.x = static_cast<float>(x[0] + (static_cast<double>(cu) - u[0]) * (x[1] - x[0]) / (u[1] - u[0]));
-      if (cv != c.v) c.y = static_cast<float>(y[0] + (static_cast<double>(cv) - tv[0]) * (y[1] - y[0]) / (tv[1] - tv[0]));
+      if (cv != c.v)
+        c.y = static_cast<float>(y[0] + (static_cast<double>(cv) - tv[0]) * (y[1] - y[0]) / (tv[1] - tv[0]));
       c.u = cu;
       c.v = cv;
       out.push_back(c);
@@ -346,8 +356,8 @@ void GlGraphics::WriteScreenshot() {
   // Row by row into the file: a second copy of the screen would raise the frame's peak memory.
   std::FILE* f = std::fopen(file.c_str(), "wb");
   const bool ok = f && gl::WriteBmp(ow, oh, pixels.data(), [f](const uint8_t* bytes, size_t count) {
-    return std::fwrite(bytes, 1, count, f) == count;
-  });
+                    return std::fwrite(bytes, 1, count, f) == count;
+                  });
   if (f && std::fclose(f) != 0) f = nullptr;
   if (!ok || !f) LOG_WARNING("Unable to take screenshot");
 }
@@ -685,9 +695,9 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
     // them off and on ends the run of draws, which pays only for a large draw.
     UseOpaqueStates(DrawsOpaque(vertices, whole, solid) &&
                     (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
-    // A run goes unfiltered only when all of it lies texel on pixel: past a draw that does not, the
-    // rest of the run need not be looked at.
-    const bool texelOnPixel = device_.PendingRunTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
+    // Past a draw that does not lie texel on pixel, the rest of a run need not be looked at, unless
+    // a long stretch of such draws can leave it.
+    const bool texelOnPixel = device_.WantsTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
     device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel, solid);
     return;
   }

@@ -414,7 +414,7 @@ TEST_F(WideGraphicsTest, SpritesLaidTexelOnPixelAreSampledUnfiltered) {
   const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
   struct Case {
     const char* name;
-    float width, height;  // of each sprite, in pixels
+    float width, height;   // of each sprite, in pixels
     bool stretchedSecond;  // the run's second sprite twice as wide
     bool unfiltered;
   } cases[] = {
@@ -635,6 +635,65 @@ TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheir
         EXPECT_EQ(g->Device().drawCalls - before, c.draws);
       }
       g->SetFiltering(true);
+      g->FlushDraws();
+      pictures[run] = Read(0, 0, kWidth, kHeight);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+  }
+}
+
+// Filtering costs the software rasteriser on every pixel; sprites laid texel on pixel sample
+// alike without it. One stretched sprite in a run has the whole run filtered, unless the sprites
+// laid texel on pixel around it cover many pixels: then they go as runs of their own, unfiltered.
+// Each case draws see-through sprites of 128 by 128 (a third of the screen each, stacked), or
+// stretched ones, all filtered, as triangle lists and indexed (each drawn on its own); the two
+// pictures must be the same.
+TEST_F(WideGraphicsTest, ALongStretchOfSpritesLaidTexelOnPixelGoesUnfilteredOnItsOwn) {
+  constexpr uint32_t kSide = 128;
+  std::vector<uint32_t> px(kSide * kSide);
+  for (uint32_t i = 0; i < kSide * kSide; ++i)
+    px[i] = (0x40u + (i * 37u) % 0xC0u) << 24 | ((i * 0x0B1D2Fu) & 0xFFFFFFu);
+  std::unique_ptr<Image> image(MakeImage(g, kSide, kSide, px));
+  struct Case {
+    const char* name;
+    const char* steps;  // s: stretched, t: laid texel on pixel
+    uint64_t draws;
+  } cases[] = {
+      {"five laid texel on pixel between stretched ones", "stttttts", 3},
+      {"three, fewer pixels than a stretch needs", "sttts", 1},
+      {"five, then a stretched one", "ttttts", 2},
+      {"three, then a stretched one", "ttts", 1},
+      {"stretched, then five", "sttttt", 2},
+  };
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+      g->SetDefaultStates();
+      g->SetFiltering(true);
+      g->Clear(0xFF203040, 1.0f, 0, 1);
+      g->SetTexture(0, image.get());
+      g->Device().Flush();
+      const uint64_t before = g->Device().drawCalls;
+      int k = 0;
+      for (const char* step = c.steps; *step; ++step, ++k) {
+        ScreenVertex v[6];
+        if (*step == 's')
+          BuildQuad(at(3.3f + 9.0f * k, 2.6f + 5.0f * k), at(kSide * 1.37f, kSide * 0.81f), {0, 0}, {1, 1}, 0xFFFFFFFF,
+                    v);
+        else
+          BuildQuad(at(2.0f + 8.0f * k, 2.0f + 4.0f * k), at(kSide, kSide), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+        if (run)
+          g->DrawArray(v, 6, kPrimTriangleList);
+        else
+          g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+      }
+      g->Device().Flush();
+      if (run) {
+        EXPECT_EQ(g->Device().drawCalls - before, c.draws);
+      }
       g->FlushDraws();
       pictures[run] = Read(0, 0, kWidth, kHeight);
     }
