@@ -564,8 +564,7 @@ bool Device::StageEnabled(int u) const {
 }
 
 bool Device::TexelsOnDrawnPixels(const RunFacts& facts) const {
-  // Engine pixels scaled onto the window are not the pixels GL samples for.
-  return facts.held && facts.texelOnPixel && (flipped_ || scale_ == 1.0);
+  return facts.held && facts.texelOnPixel && EnginePixelsDrawn();
 }
 
 bool Device::RunFiltered(const RunFacts& facts) const {
@@ -1143,7 +1142,7 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
 
 bool Device::StretchesGoUnfiltered() const {
   const Stage& s = stages_[0];
-  return (flipped_ || scale_ == 1.0) && StageEnabled(0) && !StageEnabled(1) &&
+  return EnginePixelsDrawn() && StageEnabled(0) && !StageEnabled(1) &&
          (s.minFilter == filter::Linear || s.magFilter == filter::Linear);
 }
 
@@ -1169,18 +1168,15 @@ double Device::BoxPixels(const uint8_t* vertices, int vertexCount, size_t stride
 void Device::SendAllButStretch() {
   stretchCopy_.assign(pending_.begin() + static_cast<std::ptrdiff_t>(stretchBegin_), pending_.end());
   const int stretchCount = static_cast<int>(stretchCopy_.size() / static_cast<size_t>(pendingLayout_.stride));
-  const double pixels = stretchPixels_;
-  const bool solid = stretchSolid_;
   pending_.resize(stretchBegin_);
   pendingCount_ -= stretchCount;
   Flush();
+  // The stretch's own count of pixels and solidity stay as they were.
   pending_.assign(stretchCopy_.begin(), stretchCopy_.end());
   pendingCount_ = stretchCount;
   pendingTexelOnPixel_ = true;
-  pendingSolid_ = solid;
+  pendingSolid_ = stretchSolid_;
   stretchBegin_ = 0;
-  stretchPixels_ = pixels;
-  stretchSolid_ = solid;
 }
 
 void Device::Flush() {

@@ -320,6 +320,9 @@ class Device {
   bool RunFiltered(const RunFacts& facts) const;
   // Whether stage 0's texel-on-pixel facts hold on the pixels GL draws (not scaled onto the window).
   bool TexelsOnDrawnPixels(const RunFacts& facts) const;
+  // Whether GL draws the engine's pixels themselves: engine pixels scaled onto the window are not
+  // the pixels GL samples for (a render target is never scaled).
+  bool EnginePixelsDrawn() const { return flipped_ || scale_ == 1.0; }
   void ApplyProjection(bool world);
   // Writes bytes to the stream buffer bound at target, from kStreamOffset on; its storage
   // (capacity bytes) grows when too small and is otherwise written over: GL keeps draws already

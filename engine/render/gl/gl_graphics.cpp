@@ -130,8 +130,7 @@ bool CutQuadsTo(const ScreenVertex* v, int32_t count, const float window[4], std
       const float cu = std::clamp(c.u, lowU, highU), cv = std::clamp(c.v, lowV, highV);
       // Along each axis the position follows the coordinate linearly.
       if (cu != c.u) c.x = static_cast<float>(x[0] + (static_cast<double>(cu) - u[0]) * (x[1] - x[0]) / (u[1] - u[0]));
-      if (cv != c.v)
-        c.y = static_cast<float>(y[0] + (static_cast<double>(cv) - tv[0]) * (y[1] - y[0]) / (tv[1] - tv[0]));
+      if (cv != c.v) c.y = static_cast<float>(y[0] + (static_cast<double>(cv) - tv[0]) * (y[1] - y[0]) / (tv[1] - tv[0]));
       c.u = cu;
       c.v = cv;
       out.push_back(c);
@@ -356,8 +355,8 @@ void GlGraphics::WriteScreenshot() {
   // Row by row into the file: a second copy of the screen would raise the frame's peak memory.
   std::FILE* f = std::fopen(file.c_str(), "wb");
   const bool ok = f && gl::WriteBmp(ow, oh, pixels.data(), [f](const uint8_t* bytes, size_t count) {
-                    return std::fwrite(bytes, 1, count, f) == count;
-                  });
+    return std::fwrite(bytes, 1, count, f) == count;
+  });
   if (f && std::fclose(f) != 0) f = nullptr;
   if (!ok || !f) LOG_WARNING("Unable to take screenshot");
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/render/image.h"
@@ -587,6 +588,43 @@ TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsCoverAreLeftOut) {
 // that is not texel on pixel after the switch starts a run of its own with the filter it asked
 // for. Each case reads back as the same sprites drawn indexed, each with the filter asked at the
 // time.
+// Quads of one image drawn twice on the same ground, from the default states with filtering on:
+// indexed, each a draw of its own, and as triangle lists, which the device may hold as runs.
+// quad(k, v) makes the k-th quad, and may set the states it is drawn with.
+struct DrawnTwice {
+  std::vector<uint32_t> indexed, lists;
+  uint64_t listDraws = 0;  // the device's draws for the lists
+};
+DrawnTwice DrawTwice(GlGraphics* g, Image* image, int width, int height, int count,
+                     const std::function<void(int, ScreenVertex*)>& quad) {
+  DrawnTwice out;
+  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
+  for (int run = 0; run < 2; ++run) {
+    g->SetDefaultStates();
+    g->SetFiltering(true);
+    g->Clear(0xFF203040, 1.0f, 0, 1);
+    g->SetTexture(0, image);
+    g->Device().Flush();
+    const uint64_t before = g->Device().drawCalls;
+    for (int k = 0; k < count; ++k) {
+      ScreenVertex v[6];
+      quad(k, v);
+      if (run)
+        g->DrawArray(v, 6, kPrimTriangleList);
+      else
+        g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
+    }
+    g->Device().Flush();
+    if (run) out.listDraws = g->Device().drawCalls - before;
+    g->SetFiltering(true);
+    g->FlushDraws();
+    std::vector<uint32_t>& picture = run ? out.lists : out.indexed;
+    picture.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    EXPECT_TRUE(g->Device().ReadPixels(0, 0, width, height, picture.data()));
+  }
+  return out;
+}
+
 TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheirRun) {
   constexpr uint32_t kW = 8, kH = 6;
   std::vector<uint32_t> px(kW * kH);
@@ -608,37 +646,17 @@ TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheir
       {"then texel on pixel, then stretched", {{false, 1}, {true, 1}, {true, 1.5f}}, 2},
       {"stretched, then the filter changes", {{true, 1.5f}, {false, 1}}, 2},
   };
-  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
   const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint32_t> pictures[2];
-    for (int run = 0; run < 2; ++run) {
-      g->SetDefaultStates();
-      g->Clear(0xFF203040, 1.0f, 0, 1);
-      g->SetTexture(0, image.get());
-      g->Device().Flush();
-      const uint64_t before = g->Device().drawCalls;
-      float y = 4;
-      for (const Step& s : c.steps) {
-        g->SetFiltering(s.filtering);
-        ScreenVertex v[6];
-        BuildQuad(at(8, y), at(kW * s.scale, kH * s.scale), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
-        if (run)
-          g->DrawArray(v, 6, kPrimTriangleList);
-        else
-          g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
-        y += 16;
-      }
-      g->Device().Flush();
-      if (run) {
-        EXPECT_EQ(g->Device().drawCalls - before, c.draws);
-      }
-      g->SetFiltering(true);
-      g->FlushDraws();
-      pictures[run] = Read(0, 0, kWidth, kHeight);
-    }
-    EXPECT_EQ(pictures[1], pictures[0]);
+    const DrawnTwice drawn =
+        DrawTwice(g, image.get(), kWidth, kHeight, static_cast<int>(c.steps.size()), [&](int k, ScreenVertex* v) {
+          const Step& s = c.steps[static_cast<size_t>(k)];
+          g->SetFiltering(s.filtering);
+          BuildQuad(at(8, 4.0f + 16.0f * k), at(kW * s.scale, kH * s.scale), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+        });
+    EXPECT_EQ(drawn.listDraws, c.draws);
+    EXPECT_EQ(drawn.lists, drawn.indexed);
   }
 }
 
@@ -646,8 +664,7 @@ TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheir
 // alike without it. One stretched sprite in a run has the whole run filtered, unless the sprites
 // laid texel on pixel around it cover many pixels: then they go as runs of their own, unfiltered.
 // Each case draws see-through sprites of 128 by 128 (a third of the screen each, stacked), or
-// stretched ones, all filtered, as triangle lists and indexed (each drawn on its own); the two
-// pictures must be the same.
+// stretched ones, all filtered; the pictures drawn both ways must be the same.
 TEST_F(WideGraphicsTest, ALongStretchOfSpritesLaidTexelOnPixelGoesUnfilteredOnItsOwn) {
   constexpr uint32_t kSide = 128;
   std::vector<uint32_t> px(kSide * kSide);
@@ -656,7 +673,7 @@ TEST_F(WideGraphicsTest, ALongStretchOfSpritesLaidTexelOnPixelGoesUnfilteredOnIt
   std::unique_ptr<Image> image(MakeImage(g, kSide, kSide, px));
   struct Case {
     const char* name;
-    const char* steps;  // s: stretched, t: laid texel on pixel
+    std::string steps;  // s: stretched, t: laid texel on pixel
     uint64_t draws;
   } cases[] = {
       {"five laid texel on pixel between stretched ones", "stttttts", 3},
@@ -665,39 +682,19 @@ TEST_F(WideGraphicsTest, ALongStretchOfSpritesLaidTexelOnPixelGoesUnfilteredOnIt
       {"three, then a stretched one", "ttts", 1},
       {"stretched, then five", "sttttt", 2},
   };
-  const uint16_t order[6] = {0, 1, 2, 3, 4, 5};
   const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint32_t> pictures[2];
-    for (int run = 0; run < 2; ++run) {
-      g->SetDefaultStates();
-      g->SetFiltering(true);
-      g->Clear(0xFF203040, 1.0f, 0, 1);
-      g->SetTexture(0, image.get());
-      g->Device().Flush();
-      const uint64_t before = g->Device().drawCalls;
-      int k = 0;
-      for (const char* step = c.steps; *step; ++step, ++k) {
-        ScreenVertex v[6];
-        if (*step == 's')
-          BuildQuad(at(3.3f + 9.0f * k, 2.6f + 5.0f * k), at(kSide * 1.37f, kSide * 0.81f), {0, 0}, {1, 1}, 0xFFFFFFFF,
-                    v);
-        else
-          BuildQuad(at(2.0f + 8.0f * k, 2.0f + 4.0f * k), at(kSide, kSide), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
-        if (run)
-          g->DrawArray(v, 6, kPrimTriangleList);
-        else
-          g->DrawIndexedArray(v, 6, order, 6, kPrimTriangleList);
-      }
-      g->Device().Flush();
-      if (run) {
-        EXPECT_EQ(g->Device().drawCalls - before, c.draws);
-      }
-      g->FlushDraws();
-      pictures[run] = Read(0, 0, kWidth, kHeight);
-    }
-    EXPECT_EQ(pictures[1], pictures[0]);
+    const DrawnTwice drawn =
+        DrawTwice(g, image.get(), kWidth, kHeight, static_cast<int>(c.steps.size()), [&](int k, ScreenVertex* v) {
+          if (c.steps[static_cast<size_t>(k)] == 's')
+            BuildQuad(at(3.3f + 9.0f * k, 2.6f + 5.0f * k), at(kSide * 1.37f, kSide * 0.81f), {0, 0}, {1, 1},
+                      0xFFFFFFFF, v);
+          else
+            BuildQuad(at(2.0f + 8.0f * k, 2.0f + 4.0f * k), at(kSide, kSide), {0, 0}, {1, 1}, 0xFFFFFFFF, v);
+        });
+    EXPECT_EQ(drawn.listDraws, c.draws);
+    EXPECT_EQ(drawn.lists, drawn.indexed);
   }
 }
 
