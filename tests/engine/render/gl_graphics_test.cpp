@@ -583,11 +583,6 @@ TEST_F(WideGraphicsTest, QuadsThatLaterOpaqueQuadsCoverAreLeftOut) {
   }
 }
 
-// A held run laid texel on pixel goes unfiltered whatever the filters say, so switching filtering
-// off and on around such sprites (as the sprite batch does for each flush) keeps the run; a sprite
-// that is not texel on pixel after the switch starts a run of its own with the filter it asked
-// for. Each case reads back as the same sprites drawn indexed, each with the filter asked at the
-// time.
 // Quads of one image drawn twice on the same ground, from the default states with filtering on:
 // indexed, each a draw of its own, and as triangle lists, which the device may hold as runs.
 // quad(k, v) makes the k-th quad, and may set the states it is drawn with.
@@ -625,6 +620,11 @@ DrawnTwice DrawTwice(GlGraphics* g, Image* image, int width, int height, int cou
   return out;
 }
 
+// A held run laid texel on pixel goes unfiltered whatever the filters say, so switching filtering
+// off and on around such sprites (as the sprite batch does for each flush) keeps the run; a sprite
+// that is not texel on pixel after the switch starts a run of its own with the filter it asked
+// for. Each case reads back as the same sprites drawn indexed, each with the filter asked at the
+// time.
 TEST_F(WideGraphicsTest, SwitchingFiltersAroundSpritesLaidTexelOnPixelKeepsTheirRun) {
   constexpr uint32_t kW = 8, kH = 6;
   std::vector<uint32_t> px(kW * kH);
