@@ -159,8 +159,6 @@ void VDAGlade::Render() {
   if (brush_) brush_->Render(camera_);
   // The goals' debug overlay, once per frame over everything.
   if (goalManager_) RenderGoals(*goalManager_);
-  // The renderer holds the last run of draws back; the island pays for sending its own.
-  if (g) g->FlushDraws();
   // The number of island draws lets a report give means over the island's frames alone.
   util::Profiler::Instance().AddCount("IslandDraws", 1);
   if (g) util::Profiler::Instance().AddCount("IslandDrawCalls", g->DeviceDrawsThisFrame() - drawCallsBefore);

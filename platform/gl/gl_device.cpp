@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -151,6 +152,38 @@ AlphaRange Alphas(const uint32_t* pixels, size_t count) {
   return r;
 }
 
+// The largest rectangle of opaque texels of an image (columns box[0] .. box[2] - 1, rows box[1] ..
+// box[3] - 1): each row's counts of opaque texels straight above and in it, and for each the widest
+// span of columns at least that high, found with a stack of rising counts.
+void OpaqueBox(const uint32_t* pixels, int width, int height, int box[4]) {
+  box[0] = box[1] = box[2] = box[3] = 0;
+  std::vector<int> heights(static_cast<size_t>(width) + 1, 0), rising;
+  rising.reserve(heights.size());
+  long best = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) heights[static_cast<size_t>(x)] = row[x] >> 24 == 0xFFu ? heights[static_cast<size_t>(x)] + 1 : 0;
+    rising.clear();
+    for (int x = 0; x <= width; ++x) {
+      const int h = heights[static_cast<size_t>(x)];  // the last is 0 and empties the stack
+      while (!rising.empty() && heights[static_cast<size_t>(rising.back())] >= h) {
+        const int top = heights[static_cast<size_t>(rising.back())];
+        rising.pop_back();
+        const int left = rising.empty() ? 0 : rising.back() + 1;
+        const long area = static_cast<long>(top) * (x - left);
+        if (area > best) {
+          best = area;
+          box[0] = left;
+          box[1] = y + 1 - top;
+          box[2] = x;
+          box[3] = y + 1;
+        }
+      }
+      rising.push_back(x);
+    }
+  }
+}
+
 }  // namespace
 
 // Mesa's software rasteriser bins each frame's triangles and states in blocks of 64 KiB that its
@@ -283,6 +316,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   asked_ = applied_ = PixelStates{};
   appliedKnown_ = true;
   lighting_ = false;
+  fixedKnown_ = 0;
   glEnableClientState(GL_VERTEX_ARRAY);
   glShadeModel(GL_SMOOTH);
   for (int u = 0; u < kStages; ++u) {
@@ -498,6 +532,7 @@ void Device::InvalidateState() {
   arraysValid_ = false;
   appliedKnown_ = false;
   depthTestOff_ = false;
+  fixedKnown_ = 0;
   for (int u = 0; u < kStages; ++u) {
     unitTexture_[u] = 0xFFFFFFFFu;
     combinerValid_[u] = false;
@@ -519,39 +554,48 @@ void Device::InvalidateState() {
 
 // Blending and the alpha test reach GL with the next draw (see ApplyPixelStates).
 void Device::SetAlphaBlend(bool on) {
-  Flush();
+  EndRun();
   ++stateChanges;
   asked_.blend = on;
 }
 void Device::SetAlphaTest(bool on) {
-  Flush();
+  EndRun();
   ++stateChanges;
   asked_.alphaTest = on;
 }
 void Device::SetAlphaRef(uint32_t ref) {
-  Flush();
+  EndRun();
   ++stateChanges;
   asked_.alphaRef = std::min<uint32_t>(ref, 255);
 }
+// Asking again for a state GL is known to have sends nothing: the runs that wait stay for what
+// the rest of the frame may cover.
 void Device::SetLighting(bool on) {
+  if ((fixedKnown_ & kLightingKnown) && on == lighting_) return;
   Flush();
   ++stateChanges;
+  fixedKnown_ |= kLightingKnown;
   lighting_ = on;
   on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
 }
 void Device::SetDepthWrite(bool on) {
+  if ((fixedKnown_ & kDepthWriteKnown) && on == depthWrite_) return;
   Flush();
   ++stateChanges;
+  fixedKnown_ |= kDepthWriteKnown;
+  depthWrite_ = on;
   glDepthMask(on ? GL_TRUE : GL_FALSE);
 }
 void Device::SetDepthTest(bool on) {
+  if ((fixedKnown_ & kDepthTestKnown) && on != depthTestOff_) return;
   Flush();
   ++stateChanges;
+  fixedKnown_ |= kDepthTestKnown;
   depthTestOff_ = !on;
   on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
 }
 void Device::SetBlendFunc(Blend src, Blend dst) {
-  Flush();
+  EndRun();
   ++stateChanges;
   asked_.src = src;
   asked_.dst = dst;
@@ -683,7 +727,7 @@ void Device::SetStageState(int stage, StageState state, uint32_t value) {
     if (filters && HeldRunUnfiltered())
       filtersChangedInRun_ = true;
     else
-      Flush();
+      EndRun();
   }
   Stage& s = stages_[stage];
   switch (state) {
@@ -740,7 +784,7 @@ void Device::BindTexture(int stage, uint32_t texture) {
     pendingCount_ = 0;
   }
   // Held parts with nothing queued after them wait for the next texture.
-  if (stage != 0 || pendingCount_ > 0 || heldParts_.empty()) Flush();
+  if (stage != 0 || pendingCount_ > 0 || heldParts_.empty()) EndRun();
   stages_[stage].texture = texture;
   stagesDirty_ = true;
 }
@@ -839,7 +883,8 @@ void Device::ApplyViewport() {
 void Device::SetTransform(Transform which, const float matrix[16]) {
   float* dst = which == Transform::World ? world_ : which == Transform::View ? view_ : projection_;
   if (std::memcmp(dst, matrix, sizeof(float) * 16) == 0) return;
-  Flush();
+  // Runs of screen vertices that wait are drawn without the transforms.
+  EndRun();
   std::memcpy(dst, matrix, sizeof(float) * 16);
   if (projectionMode_ == 1) projectionMode_ = -1;
 }
@@ -1072,11 +1117,11 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   if (HasPendingRun() &&
       (!SameLayout(pendingLayout_, layout) ||
        pending_.size() / static_cast<size_t>(pendingLayout_.stride) + static_cast<size_t>(vertexCount) > kRunLimit))
-    Flush();
+    EndRun();
   texelOnPixel = texelOnPixel && layout.uvOffset >= 0;
   // Past a change of filters, a draw not laid texel on pixel would have the whole run sampled with
   // them: the run goes unfiltered first, as it would have gone at the change.
-  if (pendingCount_ > 0 && filtersChangedInRun_ && !texelOnPixel) Flush();
+  if (pendingCount_ > 0 && filtersChangedInRun_ && !texelOnPixel) EndRun();
   // Filtering costs the software rasteriser more on every pixel than the sampling of one texel,
   // and one draw laid otherwise (a turned limb) has a whole run filtered; but each more draw it
   // sends costs it memory for the frame. So only a stretch of texel-on-pixel draws of many
@@ -1086,7 +1131,7 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   if (!texelOnPixel) {
     if (pendingCount_ > 0 && pendingTexelOnPixel_ && stretchPixels_ >= kUnfilteredStretchPixels &&
         StretchesGoUnfiltered())
-      Flush();
+      EndRun();
     stretchPixels_ = 0.0;
   }
   const auto* base = static_cast<const uint8_t*>(vertices);
@@ -1170,7 +1215,7 @@ void Device::SendAllButStretch() {
   const int stretchCount = static_cast<int>(stretchCopy_.size() / static_cast<size_t>(pendingLayout_.stride));
   pending_.resize(stretchBegin_);
   pendingCount_ -= stretchCount;
-  Flush();
+  EndRun();
   // The stretch's own count of pixels and solidity stay as they were.
   pending_.assign(stretchCopy_.begin(), stretchCopy_.end());
   pendingCount_ = stretchCount;
@@ -1180,6 +1225,11 @@ void Device::SendAllButStretch() {
 }
 
 void Device::Flush() {
+  EndRun();
+  SendEnded();
+}
+
+void Device::EndRun() {
   filtersChangedInRun_ = false;
   if (!HasPendingRun()) return;
   sendParts_.swap(heldParts_);
@@ -1196,13 +1246,39 @@ void Device::Flush() {
   if (pending_.size() / stride >= 6 * kHiddenQuadsLeast && depthTestOff_ && pendingLayout_.positionComponents == 2 &&
       scale_ == 1.0 && (sendParts_.size() > 1 || sendParts_[0].replaces))
     DropHiddenQuads(sendParts_);
+  if (pendingLayout_.positionComponents == 2) {
+    // A frame's interface comes after the island beneath it: a run of screen vertices waits, so
+    // that what opaque panels drawn later cover need not be drawn (see CutCoveredQuads).
+    DeferredRun run;
+    run.partsBegin = deferredParts_.size();
+    const size_t offset = deferredBytes_.size();
+    // The first run to wait hands its buffer over whole; the held run takes the empty one.
+    if (offset == 0)
+      deferredBytes_.swap(pending_);
+    else
+      deferredBytes_.insert(deferredBytes_.end(), pending_.begin(), pending_.end());
+    for (HeldPart part : sendParts_) {
+      if (part.count <= 0) continue;
+      part.begin += offset;
+      deferredParts_.push_back(part);
+    }
+    run.partsEnd = deferredParts_.size();
+    run.layout = pendingLayout_;
+    std::copy(stages_, stages_ + kStages, run.stages);
+    run.asked = asked_;
+    deferredRuns_.push_back(run);
+    sendParts_.clear();
+    pending_.clear();
+    return;
+  }
+  SendEnded();
   for (const HeldPart& part : sendParts_) {
     if (part.count <= 0) continue;
     if (stages_[0].texture != part.texture) {
       stages_[0].texture = part.texture;
       stagesDirty_ = true;
     }
-    SendPart(part);
+    SendPart(pending_.data(), part);
   }
   if (stages_[0].texture != texture) {
     stages_[0].texture = texture;
@@ -1239,8 +1315,8 @@ bool Device::PartReplaces() const {
   return !want.blend && !want.alphaTest;
 }
 
-void Device::SendPart(const HeldPart& part) {
-  const uint8_t* in = pending_.data() + part.begin;
+void Device::SendPart(const uint8_t* base, const HeldPart& part) {
+  const uint8_t* in = base + part.begin;
   const int count = part.count;
   RunFacts facts;
   facts.held = true;
@@ -1266,6 +1342,11 @@ void Device::SendPart(const HeldPart& part) {
 }
 
 namespace {
+// Pixel centres lie on whole coordinates. A rasteriser snaps corners to a grid finer than a
+// sixteenth of a pixel: a centre that far inside a box is surely drawn by it, and none further
+// than that outside it is, whatever the snapping and the rule for centres on an edge.
+constexpr float kEdgeMargin = 1.0f / 16.0f;
+
 // The corners of a quad's two triangles (six vertices) as its box, when together they fill an
 // upright rectangle: four corners on two x and two y values, the triangles sharing a diagonal.
 bool UprightQuad(const uint8_t* quad, size_t stride, float box[4]) {
@@ -1324,10 +1405,6 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
   const size_t words = static_cast<size_t>((vw_ + 63) / 64);
   covered_.assign(words * static_cast<size_t>(vh_), 0);
   hiddenKeep_.assign(pending_.size() / (6 * stride) + 1, 1);
-  // Pixel centres lie on whole coordinates. A rasteriser snaps corners to a grid finer than a
-  // sixteenth of a pixel: a centre that far inside a box is surely drawn by it, and none further
-  // than that outside it is, whatever the snapping and the rule for centres on an edge.
-  constexpr float kMargin = 1.0f / 16.0f;
   // The whole pixels from a to b, `margin` in from each end (out where negative), clamped to
   // one beyond the viewport's on either side.
   const auto span = [](float a, float b, float margin, int size, int& first, int& last) {
@@ -1351,8 +1428,8 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
       // The pixels the quad may draw. Only a quad within the viewport's pixels is looked at: what
       // GL would draw beyond them is not counted.
       int x0, x1, y0, y1;
-      span(l, r, -kMargin, vw_, x0, x1);
-      span(t, b, -kMargin, vh_, y0, y1);
+      span(l, r, -kEdgeMargin, vw_, x0, x1);
+      span(t, b, -kEdgeMargin, vh_, y0, y1);
       bool hidden = x0 >= 0 && y0 >= 0 && x1 < vw_ && y1 < vh_ && x0 <= x1 && y0 <= y1;
       for (int y = y0; y <= y1 && hidden; ++y) hidden = RowAllSet(&covered_[static_cast<size_t>(y) * words], x0, x1);
       if (hidden) {
@@ -1362,8 +1439,8 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
       }
       if (!part.replaces) continue;
       // The pixels it surely draws hide what earlier quads put there.
-      span(l, r, kMargin, vw_, x0, x1);
-      span(t, b, kMargin, vh_, y0, y1);
+      span(l, r, kEdgeMargin, vw_, x0, x1);
+      span(t, b, kEdgeMargin, vh_, y0, y1);
       x0 = std::max(x0, 0);
       x1 = std::min(x1, vw_ - 1);
       for (int y = std::max(y0, 0); y <= std::min(y1, vh_ - 1) && x0 <= x1; ++y)
@@ -1392,6 +1469,316 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
     part.count = static_cast<int>((out - part.begin) / stride);
   }
   pending_.resize(out);
+}
+
+void Device::SendEnded() {
+  if (deferredRuns_.empty()) return;
+  // Fragments land one to one on the pixels under the vertices' coordinates, and replace them as
+  // blending alone decides, only where nothing scales the frame and no depth test or lighting is on.
+  if (depthTestOff_ && !lighting_ && scale_ == 1.0) CutCoveredQuads();
+  const VertexLayout layout = pendingLayout_;
+  Stage stages[kStages];
+  std::copy(stages_, stages_ + kStages, stages);
+  const PixelStates asked = asked_;
+  for (const DeferredRun& run : deferredRuns_) {
+    pendingLayout_ = run.layout;
+    std::copy(run.stages, run.stages + kStages, stages_);
+    asked_ = run.asked;
+    stagesDirty_ = true;
+    for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
+      const HeldPart& part = deferredParts_[p];
+      if (part.count <= 0) continue;
+      if (stages_[0].texture != part.texture) {
+        stages_[0].texture = part.texture;
+        stagesDirty_ = true;
+      }
+      SendPart(deferredBytes_.data(), part);
+    }
+  }
+  pendingLayout_ = layout;
+  std::copy(stages, stages + kStages, stages_);
+  asked_ = asked;
+  stagesDirty_ = true;
+  deferredRuns_.clear();
+  deferredParts_.clear();
+  deferredBytes_.clear();
+}
+
+int Device::PartCovers(const DeferredRun& run, const HeldPart& part, const TextureRecord*& texture,
+                       bool& linear) const {
+  const PixelStates& asked = run.asked;
+  if (!asked.blend && !asked.alphaTest) return kCoversAll;
+  if (asked.blend && (asked.src != Blend::SrcAlpha || asked.dst != Blend::InvSrcAlpha)) return kCoversNone;
+  if (asked.alphaTest && asked.alphaRef >= 255) return kCoversNone;
+  // A fragment's alpha is its texel's, or that times the vertex's.
+  const Stage& s = run.stages[0];
+  if (s.colorOp == op::Disable || run.stages[1].colorOp != op::Disable || part.texture == 0) return kCoversNone;
+  const auto fromTexture = [](uint32_t a) { return a == arg::Texture; };
+  const auto fromVertex = [](uint32_t a) { return a == arg::Diffuse || a == arg::Current; };
+  const bool alphas =
+      (s.alphaOp == op::SelectArg1 && fromTexture(s.alphaArg1)) ||
+      (s.alphaOp == op::SelectArg2 && fromTexture(s.alphaArg2)) ||
+      (s.alphaOp == op::Modulate && ((fromTexture(s.alphaArg1) && fromVertex(s.alphaArg2)) ||
+                                     (fromVertex(s.alphaArg1) && fromTexture(s.alphaArg2))));
+  if (!alphas) return kCoversNone;
+  const auto it = textures_.find(part.texture);
+  if (it == textures_.end()) return kCoversNone;
+  const int* box = it->second.box;
+  if (box[2] <= box[0] || box[3] <= box[1]) return kCoversNone;
+  texture = &it->second;
+  linear = !(part.texelOnPixel && EnginePixelsDrawn()) &&
+           (s.minFilter == filter::Linear || s.magFilter == filter::Linear);
+  return kCoversBox;
+}
+
+namespace {
+int WholeAtMost(double v) { return static_cast<int>(std::floor(std::min(std::max(v, -1e7), 1e7))); }
+int WholeAtLeast(double v) { return static_cast<int>(std::ceil(std::min(std::max(v, -1e7), 1e7))); }
+
+// The whole coordinates from a to b, `margin` in from each end (out where negative).
+void Span(float a, float b, float margin, int& first, int& last) {
+  first = WholeAtLeast(static_cast<double>(a) + margin);
+  last = WholeAtMost(static_cast<double>(b) - margin);
+}
+
+// Narrows first..last, pixels of a quad's side from a to b along which the texel coordinate runs
+// linearly from s0 to s1, to those whose coordinate lies within lo..hi; false when none is left.
+bool TexelSpan(double a, double b, double s0, double s1, double lo, double hi, int& first, int& last) {
+  if (s0 == s1) return s0 >= lo && s0 <= hi && first <= last;
+  const double perPixel = (s1 - s0) / (b - a);
+  double n0 = a + (lo - s0) / perPixel, n1 = a + (hi - s0) / perPixel;
+  if (n0 > n1) std::swap(n0, n1);
+  first = std::max(first, WholeAtLeast(n0));
+  last = std::min(last, WholeAtMost(n1));
+  return first <= last;
+}
+
+// A quad's texture coordinates when they follow its upright box (left, top, right, bottom) side by
+// side: u the same on each vertical side, v on each horizontal one (uv[0] at the left, uv[1] at
+// the right, uv[2] at the top, uv[3] at the bottom).
+bool SideCoordinates(const uint8_t* quad, size_t stride, int uvOffset, const float box[4], float uv[4]) {
+  bool seen[4] = {false, false, false, false};
+  for (size_t k = 0; k < 6; ++k) {
+    float p[2], t[2];
+    std::memcpy(p, quad + k * stride, sizeof p);
+    std::memcpy(t, quad + k * stride + static_cast<size_t>(uvOffset), sizeof t);
+    if (!std::isfinite(t[0]) || !std::isfinite(t[1])) return false;
+    const int u = p[0] == box[2] ? 1 : 0, v = p[1] == box[3] ? 3 : 2;
+    if (seen[u] && uv[u] != t[0]) return false;
+    if (seen[v] && uv[v] != t[1]) return false;
+    uv[u] = t[0];
+    uv[v] = t[1];
+    seen[u] = seen[v] = true;
+  }
+  return seen[0] && seen[1] && seen[2] && seen[3];
+}
+
+bool PowerOfTwo(double v) {
+  int exponent = 0;
+  return v > 0.0 && std::frexp(v, &exponent) == 0.5 && exponent >= -8 && exponent <= 10;
+}
+bool OnGrid(double v, double steps) { return std::floor(v * steps) == v * steps; }
+}  // namespace
+
+bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order) {
+  const size_t stride = static_cast<size_t>(layout.stride);
+  float box[4];
+  if (layout.uv2Offset >= 0 || layout.colorOffset < 0 || !UprightQuad(quad, stride, box)) return false;
+  uint32_t colour;
+  std::memcpy(&colour, quad + layout.colorOffset, sizeof colour);
+  for (size_t k = 1; k < 6; ++k)
+    if (std::memcmp(quad + k * stride + layout.colorOffset, &colour, sizeof colour) != 0) return false;
+  float uv[4] = {0, 0, 0, 0};
+  const bool textured = layout.uvOffset >= 0;
+  if (textured) {
+    if (!SideCoordinates(quad, stride, layout.uvOffset, box, uv)) return false;
+    // A piece's coordinates at its new corners are worked out here, and the rasteriser's from
+    // them may differ from the whole quad's in the last bit. That moves no sample laid texel on
+    // pixel; any other is kept exact: the texture a power of two on each side, each texel
+    // spanning a power of two of pixels, corners and coordinates on fine binary grids.
+    if (!(part.texelOnPixel && EnginePixelsDrawn()) && part.texture != 0) {
+      const auto it = textures_.find(part.texture);
+      if (it == textures_.end()) return false;
+      const double w = it->second.width, h = it->second.height;
+      if (!PowerOfTwo(w) || !PowerOfTwo(h)) return false;
+      const double sx = std::fabs((static_cast<double>(uv[1]) - uv[0]) * w / (static_cast<double>(box[2]) - box[0]));
+      const double sy = std::fabs((static_cast<double>(uv[3]) - uv[2]) * h / (static_cast<double>(box[3]) - box[1]));
+      if (!PowerOfTwo(sx) || !PowerOfTwo(sy)) return false;
+      for (int k = 0; k < 4; ++k)
+        if (!OnGrid(box[k], 16.0)) return false;
+      if (!OnGrid(uv[0] * w, 256.0) || !OnGrid(uv[2] * h, 256.0)) return false;
+    }
+  }
+  pieces_.assign(1, Piece{box[0], box[1], box[2], box[3]});
+  constexpr size_t kPiecesMost = 16;
+  for (const Cover& c : covers_) {
+    if (c.order <= order) break;  // the covers come latest first
+    const float cl = static_cast<float>(c.x0) - 0.5f, cr = static_cast<float>(c.x1) + 0.5f;
+    const float ct = static_cast<float>(c.y0) - 0.5f, cb = static_cast<float>(c.y1) + 0.5f;
+    nextPieces_.clear();
+    for (const Piece& p : pieces_) {
+      if (p.r <= cl || p.l >= cr || p.b <= ct || p.t >= cb) {
+        nextPieces_.push_back(p);
+        continue;
+      }
+      const float mt = std::max(p.t, ct), mb = std::min(p.b, cb);
+      if (p.t < ct) nextPieces_.push_back(Piece{p.l, p.t, p.r, ct});
+      if (p.b > cb) nextPieces_.push_back(Piece{p.l, cb, p.r, p.b});
+      if (p.l < cl) nextPieces_.push_back(Piece{p.l, mt, cl, mb});
+      if (p.r > cr) nextPieces_.push_back(Piece{cr, mt, p.r, mb});
+    }
+    pieces_.swap(nextPieces_);
+    if (pieces_.size() > kPiecesMost) return false;
+  }
+  const auto along = [](double at, double a, double b, float ta, float tb) {
+    if (at == a) return ta;
+    if (at == b) return tb;
+    return static_cast<float>(ta + (at - a) * (static_cast<double>(tb) - ta) / (b - a));
+  };
+  for (const Piece& p : pieces_) {
+    int first, last, top, bottom;
+    Span(p.l, p.r, -kEdgeMargin, first, last);
+    Span(p.t, p.b, -kEdgeMargin, top, bottom);
+    if (first > last || top > bottom) continue;  // no pixel centre in it
+    const size_t at = cutBytes_.size();
+    cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
+    for (size_t k = 0; k < 6; ++k) {
+      uint8_t* v = cutBytes_.data() + at + k * stride;
+      float xy[2];
+      std::memcpy(xy, v, sizeof xy);
+      const float x = xy[0] == box[2] ? p.r : p.l, y = xy[1] == box[3] ? p.b : p.t;
+      const float pos[2] = {x, y};
+      std::memcpy(v, pos, sizeof pos);
+      if (!textured) continue;
+      const float t[2] = {along(x, box[0], box[2], uv[0], uv[1]), along(y, box[1], box[3], uv[2], uv[3])};
+      std::memcpy(v + layout.uvOffset, t, sizeof t);
+    }
+  }
+  return true;
+}
+
+void Device::CutCoveredQuads() {
+  // Covers are the interface's opaque panels, a few large quads: small ones cost more to look
+  // for than they save.
+  constexpr size_t kCoversMost = 64;
+  const long coverLeast = static_cast<long>(vw_) * vh_ / 256;
+  enum : uint8_t { kKeep, kLeaveOut, kCut };
+  size_t quads = 0;
+  for (const HeldPart& part : deferredParts_)
+    if (part.count % 6 == 0) quads += static_cast<size_t>(part.count / 6);
+  if (quads == 0) return;
+  covers_.clear();
+  cutMarks_.assign(quads, kKeep);
+  int ux0 = INT_MAX, uy0 = INT_MAX, ux1 = INT_MIN, uy1 = INT_MIN;  // around every cover
+  bool marked = false;
+  // From the last quad back: each is looked at against the covers after it, then may cover.
+  size_t order = quads;
+  for (size_t r = deferredRuns_.size(); r-- > 0;) {
+    const DeferredRun& run = deferredRuns_[r];
+    const size_t stride = static_cast<size_t>(run.layout.stride);
+    for (size_t p = run.partsEnd; p-- > run.partsBegin;) {
+      const HeldPart& part = deferredParts_[p];
+      if (part.count % 6 != 0) continue;
+      const TextureRecord* texture = nullptr;
+      bool linear = false;
+      const int covers = stride >= 8 ? PartCovers(run, part, texture, linear) : kCoversNone;
+      for (int q = part.count / 6 - 1; q >= 0; --q) {
+        --order;
+        const uint8_t* quad = deferredBytes_.data() + part.begin + static_cast<size_t>(q) * 6 * stride;
+        if (stride < 8) continue;
+        float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+        bool finite = true;
+        for (size_t k = 0; k < 6; ++k) {
+          float xy[2];
+          std::memcpy(xy, quad + k * stride, sizeof xy);
+          finite = finite && std::isfinite(xy[0]) && std::isfinite(xy[1]);
+          lo[0] = std::min(lo[0], xy[0]);
+          lo[1] = std::min(lo[1], xy[1]);
+          hi[0] = std::max(hi[0], xy[0]);
+          hi[1] = std::max(hi[1], xy[1]);
+        }
+        if (!finite) continue;
+        if (!covers_.empty()) {
+          // The pixels the quad may put down.
+          int x0, x1, y0, y1;
+          Span(lo[0], hi[0], -kEdgeMargin, x0, x1);
+          Span(lo[1], hi[1], -kEdgeMargin, y0, y1);
+          if (x0 <= ux1 && ux0 <= x1 && y0 <= uy1 && uy0 <= y1) {
+            uint8_t& mark = cutMarks_[order];
+            for (const Cover& c : covers_) {
+              if (x0 >= c.x0 && x1 <= c.x1 && y0 >= c.y0 && y1 <= c.y1) {
+                mark = kLeaveOut;
+                break;
+              }
+              if (x0 <= c.x1 && c.x0 <= x1 && y0 <= c.y1 && c.y0 <= y1) mark = kCut;
+            }
+            marked = marked || mark != kKeep;
+            if (mark == kLeaveOut) continue;
+          }
+        }
+        if (covers == kCoversNone || covers_.size() >= kCoversMost ||
+            (static_cast<double>(hi[0]) - lo[0]) * (static_cast<double>(hi[1]) - lo[1]) < coverLeast)
+          continue;
+        float box[4];
+        if (!UprightQuad(quad, stride, box)) continue;
+        Cover c{0, 0, -1, -1, order};
+        Span(box[0], box[2], kEdgeMargin, c.x0, c.x1);
+        Span(box[1], box[3], kEdgeMargin, c.y0, c.y1);
+        if (covers == kCoversBox) {
+          bool full = run.layout.colorOffset >= 0 && run.layout.uvOffset >= 0;
+          for (size_t k = 0; k < 6 && full; ++k) full = quad[k * stride + static_cast<size_t>(run.layout.colorOffset) + 3] == 0xFFu;
+          float uv[4];
+          if (!full || !SideCoordinates(quad, stride, run.layout.uvOffset, box, uv)) continue;
+          // Filtered, a pixel blends the two texels around its coordinate on each axis; unfiltered,
+          // it takes the one it lies in. Both must lie in the box, with room for rounding.
+          constexpr double kRoom = 1.0 / 64.0;
+          const double inset = (linear ? 0.5 : 0.0) + kRoom;
+          const double w = texture->width, h = texture->height;
+          if (!TexelSpan(box[0], box[2], uv[0] * w, uv[1] * w, texture->box[0] + inset, texture->box[2] - inset,
+                         c.x0, c.x1) ||
+              !TexelSpan(box[1], box[3], uv[2] * h, uv[3] * h, texture->box[1] + inset, texture->box[3] - inset,
+                         c.y0, c.y1))
+            continue;
+        }
+        if (c.x0 > c.x1 || c.y0 > c.y1 ||
+            static_cast<long>(c.x1 - c.x0 + 1) * static_cast<long>(c.y1 - c.y0 + 1) < coverLeast)
+          continue;
+        covers_.push_back(c);
+        ux0 = std::min(ux0, c.x0);
+        uy0 = std::min(uy0, c.y0);
+        ux1 = std::max(ux1, c.x1);
+        uy1 = std::max(uy1, c.y1);
+      }
+    }
+  }
+  if (!marked) return;
+  // What is left, run by run and part by part in order.
+  cutBytes_.clear();
+  cutBytes_.reserve(deferredBytes_.size());
+  order = 0;
+  for (const DeferredRun& run : deferredRuns_) {
+    const size_t stride = static_cast<size_t>(run.layout.stride);
+    for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
+      HeldPart& part = deferredParts_[p];
+      const uint8_t* in = deferredBytes_.data() + part.begin;
+      const size_t begin = cutBytes_.size();
+      if (part.count % 6 != 0) {
+        cutBytes_.insert(cutBytes_.end(), in, in + static_cast<size_t>(part.count) * stride);
+      } else {
+        for (int q = 0; q < part.count / 6; ++q, ++order) {
+          const uint8_t* quad = in + static_cast<size_t>(q) * 6 * stride;
+          const uint8_t mark = cutMarks_[order];
+          if (mark != kKeep) ++quadsCovered;
+          if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, order))) continue;
+          if (mark == kCut) --quadsCovered;
+          cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
+        }
+      }
+      part.begin = begin;
+      part.count = static_cast<int>((cutBytes_.size() - begin) / stride);
+    }
+  }
+  deferredBytes_.swap(cutBytes_);
 }
 
 namespace {
@@ -1560,6 +1947,7 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
     const AlphaRange alphas = Alphas(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
     rec.opaque = alphas.Opaque();
     rec.leastVisibleAlpha = alphas.leastVisible;
+    OpaqueBox(pixels, width, height, rec.box);
   }
   textures_[t] = rec;
   return t;
@@ -1583,9 +1971,13 @@ void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height
   if (x == 0 && y == 0 && width == rec.width && height == rec.height) {
     rec.opaque = alphas.Opaque();
     rec.leastVisibleAlpha = alphas.leastVisible;
+    OpaqueBox(pixels, width, height, rec.box);
   } else {
     rec.opaque = rec.opaque && alphas.Opaque();
     rec.leastVisibleAlpha = std::min(rec.leastVisibleAlpha, alphas.leastVisible);
+    // Texels written over the box may be see-through now.
+    if (x < rec.box[2] && rec.box[0] < x + width && y < rec.box[3] && rec.box[1] < y + height)
+      rec.box[0] = rec.box[1] = rec.box[2] = rec.box[3] = 0;
   }
 }
 

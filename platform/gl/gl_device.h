@@ -176,8 +176,11 @@ class Device {
                  const uint16_t* indices = nullptr, int indexCount = 0);
   // A triangle list drawn with the current states, held back so that the next ones drawn with
   // the same states go to GL in the same draw. Anything that changes a state, reads pixels,
-  // presents or draws otherwise sends the held run first, so the pixels are those of drawing
-  // each list on its own, in order.
+  // presents or draws otherwise ends the held run first, so the pixels are those of drawing
+  // each list on its own, in order. A run of screen vertices that ends waits, with its states,
+  // until something needs GL to have it (a read, a present, a change of target, texture or
+  // viewport, any other draw): what later quads of opaque texels at full alpha cover is then
+  // left out of it (see CutCoveredQuads).
   // With a map, the first texture coordinates of the queued copy are moved through it (the
   // caller's vertices stay as they are). texelOnPixel: the caller knows that every triangle lays
   // stage 0's texels one to one onto pixels, each pixel centre on a texel centre.
@@ -191,9 +194,11 @@ class Device {
   // covers can be left out (see DropHiddenQuads).
   void QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map = nullptr,
                       bool texelOnPixel = false, bool solid = false);
-  // Sends the held run, if any.
+  // Sends the held run and every run ended before it, if any.
   void Flush();
   bool HasPendingRun() const { return pendingCount_ > 0 || !heldParts_.empty(); }
+  // The GL draws the held run and the runs that wait will take, at the least.
+  size_t DrawsWaiting() const { return deferredParts_.size() + (HasPendingRun() ? 1 : 0); }
   // Whether it can change how the held run is drawn that the next draw lies texel on pixel: the
   // run is empty or lies so throughout, or a long enough stretch of such draws at its end would be
   // sent unfiltered on its own.
@@ -239,6 +244,8 @@ class Device {
   uint64_t verticesSent = 0;
   // Quads of held runs left out because later quads of the same run put down all their pixels.
   uint64_t quadsHidden = 0;
+  // Quads of ended runs left out or cut down to what later opaque quads leave showing.
+  uint64_t quadsCovered = 0;
 
  private:
   struct Stage {
@@ -252,6 +259,9 @@ class Device {
     int minFilter = -1, magFilter = -1;  // GL values last applied to the texture object
     bool opaque = false;                 // every texel's alpha is 255, as far as the uploads show
     uint32_t leastVisibleAlpha = 1;      // no texel's alpha lies in 1 .. this - 1 (256: all are 0)
+    // The largest rectangle of opaque texels, columns box[0] .. box[2] - 1 and rows box[1] ..
+    // box[3] - 1 (empty: none known).
+    int box[4] = {0, 0, 0, 0};
   };
   // The blending and alpha-test states, as asked for or as GL has them.
   struct PixelStates {
@@ -276,6 +286,20 @@ class Device {
     bool texelOnPixel = false, solid = false;
     bool replaces = false;  // its fragments replace the pixels whatever was there
   };
+  // A run ended but not yet sent (see EndRun), with the states it is drawn with: its parts are
+  // deferredParts_[partsBegin, partsEnd), their vertices in deferredBytes_.
+  struct DeferredRun {
+    size_t partsBegin = 0, partsEnd = 0;
+    VertexLayout layout;
+    Stage stages[kStages];
+    PixelStates asked;
+  };
+  // The pixels an opaque quad of an ended run surely replaces: columns x0..x1 and rows y0..y1;
+  // only quads before the quad `order` (counted over all ended runs) lie under it.
+  struct Cover {
+    int x0, y0, x1, y1;
+    size_t order;
+  };
   struct SavedTarget {
     uint32_t framebuffer;
     int width, height;
@@ -299,8 +323,26 @@ class Device {
   // Whether the held run and every held part lie texel on drawn pixels, so that stage 0's filters
   // change none of their pixels.
   bool HeldRunUnfiltered() const;
-  // Sends one part of the held run with the current states.
-  void SendPart(const HeldPart& part);
+  // Sends one part of a run, its vertices from base, with the current states.
+  void SendPart(const uint8_t* base, const HeldPart& part);
+  // Ends the held run: a run of screen vertices waits, with the states it is drawn with, for
+  // SendEnded; any other run goes to GL at once, after the runs that wait.
+  void EndRun();
+  // Sends the ended runs in order, first leaving out of them what later opaque quads cover.
+  void SendEnded();
+  // Leaves out of the ended runs each quad, or each upright quad's pixels, that a later quad of
+  // an opaque texture rectangle at full alpha replaces.
+  void CutCoveredQuads();
+  // How a quad of this part of an ended run replaces the pixels it puts down: not surely
+  // (kCoversNone), all of them (kCoversAll: nothing blends or tests), or, at full vertex alpha,
+  // wherever it samples only texels of its texture's opaque box (kCoversBox; the texture's
+  // record, and whether it samples filtered).
+  enum { kCoversNone, kCoversAll, kCoversBox };
+  int PartCovers(const DeferredRun& run, const HeldPart& part, const TextureRecord*& texture, bool& linear) const;
+  // Cuts a quad of an ended run (6 vertices at quad, of a part laid out so) to what the covers
+  // after it (order) leave showing, appended to cutBytes_; false, with nothing appended, where
+  // the pieces would not draw exactly the quad's pixels.
+  bool CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order);
   // Whether a stretch of draws laid texel on pixel, sent on its own, would go unfiltered where the
   // run around it goes filtered: stage 0 alone samples, filtered, onto the pixels GL draws.
   bool StretchesGoUnfiltered() const;
@@ -375,6 +417,11 @@ class Device {
   // Whether GL is known to have no depth test on (false also after someone else's GL calls, which
   // may have set a depth test or a colour mask: a fragment might then not replace the pixel).
   bool depthTestOff_ = false;
+  bool depthWrite_ = true;
+  // Which of lighting_, depthWrite_ and the depth test (on unless depthTestOff_) GL is known to have
+  // as recorded: none until each is set, and after someone else's GL calls.
+  enum : uint8_t { kLightingKnown = 1, kDepthWriteKnown = 2, kDepthTestKnown = 4 };
+  uint8_t fixedKnown_ = 0;
   std::vector<uint64_t> covered_;    // the viewport's pixels, a bit each, for DropHiddenQuads
   std::vector<uint8_t> hiddenKeep_;  // which of a run's quads DropHiddenQuads keeps
   int activeUnit_ = -1;
@@ -422,6 +469,16 @@ class Device {
   double stretchPixels_ = 0.0;
   bool stretchSolid_ = false;
   std::vector<uint8_t> stretchCopy_;
+  std::vector<DeferredRun> deferredRuns_;  // runs ended and not yet sent, in order
+  std::vector<HeldPart> deferredParts_;
+  std::vector<uint8_t> deferredBytes_;
+  std::vector<uint8_t> cutBytes_;  // the ended runs' vertices as CutCoveredQuads leaves them
+  std::vector<uint8_t> cutMarks_;  // per quad of the ended runs: kept, left out or cut
+  std::vector<Cover> covers_;
+  struct Piece {
+    float l, t, r, b;
+  };
+  std::vector<Piece> pieces_, nextPieces_;  // a quad being cut
   VertexLayout pendingLayout_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;

@@ -184,7 +184,9 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["island_update_cpu_peak_ms"] = column("IslandUpdate", kCpuPeak);
   state.counters["island_update_cpu_p99_ms"] = column("IslandUpdate", kCpuP99);
   state.counters["island_draw_ms"] = total("IslandDraw") / islandFrames;
-  state.counters["island_draw_cpu_ms"] = column("IslandDraw", kCpuTotal) / islandFrames;
+  // The frame's draws are sent as it ends ("DrawSend", the interface's among them): a share of
+  // the island's draw.
+  state.counters["island_draw_cpu_ms"] = (column("IslandDraw", kCpuTotal) + column("DrawSend", kCpuTotal)) / islandFrames;
   state.counters["island_draw_cpu_median_ms"] = column("IslandDraw", kCpuMedian);
   state.counters["island_draw_peak_ms"] = column("IslandDraw", kPeak);
   state.counters["island_draw_calls"] = total("IslandDrawCalls") / islandFrames;
@@ -316,7 +318,7 @@ void BM_TwiceBusyIsland(benchmark::State& state) {
       const auto row = report.find(name);
       return row == report.end() ? 0.0 : row->second[kCpuTotal];
     };
-    means.push_back((cpu("IslandUpdate") + cpu("IslandDraw")) / islandFrames);
+    means.push_back((cpu("IslandUpdate") + cpu("IslandDraw") + cpu("DrawSend")) / islandFrames);
     peakRss = std::max(peakRss, peakMiB);
     if (const auto queued = report.find("FramesQueued"); queued != report.end())
       framesQueued = std::max(framesQueued, queued->second[kPeak]);
@@ -543,8 +545,9 @@ void BM_RestoredBusyIsland(benchmark::State& state) {
       return row == run.report.end() ? 0.0 : row->second[kCpuTotal] / islandFrames;
     };
     update.push_back(cpu("IslandUpdate"));
-    draw.push_back(cpu("IslandDraw"));
-    updateDraw.push_back(cpu("IslandUpdate") + cpu("IslandDraw"));
+    // Sending the frame's draws as it ends counts whole, the interface's with the island's.
+    draw.push_back(cpu("IslandDraw") + cpu("DrawSend"));
+    updateDraw.push_back(cpu("IslandUpdate") + cpu("IslandDraw") + cpu("DrawSend"));
     constexpr double kPerFrame = 1e3 / (kWindowEnd - kWindowStart);
     mainMs.push_back((run.end.main - run.start.main) * kPerFrame);
     driverMs.push_back((run.end.driver - run.start.driver) * kPerFrame);

@@ -276,7 +276,7 @@ bool GlGraphics::ResetDevice(int32_t width, int32_t height, bool fullscreen) {
 }
 
 int32_t GlGraphics::DeviceDrawsThisFrame() const {
-  return static_cast<int32_t>(device_.drawCalls - frameDrawCallsBase_) + (device_.HasPendingRun() ? 1 : 0);
+  return static_cast<int32_t>(device_.drawCalls - frameDrawCallsBase_ + device_.DrawsWaiting());
 }
 
 void GlGraphics::FlushDraws() { device_.Flush(); }
@@ -326,6 +326,12 @@ void GlGraphics::Clear(uint32_t color, float, uint32_t, uint32_t flags) {
 }
 
 bool GlGraphics::Present() {
+  {
+    // The frame's runs wait until its end, for what its interface covers to be left out; sending
+    // them is the draw's cost still.
+    ProfileScope profile("DrawSend");
+    device_.Flush();
+  }
   device_.Present();
   return true;
 }

@@ -71,6 +71,7 @@ TEST_F(GraphicsTest, TrailWithoutTextureTouchesNothing) {
   t.width = 0.1f;
   g->SetRenderState(kRsCullMode, 2);
   t.Render({0, 0}, 1.0f);
+  g->Device().Flush();  // a run of screen vertices waits until something sends it
   EXPECT_EQ(g->Device().drawCalls, calls + 1);
   const uint32_t p = Pixel(48, 24);  // near the newer end: brighter
   EXPECT_GT(p & 0xFF, 0x20u);

@@ -112,6 +112,95 @@ TEST_F(DeviceTest, HeldRunsDrawWhatSeparateDrawsDraw) {
   EXPECT_EQ(held[12], 0xFF0000FFu) << "drawn after";
 }
 
+// A frame's runs of screen vertices wait until it ends: what a later opaque panel covers, wholly
+// or in part, is left out of them, and the picture is that of drawing each quad at once. Each case
+// draws the same scene held and direct: a ground magnified four times and filtered, sprites laid
+// texel on pixel, and a panel of a see-through rim round an opaque inside, stretched twice and
+// filtered, over part of both.
+TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterOpaquePanelsCover) {
+  std::vector<uint32_t> groundTexels(4 * 4), spriteTexels(8 * 8), panelTexels(16 * 16);
+  for (uint32_t i = 0; i < groundTexels.size(); ++i) groundTexels[i] = 0xFF000000u | (i * 0x1F3D5Bu & 0xFFFFFFu);
+  for (uint32_t i = 0; i < spriteTexels.size(); ++i) spriteTexels[i] = 0x80000000u | (i * 0x2B4C6Du & 0xFFFFFFu);
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 16; ++x) {
+      const bool rim = x < 2 || y < 2 || x >= 14 || y >= 14;
+      panelTexels[y * 16 + x] = (rim ? 0x60000000u : 0xFF000000u) | ((y * 16 + x) * 0x0A1B2Cu & 0xFFFFFFu);
+    }
+  const uint32_t ground = device.CreateTexture(4, 4, groundTexels.data());
+  const uint32_t sprite = device.CreateTexture(8, 8, spriteTexels.data());
+  const uint32_t panel = device.CreateTexture(16, 16, panelTexels.data());
+  ASSERT_TRUE(ground && sprite && panel);
+  struct Case {
+    const char* name;
+    uint32_t panelColour;
+    bool added;         // the panel added on instead of blended by its alpha
+    float groundShift;  // the ground off the pixel grid by this much
+    bool readBetween;   // the island read back before the panel is drawn
+    bool panelFirst;    // the panel drawn before the island
+    uint64_t covered;
+  } cases[] = {
+      {"an opaque panel over the island", 0xFFFFFFFF, false, 0.0f, false, false, 3},
+      {"the panel at less than full alpha", 0xFEFFFFFF, false, 0.0f, false, false, 0},
+      {"the panel added on", 0xFFFFFFFF, true, 0.0f, false, false, 0},
+      {"the ground a fraction of a pixel off the grid", 0xFFFFFFFF, false, 0.3f, false, false, 2},
+      {"the island read back before the panel", 0xFFFFFFFF, false, 0.0f, true, false, 0},
+      {"the panel drawn first, the opaque ground over it", 0xFFFFFFFF, false, 0.0f, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scene = [&](bool held) {
+      device.SetDepthTest(false);
+      device.SetAlphaBlend(false);
+      device.SetStageState(0, StageState::MinFilter, filter::Point);
+      device.SetStageState(0, StageState::MagFilter, filter::Point);
+      device.Clear(0xFF000000);
+      const auto quad = [&](float x, float y, float w, float h, uint32_t colour, float u1, float v1,
+                            bool texelOnPixel) {
+        const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+        const V v[6] = {{l, b, 0, 1, colour, 0, v1}, {l, t, 0, 1, colour, 0, 0}, {r, b, 0, 1, colour, u1, v1},
+                        {r, t, 0, 1, colour, u1, 0}, {r, b, 0, 1, colour, u1, v1}, {l, t, 0, 1, colour, 0, 0}};
+        if (held)
+          device.QueueTriangles(v, 6, kScreenLayout, nullptr, texelOnPixel);
+        else
+          device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+      };
+      const auto drawPanel = [&] {
+        device.SetAlphaBlend(true);
+        device.SetBlendFunc(c.added ? Blend::One : Blend::SrcAlpha, c.added ? Blend::One : Blend::InvSrcAlpha);
+        device.SetStageState(0, StageState::MinFilter, filter::Linear);
+        device.SetStageState(0, StageState::MagFilter, filter::Linear);
+        device.BindTexture(0, panel);
+        quad(20, 14, 32, 32, c.panelColour, 1, 1, false);
+      };
+      if (c.panelFirst) drawPanel();
+      device.SetAlphaBlend(false);
+      device.SetStageState(0, StageState::MinFilter, filter::Linear);
+      device.SetStageState(0, StageState::MagFilter, filter::Linear);
+      device.BindTexture(0, ground);
+      quad(c.groundShift, 0, 64, 48, 0xFFFFFFFF, 4, 3, false);
+      device.SetAlphaBlend(true);
+      device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+      device.BindTexture(0, sprite);
+      quad(10, 10, 8, 8, 0xFFFFFFFF, 1, 1, true);  // beside the panel
+      quad(18, 18, 8, 8, 0xFFFFFFFF, 1, 1, true);  // partly under its opaque inside
+      quad(30, 24, 8, 8, 0xFFFFFFFF, 1, 1, true);  // wholly under it
+      // Asking again for states GL has keeps the runs waiting.
+      device.SetDepthTest(false);
+      device.SetLighting(false);
+      if (c.readBetween) Pixel(0, 0);
+      if (!c.panelFirst) drawPanel();
+      std::vector<uint32_t> pixels(64 * 48);
+      EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+      return pixels;
+    };
+    const std::vector<uint32_t> direct = scene(false);
+    const uint64_t before = device.quadsCovered;
+    const std::vector<uint32_t> held = scene(true);
+    EXPECT_EQ(device.quadsCovered - before, c.covered);
+    EXPECT_EQ(held, direct);
+  }
+}
+
 // Held triangles that lie wholly beside the viewport never reach GL; those that touch it, even by
 // a pixel's edge, and those that cross it draw as they would on their own.
 TEST_F(DeviceTest, HeldTrianglesBesideTheViewportAreLeftOutWithoutChangingPixels) {
