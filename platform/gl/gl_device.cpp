@@ -162,7 +162,8 @@ void OpaqueBox(const uint32_t* pixels, int width, int height, int box[4]) {
   long best = 0;
   for (int y = 0; y < height; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int x = 0; x < width; ++x) heights[static_cast<size_t>(x)] = row[x] >> 24 == 0xFFu ? heights[static_cast<size_t>(x)] + 1 : 0;
+    for (int x = 0; x < width; ++x)
+      heights[static_cast<size_t>(x)] = row[x] >> 24 == 0xFFu ? heights[static_cast<size_t>(x)] + 1 : 0;
     rising.clear();
     for (int x = 0; x <= width; ++x) {
       const int h = heights[static_cast<size_t>(x)];  // the last is 0 and empties the stack
@@ -1515,19 +1516,18 @@ int Device::PartCovers(const DeferredRun& run, const HeldPart& part, const Textu
   if (s.colorOp == op::Disable || run.stages[1].colorOp != op::Disable || part.texture == 0) return kCoversNone;
   const auto fromTexture = [](uint32_t a) { return a == arg::Texture; };
   const auto fromVertex = [](uint32_t a) { return a == arg::Diffuse || a == arg::Current; };
-  const bool alphas =
-      (s.alphaOp == op::SelectArg1 && fromTexture(s.alphaArg1)) ||
-      (s.alphaOp == op::SelectArg2 && fromTexture(s.alphaArg2)) ||
-      (s.alphaOp == op::Modulate && ((fromTexture(s.alphaArg1) && fromVertex(s.alphaArg2)) ||
-                                     (fromVertex(s.alphaArg1) && fromTexture(s.alphaArg2))));
+  const bool alphas = (s.alphaOp == op::SelectArg1 && fromTexture(s.alphaArg1)) ||
+                      (s.alphaOp == op::SelectArg2 && fromTexture(s.alphaArg2)) ||
+                      (s.alphaOp == op::Modulate && ((fromTexture(s.alphaArg1) && fromVertex(s.alphaArg2)) ||
+                                                     (fromVertex(s.alphaArg1) && fromTexture(s.alphaArg2))));
   if (!alphas) return kCoversNone;
   const auto it = textures_.find(part.texture);
   if (it == textures_.end()) return kCoversNone;
   const int* box = it->second.box;
   if (box[2] <= box[0] || box[3] <= box[1]) return kCoversNone;
   texture = &it->second;
-  linear = !(part.texelOnPixel && EnginePixelsDrawn()) &&
-           (s.minFilter == filter::Linear || s.magFilter == filter::Linear);
+  linear =
+      !(part.texelOnPixel && EnginePixelsDrawn()) && (s.minFilter == filter::Linear || s.magFilter == filter::Linear);
   return kCoversBox;
 }
 
@@ -1573,6 +1573,7 @@ bool SideCoordinates(const uint8_t* quad, size_t stride, int uvOffset, const flo
   return seen[0] && seen[1] && seen[2] && seen[3];
 }
 
+// A scale of 2^-9 .. 2^9.
 bool PowerOfTwo(double v) {
   int exponent = 0;
   return v > 0.0 && std::frexp(v, &exponent) == 0.5 && exponent >= -8 && exponent <= 10;
@@ -1599,8 +1600,9 @@ bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const Held
     if (!(part.texelOnPixel && EnginePixelsDrawn()) && part.texture != 0) {
       const auto it = textures_.find(part.texture);
       if (it == textures_.end()) return false;
-      const double w = it->second.width, h = it->second.height;
-      if (!PowerOfTwo(w) || !PowerOfTwo(h)) return false;
+      const int width = it->second.width, height = it->second.height;
+      if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0) return false;
+      const double w = width, h = height;
       const double sx = std::fabs((static_cast<double>(uv[1]) - uv[0]) * w / (static_cast<double>(box[2]) - box[0]));
       const double sy = std::fabs((static_cast<double>(uv[3]) - uv[2]) * h / (static_cast<double>(box[3]) - box[1]));
       if (!PowerOfTwo(sx) || !PowerOfTwo(sy)) return false;
@@ -1726,7 +1728,8 @@ void Device::CutCoveredQuads() {
         Span(box[1], box[3], kEdgeMargin, c.y0, c.y1);
         if (covers == kCoversBox) {
           bool full = run.layout.colorOffset >= 0 && run.layout.uvOffset >= 0;
-          for (size_t k = 0; k < 6 && full; ++k) full = quad[k * stride + static_cast<size_t>(run.layout.colorOffset) + 3] == 0xFFu;
+          for (size_t k = 0; k < 6 && full; ++k)
+            full = quad[k * stride + static_cast<size_t>(run.layout.colorOffset) + 3] == 0xFFu;
           float uv[4];
           if (!full || !SideCoordinates(quad, stride, run.layout.uvOffset, box, uv)) continue;
           // Filtered, a pixel blends the two texels around its coordinate on each axis; unfiltered,
@@ -1734,10 +1737,10 @@ void Device::CutCoveredQuads() {
           constexpr double kRoom = 1.0 / 64.0;
           const double inset = (linear ? 0.5 : 0.0) + kRoom;
           const double w = texture->width, h = texture->height;
-          if (!TexelSpan(box[0], box[2], uv[0] * w, uv[1] * w, texture->box[0] + inset, texture->box[2] - inset,
-                         c.x0, c.x1) ||
-              !TexelSpan(box[1], box[3], uv[2] * h, uv[3] * h, texture->box[1] + inset, texture->box[3] - inset,
-                         c.y0, c.y1))
+          if (!TexelSpan(box[0], box[2], uv[0] * w, uv[1] * w, texture->box[0] + inset, texture->box[2] - inset, c.x0,
+                         c.x1) ||
+              !TexelSpan(box[1], box[3], uv[2] * h, uv[3] * h, texture->box[1] + inset, texture->box[3] - inset, c.y0,
+                         c.y1))
             continue;
         }
         if (c.x0 > c.x1 || c.y0 > c.y1 ||

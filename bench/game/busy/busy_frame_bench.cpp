@@ -186,7 +186,8 @@ void BM_BusyIslandFrame(benchmark::State& state) {
   state.counters["island_draw_ms"] = total("IslandDraw") / islandFrames;
   // The frame's draws are sent as it ends ("DrawSend", the interface's among them): a share of
   // the island's draw.
-  state.counters["island_draw_cpu_ms"] = (column("IslandDraw", kCpuTotal) + column("DrawSend", kCpuTotal)) / islandFrames;
+  state.counters["island_draw_cpu_ms"] =
+      (column("IslandDraw", kCpuTotal) + column("DrawSend", kCpuTotal)) / islandFrames;
   state.counters["island_draw_cpu_median_ms"] = column("IslandDraw", kCpuMedian);
   state.counters["island_draw_peak_ms"] = column("IslandDraw", kPeak);
   state.counters["island_draw_calls"] = total("IslandDrawCalls") / islandFrames;

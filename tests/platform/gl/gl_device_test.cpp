@@ -157,7 +157,7 @@ TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterOpaquePanelsCover) {
       const auto quad = [&](float x, float y, float w, float h, uint32_t colour, float u1, float v1,
                             bool texelOnPixel) {
         const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-        const V v[6] = {{l, b, 0, 1, colour, 0, v1}, {l, t, 0, 1, colour, 0, 0}, {r, b, 0, 1, colour, u1, v1},
+        const V v[6] = {{l, b, 0, 1, colour, 0, v1}, {l, t, 0, 1, colour, 0, 0},   {r, b, 0, 1, colour, u1, v1},
                         {r, t, 0, 1, colour, u1, 0}, {r, b, 0, 1, colour, u1, v1}, {l, t, 0, 1, colour, 0, 0}};
         if (held)
           device.QueueTriangles(v, 6, kScreenLayout, nullptr, texelOnPixel);
