@@ -1683,11 +1683,12 @@ void Device::CutCoveredQuads() {
       if (part.count % 6 != 0) continue;
       const TextureRecord* texture = nullptr;
       bool linear = false;
-      const int covers = stride >= 8 ? PartCovers(run, part, texture, linear) : kCoversNone;
+      const int covers = PartCovers(run, part, texture, linear);
       for (int q = part.count / 6 - 1; q >= 0; --q) {
         --order;
+        // Nothing after it covers, and it covers nothing.
+        if (covers_.empty() && covers == kCoversNone) continue;
         const uint8_t* quad = deferredBytes_.data() + part.begin + static_cast<size_t>(q) * 6 * stride;
-        if (stride < 8) continue;
         float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
         bool finite = true;
         for (size_t k = 0; k < 6; ++k) {
@@ -1771,9 +1772,10 @@ void Device::CutCoveredQuads() {
         for (int q = 0; q < part.count / 6; ++q, ++order) {
           const uint8_t* quad = in + static_cast<size_t>(q) * 6 * stride;
           const uint8_t mark = cutMarks_[order];
-          if (mark != kKeep) ++quadsCovered;
-          if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, order))) continue;
-          if (mark == kCut) --quadsCovered;
+          if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, order))) {
+            ++quadsCovered;
+            continue;
+          }
           cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
         }
       }
