@@ -830,6 +830,7 @@ void Device::ApplyStages(const RunFacts& facts) {
     if (unitTexture_[u] != tex) {
       glBindTexture(GL_TEXTURE_2D, tex);
       unitTexture_[u] = tex;
+      ++textureBinds;
     }
     // A filtered sample at a texel's centre reads that texel alone.
     const bool exact = u == 0 && texelOnPixel;
@@ -1477,24 +1478,54 @@ void Device::SendEnded() {
   // Fragments land one to one on the pixels under the vertices' coordinates, and replace them as
   // blending alone decides, only where nothing scales the frame and no depth test or lighting is on.
   if (depthTestOff_ && !lighting_ && scale_ == 1.0) CutCoveredQuads();
+  GroupEndedParts();
   const VertexLayout layout = pendingLayout_;
   Stage stages[kStages];
   std::copy(stages_, stages_ + kStages, stages);
   const PixelStates asked = asked_;
-  for (const DeferredRun& run : deferredRuns_) {
-    pendingLayout_ = run.layout;
-    std::copy(run.stages, run.stages + kStages, stages_);
-    asked_ = run.asked;
-    stagesDirty_ = true;
-    for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
-      const HeldPart& part = deferredParts_[p];
-      if (part.count <= 0) continue;
-      if (stages_[0].texture != part.texture) {
-        stages_[0].texture = part.texture;
-        stagesDirty_ = true;
-      }
-      SendPart(deferredBytes_.data(), part);
+  size_t current = deferredRuns_.size();
+  for (size_t i = 0; i < sendOrder_.size();) {
+    const SendItem& item = sendOrder_[i];
+    if (item.run != current) {
+      const DeferredRun& run = deferredRuns_[item.run];
+      pendingLayout_ = run.layout;
+      std::copy(run.stages, run.stages + kStages, stages_);
+      asked_ = run.asked;
+      stagesDirty_ = true;
+      current = item.run;
     }
+    const HeldPart& part = deferredParts_[item.part];
+    if (stages_[0].texture != part.texture) {
+      stages_[0].texture = part.texture;
+      stagesDirty_ = true;
+    }
+    // Parts grouped together whose vertices show the same facts go to GL as one draw: each draw
+    // costs the driver its own pass of vertex fetching and set-up.
+    size_t end = i + 1;
+    int count = part.count;
+    const size_t stride = static_cast<size_t>(pendingLayout_.stride);
+    while (end < sendOrder_.size() && sendOrder_[end].group == item.group) {
+      const HeldPart& next = deferredParts_[sendOrder_[end].part];
+      if (next.texelOnPixel != part.texelOnPixel || next.solid != part.solid || count + next.count > kDrawLimit) break;
+      count += next.count;
+      ++end;
+    }
+    if (end == i + 1) {
+      SendPart(deferredBytes_.data(), part);
+      ++i;
+      continue;
+    }
+    mergedBytes_.clear();
+    for (size_t k = i; k < end; ++k) {
+      const HeldPart& piece = deferredParts_[sendOrder_[k].part];
+      const uint8_t* from = deferredBytes_.data() + piece.begin;
+      mergedBytes_.insert(mergedBytes_.end(), from, from + static_cast<size_t>(piece.count) * stride);
+    }
+    HeldPart merged = part;
+    merged.begin = 0;
+    merged.count = count;
+    SendPart(mergedBytes_.data(), merged);
+    i = end;
   }
   pendingLayout_ = layout;
   std::copy(stages, stages + kStages, stages_);
@@ -1503,6 +1534,93 @@ void Device::SendEnded() {
   deferredRuns_.clear();
   deferredParts_.clear();
   deferredBytes_.clear();
+}
+
+// Two ended runs draw alike: the same vertex layout, blending and alpha test, and stages (stage
+// 0's texture aside: each part has its own).
+bool Device::RunsDrawAlike(const DeferredRun& a, const DeferredRun& b) const {
+  if (!SameLayout(a.layout, b.layout)) return false;
+  const PixelStates &x = a.asked, &y = b.asked;
+  if (x.blend != y.blend || x.src != y.src || x.dst != y.dst || x.alphaTest != y.alphaTest || x.alphaRef != y.alphaRef)
+    return false;
+  for (int u = 0; u < kStages; ++u) {
+    const Stage &c = a.stages[u], &d = b.stages[u];
+    if (c.colorOp != d.colorOp || c.colorArg1 != d.colorArg1 || c.colorArg2 != d.colorArg2 || c.alphaOp != d.alphaOp ||
+        c.alphaArg1 != d.alphaArg1 || c.alphaArg2 != d.alphaArg2 || c.minFilter != d.minFilter ||
+        c.magFilter != d.magFilter || c.mipFilter != d.mipFilter || (u != 0 && c.texture != d.texture))
+      return false;
+  }
+  return true;
+}
+
+// Each change of texture between draws costs the software rasteriser a copy of the driver's
+// whole state in the frame's memory, some tens of KiB, and a switch in every tile the next draw
+// touches; an interface alternates its pictures with its font (a button, its label, the next
+// button). Pixels that no two parts share come out the same whatever order the parts take, so a
+// part may be drawn earlier, with the latest group of its texture and states, when no part of a
+// group after that one comes near it: the box round its vertices meets none of theirs.
+void Device::GroupEndedParts() {
+  sendOrder_.clear();
+  groups_.clear();
+  groupItems_.clear();
+  itemNext_.clear();
+  constexpr size_t kNone = ~size_t{0};
+  // How far back a part looks for its group: a frame of thousands of small sprites of many
+  // pictures does not look at every earlier group for each.
+  constexpr size_t kGroupsLookedAt = 64;
+  for (size_t r = 0; r < deferredRuns_.size(); ++r) {
+    const DeferredRun& run = deferredRuns_[r];
+    const size_t stride = static_cast<size_t>(run.layout.stride);
+    for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
+      const HeldPart& part = deferredParts_[p];
+      if (part.count <= 0) continue;
+      // The box round the part's vertices, or the whole plane where one is not a number.
+      float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+      const uint8_t* at = deferredBytes_.data() + part.begin;
+      for (int k = 0; k < part.count; ++k, at += stride) {
+        float v[2];
+        std::memcpy(v, at, sizeof v);
+        if (!std::isfinite(v[0]) || !std::isfinite(v[1])) {
+          box[0] = box[1] = -FLT_MAX;
+          box[2] = box[3] = FLT_MAX;
+          break;
+        }
+        box[0] = std::min(box[0], v[0]);
+        box[1] = std::min(box[1], v[1]);
+        box[2] = std::max(box[2], v[0]);
+        box[3] = std::max(box[3], v[1]);
+      }
+      size_t target = kNone;
+      for (size_t g = groups_.size(), looked = 0; g-- > 0 && looked < kGroupsLookedAt; ++looked) {
+        const PartGroup& group = groups_[g];
+        if (group.texture == part.texture && RunsDrawAlike(deferredRuns_[group.run], run)) {
+          target = g;
+          break;
+        }
+        // Boxes that only touch may share the pixels along their edge.
+        if (group.box[0] <= box[2] && box[0] <= group.box[2] && group.box[1] <= box[3] && box[1] <= group.box[3]) break;
+      }
+      const size_t item = groupItems_.size();
+      groupItems_.push_back({r, p, 0});
+      itemNext_.push_back(kNone);
+      if (target == kNone) {
+        groups_.push_back({r, part.texture, {box[0], box[1], box[2], box[3]}, item, item});
+        continue;
+      }
+      PartGroup& group = groups_[target];
+      itemNext_[group.last] = item;
+      group.last = item;
+      group.box[0] = std::min(group.box[0], box[0]);
+      group.box[1] = std::min(group.box[1], box[1]);
+      group.box[2] = std::max(group.box[2], box[2]);
+      group.box[3] = std::max(group.box[3], box[3]);
+    }
+  }
+  for (size_t g = 0; g < groups_.size(); ++g)
+    for (size_t i = groups_[g].first; i != kNone; i = itemNext_[i]) {
+      sendOrder_.push_back(groupItems_[i]);
+      sendOrder_.back().group = g;
+    }
 }
 
 int Device::PartCovers(const DeferredRun& run, const HeldPart& part, const TextureRecord*& texture,

@@ -240,6 +240,7 @@ class Device {
   // Counts of GL draw calls since the last reset (for tests of the state caches).
   uint64_t drawCalls = 0;
   uint64_t stateChanges = 0;
+  uint64_t textureBinds = 0;  // textures bound to a unit for drawing
   // Vertices uploaded for GL's draws (a corner that a held run's triangles share counts once).
   uint64_t verticesSent = 0;
   // Quads of held runs left out because later quads of the same run put down all their pixels.
@@ -328,8 +329,13 @@ class Device {
   // Ends the held run: a run of screen vertices waits, with the states it is drawn with, for
   // SendEnded; any other run goes to GL at once, after the runs that wait.
   void EndRun();
-  // Sends the ended runs in order, first leaving out of them what later opaque quads cover.
+  // Sends the ended runs, first leaving out of them what later opaque quads cover, and with the
+  // parts of one texture and states drawn together where no part between overlaps them.
   void SendEnded();
+  // The order SendEnded draws the ended runs' parts in (sendOrder_): each part, in turn, joins the
+  // latest earlier group drawn as it is, unless a part of a later group overlaps it.
+  void GroupEndedParts();
+  bool RunsDrawAlike(const DeferredRun& a, const DeferredRun& b) const;
   // Leaves out of the ended runs each quad, or each upright quad's pixels, that a later quad of
   // an opaque texture rectangle at full alpha replaces.
   void CutCoveredQuads();
@@ -475,6 +481,25 @@ class Device {
   std::vector<uint8_t> cutBytes_;  // the ended runs' vertices as CutCoveredQuads leaves them
   std::vector<uint8_t> cutMarks_;  // per quad of the ended runs: kept, left out or cut
   std::vector<Cover> covers_;
+  // A part of the ended runs as SendEnded draws it: deferredParts_[part], of deferredRuns_[run].
+  struct SendItem {
+    size_t run, part, group;
+  };
+  // The most vertices one draw of grouped parts takes, as many as one held run holds.
+  static constexpr int kDrawLimit = 1 << 16;
+  std::vector<uint8_t> mergedBytes_;  // grouped parts' vertices, drawn as one
+  std::vector<SendItem> sendOrder_;
+  // A group of parts drawn as one: their run's states and texture, the box round their vertices
+  // and their items (itemNext_ chains them, from first to last).
+  struct PartGroup {
+    size_t run;
+    uint32_t texture;
+    float box[4];
+    size_t first, last;
+  };
+  std::vector<PartGroup> groups_;
+  std::vector<size_t> itemNext_;
+  std::vector<SendItem> groupItems_;
   struct Piece {
     float l, t, r, b;
   };

@@ -293,7 +293,9 @@ TEST_F(AtlasDrawTest, AtlasDrawsTheOwnTexturesPixelsInOneRun) {
       fs::remove(dir / atlas::kLayoutFile, ec);
       vfs::FileSystem::Instance().ForgetDiskListings();
       Restart();
-      EXPECT_EQ(DrawScene(filtered), 6);  // every image change is a draw of its own
+      // The images alternate, but no quad lies near one of the other image drawn between: each
+      // image's quads go together, those laid texel on pixel in a draw of their own.
+      EXPECT_EQ(DrawScene(filtered), 4);
       const std::vector<uint32_t> own = Read(0, 0, kWidth, kHeight);
 
       WriteLayout(l.layout);
@@ -460,8 +462,9 @@ TEST_F(TrimmedAtlasDrawTest, AQuadCutToTheSeenPartDrawsTheWholeImagesPixels) {
       ASSERT_TRUE(sc && sc->atlas.texture);
       EXPECT_EQ(sc->atlas.seen, (atlas::Seen{2, 1, 9, 7}));
       if (!additive) {
-        // Every quad is cut and stays in the atlas's run, but for point-sampled scaled ones.
-        EXPECT_EQ(draws, filtered ? 1 : 4);
+        // Every quad is cut and stays in the atlas's run, but for point-sampled scaled ones, which
+        // go together on the own texture.
+        EXPECT_EQ(draws, filtered ? 1 : 3);
       } else {
         // A clear texel adds its colour: nothing may be cut, and the own texture draws.
         EXPECT_GE(draws, 1);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "platform/gl/gl_device.h"
@@ -199,6 +200,57 @@ TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterOpaquePanelsCover) {
     EXPECT_EQ(device.quadsCovered - before, c.covered);
     EXPECT_EQ(held, direct);
   }
+}
+
+// A frame's waiting runs are drawn texture by texture where that changes no pixel: an interface
+// alternates its buttons' picture with the font of their labels, and each label lies over its own
+// button alone. A part joins the latest earlier group of its texture and states unless a part
+// drawn after that group comes near it: an overlay over the first label stays after it, and a
+// part of the same texture added on rather than blended keeps its place.
+TEST_F(DeviceTest, WaitingPartsOfOneTextureAndStatesAreDrawnTogetherWhereNothingBetweenMeetsThem) {
+  std::vector<uint32_t> buttonTexels(8 * 8), fontTexels(4 * 4);
+  for (uint32_t i = 0; i < buttonTexels.size(); ++i) buttonTexels[i] = 0xC0000000u | (i * 0x1F3D5Bu & 0xFFFFFFu);
+  for (uint32_t i = 0; i < fontTexels.size(); ++i)
+    fontTexels[i] = (i % 3 ? 0xFF000000u : 0x40000000u) | (i * 0x2B4C6Du & 0xFFFFFFu);
+  const uint32_t button = device.CreateTexture(8, 8, buttonTexels.data());
+  const uint32_t font = device.CreateTexture(4, 4, fontTexels.data());
+  ASSERT_TRUE(button && font);
+  const auto scene = [&](bool held) {
+    device.Clear(0xFF203040);
+    const uint64_t binds = device.textureBinds, draws = device.drawCalls;
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    const auto quad = [&](uint32_t texture, float x, float y, float w, float h, uint32_t colour) {
+      device.BindTexture(0, texture);
+      const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+      const V v[6] = {{l, b, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0}, {r, b, 0, 1, colour, 1, 1},
+                      {r, t, 0, 1, colour, 1, 0}, {r, b, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}};
+      if (held)
+        device.QueueTriangles(v, 6, kScreenLayout);
+      else
+        device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+    };
+    for (int k = 0; k < 3; ++k) {
+      quad(button, 2.0f + 20.0f * k, 4, 16, 8, 0xFFFFFFFF);
+      quad(font, 4.0f + 20.0f * k, 6, 8, 4, 0xFFFFFFFF);
+    }
+    quad(button, 6, 5, 4, 4, 0x80FFFFFF);  // over the first label
+    device.SetBlendFunc(Blend::One, Blend::One);
+    quad(font, 6, 20, 8, 8, 0xFF404040);  // beside everything, but added on
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    quad(font, 40, 20, 8, 8, 0xFFFFFFFF);  // beside everything: joins the labels
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return std::make_tuple(pixels, device.textureBinds - binds, device.drawCalls - draws);
+  };
+  const auto direct = scene(false);
+  const auto held = scene(true);
+  EXPECT_EQ(std::get<0>(held), std::get<0>(direct));
+  EXPECT_EQ(std::get<1>(direct), 8u);
+  EXPECT_EQ(std::get<2>(direct), 9u);
+  // Buttons, labels (the last one too), the overlay's button, the added font: a draw each.
+  EXPECT_EQ(std::get<1>(held), 4u);
+  EXPECT_EQ(std::get<2>(held), 4u);
 }
 
 // Held triangles that lie wholly beside the viewport never reach GL; those that touch it, even by
