@@ -3,6 +3,7 @@
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -46,6 +47,19 @@ class DeviceTest : public ::testing::Test {
               {r, t, 0, 1, color, u1, v0}, {r, b, 0, 1, color, u1, v1}, {l, t, 0, 1, color, u0, v0}};
     device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
   }
+  // The same quad's six corners, for drawing held (a run that waits) or at once.
+  static void Corners(float x, float y, float w, float h, uint32_t colour, V out[6]) {
+    const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+    const V v[6] = {{l, b, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0}, {r, b, 0, 1, colour, 1, 1},
+                    {r, t, 0, 1, colour, 1, 0}, {r, b, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}};
+    std::copy(v, v + 6, out);
+  }
+  void Put(const V* v, bool held) {
+    if (held)
+      device.QueueTriangles(v, 6, kScreenLayout);
+    else
+      device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+  }
   uint32_t Pixel(int x, int y) {
     uint32_t p = 0;
     EXPECT_TRUE(device.ReadPixels(x, y, 1, 1, &p));
@@ -68,13 +82,9 @@ TEST_F(DeviceTest, HeldRunsDrawWhatSeparateDrawsDraw) {
     device.UpdateTexture(b, 0, 0, 2, 2, texB);
     device.Clear(0xFF000000);
     const auto quad = [&](float x, float y, float w, float h, uint32_t colour) {
-      const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, bottom = y + h - 0.5f;
-      const V v[6] = {{l, bottom, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0},      {r, bottom, 0, 1, colour, 1, 1},
-                      {r, t, 0, 1, colour, 1, 0},      {r, bottom, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}};
-      if (held)
-        device.QueueTriangles(v, 6, kScreenLayout);
-      else
-        device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+      V v[6];
+      Corners(x, y, w, h, colour, v);
+      Put(v, held);
     };
     device.BindTexture(0, a);
     quad(0, 0, 2, 2, 0xFFFFFFFF);
@@ -222,13 +232,9 @@ TEST_F(DeviceTest, WaitingPartsOfOneTextureAndStatesAreDrawnTogetherWhereNothing
     device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
     const auto quad = [&](uint32_t texture, float x, float y, float w, float h, uint32_t colour) {
       device.BindTexture(0, texture);
-      const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-      const V v[6] = {{l, b, 0, 1, colour, 0, 1}, {l, t, 0, 1, colour, 0, 0}, {r, b, 0, 1, colour, 1, 1},
-                      {r, t, 0, 1, colour, 1, 0}, {r, b, 0, 1, colour, 1, 1}, {l, t, 0, 1, colour, 0, 0}};
-      if (held)
-        device.QueueTriangles(v, 6, kScreenLayout);
-      else
-        device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+      V v[6];
+      Corners(x, y, w, h, colour, v);
+      Put(v, held);
     };
     for (int k = 0; k < 3; ++k) {
       quad(button, 2.0f + 20.0f * k, 4, 16, 8, 0xFFFFFFFF);
