@@ -481,7 +481,8 @@ class Device {
   std::vector<uint8_t> cutBytes_;  // the ended runs' vertices as CutCoveredQuads leaves them
   std::vector<uint8_t> cutMarks_;  // per quad of the ended runs: kept, left out or cut
   std::vector<Cover> covers_;
-  // A part of the ended runs as SendEnded draws it: deferredParts_[part], of deferredRuns_[run].
+  // A part of the ended runs as SendEnded draws it: deferredParts_[part], of deferredRuns_[run],
+  // in groups_[group].
   struct SendItem {
     size_t run, part, group;
   };
@@ -489,8 +490,8 @@ class Device {
   static constexpr int kDrawLimit = 1 << 16;
   std::vector<uint8_t> mergedBytes_;  // grouped parts' vertices, drawn as one
   std::vector<SendItem> sendOrder_;
-  // A group of parts drawn as one: their run's states and texture, the box round their vertices
-  // and their items (itemNext_ chains them, from first to last).
+  // A group of parts drawn together: the run whose states they share, their texture, the box round
+  // their vertices and their items (itemNext_ chains them, from first to last).
   struct PartGroup {
     size_t run;
     uint32_t texture;
