@@ -1349,6 +1349,23 @@ namespace {
 // than that outside it is, whatever the snapping and the rule for centres on an edge.
 constexpr float kEdgeMargin = 1.0f / 16.0f;
 
+// The box round count vertices' positions (left, top, right, bottom); false where one is not a
+// number.
+bool VertexBox(const uint8_t* at, int count, size_t stride, float box[4]) {
+  box[0] = box[1] = FLT_MAX;
+  box[2] = box[3] = -FLT_MAX;
+  for (int k = 0; k < count; ++k, at += stride) {
+    float xy[2];
+    std::memcpy(xy, at, sizeof xy);
+    if (!std::isfinite(xy[0]) || !std::isfinite(xy[1])) return false;
+    box[0] = std::min(box[0], xy[0]);
+    box[1] = std::min(box[1], xy[1]);
+    box[2] = std::max(box[2], xy[0]);
+    box[3] = std::max(box[3], xy[1]);
+  }
+  return true;
+}
+
 // The corners of a quad's two triangles (six vertices) as its box, when together they fill an
 // upright rectangle: four corners on two x and two y values, the triangles sharing a diagonal.
 bool UprightQuad(const uint8_t* quad, size_t stride, float box[4]) {
@@ -1575,20 +1592,10 @@ void Device::GroupEndedParts() {
       const HeldPart& part = deferredParts_[p];
       if (part.count <= 0) continue;
       // The box round the part's vertices, or the whole plane where one is not a number.
-      float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-      const uint8_t* at = deferredBytes_.data() + part.begin;
-      for (int k = 0; k < part.count; ++k, at += stride) {
-        float v[2];
-        std::memcpy(v, at, sizeof v);
-        if (!std::isfinite(v[0]) || !std::isfinite(v[1])) {
-          box[0] = box[1] = -FLT_MAX;
-          box[2] = box[3] = FLT_MAX;
-          break;
-        }
-        box[0] = std::min(box[0], v[0]);
-        box[1] = std::min(box[1], v[1]);
-        box[2] = std::max(box[2], v[0]);
-        box[3] = std::max(box[3], v[1]);
+      float box[4];
+      if (!VertexBox(deferredBytes_.data() + part.begin, part.count, stride, box)) {
+        box[0] = box[1] = -FLT_MAX;
+        box[2] = box[3] = FLT_MAX;
       }
       size_t target = kNone;
       for (size_t g = groups_.size(), looked = 0; g-- > 0 && looked < kGroupsLookedAt; ++looked) {
@@ -1807,23 +1814,13 @@ void Device::CutCoveredQuads() {
         // Nothing after it covers, and it covers nothing.
         if (covers_.empty() && covers == kCoversNone) continue;
         const uint8_t* quad = deferredBytes_.data() + part.begin + static_cast<size_t>(q) * 6 * stride;
-        float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
-        bool finite = true;
-        for (size_t k = 0; k < 6; ++k) {
-          float xy[2];
-          std::memcpy(xy, quad + k * stride, sizeof xy);
-          finite = finite && std::isfinite(xy[0]) && std::isfinite(xy[1]);
-          lo[0] = std::min(lo[0], xy[0]);
-          lo[1] = std::min(lo[1], xy[1]);
-          hi[0] = std::max(hi[0], xy[0]);
-          hi[1] = std::max(hi[1], xy[1]);
-        }
-        if (!finite) continue;
+        float around[4];
+        if (!VertexBox(quad, 6, stride, around)) continue;
         if (!covers_.empty()) {
           // The pixels the quad may put down.
           int x0, x1, y0, y1;
-          Span(lo[0], hi[0], -kEdgeMargin, x0, x1);
-          Span(lo[1], hi[1], -kEdgeMargin, y0, y1);
+          Span(around[0], around[2], -kEdgeMargin, x0, x1);
+          Span(around[1], around[3], -kEdgeMargin, y0, y1);
           if (x0 <= ux1 && ux0 <= x1 && y0 <= uy1 && uy0 <= y1) {
             uint8_t& mark = cutMarks_[order];
             for (const Cover& c : covers_) {
@@ -1838,7 +1835,7 @@ void Device::CutCoveredQuads() {
           }
         }
         if (covers == kCoversNone || covers_.size() >= kCoversMost ||
-            (static_cast<double>(hi[0]) - lo[0]) * (static_cast<double>(hi[1]) - lo[1]) < coverLeast)
+            (static_cast<double>(around[2]) - around[0]) * (static_cast<double>(around[3]) - around[1]) < coverLeast)
           continue;
         float box[4];
         if (!UprightQuad(quad, stride, box)) continue;
