@@ -236,6 +236,10 @@ class Graphics {
   // Sends whatever draws the renderer holds back, so that a caller timing its drawing pays for
   // its own.
   virtual void FlushDraws() {}
+  // Ends the frame's backdrop: what was drawn since the frame's clear (an island's ground, say),
+  // which is often drawn alike frame after frame. A renderer that keeps a copy of it may show
+  // the copy instead of drawing it again, where it was drawn exactly alike.
+  virtual void EndBackdrop() = 0;
   int32_t CardClass() const { return cardClass_; }
   const std::vector<ImageCache*>& ImageCaches() const { return imageCaches_; }
   const std::vector<AVI*>& Videos() const { return videos_; }

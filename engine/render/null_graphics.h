@@ -71,6 +71,8 @@ class NullGraphics : public Graphics {
   void EndFrame() override {}
   void Clear(uint32_t, float, uint32_t, uint32_t) override {}
   bool Present() override { return true; }
+  // Nothing drawn, so nothing to keep.
+  void EndBackdrop() override {}
   void SetDefaultStates() override {}
   void ResetTextureStages() override {}
   void SetTextureStageOp(int32_t, int32_t, int32_t) override {}

@@ -121,6 +121,9 @@ void VDAGlade::RenderGround() {
     }
   if (brush_) brush_->RenderTileOverlay(x0, y0, x1, y1, *groundBatches_[kBrushBatch]);
   for (auto& b : groundBatches_) b->Flush(camera_, false);
+  // The sea, the ground and its roads stay as they are while the camera and the roads do: a
+  // renderer may put back the copy of them it kept rather than draw them again.
+  if (Graphics* g = GetGraphics()) g->EndBackdrop();
   if (brush_) brush_->RenderPreview(x0, y0, x1, y1);
 }
 

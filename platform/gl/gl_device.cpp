@@ -26,6 +26,14 @@ struct GlFunctions {
   PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
   PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
   PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+  // Copies between framebuffers (OpenGL 3.0, ARB_framebuffer_object or EXT_framebuffer_blit);
+  // absent, no backdrop is kept.
+  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+  // Assembly fragment programs (ARB_fragment_program), for drawing a backdrop's copy back only.
+  PFNGLGENPROGRAMSARBPROC GenPrograms = nullptr;
+  PFNGLBINDPROGRAMARBPROC BindProgram = nullptr;
+  PFNGLPROGRAMSTRINGARBPROC ProgramString = nullptr;
+  PFNGLDELETEPROGRAMSARBPROC DeletePrograms = nullptr;
   PFNGLGENBUFFERSPROC GenBuffers = nullptr;
   PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;
@@ -51,6 +59,14 @@ constexpr size_t kStreamOffset = 64;
 // unfiltered textures come in such pieces, with their pairs made for it (see ShareCorners); every
 // other piece holds an odd number of triangles, which it takes one by one.
 constexpr int kPairedChunk = 1020, kSingleChunk = 1023;
+
+// The corners of a unit square: top left, top right, bottom left, bottom right (y up).
+constexpr float kUnitQuad[8] = {0, 1, 1, 1, 0, 0, 1, 0};
+
+// What a backdrop's record holds, call by call.
+constexpr uint32_t kRecordClear = 1, kRecordDraw = 2, kRecordQueue = 3;
+// A record past this size is not worth comparing: a backdrop is a frame's ground, not its whole.
+constexpr size_t kBackdropRecordLimit = size_t{4} << 20;
 
 template <typename T>
 bool Load(T& fn, const char* name, const char* fallback = nullptr) {
@@ -282,6 +298,11 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
           Load(g_fn.FramebufferTexture2D, "glFramebufferTexture2DEXT") &&
           Load(g_fn.CheckFramebufferStatus, "glCheckFramebufferStatusEXT");
   }
+  g_fn.BlitFramebuffer = nullptr;
+  if (fbo && SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
+    Load(g_fn.BlitFramebuffer, "glBlitFramebuffer");
+  else if (fbo && SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit"))
+    Load(g_fn.BlitFramebuffer, "glBlitFramebufferEXT");
   const bool sync = SDL_GL_ExtensionSupported("GL_ARB_sync") && Load(g_fn.FenceSync, "glFenceSync") &&
                     Load(g_fn.ClientWaitSync, "glClientWaitSync") && Load(g_fn.DeleteSync, "glDeleteSync");
   if (!sync) g_fn.FenceSync = nullptr;
@@ -379,6 +400,12 @@ void Device::Detach() {
   }
   textures_.clear();
   spareTargets_.clear();  // their framebuffers go with the context
+  ReleaseBackdrop();
+  if (backdrop_.program) {
+    GLuint program = backdrop_.program;
+    g_fn.DeletePrograms(1, &program);
+  }
+  backdrop_ = Backdrop{};
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   context_ = nullptr;
@@ -395,6 +422,10 @@ bool Device::SetSwapInterval(int interval) { return context_ && SDL_GL_SetSwapIn
 void Device::Present() {
   if (!context_) return;
   Flush();
+  // A frame that marked no backdrop has none worth recording.
+  if (!backdrop_.marked) backdrop_.wanted = false;
+  backdrop_.marked = false;
+  backdrop_.recording = false;
   // A swap to a screen sends the frame to the rasteriser; one to an off-screen surface does
   // not, and every presented frame would then wait, unseen, until the context is destroyed.
   glFlush();
@@ -497,6 +528,7 @@ void Device::ClearOutsideOutput() {
   DrawableSize(dw, dh);
   if (!context_ || framebuffer_ != 0 || (outW_ == dw && outH_ == dh)) return;
   Flush();
+  backdrop_.recording = false;  // it clears the output too, outside the record
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -527,6 +559,7 @@ void Device::Finish() {
 
 void Device::InvalidateState() {
   Flush();
+  backdrop_.recording = false;  // someone else's GL calls may have drawn
   stagesDirty_ = true;
   projectionMode_ = -1;
   activeUnit_ = -1;
@@ -699,6 +732,7 @@ void Device::SetCull(Cull mode) {
 }
 void Device::SetTextureFactor(uint32_t argb) {
   Flush();
+  textureFactor_ = argb;
   const float c[4] = {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                       (argb >> 24) / 255.0f};
   for (int u = 0; u < kStages; ++u) {
@@ -921,6 +955,32 @@ void Device::ApplyProjection(bool world) {
 void Device::Clear(uint32_t argb) {
   if (!context_) return;
   Flush();
+  // Whatever was drawn on the window before a clear of all of it is gone: the backdrop's record
+  // starts here.
+  if (framebuffer_ == 0 && vx_ == 0 && vy_ == 0 && vw_ == targetWidth_ && vh_ == targetHeight_) {
+    backdrop_.recording = backdrop_.wanted;
+    backdrop_.record.clear();
+  }
+  if (backdrop_.recording) {
+    uint64_t scale = 0;
+    std::memcpy(&scale, &scale_, sizeof scale);
+    const uint32_t words[] = {kRecordClear,
+                              argb,
+                              static_cast<uint32_t>(vx_),
+                              static_cast<uint32_t>(vy_),
+                              static_cast<uint32_t>(vw_),
+                              static_cast<uint32_t>(vh_),
+                              framebuffer_,
+                              static_cast<uint32_t>(targetWidth_),
+                              static_cast<uint32_t>(targetHeight_),
+                              static_cast<uint32_t>(outX_),
+                              static_cast<uint32_t>(outY_),
+                              static_cast<uint32_t>(outW_),
+                              static_cast<uint32_t>(outH_),
+                              static_cast<uint32_t>(scale),
+                              static_cast<uint32_t>(scale >> 32)};
+    RecordWords(words, sizeof words / sizeof words[0]);
+  }
   int gx, gy, gw, gh;
   ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
   glEnable(GL_SCISSOR_TEST);
@@ -1081,6 +1141,17 @@ void Device::DrawRange(const void* vertices, int first, int vertexCount, const V
                        const uint16_t* indices, int indexCount) {
   if (!context_ || !vertices || vertexCount <= 0 || first < 0) return;
   if (indices && indexCount <= 0) return;
+  if (backdrop_.recording) {
+    const auto* from = static_cast<const uint8_t*>(vertices);
+    const size_t stride = static_cast<size_t>(layout.stride);
+    // Indices count from the array's start.
+    if (indices)
+      RecordDraw(kRecordDraw | static_cast<uint32_t>(kind) << 8, from, (first + vertexCount) * stride, layout, indices,
+                 indexCount, nullptr);
+    else
+      RecordDraw(kRecordDraw | static_cast<uint32_t>(kind) << 8, from + first * stride, vertexCount * stride, layout,
+                 nullptr, 0, nullptr);
+  }
   Flush();
   ApplyStages(RunFacts{});
   ApplyPixelStates(RunFacts{});
@@ -1114,6 +1185,10 @@ bool Device::OutsideViewport(const uint8_t* triangle, size_t stride) const {
 void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexLayout& layout, const UvMap* map,
                             bool texelOnPixel, bool solid) {
   if (!context_ || !vertices || vertexCount <= 0) return;
+  if (backdrop_.recording)
+    RecordDraw(kRecordQueue | (texelOnPixel ? 1u << 8 : 0u) | (solid ? 1u << 9 : 0u),
+               static_cast<const uint8_t*>(vertices), static_cast<size_t>(vertexCount) * layout.stride, layout, nullptr,
+               0, map);
   // A run that grew past what one upload should carry goes on its own first.
   constexpr size_t kRunLimit = 1 << 16;
   if (HasPendingRun() &&
@@ -2036,9 +2111,7 @@ bool Device::ShareCorners(const uint8_t* in, int vertexCount, bool pairs, uint32
   return true;
 }
 
-uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
-  if (!context_ || width <= 0 || height <= 0 || width > info_.maxTextureSize || height > info_.maxTextureSize) return 0;
-  Flush();
+uint32_t Device::NewTexture(int wrap) {
   GLuint t = 0;
   glGenTextures(1, &t);
   if (!t) return 0;
@@ -2049,9 +2122,17 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glGetError();
+  return t;
+}
+
+uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
+  if (!context_ || width <= 0 || height <= 0 || width > info_.maxTextureSize || height > info_.maxTextureSize) return 0;
+  Flush();
+  const GLuint t = NewTexture(GL_REPEAT);
+  if (!t) return 0;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &t);
@@ -2063,6 +2144,7 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
   rec.height = height;
   rec.minFilter = GL_NEAREST;
   rec.magFilter = GL_NEAREST;
+  rec.version = ++textureVersions_;
   if (pixels) {
     const AlphaRange alphas = Alphas(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
     rec.opaque = alphas.Opaque();
@@ -2088,6 +2170,7 @@ void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height
   // rest holds is not known, so a part only ever narrows what the texture is known to be.
   const AlphaRange alphas = Alphas(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
   TextureRecord& rec = it->second;
+  rec.version = ++textureVersions_;
   if (x == 0 && y == 0 && width == rec.width && height == rec.height) {
     rec.opaque = alphas.Opaque();
     rec.leastVisibleAlpha = alphas.leastVisible;
@@ -2232,6 +2315,9 @@ void Device::BeginRenderTarget(const RenderTarget& target) {
   if (!context_ || !target.framebuffer) return;
   targetStack_.push_back({framebuffer_, targetWidth_, targetHeight_, vx_, vy_, vw_, vh_});
   BindTarget(target.framebuffer, target.width, target.height);
+  // What is drawn into it changes its texels.
+  const auto it = textures_.find(target.texture);
+  if (it != textures_.end()) it->second.version = ++textureVersions_;
   SetViewport(0, 0, target.width, target.height);
 }
 
@@ -2273,6 +2359,255 @@ bool Device::ReadRenderTarget(const RenderTarget& target, std::vector<uint32_t>&
   const bool ok = ReadPixels(0, 0, target.width, target.height, out.data());
   EndRenderTarget();
   return ok;
+}
+
+void Device::RecordWords(const uint32_t* words, size_t count) {
+  std::vector<uint8_t>& r = backdrop_.record;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(words);
+  r.insert(r.end(), bytes, bytes + count * sizeof(uint32_t));
+  if (r.size() > kBackdropRecordLimit) {
+    backdrop_.recording = false;
+    r.clear();
+  }
+}
+
+void Device::RecordDraw(uint32_t call, const uint8_t* vertices, size_t vertexBytes, const VertexLayout& layout,
+                        const uint16_t* indices, int indexCount, const UvMap* map) {
+  uint32_t w[80];
+  size_t n = 0;
+  const auto put = [&](uint32_t v) { w[n++] = v; };
+  const auto put64 = [&](const void* from) {
+    uint64_t v = 0;
+    std::memcpy(&v, from, sizeof v);
+    put(static_cast<uint32_t>(v));
+    put(static_cast<uint32_t>(v >> 32));
+  };
+  put(call);
+  for (int v : {layout.stride, layout.positionComponents, layout.colorOffset, layout.uvOffset, layout.uv2Offset})
+    put(static_cast<uint32_t>(v));
+  for (const Stage& st : stages_) {
+    for (uint32_t v : {st.colorOp, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg1, st.alphaArg2, st.minFilter,
+                       st.magFilter, st.mipFilter, st.texture})
+      put(v);
+    // The texels count, not the name: a texture written since draws something else.
+    const auto it = textures_.find(st.texture);
+    const uint64_t version = it != textures_.end() ? it->second.version : 0;
+    put64(&version);
+  }
+  put(asked_.blend);
+  put(static_cast<uint32_t>(asked_.src));
+  put(static_cast<uint32_t>(asked_.dst));
+  put(asked_.alphaTest);
+  put(asked_.alphaRef);
+  put(lighting_);
+  put(depthWrite_);
+  put(depthTestOff_);
+  put(static_cast<uint32_t>(cull_));
+  put(textureFactor_);
+  for (int v : {vx_, vy_, vw_, vh_, targetWidth_, targetHeight_}) put(static_cast<uint32_t>(v));
+  put(framebuffer_);
+  put(flipped_);
+  put64(&scale_);
+  put(map != nullptr);
+  if (map) {
+    put64(&map->scaleU);
+    put64(&map->offsetU);
+    put64(&map->scaleV);
+    put64(&map->offsetV);
+  }
+  put(static_cast<uint32_t>(vertexBytes));
+  put(static_cast<uint32_t>(indexCount));
+  RecordWords(w, n);
+  std::vector<uint8_t>& r = backdrop_.record;
+  if (!backdrop_.recording) return;
+  if (layout.positionComponents == 3) {
+    for (const float* m : {world_, view_, projection_}) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(m);
+      r.insert(r.end(), bytes, bytes + 16 * sizeof(float));
+    }
+  }
+  r.insert(r.end(), vertices, vertices + vertexBytes);
+  if (indices) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(indices);
+    r.insert(r.end(), bytes, bytes + static_cast<size_t>(indexCount) * sizeof(uint16_t));
+  }
+  if (r.size() > kBackdropRecordLimit) {
+    backdrop_.recording = false;
+    r.clear();
+  }
+}
+
+void Device::MarkBackdrop() {
+  Backdrop& b = backdrop_;
+  b.marked = true;
+  b.wanted = true;
+  if (!b.recording) return;
+  b.recording = false;
+  if (context_ && framebuffer_ == 0 && g_fn.BlitFramebuffer && outW_ > 0 && outH_ > 0) {
+    if (b.keptValid && b.record == b.kept) {
+      // The same clear and draws put down the same pixels: the copy of them stands in.
+      DropWaiting();
+      DrawBackdrop();
+      ++backdropsShown;
+    } else if (b.record == b.last && BackdropTarget()) {
+      // Drawn alike two frames running: likely so again. Copying it costs the frame the grouping
+      // and cutting of its draws with what comes after them.
+      Flush();
+      KeepBackdrop();
+      b.kept = b.record;
+      b.keptValid = true;
+      ++backdropsKept;
+    }
+  }
+  b.last.swap(b.record);
+  b.record.clear();
+}
+
+void Device::DropWaiting() {
+  filtersChangedInRun_ = false;
+  heldParts_.clear();
+  pending_.clear();
+  pendingCount_ = 0;
+  partBegin_ = 0;
+  stretchPixels_ = 0.0;
+  deferredRuns_.clear();
+  deferredParts_.clear();
+  deferredBytes_.clear();
+}
+
+bool Device::BackdropTarget() {
+  Backdrop& b = backdrop_;
+  if (!BackdropProgram()) return false;
+  if (b.framebuffer && b.width == outW_ && b.height == outH_) return true;
+  ReleaseBackdrop();
+  const GLuint t = NewTexture(GL_CLAMP_TO_EDGE);
+  if (!t) return false;
+  // Stored as the window's pixels are (an unsized format with BGRA texels leads Mesa to its own
+  // BGRA layout), so that a copy between the two can move rows of bytes as they are.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, outW_, outH_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  GLuint f = 0;
+  g_fn.GenFramebuffers(1, &f);
+  g_fn.BindFramebuffer(GL_FRAMEBUFFER, f);
+  g_fn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t, 0);
+  const bool complete = g_fn.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  b.framebuffer = f;
+  b.texture = t;
+  if (glGetError() != GL_NO_ERROR || !complete) {
+    ReleaseBackdrop();
+    return false;
+  }
+  b.width = outW_;
+  b.height = outH_;
+  return true;
+}
+
+void Device::KeepBackdrop() {
+  const Backdrop& b = backdrop_;
+  // The copy turns the rows over. Underneath, Mesa keeps a window's rows from the top and a
+  // texture's from the bottom, so that this is a plain copy of rows (which the software rasteriser
+  // makes as such), and the copy's first row is the output's top, as DrawBackdrop reads it.
+  g_fn.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  g_fn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, b.framebuffer);
+  g_fn.BlitFramebuffer(outX_, outY_, outX_ + outW_, outY_ + outH_, 0, b.height, b.width, 0, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+  g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
+// Copied back the way it was kept, Mesa's driver would copy it on the calling thread after waiting
+// for the rasteriser to have drawn every earlier frame. Drawn instead, the copy takes its place in
+// the rasteriser's queue like any draw. The fixed-function pipeline would sample it with a
+// projective lookup, which costs the software rasteriser far more a pixel than this program's
+// plain one, which it takes a row of texels at a time.
+bool Device::BackdropProgram() {
+  Backdrop& b = backdrop_;
+  if (b.programTried) return b.program != 0;
+  b.programTried = true;
+  if (!SDL_GL_ExtensionSupported("GL_ARB_fragment_program") || !Load(g_fn.GenPrograms, "glGenProgramsARB") ||
+      !Load(g_fn.BindProgram, "glBindProgramARB") || !Load(g_fn.ProgramString, "glProgramStringARB") ||
+      !Load(g_fn.DeletePrograms, "glDeleteProgramsARB"))
+    return false;
+  static const char kCopy[] =
+      "!!ARBfp1.0\n"
+      "TEX result.color, fragment.texcoord[0], texture[0], 2D;\n"
+      "END\n";
+  GLuint program = 0;
+  g_fn.GenPrograms(1, &program);
+  g_fn.BindProgram(GL_FRAGMENT_PROGRAM_ARB, program);
+  glGetError();
+  g_fn.ProgramString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(sizeof kCopy - 1),
+                     kCopy);
+  if (glGetError() != GL_NO_ERROR) {
+    g_fn.DeletePrograms(1, &program);
+    program = 0;
+  }
+  b.program = program;
+  return program != 0;
+}
+
+void Device::DrawBackdrop() {
+  const Backdrop& b = backdrop_;
+  glEnable(GL_FRAGMENT_PROGRAM_ARB);
+  g_fn.BindProgram(GL_FRAGMENT_PROGRAM_ARB, b.program);
+  SelectUnit(0);
+  glBindTexture(GL_TEXTURE_2D, b.texture);
+  unitTexture_[0] = b.texture;
+  stagesDirty_ = true;
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  appliedKnown_ = false;
+  glDisable(GL_CULL_FACE);
+  glViewport(outX_, outY_, outW_, outH_);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  projectionMode_ = -1;
+  // Corner by corner: clip x and y, then the copy's u and v (its first row is the output's top).
+  float quad[6][4];
+  const int order[6] = {0, 1, 2, 2, 1, 3};
+  for (int k = 0; k < 6; ++k) {
+    const float* c = kUnitQuad + 2 * order[k];
+    quad[k][0] = c[0] * 2.0f - 1.0f;
+    quad[k][1] = c[1] * 2.0f - 1.0f;
+    quad[k][2] = c[0];
+    quad[k][3] = 1.0f - c[1];
+  }
+  BindStream(GL_ARRAY_BUFFER, 0);
+  glVertexPointer(2, GL_FLOAT, sizeof quad[0], &quad[0][0]);
+  glDisableClientState(GL_COLOR_ARRAY);
+  for (int u = kStages - 1; u >= 0; --u) {
+    g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
+    if (u == 0) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, sizeof quad[0], &quad[0][2]);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+  }
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++drawCalls;
+  arraysValid_ = false;  // the stream's pointers are set again for the next draw
+  glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  ApplyViewport();
+  ApplyCull();
+}
+
+void Device::ReleaseBackdrop() {
+  Backdrop& b = backdrop_;
+  if (context_ && b.framebuffer) {
+    GLuint f = b.framebuffer;
+    g_fn.DeleteFramebuffers(1, &f);
+  }
+  if (context_ && b.texture) {
+    GLuint t = b.texture;
+    glDeleteTextures(1, &t);
+    for (int u = 0; u < kStages; ++u)
+      if (unitTexture_[u] == t) unitTexture_[u] = 0;
+  }
+  b.framebuffer = b.texture = 0;
+  b.width = b.height = 0;
+  b.keptValid = false;
 }
 
 }  // namespace platform::gl

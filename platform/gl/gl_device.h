@@ -231,6 +231,14 @@ class Device {
   // Reads a whole render target's texture (the target need not be current).
   bool ReadRenderTarget(const RenderTarget& target, std::vector<uint32_t>& out);
 
+  // Marks the end of the frame's backdrop: what was drawn on the window since its last clear of
+  // the whole target (an island's ground, say), which is often drawn alike frame after frame. Once
+  // it has been drawn alike two frames running, the device keeps a copy of the output; while it is
+  // then drawn alike, the copy goes back onto the output and the draws still waiting are dropped.
+  // Alike means exactly: the same clear, and every draw since with the same vertices, states and
+  // texture contents. A frame that marks no backdrop stops the recording until one marks it again.
+  void MarkBackdrop();
+
   // Waits until GL has finished every command given so far.
   void Finish();
   // Forgets what GL state this device believes is set (after someone else called GL; a held
@@ -247,6 +255,9 @@ class Device {
   uint64_t quadsHidden = 0;
   // Quads of ended runs left out or cut down to what later opaque quads leave showing.
   uint64_t quadsCovered = 0;
+  // Backdrops copied aside, and backdrops put back from the copy instead of drawn.
+  uint64_t backdropsKept = 0;
+  uint64_t backdropsShown = 0;
 
  private:
   struct Stage {
@@ -263,6 +274,7 @@ class Device {
     // The largest rectangle of opaque texels, columns box[0] .. box[2] - 1 and rows box[1] ..
     // box[3] - 1 (empty: none known).
     int box[4] = {0, 0, 0, 0};
+    uint64_t version = 0;  // changes whenever the texels may have (see textureVersions_)
   };
   // The blending and alpha-test states, as asked for or as GL has them.
   struct PixelStates {
@@ -397,6 +409,25 @@ class Device {
   // Whether a triangle of pre-transformed vertices (stride bytes apart) lies wholly beside the
   // viewport, so that it covers none of its pixels.
   bool OutsideViewport(const uint8_t* triangle, size_t stride) const;
+  // Adds what decides a draw's pixels to the backdrop's record: the call, the states it is drawn
+  // with, its textures' versions and its bytes.
+  void RecordDraw(uint32_t call, const uint8_t* vertices, size_t vertexBytes, const VertexLayout& layout,
+                  const uint16_t* indices, int indexCount, const UvMap* map);
+  void RecordWords(const uint32_t* words, size_t count);
+  // Forgets the held run and the runs that wait, unsent.
+  void DropWaiting();
+  // The backdrop's copy: made (or remade) at the output's size, with the program that draws it
+  // back; false where GL has neither.
+  bool BackdropTarget();
+  bool BackdropProgram();
+  // Copies the output rectangle into the backdrop's copy.
+  void KeepBackdrop();
+  // Draws the copy onto the output rectangle, texel on pixel.
+  void DrawBackdrop();
+  void ReleaseBackdrop();
+  // A new texture object bound to unit 0, single level, unfiltered, with that wrap (0 on failure);
+  // GL's error state is clear for its upload.
+  uint32_t NewTexture(int wrap);
   void ApplyViewport();
   void ApplyCull();
   void SelectUnit(int unit);
@@ -506,6 +537,23 @@ class Device {
   };
   std::vector<Piece> pieces_, nextPieces_;  // a quad being cut
   VertexLayout pendingLayout_;
+  uint32_t textureFactor_ = 0xFFFFFFFFu;
+  uint64_t textureVersions_ = 0;  // the last version given to a texture's texels
+  // The frame's backdrop (see MarkBackdrop): the record of what was drawn since the whole target
+  // was cleared, the last frame's and the one the copy was made of, and the copy itself.
+  struct Backdrop {
+    bool wanted = false;     // a frame marked a backdrop lately: the next clear starts a record
+    bool marked = false;     // this frame marked one
+    bool recording = false;  // the draws since the clear are being recorded
+    std::vector<uint8_t> record, last, kept;
+    bool keptValid = false;
+    uint32_t framebuffer = 0, texture = 0;
+    int width = 0, height = 0;
+    // The program that draws the copy back (0: none, or none to be had).
+    uint32_t program = 0;
+    bool programTried = false;
+  };
+  Backdrop backdrop_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;
   bool arraysUnits_[kStages] = {false, false};

@@ -281,6 +281,13 @@ int32_t GlGraphics::DeviceDrawsThisFrame() const {
 
 void GlGraphics::FlushDraws() { device_.Flush(); }
 
+void GlGraphics::EndBackdrop() {
+  const uint64_t shown = device_.backdropsShown;
+  device_.MarkBackdrop();
+  // How often the frame's backdrop came from the kept copy instead of being drawn.
+  util::Profiler::Instance().AddCount("ShownBackdrops", static_cast<int64_t>(device_.backdropsShown - shown));
+}
+
 bool GlGraphics::BeginFrame() {
   primitivesThisFrame_ = 0;
   drawCallsThisFrame_ = 0;

@@ -63,6 +63,7 @@ class GlGraphics : public Graphics {
   void DrawArray(const ScreenVertex* vertices, int32_t count, int32_t kind) override;
   int32_t DeviceDrawsThisFrame() const override;
   void FlushDraws() override;
+  void EndBackdrop() override;
   void DrawIndexedArray(const ScreenVertex* vertices, int32_t count, const uint16_t* indices, int32_t indexCount,
                         int32_t kind) override;
   void DrawIndexedArrayMultiTex(const ScreenVertex2* vertices, int32_t count, const uint16_t* indices,

@@ -886,5 +886,117 @@ TEST_F(DeviceTest, FramesQueuedAheadStayWithinTheBound) {
   EXPECT_LE(device.QueuedFrames(), 1u);
 }
 
+// A backdrop drawn alike frame after frame is shown from the copy kept of it, under the frame's
+// own foreground, with the pixels of drawing it; and whatever changes what it draws (a corner, a
+// texture's texels, a render target drawn again, a state, the clear, a texture made anew, the
+// logical size) has it drawn again, until it has been drawn alike twice and is kept anew.
+TEST_F(DeviceTest, ABackdropDrawnAlikeIsShownFromItsCopyAndAnyChangeDrawsItAgain) {
+  struct Scene {
+    uint32_t clear = 0xFF102030;
+    float shift = 0.0f;
+    uint32_t alpha = 0x80;
+    uint32_t magFilter = filter::Linear;
+    int texels = 0;  // which of the ground's pictures
+    uint32_t targetColour = 0xFF00FF00;
+    bool newTexture = false;
+    int logicalWidth = 0;
+  };
+  const uint32_t pictures[2][4] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+                                   {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000}};
+  uint32_t ground = device.CreateTexture(2, 2, pictures[0]);
+  const uint32_t spriteTexels[4] = {0xFFFFFF00, 0xFFFFFF00, 0xFFFFFF00, 0xFFFFFF00};
+  const uint32_t sprite = device.CreateTexture(2, 2, spriteTexels);
+  ASSERT_NE(ground, 0u);
+  ASSERT_NE(sprite, 0u);
+  std::string error;
+  RenderTarget target;
+  ASSERT_TRUE(device.CreateRenderTarget(4, 4, target, error)) << error;
+  Scene loaded;
+  bool groundNew = false;
+  const auto frame = [&](const Scene& scene, bool mark, int step) {
+    // What the scene's textures hold is set before its frame, as a game loads and draws them.
+    if (scene.texels != loaded.texels) device.UpdateTexture(ground, 0, 0, 2, 2, pictures[scene.texels]);
+    if (scene.newTexture != groundNew) {
+      device.DeleteTexture(ground);
+      ground = device.CreateTexture(2, 2, pictures[scene.texels]);
+      groundNew = scene.newTexture;
+    }
+    if (scene.targetColour != loaded.targetColour) {
+      device.BeginRenderTarget(target);
+      device.Clear(scene.targetColour);
+      device.EndRenderTarget();
+    }
+    if (scene.logicalWidth != loaded.logicalWidth)
+      device.SetLogicalSize(scene.logicalWidth, scene.logicalWidth ? 48 : 0);
+    loaded = scene;
+    device.Clear(scene.clear);
+    // The backdrop: a filtered, stretched ground, a blended quad over it, a render target's texels,
+    // and a line drawn at once.
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    device.BindTexture(0, ground);
+    device.SetStageState(0, StageState::MinFilter, filter::Linear);
+    device.SetStageState(0, StageState::MagFilter, scene.magFilter);
+    V v[6];
+    Corners(2 + scene.shift, 2, 40, 30, 0xFFFFFFFF, v);
+    device.QueueTriangles(v, 6, kScreenLayout);
+    Corners(20, 10, 30, 30, scene.alpha << 24 | 0xFFFFFF, v);
+    device.QueueTriangles(v, 6, kScreenLayout);
+    device.SetStageState(0, StageState::MinFilter, filter::Point);
+    device.SetStageState(0, StageState::MagFilter, filter::Point);
+    device.BindTexture(0, target.texture);
+    Corners(44, 4, 8, 8, 0xFFFFFFFF, v);
+    device.QueueTriangles(v, 6, kScreenLayout);
+    device.BindTexture(0, 0);
+    const V line[2] = {{1, 40, 0, 1, 0xFFFF00FF, 0, 0}, {60, 40, 0, 1, 0xFFFF00FF, 0, 0}};
+    device.Draw(line, 2, kScreenLayout, Primitive::Lines);
+    if (mark) device.MarkBackdrop();
+    // The foreground moves every frame.
+    device.BindTexture(0, sprite);
+    Corners(static_cast<float>(4 + step % 5 * 6), 20, 6, 6, 0xFFFFFFFF, v);
+    device.QueueTriangles(v, 6, kScreenLayout);
+    device.BindTexture(0, 0);
+    device.SetAlphaBlend(false);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device.ReadBackBuffer(pixels, w, h));
+    device.Present();
+    return pixels;
+  };
+  // Each change on top of the ones before it.
+  const std::vector<std::pair<const char*, void (*)(Scene&)>> changes = {
+      {"nothing", [](Scene&) {}},
+      {"a corner moves", [](Scene& s) { s.shift = 1.0f; }},
+      {"the ground's texels", [](Scene& s) { s.texels = 1; }},
+      {"the render target drawn again", [](Scene& s) { s.targetColour = 0xFF0000FF; }},
+      {"a vertex alpha", [](Scene& s) { s.alpha = 0x40; }},
+      {"a filter", [](Scene& s) { s.magFilter = filter::Point; }},
+      {"the clear", [](Scene& s) { s.clear = 0xFF302010; }},
+      {"the ground made anew", [](Scene& s) { s.newTexture = true; }},
+      {"the logical size", [](Scene& s) { s.logicalWidth = 32; }},
+  };
+  Scene scene;
+  int step = 0;
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change(scene);
+    std::vector<std::vector<uint32_t>> expected;
+    for (int k = 0; k < 5; ++k) expected.push_back(frame(scene, false, step + k));
+    const uint64_t kept = device.backdropsKept, shown = device.backdropsShown;
+    // The first frame marks (recording starts with the next), the second records, the third
+    // finds it drawn alike and keeps it, the fourth and fifth show the copy.
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(frame(scene, true, step + k), expected[static_cast<size_t>(k)]) << "frame " << k;
+      EXPECT_EQ(device.backdropsKept - kept, k >= 2 ? 1u : 0u) << "frame " << k;
+      EXPECT_EQ(device.backdropsShown - shown, k >= 3 ? static_cast<uint64_t>(k - 2) : 0u) << "frame " << k;
+    }
+    step += 5;
+  }
+  device.SetLogicalSize(0, 0);
+  device.DeleteRenderTarget(target);
+  device.DeleteTexture(ground);
+  device.DeleteTexture(sprite);
+}
+
 }  // namespace
 }  // namespace platform::gl

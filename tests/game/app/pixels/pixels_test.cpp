@@ -67,7 +67,7 @@ class Pixels : public GameRunTest {
   // every shot's pixels. A shot that differs is kept beside the test for a look. The profiler
   // runs too: log, when given, receives the game's log with its report.
   void CheckRun(const std::string& run, const char* devFolder, const std::vector<Shot>& shots,
-                std::string* log = nullptr) {
+                std::string* log = nullptr, const std::string& moreInput = "") {
     const fs::path game = VELANDRA_BINARY_DIR "/game";
     if (!fs::exists(game / "velandra.arc")) GTEST_SKIP() << "no packed content";
     const fs::path folder = root / run;
@@ -77,7 +77,7 @@ class Pixels : public GameRunTest {
       if (fs::exists(game / item)) fs::copy(game / item, folder / "base" / item, fs::copy_options::recursive);
     if (devFolder)
       fs::copy(fs::path(VELANDRA_SOURCE_DIR) / devFolder, folder / "data/Tamblex/dev", fs::copy_options::recursive);
-    std::string input = kToTheIsland;
+    std::string input = kToTheIsland + moreInput;
     int last = 0;
     for (const Shot& shot : shots) {
       input += std::to_string(shot.frame) + " screenshot " + shot.name + "\n";
@@ -155,6 +155,19 @@ TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::smatch draws;
   ASSERT_TRUE(std::regex_search(log, draws, std::regex("  IslandDrawCalls: [0-9]+, [0-9.]+, ([0-9]+)"))) << log;
   EXPECT_LE(std::stoi(draws[1]), 30) << "draws in the island's busiest frame";
+}
+
+// The camera moves the island's ground under the HUD: while the mouse rests on the right edge the
+// view scrolls every frame, and the ground, its roads and the sea are drawn anew each time; once
+// the view stands still again, the frames show the copy of them that the renderer keeps. Both
+// pictures are those the game drew before it kept any copy.
+TEST_F(Pixels, TheIslandLooksAsItDidWhileTheCameraMovesAndOnceItStands) {
+  std::string log;
+  CheckRun("scroll", nullptr, {{"moving", 166, 0x19b9230a19dbb57eull}, {"standing", 190, 0x28de44f6968c2989ull}}, &log,
+           "160 move 1023 400\n170 move 512 400\n");
+  std::smatch shown;
+  ASSERT_TRUE(std::regex_search(log, shown, std::regex("  ShownBackdrops: ([0-9]+),"))) << log;
+  EXPECT_GT(std::stoi(shown[1]), 0) << "frames whose ground came from the kept copy";
 }
 
 }  // namespace
