@@ -2573,14 +2573,17 @@ void Device::DrawBackdrop() {
     quad[k][2] = c[0];
     quad[k][3] = 1.0f - c[1];
   }
-  BindStream(GL_ARRAY_BUFFER, 0);
-  glVertexPointer(2, GL_FLOAT, sizeof quad[0], &quad[0][0]);
+  // Through the stream buffer the draws use: client memory would have GL's thread copy it aside.
+  BindStream(GL_ARRAY_BUFFER, vertexBuffer_);
+  Upload(GL_ARRAY_BUFFER, vertexCapacity_, sizeof quad, quad);
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset + kStreamOffset); };
+  glVertexPointer(2, GL_FLOAT, sizeof quad[0], at(0));
   glDisableClientState(GL_COLOR_ARRAY);
   for (int u = kStages - 1; u >= 0; --u) {
     g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
     if (u == 0) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, sizeof quad[0], &quad[0][2]);
+      glTexCoordPointer(2, GL_FLOAT, sizeof quad[0], at(2 * sizeof(float)));
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
