@@ -2443,7 +2443,10 @@ void Device::MarkBackdrop() {
   b.wanted = true;
   if (!b.recording) return;
   b.recording = false;
-  if (context_ && framebuffer_ == 0 && g_fn.BlitFramebuffer && outW_ > 0 && outH_ > 0) {
+  // The copy holds colours only: a window with depth or stencil values that draws may have left
+  // keeps no backdrop.
+  const bool colourOnly = info_.framebufferBits[4] == 0 && info_.framebufferBits[5] == 0;
+  if (context_ && framebuffer_ == 0 && colourOnly && g_fn.BlitFramebuffer && outW_ > 0 && outH_ > 0) {
     if (b.keptValid && b.record == b.kept) {
       // The same clear and draws put down the same pixels: the copy of them stands in.
       DropWaiting();
