@@ -60,9 +60,6 @@ constexpr size_t kStreamOffset = 64;
 // other piece holds an odd number of triangles, which it takes one by one.
 constexpr int kPairedChunk = 1020, kSingleChunk = 1023;
 
-// The corners of a unit square: top left, top right, bottom left, bottom right (y up).
-constexpr float kUnitQuad[8] = {0, 1, 1, 1, 0, 0, 1, 0};
-
 // What a backdrop's record holds, call by call.
 constexpr uint32_t kRecordClear = 1, kRecordDraw = 2, kRecordQueue = 3;
 // A record past this size is not worth comparing: a backdrop is a frame's ground, not its whole.
@@ -979,7 +976,7 @@ void Device::Clear(uint32_t argb) {
                               static_cast<uint32_t>(outH_),
                               static_cast<uint32_t>(scale),
                               static_cast<uint32_t>(scale >> 32)};
-    RecordWords(words, sizeof words / sizeof words[0]);
+    Record(words, sizeof words);
   }
   int gx, gy, gw, gh;
   ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
@@ -2361,10 +2358,11 @@ bool Device::ReadRenderTarget(const RenderTarget& target, std::vector<uint32_t>&
   return ok;
 }
 
-void Device::RecordWords(const uint32_t* words, size_t count) {
+void Device::Record(const void* data, size_t bytes) {
+  if (!backdrop_.recording) return;
   std::vector<uint8_t>& r = backdrop_.record;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(words);
-  r.insert(r.end(), bytes, bytes + count * sizeof(uint32_t));
+  const auto* from = static_cast<const uint8_t*>(data);
+  r.insert(r.end(), from, from + bytes);
   if (r.size() > kBackdropRecordLimit) {
     backdrop_.recording = false;
     r.clear();
@@ -2417,24 +2415,11 @@ void Device::RecordDraw(uint32_t call, const uint8_t* vertices, size_t vertexByt
   }
   put(static_cast<uint32_t>(vertexBytes));
   put(static_cast<uint32_t>(indexCount));
-  RecordWords(w, n);
-  std::vector<uint8_t>& r = backdrop_.record;
-  if (!backdrop_.recording) return;
-  if (layout.positionComponents == 3) {
-    for (const float* m : {world_, view_, projection_}) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(m);
-      r.insert(r.end(), bytes, bytes + 16 * sizeof(float));
-    }
-  }
-  r.insert(r.end(), vertices, vertices + vertexBytes);
-  if (indices) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(indices);
-    r.insert(r.end(), bytes, bytes + static_cast<size_t>(indexCount) * sizeof(uint16_t));
-  }
-  if (r.size() > kBackdropRecordLimit) {
-    backdrop_.recording = false;
-    r.clear();
-  }
+  Record(w, n * sizeof w[0]);
+  if (layout.positionComponents == 3)
+    for (const float* m : {world_, view_, projection_}) Record(m, 16 * sizeof(float));
+  Record(vertices, vertexBytes);
+  if (indices) Record(indices, static_cast<size_t>(indexCount) * sizeof(uint16_t));
 }
 
 void Device::MarkBackdrop() {
@@ -2447,7 +2432,7 @@ void Device::MarkBackdrop() {
   // keeps no backdrop.
   const bool colourOnly = info_.framebufferBits[4] == 0 && info_.framebufferBits[5] == 0;
   if (context_ && framebuffer_ == 0 && colourOnly && g_fn.BlitFramebuffer && outW_ > 0 && outH_ > 0) {
-    if (b.keptValid && b.record == b.kept) {
+    if (b.record == b.kept) {
       // The same clear and draws put down the same pixels: the copy of them stands in.
       DropWaiting();
       DrawBackdrop();
@@ -2458,7 +2443,6 @@ void Device::MarkBackdrop() {
       Flush();
       KeepBackdrop();
       b.kept = b.record;
-      b.keptValid = true;
       ++backdropsKept;
     }
   }
@@ -2567,15 +2551,8 @@ void Device::DrawBackdrop() {
   glLoadIdentity();
   projectionMode_ = -1;
   // Corner by corner: clip x and y, then the copy's u and v (its first row is the output's top).
-  float quad[6][4];
-  const int order[6] = {0, 1, 2, 2, 1, 3};
-  for (int k = 0; k < 6; ++k) {
-    const float* c = kUnitQuad + 2 * order[k];
-    quad[k][0] = c[0] * 2.0f - 1.0f;
-    quad[k][1] = c[1] * 2.0f - 1.0f;
-    quad[k][2] = c[0];
-    quad[k][3] = 1.0f - c[1];
-  }
+  static const float quad[6][4] = {{-1, 1, 0, 0},  {1, 1, 1, 0}, {-1, -1, 0, 1},
+                                   {-1, -1, 0, 1}, {1, 1, 1, 0}, {1, -1, 1, 1}};
   // Through the stream buffer the draws use: client memory would have GL's thread copy it aside.
   BindStream(GL_ARRAY_BUFFER, vertexBuffer_);
   Upload(GL_ARRAY_BUFFER, vertexCapacity_, sizeof quad, quad);
@@ -2613,7 +2590,7 @@ void Device::ReleaseBackdrop() {
   }
   b.framebuffer = b.texture = 0;
   b.width = b.height = 0;
-  b.keptValid = false;
+  b.kept.clear();  // a record is never empty: nothing is shown until a copy is kept again
 }
 
 }  // namespace platform::gl

@@ -413,7 +413,8 @@ class Device {
   // with, its textures' versions and its bytes.
   void RecordDraw(uint32_t call, const uint8_t* vertices, size_t vertexBytes, const VertexLayout& layout,
                   const uint16_t* indices, int indexCount, const UvMap* map);
-  void RecordWords(const uint32_t* words, size_t count);
+  // Adds bytes to the record while recording; a record grown too long is given up.
+  void Record(const void* data, size_t bytes);
   // Forgets the held run and the runs that wait, unsent.
   void DropWaiting();
   // The backdrop's copy: made (or remade) at the output's size, with the program that draws it
@@ -546,7 +547,6 @@ class Device {
     bool marked = false;     // this frame marked one
     bool recording = false;  // the draws since the clear are being recorded
     std::vector<uint8_t> record, last, kept;
-    bool keptValid = false;
     uint32_t framebuffer = 0, texture = 0;
     int width = 0, height = 0;
     // The program that draws the copy back (0: none, or none to be had).
