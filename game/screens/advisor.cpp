@@ -51,7 +51,7 @@ VDAAdvisor::VDAAdvisor(AdvisorHost* host, bool newLevel) : host_(host) {
   if (!panel) panel = ui.AddPanel("ui/advisor.ui");
   if (panel) {
     panel_ = panel->GetHandle();
-    if (ui::UIWidget* popup = panel->GetWidgetByName("advisor_bg")) {
+    if (ui::UIWidget* popup = panel->GetWidgetByName(kAdvisorPopup)) {
       popup_ = popup->GetHandle();
       if (popup->GetParent()) popup->GetParent()->InsertChild(popup->GetParent()->TakeChild(popup), false);
       popup->SetIsVisible(false);

@@ -99,6 +99,8 @@ class VDAAdvisorMsg {
 
 // The full-screen widget a pausing tutorial step shows so that a click anywhere ends it.
 constexpr const char* kAdvisorClickScreen = "advisor_clickscreen";
+// The popup that holds the advisor's head and message; shown from its slide in to its slide out.
+constexpr const char* kAdvisorPopup = "advisor_bg";
 // Hides the click screen and takes its click script away; nothing when there is none.
 void HideAdvisorClickScreen();
 

@@ -459,8 +459,8 @@ class VDAUI {
   void FillEventSlot(EventSlot& slot, const HudSource::IncidentView& incident);
   void UpdateEventSlots();
   void OnTriggerClicked(int32_t index);
-  // Where a slot meant for `at` can be seen and clicked: inside the game area, below the HUD's bar
-  // and beside an open info panel rather than under it.
+  // Where a slot meant for `at` can be seen and clicked: inside the game area, below the HUD's bar,
+  // clear of the advisor's popup and beside an open info panel rather than under it.
   math::Vec2 SlotInView(math::Vec2 at, const math::Vec2& size) const;
   std::array<EventSlot, kEventSlotCount> eventSlots_{};
 

@@ -10,7 +10,9 @@
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/render/graphics.h"
+#include "engine/ui/manager/ui_manager.h"
 #include "engine/ui/widgets/ui_progress.h"
+#include "game/screens/advisor.h"
 #include "game/screens/hud.h"
 #include "game/world/glade.h"
 
@@ -184,13 +186,6 @@ void VDAUI::PlaceEventSlots() {
 }
 
 math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
-  // The slots' panel lies below the game screen's, so whatever of the HUD covers a slot also takes
-  // the clicks meant for its trigger.
-  for (const ui::WidgetHandle& handle : infoPanels_) {
-    const ui::UIWidget* panel = ui::ResolveWidget(handle);
-    if (!panel || !panel->GetIsVisible()) continue;
-    if (Overlaps(at, size, panel->GetPosition(), panel->GetSize())) at.x = panel->GetPosition().x - size.x;
-  }
   float top = 0.0f;
   const ui::UIWidget* screen = GameScreen();
   if (screen && !screen->GetIsVisible()) screen = nullptr;
@@ -205,11 +200,42 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
   auto clampIn = [&](math::Vec2 p) {
     return math::Vec2(std::clamp(p.x, low.x, high.x), std::clamp(p.y, low.y, high.y));
   };
+  // Out from under a widget by the shortest way that stays in view; false when it covers nothing of
+  // the slot or no way leaves it.
+  auto leave = [&](const ui::UIWidget& w) {
+    const math::Vec2 p = w.GetPosition(), s = w.GetSize();
+    if (!Overlaps(at, size, p, s)) return false;
+    const math::Vec2 ways[] = {{p.x - size.x, at.y}, {p.x + s.x, at.y}, {at.x, p.y - size.y}, {at.x, p.y + s.y}};
+    float best = -1.0f;
+    math::Vec2 to = at;
+    for (const math::Vec2& way : ways) {
+      const math::Vec2 in = clampIn(way);
+      if (Overlaps(in, size, p, s)) continue;
+      const float d = std::fabs(in.x - at.x) + std::fabs(in.y - at.y);
+      if (best < 0.0f || d < best) {
+        best = d;
+        to = in;
+      }
+    }
+    if (best < 0.0f) return false;
+    at = to;
+    return true;
+  };
+  // The slots' panel lies below the game screen's and the advisor's, so whatever of the HUD covers
+  // a slot also takes the clicks meant for its trigger. The advisor's popup goes first: a slot it
+  // sends down onto an info panel below it is then put beside that panel.
+  if (const ui::UIWidget* popup = ui::GetUIMan().GetWidget(kAdvisorPopup); popup && popup->IsVisibleInTree())
+    leave(*popup);
+  for (const ui::WidgetHandle& handle : infoPanels_) {
+    const ui::UIWidget* panel = ui::ResolveWidget(handle);
+    if (!panel || !panel->GetIsVisible()) continue;
+    if (Overlaps(at, size, panel->GetPosition(), panel->GetSize())) at.x = panel->GetPosition().x - size.x;
+  }
   at = clampIn(at);
   if (!screen) return at;
-  // Out from under the HUD's pieces below its bar (portraits, tools, goal lines, buttons), by the
-  // shortest way that stays in view. The hover text and the selection's info button come and go
-  // with the pointer and the selection, and the info panels were dealt with above.
+  // Out from under the HUD's pieces below its bar (portraits, tools, goal lines, buttons). The hover
+  // text and the selection's info button come and go with the pointer and the selection, and the
+  // info panels were dealt with above.
   std::vector<const ui::UIWidget*> pieces;
   const ui::UIWidget* skip[] = {Bound(kInfoTextBg), Info(kInfoButtonBg)};
   for (size_t i = 0; i < screen->ChildCount(); ++i) {
@@ -221,25 +247,7 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
   }
   for (int round = 0; round < kPushRounds; ++round) {
     bool moved = false;
-    for (const ui::UIWidget* w : pieces) {
-      const math::Vec2 p = w->GetPosition(), s = w->GetSize();
-      if (!Overlaps(at, size, p, s)) continue;
-      const math::Vec2 ways[] = {{p.x - size.x, at.y}, {p.x + s.x, at.y}, {at.x, p.y - size.y}, {at.x, p.y + s.y}};
-      float best = -1.0f;
-      math::Vec2 to = at;
-      for (const math::Vec2& way : ways) {
-        const math::Vec2 in = clampIn(way);
-        if (Overlaps(in, size, p, s)) continue;
-        const float d = std::fabs(in.x - at.x) + std::fabs(in.y - at.y);
-        if (best < 0.0f || d < best) {
-          best = d;
-          to = in;
-        }
-      }
-      if (best < 0.0f) continue;
-      at = to;
-      moved = true;
-    }
+    for (const ui::UIWidget* w : pieces) moved = leave(*w) || moved;
     if (!moved) break;
   }
   return at;

@@ -3,9 +3,10 @@ BuildingSprites =
 {
 	{ Name = "Airport", BaseSprite = "airport", Offset = { 0, -32 }, Width = 4, Height = 3,
 	  Attachments = { { Sprite = "airport_plane", Offset = { 10, 5 }, RenderPopulation = -1, RenderWorking = 1, IsPrimary = 1 } } },
-	-- The two-by-two pictures (the workshop, the lodgings, the kitchen, the guard house and the
-	-- laundry) are 64 by 128 pixels, inked to their last row: lifted by the 64 pixels they stand
-	-- taller than their footprint, each stands on its own tiles instead of over the row below.
+	-- The two-by-two pictures (the workshop, the lodgings, the kitchen, the guard house, the
+	-- laundry and the cafe) are 64 by 128 pixels, inked to their last row: lifted by the 64 pixels
+	-- they stand taller than their footprint, each stands on its own tiles instead of over the row
+	-- below. Attachments are placed on the picture, so they go up with it.
 	{ Name = "Workshop", BaseSprite = "workshop", Icon = "icon_workshop", Offset = { 0, -64 }, Width = 2, Height = 2 },
 	{ Name = "Cabin", BaseSprite = "cabin", ConstructSprite = "cabin_c", ConstructCount = 4, Icon = "icon_cabin",
 	  Offset = { 0, -64 }, Width = 2, Height = 2, FGSprite = "cabin_fg", FGOffset = { 0, -64 },
@@ -20,7 +21,7 @@ BuildingSprites =
 	{ Name = "Kitchen", BaseSprite = "kitchen", Icon = "icon_kitchen", Offset = { 0, -64 }, Width = 2, Height = 2 },
 	{ Name = "Guards", BaseSprite = "guards", Icon = "icon_guards", Offset = { 0, -64 }, Width = 2, Height = 2 },
 	{ Name = "Laundry", BaseSprite = "laundry", Offset = { 0, -64 }, Width = 2, Height = 2 },
-	{ Name = "Cafe", BaseSprite = "cafe", Icon = "icon_cafe", Width = 2, Height = 2,
+	{ Name = "Cafe", BaseSprite = "cafe", Icon = "icon_cafe", Offset = { 0, -64 }, Width = 2, Height = 2,
 	  Attachments = { { Sprite = "cafe_steam", Offset = { 36, -20 }, RenderWorking = true, Fade = true } } },
 	{ Name = "Pool", BaseSprite = "pool", Icon = "icon_pool", Width = 3, Height = 2 },
 	{ Name = "IceStall", BaseSprite = "icestall", Icon = "icon_icestall" },

@@ -1,7 +1,7 @@
 // The first island's fire as a new player meets it, by clicks alone: the café catches fire while
-// the first stage is built, and its slot stands beside the panel of the stall just placed rather
-// than under it, so its button sends the guards; left to burn, the café's loss is one notice, and
-// that notice answers a click while the HUD's Pause holds the island.
+// the first stage is built, and its slot stands below the advisor's popup and beside the panel of
+// the stall just placed rather than under either, so its button sends the guards; left to burn, the
+// café's loss is one notice, and that notice answers a click while the HUD's Pause holds the island.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +20,10 @@ using namespace shell_test;
 const char* kSaveFile = "notices";
 
 // Palm Cove from the main menu: the first stage's cabin and kitchen, then the second stage's
-// cabins and ice stalls. The café catches fire meanwhile (the seed decides it), and the last stall's
-// panel is open from frame 410 on, where the fire's slot stood beneath it.
+// cabins and ice stalls. The café catches fire meanwhile (the seed decides it). Its slot's own place
+// over the café lies under the advisor's popup, which shows the second stage's intro until about
+// frame 420; the popup sends the slot down below it, into the rows where the first stall's panel
+// is open from about frame 396 to 402.
 InputSteps FirstIsland() {
   InputSteps s;
   s.Click(3, 512, 238);
@@ -60,9 +62,23 @@ size_t Count(const std::string& log, const std::string& text) {
 TEST_F(Notices, AFireUnderAnOpenPanelIsAnsweredFromItsSlot) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   InputSteps steps = FirstIsland();
-  // The slot's button, where it stands left of the stall's panel.
-  steps.Click(422, 780, 310);
+  // The slot's button, where it stands below the advisor's popup and left of the stall's panel.
+  steps.Click(396, 780, 310);
   const std::string log = Play("answered", steps);
+  ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
+  EXPECT_NE(log.find("Notice shows: The fire at the Caf"), std::string::npos) << "the guards did not put it out";
+  EXPECT_EQ(log.find("burnt down"), std::string::npos);
+}
+
+// No panel is open while the second stage's cabin is placed: the slot stands right below the
+// advisor's popup, over the café's roof, and its button there sends the guards. Had the slot stayed
+// under the popup, the popup would take its clicks.
+TEST_F(Notices, AFireUnderTheAdvisorsPopupIsAnsweredFromItsSlotBelowIt) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps = FirstIsland();
+  // The slot's button, between two of the cabin's tries.
+  steps.Click(329, 857, 310);
+  const std::string log = Play("advised", steps);
   ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
   EXPECT_NE(log.find("Notice shows: The fire at the Caf"), std::string::npos) << "the guards did not put it out";
   EXPECT_EQ(log.find("burnt down"), std::string::npos);

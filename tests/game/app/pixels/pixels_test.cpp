@@ -124,15 +124,17 @@ class Pixels : public GameRunTest {
 // inside the panel. The HUD's Upgrades button, under Pause and Menu,
 // and the road-clearing, Plants and jungle buttons above the tools are in every level picture. The
 // hover text above the build options stands on a box of the deep sea ("island"), and the advisor's
-// close mark stands clear of the island's edge-scroll margin. The cabins, the workshop and the
-// laundry stand on their own tiles, no longer over the row below ("island", "guests"). Since the
-// atlas holds only the seen part of each island image, its images sit elsewhere in it: 7 pixels
-// of "guests", in one column of a stretched image, differ by one step in one channel.
+// close mark stands clear of the island's edge-scroll margin. The cabins, the workshop, the
+// laundry and the café stand on their own tiles, no longer over the row below ("island", "guests";
+// the café's pixels, half behind the build option's preview, are all that changed when it was
+// lifted). Since the atlas holds only the seen part of each island image, its images sit elsewhere
+// in it: 7 pixels of "guests", in one column of a stretched image, differ by one step in one
+// channel.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0x6dfab2509a608040ull},
-            {"island", 100, 0xa2e3de5063bfa0eaull},
-            {"guests", 200, 0xf7649cc362943851ull}});
+            {"island", 100, 0xcc12597b4d511be6ull},
+            {"guests", 200, 0xe0733810c54caf09ull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -143,13 +145,14 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // one step in each channel. Without the depth buffer (see above), 2 pixels of "start" and 4 of
 // "crowd" differ again by one step in one channel, in the HUD's top right corner and on its
 // bottom edge. "start" shows the hover text on its deep-sea box, and both the stalls' goal as
-// "Build 2 stall(s)". Its guard houses, kitchens, laundries, cabins and workshop stand on their own
-// tiles, no longer over the street below. With only the seen parts of the images in the atlas
-// (see above), 2 pixels of "start" and 3 of "crowd" differ by one step in one channel.
+// "Build 2 stall(s)". Its guard houses, kitchens, laundries, cabins, workshop and cafés stand on
+// their own tiles, no longer over the street below (the three cafés' columns are all that changed
+// when they were lifted). With only the seen parts of the images in the atlas (see above), 2
+// pixels of "start" and 3 of "crowd" differ by one step in one channel.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x7068d164a9586759ull}, {"crowd", 300, 0xdec0adedb4fa8abeull}}, &log);
+           {{"start", 100, 0xb2af34403be92299ull}, {"crowd", 300, 0xb72802c4ed00e8faull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
@@ -160,10 +163,11 @@ TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
 // The camera moves the island's ground under the HUD: while the mouse rests on the right edge the
 // view scrolls every frame, and the ground, its roads and the sea are drawn anew each time; once
 // the view stands still again, the frames show the copy of them that the renderer keeps. Both
-// pictures are those the game drew before it kept any copy.
+// pictures are those the game drew before it kept any copy. The café stands on its own tiles in
+// both, no longer over the row below (its pixels are all that changed when it was lifted).
 TEST_F(Pixels, TheIslandLooksAsItDidWhileTheCameraMovesAndOnceItStands) {
   std::string log;
-  CheckRun("scroll", nullptr, {{"moving", 166, 0x19b9230a19dbb57eull}, {"standing", 190, 0x28de44f6968c2989ull}}, &log,
+  CheckRun("scroll", nullptr, {{"moving", 166, 0xda282b3cec319153ull}, {"standing", 190, 0x32b94f29792e262bull}}, &log,
            "160 move 1023 400\n170 move 512 400\n");
   std::smatch shown;
   ASSERT_TRUE(std::regex_search(log, shown, std::regex("  ShownBackdrops: ([0-9]+),"))) << log;

@@ -246,7 +246,8 @@ TEST_F(Placing, BuildingsStandOnTheirTilesAndLeaveTheRowsInFrontInSight) {
   } buildings[] = {
       {"Coral Bay's workshop", &before, 480, 352}, {"Coral Bay's kitchen", &before, 608, 352},
       {"Coral Bay's cabin", &before, 736, 352},    {"Palm Cove's cabin", &island, 592, 336},
-      {"Palm Cove's workshop", &island, 688, 336}, {"Palm Cove's laundry", &island, 1008, 336},
+      {"Palm Cove's workshop", &island, 688, 336}, {"Palm Cove's café", &island, 784, 336},
+      {"Palm Cove's laundry", &island, 1008, 336},
   };
   for (const auto& b : buildings) {
     SCOPED_TRACE(b.name);
