@@ -516,13 +516,19 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool portraitsOwed_ = false;
   // The coverage's distance fields, kept between recounts: a field depends only on its source's
   // border tiles and on which tiles are ways, so it stays good until the ways change.
+  // Their steps are 16 bits, half the memory of a busy island's fields: a tile holds
+  // kCoverageUnreached or at most kCoverageFarthest, which a longer way stops at, so a tile that
+  // far is still reached and still beyond every staff area. The game screen's grid has too few
+  // tiles for a way that long; a grid for a larger screen can have more.
+  static constexpr uint16_t kCoverageUnreached = 0xFFFF;
+  static constexpr uint16_t kCoverageFarthest = 0xFFFE;
   struct CoverageField {
     std::vector<TilePos> seeds;
-    std::vector<int32_t> field;
+    std::vector<uint16_t> field;
     bool used = false;
   };
   std::vector<CoverageField> coverageFields_;
-  std::vector<std::vector<int32_t>> spareFields_;
+  std::vector<std::vector<uint16_t>> spareFields_;
   std::vector<uint8_t> coverageWays_, coverageWaysNow_;
   std::vector<VDABuilding*> coverageSources_;
   std::vector<size_t> coverageSourceFields_;
@@ -530,7 +536,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   std::vector<int32_t> coverageQueue_;
   // The index in coverageFields_ of the source's field, made when none fits.
   size_t CoverageFieldFor(const VDABuilding& source);
-  void FillDistanceField(const std::vector<TilePos>& seeds, std::vector<int32_t>& field);
+  // Steps of int32_t (DistanceField's exact counts, -1 unreached) or of uint16_t (the kept fields).
+  template <class Steps>
+  void FillDistanceField(const std::vector<TilePos>& seeds, std::vector<Steps>& field);
   bool editorOpen_ = false;
   bool complete_ = false;
   bool started_ = false;

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "engine/core/base/log/log.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
 #include "game/economy/level_data.h"
+#include "game/tables/record_limits.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
 
@@ -45,14 +47,22 @@ void VDAGlade::DistanceField(const VDABuilding& source, std::vector<int32_t>& fi
   FillDistanceField(seeds, field);
 }
 
-void VDAGlade::FillDistanceField(const std::vector<TilePos>& seeds, std::vector<int32_t>& field) {
-  field.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), -1);
+template <class Steps>
+void VDAGlade::FillDistanceField(const std::vector<TilePos>& seeds, std::vector<Steps>& field) {
+  // -1 marks a tile not reached: in unsigned steps it is the top value, and a count stops one
+  // short of it so that a longer way still reads as reached; a signed count, bounded by the
+  // grid's tiles, never stops.
+  constexpr Steps kUnreached = static_cast<Steps>(-1);
+  constexpr Steps kFarthest =
+      std::is_signed_v<Steps> ? std::numeric_limits<Steps>::max() : static_cast<Steps>(kUnreached - 1);
+  static_assert(std::is_signed_v<Steps> || (kUnreached == kCoverageUnreached && kFarthest == kCoverageFarthest));
+  field.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnreached);
   std::vector<int32_t>& queue = coverageQueue_;
   queue.clear();
   queue.reserve(field.size());
   for (const TilePos& t : seeds) {
     const int32_t i = t.y * width_ + t.x;
-    if (field[static_cast<size_t>(i)] < 0) {
+    if (field[static_cast<size_t>(i)] == kUnreached) {
       field[static_cast<size_t>(i)] = 0;
       queue.push_back(i);
     }
@@ -64,8 +74,9 @@ void VDAGlade::FillDistanceField(const std::vector<TilePos>& seeds, std::vector<
     for (const auto& n : next) {
       if (n[0] < 0 || n[1] < 0 || n[0] >= width_ || n[1] >= height_) continue;
       const int32_t j = n[1] * width_ + n[0];
-      if (field[static_cast<size_t>(j)] >= 0 || !roadNetwork_->IsPassable(n[0], n[1])) continue;
-      field[static_cast<size_t>(j)] = field[static_cast<size_t>(i)] + 1;
+      if (field[static_cast<size_t>(j)] != kUnreached || !roadNetwork_->IsPassable(n[0], n[1])) continue;
+      const Steps here = field[static_cast<size_t>(i)];
+      field[static_cast<size_t>(j)] = here < kFarthest ? static_cast<Steps>(here + 1) : kFarthest;
       queue.push_back(j);
     }
   }
@@ -158,13 +169,15 @@ void VDAGlade::UpdateServiceCoverage(bool notify) {
     for (size_t i = 0; i < sources.size(); ++i) {
       VDABuilding* s = sources[i];
       if (!s->CanStaff(*b) || s->connectionCount <= 0 || b->connectionCount <= 0) continue;
-      const std::vector<int32_t>& field = coverageFields_[coverageSourceFields_[i]].field;
+      const std::vector<uint16_t>& field = coverageFields_[coverageSourceFields_[i]].field;
       int32_t d = -1;
       for (const TilePos& t : coverageBorder_) {
-        const int32_t v = field[static_cast<size_t>(t.y * width_ + t.x)];
-        if (v >= 0 && (d < 0 || v < d)) d = v;
+        const uint16_t v = field[static_cast<size_t>(t.y * width_ + t.x)];
+        if (v != kCoverageUnreached && (d < 0 || v < d)) d = v;
       }
       // As DistanceFromField counts: a shared border tile is no distance, else the path's tiles.
+      // A field's farthest step is beyond every staff area, as the way it stopped counting is.
+      static_assert(kCoverageFarthest + 2 > building_data::kMaxRadius);
       if (d > 0) d += 2;
       if (d < 0) continue;
       b->served = true;

@@ -657,5 +657,64 @@ TEST_F(IslandTest, KeptCoverageEqualsAFreshCountAfterEveryChange) {
   EXPECT_FALSE(kitchens[1]->incident) << "the incident ran its course";
 }
 
+// The kept fields count steps in 16 bits. On an island whose one road winds on past 65535
+// steps, a cafe whose nearest road tile is just short of that count, at it or past it is
+// still staffed by the kitchen at the road's start, beyond its staff area; past a cut it is not.
+TEST_F(IslandTest, CoverageFarAlongARoadLongerThanAFieldCounts) {
+  island.reset();
+  SetScreenGlobals(5760, 5760);  // about 540 by 540 tiles
+  island = std::make_unique<VDAGlade>();
+  const int32_t w = island->GridWidth(), h = island->GridHeight();
+  // Rows of road four apart from row 2, joined at alternate ends; road[i] is the i-th tile along.
+  // A building in the rows under one touches that row only.
+  std::vector<TilePos> road;
+  for (int32_t y = 2, row = 0; y + 2 < h; y += 4, ++row) {
+    const bool rightwards = row % 2 == 0;
+    for (int32_t k = 0; k < w; ++k) road.push_back({rightwards ? k : w - 1 - k, y});
+    if (y + 6 < h)
+      for (int32_t down = 1; down <= 3; ++down) road.push_back({rightwards ? w - 1 : 0, y + down});
+  }
+  for (const TilePos& t : road) island->GetTile(t.x, t.y)->kind = kTileRoad;
+  island->RefreshAllTileSprites();
+  island->Graph().TilesMayHaveChanged();
+  island->RoadNetwork().Invalidate(true, true);
+  const auto setKind = [&](TilePos t, int32_t kind) {
+    island->GetTile(t.x, t.y)->kind = kind;
+    island->Graph().TilesMayHaveChanged();  // as every tile writer of the island does
+    island->RoadNetwork().Invalidate(true, true);
+  };
+
+  struct Case {
+    int32_t steps;  // from the kitchen's border to the cafe's nearest border tile
+    bool cut;       // the road cut a little before the cafe
+    bool served;
+    int32_t level;
+  };
+  // Staff area 4; a distance counts the path's tiles, both ends, and one more: steps + 2.
+  const Case cases[] = {{2, false, true, 3},     {3, false, true, 1},     {65533, false, true, 1},
+                        {65534, false, true, 1}, {65535, false, true, 1}, {65536, false, true, 1},
+                        {65537, false, true, 1}, {65538, false, true, 1}, {65600, false, true, 1},
+                        {65536, true, false, 0}};
+  for (const Case& c : cases) {
+    island->RemoveAllBuildings();
+    // Its border on the road is road[0] and road[1], so road[i] is i - 1 steps from it.
+    VDABuilding* kitchen = Place("Kitchen", 0, 0);
+    const size_t i = static_cast<size_t>(c.steps) + 1;
+    ASSERT_LT(i + 1, road.size()) << c.steps;
+    const TilePos near = road[i], next = road[i + 1];
+    ASSERT_EQ(near.y, next.y) << c.steps << ": the cafe's tiles would turn a corner";
+    const int32_t x = std::min(near.x, next.x);
+    ASSERT_TRUE(x >= 1 && x + 1 <= w - 2) << c.steps;
+    VDABuilding* cafe = Place("Cafe", x, near.y + 1);
+    ASSERT_EQ(kitchen->connectionCount, 2);
+    ASSERT_EQ(cafe->connectionCount, 2);
+    if (c.cut) setKind(road[i - 10], kTileWalk);
+    island->UpdateServiceCoverage(false);
+    EXPECT_EQ(cafe->served, c.served) << c.steps;
+    EXPECT_EQ(cafe->serviceLevel, c.level) << c.steps;
+    if (c.cut) setKind(road[i - 10], kTileRoad);
+  }
+}
+
 }  // namespace
 }  // namespace island_test
