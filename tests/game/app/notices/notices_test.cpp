@@ -59,29 +59,26 @@ size_t Count(const std::string& log, const std::string& text) {
   return n;
 }
 
-TEST_F(Notices, AFireUnderAnOpenPanelIsAnsweredFromItsSlot) {
+// The seed's fire at the café is answered by a click on its slot's button wherever the slot had to
+// go to be clicked: below the advisor's popup and left of the first stall's open panel, and, with
+// no panel open while the second stage's cabin is placed, right below the popup over the café's
+// roof (between two of the cabin's tries). A slot left under the popup or the panel would have its
+// clicks taken by them.
+TEST_F(Notices, AFireUnderAnOpenPanelOrTheAdvisorsPopupIsAnsweredFromItsSlot) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  InputSteps steps = FirstIsland();
-  // The slot's button, where it stands below the advisor's popup and left of the stall's panel.
-  steps.Click(396, 780, 310);
-  const std::string log = Play("answered", steps);
-  ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
-  EXPECT_NE(log.find("Notice shows: The fire at the Caf"), std::string::npos) << "the guards did not put it out";
-  EXPECT_EQ(log.find("burnt down"), std::string::npos);
-}
-
-// No panel is open while the second stage's cabin is placed: the slot stands right below the
-// advisor's popup, over the café's roof, and its button there sends the guards. Had the slot stayed
-// under the popup, the popup would take its clicks.
-TEST_F(Notices, AFireUnderTheAdvisorsPopupIsAnsweredFromItsSlotBelowIt) {
-  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  InputSteps steps = FirstIsland();
-  // The slot's button, between two of the cabin's tries.
-  steps.Click(329, 857, 310);
-  const std::string log = Play("advised", steps);
-  ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
-  EXPECT_NE(log.find("Notice shows: The fire at the Caf"), std::string::npos) << "the guards did not put it out";
-  EXPECT_EQ(log.find("burnt down"), std::string::npos);
+  const struct {
+    const char* run;
+    int frame, x, y;
+  } cases[] = {{"answered", 396, 780, 310}, {"advised", 329, 857, 310}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    InputSteps steps = FirstIsland();
+    steps.Click(c.frame, c.x, c.y);
+    const std::string log = Play(c.run, steps);
+    ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
+    EXPECT_NE(log.find("Notice shows: The fire at the Caf"), std::string::npos) << "the guards did not put it out";
+    EXPECT_EQ(log.find("burnt down"), std::string::npos);
+  }
 }
 
 TEST_F(Notices, ABurntBuildingIsOneNoticeThatAnswersAClickUnderThePause) {
