@@ -354,11 +354,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   vertexBuffer_ = buffers[0];
   indexBuffer_ = buffers[1];
   boundArray_ = boundElements_ = 0;
-  pending_.clear();
-  pendingCount_ = 0;
-  partBegin_ = 0;
-  heldParts_.clear();
-  filtersChangedInRun_ = false;
+  DropWaiting();
   const uint32_t white = 0xFFFFFFFFu;
   whiteTexture_ = CreateTexture(1, 1, &white);
   textures_.erase(whiteTexture_);  // not counted among the engine's textures
