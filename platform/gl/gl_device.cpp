@@ -315,6 +315,7 @@ bool Device::Attach(void* sdlWindow, std::string& error) {
   info_.renderer = str(GL_RENDERER);
   info_.version = str(GL_VERSION);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info_.maxTextureSize);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, info_.maxViewport);
   int major = 0, minor = 0;
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
@@ -902,10 +903,24 @@ void Device::GetViewport(int& x, int& y, int& width, int& height) const {
   height = vh_;
 }
 
+// The software rasteriser's vertex stage sends every piece of a draw with a corner outside GL's
+// viewport down its slow path, triangle by triangle through a clipper, although it draws nothing
+// outside the window anyway. A viewport that is the whole window is given a margin of half its
+// size all round, with the projection widened to match: halving clip coordinates and doubling
+// the viewport's scale is exact in floating point, so every corner lands on the same window
+// position as before, and sprites that reach over the window's edge stay on the fast path.
+// Anything smaller than the whole window keeps GL's viewport as its edge.
 void Device::ApplyViewport() {
   int gx, gy, gw, gh;
   ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
-  glViewport(gx, gy, gw, gh);
+  int fw = targetWidth_, fh = targetHeight_;
+  if (!flipped_) DrawableSize(fw, fh);
+  widened_ = gx == 0 && gy == 0 && gw == fw && gh == fh && gw % 2 == 0 && gh % 2 == 0 &&
+             2 * gw <= info_.maxViewport[0] && 2 * gh <= info_.maxViewport[1];
+  if (widened_)
+    glViewport(gx - gw / 2, gy - gh / 2, 2 * gw, 2 * gh);
+  else
+    glViewport(gx, gy, gw, gh);
   projectionMode_ = -1;
 }
 
@@ -926,18 +941,22 @@ void Device::ApplyProjection(bool world) {
   projectionMode_ = mode;
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
+  // A widened viewport halves clip coordinates (see ApplyViewport).
   if (!world) {
-    const double l = vx_ - 0.5, r = vx_ + vw_ - 0.5;
+    const double mx = widened_ ? vw_ / 2.0 : 0.0, my = widened_ ? vh_ / 2.0 : 0.0;
+    const double l = vx_ - 0.5 - mx, r = vx_ + vw_ - 0.5 + mx;
+    const double top = vy_ - 0.5 - my, bottom = vy_ + vh_ - 0.5 + my;
     if (flipped_)
-      glOrtho(l, r, vy_ - 0.5, vy_ + vh_ - 0.5, -1.0, 1.0);
+      glOrtho(l, r, top, bottom, -1.0, 1.0);
     else
-      glOrtho(l, r, vy_ + vh_ - 0.5, vy_ - 0.5, -1.0, 1.0);
+      glOrtho(l, r, bottom, top, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     return;
   }
   // Direct3D clips z to 0..1 and GL to -1..1; a render target is mirrored in y.
-  const float fix[16] = {1, 0, 0, 0, 0, flipped_ ? -1.0f : 1.0f, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+  const float half = widened_ ? 0.5f : 1.0f;
+  const float fix[16] = {half, 0, 0, 0, 0, flipped_ ? -half : half, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
   glMultMatrixf(fix);
   glMultMatrixf(projection_);
   glMatrixMode(GL_MODELVIEW);

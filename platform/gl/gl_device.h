@@ -85,6 +85,7 @@ struct RenderTarget {
 struct DeviceInfo {
   std::string vendor, renderer, version;
   int maxTextureSize = 0;
+  int maxViewport[2] = {0, 0};
   bool bgraVertexColors = false;
   bool framebufferObjects = false;
   // Bits of the window's framebuffer: red, green, blue, alpha, depth, stencil.
@@ -474,6 +475,7 @@ class Device {
   double scale_ = 1.0;
   uint32_t framebuffer_ = 0;
   bool flipped_ = false;     // drawing into a render target: GL rows run top-down
+  bool widened_ = false;     // GL's viewport is twice the engine's, centred on it (see ApplyViewport)
   int projectionMode_ = -1;  // 0 screen, 1 world, -1 unknown
   float world_[16], view_[16], projection_[16];
   std::vector<SavedTarget> targetStack_;

@@ -716,6 +716,99 @@ TEST_F(DeviceTest, ViewportClipsAndClearStaysInside) {
   EXPECT_EQ(Pixel(7, 7), 0xFF000000u);
 }
 
+// Sprites reach over the window's edges all the time, and GL's viewport is widened past a whole
+// window's (or render target's) edges for them: drawn over the edges, in pixels or through the
+// transforms, a quad covers the pixels it did. A viewport smaller than the target, and a scaled
+// output with bars beside it, still keep every pixel inside.
+TEST_F(DeviceTest, QuadsOverTheEdgesCoverTheirPixelsAndNothingSpillsPastASmallerViewport) {
+  // A diamond: its top, right, bottom and left corners.
+  struct W {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+  };
+  static_assert(sizeof(W) == 24);
+  constexpr uint32_t kGreen = 0xFF20C040, kBlack = 0xFF000000;
+  const auto diamond = [&](float cx, float cy, float r, bool world) {
+    const float xs[6] = {cx, cx + r, cx, cx, cx - r, cx}, ys[6] = {cy - r, cy, cy + r, cy + r, cy, cy - r};
+    if (world) {
+      W w[6];
+      for (int i = 0; i < 6; ++i) w[i] = {xs[i], ys[i], 0.5f, kGreen, 0, 0};
+      device.Draw(w, 6, kWorldLayout, Primitive::Triangles);
+    } else {
+      V v[6];
+      for (int i = 0; i < 6; ++i) v[i] = {xs[i], ys[i], 0, 1, kGreen, 0, 0};
+      device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+    }
+  };
+  device.SetCull(Cull::None);
+  device.BindTexture(0, 0);
+  // Direct3D's off-centre orthographic projection of the whole 64 x 48 window: a world x of n is the
+  // left edge of pixel n.
+  const float projection[16] = {1.0f / 32, 0, 0, 0, 0, -1.0f / 24, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+  device.SetTransform(Transform::Projection, projection);
+
+  struct Case {
+    const char* name;
+    float cx, cy, r;
+    bool world;
+    int in[2], out[2];  // a pixel the diamond covers, and one near it that it does not
+  };
+  const Case cases[] = {
+      {"inside", 32, 24, 5, false, {32, 20}, {32, 18}},
+      {"over the left edge", 2, 24, 10, false, {0, 24}, {1, 13}},
+      {"over the right edge", 61, 24, 10, false, {63, 24}, {62, 13}},
+      {"over the top edge", 32, 2, 10, false, {32, 0}, {20, 0}},
+      {"over the bottom edge", 32, 45, 10, false, {32, 47}, {44, 47}},
+      {"over three edges", 32, 24, 40, false, {0, 24}, {0, 0}},
+      {"through the transforms, over the right edge", 62, 24, 10, true, {63, 24}, {63, 15}},
+      {"through the transforms, over the top edge", 32, 2, 10, true, {31, 0}, {20, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.Clear(kBlack);
+    diamond(c.cx, c.cy, c.r, c.world);
+    EXPECT_EQ(Pixel(c.in[0], c.in[1]), kGreen);
+    EXPECT_EQ(Pixel(c.out[0], c.out[1]), kBlack);
+  }
+
+  // A render target drawn whole.
+  std::string error;
+  RenderTarget target;
+  ASSERT_TRUE(device.CreateRenderTarget(16, 8, target, error)) << error;
+  device.BeginRenderTarget(target);
+  device.Clear(kBlack);
+  diamond(1, 4, 6, false);
+  device.EndRenderTarget();
+  std::vector<uint32_t> texels;
+  ASSERT_TRUE(device.ReadRenderTarget(target, texels));
+  ASSERT_EQ(texels.size(), 16u * 8u);
+  EXPECT_EQ(texels[4 * 16 + 0], kGreen);  // row 4: the left corner, past the edge
+  EXPECT_EQ(texels[4 * 16 + 6], kGreen);
+  EXPECT_EQ(texels[1 * 16 + 6], kBlack);
+  device.DeleteRenderTarget(target);
+
+  // A viewport inside the window, and the output scaled into the middle of the window, keep to
+  // themselves whatever reaches past them.
+  device.Clear(kBlack);
+  device.SetViewport(8, 8, 16, 16);
+  diamond(16, 16, 30, false);
+  diamond(16, 16, 30, true);
+  device.SetViewport(0, 0, 64, 48);
+  EXPECT_EQ(Pixel(8, 8), kGreen);
+  EXPECT_EQ(Pixel(23, 23), kGreen);
+  for (const auto& [x, y] : {std::pair{7, 8}, {8, 7}, {24, 23}, {23, 24}, {0, 0}, {63, 47}})
+    EXPECT_EQ(Pixel(x, y), kBlack) << x << ", " << y;
+  device.SetLogicalSize(32, 32);  // 64 x 48 drawable: scaled by 1.5 into 48 x 48 at x 8
+  device.Clear(kBlack);
+  diamond(16, 16, 40, false);
+  device.SetLogicalSize(0, 0);
+  EXPECT_EQ(Pixel(8, 0), kGreen);
+  EXPECT_EQ(Pixel(55, 47), kGreen);
+  for (const auto& [x, y] : {std::pair{7, 0}, {56, 47}, {0, 24}, {63, 24}})
+    EXPECT_EQ(Pixel(x, y), kBlack) << x << ", " << y;
+}
+
 TEST_F(DeviceTest, RenderTargetTopRowIsVZero) {
   std::string error;
   RenderTarget rt;

@@ -129,12 +129,14 @@ class Pixels : public GameRunTest {
 // the café's pixels, half behind the build option's preview, are all that changed when it was
 // lifted). Since the atlas holds only the seen part of each island image, its images sit elsewhere
 // in it: 7 pixels of "guests", in one column of a stretched image, differ by one step in one
-// channel.
+// channel. Since GL's viewport reaches past the window's edges, the rasteriser no longer cuts the
+// triangles that cross them: 9 pixels of "island" and 4 of "guests" differ by one or two steps, all
+// in the HUD's top right corner, where its pieces reach over the edge; the menu is unchanged.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0x6dfab2509a608040ull},
-            {"island", 100, 0xcc12597b4d511be6ull},
-            {"guests", 200, 0xe0733810c54caf09ull}});
+            {"island", 100, 0x27815842fc10e434ull},
+            {"guests", 200, 0x7243f28a9d5d6ebbull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -148,11 +150,13 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // "Build 2 stall(s)". Its guard houses, kitchens, laundries, cabins, workshop and cafés stand on
 // their own tiles, no longer over the street below (the three cafés' columns are all that changed
 // when they were lifted). With only the seen parts of the images in the atlas (see above), 2
-// pixels of "start" and 3 of "crowd" differ by one step in one channel.
+// pixels of "start" and 3 of "crowd" differ by one step in one channel. With the triangles over
+// the window's edges no longer cut (see above), 3 pixels of each differ by one or two steps, in the
+// HUD's top right corner and along the window's edges.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xb2af34403be92299ull}, {"crowd", 300, 0xb72802c4ed00e8faull}}, &log);
+           {{"start", 100, 0x83c114585706cfe3ull}, {"crowd", 300, 0x91344edde52b0bf0ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
@@ -164,10 +168,12 @@ TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
 // view scrolls every frame, and the ground, its roads and the sea are drawn anew each time; once
 // the view stands still again, the frames show the copy of them that the renderer keeps. Both
 // pictures are those the game drew before it kept any copy. The café stands on its own tiles in
-// both, no longer over the row below (its pixels are all that changed when it was lifted).
+// both, no longer over the row below (its pixels are all that changed when it was lifted). With the
+// triangles over the window's edges no longer cut (see above), 8 pixels of "moving" and 7 of
+// "standing" differ by one or two steps, in the HUD's top right corner.
 TEST_F(Pixels, TheIslandLooksAsItDidWhileTheCameraMovesAndOnceItStands) {
   std::string log;
-  CheckRun("scroll", nullptr, {{"moving", 166, 0xda282b3cec319153ull}, {"standing", 190, 0x32b94f29792e262bull}}, &log,
+  CheckRun("scroll", nullptr, {{"moving", 166, 0x776570bce7a4f144ull}, {"standing", 190, 0xc90d110511b5e01cull}}, &log,
            "160 move 1023 400\n170 move 512 400\n");
   std::smatch shown;
   ASSERT_TRUE(std::regex_search(log, shown, std::regex("  ShownBackdrops: ([0-9]+),"))) << log;
