@@ -1691,8 +1691,9 @@ void Device::GroupEndedParts() {
           target = g;
           break;
         }
-        // Boxes that only touch may share the pixels along their edge.
-        if (group.box[0] <= box[2] && box[0] <= group.box[2] && group.box[1] <= box[3] && box[1] <= group.box[3]) break;
+        // Boxes that only touch share no pixel: a pixel centre on the edge between them is drawn
+        // by the part on its right or below it, never by both.
+        if (group.box[0] < box[2] && box[0] < group.box[2] && group.box[1] < box[3] && box[1] < group.box[3]) break;
       }
       const size_t item = groupItems_.size();
       groupItems_.push_back({r, p, 0});

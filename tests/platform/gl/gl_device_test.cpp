@@ -259,6 +259,55 @@ TEST_F(DeviceTest, WaitingPartsOfOneTextureAndStatesAreDrawnTogetherWhereNothing
   EXPECT_EQ(std::get<2>(held), 4u);
 }
 
+// Parts whose boxes only touch share no pixel (a pixel centre on the edge between two quads is
+// drawn by one of them), so that touching does not keep a part from its group: in a strip of
+// pictures side by side, each button a picture of its own and an icon after each, all the icons
+// are drawn in one go, in a row and in a column whose edges run through pixel centres.
+TEST_F(DeviceTest, WaitingPartsWhoseBoxesOnlyTouchDoNotKeepEachOtherApart) {
+  // Plain colours: where a pixel centre lies on a texel's edge, the pieces of upright rectangles
+  // held runs are sent in round otherwise than single triangles (see ShareCorners).
+  const uint32_t half = 0x80E0C020;
+  const uint32_t icon = device.CreateTexture(1, 1, &half);
+  ASSERT_NE(icon, 0u);
+  std::vector<uint32_t> buttons;
+  for (uint32_t k = 0; k < 6; ++k) {
+    const uint32_t texel = 0xFF102030u + k * 0x203010u;
+    buttons.push_back(device.CreateTexture(1, 1, &texel));
+    ASSERT_NE(buttons.back(), 0u);
+  }
+  const auto scene = [&](bool held) {
+    device.Clear(0xFF203040);
+    const uint64_t binds = device.textureBinds, draws = device.drawCalls;
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    // A button, an icon, the next button..., each touching the one before it.
+    const auto strip = [&](size_t first, float x, float y, float w, float h, float dx, float dy) {
+      for (size_t k = 0; k < 6; ++k) {
+        V v[6];
+        Corners(x + dx * static_cast<float>(k), y + dy * static_cast<float>(k), w, h, 0xFFFFFFFF, v);
+        device.BindTexture(0, k % 2 ? icon : buttons[first + k / 2]);
+        Put(v, held);
+      }
+    };
+    strip(0, 2, 4, 8, 6, 8, 0);
+    // Edges at y 2, 9, 16... through the centres of those rows of pixels, at a quarter-pixel x.
+    strip(3, 52.25f, 2.5f, 10, 7, 0, 7);
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return std::make_tuple(pixels, device.textureBinds - binds, device.drawCalls - draws);
+  };
+  const auto direct = scene(false);
+  const auto held = scene(true);
+  EXPECT_EQ(std::get<0>(held), std::get<0>(direct));
+  EXPECT_EQ(std::get<1>(direct), 12u);
+  EXPECT_EQ(std::get<2>(direct), 12u);
+  // Each button's picture, and the six icons together.
+  EXPECT_EQ(std::get<1>(held), 7u);
+  EXPECT_EQ(std::get<2>(held), 7u);
+  for (uint32_t b : buttons) device.DeleteTexture(b);
+  device.DeleteTexture(icon);
+}
+
 // Held triangles that lie wholly beside the viewport never reach GL; those that touch it, even by
 // a pixel's edge, and those that cross it draw as they would on their own.
 TEST_F(DeviceTest, HeldTrianglesBesideTheViewportAreLeftOutWithoutChangingPixels) {
