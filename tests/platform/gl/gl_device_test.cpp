@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <tuple>
 #include <vector>
 
 #include "platform/gl/gl_device.h"
@@ -64,6 +63,26 @@ class DeviceTest : public ::testing::Test {
     uint32_t p = 0;
     EXPECT_TRUE(device.ReadPixels(x, y, 1, 1, &p));
     return p;
+  }
+  // What a scene blended over a clear window puts down, held or drawn at once, and the texture
+  // binds and draws it took.
+  struct Drawn {
+    std::vector<uint32_t> pixels;
+    uint64_t binds = 0, draws = 0;
+  };
+  template <typename Scene>
+  Drawn DrawBlended(const Scene& scene, bool held) {
+    device.Clear(0xFF203040);
+    const uint64_t binds = device.textureBinds, draws = device.drawCalls;
+    device.SetAlphaBlend(true);
+    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    scene(held);
+    Drawn out;
+    out.pixels.resize(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, out.pixels.data()));
+    out.binds = device.textureBinds - binds;
+    out.draws = device.drawCalls - draws;
+    return out;
   }
   testing_support::TestWindow window;
   Device device;
@@ -226,10 +245,6 @@ TEST_F(DeviceTest, WaitingPartsOfOneTextureAndStatesAreDrawnTogetherWhereNothing
   const uint32_t font = device.CreateTexture(4, 4, fontTexels.data());
   ASSERT_TRUE(button && font);
   const auto scene = [&](bool held) {
-    device.Clear(0xFF203040);
-    const uint64_t binds = device.textureBinds, draws = device.drawCalls;
-    device.SetAlphaBlend(true);
-    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
     const auto quad = [&](uint32_t texture, float x, float y, float w, float h, uint32_t colour) {
       device.BindTexture(0, texture);
       V v[6];
@@ -245,18 +260,14 @@ TEST_F(DeviceTest, WaitingPartsOfOneTextureAndStatesAreDrawnTogetherWhereNothing
     quad(font, 6, 20, 8, 8, 0xFF404040);  // beside everything, but added on
     device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
     quad(font, 40, 20, 8, 8, 0xFFFFFFFF);  // beside everything: joins the labels
-    std::vector<uint32_t> pixels(64 * 48);
-    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
-    return std::make_tuple(pixels, device.textureBinds - binds, device.drawCalls - draws);
   };
-  const auto direct = scene(false);
-  const auto held = scene(true);
-  EXPECT_EQ(std::get<0>(held), std::get<0>(direct));
-  EXPECT_EQ(std::get<1>(direct), 8u);
-  EXPECT_EQ(std::get<2>(direct), 9u);
+  const Drawn direct = DrawBlended(scene, false), held = DrawBlended(scene, true);
+  EXPECT_EQ(held.pixels, direct.pixels);
+  EXPECT_EQ(direct.binds, 8u);
+  EXPECT_EQ(direct.draws, 9u);
   // Buttons, labels (the last one too), the overlay's button, the added font: a draw each.
-  EXPECT_EQ(std::get<1>(held), 4u);
-  EXPECT_EQ(std::get<2>(held), 4u);
+  EXPECT_EQ(held.binds, 4u);
+  EXPECT_EQ(held.draws, 4u);
 }
 
 // Parts whose boxes only touch share no pixel (a pixel centre on the edge between two quads is
@@ -276,10 +287,6 @@ TEST_F(DeviceTest, WaitingPartsWhoseBoxesOnlyTouchDoNotKeepEachOtherApart) {
     ASSERT_NE(buttons.back(), 0u);
   }
   const auto scene = [&](bool held) {
-    device.Clear(0xFF203040);
-    const uint64_t binds = device.textureBinds, draws = device.drawCalls;
-    device.SetAlphaBlend(true);
-    device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
     // A button, an icon, the next button..., each touching the one before it.
     const auto strip = [&](size_t first, float x, float y, float w, float h, float dx, float dy) {
       for (size_t k = 0; k < 6; ++k) {
@@ -292,18 +299,14 @@ TEST_F(DeviceTest, WaitingPartsWhoseBoxesOnlyTouchDoNotKeepEachOtherApart) {
     strip(0, 2, 4, 8, 6, 8, 0);
     // Edges at y 2, 9, 16... through the centres of those rows of pixels, at a quarter-pixel x.
     strip(3, 52.25f, 2.5f, 10, 7, 0, 7);
-    std::vector<uint32_t> pixels(64 * 48);
-    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
-    return std::make_tuple(pixels, device.textureBinds - binds, device.drawCalls - draws);
   };
-  const auto direct = scene(false);
-  const auto held = scene(true);
-  EXPECT_EQ(std::get<0>(held), std::get<0>(direct));
-  EXPECT_EQ(std::get<1>(direct), 12u);
-  EXPECT_EQ(std::get<2>(direct), 12u);
+  const Drawn direct = DrawBlended(scene, false), held = DrawBlended(scene, true);
+  EXPECT_EQ(held.pixels, direct.pixels);
+  EXPECT_EQ(direct.binds, 12u);
+  EXPECT_EQ(direct.draws, 12u);
   // Each button's picture, and the six icons together.
-  EXPECT_EQ(std::get<1>(held), 7u);
-  EXPECT_EQ(std::get<2>(held), 7u);
+  EXPECT_EQ(held.binds, 7u);
+  EXPECT_EQ(held.draws, 7u);
   for (uint32_t b : buttons) device.DeleteTexture(b);
   device.DeleteTexture(icon);
 }
