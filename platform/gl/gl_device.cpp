@@ -1662,12 +1662,33 @@ bool Device::RunsDrawAlike(const DeferredRun& a, const DeferredRun& b) const {
 // touches; an interface alternates its pictures with its font (a button, its label, the next
 // button). Pixels that no two parts share come out the same whatever order the parts take, so a
 // part may be drawn earlier, with the latest group of its texture and states, when no part of a
-// group after that one comes near it: the box round its vertices meets none of theirs.
+// group after that one comes near it: the box round none of its triangles meets the box round
+// one of theirs.
+namespace {
+// Whether two boxes (left, top, right, bottom) share more than an edge. Boxes that only touch share
+// no pixel: a pixel centre on the edge between them is drawn by what lies right of it or below it,
+// never by both.
+bool BoxesMeet(const float a[4], const float b[4]) { return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]; }
+
+// The boxes of a list's triangles that meet a box; false where a corner is not a number.
+bool TriangleBoxesMeeting(const uint8_t* at, int count, size_t stride, const float box[4],
+                          std::vector<std::array<float, 4>>& out) {
+  out.clear();
+  for (int i = 0; i + 3 <= count; i += 3) {
+    std::array<float, 4> t;
+    if (!VertexBox(at + static_cast<size_t>(i) * stride, 3, stride, t.data())) return false;
+    if (BoxesMeet(t.data(), box)) out.push_back(t);
+  }
+  return true;
+}
+}  // namespace
+
 void Device::GroupEndedParts() {
   sendOrder_.clear();
   groups_.clear();
   groupItems_.clear();
   itemNext_.clear();
+  itemBoxes_.clear();
   constexpr size_t kNone = ~size_t{0};
   // How far back a part looks for its group: a frame of thousands of small sprites of many
   // pictures does not look at every earlier group for each.
@@ -1691,13 +1712,31 @@ void Device::GroupEndedParts() {
           target = g;
           break;
         }
-        // Boxes that only touch share no pixel: a pixel centre on the edge between them is drawn
-        // by the part on its right or below it, never by both.
-        if (group.box[0] < box[2] && box[0] < group.box[2] && group.box[1] < box[3] && box[1] < group.box[3]) break;
+        if (!BoxesMeet(group.box, box)) continue;
+        // A group's box, and a part's, can span pictures far apart (a run of labels all over the
+        // screen): only their triangles' boxes tell whether they really meet. Parts of many
+        // triangles (an island's sprites) are not worth the look: they are taken to meet.
+        constexpr int kTrianglesLookedAt = 256;
+        bool meets = false;
+        for (size_t i = group.first; i != kNone && !meets; i = itemNext_[i]) {
+          if (!BoxesMeet(itemBoxes_[i].data(), box)) continue;
+          const HeldPart& other = deferredParts_[groupItems_[i].part];
+          const size_t otherStride = static_cast<size_t>(deferredRuns_[groupItems_[i].run].layout.stride);
+          meets = part.count / 3 > kTrianglesLookedAt || other.count / 3 > kTrianglesLookedAt ||
+                  !TriangleBoxesMeeting(deferredBytes_.data() + part.begin, part.count, stride, itemBoxes_[i].data(),
+                                        ownTriangles_) ||
+                  !TriangleBoxesMeeting(deferredBytes_.data() + other.begin, other.count, otherStride, box,
+                                        otherTriangles_);
+          for (size_t a = 0; a < ownTriangles_.size() && !meets; ++a)
+            for (size_t b = 0; b < otherTriangles_.size() && !meets; ++b)
+              meets = BoxesMeet(ownTriangles_[a].data(), otherTriangles_[b].data());
+        }
+        if (meets) break;
       }
       const size_t item = groupItems_.size();
       groupItems_.push_back({r, p, 0});
       itemNext_.push_back(kNone);
+      itemBoxes_.push_back({box[0], box[1], box[2], box[3]});
       if (target == kNone) {
         groups_.push_back({r, part.texture, {box[0], box[1], box[2], box[3]}, item, item});
         continue;

@@ -1,6 +1,7 @@
 // OpenGL 2.1 fixed-function device on an SDL window that reproduces Direct3D 8's 2D conventions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -535,6 +536,9 @@ class Device {
   std::vector<PartGroup> groups_;
   std::vector<size_t> itemNext_;
   std::vector<SendItem> groupItems_;
+  std::vector<std::array<float, 4>> itemBoxes_;  // the box round each item's vertices
+  // The triangles of a part, and of an earlier item, that meet the other's box.
+  std::vector<std::array<float, 4>> ownTriangles_, otherTriangles_;
   struct Piece {
     float l, t, r, b;
   };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -270,45 +271,76 @@ TEST_F(DeviceTest, WaitingPartsOfOneTextureAndStatesAreDrawnTogetherWhereNothing
   EXPECT_EQ(held.draws, 4u);
 }
 
-// Parts whose boxes only touch share no pixel (a pixel centre on the edge between two quads is
-// drawn by one of them), so that touching does not keep a part from its group: in a strip of
-// pictures side by side, each button a picture of its own and an icon after each, all the icons
-// are drawn in one go, in a row and in a column whose edges run through pixel centres.
-TEST_F(DeviceTest, WaitingPartsWhoseBoxesOnlyTouchDoNotKeepEachOtherApart) {
+// A part joins an earlier group of its texture unless a triangle drawn between them meets one of
+// its own, box to box:
+// - boxes that only touch share no pixel (a pixel centre on the edge between two quads is drawn by
+//   one of them): in a strip of pictures side by side, each button a picture of its own and an
+//   icon after each, all the icons are drawn in one go, in a row and in a column whose edges run
+//   through pixel centres;
+// - a stretch of one texture can hold pictures far apart (a run of labels of several buttons):
+//   a button between two labels of one such stretch, meeting neither, still joins the buttons
+//   drawn before them, and one on a label of the stretch stays after it.
+TEST_F(DeviceTest, WaitingPartsAreKeptFromTheirGroupOnlyByTrianglesThatMeetThem) {
   // Plain colours: where a pixel centre lies on a texel's edge, the pieces of upright rectangles
   // held runs are sent in round otherwise than single triangles (see ShareCorners).
-  const uint32_t half = 0x80E0C020;
-  const uint32_t icon = device.CreateTexture(1, 1, &half);
+  const uint32_t half = 0x80E0C020, solid = 0xFF4080C0;
+  const uint32_t icon = device.CreateTexture(1, 1, &half), button = device.CreateTexture(1, 1, &solid);
   ASSERT_NE(icon, 0u);
+  ASSERT_NE(button, 0u);
   std::vector<uint32_t> buttons;
   for (uint32_t k = 0; k < 6; ++k) {
     const uint32_t texel = 0xFF102030u + k * 0x203010u;
     buttons.push_back(device.CreateTexture(1, 1, &texel));
     ASSERT_NE(buttons.back(), 0u);
   }
-  const auto scene = [&](bool held) {
-    // A button, an icon, the next button..., each touching the one before it.
-    const auto strip = [&](size_t first, float x, float y, float w, float h, float dx, float dy) {
-      for (size_t k = 0; k < 6; ++k) {
-        V v[6];
-        Corners(x + dx * static_cast<float>(k), y + dy * static_cast<float>(k), w, h, 0xFFFFFFFF, v);
-        device.BindTexture(0, k % 2 ? icon : buttons[first + k / 2]);
-        Put(v, held);
-      }
-    };
-    strip(0, 2, 4, 8, 6, 8, 0);
-    // Edges at y 2, 9, 16... through the centres of those rows of pixels, at a quarter-pixel x.
-    strip(3, 52.25f, 2.5f, 10, 7, 0, 7);
+  const auto quad = [&](uint32_t texture, float x, float y, float w, float h, bool held) {
+    V v[6];
+    Corners(x, y, w, h, 0xFFFFFFFF, v);
+    device.BindTexture(0, texture);
+    Put(v, held);
   };
-  const Drawn direct = DrawBlended(scene, false), held = DrawBlended(scene, true);
-  EXPECT_EQ(held.pixels, direct.pixels);
-  EXPECT_EQ(direct.binds, 12u);
-  EXPECT_EQ(direct.draws, 12u);
-  // Each button's picture, and the six icons together.
-  EXPECT_EQ(held.binds, 7u);
-  EXPECT_EQ(held.draws, 7u);
+  struct Case {
+    const char* name;
+    std::function<void(bool)> scene;
+    uint64_t directBinds, directDraws, heldBinds, heldDraws;
+  };
+  const Case cases[] = {
+      {"strips of pictures touching",
+       [&](bool held) {
+         // A button, an icon, the next button..., each touching the one before it.
+         const auto strip = [&](size_t first, float x, float y, float w, float h, float dx, float dy) {
+           for (size_t k = 0; k < 6; ++k)
+             quad(k % 2 ? icon : buttons[first + k / 2], x + dx * static_cast<float>(k), y + dy * static_cast<float>(k),
+                  w, h, held);
+         };
+         strip(0, 2, 4, 8, 6, 8, 0);
+         // Edges at y 2, 9, 16... through the centres of those rows of pixels, at a quarter-pixel x.
+         strip(3, 52.25f, 2.5f, 10, 7, 0, 7);
+       },
+       12, 12, 7, 7},  // held: each button's picture, and the six icons together
+      {"labels of buttons apart in one stretch",
+       [&](bool held) {
+         quad(button, 2, 2, 12, 8, held);
+         quad(icon, 4, 4, 8, 4, held);  // the first button's label and the third's, in one stretch
+         quad(icon, 40, 4, 8, 4, held);
+         quad(button, 20, 2, 12, 8, held);  // between the two labels
+         quad(icon, 22, 4, 8, 4, held);
+         quad(buttons[0], 38, 2, 12, 8, held);  // over the third label, drawn before it
+       },
+       5, 6, 3, 3},  // held: the first two buttons, the labels, the third button
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn direct = DrawBlended(c.scene, false), held = DrawBlended(c.scene, true);
+    EXPECT_EQ(held.pixels, direct.pixels);
+    EXPECT_EQ(direct.binds, c.directBinds);
+    EXPECT_EQ(direct.draws, c.directDraws);
+    EXPECT_EQ(held.binds, c.heldBinds);
+    EXPECT_EQ(held.draws, c.heldDraws);
+  }
   for (uint32_t b : buttons) device.DeleteTexture(b);
   device.DeleteTexture(icon);
+  device.DeleteTexture(button);
 }
 
 // Held triangles that lie wholly beside the viewport never reach GL; those that touch it, even by
