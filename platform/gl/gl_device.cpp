@@ -400,6 +400,7 @@ void Device::Detach() {
     g_fn.DeletePrograms(1, &program);
   }
   backdrop_ = Backdrop{};
+  pendingClear_.reset();
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   context_ = nullptr;
@@ -416,6 +417,7 @@ bool Device::SetSwapInterval(int interval) { return context_ && SDL_GL_SetSwapIn
 void Device::Present() {
   if (!context_) return;
   Flush();
+  MakePendingClear();
   // A frame that marked no backdrop has none worth recording.
   if (!backdrop_.marked) backdrop_.wanted = false;
   backdrop_.marked = false;
@@ -522,6 +524,7 @@ void Device::ClearOutsideOutput() {
   DrawableSize(dw, dh);
   if (!context_ || framebuffer_ != 0 || (outW_ == dw && outH_ == dh)) return;
   Flush();
+  MakePendingClear();
   backdrop_.recording = false;  // it clears the output too, outside the record
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -532,6 +535,7 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
   height = outH_;
   if (!context_ || outW_ <= 0 || outH_ <= 0) return false;
   Flush();
+  MakePendingClear();
   out.assign(static_cast<size_t>(outW_) * outH_, 0);
   const uint32_t saved = framebuffer_;
   if (saved != 0) g_fn.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -548,11 +552,13 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
 
 void Device::Finish() {
   Flush();
+  if (context_) MakePendingClear();
   if (context_) glFinish();
 }
 
 void Device::InvalidateState() {
   Flush();
+  if (context_) MakePendingClear();
   backdrop_.recording = false;  // someone else's GL calls may have drawn
   stagesDirty_ = true;
   projectionMode_ = -1;
@@ -967,6 +973,7 @@ void Device::ApplyProjection(bool world) {
 void Device::Clear(uint32_t argb) {
   if (!context_) return;
   Flush();
+  MakePendingClear();
   // Whatever was drawn on the window before a clear of all of it is gone: the backdrop's record
   // starts here.
   if (framebuffer_ == 0 && vx_ == 0 && vy_ == 0 && vw_ == targetWidth_ && vh_ == targetHeight_) {
@@ -995,10 +1002,25 @@ void Device::Clear(uint32_t argb) {
   }
   int gx, gy, gw, gh;
   ToWindow(vx_, vy_, vw_, vh_, gx, gy, gw, gh);
+  pendingClear_ = PendingClear{argb, gx, gy, gw, gh};
+  // Where the copy of a backdrop may be shown over the whole output, the clear waits: the copy
+  // replaces every pixel it would have set, so a frame that shows it needs none (on the software
+  // rasteriser, a pass over the whole window). Anything else that reaches the window first has it
+  // made (MakePendingClear).
+  const bool copyCovers = backdrop_.recording && !backdrop_.kept.empty() && framebuffer_ == 0 && gx == outX_ &&
+                          gy == outY_ && gw == outW_ && gh == outH_;
+  if (!copyCovers) MakePendingClear();
+}
+
+void Device::MakePendingClear() {
+  if (!pendingClear_) return;
+  const PendingClear c = *pendingClear_;
+  pendingClear_.reset();
+  ++clearsMade;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(gx, gy, gw, gh);
-  glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-               (argb >> 24) / 255.0f);
+  glScissor(c.x, c.y, c.width, c.height);
+  glClearColor(((c.argb >> 16) & 0xFF) / 255.0f, ((c.argb >> 8) & 0xFF) / 255.0f, (c.argb & 0xFF) / 255.0f,
+               (c.argb >> 24) / 255.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 }
@@ -1099,6 +1121,7 @@ void Device::BindStream(uint32_t target, uint32_t buffer) {
 
 void Device::DrawStreamed(Primitive kind, int first, int vertexCount, const uint16_t* indices, int indexCount,
                           bool paired) {
+  MakePendingClear();
   if (!indices && kind == Primitive::Triangles && vertexCount <= (1 << 16)) {
     // A plain list goes by index too, so that the rasteriser never pairs its triangles.
     const int whole = vertexCount - vertexCount % 3;
@@ -2355,6 +2378,7 @@ void Device::DeleteRenderTarget(RenderTarget& target) {
 
 void Device::BindTarget(uint32_t framebuffer, int width, int height) {
   Flush();
+  MakePendingClear();  // it is the window's
   g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   framebuffer_ = framebuffer;
   flipped_ = framebuffer != 0;
@@ -2386,6 +2410,7 @@ bool Device::ReadPixels(int x, int y, int width, int height, uint32_t* out) {
       y + height > targetHeight_)
     return false;
   Flush();
+  MakePendingClear();
   glFinish();
   if (flipped_) {
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
@@ -2490,6 +2515,7 @@ void Device::MarkBackdrop() {
     if (b.record == b.kept) {
       // The same clear and draws put down the same pixels: the copy of them stands in.
       DropWaiting();
+      pendingClear_.reset();  // the copy covers all of it
       DrawBackdrop();
       ++backdropsShown;
     } else if (b.record == b.last && BackdropTarget()) {
@@ -2545,6 +2571,7 @@ bool Device::BackdropTarget() {
 }
 
 void Device::KeepBackdrop() {
+  MakePendingClear();
   const Backdrop& b = backdrop_;
   // The copy turns the rows over. Underneath, Mesa keeps a window's rows from the top and a
   // texture's from the bottom, so that this is a plain copy of rows (which the software rasteriser

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -260,6 +261,8 @@ class Device {
   // Backdrops copied aside, and backdrops put back from the copy instead of drawn.
   uint64_t backdropsKept = 0;
   uint64_t backdropsShown = 0;
+  // Clears that reached GL (a clear under a backdrop shown from its copy never does).
+  uint64_t clearsMade = 0;
 
  private:
   struct Stage {
@@ -425,6 +428,7 @@ class Device {
   bool BackdropProgram();
   // Copies the output rectangle into the backdrop's copy.
   void KeepBackdrop();
+  void MakePendingClear();
   // Draws the copy onto the output rectangle, texel on pixel.
   void DrawBackdrop();
   void ReleaseBackdrop();
@@ -560,6 +564,12 @@ class Device {
     bool programTried = false;
   };
   Backdrop backdrop_;
+  // A clear of the window not yet made (see Clear), in GL's window coordinates.
+  struct PendingClear {
+    uint32_t argb = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<PendingClear> pendingClear_;
   bool arraysValid_ = false;  // the array pointers are set for arraysLayout_ in the stream buffer
   VertexLayout arraysLayout_;
   bool arraysUnits_[kStages] = {false, false};

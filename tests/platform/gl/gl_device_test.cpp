@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/gl/gl_device.h"
@@ -1173,6 +1174,122 @@ TEST_F(DeviceTest, ABackdropDrawnAlikeIsShownFromItsCopyAndAnyChangeDrawsItAgain
   device.DeleteRenderTarget(target);
   device.DeleteTexture(ground);
   device.DeleteTexture(sprite);
+}
+
+// A frame that shows a backdrop from its copy makes no clear of the window (the copy covers every
+// pixel of it); any other way of reaching the window after the clear has it made first: drawing
+// at once, drawing into a render target, reading the window, a backdrop drawn otherwise.
+TEST_F(DeviceTest, AClearIsLeftOutUnderAShownBackdropAndMadeBeforeAnythingElseReachesTheWindow) {
+  const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  const uint32_t ground = device.CreateTexture(2, 2, texels);
+  ASSERT_NE(ground, 0u);
+  std::string error;
+  RenderTarget target;
+  ASSERT_TRUE(device.CreateRenderTarget(8, 8, target, error)) << error;
+  constexpr uint32_t kGroundClear = 0xFF102030, kOtherClear = 0xFF405060, kLine = 0xFFFF00FF;
+  const auto read = [&] {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device.ReadBackBuffer(pixels, w, h));
+    return pixels;
+  };
+  const auto queueGround = [&](float shift) {
+    device.BindTexture(0, ground);
+    V v[6];
+    Corners(4 + shift, 4, 20, 16, 0xFFFFFFFF, v);
+    device.QueueTriangles(v, 6, kScreenLayout);
+    device.BindTexture(0, 0);
+  };
+  // A frame of the ground alone, marked as the backdrop: its pixels as the frame ends.
+  const auto groundFrame = [&](float shift) {
+    device.Clear(kGroundClear);
+    queueGround(shift);
+    device.MarkBackdrop();
+    const std::vector<uint32_t> pixels = read();
+    device.Present();
+    return pixels;
+  };
+  // Until the copy is kept, every frame clears; then the frames shown from it clear nothing.
+  std::vector<uint32_t> drawn;
+  for (int k = 0; k < 3; ++k) {
+    const uint64_t clears = device.clearsMade;
+    drawn = groundFrame(0);
+    EXPECT_EQ(device.clearsMade - clears, 1u) << "frame " << k;
+  }
+  ASSERT_EQ(device.backdropsKept, 1u);
+  const auto shownFrame = [&] {
+    const uint64_t clears = device.clearsMade, shown = device.backdropsShown;
+    EXPECT_EQ(groundFrame(0), drawn);
+    EXPECT_EQ(device.backdropsShown - shown, 1u);
+    EXPECT_EQ(device.clearsMade - clears, 0u);
+  };
+  shownFrame();
+  // Frames after which the copy is still the one kept; each starts from a frame shown from it.
+  const auto lineAt = [](std::vector<uint32_t> p) {
+    for (int x = 1; x < 60; ++x) p[static_cast<size_t>(40 * 64 + x)] = kLine;
+    return p;
+  };
+  const std::vector<uint32_t> cleared(64 * 48, kOtherClear);
+  const std::vector<uint32_t> groundOverOther = [&] {
+    std::vector<uint32_t> p = drawn;
+    for (uint32_t& c : p)
+      if (c == kGroundClear) c = kOtherClear;
+    return p;
+  }();
+  struct Case {
+    const char* what;
+    std::function<void()> frame;
+    std::vector<uint32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing drawn", [] {}, cleared},
+      {"a line drawn at once",
+       [&] {
+         const V line[2] = {{1, 40, 0, 1, kLine, 0, 0}, {60, 40, 0, 1, kLine, 0, 0}};
+         device.Draw(line, 2, kScreenLayout, Primitive::Lines);
+       },
+       lineAt(cleared)},
+      {"a render target drawn",
+       [&] {
+         device.BeginRenderTarget(target);
+         device.Clear(0xFF00FF00);
+         V v[6];
+         Corners(0, 0, 4, 4, 0xFFFFFFFF, v);
+         device.QueueTriangles(v, 6, kScreenLayout);
+         device.EndRenderTarget();
+       },
+       cleared},
+      {"the ground moved", [&] { queueGround(1); }, {}},
+      {"the ground marked over another clear",
+       [&] {
+         queueGround(0);
+         device.MarkBackdrop();
+       },
+       groundOverOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t clears = device.clearsMade, shown = device.backdropsShown;
+    device.Clear(kOtherClear);
+    c.frame();
+    const std::vector<uint32_t> pixels = read();
+    device.Present();
+    EXPECT_EQ(device.backdropsShown, shown);
+    EXPECT_GE(device.clearsMade - clears, 1u);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(pixels, c.expected);
+    } else {
+      // Moved by a pixel: the clear shows in the column the ground left.
+      EXPECT_EQ(pixels[static_cast<size_t>(10 * 64 + 4)], kOtherClear);
+      EXPECT_NE(pixels[static_cast<size_t>(10 * 64 + 24)], kOtherClear);
+    }
+    // Two frames alike again, and the copy shows once more.
+    groundFrame(0);
+    groundFrame(0);
+    shownFrame();
+  }
+  device.DeleteRenderTarget(target);
+  device.DeleteTexture(ground);
 }
 
 }  // namespace
