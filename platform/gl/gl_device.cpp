@@ -1238,8 +1238,11 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   // and one draw laid otherwise (a turned limb) has a whole run filtered; but each more draw it
   // sends costs it memory for the frame. So only a stretch of texel-on-pixel draws of many
   // pixels goes on its own, unfiltered: the run before it ends where the stretch would turn
-  // filtered, or the stretch leaves the run once it has grown that large.
-  constexpr double kUnfilteredStretchPixels = 65536.0;
+  // filtered, or the stretch leaves the run once it has grown that large. On the busy island,
+  // where guests walk between the houses, stretches of two or three houses qualify at this size
+  // (140,000 pixels a frame unfiltered for 3 more draws); at two thirds of it, single houses
+  // do too, and the draws (each some 64 KiB of the rasteriser's memory) grow by half.
+  constexpr double kUnfilteredStretchPixels = 24576.0;
   if (!texelOnPixel) {
     if (pendingCount_ > 0 && pendingTexelOnPixel_ && stretchPixels_ >= kUnfilteredStretchPixels &&
         StretchesGoUnfiltered())

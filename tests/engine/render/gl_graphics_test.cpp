@@ -676,11 +676,11 @@ TEST_F(WideGraphicsTest, ALongStretchOfSpritesLaidTexelOnPixelGoesUnfilteredOnIt
     std::string steps;  // s: stretched, t: laid texel on pixel
     uint64_t draws;
   } cases[] = {
-      {"five laid texel on pixel between stretched ones", "stttttts", 3},
-      {"three, fewer pixels than a stretch needs", "sttts", 1},
-      {"five, then a stretched one", "ttttts", 2},
-      {"three, then a stretched one", "ttts", 1},
-      {"stretched, then five", "sttttt", 2},
+      {"three laid texel on pixel between stretched ones", "sttts", 3},
+      {"one, fewer pixels than a stretch needs", "sts", 1},
+      {"two, then a stretched one", "tts", 2},
+      {"one, then a stretched one", "ts", 1},
+      {"stretched, then three", "sttt", 2},
   };
   const auto at = [](float x, float y) { return math::Vec2(x / kWidth, y / kHeight); };
   for (const Case& c : cases) {
