@@ -552,13 +552,13 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
 
 void Device::Finish() {
   Flush();
-  if (context_) MakePendingClear();
+  MakePendingClear();
   if (context_) glFinish();
 }
 
 void Device::InvalidateState() {
   Flush();
-  if (context_) MakePendingClear();
+  MakePendingClear();
   backdrop_.recording = false;  // someone else's GL calls may have drawn
   stagesDirty_ = true;
   projectionMode_ = -1;
@@ -1240,7 +1240,7 @@ void Device::QueueTriangles(const void* vertices, int vertexCount, const VertexL
   // pixels goes on its own, unfiltered: the run before it ends where the stretch would turn
   // filtered, or the stretch leaves the run once it has grown that large. On the busy island,
   // where guests walk between the houses, stretches of two or three houses qualify at this size
-  // (140,000 pixels a frame unfiltered for 3 more draws); at two thirds of it, single houses
+  // (140,000 pixels a frame unfiltered for about five more draws); at two thirds of it, single houses
   // do too, and the draws (each some 64 KiB of the rasteriser's memory) grow by half.
   constexpr double kUnfilteredStretchPixels = 24576.0;
   if (!texelOnPixel) {
