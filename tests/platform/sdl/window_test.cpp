@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,13 +70,25 @@ class SdlWindow : public ::testing::Test {
   using GetString = const unsigned char* (*)(unsigned);
   const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const auto* renderer = context && getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
-  int threads = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name.rfind("llvmpipe-", 0) == 0) ++threads;
+  // Each rasteriser thread names itself once it runs, which on a loaded machine can be a while
+  // after the context is made: the count is taken again until it reaches the setting (or 5 s).
+  const auto count = [] {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name;
+      std::getline(std::ifstream(task.path() / "comm"), name);
+      if (name.rfind("llvmpipe-", 0) == 0) ++n;
+    }
+    return n;
+  };
+  const bool llvmpipe = renderer && std::string(renderer).find("llvmpipe") != std::string::npos;
+  const int wanted = llvmpipe && setting ? std::atoi(setting) : 0;
+  int threads = count();
+  for (int i = 0; i < 500 && threads < wanted; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads = count();
   }
-  if (renderer && std::string(renderer).find("llvmpipe") != std::string::npos)
+  if (llvmpipe)
     std::fprintf(stderr, "setting %s, rasteriser threads: %d\n", setting ? setting : "none", threads);
   else
     std::fprintf(stderr, "setting %s, rasteriser threads: none\n", setting ? setting : "none");
