@@ -1,6 +1,8 @@
 // Script states with the engine's print and dofile, and the script file loader.
 #include "engine/script/scripthelper.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +215,14 @@ int ConfinedOpen(lua_State* L) {
   if (!name || !InsideGameFolder(std::string_view(name, length))) {
     lua_pushnil(L);
     lua_pushliteral(L, "files outside the game folder are not opened");
+    return 2;
+  }
+  // stdio waits forever on a named pipe with no writer (or reader), and neither it nor a folder
+  // or a device is a file of the game: only a plain file or a new name is opened.
+  struct stat st {};
+  if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: not a plain file", name);
     return 2;
   }
   lua_pushvalue(L, lua_upvalueindex(1));

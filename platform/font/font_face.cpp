@@ -7,6 +7,8 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,15 @@ FT_Face AsFace(void* p) { return static_cast<FT_Face>(p); }
 std::string ErrorText(FT_Error e) {
   const char* s = FT_Error_String(e);
   return s ? std::string(s) : "FreeType error " + std::to_string(e);
+}
+
+// FreeType opens a path with stdio, which waits forever on a named pipe with no writer: only a
+// plain file (a link followed) is handed to it.
+bool IsPlainFontFile(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;  // FreeType tells what is missing
+  error = "font file " + path + " is a folder, a pipe or a device, not a file";
+  return false;
 }
 
 }  // namespace
@@ -61,6 +72,7 @@ static FT_Library LibraryFor(int height, std::string& error) {
 std::unique_ptr<Face> Face::Open(const std::string& path, int height, int width, bool embolden, std::string& error) {
   FT_Library lib = LibraryFor(height, error);
   if (!lib) return nullptr;
+  if (!IsPlainFontFile(path, error)) return nullptr;
   std::unique_ptr<Face> face(new Face());
   FT_Face ft = nullptr;
   if (FT_Error e = FT_New_Face(lib, path.c_str(), 0, &ft)) {
@@ -242,6 +254,7 @@ bool FaceRegistry::AddFontFile(const std::string& path, std::string& error) {
     error = "FreeType did not start";
     return false;
   }
+  if (!IsPlainFontFile(path, error)) return false;
   FT_Face ft = nullptr;
   if (FT_Error e = FT_New_Face(lib, path.c_str(), 0, &ft)) {
     error = "cannot read font file " + path + ": " + ErrorText(e);

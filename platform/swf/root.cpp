@@ -1,4 +1,8 @@
 // Playing a parsed movie: display lists, timelines, frame actions, sounds and drawing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -362,7 +366,20 @@ SoundDef::~SoundDef() {
 uint64_t SoundHandlerGeneration() { return g_soundGeneration; }
 
 std::unique_ptr<File> File::Open(const char* path, const char* mode) {
-  std::FILE* f = path ? std::fopen(path, mode) : nullptr;
+  if (!path || !mode) return nullptr;
+  std::FILE* f = nullptr;
+  if (mode[0] != 'r') {
+    f = std::fopen(path, mode);
+  } else {
+    // A movie is read only from a plain file: opened without waiting, as a named pipe with no
+    // writer would hold the caller forever, and neither a folder nor a device is a movie.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+      f = ::fdopen(fd, mode);
+    if (!f && fd >= 0) ::close(fd);
+  }
   if (!f) return nullptr;
   return std::unique_ptr<File>(new File(f));
 }

@@ -23,6 +23,7 @@
 #include "engine/core/base/util/random.h"
 #include "engine/core/base/strings/str_man.h"
 #include "engine/core/base/text/script_quote.h"
+#include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/own_file.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/app/window/window_handler.h"
@@ -135,10 +136,8 @@ void GameApp::LoadConfig(const std::string& fileName) {
   const std::string chosen = ChooseLanguage(
       setting, force, stored, platform::UserInterfaceLanguageId(),
       [this](const std::string& language) {
-        // Read before any archive is mounted: the table must be on disk.
-        std::FILE* f = std::fopen(GetStringTablePath(language).c_str(), "rb");
-        if (f) std::fclose(f);
-        return f != nullptr;
+        // Read before any archive is mounted: the table must be a file on disk.
+        return util::FileExists(GetStringTablePath(language));
       },
       GetDefaultLanguage());
   LOG_INIT("Language: " << chosen);

@@ -1,7 +1,12 @@
 // The Graphics implementation on the OpenGL device layer: frame, states, draws, screenshots.
 #include "engine/render/gl/gl_graphics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -343,6 +348,29 @@ bool GlGraphics::Present() {
   return true;
 }
 
+namespace {
+
+// The screenshot's file, emptied, or null. Only a plain file is written: a named pipe there would
+// hold the frame until something read it, so the open does not wait, and whatever is not a file
+// is left as it is, told in `notAFile`.
+std::FILE* OpenScreenshotFile(const std::string& file, std::string& notAFile) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (errno == ENXIO || errno == EISDIR) notAFile = errno == EISDIR ? "a folder" : "a named pipe or a socket";
+    return nullptr;
+  }
+  struct stat st {};
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
+    notAFile = S_ISFIFO(st.st_mode) ? "a named pipe" : "a device";
+  else if (::ftruncate(fd, 0) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+}  // namespace
+
 void GlGraphics::WriteScreenshot() {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
@@ -366,7 +394,12 @@ void GlGraphics::WriteScreenshot() {
     return;
   }
   // Row by row into the file: a second copy of the screen would raise the frame's peak memory.
-  std::FILE* f = std::fopen(file.c_str(), "wb");
+  std::string notAFile;
+  std::FILE* f = OpenScreenshotFile(file, notAFile);
+  if (!notAFile.empty()) {
+    LOG_WARNING("Unable to take screenshot: " << file << " is " << notAFile << ", not a file");
+    return;
+  }
   const bool ok = f && gl::WriteBmp(ow, oh, pixels.data(), [f](const uint8_t* bytes, size_t count) {
     return std::fwrite(bytes, 1, count, f) == count;
   });

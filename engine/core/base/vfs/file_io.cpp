@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +19,17 @@ bool FileIO::Open(const std::string& name, int32_t flags) {
   AbstractFile::Open(name, flags);
   std::string mode = (flags & kFileWrite) ? "w" : "r";
   if (flags & kFileBinary) mode += "b";
-  stream_ = std::fopen(name.c_str(), mode.c_str());
-  // A directory opens for reading on Linux, but is no file to read.
-  struct stat info;
-  if (stream_ && fstat(fileno(stream_), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(stream_);
-    stream_ = nullptr;
+  if (flags & kFileWrite) {
+    stream_ = std::fopen(name.c_str(), mode.c_str());
+  } else {
+    // Only a plain file is read. The open does not wait: a named pipe with no writer at a
+    // content path would hold the game forever. A folder, a pipe or a device is no file to read.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+      stream_ = ::fdopen(fd, mode.c_str());
+    if (!stream_ && fd >= 0) ::close(fd);
   }
   isOpen_ = stream_ != nullptr;
   return isOpen_;

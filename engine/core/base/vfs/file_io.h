@@ -43,7 +43,8 @@ class AbstractFile {
 };
 
 // Write and Read report what the stream really did: a short read or write
-// (full disk, truncated file) is false, never silently "done".
+// (full disk, truncated file) is false, never silently "done". Opened to be read, only a plain
+// file opens (a link is followed), never waiting on a named pipe.
 class FileIO : public AbstractFile {
  public:
   FileIO() = default;

@@ -223,7 +223,10 @@ bool FileSystem::ReadDiskFile(const std::string& resolved, std::string_view path
                               size_t maxBytes) {
   util::FileIO file;
   if (!file.Open(resolved, util::kFileRead | util::kFileBinary | util::kFileContentHints)) {
-    LOG_ERROR("Unable to load file " << path);
+    if (PathExists(resolved) && !IsRegularFile(resolved))
+      LOG_ERROR("Unable to load file " << path << ": it is a folder, a pipe or a device, not a file");
+    else
+      LOG_ERROR("Unable to load file " << path);
     return false;
   }
   const int32_t size = file.GetSize();

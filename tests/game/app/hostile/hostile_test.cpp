@@ -1,7 +1,11 @@
 // The real game on hostile or unusual folders: a game folder made of links to a build reads its
 // own files through them, a developer's dev.lua linked out of the developer folder is refused as
 // the folder's other files are, and a panel image whose body does not decode draws nothing.
+// A named pipe at a path the game reads or writes in its folder holds nothing up.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +101,58 @@ TEST_F(HostileFolders, ADevSwitchLinkedOutOfTheDeveloperFolderIsRefused) {
   EXPECT_NE(log.find("Refused the file " + (dev / "dev.lua").string() + ": it leads out of"), std::string::npos) << log;
   EXPECT_EQ(log.find("Developer editors on"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(root / "outside.lua")) << "the file it leads to is left alone";
+}
+
+// A named pipe in place of a file of the game folder, with nothing at its other end: the game
+// neither waits on it nor takes it away, says in its log what it could not read or write there,
+// and plays on. The screenshots are F3's (its first free name) and one of the input file's.
+TEST_F(HostileFolders, ANamedPipeAtAGamePathHoldsNothingUp) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  struct Case {
+    const char* path;  // in the game folder
+    const char* input;
+    const char* line;  // what the log tells
+    const char* locale = "C";
+  };
+  const Case cases[] = {
+      {"config.ini", "", "Unable to load file config.ini: it is a folder, a pipe or a device, not a file"},
+      {"velandra.arc", "", "Unable to load archive velandra.arc"},
+      // The player's language is looked for before its table is read.
+      {"localization/japanese.bin", "", "Language 'japanese' has no string table, using english", "ja_JP.UTF-8"},
+      {"localization/english.bin", "",
+       "Unable to load file localization/english.bin: it is a folder, a pipe or a device, not a file"},
+      {"fonts/faces.lua", "", "Unable to load file fonts/faces.lua: it is a folder, a pipe or a device, not a file"},
+      {"fonts/DejaVuSans.ttf", "", "font file fonts/DejaVuSans.ttf is a folder, a pipe or a device, not a file"},
+      {"swf/shapes.swf", "", "Can't create a movie Instance from flash file swf/shapes.swf"},
+      {"cursors/cursor_Build.ani", "",
+       "Unable to load file cursors/cursor_Build.ani: it is a folder, a pipe or a device, not a file"},
+      {"screenshot_1.bmp", "10 key 114\n", "Unable to take screenshot: screenshot_1.bmp is a named pipe"},
+      {"shot.bmp", "10 screenshot shot\n", "Unable to take screenshot: shot.bmp is a named pipe"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fs::path folder = PrepareRunFolder(root, "pipe" + std::to_string(run++), "pipe", c.input);
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'pipe' }\n";
+    const fs::path pipe = folder / "base" / c.path;
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << pipe;
+    // A game held by the pipe is ended by the alarm, which outlives the exec.
+    const pid_t game = Start(folder / "base", folder / "data", fs::path(),
+                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                              {"VELANDRA_QUIT_AFTER_FRAMES", "30"},
+                              {"VELANDRA_FRAME_TIME", "0.05"},
+                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                              {"LC_ALL", c.locale}},
+                             [] { alarm(120); });
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(Wait(game), kRunEnded) << "held by the pipe";
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_NE(log.find("Shutting down"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(pipe)) << "the pipe is left where it was";
+  }
 }
 
 }  // namespace
