@@ -189,10 +189,19 @@ function OnEnterMenu()
   GetUIMan():AddPanel('ui/flash_sample.ui')
 end
 
+-- The popups the menu opens end with it. Play lies outside them, and one left up would stay over
+-- the map and the island: a player chosen, made or deleted there would take over the running
+-- island, which is then saved into that player's profile.
+local MENU_POPUPS = { 'CreateProfile', 'YesNo', 'Prompt', 'Language', 'Settings' }
+
 function OnExitMenu()
   local ui = GetUIMan()
   local p = ui:GetPanel('FlashSample')
   if p then ui:RemovePanel(p) end
+  for _, name in ipairs(MENU_POPUPS) do
+    local popup = ui:GetPanel(name)
+    if popup then popup:SetIsVisible(false) end
+  end
 end
 
 -- The prompt box over any screen: the text of a string-table key, with an optional second text.

@@ -43,7 +43,16 @@ void GameApp::SetupPopups() {
                               [this](int32_t, ui::UIWidget*) { OnCreateProfileOk(); });
     // Enter in the name field is the popup's OK, its scripts included: the field takes the key
     // before any console binding could.
+    // A box over the popup comes first, though the field keeps the keys: the prompt's OK takes the
+    // Enter (as the OK the same Enter would bring the prompt back, and a refused name's prompt never
+    // went away), and the Yes/No box waits for its answer.
     create->SetWidgetCallback("Name", ui::kEventTextEnter, [](int32_t, ui::UIWidget* field) {
+      ui::UIManager& manager = ui::GetUIMan();
+      if (ui::UIWidget* prompt = manager.GetPanel("Prompt"); prompt && prompt->GetIsVisible()) {
+        if (ui::UIWidget* ok = prompt->GetWidgetByName("btn_ok")) ok->FireEvent(ui::kEventLmbRelease);
+        return;
+      }
+      if (ui::UIWidget* yesNo = manager.GetPanel("YesNo"); yesNo && yesNo->GetIsVisible()) return;
       ui::UIWidget* root = field ? field->GetRoot() : nullptr;
       if (ui::UIWidget* ok = root ? root->GetWidgetByName("OKWidget") : nullptr) ok->FireEvent(ui::kEventLmbRelease);
     });

@@ -184,4 +184,67 @@ TEST_F(Players, APlayerMadeInJapaneseIsJapaneseAndTheListAndTheLanguagePopupShow
   EXPECT_LT(FaceLevel(players, 370, 341, 574, 366) + 30, FaceLevel(players, 600, 341, 660, 366));
 }
 
+// Frames of 0.05 s on the main menu. "Ab" and Enter in the players' popup bring the prompt that the
+// name is too short, while the name field keeps the keys; the next Enter answers the prompt, and
+// brings no other: the popup is left as it was, the refused name still in its field.
+const char* kEnterAnswersThePrompt =
+    "5 move 512 454\n8 click 512 454\n"
+    "30 move 517 637\n32 click 517 637\n36 text Ab\n38 key 13\n"
+    "55 screenshot refused\n58 key 13\n"
+    "80 screenshot answered\n";
+
+TEST_F(Players, EnterAnswersThePromptOverTheNameFieldInsteadOfBringingItBack) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Stored store = Play("enter_answers", kEnterAnswersThePrompt, 90, "0.05");
+  EXPECT_EQ(store.count, 0);
+  const Bitmap refused = ShotOf("refused"), answered = ShotOf("answered");
+  ASSERT_EQ(refused.width, 1024);
+  ASSERT_EQ(answered.width, 1024);
+  EXPECT_GT(PromptButton(refused), 1000);
+  EXPECT_EQ(PromptButton(answered), 0) << "Enter answered the prompt and brought it back";
+  // The players' popup's OK and Close buttons, no longer under the prompt.
+  EXPECT_GT(GreenPixels(answered, 360, 670, 664, 698), 1000);
+}
+
+// Frames of 0.1 s. Alpha plays; the players' popup is open when Play, above it, is clicked: the map,
+// Palm Cove, then a click where Beta's row stood, and the HUD's Menu. The popup ended with the
+// menu, so the click fell on the island: Alpha still plays, and her island was saved as hers, not
+// into Beta's profile.
+const char* kPlayLeavesThePlayersPopup =
+    "5 move 512 454\n8 click 512 454\n"
+    "30 move 512 238\n32 click 512 238\n"
+    "50 move 512 238\n52 click 512 238\n"
+    "110 screenshot island\n"
+    "112 move 471 388\n114 click 471 388\n"
+    "140 move 970 685\n142 click 970 685\n";
+
+TEST_F(Players, ThePlayersPopupEndsWithTheMenuSoNoPlayerTakesOverARunningIsland) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  folder_ = PrepareRunFolder(root, "popup_left_open", kSaveFile, kPlayLeavesThePlayersPopup);
+  {
+    VDAGameRMS store(StoreOf(folder_, kSaveFile).string());
+    ASSERT_TRUE(store.AddProfile("Alpha", "english", ""));
+    ASSERT_TRUE(store.AddProfile("Beta", "english", ""));
+    store.SetProfile(0);
+    ASSERT_TRUE(store.Save());
+  }
+  const pid_t pid = StartScripted(folder_, 190, 7, "0.1");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Log();
+  ASSERT_NE(log.find("Entering game state game"), std::string::npos) << "Palm Cove was played";
+  EXPECT_EQ(log.find("Setting profile 1"), std::string::npos) << "Beta was chosen on Alpha's island";
+
+  const Bitmap island = ShotOf("island");
+  ASSERT_EQ(island.width, 1024);
+  EXPECT_LT(GreenPixels(island, 360, 340, 584, 400), 500) << "the players' rows stand over the island";
+
+  VDAGameRMS store(StoreOf(folder_, kSaveFile).string());
+  store.Load();
+  EXPECT_EQ(store.GetCurrentProfile(), 0);
+  EXPECT_NE(store.FindLevelRecord("level_1"), nullptr) << "Alpha's island";
+  store.SetProfile(1);
+  EXPECT_EQ(store.FindLevelRecord("level_1"), nullptr) << "Beta never played";
+}
+
 }  // namespace
