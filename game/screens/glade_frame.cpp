@@ -55,8 +55,10 @@ void GladeHudInput::UpdateWorldAnchoredWidgets() {
 }
 
 bool GladeWindow::HasFocus() const {
+  // The focus flag, not the idle step's inactive flag: the island stops once the window is
+  // inactive, so only the frame between losing the focus and the idle step can see the loss.
   const WindowHandler* w = WindowHandler::Get();
-  return !w || !w->inactive;
+  return !w || w->active;
 }
 bool GladeWindow::IsFullScreen() const {
   const WindowHandler* w = WindowHandler::Get();

@@ -13,6 +13,7 @@
 
 #include "engine/anim/scenes/bg_element.h"
 #include "engine/anim/scenes/bg_scene.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/core/base/util/random.h"
 #include "engine/core/services/input/input.h"
 #include "engine/ui/widgets/ui_progress.h"
@@ -26,6 +27,7 @@
 #include "game/world/critter.h"
 #include "game/world/glade_goals.h"
 #include "game/world/glade_living.h"
+#include "platform/sdl/event_push.h"
 #include "tests/game/screens/sample_island_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -407,6 +409,39 @@ TEST_F(GladeIslandScriptsTest, EscapeOpensThePauseMenuAndTheIslandWaitsUnderIt) 
   EXPECT_TRUE(menu->GetIsVisible());
   glade.OnKeyDown(27);
   EXPECT_FALSE(menu->GetIsVisible());
+}
+
+// The window loses the focus in the middle of a level: in the frame the loss arrives, before the
+// idle step marks the window inactive and the island stops, the island opens the pause menu, so
+// that the player comes back to it rather than to a level already running on.
+TEST_F(GladeIslandScriptsTest, LosingTheFocusOpensThePauseMenu) {
+  ASSERT_NE(Island(), nullptr);
+  WindowHandlerSDL window;
+  window.sleep = [](unsigned int) {};
+  ASSERT_TRUE(window.Create("Velandra", "Velandra", 1024, 768));
+  window.Show();
+  window.PumpMessages(0.0f);
+  window.active = true;
+  window.IdleSleep();
+  flow->Update(0.05f);
+  ui::UIWidget* menu = ui::GetUIMan().GetPanel("pause_menu");
+  EXPECT_FALSE(menu && menu->GetIsVisible()) << "no menu while the window has the focus";
+  ASSERT_TRUE(platform::PushWindowEvent(0, platform::WindowEventKind::FocusLost));
+  window.PumpMessages(0.0f);
+  ASSERT_FALSE(window.active);
+  flow->Update(0.05f);
+  menu = ui::GetUIMan().GetPanel("pause_menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->GetIsVisible());
+  window.IdleSleep();
+  EXPECT_TRUE(window.inactive);
+  // Back in the window the menu waits for the player's Resume.
+  ASSERT_TRUE(platform::PushWindowEvent(0, platform::WindowEventKind::FocusGained));
+  window.PumpMessages(0.0f);
+  window.IdleSleep();
+  flow->Update(0.05f);
+  EXPECT_TRUE(menu->GetIsVisible());
+  EXPECT_TRUE(Island()->Glade().IsPaused());
 }
 
 // A portrait takes the camera to its tourist and selects it.
