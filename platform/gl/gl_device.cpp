@@ -416,8 +416,7 @@ bool Device::SetSwapInterval(int interval) { return context_ && SDL_GL_SetSwapIn
 
 void Device::Present() {
   if (!context_) return;
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   // A frame that marked no backdrop has none worth recording.
   if (!backdrop_.marked) backdrop_.wanted = false;
   backdrop_.marked = false;
@@ -523,8 +522,7 @@ void Device::ClearOutsideOutput() {
   int dw = 0, dh = 0;
   DrawableSize(dw, dh);
   if (!context_ || framebuffer_ != 0 || (outW_ == dw && outH_ == dh)) return;
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   backdrop_.recording = false;  // it clears the output too, outside the record
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -534,8 +532,7 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
   width = outW_;
   height = outH_;
   if (!context_ || outW_ <= 0 || outH_ <= 0) return false;
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   out.assign(static_cast<size_t>(outW_) * outH_, 0);
   const uint32_t saved = framebuffer_;
   if (saved != 0) g_fn.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -551,14 +548,12 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>& out, int& width, int& height)
 }
 
 void Device::Finish() {
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   if (context_) glFinish();
 }
 
 void Device::InvalidateState() {
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   backdrop_.recording = false;  // someone else's GL calls may have drawn
   stagesDirty_ = true;
   projectionMode_ = -1;
@@ -972,8 +967,7 @@ void Device::ApplyProjection(bool world) {
 
 void Device::Clear(uint32_t argb) {
   if (!context_) return;
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   // Whatever was drawn on the window before a clear of all of it is gone: the backdrop's record
   // starts here.
   if (framebuffer_ == 0 && vx_ == 0 && vy_ == 0 && vw_ == targetWidth_ && vh_ == targetHeight_) {
@@ -1342,6 +1336,11 @@ void Device::SendAllButStretch() {
 void Device::Flush() {
   EndRun();
   SendEnded();
+}
+
+void Device::FlushWithClear() {
+  Flush();
+  MakePendingClear();
 }
 
 void Device::EndRun() {
@@ -2380,8 +2379,7 @@ void Device::DeleteRenderTarget(RenderTarget& target) {
 }
 
 void Device::BindTarget(uint32_t framebuffer, int width, int height) {
-  Flush();
-  MakePendingClear();  // it is the window's
+  FlushWithClear();  // a waiting clear is the window's
   g_fn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   framebuffer_ = framebuffer;
   flipped_ = framebuffer != 0;
@@ -2412,8 +2410,7 @@ bool Device::ReadPixels(int x, int y, int width, int height, uint32_t* out) {
   if (!context_ || !out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > targetWidth_ ||
       y + height > targetHeight_)
     return false;
-  Flush();
-  MakePendingClear();
+  FlushWithClear();
   glFinish();
   if (flipped_) {
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);

@@ -428,7 +428,11 @@ class Device {
   bool BackdropProgram();
   // Copies the output rectangle into the backdrop's copy.
   void KeepBackdrop();
+  // Makes the clear that waits (see Clear), if one does.
   void MakePendingClear();
+  // Flush, then the waiting clear: whatever reaches GL next comes after all that was asked for.
+  // (Flush alone leaves the clear waiting: it also runs between a clear and the backdrop's mark.)
+  void FlushWithClear();
   // Draws the copy onto the output rectangle, texel on pixel.
   void DrawBackdrop();
   void ReleaseBackdrop();
