@@ -12,6 +12,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
@@ -147,6 +151,50 @@ bool CutQuadsTo(const ScreenVertex* v, int32_t count, const float window[4], std
 // Whether every triangle of a list maps image texels one to one onto pixels, axis to axis
 // (mirrored or not), with the image's texel edges on pixel edges: then every pixel centre
 // samples a texel centre.
+#if defined(__SSE2__)
+// Every sprite, glyph and bone drawn comes here, most of them a quad of six corners: the four
+// values of a corner are looked at together. The same sums as Whole, lane by lane; a lane too
+// large for the rounding trick (or not a number) is left to Whole itself.
+bool WholeLanes(__m128 p) {
+  const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(4194304.0f))) != 15) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, p);
+    return Whole(lanes[0]) && Whole(lanes[1]) && Whole(lanes[2]) && Whole(lanes[3]);
+  }
+  const __m128 round = _mm_set1_ps(12582912.0f);
+  const __m128 whole = _mm_sub_ps(_mm_add_ps(p, round), round);
+  const __m128 off = _mm_and_ps(_mm_sub_ps(p, whole), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  return _mm_movemask_ps(_mm_cmplt_ps(off, _mm_set1_ps(1e-3f))) == 15;
+}
+
+bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float width, float height) {
+  const __m128 scale = _mm_setr_ps(1.0f, 1.0f, width, height);
+  const __m128 centre = _mm_setr_ps(0.5f, 0.5f, 0.0f, 0.0f);
+  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 tolerance = _mm_set1_ps(1e-3f);
+  // x, y, u times the width and v times the height of a corner.
+  const auto read = [&](int32_t i) {
+    const uint8_t* v = vertices + static_cast<size_t>(i) * static_cast<size_t>(stride);
+    __m128 p = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(v));
+    p = _mm_loadh_pi(p, reinterpret_cast<const __m64*>(v + platform::gl::kScreenLayout.uvOffset));
+    return _mm_mul_ps(p, scale);
+  };
+  for (int32_t t = 0; t + 2 < count; t += 3) {
+    __m128 p[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      p[k] = read(t + k);
+      if (!WholeLanes(_mm_add_ps(p[k], centre))) return false;
+    }
+    for (int32_t k = 1; k < 3; ++k) {
+      const __m128 d = _mm_and_ps(_mm_sub_ps(p[k], p[0]), magnitudeMask);  // |dx|, |dy|, |du|, |dv|
+      const __m128 mismatch = _mm_and_ps(_mm_sub_ps(_mm_movehl_ps(d, d), d), magnitudeMask);
+      if (_mm_movemask_ps(_mm_cmpgt_ps(mismatch, tolerance)) & 3) return false;
+    }
+  }
+  return true;
+}
+#else
 bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float width, float height) {
   const auto read = [&](int32_t i, float out[4]) {
     const uint8_t* v = vertices + static_cast<size_t>(i) * static_cast<size_t>(stride);
@@ -170,6 +218,7 @@ bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float 
   }
   return true;
 }
+#endif
 }  // namespace
 
 GlGraphics::GlGraphics() : link_(std::make_shared<GlGraphicsLink>(GlGraphicsLink{this})) {
@@ -566,7 +615,8 @@ bool GlGraphics::SetTexture(int32_t stage, Image* image) {
   return true;
 }
 
-const gl::UvMap* GlGraphics::ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count) {
+const gl::UvMap* GlGraphics::ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count, bool& texelOnPixel) {
+  texelOnPixel = false;
   if (!stage0Atlas_.atlas) return nullptr;
   const uint32_t bound = device_.BoundTexture(0);
   if (bound != stage0Atlas_.atlas && (bound != stage0Atlas_.own || !stage0Atlas_.own)) {
@@ -582,8 +632,8 @@ const gl::UvMap* GlGraphics::ChooseStage0Texture(const ScreenVertex*& vertices, 
   // its texel by rounding, which the atlas's coordinates round otherwise; only images laid
   // texel on pixel sample texel centres, far from any edge.
   if (inside && !filtering_)
-    inside = TexelOnPixel(reinterpret_cast<const uint8_t*>(vertices), count, gl::kScreenLayout.stride,
-                          stage0Atlas_.width, stage0Atlas_.height);
+    texelOnPixel = inside = TexelOnPixel(reinterpret_cast<const uint8_t*>(vertices), count, gl::kScreenLayout.stride,
+                                         stage0Atlas_.width, stage0Atlas_.height);
   if (!inside) {
     vertices = given;
     count = givenCount;
@@ -731,7 +781,8 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
   if (kind == kPrimTriangleList) {
     if (!pools_.GetVertexBuffer(static_cast<uint32_t>(n))) return;  // longer than any vertex buffer
     int32_t whole = n - n % 3;
-    const gl::UvMap* map = ChooseStage0Texture(vertices, whole);
+    bool knownTexelOnPixel = false;  // found so in the atlas's own coordinates, which map keeps
+    const gl::UvMap* map = ChooseStage0Texture(vertices, whole, knownTexelOnPixel);
     const bool solid = !map && CutToSolidPart(vertices, whole);
     // Every quad lay in the image's clear margins.
     if (whole == 0) return;
@@ -742,7 +793,8 @@ void GlGraphics::DrawArray(const ScreenVertex* vertices, int32_t n, int32_t kind
                     (opaqueStates_ || CoversPixels(vertices, whole, kOpaqueRunPixels)));
     // Past a draw that does not lie texel on pixel, the rest of a run need not be looked at, unless
     // a long stretch of such draws can leave it.
-    const bool texelOnPixel = device_.WantsTexelOnPixel() && Stage0TexelOnPixel(vertices, whole, map);
+    const bool texelOnPixel =
+        device_.WantsTexelOnPixel() && (knownTexelOnPixel || Stage0TexelOnPixel(vertices, whole, map));
     device_.QueueTriangles(vertices, whole, gl::kScreenLayout, map, texelOnPixel, solid);
     return;
   }

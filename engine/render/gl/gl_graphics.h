@@ -125,8 +125,9 @@ class GlGraphics : public Graphics {
   // bound image when they stay inside the part of the image the atlas holds (so no wrap and no
   // neighbour can show), else its own texture. Quads that reach into the image's clear margins
   // are cut to that part where the cut pixels would change nothing: vertices and count then
-  // name the cut copy.
-  const platform::gl::UvMap* ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count);
+  // name the cut copy. texelOnPixel: true when it found them laid texel on pixel in the atlas
+  // (false: not so, or not looked at).
+  const platform::gl::UvMap* ChooseStage0Texture(const ScreenVertex*& vertices, int32_t& count, bool& texelOnPixel);
   // Whether a draw of the bound image's own texture, laid texel on pixel, samples only the solid
   // inside of an image with a clear rim; quads that reach into the rim are cut to the inside
   // where the cut pixels would change nothing (vertices and count then name the cut copy).
