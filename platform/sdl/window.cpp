@@ -214,6 +214,12 @@ bool PollEvent(Event& out) {
   return false;
 }
 
+unsigned HeldMouseButtons() {
+  const Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+  return ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+         ((state & SDL_BUTTON_MMASK) ? 4u : 0u);
+}
+
 Window::~Window() { Destroy(); }
 
 bool Window::Create(const std::string& title, int width, int height, std::string* error) {
