@@ -5,6 +5,7 @@
 # error in a Unity/unity_*.cxx unit; the unit that brings the second name goes here.
 set(VELANDRA_UNITY_ALONE
   platform/sdl/x11_clipboard.cpp
+  platform/sdl/x11_window_manager.cpp
   tests/platform/sdl/clipboard_test.cpp
   bench/game/screens/hud_bench.cpp
   bench/game/screens/level_frame_bench.cpp

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/x11_window_manager.h"
 
 #ifdef VELANDRA_ASAN
 #include <dlfcn.h>
@@ -214,6 +215,12 @@ bool PollEvent(Event& out) {
   return false;
 }
 
+unsigned HeldMouseButtons() {
+  const Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+  return ((state & SDL_BUTTON_LMASK) ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) ? 2u : 0u) |
+         ((state & SDL_BUTTON_MMASK) ? 4u : 0u);
+}
+
 Window::~Window() { Destroy(); }
 
 bool Window::Create(const std::string& title, int width, int height, std::string* error) {
@@ -260,6 +267,12 @@ bool Window::SetFullscreenDesktop(bool on, std::string* error) {
     return false;
   }
   auto* w = static_cast<SDL_Window*>(window_);
+  // Where no window manager runs, SDL takes the display's size for the window's at once, while the
+  // window itself keeps its size: the game would lay out and point into an area it does not have.
+  if (on && X11WithoutWindowManager(w)) {
+    if (error) *error = "no window manager runs on the X display to make the window full screen";
+    return false;
+  }
   if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     if (error) *error = SDL_GetError();
     return false;

@@ -69,6 +69,10 @@ struct Event {
 // Events SDL reports that the engine has no use for are skipped.
 bool PollEvent(Event& out);
 
+// The mouse buttons the pointer device holds now, wherever the pointer is (bit 0 left, 1 right,
+// 2 middle): a release outside the window that no event reported shows here.
+unsigned HeldMouseButtons();
+
 class Window {
  public:
   Window() = default;

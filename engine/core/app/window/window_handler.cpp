@@ -250,6 +250,7 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
       // Focus comes and goes in normal play: a comment, not a warning.
       LOG_COMMENT("GAINED FOCUS");
       OnFocusGained();
+      ReleaseButtonsLetGoUnseen();
       if (GameFlowService* flow = GameFlow()) flow->SetActivationTime(util::FrameTimer::Instance().totalTime);
       active = true;
       break;
@@ -276,6 +277,7 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
       if (active) input::KeyboardManager::Instance().OnChar(e.codepoint);
       break;
     case EventType::MouseMove: OnMouseMove(e.x, e.y); break;
+    case EventType::MouseEnter: ReleaseButtonsLetGoUnseen(); break;
     case EventType::MouseLeave: {
       const bool wasInside = mouseInside;
       mouseInside = false;
@@ -289,6 +291,16 @@ void WindowHandlerSDL::HandleEvent(const platform::Event& e) {
     case EventType::DropFile: OnFileDropped(e.text); break;
     default: break;
   }
+}
+
+// Without the focus the window holds no capture: a button let go outside it then sends nothing, and
+// SDL, still counting it held, passes the next press over. The drag ends where it was last seen, as
+// a release outside under capture ends it, rather than at the place of the next click.
+void WindowHandlerSDL::ReleaseButtonsLetGoUnseen() {
+  input::MouseManager& mouse = input::MouseManager::Instance();
+  const unsigned held = platform::HeldMouseButtons();
+  for (int button = 0; button < 3; ++button)
+    if (mouse.buttons[button].down && (held & (1u << button)) == 0) mouse.OnButtonUp(button);
 }
 
 void WindowHandlerSDL::OnMouseMove(int x, int y) {

@@ -163,6 +163,7 @@ class WindowHandlerSDL : public WindowHandler {
 
  private:
   void OnMouseMove(int x, int y);
+  void ReleaseButtonsLetGoUnseen();
   void ShowSystemError(const std::string& what);
   void ApplyMode(bool toFullscreen);
 

@@ -1,10 +1,12 @@
 // The velandra executable end to end: it starts in its base folder, writes its log, runs frames, and ends cleanly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -937,6 +939,74 @@ TEST_F(Entry, WithoutADisplayTheGameEndsWithTheNoWindowCode) {
   EXPECT_EQ(log.find("Already one instance"), std::string::npos);
   EXPECT_EQ(log.find("Input initializes"), std::string::npos) << "no initialisation";
   EXPECT_EQ(log.find("Server connection shutdown"), std::string::npos) << "nothing to shut down";
+}
+
+}  // namespace
+
+namespace {
+
+// A virtual X server of our own, with no window manager, on a display number it picks itself.
+class BareXServer {
+ public:
+  BareXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // It writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~BareXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Where no window manager runs, no one makes the window full screen, as a new player's settings
+// ask: the game says so, stays in its window and draws the whole game area into it, instead of
+// laying out the display's size in a window of the game's size, cut off and with the pointer
+// landing elsewhere than the picture shows.
+TEST_F(Entry, OnAnXDisplayWithoutAWindowManagerTheGameStaysInTheWindowItDrawsInto) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no virtual X server (Xvfb)";
+  const BareXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "the X server did not start";
+  std::ofstream(root / "base/shots.txt") << "10 screenshot shown\n";
+  const pid_t pid = Start(root / "base", root / "data", root / "err.txt",
+                          {{"SDL_VIDEODRIVER", "x11"},
+                           {"DISPLAY", server.Display()},
+                           {"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "20"},
+                           {"VELANDRA_INPUT_FILE", "shots.txt"}});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kRunEnded) << Read(root / "err.txt");
+  const std::string log = Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(log.find("Cannot switch to full screen: no window manager"), std::string::npos) << log;
+  // The screenshot holds what the game drew its area into: the window, 1024 x 768.
+  const std::string shot = Read(root / "base/shown.bmp");
+  ASSERT_GE(shot.size(), 26u) << "no screenshot";
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, shot.data() + 18, 4);
+  std::memcpy(&height, shot.data() + 22, 4);
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(std::abs(height), 768);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -310,6 +311,22 @@ class Resume : public GameRunTest {
     return stores;
   }
 
+  // The run folder with the whole built game, its store holding a player who has won the first two
+  // islands, so that the map offers the timed one.
+  fs::path PrepareTimedIslandRun(const std::string& run, const std::string& input) {
+    const fs::path folder = PrepareRunFolder(root, run, "resume", input);
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'resume' }\n";
+    VDAGameRMS store(StoreOf(folder, "resume").string());
+    EXPECT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
+    store.SetProfile(0);
+    store.SetLevelStatus("level_1", 2);
+    store.SetLevelStatus("level_2", 2);
+    store.SetLevelStatus("level_3", 1);
+    EXPECT_TRUE(store.Save());
+    return folder;
+  }
+
   // The pictures of the island in each pair of stores (left, and left again right after the
   // resume) agree; every difference is reported with the point it was found at.
   // The pictures of the island as left at each point, before its resume.
@@ -494,18 +511,7 @@ TEST_F(Resume, TheTimedIslandKeepsItsDayAndEarningsAtEveryLeave) {
   s.LeaveAndResume(600, "in the second day", true);
   const int frames = s.RunFrame(640);
 
-  const fs::path folder = PrepareRunFolder(root, "timed", "resume", s.Text());
-  CopyGameFolder(folder / "base");
-  std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'resume' }\n";
-  {
-    VDAGameRMS store(StoreOf(folder, "resume").string());
-    ASSERT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
-    store.SetProfile(0);
-    store.SetLevelStatus("level_1", 2);
-    store.SetLevelStatus("level_2", 2);
-    store.SetLevelStatus("level_3", 1);
-    ASSERT_TRUE(store.Save());
-  }
+  const fs::path folder = PrepareTimedIslandRun("timed", s.Text());
   const std::vector<std::string> stores = RunCatchingStores(folder, "resume", frames);
   const std::string log = Read(folder / "data/Tamblex/velandra.log");
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
@@ -515,6 +521,71 @@ TEST_F(Resume, TheTimedIslandKeepsItsDayAndEarningsAtEveryLeave) {
   EXPECT_EQ(left[2].at("day").value, 0);
   EXPECT_EQ(left[3].at("day").value, 1);
   ExpectGreetings(log, "level_3", 2);
+}
+
+// The timed island at the top speed, left and resumed 25 times in a row a few frames apart. Every
+// resume gives back the island's clock to within the few frames it ran before it was left again,
+// never behind it; where no time unit ended in those frames (its income and arrivals), the two
+// saves hold the same island, its gold and every critter's tile: nothing creeps from one resume
+// to the next.
+TEST_F(Resume, TheTimedIslandLeftAndResumedManyTimesInARowKeepsItsClockGoldAndCritters) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  constexpr size_t kResumes = 25;
+  Sweep s(346);
+  s.Enter();
+  s.Click(30, kSpeedX, kSpeedY);
+  for (size_t i = 0; i < kResumes; ++i)
+    s.LeaveAndResume(100 + 4 * static_cast<int>(i), "resume " + std::to_string(i + 1), true);
+  const int frames = s.RunFrame(220);
+
+  const fs::path folder = PrepareTimedIslandRun("many", s.Text());
+  const std::vector<std::string> stores = RunCatchingStores(folder, "resume", frames);
+  EXPECT_EQ(Read(folder / "data/Tamblex/velandra.log").find("attempt to"), std::string::npos);
+  ASSERT_GE(stores.size(), 2 * kResumes) << "stores caught";
+
+  // The island as a store holds it, with its seconds since its start (a day of 12 units of 10 s),
+  // its gold and its critters' tiles.
+  struct Island {
+    Picture picture;
+    int32_t unit = -1;
+    double seconds = 0.0;
+    int32_t gold = -1;
+    std::multiset<std::pair<int32_t, int32_t>> critters;
+  };
+  const auto islandIn = [&](size_t k) {
+    Island island;
+    const fs::path file = folder / ("caught_" + std::to_string(k) + ".rms");
+    std::ofstream(file, std::ios::binary) << stores[k];
+    VDAGameRMS store(file.string());
+    store.Load();
+    island.picture = PictureOf(store, "level_3");
+    const saves::LevelSaveRecord* r = store.FindLevelRecord("level_3");
+    if (!r) return island;
+    island.unit = r->day * 12 + r->unitsToday;
+    island.seconds = (island.unit + r->unitProgress) * 10.0;
+    for (const saves::ResourceSaveEntry& e : r->resources)
+      if (e.index == 31) island.gold = e.amount;
+    for (const saves::CritterSaveEntry& c : r->critters) island.critters.insert({c.x, c.y});
+    return island;
+  };
+  std::vector<double> ran;
+  for (size_t k = 0; k < kResumes; ++k) {
+    const Island left = islandIn(2 * k), again = islandIn(2 * k + 1);
+    SCOPED_TRACE(s.Points()[k]);
+    ASSERT_GE(left.unit, 0) << "a saved island";
+    // The resumed island runs the same few frames each time before it is left again (a unit's end
+    // among them drops its overshoot).
+    EXPECT_GE(again.seconds, left.seconds - 1e-3);
+    EXPECT_LE(again.seconds, left.seconds + 1.0);
+    if (again.unit != left.unit) continue;
+    ran.push_back(again.seconds - left.seconds);
+    EXPECT_NEAR(ran.back(), ran.front(), 0.01) << "the island's time after this resume";
+    EXPECT_EQ(Differences(left.picture, again.picture), "");
+    EXPECT_EQ(again.gold, left.gold);
+    EXPECT_EQ(again.critters, left.critters);
+  }
+  // A unit ends in the frames of a few resumes at most.
+  EXPECT_GE(ran.size(), kResumes - 3);
 }
 
 }  // namespace

@@ -224,6 +224,43 @@ TEST_F(WindowHandlerTest, MouseMovesAreNormalisedClampedAndTracked) {
   EXPECT_FLOAT_EQ(handler->mouseX, 0.5f);
 }
 
+// A drag taken out of the window whose button goes up while another window holds the focus: the
+// game never sees that release. Once the focus or the pointer is back, the button the mouse no
+// longer holds (the offscreen driver's mouse holds none: the press was only pushed) ends the drag
+// where it was last seen, so that the next click is a click of its own and not the old drag's
+// drop at the click's place.
+TEST_F(WindowHandlerTest, AButtonReleasedUnseenEndsItsDragOnTheWayBack) {
+  const platform::WindowEventKind returns[] = {platform::WindowEventKind::FocusGained,
+                                               platform::WindowEventKind::Enter};
+  for (const platform::WindowEventKind back : returns) {
+    SCOPED_TRACE(back == platform::WindowEventKind::Enter ? "the pointer enters" : "the focus comes back");
+    Recorder r;
+    platform::PushMouseMove(256, 192);
+    platform::PushMouseButton(0, true, 256, 192);
+    platform::PushMouseMove(768, 192);
+    platform::PushMouseMove(1100, 192);  // out of the window, still pressed
+    platform::PushWindowEvent(0, platform::WindowEventKind::FocusLost);
+    Pump();
+    r.Take();
+    ASSERT_TRUE(input::MouseManager::Instance().buttons[0].down);
+    if (back == platform::WindowEventKind::Enter) handler->active = true;
+    platform::PushWindowEvent(0, back);
+    Pump();
+    EXPECT_EQ(r.Take(), (Lines{"bup 0 changed 1.0000,0.2500", "drop 0.2500,0.2500 1.0000,0.2500"}));
+    EXPECT_FALSE(input::MouseManager::Instance().buttons[0].down);
+    // The next click is one of its own.
+    platform::PushMouseMove(512, 576);
+    platform::PushMouseButton(0, true, 512, 576);
+    platform::PushMouseButton(0, false, 512, 576);
+    Pump();
+    EXPECT_EQ(r.Take(), (Lines{"move 1.0000,0.2500 0.5000,0.7500", "enter", "bdown 0 changed 0.5000,0.7500",
+                               "bup 0 changed 0.5000,0.7500"}));
+    platform::PushWindowEvent(0, platform::WindowEventKind::FocusGained);
+    Pump();
+    input::MouseManager::Instance().Reset();
+  }
+}
+
 TEST_F(WindowHandlerTest, CloseAsksTheQuitQuestionOrQuitsAtOnce) {
   FakeFlow flow(calls);
   ServiceRegistration flowRegistration = services.RegisterGameFlow(flow);
