@@ -989,12 +989,17 @@ TEST_F(Entry, OnAnXDisplayWithoutAWindowManagerTheGameStaysInTheWindowItDrawsInt
   const BareXServer server;
   ASSERT_FALSE(server.Display().empty()) << "the X server did not start";
   std::ofstream(root / "base/shots.txt") << "10 screenshot shown\n";
-  const pid_t pid = Start(root / "base", root / "data", root / "err.txt",
-                          {{"SDL_VIDEODRIVER", "x11"},
-                           {"DISPLAY", server.Display()},
-                           {"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                           {"VELANDRA_QUIT_AFTER_FRAMES", "20"},
-                           {"VELANDRA_INPUT_FILE", "shots.txt"}});
+  Env env = {{"SDL_VIDEODRIVER", "x11"},
+             {"DISPLAY", server.Display()},
+             {"VELANDRA_SKIP_BOOT_PAGES", "1"},
+             {"VELANDRA_QUIT_AFTER_FRAMES", "20"},
+             {"VELANDRA_INPUT_FILE", "shots.txt"}};
+  // SDL's x11 driver loads libdbus and unloads it as the game ends; the buffer libdbus keeps is
+  // then reported with no module left to match its suppression. Every other run checks the
+  // game's own leaks.
+  const char* asan = getenv("ASAN_OPTIONS");
+  env.emplace_back("ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
+  const pid_t pid = Start(root / "base", root / "data", root / "err.txt", env);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid), kRunEnded) << Read(root / "err.txt");
   const std::string log = Read(root / "data/Tamblex/velandra.log");
