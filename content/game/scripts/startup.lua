@@ -179,9 +179,10 @@ function LeaveLevel()
   GoState('MainMenu', 0)
 end
 
--- Escape everywhere but in a level.
+-- Escape everywhere but in a level. HardQuitGame is a plain function of the script interface, not a
+-- method of the Script object.
 function QuitGame()
-  QueryYesNo('QUIT_YESNO', 'GetScript():HardQuitGame()', '')
+  QueryYesNo('QUIT_YESNO', 'HardQuitGame()', '')
 end
 
 -- The main menu shows the sample movie beside it while it is up.

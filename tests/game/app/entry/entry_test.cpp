@@ -777,6 +777,41 @@ TEST_F(Entry, AQuitDuringTheBootPagesMakesNoScreenAndStillSavesTheStore) {
   EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
 }
 
+// The quit question on the main menu, asked by the Quit game button or by Escape: Yes ends the game
+// there and then, before the run's own end, and leaves the store saved; No leaves it running. Frames
+// of 0.05 s: the box stands with Yes at (423, 454) and No at (602, 454) well before frame 30.
+TEST_F(Entry, TheQuitQuestionsYesEndsTheGameFromTheButtonAndFromEscape) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  struct Case {
+    const char* name;
+    const char* ask;
+    const char* answer;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"button_yes", "5 move 512 507\n7 click 512 507\n", "30 move 423 454\n32 click 423 454\n", true},
+      {"escape_yes", "5 key 27\n", "30 move 423 454\n32 click 423 454\n", true},
+      {"escape_no", "5 key 27\n", "30 move 602 454\n32 click 602 454\n", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder =
+        PrepareRunFolder(root, c.name, "quit", std::string(c.ask) + c.answer + "90 screenshot late\n");
+    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "100"},
+                             {"VELANDRA_SEED", "1"},
+                             {"VELANDRA_FRAME_TIME", "0.05"},
+                             {"VELANDRA_INPUT_FILE", "clicks.txt"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), kRunEnded) << c.name;
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_EQ(log.find("Saving screenshot at late") == std::string::npos, c.ends) << c.name << "\n" << log;
+    EXPECT_EQ(log.find("attempt to"), std::string::npos) << c.name << ": no script failed\n" << log;
+    EXPECT_TRUE(fs::exists(folder / "data/Tamblex/velandra_quit.rms")) << c.name;
+  }
+}
+
 // The developer's switch shows the console; from the main menu a script takes the player's way to
 // the map and starts the first island, which runs. The start-up scripts run in the order the
 // application calls them, OnStartUp once when the engine is up and once with the screens in place.
