@@ -1897,6 +1897,26 @@ bool PowerOfTwo(double v) {
   return v > 0.0 && std::frexp(v, &exponent) == 0.5 && exponent >= -8 && exponent <= 10;
 }
 bool OnGrid(double v, double steps) { return std::floor(v * steps) == v * steps; }
+
+// Appends to out a copy of an upright quad (6 vertices, stride bytes apart, round box) moved onto
+// piece (left, top, right, bottom), with the texture coordinates sides (u at its left and right,
+// v at its top and bottom) where uvOffset is not negative.
+void AppendPiece(std::vector<uint8_t>& out, const uint8_t* quad, size_t stride, int uvOffset, const float box[4],
+                 const float piece[4], const float sides[4]) {
+  const size_t at = out.size();
+  out.insert(out.end(), quad, quad + 6 * stride);
+  for (size_t k = 0; k < 6; ++k) {
+    uint8_t* v = out.data() + at + k * stride;
+    float xy[2];
+    std::memcpy(xy, v, sizeof xy);
+    const bool right = xy[0] == box[2], lower = xy[1] == box[3];
+    const float pos[2] = {right ? piece[2] : piece[0], lower ? piece[3] : piece[1]};
+    std::memcpy(v, pos, sizeof pos);
+    if (uvOffset < 0) continue;
+    const float t[2] = {right ? sides[1] : sides[0], lower ? sides[3] : sides[2]};
+    std::memcpy(v + uvOffset, t, sizeof t);
+  }
+}
 }  // namespace
 
 bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order) {
@@ -1960,19 +1980,10 @@ bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const Held
     Span(p.l, p.r, -kEdgeMargin, first, last);
     Span(p.t, p.b, -kEdgeMargin, top, bottom);
     if (first > last || top > bottom) continue;  // no pixel centre in it
-    const size_t at = cutBytes_.size();
-    cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
-    for (size_t k = 0; k < 6; ++k) {
-      uint8_t* v = cutBytes_.data() + at + k * stride;
-      float xy[2];
-      std::memcpy(xy, v, sizeof xy);
-      const float x = xy[0] == box[2] ? p.r : p.l, y = xy[1] == box[3] ? p.b : p.t;
-      const float pos[2] = {x, y};
-      std::memcpy(v, pos, sizeof pos);
-      if (!textured) continue;
-      const float t[2] = {along(x, box[0], box[2], uv[0], uv[1]), along(y, box[1], box[3], uv[2], uv[3])};
-      std::memcpy(v + layout.uvOffset, t, sizeof t);
-    }
+    const float piece[4] = {p.l, p.t, p.r, p.b};
+    const float sides[4] = {along(p.l, box[0], box[2], uv[0], uv[1]), along(p.r, box[0], box[2], uv[0], uv[1]),
+                            along(p.t, box[1], box[3], uv[2], uv[3]), along(p.b, box[1], box[3], uv[2], uv[3])};
+    AppendPiece(cutBytes_, quad, stride, textured ? layout.uvOffset : -1, box, piece, sides);
   }
   return true;
 }
@@ -2215,18 +2226,8 @@ bool Device::TrimQuad(const uint8_t* quad, const VertexLayout& layout, uint32_t 
                 ur = r == box[2] ? uv[1] : static_cast<float>(tr / w);
     const float vt = t == box[1] ? uv[2] : static_cast<float>(tt / h),
                 vb = bottom == box[3] ? uv[3] : static_cast<float>(tb / h);
-    const size_t at = cutBytes_.size();
-    cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
-    for (size_t k = 0; k < 6; ++k) {
-      uint8_t* v = cutBytes_.data() + at + k * stride;
-      float xy[2];
-      std::memcpy(xy, v, sizeof xy);
-      const bool right = xy[0] == box[2], lower = xy[1] == box[3];
-      const float pos[2] = {right ? r : l, lower ? bottom : t};
-      const float tex[2] = {right ? ur : ul, lower ? vb : vt};
-      std::memcpy(v, pos, sizeof pos);
-      std::memcpy(v + layout.uvOffset, tex, sizeof tex);
-    }
+    const float piece[4] = {l, t, r, bottom}, sides[4] = {ul, ur, vt, vb};
+    AppendPiece(cutBytes_, quad, stride, layout.uvOffset, box, piece, sides);
   }
   clearPixelsLeftOut += static_cast<uint64_t>(kept.saved);
   ++quadsTrimmed;
