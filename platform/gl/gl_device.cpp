@@ -2127,32 +2127,49 @@ const Device::TextureRecord* Device::TrimmableTexture(const DeferredRun& run, co
   return &it->second;
 }
 
-long Device::FindBands(const TextureRecord& texture, int c0, int r0, int c1, int r1) {
-  // Rows top down, each joining the band above while the clear pixels the band's columns take in
-  // beside the rows' own spans stay within what another band costs (its set-up, taken as this
-  // many pixels).
+long Device::FindBands(const TextureRecord& texture, int c0, int r0, int c1, int r1, int xPhase, int yPhase) {
+  // The rasteriser shades pixels in blocks of 4 x 4 from the target's corner, each block a
+  // triangle touches whole: bands and their sides keep to those blocks (texel edges e with e +
+  // phase a multiple of 4), or a block two bands share would be shaded twice. Blocks of rows top
+  // down, each joining the band above while the clear pixels the band's columns take in beside
+  // the blocks' own spans stay within what another band costs (its set-up, taken as this many
+  // pixels).
   constexpr long kBandCost = 96;
+  constexpr int kBlock = 4;
+  const auto down = [](int e, int phase) { return e - (e + phase) % kBlock; };
+  const auto up = [](int e, int phase) { return (e + phase) % kBlock ? e + kBlock - (e + phase) % kBlock : e; };
   const size_t words = ClearWords(texture.width);
   bands_.clear();
   Band band{r0, r0, c1, c0 - 1};
-  long shown = 0;  // the band's rows' own spans, in pixels
-  for (int r = r0; r < r1; ++r) {
-    const uint64_t* row = texture.clear.data() + static_cast<size_t>(r) * words;
-    const int first = FirstShown(row, c0, c1);
-    const int last = first < c1 ? LastShown(row, first, c1) : c0 - 1;
-    const long rowWidth = std::max(0, last - first + 1);
+  long shown = 0;  // the band's blocks' own spans, in pixels
+  for (int top = r0; top < r1;) {
+    const int bottom = std::min(r1, down(top, yPhase) + kBlock);
+    int first = c1, last = c0 - 1;
+    for (int r = top; r < bottom; ++r) {
+      const uint64_t* row = texture.clear.data() + static_cast<size_t>(r) * words;
+      const int f = FirstShown(row, c0, c1);
+      if (f >= c1) continue;
+      first = std::min(first, f);
+      last = std::max(last, LastShown(row, f, c1));
+    }
+    if (first <= last) {
+      first = std::max(c0, down(first, xPhase));
+      last = std::min(c1, up(last + 1, xPhase)) - 1;
+    }
+    const long area = first <= last ? static_cast<long>(bottom - top) * (last - first + 1) : 0;
     const int left = std::min(band.left, first), right = std::max(band.right, last);
-    const long joined = std::max(0, right - left + 1) * static_cast<long>(r + 1 - band.top);
-    if (band.bottom == band.top || joined - shown - rowWidth <= kBandCost) {
-      band.bottom = r + 1;
+    const long joined = std::max(0, right - left + 1) * static_cast<long>(bottom - band.top);
+    if (band.bottom == band.top || joined - shown - area <= kBandCost) {
+      band.bottom = bottom;
       band.left = left;
       band.right = right;
-      shown += rowWidth;
-      continue;
+      shown += area;
+    } else {
+      bands_.push_back(band);
+      band = Band{top, bottom, first, last};
+      shown = area;
     }
-    bands_.push_back(band);
-    band = Band{r, r + 1, first, last};
-    shown = rowWidth;
+    top = bottom;
   }
   bands_.push_back(band);
   long kept = 0;
@@ -2201,11 +2218,15 @@ bool Device::TrimQuad(const uint8_t* quad, const VertexLayout& layout, uint32_t 
     trimBands_.clear();
     trimKept_.clear();
   }
-  TrimKept& kept = trimKept_[TrimKey{id, c0, r0, c1, r1}];
+  // Where the texel edges lie among the rasteriser's blocks of pixels (see FindBands).
+  const auto phase = [](double v) { return static_cast<int>(((static_cast<long>(v) % 4) + 4) % 4); };
+  const double x = static_cast<double>(box[0]) + 0.5, y = static_cast<double>(box[1]) + 0.5;
+  const int xPhase = phase(s1 < s0 ? -(x + c1) : x - c0), yPhase = phase(t1 < t0 ? -(y + r1) : y - r0);
+  TrimKept& kept = trimKept_[TrimKey{id, c0, r0, c1, r1, xPhase * 4 + yPhase}];
   if (kept.version != texture.version) {
     kept.version = texture.version;
     kept.first = trimBands_.size();
-    kept.saved = FindBands(texture, c0, r0, c1, r1);
+    kept.saved = FindBands(texture, c0, r0, c1, r1, xPhase, yPhase);
     if (kept.saved > 0)
       for (const Band& b : bands_)
         if (b.left <= b.right) trimBands_.push_back(b);

@@ -386,7 +386,7 @@ class Device {
   // Fills bands_ with the bands of texel columns c0 .. c1 - 1 and rows r0 .. r1 - 1 of a texture
   // (an empty band where a row shows nothing); the pixels they leave out, or 0 where sending the
   // rectangle whole costs less.
-  long FindBands(const TextureRecord& texture, int c0, int r0, int c1, int r1);
+  long FindBands(const TextureRecord& texture, int c0, int r0, int c1, int r1, int xPhase, int yPhase);
   // Whether a stretch of draws laid texel on pixel, sent on its own, would go unfiltered where the
   // run around it goes filtered: stage 0 alone samples, filtered, onto the pixels GL draws.
   bool StretchesGoUnfiltered() const;
@@ -577,20 +577,21 @@ class Device {
     int top, bottom, left, right;
   };
   std::vector<Band> bands_;
-  // The bands found for a texture's rectangle of texels (TrimKey: the texture, c0, r0, c1, r1),
+  // The bands found for a texture's rectangle of texels (TrimKey: the texture, c0, r0, c1, r1, and
+  // the phases of its texel edges among the rasteriser's blocks),
   // while its texels stay as they were: trimBands_[first, first + count), leaving out `saved`
   // pixels (0: the rectangle goes whole).
   struct TrimKey {
     uint32_t texture;
-    int c0, r0, c1, r1;
+    int c0, r0, c1, r1, phases;
     bool operator==(const TrimKey& o) const {
-      return texture == o.texture && c0 == o.c0 && r0 == o.r0 && c1 == o.c1 && r1 == o.r1;
+      return texture == o.texture && c0 == o.c0 && r0 == o.r0 && c1 == o.c1 && r1 == o.r1 && phases == o.phases;
     }
   };
   struct TrimKeyHash {
     size_t operator()(const TrimKey& k) const {
       uint64_t h = k.texture;
-      for (int v : {k.c0, k.r0, k.c1, k.r1}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+      for (int v : {k.c0, k.r0, k.c1, k.r1, k.phases}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
       return static_cast<size_t>(h ^ (h >> 29));
     }
   };

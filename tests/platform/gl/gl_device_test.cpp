@@ -241,22 +241,22 @@ TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterOpaquePanelsCover) {
 // never more than the sprite's clear texels.
 TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
   enum Shape { kDisc, kRoof, kColumns };
-  constexpr int kSide = 40;
+  constexpr int kSide = 64;  // past the window's bottom: what is left out there counts as well
   const auto texels = [](Shape shape) {
     std::vector<uint32_t> out(kSide * kSide);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         uint32_t alpha = 0xFF;
-        const float dx = static_cast<float>(x) - 19.5f, dy = static_cast<float>(y) - 19.5f;
+        const float dx = static_cast<float>(x) - 31.5f, dy = static_cast<float>(y) - 31.5f;
         if (shape == kDisc) {
           const float d = dx * dx + dy * dy;
-          alpha = d <= 17.0f * 17.0f ? 0xFF : d <= 19.0f * 19.0f ? 0x80 : 0;
+          alpha = d <= 29.0f * 29.0f ? 0xFF : d <= 31.0f * 31.0f ? 0x80 : 0;
         } else if (shape == kRoof) {
           // A roof over a body with a clear window in it.
-          alpha = y < 20 ? (std::fabs(dx) <= static_cast<float>(y) ? 0xFF : 0) : 0xFF;
-          if (y >= 26 && y < 32 && x >= 16 && x < 22) alpha = 0;
+          alpha = y < 32 ? (std::fabs(dx) <= static_cast<float>(y) ? 0xFF : 0) : 0xFF;
+          if (y >= 36 && y < 44 && x >= 28 && x < 36) alpha = 0;
         } else {
-          alpha = x < 10 || x >= 30 || x == 19 ? 0 : 0xC0;
+          alpha = x < 16 || x >= 48 || x == 31 ? 0 : 0xC0;
         }
         out[static_cast<size_t>(y * kSide + x)] =
             alpha << 24 | (static_cast<uint32_t>(x * 0x0B0713 + y * 0x050B11) & 0xFFFFFFu);
@@ -284,7 +284,7 @@ TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
       {"a disc", kDisc, 0xFFFFFFFF, false, false, 1, 0, false, false, false, true, -1},
       {"a roofed house", kRoof, 0xFFFFFFFF, false, false, 1, 0, false, false, false, true, -1},
       {"clear columns at the sides and one inside", kColumns, 0xFFFFFFFF, false, false, 1, 0, false, false, false, true,
-       20 * kSide},
+       32 * kSide},
       {"a tinted, half faded disc", kDisc, 0x80FF8040, false, false, 1, 0, false, false, false, true, -1},
       {"a roof under the alpha test", kRoof, 0xFFFFFFFF, true, false, 1, 0, false, false, false, true, -1},
       {"a mirrored roof, its filter asked linear", kRoof, 0xFFFFFFFF, false, true, 1, 0, true, false, false, true, -1},
@@ -300,15 +300,15 @@ TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
     uint32_t sprite = 0;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (c.atlas) {
-      sprite = device.CreateTexture(64, 64, nullptr);
+      sprite = device.CreateTexture(128, 128, nullptr);
       ASSERT_NE(sprite, 0u);
-      const std::vector<uint32_t> beside(16 * 64, 0xFF336699u);
-      device.UpdateTexture(sprite, 0, 0, 16, 64, beside.data());
+      const std::vector<uint32_t> beside(16 * 128, 0xFF336699u);
+      device.UpdateTexture(sprite, 0, 0, 16, 128, beside.data());
       device.UpdateTexture(sprite, 16, 8, kSide, kSide, image.data());
-      u0 = 16.0f / 64;
-      v0 = 8.0f / 64;
-      u1 = 56.0f / 64;
-      v1 = 48.0f / 64;
+      u0 = 16.0f / 128;
+      v0 = 8.0f / 128;
+      u1 = 80.0f / 128;
+      v1 = 72.0f / 128;
     } else {
       sprite = device.CreateTexture(kSide, kSide, image.data());
       ASSERT_NE(sprite, 0u);
@@ -353,7 +353,7 @@ TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
       device.SetStageState(0, StageState::MagFilter, f);
       device.BindTexture(0, sprite);
       const float side = kSide * c.scale;
-      quad(16 + c.shift, 4, side, side, c.colour, u0, v0, u1, v1, c.scale == 1 && c.shift == 0);
+      quad(c.shift, 0, side, side, c.colour, u0, v0, u1, v1, c.scale == 1 && c.shift == 0);
       std::vector<uint32_t> pixels(64 * 48);
       EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
       return pixels;
