@@ -198,6 +198,46 @@ void OpaqueBox(const uint32_t* pixels, int width, int height, int box[4]) {
   }
 }
 
+size_t ClearWords(int width) { return (static_cast<size_t>(width) + 63) / 64; }
+
+// Marks in a texture's clear bits (rows of ClearWords(textureWidth) words) which texels of a
+// rectangle of it, from (x, y), are clear.
+void MarkClear(std::vector<uint64_t>& bits, int textureWidth, int x, int y, int width, int height,
+               const uint32_t* pixels) {
+  const size_t words = ClearWords(textureWidth);
+  for (int j = 0; j < height; ++j) {
+    uint64_t* row = bits.data() + static_cast<size_t>(y + j) * words;
+    const uint32_t* in = pixels + static_cast<size_t>(j) * static_cast<size_t>(width);
+    for (int i = 0; i < width; ++i) {
+      const int c = x + i;
+      const uint64_t bit = uint64_t{1} << (c & 63);
+      if (in[i] >> 24 == 0)
+        row[c >> 6] |= bit;
+      else
+        row[c >> 6] &= ~bit;
+    }
+  }
+}
+
+// The first column from `from` to `to` - 1 of a row of clear bits whose texel is not known clear
+// (`to` where there is none), and the last (from - 1 where there is none).
+int FirstShown(const uint64_t* row, int from, int to) {
+  for (int w = from >> 6; w << 6 < to; ++w) {
+    uint64_t shown = ~row[w];
+    if (w == from >> 6) shown &= ~uint64_t{0} << (from & 63);
+    if (shown) return std::min(to, (w << 6) + __builtin_ctzll(shown));
+  }
+  return to;
+}
+int LastShown(const uint64_t* row, int from, int to) {
+  for (int w = (to - 1) >> 6; w >= 0 && (w << 6) + 63 >= from; --w) {
+    uint64_t shown = ~row[w];
+    if (w == (to - 1) >> 6 && (to & 63) != 0) shown &= ~uint64_t{0} >> (64 - (to & 63));
+    if (shown) return std::max(from - 1, (w << 6) + 63 - __builtin_clzll(shown));
+  }
+  return from - 1;
+}
+
 }  // namespace
 
 // Mesa's software rasteriser bins each frame's triangles and states in blocks of 64 KiB that its
@@ -1607,6 +1647,7 @@ void Device::SendEnded() {
   // Fragments land one to one on the pixels under the vertices' coordinates, and replace them as
   // blending alone decides, only where nothing scales the frame and no depth test or lighting is on.
   if (depthTestOff_ && !lighting_ && scale_ == 1.0) CutCoveredQuads();
+  if (depthTestOff_ && !lighting_) TrimClearTexels();
   GroupEndedParts();
   const VertexLayout layout = pendingLayout_;
   Stage stages[kStages];
@@ -1856,6 +1897,26 @@ bool PowerOfTwo(double v) {
   return v > 0.0 && std::frexp(v, &exponent) == 0.5 && exponent >= -8 && exponent <= 10;
 }
 bool OnGrid(double v, double steps) { return std::floor(v * steps) == v * steps; }
+
+// Appends to out a copy of an upright quad (6 vertices, stride bytes apart, round box) moved onto
+// piece (left, top, right, bottom), with the texture coordinates sides (u at its left and right,
+// v at its top and bottom) where uvOffset is not negative.
+void AppendPiece(std::vector<uint8_t>& out, const uint8_t* quad, size_t stride, int uvOffset, const float box[4],
+                 const float piece[4], const float sides[4]) {
+  const size_t at = out.size();
+  out.insert(out.end(), quad, quad + 6 * stride);
+  for (size_t k = 0; k < 6; ++k) {
+    uint8_t* v = out.data() + at + k * stride;
+    float xy[2];
+    std::memcpy(xy, v, sizeof xy);
+    const bool right = xy[0] == box[2], lower = xy[1] == box[3];
+    const float pos[2] = {right ? piece[2] : piece[0], lower ? piece[3] : piece[1]};
+    std::memcpy(v, pos, sizeof pos);
+    if (uvOffset < 0) continue;
+    const float t[2] = {right ? sides[1] : sides[0], lower ? sides[3] : sides[2]};
+    std::memcpy(v + uvOffset, t, sizeof t);
+  }
+}
 }  // namespace
 
 bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order) {
@@ -1919,19 +1980,10 @@ bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const Held
     Span(p.l, p.r, -kEdgeMargin, first, last);
     Span(p.t, p.b, -kEdgeMargin, top, bottom);
     if (first > last || top > bottom) continue;  // no pixel centre in it
-    const size_t at = cutBytes_.size();
-    cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
-    for (size_t k = 0; k < 6; ++k) {
-      uint8_t* v = cutBytes_.data() + at + k * stride;
-      float xy[2];
-      std::memcpy(xy, v, sizeof xy);
-      const float x = xy[0] == box[2] ? p.r : p.l, y = xy[1] == box[3] ? p.b : p.t;
-      const float pos[2] = {x, y};
-      std::memcpy(v, pos, sizeof pos);
-      if (!textured) continue;
-      const float t[2] = {along(x, box[0], box[2], uv[0], uv[1]), along(y, box[1], box[3], uv[2], uv[3])};
-      std::memcpy(v + layout.uvOffset, t, sizeof t);
-    }
+    const float piece[4] = {p.l, p.t, p.r, p.b};
+    const float sides[4] = {along(p.l, box[0], box[2], uv[0], uv[1]), along(p.r, box[0], box[2], uv[0], uv[1]),
+                            along(p.t, box[1], box[3], uv[2], uv[3]), along(p.b, box[1], box[3], uv[2], uv[3])};
+    AppendPiece(cutBytes_, quad, stride, textured ? layout.uvOffset : -1, box, piece, sides);
   }
   return true;
 }
@@ -2044,6 +2096,186 @@ void Device::CutCoveredQuads() {
             continue;
           }
           cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
+        }
+      }
+      part.begin = begin;
+      part.count = static_cast<int>((cutBytes_.size() - begin) / stride);
+    }
+  }
+  deferredBytes_.swap(cutBytes_);
+}
+
+const Device::TextureRecord* Device::TrimmableTexture(const DeferredRun& run, const HeldPart& part) const {
+  if (!part.texelOnPixel || !EnginePixelsDrawn() || part.count % 6 != 0 || part.texture == 0) return nullptr;
+  const VertexLayout& layout = run.layout;
+  if (layout.positionComponents != 2 || layout.uvOffset < 0 || layout.colorOffset < 0 || layout.uv2Offset >= 0)
+    return nullptr;
+  // The alpha test passes only alphas above its reference, and blending by the fragment's alpha
+  // weighs an alpha of 0 as nothing: either way a fragment of alpha 0 leaves the pixel as it was.
+  const PixelStates& asked = run.asked;
+  if (!asked.alphaTest && !(asked.blend && asked.src == Blend::SrcAlpha && asked.dst == Blend::InvSrcAlpha))
+    return nullptr;
+  // The fragment's alpha is the texel's, or that times something.
+  const Stage& s = run.stages[0];
+  if (s.colorOp == op::Disable || run.stages[1].colorOp != op::Disable) return nullptr;
+  const bool fromTexel = (s.alphaOp == op::SelectArg1 && s.alphaArg1 == arg::Texture) ||
+                         (s.alphaOp == op::SelectArg2 && s.alphaArg2 == arg::Texture) ||
+                         (s.alphaOp == op::Modulate && (s.alphaArg1 == arg::Texture || s.alphaArg2 == arg::Texture));
+  if (!fromTexel) return nullptr;
+  const auto it = textures_.find(part.texture);
+  if (it == textures_.end() || it->second.clear.empty()) return nullptr;
+  return &it->second;
+}
+
+long Device::FindBands(const TextureRecord& texture, int c0, int r0, int c1, int r1, int xPhase, int yPhase) {
+  // The rasteriser shades pixels in blocks of 4 x 4 from the target's corner, each block a
+  // triangle touches whole: bands and their sides keep to those blocks (texel edges e with e +
+  // phase a multiple of 4), or a block two bands share would be shaded twice. Blocks of rows top
+  // down, each joining the band above while the clear pixels the band's columns take in beside
+  // the blocks' own spans stay within what another band costs (its set-up, taken as this many
+  // pixels).
+  constexpr long kBandCost = 96;
+  constexpr int kBlock = 4;
+  const auto down = [](int e, int phase) { return e - (e + phase) % kBlock; };
+  const auto up = [](int e, int phase) { return (e + phase) % kBlock ? e + kBlock - (e + phase) % kBlock : e; };
+  const size_t words = ClearWords(texture.width);
+  bands_.clear();
+  Band band{r0, r0, c1, c0 - 1};
+  long shown = 0;  // the band's blocks' own spans, in pixels
+  for (int top = r0; top < r1;) {
+    const int bottom = std::min(r1, down(top, yPhase) + kBlock);
+    int first = c1, last = c0 - 1;
+    for (int r = top; r < bottom; ++r) {
+      const uint64_t* row = texture.clear.data() + static_cast<size_t>(r) * words;
+      const int f = FirstShown(row, c0, c1);
+      if (f >= c1) continue;
+      first = std::min(first, f);
+      last = std::max(last, LastShown(row, f, c1));
+    }
+    if (first <= last) {
+      first = std::max(c0, down(first, xPhase));
+      last = std::min(c1, up(last + 1, xPhase)) - 1;
+    }
+    const long area = first <= last ? static_cast<long>(bottom - top) * (last - first + 1) : 0;
+    const int left = std::min(band.left, first), right = std::max(band.right, last);
+    const long joined = std::max(0, right - left + 1) * static_cast<long>(bottom - band.top);
+    if (band.bottom == band.top || joined - shown - area <= kBandCost) {
+      band.bottom = bottom;
+      band.left = left;
+      band.right = right;
+      shown += area;
+    } else {
+      bands_.push_back(band);
+      band = Band{top, bottom, first, last};
+      shown = area;
+    }
+    top = bottom;
+  }
+  bands_.push_back(band);
+  long kept = 0;
+  size_t pieces = 0;
+  for (const Band& b : bands_)
+    if (b.left <= b.right) {
+      kept += static_cast<long>(b.bottom - b.top) * (b.right - b.left + 1);
+      ++pieces;
+    }
+  const long saved = static_cast<long>(c1 - c0) * (r1 - r0) - kept;
+  // Bands beyond the first must pay for themselves.
+  constexpr size_t kPiecesMost = 16;
+  if (pieces > kPiecesMost || saved <= kBandCost * static_cast<long>(pieces > 0 ? pieces - 1 : 0)) return 0;
+  return saved;
+}
+
+bool Device::TrimQuad(const uint8_t* quad, const VertexLayout& layout, uint32_t id, const TextureRecord& texture) {
+  const size_t stride = static_cast<size_t>(layout.stride);
+  float box[4], uv[4];
+  if (!UprightQuad(quad, stride, box)) return false;
+  // Each triangle costs the rasteriser a set-up, and the look costs this thread a pass over the
+  // quad's rows: a small sprite is sent whole.
+  constexpr float kLeastPixels = 24.0f * 24.0f;
+  if ((box[2] - box[0]) * (box[3] - box[1]) < kLeastPixels) return false;
+  uint32_t colour;
+  std::memcpy(&colour, quad + layout.colorOffset, sizeof colour);
+  for (size_t k = 1; k < 6; ++k)
+    if (std::memcmp(quad + k * stride + layout.colorOffset, &colour, sizeof colour) != 0) return false;
+  if (!SideCoordinates(quad, stride, layout.uvOffset, box, uv)) return false;
+  // Texel edges on pixel edges, one texel a pixel, mirrored or not: each pixel centre samples the
+  // centre of the texel it lies on, and a band's sides cut between texels exactly.
+  const double w = texture.width, h = texture.height;
+  const double s0 = uv[0] * w, s1 = uv[1] * w, t0 = uv[2] * h, t1 = uv[3] * h;
+  const double width = static_cast<double>(box[2]) - box[0], height = static_cast<double>(box[3]) - box[1];
+  if (std::floor(s0) != s0 || std::floor(s1) != s1 || std::floor(t0) != t0 || std::floor(t1) != t1 ||
+      std::fabs(s1 - s0) != width || std::fabs(t1 - t0) != height ||
+      std::floor(static_cast<double>(box[0]) + 0.5) != static_cast<double>(box[0]) + 0.5 ||
+      std::floor(static_cast<double>(box[1]) + 0.5) != static_cast<double>(box[1]) + 0.5)
+    return false;
+  const int c0 = static_cast<int>(std::min(s0, s1)), c1 = static_cast<int>(std::max(s0, s1));
+  const int r0 = static_cast<int>(std::min(t0, t1)), r1 = static_cast<int>(std::max(t0, t1));
+  if (c0 < 0 || r0 < 0 || c1 > texture.width || r1 > texture.height) return false;
+  // A frame draws mostly the sprites of the frame before: their bands are kept.
+  constexpr size_t kKeptMost = 1 << 14, kKeptBandsMost = 1 << 16;
+  if (trimKept_.size() > kKeptMost || trimBands_.size() > kKeptBandsMost) {
+    trimBands_.clear();
+    trimKept_.clear();
+  }
+  // Where the texel edges lie among the rasteriser's blocks of pixels (see FindBands).
+  const auto phase = [](double v) { return static_cast<int>(((static_cast<long>(v) % 4) + 4) % 4); };
+  const double x = static_cast<double>(box[0]) + 0.5, y = static_cast<double>(box[1]) + 0.5;
+  const int xPhase = phase(s1 < s0 ? -(x + c1) : x - c0), yPhase = phase(t1 < t0 ? -(y + r1) : y - r0);
+  TrimKept& kept = trimKept_[TrimKey{id, c0, r0, c1, r1, xPhase * 4 + yPhase}];
+  if (kept.version != texture.version) {
+    kept.version = texture.version;
+    kept.first = trimBands_.size();
+    kept.saved = FindBands(texture, c0, r0, c1, r1, xPhase, yPhase);
+    if (kept.saved > 0)
+      for (const Band& b : bands_)
+        if (b.left <= b.right) trimBands_.push_back(b);
+    kept.count = trimBands_.size() - kept.first;
+  }
+  if (kept.saved <= 0) return false;
+  // A band's texel columns and rows as pixel edges, and the texture coordinate at each.
+  const bool mirroredX = s1 < s0, mirroredY = t1 < t0;
+  for (size_t i = kept.first; i < kept.first + kept.count; ++i) {
+    const Band& b = trimBands_[i];
+    const double tl = mirroredX ? b.right + 1 : b.left, tr = mirroredX ? b.left : b.right + 1;
+    const double tt = mirroredY ? b.bottom : b.top, tb = mirroredY ? b.top : b.bottom;
+    const float l = static_cast<float>(box[0] + std::fabs(tl - s0)),
+                r = static_cast<float>(box[0] + std::fabs(tr - s0));
+    const float t = static_cast<float>(box[1] + std::fabs(tt - t0)),
+                bottom = static_cast<float>(box[1] + std::fabs(tb - t0));
+    const float ul = l == box[0] ? uv[0] : static_cast<float>(tl / w),
+                ur = r == box[2] ? uv[1] : static_cast<float>(tr / w);
+    const float vt = t == box[1] ? uv[2] : static_cast<float>(tt / h),
+                vb = bottom == box[3] ? uv[3] : static_cast<float>(tb / h);
+    const float piece[4] = {l, t, r, bottom}, sides[4] = {ul, ur, vt, vb};
+    AppendPiece(cutBytes_, quad, stride, layout.uvOffset, box, piece, sides);
+  }
+  clearPixelsLeftOut += static_cast<uint64_t>(kept.saved);
+  ++quadsTrimmed;
+  return true;
+}
+
+void Device::TrimClearTexels() {
+  bool any = false;
+  for (const DeferredRun& run : deferredRuns_)
+    for (size_t p = run.partsBegin; p < run.partsEnd && !any; ++p) any = TrimmableTexture(run, deferredParts_[p]);
+  if (!any) return;
+  cutBytes_.clear();
+  cutBytes_.reserve(deferredBytes_.size());
+  for (const DeferredRun& run : deferredRuns_) {
+    const size_t stride = static_cast<size_t>(run.layout.stride);
+    for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
+      HeldPart& part = deferredParts_[p];
+      const uint8_t* in = deferredBytes_.data() + part.begin;
+      const size_t begin = cutBytes_.size();
+      const TextureRecord* texture = TrimmableTexture(run, part);
+      if (!texture) {
+        cutBytes_.insert(cutBytes_.end(), in, in + static_cast<size_t>(part.count) * stride);
+      } else {
+        for (int q = 0; q < part.count / 6; ++q) {
+          const uint8_t* quad = in + static_cast<size_t>(q) * 6 * stride;
+          if (!TrimQuad(quad, run.layout, part.texture, *texture))
+            cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
         }
       }
       part.begin = begin;
@@ -2227,8 +2459,12 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
     rec.opaque = alphas.Opaque();
     rec.leastVisibleAlpha = alphas.leastVisible;
     OpaqueBox(pixels, width, height, rec.box);
+    if (alphas.clear) {
+      rec.clear.assign(ClearWords(width) * static_cast<size_t>(height), 0);
+      MarkClear(rec.clear, width, 0, 0, width, height, pixels);
+    }
   }
-  textures_[t] = rec;
+  textures_[t] = std::move(rec);
   return t;
 }
 
@@ -2248,10 +2484,15 @@ void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height
   const AlphaRange alphas = Alphas(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
   TextureRecord& rec = it->second;
   rec.version = ++textureVersions_;
+  // Texels written as clear over a texture known to have none clear (an atlas filled image by
+  // image) start its record of them.
+  if (alphas.clear && rec.clear.empty()) rec.clear.assign(ClearWords(rec.width) * static_cast<size_t>(rec.height), 0);
+  if (!rec.clear.empty()) MarkClear(rec.clear, rec.width, x, y, width, height, pixels);
   if (x == 0 && y == 0 && width == rec.width && height == rec.height) {
     rec.opaque = alphas.Opaque();
     rec.leastVisibleAlpha = alphas.leastVisible;
     OpaqueBox(pixels, width, height, rec.box);
+    if (!alphas.clear) rec.clear.clear();
   } else {
     rec.opaque = rec.opaque && alphas.Opaque();
     rec.leastVisibleAlpha = std::min(rec.leastVisibleAlpha, alphas.leastVisible);

@@ -258,6 +258,10 @@ class Device {
   uint64_t quadsHidden = 0;
   // Quads of ended runs left out or cut down to what later opaque quads leave showing.
   uint64_t quadsCovered = 0;
+  // Pixels of ended runs' quads left out because they sample only clear texels that leave the
+  // pixels as they were, and the quads sent as bands instead of whole for it.
+  uint64_t clearPixelsLeftOut = 0;
+  uint64_t quadsTrimmed = 0;
   // Backdrops copied aside, and backdrops put back from the copy instead of drawn.
   uint64_t backdropsKept = 0;
   uint64_t backdropsShown = 0;
@@ -280,6 +284,9 @@ class Device {
     // box[3] - 1 (empty: none known).
     int box[4] = {0, 0, 0, 0};
     uint64_t version = 0;  // changes whenever the texels may have (see textureVersions_)
+    // The texels known to be clear (alpha 0), a bit each, in rows of ClearWords(width) words
+    // (empty: none known).
+    std::vector<uint64_t> clear;
   };
   // The blending and alpha-test states, as asked for or as GL has them.
   struct PixelStates {
@@ -366,6 +373,20 @@ class Device {
   // after it (order) leave showing, appended to cutBytes_; false, with nothing appended, where
   // the pieces would not draw exactly the quad's pixels.
   bool CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order);
+  // Leaves out of the ended runs' quads laid texel on pixel, where a clear texel leaves the pixel
+  // as it was, what samples only clear texels: each such quad goes as a few bands of its rows,
+  // each cut to the columns its other texels span.
+  void TrimClearTexels();
+  // The record of the texture this part samples when its clear texels leave the pixels as they
+  // were and it lies texel on the pixels GL draws (null otherwise, or when none is known clear).
+  const TextureRecord* TrimmableTexture(const DeferredRun& run, const HeldPart& part) const;
+  // Appends to cutBytes_ the bands of a quad (6 vertices at quad) that sample texels other than
+  // clear ones; false, with nothing appended, where it is worth sending whole.
+  bool TrimQuad(const uint8_t* quad, const VertexLayout& layout, uint32_t id, const TextureRecord& texture);
+  // Fills bands_ with the bands of texel columns c0 .. c1 - 1 and rows r0 .. r1 - 1 of a texture
+  // (an empty band where a row shows nothing); the pixels they leave out, or 0 where sending the
+  // rectangle whole costs less.
+  long FindBands(const TextureRecord& texture, int c0, int r0, int c1, int r1, int xPhase, int yPhase);
   // Whether a stretch of draws laid texel on pixel, sent on its own, would go unfiltered where the
   // run around it goes filtered: stage 0 alone samples, filtered, onto the pixels GL draws.
   bool StretchesGoUnfiltered() const;
@@ -551,6 +572,36 @@ class Device {
     float l, t, r, b;
   };
   std::vector<Piece> pieces_, nextPieces_;  // a quad being cut
+  // A band of a quad being trimmed: texel rows top .. bottom - 1, columns left .. right - 1.
+  struct Band {
+    int top, bottom, left, right;
+  };
+  std::vector<Band> bands_;
+  // The bands found for a texture's rectangle of texels (TrimKey: the texture, c0, r0, c1, r1, and
+  // the phases of its texel edges among the rasteriser's blocks),
+  // while its texels stay as they were: trimBands_[first, first + count), leaving out `saved`
+  // pixels (0: the rectangle goes whole).
+  struct TrimKey {
+    uint32_t texture;
+    int c0, r0, c1, r1, phases;
+    bool operator==(const TrimKey& o) const {
+      return texture == o.texture && c0 == o.c0 && r0 == o.r0 && c1 == o.c1 && r1 == o.r1 && phases == o.phases;
+    }
+  };
+  struct TrimKeyHash {
+    size_t operator()(const TrimKey& k) const {
+      uint64_t h = k.texture;
+      for (int v : {k.c0, k.r0, k.c1, k.r1, k.phases}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  struct TrimKept {
+    uint64_t version = 0;
+    size_t first = 0, count = 0;
+    long saved = 0;
+  };
+  std::unordered_map<TrimKey, TrimKept, TrimKeyHash> trimKept_;
+  std::vector<Band> trimBands_;
   VertexLayout pendingLayout_;
   uint32_t textureFactor_ = 0xFFFFFFFFu;
   uint64_t textureVersions_ = 0;  // the last version given to a texture's texels

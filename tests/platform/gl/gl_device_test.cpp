@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -230,6 +231,145 @@ TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterOpaquePanelsCover) {
     const std::vector<uint32_t> held = scene(true);
     EXPECT_EQ(device.quadsCovered - before, c.covered);
     EXPECT_EQ(held, direct);
+  }
+}
+
+// Blended sprites laid texel on pixel leave out of their quads what samples only clear texels (a
+// disc's corners, the sky beside a roof, clear columns at the sides), as a few bands of rows each
+// cut to the columns that show, and put down the pixels of drawing each whole at once, over a
+// patterned ground. A sprite stretched or off the pixel grid goes whole. The pixels left out are
+// never more than the sprite's clear texels.
+TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
+  enum Shape { kDisc, kRoof, kColumns };
+  constexpr int kSide = 64;  // past the window's bottom: what is left out there counts as well
+  const auto texels = [](Shape shape) {
+    std::vector<uint32_t> out(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        uint32_t alpha = 0xFF;
+        const float dx = static_cast<float>(x) - 31.5f, dy = static_cast<float>(y) - 31.5f;
+        if (shape == kDisc) {
+          const float d = dx * dx + dy * dy;
+          alpha = d <= 29.0f * 29.0f ? 0xFF : d <= 31.0f * 31.0f ? 0x80 : 0;
+        } else if (shape == kRoof) {
+          // A roof over a body with a clear window in it.
+          alpha = y < 32 ? (std::fabs(dx) <= static_cast<float>(y) ? 0xFF : 0) : 0xFF;
+          if (y >= 36 && y < 44 && x >= 28 && x < 36) alpha = 0;
+        } else {
+          alpha = x < 16 || x >= 48 || x == 31 ? 0 : 0xC0;
+        }
+        out[static_cast<size_t>(y * kSide + x)] =
+            alpha << 24 | (static_cast<uint32_t>(x * 0x0B0713 + y * 0x050B11) & 0xFFFFFFu);
+      }
+    return out;
+  };
+  std::vector<uint32_t> groundTexels(64 * 48);
+  for (uint32_t i = 0; i < groundTexels.size(); ++i) groundTexels[i] = 0xFF000000u | (i * 0x1F3D5Bu & 0xFFFFFFu);
+  const uint32_t ground = device.CreateTexture(64, 48, groundTexels.data());
+  ASSERT_NE(ground, 0u);
+  struct Case {
+    const char* name;
+    Shape shape;
+    uint32_t colour;
+    bool alphaTest;  // the alpha test instead of blending
+    bool mirrored;   // u running from right to left
+    float scale;     // pixels per texel
+    float shift;     // off the pixel grid by this much
+    bool linear;
+    bool atlas;        // placed in a larger texture made without texels, filled part by part
+    bool paintedOver;  // its top left corner written over with visible texels after the upload
+    bool trimmed;
+    long leftOut;  // -1: any number up to the clear texels
+  } cases[] = {
+      {"a disc", kDisc, 0xFFFFFFFF, false, false, 1, 0, false, false, false, true, -1},
+      {"a roofed house", kRoof, 0xFFFFFFFF, false, false, 1, 0, false, false, false, true, -1},
+      {"clear columns at the sides and one inside", kColumns, 0xFFFFFFFF, false, false, 1, 0, false, false, false, true,
+       32 * kSide},
+      {"a tinted, half faded disc", kDisc, 0x80FF8040, false, false, 1, 0, false, false, false, true, -1},
+      {"a roof under the alpha test", kRoof, 0xFFFFFFFF, true, false, 1, 0, false, false, false, true, -1},
+      {"a mirrored roof, its filter asked linear", kRoof, 0xFFFFFFFF, false, true, 1, 0, true, false, false, true, -1},
+      {"a disc placed in an atlas", kDisc, 0xFFFFFFFF, false, false, 1, 0, false, true, false, true, -1},
+      {"a disc whose corner was painted over", kDisc, 0xFFFFFFFF, false, false, 1, 0, false, false, true, true, -1},
+      {"a disc stretched twice and filtered", kDisc, 0xFFFFFFFF, false, false, 2, 0, true, false, false, false, 0},
+      {"a disc a quarter of a pixel off the grid", kDisc, 0xFFFFFFFF, false, false, 1, 0.25f, false, false, false,
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> image = texels(c.shape);
+    uint32_t sprite = 0;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (c.atlas) {
+      sprite = device.CreateTexture(128, 128, nullptr);
+      ASSERT_NE(sprite, 0u);
+      const std::vector<uint32_t> beside(16 * 128, 0xFF336699u);
+      device.UpdateTexture(sprite, 0, 0, 16, 128, beside.data());
+      device.UpdateTexture(sprite, 16, 8, kSide, kSide, image.data());
+      u0 = 16.0f / 128;
+      v0 = 8.0f / 128;
+      u1 = 80.0f / 128;
+      v1 = 72.0f / 128;
+    } else {
+      sprite = device.CreateTexture(kSide, kSide, image.data());
+      ASSERT_NE(sprite, 0u);
+    }
+    if (c.paintedOver) {
+      const std::vector<uint32_t> paint(2 * 2, 0xFFC08040u);
+      device.UpdateTexture(sprite, 0, 0, 2, 2, paint.data());
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) image[static_cast<size_t>(y * kSide + x)] = 0xFFC08040u;
+    }
+    long clearTexels = 0;
+    for (uint32_t t : image) clearTexels += t >> 24 == 0 ? 1 : 0;
+    if (c.mirrored) std::swap(u0, u1);
+    const auto scene = [&](bool held) {
+      device.SetDepthTest(false);
+      device.SetAlphaBlend(false);
+      device.SetAlphaTest(false);
+      device.SetStageState(0, StageState::MinFilter, filter::Point);
+      device.SetStageState(0, StageState::MagFilter, filter::Point);
+      device.Clear(0xFF000000);
+      const auto quad = [&](float x, float y, float w, float h, uint32_t colour, float a0, float b0, float a1, float b1,
+                            bool texelOnPixel) {
+        const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+        const V v[6] = {{l, b, 0, 1, colour, a0, b1}, {l, t, 0, 1, colour, a0, b0}, {r, b, 0, 1, colour, a1, b1},
+                        {r, t, 0, 1, colour, a1, b0}, {r, b, 0, 1, colour, a1, b1}, {l, t, 0, 1, colour, a0, b0}};
+        if (held)
+          device.QueueTriangles(v, 6, kScreenLayout, nullptr, texelOnPixel);
+        else
+          device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+      };
+      device.BindTexture(0, ground);
+      quad(0, 0, 64, 48, 0xFFFFFFFF, 0, 0, 1, 1, true);
+      if (c.alphaTest) {
+        device.SetAlphaTest(true);
+        device.SetAlphaRef(0x40);
+      } else {
+        device.SetAlphaBlend(true);
+        device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+      }
+      const uint32_t f = c.linear ? filter::Linear : filter::Point;
+      device.SetStageState(0, StageState::MinFilter, f);
+      device.SetStageState(0, StageState::MagFilter, f);
+      device.BindTexture(0, sprite);
+      const float side = kSide * c.scale;
+      quad(c.shift, 0, side, side, c.colour, u0, v0, u1, v1, c.scale == 1 && c.shift == 0);
+      std::vector<uint32_t> pixels(64 * 48);
+      EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+      return pixels;
+    };
+    const std::vector<uint32_t> direct = scene(false);
+    const uint64_t before = device.clearPixelsLeftOut, trimmedBefore = device.quadsTrimmed;
+    const std::vector<uint32_t> held = scene(true);
+    const long leftOut = static_cast<long>(device.clearPixelsLeftOut - before);
+    EXPECT_EQ(held, direct);
+    EXPECT_EQ(device.quadsTrimmed - trimmedBefore, c.trimmed ? 1u : 0u);
+    if (c.leftOut >= 0) {
+      EXPECT_EQ(leftOut, c.leftOut);
+    }
+    EXPECT_LE(leftOut, clearTexels);
+    EXPECT_EQ(leftOut > 0, c.trimmed);
+    device.DeleteTexture(sprite);
   }
 }
 
