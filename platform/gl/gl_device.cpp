@@ -2076,9 +2076,21 @@ void Device::CutCoveredQuads() {
   }
   if (!marked) return;
   // What is left, run by run and part by part in order.
+  RewriteEndedQuads([&](const DeferredRun& run, const HeldPart& part, const uint8_t* quad, size_t at) {
+    const uint8_t mark = cutMarks_[at];
+    if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, at))) {
+      ++quadsCovered;
+      return true;
+    }
+    return false;
+  });
+}
+
+template <typename Replace>
+void Device::RewriteEndedQuads(Replace&& replace) {
   cutBytes_.clear();
   cutBytes_.reserve(deferredBytes_.size());
-  order = 0;
+  size_t order = 0;
   for (const DeferredRun& run : deferredRuns_) {
     const size_t stride = static_cast<size_t>(run.layout.stride);
     for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
@@ -2090,12 +2102,7 @@ void Device::CutCoveredQuads() {
       } else {
         for (int q = 0; q < part.count / 6; ++q, ++order) {
           const uint8_t* quad = in + static_cast<size_t>(q) * 6 * stride;
-          const uint8_t mark = cutMarks_[order];
-          if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, order))) {
-            ++quadsCovered;
-            continue;
-          }
-          cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
+          if (!replace(run, part, quad, order)) cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
         }
       }
       part.begin = begin;
@@ -2260,29 +2267,16 @@ void Device::TrimClearTexels() {
   for (const DeferredRun& run : deferredRuns_)
     for (size_t p = run.partsBegin; p < run.partsEnd && !any; ++p) any = TrimmableTexture(run, deferredParts_[p]);
   if (!any) return;
-  cutBytes_.clear();
-  cutBytes_.reserve(deferredBytes_.size());
-  for (const DeferredRun& run : deferredRuns_) {
-    const size_t stride = static_cast<size_t>(run.layout.stride);
-    for (size_t p = run.partsBegin; p < run.partsEnd; ++p) {
-      HeldPart& part = deferredParts_[p];
-      const uint8_t* in = deferredBytes_.data() + part.begin;
-      const size_t begin = cutBytes_.size();
-      const TextureRecord* texture = TrimmableTexture(run, part);
-      if (!texture) {
-        cutBytes_.insert(cutBytes_.end(), in, in + static_cast<size_t>(part.count) * stride);
-      } else {
-        for (int q = 0; q < part.count / 6; ++q) {
-          const uint8_t* quad = in + static_cast<size_t>(q) * 6 * stride;
-          if (!TrimQuad(quad, run.layout, part.texture, *texture))
-            cutBytes_.insert(cutBytes_.end(), quad, quad + 6 * stride);
-        }
-      }
-      part.begin = begin;
-      part.count = static_cast<int>((cutBytes_.size() - begin) / stride);
+  // A part's quads come in a row: its texture is looked up once.
+  const HeldPart* looked = nullptr;
+  const TextureRecord* texture = nullptr;
+  RewriteEndedQuads([&](const DeferredRun& run, const HeldPart& part, const uint8_t* quad, size_t) {
+    if (looked != &part) {
+      looked = &part;
+      texture = TrimmableTexture(run, part);
     }
-  }
-  deferredBytes_.swap(cutBytes_);
+    return texture && TrimQuad(quad, run.layout, part.texture, *texture);
+  });
 }
 
 namespace {

@@ -373,6 +373,11 @@ class Device {
   // after it (order) leave showing, appended to cutBytes_; false, with nothing appended, where
   // the pieces would not draw exactly the quad's pixels.
   bool CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order);
+  // Writes the ended runs' vertices anew, part by part in order: each quad of a part of quads goes
+  // to replace(run, part, quad, its order over all ended runs), which appends to cutBytes_ what
+  // stands for it and answers true, or answers false to keep it as it was; other parts stay whole.
+  template <typename Replace>
+  void RewriteEndedQuads(Replace&& replace);
   // Leaves out of the ended runs' quads laid texel on pixel, where a clear texel leaves the pixel
   // as it was, what samples only clear texels: each such quad goes as a few bands of its rows,
   // each cut to the columns its other texels span.
