@@ -2,6 +2,7 @@
 #include "engine/gameflow/ui_popup.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
@@ -228,8 +229,11 @@ bool UIPopupManager::ShowYesNo(const std::string& text, PopupCallback yes, Popup
 }
 
 void UIPopupManager::OnYesNoClicked(int32_t event, ui::UIWidget* widget) {
-  // Taken before the call: an answer that opens another Yes/No box replaces them.
-  PopupCallback yes = yes_, no = no_;
+  // Taken out before the call: an answer that opens another Yes/No box replaces them. The box
+  // stands still through the first steps of its closing animation and a second click on it (a
+  // double click) must not answer the question again: deleting a player twice deletes the next one.
+  PopupCallback yes = std::move(yes_), no = std::move(no_);
+  yes_ = no_ = nullptr;
   if (widget && widget == ui::ResolveWidget(yesWidget_)) {
     if (yes) yes(event, widget);
   } else if (widget && widget == ui::ResolveWidget(noWidget_)) {

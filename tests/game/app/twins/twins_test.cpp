@@ -1,0 +1,95 @@
+// The same button clicked twice or three times in quick succession in the real game, at a slow
+// and a fast frame step: what it does happens once, and whatever it opened or closed settles.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/game/app/game_run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+const char* kSaveFile = "twinstest";
+
+// Pixels of the rectangle whose green stands well above their red and blue: the sample's buttons,
+// on the cream of the panels.
+int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                b = static_cast<int>(p & 0xFF);
+      count += g > r + 40 && g > b + 40;
+    }
+  return count;
+}
+
+class Twins : public GameRunTest {
+ protected:
+  Twins() : GameRunTest("twins") {}
+};
+
+struct Repeat {
+  const char* frameTime;
+  int gap;  // frames between the clicks
+};
+
+void PrintTo(const Repeat& r, std::ostream* os) { *os << "frames of " << r.frameTime << " s, " << r.gap << " apart"; }
+
+std::string Name(const ::testing::TestParamInfo<Repeat>& info) {
+  return std::string(info.param.frameTime[2] == '1' ? "TenthSecondFrames" : "SixtiethSecondFrames") + "Gap" +
+         std::to_string(info.param.gap);
+}
+
+class YesTwice : public Twins, public ::testing::WithParamInterface<Repeat> {};
+
+// Mika, Nora and Olaf are stored, Olaf plays. Change player opens the players' popup, Mika's
+// Delete button (630, 353) asks whether to delete her, and the Yes/No box's Yes (423, 454) is
+// clicked three times. The box stands still through the first steps of its closing animation, so
+// every click lands on Yes.
+TEST_P(YesTwice, DeletesThePlayerOnceAndTheBoxCloses) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const int gap = GetParam().gap;
+  const std::string clicks = "5 move 512 454\n8 click 512 454\n30 move 630 353\n32 click 630 353\n50 move 423 454\n" +
+                             std::to_string(52) + " click 423 454\n" + std::to_string(52 + gap) + " click 423 454\n" +
+                             std::to_string(52 + 2 * gap) +
+                             " click 423 454\n110 move 1000 750\n120 screenshot settled\n";
+  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
+  {
+    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+    for (const char* name : {"Mika", "Nora", "Olaf"}) ASSERT_TRUE(store.AddProfile(name, "english", ""));
+    store.SetProfile(2);
+    ASSERT_TRUE(store.Save());
+  }
+  const pid_t pid = StartScripted(folder, 125, 7, GetParam().frameTime);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const size_t first = log.find("Deleting profile 0, 2 profiles left");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("Deleting profile", first + 1), std::string::npos) << "one question, one answer";
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+
+  VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+  store.Load();
+  ASSERT_EQ(store.GetProfileC(), 2);
+  EXPECT_EQ(store.GetNameFromID(0), "Nora");
+  EXPECT_EQ(store.GetNameFromID(1), "Olaf");
+  EXPECT_EQ(store.GetName(), "Olaf") << "Olaf plays on";
+
+  // The box has gone: its Yes and No no longer stand over the players' popup.
+  const Bitmap settled = ReadBitmap(folder / "base/settled.bmp");
+  ASSERT_EQ(settled.width, 1024);
+  EXPECT_EQ(GreenPixels(settled, 358, 440, 666, 468), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, YesTwice,
+                         ::testing::Values(Repeat{"0.0166667", 1}, Repeat{"0.0166667", 2}, Repeat{"0.0166667", 5},
+                                           Repeat{"0.1", 1}, Repeat{"0.1", 2}, Repeat{"0.1", 5}),
+                         Name);
+
+}  // namespace
