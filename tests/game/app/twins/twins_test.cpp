@@ -87,9 +87,39 @@ TEST_P(YesTwice, DeletesThePlayerOnceAndTheBoxCloses) {
   EXPECT_EQ(GreenPixels(settled, 358, 440, 666, 468), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, YesTwice,
-                         ::testing::Values(Repeat{"0.0166667", 1}, Repeat{"0.0166667", 2}, Repeat{"0.0166667", 5},
-                                           Repeat{"0.1", 1}, Repeat{"0.1", 2}, Repeat{"0.1", 5}),
-                         Name);
+class OkTwice : public Twins, public ::testing::WithParamInterface<Repeat> {};
+
+// No player yet. Change player opens the players' popup; a click in its name field (517, 637),
+// "Zed", and the popup's OK (430, 684) clicked three times. The first makes Zed and closes the
+// popup, whose field is empty then; the others land on it while it slides away.
+TEST_P(OkTwice, MakesThePlayerOnceAndSaysNothingOfAShortName) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const int gap = GetParam().gap;
+  const std::string clicks =
+      "5 move 512 454\n8 click 512 454\n40 move 517 637\n42 click 517 637\n45 text Zed\n"
+      "50 move 430 684\n52 click 430 684\n" +
+      std::to_string(52 + gap) + " click 430 684\n" + std::to_string(52 + 2 * gap) +
+      " click 430 684\n110 move 1000 750\n120 screenshot settled\n";
+  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
+  const pid_t pid = StartScripted(folder, 125, 7, GetParam().frameTime);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+
+  VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+  store.Load();
+  ASSERT_EQ(store.GetProfileC(), 1);
+  EXPECT_EQ(store.GetNameFromID(0), "Zed");
+
+  // The main menu, with nothing over it: no prompt stands over its Settings button (512, 292).
+  const Bitmap settled = ReadBitmap(folder / "base/settled.bmp");
+  ASSERT_EQ(settled.width, 1024);
+  EXPECT_GT(GreenPixels(settled, 452, 280, 572, 304), 1000);
+}
+
+const Repeat kRepeats[] = {{"0.0166667", 1}, {"0.0166667", 2}, {"0.0166667", 5}, {"0.1", 1}, {"0.1", 2}, {"0.1", 5}};
+INSTANTIATE_TEST_SUITE_P(Clicks, YesTwice, ::testing::ValuesIn(kRepeats), Name);
+INSTANTIATE_TEST_SUITE_P(Clicks, OkTwice, ::testing::ValuesIn(kRepeats), Name);
 
 }  // namespace
