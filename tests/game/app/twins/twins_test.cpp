@@ -1,5 +1,6 @@
-// The same button clicked twice or three times in quick succession in the real game, at a slow
-// and a fast frame step: what it does happens once, and whatever it opened or closed settles.
+// Clicks in quick succession in the real game, at a slow and a fast frame step: the same button
+// twice or three times does what it does once, another button right after leaves no question of the
+// screen before behind, and whatever was opened or closed settles.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -118,8 +119,37 @@ TEST_P(OkTwice, MakesThePlayerOnceAndSaysNothingOfAShortName) {
   EXPECT_GT(GreenPixels(settled, 452, 280, 572, 304), 1000);
 }
 
+class DismissThenMenu : public Twins, public ::testing::WithParamInterface<Repeat> {};
+
+// Palm Cove. The HUD's Consultants button (128, 712) and the first consultant's Hire (481, 239);
+// the same button again asks whether to dismiss her, and the HUD's Menu (970, 685) is clicked
+// before the answer. Over the main menu, where the question would have stood, Yes (423, 454).
+TEST_P(DismissThenMenu, TheLevelsQuestionEndsWithTheLevel) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const int menu = 105 + GetParam().gap;
+  const std::string clicks =
+      "5 move 512 238\n8 click 512 238\n40 click 512 238\n80 move 128 712\n82 click 128 712\n"
+      "95 move 481 239\n97 click 481 239\n105 click 481 239\n" +
+      std::to_string(menu) + " move 970 685\n" + std::to_string(menu) +
+      " click 970 685\n150 move 423 454\n152 click 423 454\n170 move 1000 750\n180 screenshot menu\n";
+  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
+  const pid_t pid = StartScripted(folder, 190, 7, GetParam().frameTime);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const size_t left = log.find("Exiting game state game");
+  ASSERT_NE(left, std::string::npos) << "the level was left";
+  EXPECT_NE(log.find("Entering game state MainMenu", left), std::string::npos);
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+
+  const Bitmap shot = ReadBitmap(folder / "base/menu.bmp");
+  ASSERT_EQ(shot.width, 1024);
+  EXPECT_GT(GreenPixels(shot, 452, 280, 572, 304), 1000) << "the main menu's Settings button, not the question";
+}
+
 const Repeat kRepeats[] = {{"0.0166667", 1}, {"0.0166667", 2}, {"0.0166667", 5}, {"0.1", 1}, {"0.1", 2}, {"0.1", 5}};
 INSTANTIATE_TEST_SUITE_P(Clicks, YesTwice, ::testing::ValuesIn(kRepeats), Name);
 INSTANTIATE_TEST_SUITE_P(Clicks, OkTwice, ::testing::ValuesIn(kRepeats), Name);
+INSTANTIATE_TEST_SUITE_P(Clicks, DismissThenMenu, ::testing::ValuesIn(kRepeats), Name);
 
 }  // namespace
