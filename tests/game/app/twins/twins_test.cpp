@@ -147,9 +147,31 @@ TEST_P(DismissThenMenu, TheLevelsQuestionEndsWithTheLevel) {
   EXPECT_GT(GreenPixels(shot, 452, 280, 572, 304), 1000) << "the main menu's Settings button, not the question";
 }
 
+class EscapeThenIsland : public Twins, public ::testing::WithParamInterface<Repeat> {};
+
+// Play, then Escape on the map, which asks whether to quit, and Palm Cove (512, 238), above the
+// question, before it is answered.
+TEST_P(EscapeThenIsland, TheMapsQuitQuestionDoesNotFollowOntoTheIsland) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const std::string clicks = "5 move 512 238\n8 click 512 238\n" + std::to_string(40 - GetParam().gap) +
+                             " key 27\n40 click 512 238\n120 move 1000 750\n130 screenshot island\n";
+  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
+  const pid_t pid = StartScripted(folder, 140, 7, GetParam().frameTime);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  ASSERT_NE(log.find("Entering game state game"), std::string::npos) << "Palm Cove was played";
+
+  // The question's Yes and No would stand on the sand in the island's middle.
+  const Bitmap shot = ReadBitmap(folder / "base/island.bmp");
+  ASSERT_EQ(shot.width, 1024);
+  EXPECT_LT(GreenPixels(shot, 358, 440, 666, 468), 200);
+}
+
 const Repeat kRepeats[] = {{"0.0166667", 1}, {"0.0166667", 2}, {"0.0166667", 5}, {"0.1", 1}, {"0.1", 2}, {"0.1", 5}};
 INSTANTIATE_TEST_SUITE_P(Clicks, YesTwice, ::testing::ValuesIn(kRepeats), Name);
 INSTANTIATE_TEST_SUITE_P(Clicks, OkTwice, ::testing::ValuesIn(kRepeats), Name);
 INSTANTIATE_TEST_SUITE_P(Clicks, DismissThenMenu, ::testing::ValuesIn(kRepeats), Name);
+INSTANTIATE_TEST_SUITE_P(Clicks, EscapeThenIsland, ::testing::ValuesIn(kRepeats), Name);
 
 }  // namespace
