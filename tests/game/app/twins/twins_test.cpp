@@ -3,6 +3,7 @@
 // screen before behind, and whatever was opened or closed settles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -14,25 +15,6 @@ namespace fs = std::filesystem;
 using namespace shell_test;
 
 const char* kSaveFile = "twinstest";
-
-// Pixels of the rectangle whose green stands well above their red and blue: the sample's buttons,
-// on the cream of the panels.
-int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
-                b = static_cast<int>(p & 0xFF);
-      count += g > r + 40 && g > b + 40;
-    }
-  return count;
-}
-
-class Twins : public GameRunTest {
- protected:
-  Twins() : GameRunTest("twins") {}
-};
 
 struct Repeat {
   const char* frameTime;
@@ -46,7 +28,36 @@ std::string Name(const ::testing::TestParamInfo<Repeat>& info) {
          std::to_string(info.param.gap);
 }
 
-class YesTwice : public Twins, public ::testing::WithParamInterface<Repeat> {};
+// A frame number as the input file writes it.
+std::string At(int frame) { return std::to_string(frame); }
+
+class Twins : public GameRunTest, public ::testing::WithParamInterface<Repeat> {
+ protected:
+  Twins() : GameRunTest("twins") {}
+
+  // Runs the clicks for that many frames at the case's frame step, the store first filled by the
+  // callback when one is given; the run's log.
+  std::string Run(const std::string& clicks, int frames, const std::function<void(VDAGameRMS&)>& store = {}) {
+    folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
+    if (store) {
+      VDAGameRMS rms(StoreOf(folder, kSaveFile).string());
+      store(rms);
+      EXPECT_TRUE(rms.Save());
+    }
+    const pid_t pid = StartScripted(folder, frames, 7, GetParam().frameTime);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return std::string();
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+    return log;
+  }
+  Bitmap Shot(const std::string& name) const { return ReadBitmap(folder / "base" / (name + ".bmp")); }
+
+  fs::path folder;
+};
+
+class YesTwice : public Twins {};
 
 // Mika, Nora and Olaf are stored, Olaf plays. Change player opens the players' popup, Mika's
 // Delete button (630, 353) asks whether to delete her, and the Yes/No box's Yes (423, 454) is
@@ -55,25 +66,18 @@ class YesTwice : public Twins, public ::testing::WithParamInterface<Repeat> {};
 TEST_P(YesTwice, DeletesThePlayerOnceAndTheBoxCloses) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const int gap = GetParam().gap;
-  const std::string clicks = "5 move 512 454\n8 click 512 454\n30 move 630 353\n32 click 630 353\n50 move 423 454\n" +
-                             std::to_string(52) + " click 423 454\n" + std::to_string(52 + gap) + " click 423 454\n" +
-                             std::to_string(52 + 2 * gap) +
-                             " click 423 454\n110 move 1000 750\n120 screenshot settled\n";
-  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
-  {
-    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
-    for (const char* name : {"Mika", "Nora", "Olaf"}) ASSERT_TRUE(store.AddProfile(name, "english", ""));
-    store.SetProfile(2);
-    ASSERT_TRUE(store.Save());
-  }
-  const pid_t pid = StartScripted(folder, 125, 7, GetParam().frameTime);
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), kRunEnded);
-  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const std::string log =
+      Run("5 move 512 454\n8 click 512 454\n30 move 630 353\n32 click 630 353\n50 move 423 454\n"
+          "52 click 423 454\n" +
+              At(52 + gap) + " click 423 454\n" + At(52 + 2 * gap) +
+              " click 423 454\n110 move 1000 750\n120 screenshot settled\n",
+          125, [](VDAGameRMS& store) {
+            for (const char* name : {"Mika", "Nora", "Olaf"}) ASSERT_TRUE(store.AddProfile(name, "english", ""));
+            store.SetProfile(2);
+          });
   const size_t first = log.find("Deleting profile 0, 2 profiles left");
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_EQ(log.find("Deleting profile", first + 1), std::string::npos) << "one question, one answer";
-  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 
   VDAGameRMS store(StoreOf(folder, kSaveFile).string());
   store.Load();
@@ -83,12 +87,12 @@ TEST_P(YesTwice, DeletesThePlayerOnceAndTheBoxCloses) {
   EXPECT_EQ(store.GetName(), "Olaf") << "Olaf plays on";
 
   // The box has gone: its Yes and No no longer stand over the players' popup.
-  const Bitmap settled = ReadBitmap(folder / "base/settled.bmp");
+  const Bitmap settled = Shot("settled");
   ASSERT_EQ(settled.width, 1024);
   EXPECT_EQ(GreenPixels(settled, 358, 440, 666, 468), 0);
 }
 
-class OkTwice : public Twins, public ::testing::WithParamInterface<Repeat> {};
+class OkTwice : public Twins {};
 
 // No player yet. Change player opens the players' popup; a click in its name field (517, 637),
 // "Zed", and the popup's OK (430, 684) clicked three times. The first makes Zed and closes the
@@ -96,30 +100,23 @@ class OkTwice : public Twins, public ::testing::WithParamInterface<Repeat> {};
 TEST_P(OkTwice, MakesThePlayerOnceAndSaysNothingOfAShortName) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const int gap = GetParam().gap;
-  const std::string clicks =
-      "5 move 512 454\n8 click 512 454\n40 move 517 637\n42 click 517 637\n45 text Zed\n"
+  Run("5 move 512 454\n8 click 512 454\n40 move 517 637\n42 click 517 637\n45 text Zed\n"
       "50 move 430 684\n52 click 430 684\n" +
-      std::to_string(52 + gap) + " click 430 684\n" + std::to_string(52 + 2 * gap) +
-      " click 430 684\n110 move 1000 750\n120 screenshot settled\n";
-  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
-  const pid_t pid = StartScripted(folder, 125, 7, GetParam().frameTime);
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), kRunEnded);
-  const std::string log = Read(folder / "data/Tamblex/velandra.log");
-  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
-
+          At(52 + gap) + " click 430 684\n" + At(52 + 2 * gap) +
+          " click 430 684\n110 move 1000 750\n120 screenshot settled\n",
+      125);
   VDAGameRMS store(StoreOf(folder, kSaveFile).string());
   store.Load();
   ASSERT_EQ(store.GetProfileC(), 1);
   EXPECT_EQ(store.GetNameFromID(0), "Zed");
 
   // The main menu, with nothing over it: no prompt stands over its Settings button (512, 292).
-  const Bitmap settled = ReadBitmap(folder / "base/settled.bmp");
+  const Bitmap settled = Shot("settled");
   ASSERT_EQ(settled.width, 1024);
   EXPECT_GT(GreenPixels(settled, 452, 280, 572, 304), 1000);
 }
 
-class DismissThenMenu : public Twins, public ::testing::WithParamInterface<Repeat> {};
+class DismissThenMenu : public Twins {};
 
 // Palm Cove. The HUD's Consultants button (128, 712) and the first consultant's Hire (481, 239);
 // the same button again asks whether to dismiss her, and the HUD's Menu (970, 685) is clicked
@@ -127,43 +124,34 @@ class DismissThenMenu : public Twins, public ::testing::WithParamInterface<Repea
 TEST_P(DismissThenMenu, TheLevelsQuestionEndsWithTheLevel) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const int menu = 105 + GetParam().gap;
-  const std::string clicks =
-      "5 move 512 238\n8 click 512 238\n40 click 512 238\n80 move 128 712\n82 click 128 712\n"
-      "95 move 481 239\n97 click 481 239\n105 click 481 239\n" +
-      std::to_string(menu) + " move 970 685\n" + std::to_string(menu) +
-      " click 970 685\n150 move 423 454\n152 click 423 454\n170 move 1000 750\n180 screenshot menu\n";
-  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
-  const pid_t pid = StartScripted(folder, 190, 7, GetParam().frameTime);
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), kRunEnded);
-  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const std::string log =
+      Run("5 move 512 238\n8 click 512 238\n40 click 512 238\n80 move 128 712\n82 click 128 712\n"
+          "95 move 481 239\n97 click 481 239\n105 click 481 239\n" +
+              At(menu) + " move 970 685\n" + At(menu) +
+              " click 970 685\n150 move 423 454\n152 click 423 454\n170 move 1000 750\n180 screenshot menu\n",
+          190);
   const size_t left = log.find("Exiting game state game");
   ASSERT_NE(left, std::string::npos) << "the level was left";
   EXPECT_NE(log.find("Entering game state MainMenu", left), std::string::npos);
-  EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
 
-  const Bitmap shot = ReadBitmap(folder / "base/menu.bmp");
+  const Bitmap shot = Shot("menu");
   ASSERT_EQ(shot.width, 1024);
   EXPECT_GT(GreenPixels(shot, 452, 280, 572, 304), 1000) << "the main menu's Settings button, not the question";
 }
 
-class EscapeThenIsland : public Twins, public ::testing::WithParamInterface<Repeat> {};
+class EscapeThenIsland : public Twins {};
 
 // Play, then Escape on the map, which asks whether to quit, and Palm Cove (512, 238), above the
 // question, before it is answered.
 TEST_P(EscapeThenIsland, TheMapsQuitQuestionDoesNotFollowOntoTheIsland) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const std::string clicks = "5 move 512 238\n8 click 512 238\n" + std::to_string(40 - GetParam().gap) +
-                             " key 27\n40 click 512 238\n120 move 1000 750\n130 screenshot island\n";
-  const fs::path folder = PrepareRunFolder(root, "run", kSaveFile, clicks);
-  const pid_t pid = StartScripted(folder, 140, 7, GetParam().frameTime);
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), kRunEnded);
-  const std::string log = Read(folder / "data/Tamblex/velandra.log");
+  const std::string log = Run("5 move 512 238\n8 click 512 238\n" + At(40 - GetParam().gap) +
+                                  " key 27\n40 click 512 238\n120 move 1000 750\n130 screenshot island\n",
+                              140);
   ASSERT_NE(log.find("Entering game state game"), std::string::npos) << "Palm Cove was played";
 
   // The question's Yes and No would stand on the sand in the island's middle.
-  const Bitmap shot = ReadBitmap(folder / "base/island.bmp");
+  const Bitmap shot = Shot("island");
   ASSERT_EQ(shot.width, 1024);
   EXPECT_LT(GreenPixels(shot, 358, 440, 666, 468), 200);
 }
