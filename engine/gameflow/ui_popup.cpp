@@ -2,6 +2,7 @@
 #include "engine/gameflow/ui_popup.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
@@ -65,6 +66,7 @@ void UIPopup::Show() {
   if (!panel) return;
   const auto channel = [this](int shift) { return static_cast<float>((restColour_ >> shift) & 0xFFu) / 255.0f; };
   panel->SetColor(channel(16), channel(8), channel(0), channel(24));
+  closing_ = false;
   panel->SetIsVisible(true);
   panel->SetBlockAllEvents(blockAll);
   ui::GetUIMan().PushPanelToFront(panel);
@@ -78,7 +80,14 @@ void UIPopup::Close() {
   panel->SetIsVisible(true);
   PopupAnimSet& anims = PopupAnimSet::Instance();
   // Without its closing animation the panel would stay up and, blocking all input, lock the game.
-  if (!anims.Play(panel, anims.PickEndAnimation(), true)) Hide();
+  closing_ = anims.Play(panel, anims.PickEndAnimation(), true);
+  if (!closing_) Hide();
+}
+
+bool UIPopup::IsClosing() {
+  ui::UIWidget* panel = GetPanel();
+  // The animation's last step hides the panel; one dropped unfinished leaves it without movers.
+  return closing_ && panel && panel->GetIsVisible() && panel->HasMovers();
 }
 
 void UIPopup::Hide() {
@@ -88,7 +97,12 @@ void UIPopup::Hide() {
 void UIPopup::SetWidgetCallback(const std::string& widgetName, int32_t event, PopupCallback callback) {
   ui::UIWidget* panel = GetPanel();
   ui::UIWidget* widget = panel ? panel->GetWidgetByName(widgetName) : nullptr;
-  if (widget) widget->SetEventHandler(event, std::move(callback));
+  if (!widget) return;
+  std::weak_ptr<UIPopup*> self = self_;
+  widget->SetEventHandler(event, [self, callback = std::move(callback)](int32_t e, ui::UIWidget* w) {
+    if (std::shared_ptr<UIPopup*> popup = self.lock(); popup && (*popup)->IsClosing()) return;
+    if (callback) callback(e, w);
+  });
 }
 
 bool UIPopup::AttachPopup(const std::string& widgetName, const std::string& popupName, PopupCallback click) {
@@ -228,8 +242,11 @@ bool UIPopupManager::ShowYesNo(const std::string& text, PopupCallback yes, Popup
 }
 
 void UIPopupManager::OnYesNoClicked(int32_t event, ui::UIWidget* widget) {
-  // Taken before the call: an answer that opens another Yes/No box replaces them.
-  PopupCallback yes = yes_, no = no_;
+  // Taken out before the call: an answer that opens another Yes/No box replaces them. The box
+  // stands still through the first steps of its closing animation and a second click on it (a
+  // double click) must not answer the question again: deleting a player twice deletes the next one.
+  PopupCallback yes = std::move(yes_), no = std::move(no_);
+  yes_ = no_ = nullptr;
   if (widget && widget == ui::ResolveWidget(yesWidget_)) {
     if (yes) yes(event, widget);
   } else if (widget && widget == ui::ResolveWidget(noWidget_)) {

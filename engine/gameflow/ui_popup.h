@@ -32,7 +32,11 @@ class UIPopup {
   virtual void Close();
   virtual void Hide();
 
+  // The callback is skipped while the popup plays its closing animation: the panel stands under
+  // the pointer a while longer, and a second click of a double click must not act again.
   void SetWidgetCallback(const std::string& widgetName, int32_t event, PopupCallback callback);
+  // Between Close and the end of its closing animation.
+  bool IsClosing();
   bool AttachPopup(const std::string& widgetName, const std::string& popupName, PopupCallback click);
   bool AttachTransition(const std::string& widgetName, const std::string& stateName, const std::string& effect,
                         GameTransition::Callback completion);
@@ -52,6 +56,7 @@ class UIPopup {
   // The panel's colour as loaded: a closing fade leaves it transparent, and not every opening
   // animation fades it back in.
   uint32_t restColour_ = 0xFFFFFFFFu;
+  bool closing_ = false;
   std::shared_ptr<UIPopup*> self_;
 };
 

@@ -195,6 +195,10 @@ bool VDAGameState::Exit() {
   else
     DeleteIsland();
   if (island_) island_->ClearVisiblePanels(false);
+  // A question the island asked (dismissing a consultant) ends with the level: its answer acts on
+  // an island that has gone, and over the main menu it would fail in the script.
+  if (ui::UIManager* manager = ui::UIManager::Existing())
+    if (ui::UIWidget* box = manager->GetPanel("YesNo")) box->SetIsVisible(false);
   BindEscape("QuitGame()");
   return true;
 }

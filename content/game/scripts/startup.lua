@@ -71,7 +71,11 @@ function OnEnterMap()
   print('The map offers ' .. table.concat(offered, ' '))
 end
 
+-- The quit question Escape asks on the map ends with it: the island that a click on the map starts
+-- keeps Escape for its pause menu, and the question would stand over the island beside it.
 function OnExitMap()
+  local box = GetUIMan():GetPanel('YesNo')
+  if box then box:SetIsVisible(false) end
 end
 
 function OnEnterHelp()

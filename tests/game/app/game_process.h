@@ -169,6 +169,20 @@ inline int InkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
       std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
 }
 
+// Pixels of the rectangle (right and bottom edges excluded) whose green stands well above their
+// red and blue: the sample's buttons and filled bars, on the cream of the panels.
+inline int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                b = static_cast<int>(p & 0xFF);
+      count += g > r + 40 && g > b + 40;
+    }
+  return count;
+}
+
 // The median brightness (red + green + blue) of the rectangle: a button's face, whatever text
 // stands on it. A pressed button is darker than one at rest, a lit one brighter.
 inline int FaceLevel(const Bitmap& shot, int x0, int y0, int x1, int y1) {

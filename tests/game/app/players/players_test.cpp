@@ -18,20 +18,6 @@ using namespace shell_test;
 
 const char* kSaveFile = "playerstest";
 
-// Pixels of the rectangle (right and bottom edges excluded) whose green stands well above their
-// red and blue: the sample's buttons and filled bars, on the cream of the panels.
-int GreenPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
-                b = static_cast<int>(p & 0xFF);
-      count += g > r + 40 && g > b + 40;
-    }
-  return count;
-}
-
 // Where the prompt box, over the players' popup, shows its OK button.
 int PromptButton(const Bitmap& shot) { return GreenPixels(shot, 452, 442, 572, 466); }
 
