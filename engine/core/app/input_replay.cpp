@@ -46,11 +46,15 @@ bool ReadShotName(const std::string& word) {
   return true;
 }
 
-// Typed characters: what a keyboard types without a blank, so that a line holds one word.
+// Typed characters: what a keyboard or an input method types without a blank, so that a line
+// holds one word. Bytes from 0x80 up pass as they are, whether they make valid UTF-8 or not: the
+// window decodes them as it does a text event from the system. One event holds 31 bytes.
 bool ReadTyped(const std::string& word) {
   if (word.empty() || word.size() > 31) return false;
-  for (const char c : word)
-    if (c < 0x21 || c > 0x7E) return false;
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte == 0x7F) return false;
+  }
   return true;
 }
 

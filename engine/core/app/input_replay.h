@@ -18,7 +18,8 @@
 //   <frame> keyup <key>
 //   <frame> key <key>               down at the frame, up at the next one
 //   <frame> text <characters>       the characters typed, as the keyboard's text input gives
-//                                   them (printable ASCII, no blank)
+//                                   them (one word of at most 31 bytes, no blank or control
+//                                   character; UTF-8 bytes go on as written)
 //   <frame> screenshot <name>       the frame is saved as <name>.bmp in the working folder
 //                                   (letters, digits, '_' and '-' only)
 //

@@ -28,6 +28,20 @@ bool ShiftHeld() { return input::KeyboardManager::Instance().IsDown(input::key::
 bool CtrlHeld() { return input::KeyboardManager::Instance().IsDown(input::key::Control) || input::IsCtrlDown(); }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The units of the character that ends at index (before the caret) or starts there (after it):
+// a character outside the Basic Multilingual Plane is two, and the caret never stands between them.
+int32_t UnitsBefore(std::u16string_view text, int32_t index) {
+  if (index <= 0) return 0;
+  const auto i = static_cast<size_t>(index);
+  return index >= 2 && IsLowSurrogate(text[i - 1]) && IsHighSurrogate(text[i - 2]) ? 2 : 1;
+}
+int32_t UnitsAfter(std::u16string_view text, int32_t index) {
+  const auto i = static_cast<size_t>(index);
+  if (i >= text.size()) return 0;
+  return i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+}
 
 // A length that does not split a surrogate pair of text.
 size_t CutPoint(std::u16string_view text, size_t length) {
@@ -243,7 +257,11 @@ int32_t UIText::CaretIndex(const math::Vec2& point) {
   for (int32_t i = 1; i <= n; ++i) {
     math::Vec2 o, s;
     font->MeasureW(std::u16string_view(text).substr(0, static_cast<size_t>(i)), innerBox, o, s, 0);
-    if (left + s.x > point.x) return i - 1;
+    if (left + s.x > point.x) {
+      // Within the second half of a two-unit character, the caret goes before all of it.
+      const int32_t at = i - 1;
+      return at > 0 && UnitsAfter(text, at - 1) == 2 ? at - 1 : at;
+    }
   }
   return n;
 }
@@ -264,12 +282,13 @@ void UIText::PlaceCaret(const math::Vec2& point) {
 void UIText::DragSelect(const math::Vec2& pressPoint, const math::Vec2& point) {
   const int32_t a = CaretIndex(pressPoint);
   const int32_t b = CaretIndex(point);
+  const std::u16string_view text = shownText;
   if (b + 1 >= a) {
     selStart = a;
-    selEnd = b + 1;
+    selEnd = b + std::max(UnitsAfter(text, b), 1);
   } else {
     selStart = b;
-    selEnd = a + 1;
+    selEnd = a + std::max(UnitsAfter(text, a), 1);
   }
   selEnd = std::min(selEnd, static_cast<int32_t>(shownText.size()));
   LayoutCaret();
@@ -454,8 +473,11 @@ void UIText::OnKey(int32_t keyCode) {
     case input::key::Back:
       if (s < e)
         EditText(shownText.substr(0, static_cast<size_t>(s)) + shownText.substr(static_cast<size_t>(e)), s);
-      else if (s > 0)
-        EditText(shownText.substr(0, static_cast<size_t>(s - 1)) + shownText.substr(static_cast<size_t>(s)), s - 1);
+      else if (s > 0) {
+        const int32_t back = UnitsBefore(shownText, s);
+        EditText(shownText.substr(0, static_cast<size_t>(s - back)) + shownText.substr(static_cast<size_t>(s)),
+                 s - back);
+      }
       break;
     case input::key::Return:
       if (owner_ && !owner_->HasMovers()) {
@@ -471,13 +493,13 @@ void UIText::OnKey(int32_t keyCode) {
       if (s < e)
         SetCaret(s);
       else if (s > 0)
-        SetCaret(s - 1);
+        SetCaret(s - UnitsBefore(shownText, s));
       break;
     case input::key::Right:
       if (s < e)
         SetCaret(e);
       else if (s < n)
-        SetCaret(s + 1);
+        SetCaret(s + UnitsAfter(shownText, s));
       break;
     case input::key::Insert:
       if (ShiftHeld()) {
@@ -491,7 +513,9 @@ void UIText::OnKey(int32_t keyCode) {
       if (s < e)
         EditText(shownText.substr(0, static_cast<size_t>(s)) + shownText.substr(static_cast<size_t>(e)), s);
       else if (s < n)
-        EditText(shownText.substr(0, static_cast<size_t>(s)) + shownText.substr(static_cast<size_t>(s + 1)), s);
+        EditText(shownText.substr(0, static_cast<size_t>(s)) +
+                     shownText.substr(static_cast<size_t>(s + UnitsAfter(shownText, s))),
+                 s);
       break;
     default: break;
   }

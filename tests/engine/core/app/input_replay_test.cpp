@@ -42,6 +42,9 @@ TEST(InputReplay, EachLineReadsAsItsEvents) {
       {"9 key 65", {"9 keydown 65 0 0", "10 keyup 65 0 0"}},
       {"12 screenshot trip_1-b", {"12 screenshot 0 0 0 trip_1-b"}},
       {"6 text Mika_2", {"6 text 0 0 0 Mika_2"}},
+      // What an input method sends goes on as bytes, valid UTF-8 or not: the window decodes it.
+      {"6 text \xC3\xA9\xE5\x90\x8D\xF0\x9F\x8C\xB4", {"6 text 0 0 0 \xC3\xA9\xE5\x90\x8D\xF0\x9F\x8C\xB4"}},
+      {"6 text a\xFF\xC3", {"6 text 0 0 0 a\xFF\xC3"}},
       {"  5\tmove   1 2  \r", {"5 move 0 1 2"}},
       {"# 1 move 2 3", {}},
       {"", {}},
@@ -64,7 +67,12 @@ TEST(InputReplay, LinesThatDoNotReadAreLoggedAndSkipped) {
       // Typed characters are one word of at most 31.
       "1 text", "1 text a b", "1 text abcdefghijklmnopqrstuvwxyz012345",
   };
-  for (const char* line : bad) {
+  // Typed bytes stop at 31 (ten three-byte characters and two letters are 32) and at a control
+  // character.
+  const char* const badText[] = {"1 text 名名名名名名名名名名ab", "1 text a\x7F", "1 text a\x01"};
+  std::vector<const char*> lines(std::begin(bad), std::end(bad));
+  lines.insert(lines.end(), std::begin(badText), std::end(badText));
+  for (const char* line : lines) {
     testing_support::LogCapture log;
     InputReplay replay;
     EXPECT_EQ(replay.Parse(std::string("1 move 5 5\n") + line + "\n2 move 6 6\n", "bad.txt", 1024, 768), 1) << line;

@@ -54,6 +54,18 @@ TEST_F(TextTest, EditSessions) {
       {"a caret past the end is held to the text", u"abc", {"@7-9", "#8"}, u"ab", 2, 2},
       {"a selection past the end is held to the text", u"abc", {"@1-40", "#46"}, u"a", 1, 1},
       {"a non-BMP character takes two units", u"a", {"\xF0\x9F\x98\x80"}, u"a\U0001F600", 3, 3},
+      // The caret and the edit keys take such a character whole: half of it would be no character.
+      {"backspace removes a non-BMP character whole", u"a\U0001F334", {"#8"}, u"a", 1, 1},
+      {"backspace before a non-BMP character", u"a\U0001F334b", {"#37", "#8", "#8"}, u"b", 0, 0},
+      {"delete removes a non-BMP character whole", u"\U0001F334b", {"#36", "#46"}, u"b", 0, 0},
+      {"left steps over a non-BMP character", u"a\U0001F334", {"#37", "X"}, u"aX\U0001F334", 2, 2},
+      {"right steps over a non-BMP character", u"\U0001F334a", {"#36", "#39", "X"}, u"\U0001F334Xa", 3, 3},
+      {"accented, Japanese and combining marks are one unit each",
+       u"\u00E9\u540De\u0301",
+       {"#8", "#8", "#8"},
+       u"\u00E9",
+       1,
+       1},
       {"a single line keeps what passes 97% of the width out",
        u"",
        {std::string(50, 'w')},
@@ -263,6 +275,28 @@ TEST_F(TextTest, ClickingPlacesTheCaretAtTheCharacterUnderThePointer) {
     EXPECT_EQ(t.selStart, index) << x;
     EXPECT_EQ(t.selEnd, index) << x;
   }
+}
+
+// A character of two units is one place for the caret: a click or a drag in its second half takes
+// all of it, and what is typed there goes before it, not between its halves.
+TEST_F(TextTest, ClickingOrDraggingOverANonBmpCharacterTakesItWhole) {
+  // The font measures each unit of the palm as a character of its own, as it does a glyph it has.
+  font->AddGlyph(0xD83C);
+  font->AddGlyph(0xDF34);
+  ui::UIText& t = Edit();
+  t.SetText(u"a\U0001F334b");  // units at x 0.105, 0.115 and 0.125 (the palm), 0.135
+  testing_support::Click(math::Vec2(0.13f, 0.12f));
+  EXPECT_EQ(t.selStart, 1);
+  TypeText("X");
+  EXPECT_EQ(t.shownText, u"aX\U0001F334b");
+
+  t.SetText(u"a\U0001F334b");
+  t.DragSelect(math::Vec2(0.13f, 0.12f), math::Vec2(0.14f, 0.12f));
+  EXPECT_EQ(t.selStart, 1);
+  EXPECT_EQ(t.selEnd, 4);
+  t.DragSelect(math::Vec2(0.11f, 0.12f), math::Vec2(0.12f, 0.12f));
+  EXPECT_EQ(t.selStart, 0);
+  EXPECT_EQ(t.selEnd, 3);
 }
 
 TEST_F(TextTest, DraggingSelectsTheCharactersUnderBothPoints) {
