@@ -141,6 +141,8 @@ void Console::OnKeyDown(const input::KeyInfo& key) {
   }
   switch (key.code) {
     case input::key::Back:
+      // A pasted line may hold UTF-8: the last character goes whole, never a byte of it.
+      while (!input_.empty() && (static_cast<unsigned char>(input_.back()) & 0xC0u) == 0x80u) input_.pop_back();
       if (!input_.empty()) input_.pop_back();
       break;
     case input::key::Return: {

@@ -266,6 +266,17 @@ TEST_F(ConsoleTest, ShiftInsertAppendsTheClipboard) {
   EXPECT_EQ(console->Input(), "x = 1; ");
   PressKeyWith(input::key::Shift, input::key::Insert);
   EXPECT_EQ(console->Input(), "x = 1; print('pasted')");
+
+  // Backspace takes a pasted character whole, whatever its length in bytes.
+  input::SetClipboardText(u"\u00E9\u540D\U0001F334");
+  PressKeyWith(input::key::Shift, input::key::Insert);
+  EXPECT_EQ(console->Input(), "x = 1; print('pasted')\xC3\xA9\xE5\x90\x8D\xF0\x9F\x8C\xB4");
+  const char* const afterEach[] = {"x = 1; print('pasted')\xC3\xA9\xE5\x90\x8D", "x = 1; print('pasted')\xC3\xA9",
+                                   "x = 1; print('pasted')"};
+  for (const char* expected : afterEach) {
+    PressKey(input::key::Back);
+    EXPECT_EQ(console->Input(), expected);
+  }
   input::SetClipboardText(u"");
 }
 
