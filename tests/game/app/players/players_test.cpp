@@ -170,6 +170,24 @@ TEST_F(Players, APlayerMadeInJapaneseIsJapaneseAndTheListAndTheLanguagePopupShow
   EXPECT_LT(FaceLevel(players, 370, 341, 574, 366) + 30, FaceLevel(players, 600, 341, 660, 366));
 }
 
+// Frames of 0.05 s on the main menu. Into the name field, as an input method would send them:
+// accented, Japanese, an emoji outside the BMP, a combining accent and a byte that is no UTF-8,
+// among plain letters. The field takes the letters alone, whole, and the store keeps that name.
+const char* kTypedBeyondAscii =
+    "5 move 512 454\n8 click 512 454\n"
+    "30 move 517 637\n32 click 517 637\n"
+    "36 text Ab\xC3\xA9\xE5\x90\x8D\xF0\x9F\x8C\xB4"
+    "e\xCC\x81\xFF"
+    "Zk\n38 key 13\n";
+
+TEST_F(Players, ANameTypedWithCharactersBeyondAsciiKeepsItsLettersWhole) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Stored store = Play("beyond_ascii", kTypedBeyondAscii, 50, "0.05");
+  EXPECT_NE(Log().find("Adding profile AbeZk"), std::string::npos);
+  ASSERT_EQ(store.count, 1);
+  EXPECT_EQ(store.first, "AbeZk");
+}
+
 // Frames of 0.05 s on the main menu. "Ab" and Enter in the players' popup bring the prompt that the
 // name is too short, while the name field keeps the keys; the next Enter answers the prompt, and
 // brings no other: the popup is left as it was, the refused name still in its field.
