@@ -197,8 +197,7 @@ bool VDAGameState::Exit() {
   if (island_) island_->ClearVisiblePanels(false);
   // A question the island asked (dismissing a consultant) ends with the level: its answer acts on
   // an island that has gone, and over the main menu it would fail in the script.
-  if (ui::UIManager* manager = ui::UIManager::Existing())
-    if (ui::UIWidget* box = manager->GetPanel("YesNo")) box->SetIsVisible(false);
+  if (gameflow::UIPopup* box = gameflow::UIPopupManager::Instance().FindPopup("YesNo")) box->Hide();
   BindEscape("QuitGame()");
   return true;
 }

@@ -71,11 +71,19 @@ function OnEnterMap()
   print('The map offers ' .. table.concat(offered, ' '))
 end
 
+-- Hides the named popups at once: a screen's popups end with it.
+local function HidePopups(names)
+  local ui = GetUIMan()
+  for _, name in ipairs(names) do
+    local popup = ui:GetPanel(name)
+    if popup then popup:SetIsVisible(false) end
+  end
+end
+
 -- The quit question Escape asks on the map ends with it: the island that a click on the map starts
 -- keeps Escape for its pause menu, and the question would stand over the island beside it.
 function OnExitMap()
-  local box = GetUIMan():GetPanel('YesNo')
-  if box then box:SetIsVisible(false) end
+  HidePopups({ 'YesNo' })
 end
 
 function OnEnterHelp()
@@ -203,10 +211,7 @@ function OnExitMenu()
   local ui = GetUIMan()
   local p = ui:GetPanel('FlashSample')
   if p then ui:RemovePanel(p) end
-  for _, name in ipairs(MENU_POPUPS) do
-    local popup = ui:GetPanel(name)
-    if popup then popup:SetIsVisible(false) end
-  end
+  HidePopups(MENU_POPUPS)
 end
 
 -- The prompt box over any screen: the text of a string-table key, with an optional second text.

@@ -12,10 +12,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
@@ -151,50 +147,6 @@ bool CutQuadsTo(const ScreenVertex* v, int32_t count, const float window[4], std
 // Whether every triangle of a list maps image texels one to one onto pixels, axis to axis
 // (mirrored or not), with the image's texel edges on pixel edges: then every pixel centre
 // samples a texel centre.
-#if defined(__SSE2__)
-// Every sprite, glyph and bone drawn comes here, most of them a quad of six corners: the four
-// values of a corner are looked at together. The same sums as Whole, lane by lane; a lane too
-// large for the rounding trick (or not a number) is left to Whole itself.
-bool WholeLanes(__m128 p) {
-  const __m128 magnitude = _mm_and_ps(p, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-  if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(4194304.0f))) != 15) {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, p);
-    return Whole(lanes[0]) && Whole(lanes[1]) && Whole(lanes[2]) && Whole(lanes[3]);
-  }
-  const __m128 round = _mm_set1_ps(12582912.0f);
-  const __m128 whole = _mm_sub_ps(_mm_add_ps(p, round), round);
-  const __m128 off = _mm_and_ps(_mm_sub_ps(p, whole), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-  return _mm_movemask_ps(_mm_cmplt_ps(off, _mm_set1_ps(1e-3f))) == 15;
-}
-
-bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float width, float height) {
-  const __m128 scale = _mm_setr_ps(1.0f, 1.0f, width, height);
-  const __m128 centre = _mm_setr_ps(0.5f, 0.5f, 0.0f, 0.0f);
-  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 tolerance = _mm_set1_ps(1e-3f);
-  // x, y, u times the width and v times the height of a corner.
-  const auto read = [&](int32_t i) {
-    const uint8_t* v = vertices + static_cast<size_t>(i) * static_cast<size_t>(stride);
-    __m128 p = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(v));
-    p = _mm_loadh_pi(p, reinterpret_cast<const __m64*>(v + platform::gl::kScreenLayout.uvOffset));
-    return _mm_mul_ps(p, scale);
-  };
-  for (int32_t t = 0; t + 2 < count; t += 3) {
-    __m128 p[3];
-    for (int32_t k = 0; k < 3; ++k) {
-      p[k] = read(t + k);
-      if (!WholeLanes(_mm_add_ps(p[k], centre))) return false;
-    }
-    for (int32_t k = 1; k < 3; ++k) {
-      const __m128 d = _mm_and_ps(_mm_sub_ps(p[k], p[0]), magnitudeMask);  // |dx|, |dy|, |du|, |dv|
-      const __m128 mismatch = _mm_and_ps(_mm_sub_ps(_mm_movehl_ps(d, d), d), magnitudeMask);
-      if (_mm_movemask_ps(_mm_cmpgt_ps(mismatch, tolerance)) & 3) return false;
-    }
-  }
-  return true;
-}
-#else
 bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float width, float height) {
   const auto read = [&](int32_t i, float out[4]) {
     const uint8_t* v = vertices + static_cast<size_t>(i) * static_cast<size_t>(stride);
@@ -218,7 +170,6 @@ bool TexelOnPixel(const uint8_t* vertices, int32_t count, int32_t stride, float 
   }
   return true;
 }
-#endif
 }  // namespace
 
 GlGraphics::GlGraphics() : link_(std::make_shared<GlGraphicsLink>(GlGraphicsLink{this})) {
