@@ -2,6 +2,7 @@
 #include "platform/sdl/window.h"
 
 #include <sched.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,30 @@
 
 namespace platform {
 namespace {
+
+// A closed terminal or a logout sends SIGHUP; like SIGTERM and SIGINT, which SDL turns into a
+// quit, it should end the game through its own quit so that the island and the store are saved.
+volatile sig_atomic_t g_hangUp = 0;
+bool g_hangUpHandled = false;
+
+void OnHangUp(int) { g_hangUp = 1; }
+
+void HandleHangUp() {
+  struct sigaction old {};
+  // Left alone where someone chose for it (nohup ignores it).
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  g_hangUpHandled = sigaction(SIGHUP, &action, nullptr) == 0;
+}
+
+void UnhandleHangUp() {
+  if (!g_hangUpHandled) return;
+  signal(SIGHUP, SIG_DFL);
+  g_hangUpHandled = false;
+  g_hangUp = 0;
+}
 
 // Characters of one text-input event beyond the first wait here.
 std::deque<Event>& Pending() {
@@ -162,6 +187,7 @@ bool InitVideo(std::string* error) {
     return false;
   }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  HandleHangUp();
 #ifdef VELANDRA_ASAN
   // Mesa's EGL and software GL drivers keep allocations of their own after they are
   // unloaded. Under the sanitizer they stay loaded, so that LeakSanitizer can name them
@@ -174,6 +200,7 @@ bool InitVideo(std::string* error) {
 }
 
 void QuitVideo() {
+  UnhandleHangUp();
   Pending().clear();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -202,6 +229,11 @@ bool GetDesktopMode(DisplayMode& out) {
 
 bool PollEvent(Event& out) {
   out = Event();
+  if (g_hangUp) {
+    g_hangUp = 0;
+    out.type = EventType::Quit;
+    return true;
+  }
   if (!Pending().empty()) {
     out = Pending().front();
     Pending().pop_front();

@@ -58,17 +58,39 @@ class Entry : public ::testing::Test {
   fs::path root;
 };
 
+// The system asks the program to end: a service stop or the session's end (SIGTERM), Ctrl+C
+// (SIGINT), the terminal it was started from closed or a logout (SIGHUP). Each ends through the
+// game's own quit, which saves; a SIGHUP that whoever started the game chose to ignore (nohup)
+// stays ignored.
 TEST_F(Entry, RunsFramesUntilAskedToEndThenSavesAndExits) {
-  const pid_t pid = Start(root / "base", root / "data");
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
-  kill(pid, SIGTERM);  // the system asks the program to end
-  EXPECT_EQ(Wait(pid), kRunEnded);
-  const std::string log = Read(root / "data/Tamblex/velandra.log");
-  EXPECT_NE(log.find("Logfile created"), std::string::npos);
-  EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
-  EXPECT_NE(log.find("Server connection shutdown"), std::string::npos);
-  EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+  struct Case {
+    const char* name;
+    int signal;
+    bool hangUpIgnored;
+  };
+  for (const Case& c : {Case{"SIGTERM", SIGTERM, false}, Case{"SIGINT", SIGINT, false}, Case{"SIGHUP", SIGHUP, false},
+                        Case{"SIGHUP under nohup", SIGHUP, true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "data");
+    const pid_t pid = Start(root / "base", root / "data", fs::path(), {}, [&] {
+      signal(SIGHUP, c.hangUpIgnored ? SIG_IGN : SIG_DFL);
+      signal(SIGINT, SIG_DFL);
+    });
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(root / "data/Tamblex/velandra.log", "Input initializes"));
+    kill(pid, c.signal);
+    if (c.hangUpIgnored) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the game ended on an ignored hang-up";
+      kill(pid, SIGTERM);
+    }
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    const std::string log = Read(root / "data/Tamblex/velandra.log");
+    EXPECT_NE(log.find("Logfile created"), std::string::npos);
+    EXPECT_NE(log.find("Starting up application Velandra"), std::string::npos);
+    EXPECT_NE(log.find("Server connection shutdown"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root / "data/Tamblex/velandra_entrytest.rms"));
+  }
 }
 
 std::vector<std::string> ErrorsAndWarnings(const std::string& log) {
