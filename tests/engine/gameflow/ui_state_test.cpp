@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/ui_state.h"
@@ -194,7 +195,7 @@ TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
   EXPECT_EQ(credits->GetWidget("Credits1")->GetTextColor(), PackColor(1.0f, 1.0f, 1.0f, 1.0f));
   flow->Update(0.01f);
   EXPECT_EQ(w0->GetText(), "Bo") << "slot 16 took line 2 before, so slot 0 takes line 3";
-  EXPECT_NEAR(w0->GetPosition().y, 1.0f, 1e-4f) << "restarted at the bottom";
+  EXPECT_NEAR(w0->GetPosition().y, 1.0f - 0.01f / 7.0f, 1e-4f) << "restarted at the bottom, as far on as the rest";
   EXPECT_NEAR(w16->GetPosition().y, 1.0f - (1.0f - 16.0f / 17.0f) - 0.01f / 7.0f, 1e-3f);
   // Leaving and entering again starts from the first line.
   flow->AddState("other", std::make_unique<JournalState>(&journal));
@@ -209,6 +210,45 @@ TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
   Go("other");
   Go("credits");
   EXPECT_TRUE(log->Contains("Unable to load Credits !"));
+}
+
+// However long the frames are, and however unevenly they come, the lines keep the spacing they
+// started with: a seventeenth of the way apart, as the slots are a seventeenth of a line's time.
+TEST_F(UIStateTest, TheCreditLinesKeepTheirSpacingOverUnevenFrames) {
+  std::string panel = "Panel = { Name = 'Credits', Pos = {0,0}, Size = {1,1}, Children = {\n";
+  for (int i = 0; i < 17; ++i)
+    panel += "  { Name = 'Credits" + std::to_string(i) + "', Pos = {0.2,0}, Size = {0.6,0.05} },\n";
+  panel += "} }";
+  Write("ui/credits.ui", panel);
+  Write("scripts/credits.lua", "CREDITS = { 'Ana', 'Bo', 'Cy' }");
+  auto* credits =
+      static_cast<gameflow::CreditState*>(flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
+  AddScreen("other", "");
+  struct Case {
+    const char* frames;
+    std::vector<float> steps;  // repeated for three minutes of the roll
+  };
+  const Case cases[] = {
+      {"even, at the display's rate", {1.0f / 60.0f}},
+      {"uneven, around the display's rate", {0.014f, 0.019f, 0.016f, 0.021f, 0.013f}},
+      {"slow and uneven", {0.05f, 0.1f, 0.07f, 0.1f, 0.085f, 0.06f}},
+      {"a stall now and then", {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f, 0.1f, 0.0244f, 0.02f}},
+  };
+  for (const Case& c : cases) {
+    Go("credits");
+    float played = 0.0f;
+    for (size_t i = 0; played < 180.0f; ++i) {
+      const float dt = c.steps[i % c.steps.size()];
+      flow->Update(dt);
+      played += dt;
+    }
+    std::vector<float> heights;
+    for (int i = 0; i < 17; ++i) heights.push_back(credits->GetWidget("Credits" + std::to_string(i))->GetPosition().y);
+    std::sort(heights.begin(), heights.end());
+    for (size_t i = 0; i + 1 < heights.size(); ++i)
+      EXPECT_NEAR(heights[i + 1] - heights[i], 1.0f / 17.0f, 0.005f) << c.frames << ": lines " << i << " and " << i + 1;
+    Go("other");
+  }
 }
 
 }  // namespace
