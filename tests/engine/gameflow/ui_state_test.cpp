@@ -9,6 +9,7 @@
 #include "engine/gameflow/ui_state.h"
 #include "tests/engine/gameflow/flow_fixture.h"
 #include "tests/support/synthetic_input.h"
+#include "tests/support/uneven_frames.h"
 
 namespace gameflow_test {
 namespace {
@@ -23,6 +24,17 @@ class UIStateTest : public FlowTest {
   void Go(const std::string& name) {
     flow->GoState(name, 0.0f);
     flow->Update(0.01f);
+  }
+  // The credits screen over a panel of its seventeen slots, rolling the lines of that file's text.
+  gameflow::CreditState* AddCredits(const std::string& lines) {
+    std::string panel = "Panel = { Name = 'Credits', Pos = {0,0}, Size = {1,1}, Children = {\n";
+    for (int i = 0; i < 17; ++i)
+      panel += "  { Name = 'Credits" + std::to_string(i) + "', Pos = {0.2,0}, Size = {0.6,0.05} },\n";
+    panel += "} }";
+    Write("ui/credits.ui", panel);
+    Write("scripts/credits.lua", lines);
+    return static_cast<gameflow::CreditState*>(
+        flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
   }
   gameflow::GraphicsCamera camera;
 };
@@ -172,14 +184,7 @@ TEST_F(UIStateTest, AFrameDrawsSceneUIConsoleDebugAndTheCoverInOrder) {
 }
 
 TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
-  std::string panel = "Panel = { Name = 'Credits', Pos = {0,0}, Size = {1,1}, Children = {\n";
-  for (int i = 0; i < 17; ++i)
-    panel += "  { Name = 'Credits" + std::to_string(i) + "', Pos = {0.2,0}, Size = {0.6,0.05} },\n";
-  panel += "} }";
-  Write("ui/credits.ui", panel);
-  Write("scripts/credits.lua", "CREDITS = { '*Team', 'Ana', 'Bo', 42, 'Cy' }");
-  auto* credits =
-      static_cast<gameflow::CreditState*>(flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
+  gameflow::CreditState* credits = AddCredits("CREDITS = { '*Team', 'Ana', 'Bo', 42, 'Cy' }");
   Go("credits");
   ASSERT_EQ(credits->lines.size(), 5u);
   EXPECT_TRUE(credits->lines[0].heading);
@@ -215,38 +220,14 @@ TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
 // However long the frames are, and however unevenly they come, the lines keep the spacing they
 // started with: a seventeenth of the way apart, as the slots are a seventeenth of a line's time.
 TEST_F(UIStateTest, TheCreditLinesKeepTheirSpacingOverUnevenFrames) {
-  std::string panel = "Panel = { Name = 'Credits', Pos = {0,0}, Size = {1,1}, Children = {\n";
-  for (int i = 0; i < 17; ++i)
-    panel += "  { Name = 'Credits" + std::to_string(i) + "', Pos = {0.2,0}, Size = {0.6,0.05} },\n";
-  panel += "} }";
-  Write("ui/credits.ui", panel);
-  Write("scripts/credits.lua", "CREDITS = { 'Ana', 'Bo', 'Cy' }");
-  auto* credits =
-      static_cast<gameflow::CreditState*>(flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
+  gameflow::CreditState* credits = AddCredits("CREDITS = { 'Ana', 'Bo', 'Cy' }");
   AddScreen("other", "");
-  struct Case {
-    const char* frames;
-    std::vector<float> steps;  // repeated for three minutes of the roll
-  };
-  const Case cases[] = {
-      {"even, at the display's rate", {1.0f / 60.0f}},
-      {"uneven, around the display's rate", {0.014f, 0.019f, 0.016f, 0.021f, 0.013f}},
-      {"slow and uneven", {0.05f, 0.1f, 0.07f, 0.1f, 0.085f, 0.06f}},
-      {"a stall now and then", {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f, 0.1f, 0.0244f, 0.02f}},
-  };
-  for (const Case& c : cases) {
+  for (const testing_support::FramePattern& pattern : testing_support::FramePatterns()) {
     Go("credits");
-    float played = 0.0f;
-    for (size_t i = 0; played < 180.0f; ++i) {
-      const float dt = c.steps[i % c.steps.size()];
-      flow->Update(dt);
-      played += dt;
-    }
+    testing_support::PlayFrames(pattern, 180.0f, [&](float dt) { flow->Update(dt); });
     std::vector<float> heights;
     for (int i = 0; i < 17; ++i) heights.push_back(credits->GetWidget("Credits" + std::to_string(i))->GetPosition().y);
-    std::sort(heights.begin(), heights.end());
-    for (size_t i = 0; i + 1 < heights.size(); ++i)
-      EXPECT_NEAR(heights[i + 1] - heights[i], 1.0f / 17.0f, 0.005f) << c.frames << ": lines " << i << " and " << i + 1;
+    testing_support::ExpectEvenlySpaced(heights, 1.0f / 17.0f, 0.005f, pattern);
     Go("other");
   }
 }
