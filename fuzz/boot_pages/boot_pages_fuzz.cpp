@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_support::WriteScratchFile("bootloader.lua", data, size);
   if (path.empty()) return 0;
   {
-    BootLoader boot(true, nullptr, nullptr);
+    BootLoader boot(true, nullptr, nullptr, nullptr);
     boot.pumpMessages = false;
     boot.Load(path);
     for (int step = 0; step < 8 && !boot.IsDone(); ++step) {

@@ -254,7 +254,7 @@ class VelandraApp : public GameApp {
     });
     ui::GetUIMan().SetAudio(&backend);
     if (run_.skipBootPages) return;
-    BootLoader boot(true, GetHandler(), &backend);
+    BootLoader boot(true, GetHandler(), &backend, &pacer);
     boot.Load("distro/distro.lua");
     boot.Run();
   }

@@ -4,6 +4,7 @@
 #include "engine/core/app/debug_draw/debug_draw.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/window/frame_pacer.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/render/avi.h"
 #include "engine/render/graphics.h"
@@ -11,8 +12,8 @@
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
 
-BootLoader::BootLoader(bool skippable, WindowHandler* handler, audio::Audio* audio)
-    : skippable_(skippable), handler_(handler), audio_(audio) {}
+BootLoader::BootLoader(bool skippable, WindowHandler* handler, audio::Audio* audio, FramePacer* pacer)
+    : skippable_(skippable), handler_(handler), audio_(audio), pacer_(pacer) {}
 
 BootLoader::~BootLoader() {
   Graphics* g = GetGraphics();
@@ -120,6 +121,9 @@ void BootLoader::Run() {
   while (!done_) {
     Update();
     Render();
+    // Where the swap does not wait for the display, the pages would otherwise be drawn as fast as
+    // the machine allows, taking the cores from the sound and the clip they play.
+    if (pacer_) pacer_->Wait();
   }
 }
 

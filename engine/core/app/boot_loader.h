@@ -13,6 +13,7 @@
 #include "engine/sprites/ui_sprite.h"
 
 class AVI;
+class FramePacer;
 class WindowHandler;
 
 class BootLoader : public input::KeyboardListener, public input::MouseListener {
@@ -30,8 +31,9 @@ class BootLoader : public input::KeyboardListener, public input::MouseListener {
   };
 
   // handler: pumped for messages each update (null: no pumping); audio: plays the pages'
-  // sounds (null: silent). Neither is owned.
-  BootLoader(bool skippable, WindowHandler* handler, audio::Audio* audio);
+  // sounds (null: silent); pacer: holds Run's frames to the display's pace where the swap does not
+  // wait (null: unpaced). None is owned.
+  BootLoader(bool skippable, WindowHandler* handler, audio::Audio* audio, FramePacer* pacer);
   ~BootLoader() override;
   BootLoader(const BootLoader&) = delete;
   BootLoader& operator=(const BootLoader&) = delete;
@@ -79,4 +81,5 @@ class BootLoader : public input::KeyboardListener, public input::MouseListener {
   bool skipping_ = false;
   WindowHandler* handler_;
   audio::Audio* audio_;
+  FramePacer* pacer_;
 };

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/gameflow/credit_state.h"
 #include "engine/gameflow/ui_state.h"
 #include "tests/engine/gameflow/flow_fixture.h"
 #include "tests/support/synthetic_input.h"
+#include "tests/support/uneven_frames.h"
 
 namespace gameflow_test {
 namespace {
@@ -22,6 +24,17 @@ class UIStateTest : public FlowTest {
   void Go(const std::string& name) {
     flow->GoState(name, 0.0f);
     flow->Update(0.01f);
+  }
+  // The credits screen over a panel of its seventeen slots, rolling the lines of that file's text.
+  gameflow::CreditState* AddCredits(const std::string& lines) {
+    std::string panel = "Panel = { Name = 'Credits', Pos = {0,0}, Size = {1,1}, Children = {\n";
+    for (int i = 0; i < 17; ++i)
+      panel += "  { Name = 'Credits" + std::to_string(i) + "', Pos = {0.2,0}, Size = {0.6,0.05} },\n";
+    panel += "} }";
+    Write("ui/credits.ui", panel);
+    Write("scripts/credits.lua", lines);
+    return static_cast<gameflow::CreditState*>(
+        flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
   }
   gameflow::GraphicsCamera camera;
 };
@@ -171,14 +184,7 @@ TEST_F(UIStateTest, AFrameDrawsSceneUIConsoleDebugAndTheCoverInOrder) {
 }
 
 TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
-  std::string panel = "Panel = { Name = 'Credits', Pos = {0,0}, Size = {1,1}, Children = {\n";
-  for (int i = 0; i < 17; ++i)
-    panel += "  { Name = 'Credits" + std::to_string(i) + "', Pos = {0.2,0}, Size = {0.6,0.05} },\n";
-  panel += "} }";
-  Write("ui/credits.ui", panel);
-  Write("scripts/credits.lua", "CREDITS = { '*Team', 'Ana', 'Bo', 42, 'Cy' }");
-  auto* credits =
-      static_cast<gameflow::CreditState*>(flow->AddState("credits", std::make_unique<gameflow::CreditState>(&camera)));
+  gameflow::CreditState* credits = AddCredits("CREDITS = { '*Team', 'Ana', 'Bo', 42, 'Cy' }");
   Go("credits");
   ASSERT_EQ(credits->lines.size(), 5u);
   EXPECT_TRUE(credits->lines[0].heading);
@@ -194,7 +200,7 @@ TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
   EXPECT_EQ(credits->GetWidget("Credits1")->GetTextColor(), PackColor(1.0f, 1.0f, 1.0f, 1.0f));
   flow->Update(0.01f);
   EXPECT_EQ(w0->GetText(), "Bo") << "slot 16 took line 2 before, so slot 0 takes line 3";
-  EXPECT_NEAR(w0->GetPosition().y, 1.0f, 1e-4f) << "restarted at the bottom";
+  EXPECT_NEAR(w0->GetPosition().y, 1.0f - 0.01f / 7.0f, 1e-4f) << "restarted at the bottom, as far on as the rest";
   EXPECT_NEAR(w16->GetPosition().y, 1.0f - (1.0f - 16.0f / 17.0f) - 0.01f / 7.0f, 1e-3f);
   // Leaving and entering again starts from the first line.
   flow->AddState("other", std::make_unique<JournalState>(&journal));
@@ -209,6 +215,21 @@ TEST_F(UIStateTest, CreditsRollTheLinesThroughTheSlots) {
   Go("other");
   Go("credits");
   EXPECT_TRUE(log->Contains("Unable to load Credits !"));
+}
+
+// However long the frames are, and however unevenly they come, the lines keep the spacing they
+// started with: a seventeenth of the way apart, as the slots are a seventeenth of a line's time.
+TEST_F(UIStateTest, TheCreditLinesKeepTheirSpacingOverUnevenFrames) {
+  gameflow::CreditState* credits = AddCredits("CREDITS = { 'Ana', 'Bo', 'Cy' }");
+  AddScreen("other", "");
+  for (const testing_support::FramePattern& pattern : testing_support::FramePatterns()) {
+    Go("credits");
+    testing_support::PlayFrames(pattern, 180.0f, [&](float dt) { flow->Update(dt); });
+    std::vector<float> heights;
+    for (int i = 0; i < 17; ++i) heights.push_back(credits->GetWidget("Credits" + std::to_string(i))->GetPosition().y);
+    testing_support::ExpectEvenlySpaced(heights, 1.0f / 17.0f, 0.005f, pattern);
+    Go("other");
+  }
 }
 
 }  // namespace

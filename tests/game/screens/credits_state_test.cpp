@@ -2,10 +2,13 @@
 // screen at the start, and a missing file.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/script/scripthelper.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/screens/credits_state.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/uneven_frames.h"
 
 namespace screens_test {
 namespace {
@@ -78,6 +81,21 @@ TEST_F(CreditsTest, ThreeLinesRollRoundTheFifteenSlotsStartingOnScreen) {
   const float before = Line(5)->GetPosition().y;
   credits->Update(frame);
   EXPECT_NEAR(before - Line(5)->GetPosition().y, 1.1f / 7.0f * frame, 1e-4f);
+}
+
+// However long the frames are, and however unevenly they come, the lines keep the spacing they
+// started with: 1.1 / 15 of the screen apart, as the slots are a fifteenth of a line's time apart.
+TEST_F(CreditsTest, TheLinesKeepTheirSpacingOverUnevenFrames) {
+  VDACreditsState* credits = Make("CREDITS = { 'One', 'Two', 'Three' }");
+  AddJournalState("menu");
+  for (const testing_support::FramePattern& pattern : testing_support::FramePatterns()) {
+    Go("credits");
+    testing_support::PlayFrames(pattern, 180.0f, [&](float dt) { credits->Update(dt); });
+    std::vector<float> heights;
+    for (int i = 0; i < VDACreditsState::kSlots; ++i) heights.push_back(Line(i)->GetPosition().y);
+    testing_support::ExpectEvenlySpaced(heights, 1.1f / 15.0f, 0.005f, pattern);
+    Go("menu");
+  }
 }
 
 TEST_F(CreditsTest, AMissingFileIsLoggedAndTheLinesKeepThePanelsTextAndRoll) {

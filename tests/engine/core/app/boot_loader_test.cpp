@@ -12,6 +12,7 @@
 
 #include "engine/core/services/input/input.h"
 #include "engine/core/base/timer/frame_timer.h"
+#include "engine/core/app/window/frame_pacer.h"
 #include "engine/core/app/window/window_handler.h"
 #include "engine/render/avi.h"
 #include "platform/sdl/event_push.h"
@@ -128,7 +129,7 @@ class BootLoaderTest : public ::testing::Test {
 };
 
 TEST_F(BootLoaderTest, PagesFadeInHoldAndFadeOutInOrderWithTheirSounds) {
-  BootLoader boot(true, nullptr, &audio);
+  BootLoader boot(true, nullptr, &audio, nullptr);
   boot.Load(PageFile(R"(Pages = {
     { Image = "distro/one.png", FadeIn = 0.25, StayTime = 0.5, FadeOut = 0.25, Sound = "ignored.wav" },
     { Video = "videos/clip.avi", FadeIn = 0.125, StayTime = 99, FadeOut = 0.125, Sound = "boom.wav" },
@@ -187,7 +188,7 @@ TEST_F(BootLoaderTest, PagesFadeInHoldAndFadeOutInOrderWithTheirSounds) {
 }
 
 TEST_F(BootLoaderTest, AReleaseDuringTheFadeInFadesOutFromTheOpacityReached) {
-  BootLoader boot(true, nullptr, &audio);
+  BootLoader boot(true, nullptr, &audio, nullptr);
   boot.Load(PageFile(R"(Pages = {
     { Image = "distro/one.png", FadeIn = 0.625, StayTime = 5, FadeOut = 1.0 },
     { Video = "videos/clip.avi", FadeIn = 0.125, FadeOut = 0.125, Sound = "boom.wav" },
@@ -223,7 +224,7 @@ TEST_F(BootLoaderTest, ReleasesAreIgnoredWhereSkippingIsNotAllowed) {
   const Case cases[] = {{"page forbids it", true, "false"}, {"loader forbids it", false, "true"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BootLoader boot(c.skippable, nullptr, &audio);
+    BootLoader boot(c.skippable, nullptr, &audio, nullptr);
     boot.Load(PageFile(std::string("Pages = { { Image = 'distro/one.png', FadeIn = 0.25, StayTime = 1, "
                                    "FadeOut = 0.25, AllowSkip = ") +
                        c.allowSkip + " } }"));
@@ -257,7 +258,7 @@ TEST_F(BootLoaderTest, UnusableFilesAndEntriesShortenTheSequence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::LogCapture log;
-    BootLoader boot(true, nullptr, &audio);
+    BootLoader boot(true, nullptr, &audio, nullptr);
     const std::string file = c.text ? PageFile(c.text) : (dir / "absent.lua").string();
     if (!c.text) fs::remove(file);
     boot.Load(file);
@@ -273,7 +274,7 @@ TEST_F(BootLoaderTest, UnusableFilesAndEntriesShortenTheSequence) {
 }
 
 TEST_F(BootLoaderTest, AZeroFadeShowsThePageAtOnceWithoutNaN) {
-  BootLoader boot(true, nullptr, &audio);
+  BootLoader boot(true, nullptr, &audio, nullptr);
   boot.Load(PageFile("Pages = { { Image = 'distro/one.png', FadeIn = 0, StayTime = 0.125, FadeOut = 0 } }"));
   Step(boot);
   EXPECT_NEAR(DrawnAlpha(), 1.0f, 0.01f);
@@ -286,7 +287,7 @@ TEST_F(BootLoaderTest, AZeroFadeShowsThePageAtOnceWithoutNaN) {
 
 TEST_F(BootLoaderTest, TheLoaderReleasesItsVideosAndSounds) {
   {
-    BootLoader boot(true, nullptr, &audio);
+    BootLoader boot(true, nullptr, &audio, nullptr);
     boot.Load(PageFile("Pages = { { Video = 'videos/clip.avi', FadeIn = 0.0625, Sound = 'boom.wav' } }"));
     for (int i = 0; i < 3; ++i) Step(boot);
     ASSERT_EQ(audio.played.size(), 1u);
@@ -300,7 +301,7 @@ TEST_F(BootLoaderTest, TheWindowsEventsReachTheLoaderAndAQuitEndsIt) {
   WindowHandlerSDL handler;
   handler.sleep = [](unsigned int) {};
   ASSERT_TRUE(handler.Create("Velandra", "Velandra", 1024, 768));
-  BootLoader boot(true, &handler, &audio);
+  BootLoader boot(true, &handler, &audio, nullptr);
   boot.Load(PageFile(R"(Pages = {
     { Image = "distro/one.png", FadeIn = 0.25, StayTime = 10, FadeOut = 0.25 },
     { Image = "distro/two.png", FadeIn = 0.25, StayTime = 10, FadeOut = 0.25 },
@@ -318,6 +319,35 @@ TEST_F(BootLoaderTest, TheWindowsEventsReachTheLoaderAndAQuitEndsIt) {
   EXPECT_TRUE(boot.IsDone());
   EXPECT_TRUE(handler.quitRequested);
   boot.Run();  // returns at once
+}
+
+// One clock in microseconds for the frame timer and the pacer: each frame's work takes a
+// millisecond of it, and the pacer's sleeps move it on as a real sleep would.
+int64_t g_microseconds = 0;
+
+// Where the swap does not wait for the display (the off-screen surface), only the pacer keeps the
+// pages from being drawn as fast as the machine allows: a page of a second takes about as many
+// frames as the display shows in a second (the ceiling sits a twentieth above its rate), not the
+// thousand that frames of a millisecond's work would make.
+TEST_F(BootLoaderTest, RunHoldsThePagesToTheDisplaysPace) {
+  g_microseconds = 10000000;
+  util::FrameTimer::SetClock([] {
+    g_microseconds += 1000;
+    return static_cast<double>(g_microseconds) * 1e-6;
+  });
+  FramePacer pacer;
+  pacer.SetRefreshRate(60);
+  pacer.clock = [] { return g_microseconds; };
+  pacer.sleep = [](unsigned int ms) { g_microseconds += static_cast<int64_t>(ms) * 1000; };
+  util::FrameTimer& timer = util::FrameTimer::Instance();
+  timer.lastTime = static_cast<double>(g_microseconds) * 1e-6;
+  timer.frameTime = 1.0f / 60.0f;
+  BootLoader boot(true, nullptr, &audio, &pacer);
+  boot.Load(PageFile("Pages = { { Image = 'distro/one.png', FadeIn = 0.25, StayTime = 0.5, FadeOut = 0.25 } }"));
+  const int32_t before = timer.frameCount;
+  boot.Run();
+  EXPECT_TRUE(boot.IsDone());
+  EXPECT_NEAR(timer.frameCount - before, 63, 5);
 }
 
 }  // namespace
