@@ -5,6 +5,7 @@
 // than the system takes), which is a store that is not there, never a damaged one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -170,6 +171,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoUsableHome,
                                            NoHome{"HomeRelative", nullptr, "relhome"},
                                            NoHome{"BothRelative", "relxdg", "relhome"}),
                          NoHomeNameOf);
+
+struct Closed {
+  const char* what;
+  bool input, output, error;  // the standard streams the game starts without
+  bool home;                  // an app-data folder (with its lock) or the game folder
+};
+
+void PrintTo(const Closed& c, std::ostream* os) { *os << c.what; }
+std::string ClosedNameOf(const ::testing::TestParamInfo<Closed>& info) { return info.param.what; }
+
+class ClosedStreams : public Paths, public ::testing::WithParamInterface<Closed> {};
+
+// Started by a launcher that closed standard input, output or error, the game writes its log once,
+// its lock file stays empty, and the island left is resumed: no file it opens stands in for a
+// closed stream.
+TEST_P(ClosedStreams, TheLogIsWrittenOnceTheLockStaysEmptyAndTheIslandIsResumed) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const Closed& c = GetParam();
+  const fs::path game = root / "game";
+  InstallGame(game);
+  std::ofstream(game / "config.ini") << "Config = { SaveFile = 'streams' }\n";
+  fs::create_directories(root / "elsewhere");
+  const fs::path data = root / "data";
+  const fs::path folder = c.home ? data / "Tamblex" : game;
+  const Env env = c.home ? Env{} : Env{{"XDG_DATA_HOME", ""}, {"HOME", ""}};
+  auto play = [&](bool build, int frames) {
+    Play(game, root / "elsewhere", data, PlayAndLeave(build), frames, env, [&c] {
+      if (c.input) close(0);
+      if (c.output) close(1);
+      if (c.error) close(2);
+    });
+    return Read(folder / "velandra.log");
+  };
+  for (const bool build : {true, false}) {
+    SCOPED_TRACE(build ? "the island built and left" : "the island resumed");
+    const std::string log = play(build, build ? 170 : 130);
+    size_t sessions = 0;
+    for (size_t at = log.find("SESSION STARTING"); at != std::string::npos; at = log.find("SESSION STARTING", at + 1))
+      ++sessions;
+    EXPECT_EQ(sessions, 1u) << log;
+    EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << log;
+    if (c.home) {
+      EXPECT_EQ(Read(folder / "velandra.lock"), "") << "the lock file holds nothing";
+    }
+    if (!build) {
+      EXPECT_NE(log.find("Palm Cove with 970 gold"), std::string::npos) << log;
+      EXPECT_NE(log.find("Advisor shows WELCOME_BACK"), std::string::npos) << log;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,
+                         ::testing::Values(Closed{"ErrorClosed", false, false, true, true},
+                                           Closed{"AllClosed", true, true, true, true},
+                                           Closed{"ErrorClosedWithoutAHome", false, false, true, false}),
+                         ClosedNameOf);
 
 struct NoRoom {
   const char* what;
