@@ -114,6 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Names, OddPaths,
                                            OddName{"Newline", "new\nline"}),
                          OddNameOf);
 
+// Started from a working folder removed since (a shell left standing in it), the game finds its
+// own folder beside the program and plays from it.
+TEST_F(Paths, FromARemovedWorkingFolderTheGameFindsItsOwnFolder) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path game = root / "game";
+  InstallGame(game);
+  const fs::path gone = root / "gone";
+  fs::create_directories(gone);
+  const std::string log =
+      Play(game, gone, root / "data", PlayAndLeave(true), 170, {}, [&gone] { rmdir(gone.c_str()); });
+  EXPECT_NE(log.find("Game folder " + game.string() + "  [MSG_INIT]"), std::string::npos) << log;
+  EXPECT_NE(log.find("Mounted velandra.arc"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << log;
+  EXPECT_NE(log.find("Palm Cove with 1,000 gold"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(gone));
+}
+
 struct NoHome {
   const char* what;
   const char* xdg;   // nullptr: unset
