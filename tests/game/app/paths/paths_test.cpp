@@ -47,9 +47,25 @@ void InstallGame(const fs::path& folder) {
   if (linked) fs::copy_file(kGame, folder / "velandra");
 }
 
+// Each table's case names itself (`what`) in test names; PrintTo says the same in failures.
+template <class Case>
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.what;
+}
+
 class Paths : public GameRunTest {
  protected:
   Paths() : GameRunTest("paths") {}
+
+  // The game installed in root/game, its store named by the configuration when a name is given,
+  // and an empty folder root/elsewhere to start it from.
+  fs::path InstallGameWithSave(const std::string& saveFile) {
+    const fs::path game = root / "game";
+    InstallGame(game);
+    if (!saveFile.empty()) std::ofstream(game / "config.ini") << "Config = { SaveFile = '" << saveFile << "' }\n";
+    fs::create_directories(root / "elsewhere");
+    return game;
+  }
 
   // The game in `game` started from the working folder `from`, playing the input for that many
   // frames at frames of 0.1 s (`inChild` as for Start); its log as it reached standard error.
@@ -77,7 +93,6 @@ struct OddName {
 };
 
 void PrintTo(const OddName& c, std::ostream* os) { *os << c.what; }
-std::string OddNameOf(const ::testing::TestParamInfo<OddName>& info) { return info.param.what; }
 
 class OddPaths : public Paths, public ::testing::WithParamInterface<OddName> {};
 
@@ -112,14 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Names, OddPaths,
                                            OddName{"SingleQuote", "it's"}, OddName{"DoubleQuotes", "say \"hi\""},
                                            OddName{"Backslash", "back\\slash"}, OddName{"LuaLongBrackets", "]]..[["},
                                            OddName{"Newline", "new\nline"}),
-                         OddNameOf);
+                         NameOf<OddName>);
 
 // Started from a working folder removed since (a shell left standing in it), the game finds its
 // own folder beside the program and plays from it.
 TEST_F(Paths, FromARemovedWorkingFolderTheGameFindsItsOwnFolder) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const fs::path game = root / "game";
-  InstallGame(game);
+  const fs::path game = InstallGameWithSave("");
   const fs::path gone = root / "gone";
   fs::create_directories(gone);
   const std::string log =
@@ -138,7 +152,6 @@ struct NoHome {
 };
 
 void PrintTo(const NoHome& c, std::ostream* os) { *os << c.what; }
-std::string NoHomeNameOf(const ::testing::TestParamInfo<NoHome>& info) { return info.param.what; }
 
 class NoUsableHome : public Paths, public ::testing::WithParamInterface<NoHome> {};
 
@@ -148,10 +161,7 @@ class NoUsableHome : public Paths, public ::testing::WithParamInterface<NoHome> 
 TEST_P(NoUsableHome, TheGameFolderKeepsTheStoreAndTheIslandIsResumed) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const NoHome& c = GetParam();
-  const fs::path game = root / "game";
-  InstallGame(game);
-  std::ofstream(game / "config.ini") << "Config = { SaveFile = 'nohome' }\n";
-  fs::create_directories(root / "elsewhere");
+  const fs::path game = InstallGameWithSave("nohome");
   Env env;
   std::vector<std::string> unset;
   for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", c.xdg}, std::pair{"HOME", c.home}}) {
@@ -187,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoUsableHome,
                          ::testing::Values(NoHome{"BothUnset", nullptr, nullptr}, NoHome{"BothEmpty", "", ""},
                                            NoHome{"HomeRelative", nullptr, "relhome"},
                                            NoHome{"BothRelative", "relxdg", "relhome"}),
-                         NoHomeNameOf);
+                         NameOf<NoHome>);
 
 struct Closed {
   const char* what;
@@ -196,7 +206,6 @@ struct Closed {
 };
 
 void PrintTo(const Closed& c, std::ostream* os) { *os << c.what; }
-std::string ClosedNameOf(const ::testing::TestParamInfo<Closed>& info) { return info.param.what; }
 
 class ClosedStreams : public Paths, public ::testing::WithParamInterface<Closed> {};
 
@@ -206,10 +215,7 @@ class ClosedStreams : public Paths, public ::testing::WithParamInterface<Closed>
 TEST_P(ClosedStreams, TheLogIsWrittenOnceTheLockStaysEmptyAndTheIslandIsResumed) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const Closed& c = GetParam();
-  const fs::path game = root / "game";
-  InstallGame(game);
-  std::ofstream(game / "config.ini") << "Config = { SaveFile = 'streams' }\n";
-  fs::create_directories(root / "elsewhere");
+  const fs::path game = InstallGameWithSave("streams");
   const fs::path data = root / "data";
   const fs::path folder = c.home ? data / "Tamblex" : game;
   const Env env = c.home ? Env{} : Env{{"XDG_DATA_HOME", ""}, {"HOME", ""}};
@@ -243,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams,
                          ::testing::Values(Closed{"ErrorClosed", false, false, true, true},
                                            Closed{"AllClosed", true, true, true, true},
                                            Closed{"ErrorClosedWithoutAHome", false, false, true, false}),
-                         ClosedNameOf);
+                         NameOf<Closed>);
 
 struct NoRoom {
   const char* what;
@@ -253,7 +259,6 @@ struct NoRoom {
 };
 
 void PrintTo(const NoRoom& c, std::ostream* os) { *os << c.what; }
-std::string NoRoomNameOf(const ::testing::TestParamInfo<NoRoom>& info) { return info.param.what; }
 
 class NoRoomForTheStore : public Paths, public ::testing::WithParamInterface<NoRoom> {};
 
@@ -263,12 +268,9 @@ class NoRoomForTheStore : public Paths, public ::testing::WithParamInterface<NoR
 TEST_P(NoRoomForTheStore, TheGamePlaysTellsTheIslandIsNotSavedAndCallsNothingDamaged) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const NoRoom& c = GetParam();
-  const fs::path game = root / "game";
-  InstallGame(game);
   // A save file name as long as the configuration takes, so that the deep folder's store alone
   // is beyond the system's limit while its log and lock are not.
-  std::ofstream(game / "config.ini") << "Config = { SaveFile = '" << std::string(100, 's') << "' }\n";
-  fs::create_directories(root / "elsewhere");
+  const fs::path game = InstallGameWithSave(std::string(100, 's'));
   const Env env = c.make(root);
   const std::string log = Play(game, root / "elsewhere", root / "unused", PlayAndLeave(true), 170, env);
   EXPECT_NE(log.find("No profile store at "), std::string::npos) << log;
@@ -315,6 +317,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoRoomForTheStore,
                                            NoRoom{"AppDataFolderIsAPlainFile", PlainFileAsTheAppDataFolder,
                                                   "xdg/Tamblex"},
                                            NoRoom{"StorePathTooLong", DeepDataHome, "deep"}),
-                         NoRoomNameOf);
+                         NameOf<NoRoom>);
 
 }  // namespace
