@@ -4,6 +4,7 @@
 // cannot hold the profile store at all (a plain file where the folder should be, a path longer
 // than the system takes), which is a store that is not there, never a damaged one.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -143,6 +144,38 @@ TEST_F(Paths, FromARemovedWorkingFolderTheGameFindsItsOwnFolder) {
   EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << log;
   EXPECT_NE(log.find("Palm Cove with 1,000 gold"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(gone));
+}
+
+// A second game on the same player folder while the first plays is turned away at once and leaves
+// the first's store alone; the first, killed after leaving its island, leaves its lock file behind,
+// which holds nothing up: the next game starts and resumes the island.
+TEST_F(Paths, TheLockTurnsASecondGameAwayAndOneLeftByAKilledGameHoldsNothingUp) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path game = InstallGameWithSave("locked");
+  const fs::path data = root / "data";
+  const fs::path log = data / "Tamblex/velandra.log";
+  std::ofstream(root / "clicks.txt") << PlayAndLeave(true);
+  const Env run = {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                   {"VELANDRA_QUIT_AFTER_FRAMES", "1000000"},
+                   {"VELANDRA_SEED", "7"},
+                   {"VELANDRA_FRAME_TIME", "0.1"},
+                   {"VELANDRA_INPUT_FILE", (root / "clicks.txt").string()},
+                   {"LC_ALL", "C"}};
+  const pid_t first = Start(root / "elsewhere", data, root / "first.err", run, {}, game / "velandra");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitFor(log, "Exiting game state game"));
+  ASSERT_TRUE(WaitFor(log, "Entering game state MainMenu  [MSG_COMMENT]\n"));
+  const pid_t second = Start(root / "elsewhere", data, root / "second.err", run, {}, game / "velandra");
+  EXPECT_EQ(Wait(second), kNoWindow);
+  EXPECT_NE(Read(root / "second.err").find("Already one instance of game running!"), std::string::npos);
+  EXPECT_EQ(Read(log).find("Already one instance"), std::string::npos) << "the first's log is its own";
+  kill(first, SIGKILL);
+  Wait(first);
+  ASSERT_TRUE(fs::exists(data / "Tamblex/velandra.lock"));
+  const std::string third = Play(game, root / "elsewhere", data, PlayAndLeave(false), 130);
+  EXPECT_EQ(third.find("Already one instance"), std::string::npos) << third;
+  EXPECT_NE(third.find("Palm Cove with 970 gold"), std::string::npos) << third;
+  EXPECT_NE(third.find("Advisor shows WELCOME_BACK"), std::string::npos) << third;
 }
 
 struct NoHome {
