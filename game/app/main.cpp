@@ -78,6 +78,7 @@
 #include "game/shell/window_icon.h"
 #include "platform/lua/script_kit.h"
 #include "platform/sdl/event_push.h"
+#include "platform/sdl/system.h"
 #include "tools/editors/editing_island.h"
 #include "tools/editors/editor_setup.h"
 
@@ -509,6 +510,8 @@ int main() {
   // Exit codes: 0 after a run (a shell, a script or a desktop launcher reads anything else as a
   // failure), 255 when no window with graphics could be made (the log tells a second copy of the
   // game, which the window refuses, from a failed display).
+  // Before anything opens a file or writes to stderr.
+  platform::OpenMissingStandardStreams();
   util::TraceStep("main entered");
   const std::string gameFolder = EnterGameFolder();
   // Content names only files of the game folder (where the game now stands) and its mounted ones.

@@ -25,14 +25,16 @@ std::string ChooseGameFolder(const std::string& working, const std::string& prog
 
 std::string EnterGameFolder() {
   std::error_code error;
-  const std::string working = std::filesystem::current_path(error).string();
-  if (error) return std::string();
+  // A working folder removed while a shell still stood in it has no path: it holds no game, and
+  // the program's own folder is looked at all the same.
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  const std::string working = error ? std::string() : current.string();
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::string program = error ? std::string() : self.parent_path().string();
   const std::string chosen = ChooseGameFolder(working, program, [](const std::string& path) {
     std::error_code e;
     return std::filesystem::exists(path, e);
   });
-  if (chosen == working || chdir(chosen.c_str()) != 0) return std::string();
+  if (chosen.empty() || chosen == working || chdir(chosen.c_str()) != 0) return std::string();
   return chosen;
 }

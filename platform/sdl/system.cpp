@@ -16,6 +16,15 @@
 
 namespace platform {
 
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number, which is this one: the ones below are open by now.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened > 2) ::close(opened);
+  }
+}
+
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
   std::string partial;

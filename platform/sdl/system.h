@@ -5,6 +5,12 @@
 
 namespace platform {
 
+// Opens /dev/null on each of standard input, output and error that the process was started
+// without (a launcher that closed them). Otherwise the next files opened take those numbers: the
+// instance lock or the log would then receive every line meant for stderr, and a profile store
+// being written could receive a library's message.
+void OpenMissingStandardStreams();
+
 // The user's application-data folder for the maker: $XDG_DATA_HOME (or
 // ~/.local/share when unset or not absolute) + "/Tamblex/", created when missing.
 // Empty when no home folder is known. The folder ends with '/'.

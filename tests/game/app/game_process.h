@@ -74,9 +74,9 @@ inline void ShadeOnlyWhatIsSeen(const fs::path& base, Env& env) {
 }
 
 // `inChild` runs in the started process just before the game replaces it (limits, rights), and
-// may end it with _exit.
+// may end it with _exit. `program` is the game's executable, the build's unless a copy is wanted.
 inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& errFile = fs::path(), Env env = {},
-                   const std::function<void()>& inChild = {}) {
+                   const std::function<void()>& inChild = {}, const fs::path& program = kGame) {
   ShadeOnlyWhatIsSeen(base, env);
   const pid_t pid = fork();
   if (pid > 0) g_started.push_back(pid);
@@ -92,7 +92,7 @@ inline pid_t Start(const fs::path& base, const fs::path& data, const fs::path& e
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     if (inChild) inChild();
-    execl(kGame, kGame, static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;

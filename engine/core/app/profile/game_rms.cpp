@@ -288,12 +288,14 @@ void GameRMS::Load() {
   notice_ = LoadNotice::None;
   saveHeld_ = false;
   if (path_.find('/') == std::string::npos) {
-    // No app-data folder (neither XDG_DATA_HOME nor HOME set): the store
+    // No app-data folder (no absolute XDG_DATA_HOME or HOME): the store
     // lies in the working folder, beside the game, unguarded by the lock.
     char cwd[4096];
     const std::string folder = ::getcwd(cwd, sizeof(cwd)) ? std::string(cwd) + "/" : std::string();
-    LOG_WARNING("No app-data folder (neither XDG_DATA_HOME nor HOME is set): the profile store is kept in "
-                << folder << path_ << ", with no single-instance lock");
+    LOG_WARNING(
+        "No app-data folder (XDG_DATA_HOME and HOME are unset, empty or relative): the profile store is "
+        "kept in "
+        << folder << path_ << ", with no single-instance lock");
   }
   std::string bytes;
   std::string problem;

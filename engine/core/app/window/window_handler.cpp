@@ -374,7 +374,7 @@ bool WindowHandlerSDL::AcquireInstanceLock() {
     std::string error;
     if (folder.empty()) {
       lockState_ = LockState::Unavailable;
-      LOG_WARNING("No single-instance lock: no app-data folder (neither XDG_DATA_HOME nor HOME is set)");
+      LOG_WARNING("No single-instance lock: no app-data folder (XDG_DATA_HOME and HOME are unset, empty or relative)");
     } else if (instanceLock_->Acquire(folder + "velandra.lock", &error)) {
       lockState_ = LockState::Held;
     } else if (error.find("another instance") != std::string::npos) {

@@ -35,7 +35,9 @@ ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::stri
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT) return ReadOutcome::Missing;
+    // A file of the path standing where a folder should, or a path longer than the system takes,
+    // leaves no room for the file at all: it is missing, not damaged, and nothing is there to keep.
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return ReadOutcome::Missing;
     // A socket refuses to open; say what it is rather than the bare error.
     struct stat st {};
     if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {

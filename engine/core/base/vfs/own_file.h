@@ -10,7 +10,7 @@ namespace vfs {
 
 enum class ReadOutcome {
   Ok,
-  Missing,   // nothing at the path (a dangling link included)
+  Missing,   // nothing at the path (a dangling link, a file in place of one of its folders, a path too long)
   NotAFile,  // a folder, a pipe, a device or a socket: reading it could block or never end
   TooLarge,  // above the caller's limit, measured before and while reading
   Failed,    // any other error
