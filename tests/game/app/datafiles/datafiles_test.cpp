@@ -208,8 +208,18 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
       // Shown in the build options, the info panel and the upgrade offer, scaled by a consultant.
       {"prices", "info/buildings.lua", R"((BuildCount1 = )\d+)", "1e308", "A number past the 32-bit range, 1e+308"},
       // A lodging's revenue is shown per guest, its guests as many as it holds, in the build
-      // option's preview and in the info panel of a selected one.
+      // option's preview and in the info panel of a selected one; a stall's is earned per guest.
       {"revenue", "info/buildings.lua", R"((Revenue = )\d+)", "2^31", "A number past the 32-bit range, 2147483648"},
+      // A full cabin's earnings of a time unit, a day's worth shared out over its units.
+      {"lodging_income", "info/buildings.lua", R"((Occupancy = )4, Revenue = 40)", "100, Revenue = 2^31",
+       "A number past the 32-bit range, 2147483648"},
+      // An incident scales the figures of the building it strikes (a fire strikes the cafe): its
+      // guests' room and what each pays, counted in whole numbers.
+      {"incident_efficiency", "info/event_data.lua", R"((Efficiency = )[0-9.]+)", "2^31",
+       "A number past the 32-bit range, 12884901888, is read as 2147483647"},
+      // A day's length, as the stage summary counts the time against the day limit.
+      {"day_length", "info/constants.lua", R"re((Name = "(?:TimeUnit|DayUnits)", Value = )\d+)re", "2^31",
+       "A number past the 32-bit range, 2147483648"},
       // Each guest's choice searches the squares within it.
       {"walking_range", "info/constants.lua", R"((Name = "WalkingRange", Value = )\d+)", "2^31",
        "WalkingRange 2147483647 is outside 0..100; using 100"},
@@ -221,7 +231,7 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
     steps.Click(7, 512, 238);
     steps.PalmCove(0, 9);
     // The first cabin selected: the info panel shows its revenue.
-    steps.Click(600, 305, 500);
+    steps.Click(870, 305, 500);
     const fs::path folder = PrepareRunFolder(root, c.name, c.name, steps.Text());
     int changed = 0;
     FillDeveloperFolder(folder, [&](const std::string& name, std::string& text) {
@@ -246,7 +256,7 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
     };
     const pid_t game = Start(folder / "base", folder / "data", fs::path(),
                              {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                              {"VELANDRA_QUIT_AFTER_FRAMES", "640"},
+                              {"VELANDRA_QUIT_AFTER_FRAMES", "900"},
                               {"VELANDRA_SEED", "7"},
                               {"VELANDRA_FRAME_TIME", "0.1"},
                               {"VELANDRA_INPUT_FILE", "clicks.txt"},
