@@ -16,6 +16,7 @@
 #include "game/economy/economy_hooks.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/table_util.h"
 #include "game/shell/constants.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
@@ -31,16 +32,6 @@ constexpr int kSoundUpgrade = 12;
 constexpr int kSoundDemolish = 13;
 constexpr int kSoundMoneyEarned = 31;
 
-// (int)(amount x factor), with a factor that is not a number counted as 1 and the product held
-// inside the integer range.
-int32_t Scaled(int32_t amount, float factor) {
-  if (!std::isfinite(factor)) factor = 1.0f;
-  const double v = static_cast<double>(amount) * static_cast<double>(factor);
-  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -53,7 +44,7 @@ std::map<std::string, int64_t> CostTotals(const std::array<CostEntry, 2>& entrie
   std::map<std::string, int64_t> totals;
   for (const CostEntry& e : entries) {
     if (e.resource.empty()) continue;
-    const int32_t n = Scaled(e.amount, factor);
+    const int32_t n = econ::Scaled(e.amount, factor);
     if (n > 0) totals[Lower(e.resource)] += n;
   }
   return totals;
@@ -306,7 +297,7 @@ void VDABuilding::RecordPurchase() {
   int32_t gold = 0;
   for (const CostEntry& e : cost)
     if (SameName(e.resource, "Gold")) {
-      gold = Scaled(e.amount, CostFactor());
+      gold = econ::Scaled(e.amount, CostFactor());
       break;
     }
   if (PurchaseLog* log = island_->Hooks().purchases) log->CountBuildingBought(type, gold);
@@ -336,7 +327,7 @@ bool VDABuilding::StartConstruction(bool pay) {
     if (!IsOperational() || !CanAfford(cost)) return false;
     int32_t gold = 0;
     for (const CostEntry& e : cost)
-      if (SameName(e.resource, "Gold")) gold += std::max(0, Scaled(e.amount, CostFactor()));
+      if (SameName(e.resource, "Gold")) gold += std::max(0, econ::Scaled(e.amount, CostFactor()));
     PayCost(cost);
     island_->AddBuildingExpense(gold);
   }

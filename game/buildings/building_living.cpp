@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/base/log/log.h"
+#include "engine/script/table_readers.h"
 #include "game/buildings/building_kinds.h"
 #include "game/buildings/incident.h"
 #include "game/buildings/incident_table.h"
@@ -27,7 +28,7 @@ void VDABuilding::StartWorkAnimation(VDACritter& critter) {
 }
 
 int32_t VDABuildingWorkshop::FreeSlots() const {
-  return static_cast<int32_t>(GetStat(kStatStaffing, true)) - static_cast<int32_t>(cars.size());
+  return script::NumberToInt32(GetStat(kStatStaffing, true) - static_cast<float>(cars.size()));
 }
 
 bool VDABuildingWorkshop::IsServing(const VDABuilding& building) const {
@@ -140,7 +141,7 @@ std::unique_ptr<VDACritterTourist> MakeTourist(VDAGlade* island) {
 
 VDABuildingLodging* VDABuilding::AsLodging() { return IsLodging() ? static_cast<VDABuildingLodging*>(this) : nullptr; }
 
-int32_t VDABuildingLodging::Capacity() const { return static_cast<int32_t>(GetStat(kStatOccupancy, true)); }
+int32_t VDABuildingLodging::Capacity() const { return script::NumberToInt32(GetStat(kStatOccupancy, true)); }
 
 void VDABuildingLodging::SetResidents(int32_t n) {
   residents = n;
@@ -156,7 +157,7 @@ void VDABuildingLodging::OnTimeUnit() {
   const float revenue = GetStat(kStatRevenue, true);
   const float day = static_cast<float>(GetConstant().Int(kDayUnits));
   if (revenue <= 0.0f || day <= 0.0f) return;
-  const int32_t income = static_cast<int32_t>(static_cast<float>(residents) / day * revenue);
+  const int32_t income = script::NumberToInt32(static_cast<float>(residents) / day * revenue);
   EarnGold(income);
   if (island_) island_->AddIncome(VDAGlade::IncomeKind::kLodging, income);
 }
@@ -319,7 +320,7 @@ bool VDABuildingAttractor::HasRoom() const {
 }
 
 void VDABuildingAttractor::RefreshVisitorDisplay() {
-  SetOccupancyState(static_cast<int32_t>(visitors.size()), static_cast<int32_t>(GetStat(kStatOccupancy, true)));
+  SetOccupancyState(static_cast<int32_t>(visitors.size()), script::NumberToInt32(GetStat(kStatOccupancy, true)));
 }
 
 bool VDABuildingAttractor::AdmitVisitor(VDACritterTourist& tourist, float stayFactor) {
@@ -334,7 +335,7 @@ bool VDABuildingAttractor::AdmitVisitor(VDACritterTourist& tourist, float stayFa
   saveFlag = working = true;
   const float revenue = GetStat(kStatRevenue, true);
   if (revenue >= 1.0f) {
-    const int32_t income = static_cast<int32_t>(revenue);
+    const int32_t income = script::NumberToInt32(revenue);
     EarnGold(income);
     island_->AddIncome(type == kBuildingEatery ? VDAGlade::IncomeKind::kEatery : VDAGlade::IncomeKind::kAttraction,
                        income);
@@ -412,7 +413,7 @@ void VDABuildingAttractor::EjectAll() {
     }
   }
   visitors.clear();
-  SetOccupancyState(0, static_cast<int32_t>(GetStat(kStatOccupancy, true)));
+  SetOccupancyState(0, script::NumberToInt32(GetStat(kStatOccupancy, true)));
 }
 
 bool VDABuildingAttractor::Destroy() {
@@ -449,7 +450,7 @@ bool VDABuildingStall::Interact(float dt, VDAObject* worker) {
       tourist->ApplyBuildingVisit(*this);
       const float revenue = GetStat(kStatRevenue, true);
       if (revenue >= 1.0f) {
-        const int32_t income = static_cast<int32_t>(revenue);
+        const int32_t income = script::NumberToInt32(revenue);
         EarnGold(income);
         VDAGlade::IncomeKind stat = VDAGlade::IncomeKind::kOther;
         if (staffKind == kJobHousekeeping)

@@ -105,7 +105,8 @@ void VDAGoalManager::CheckStageNumbers() const {
   for (const VDAGoal* g : current_)
     if (!g->GroupID.empty()) stages[ToUpperAscii(g->GroupID)].insert(g->StageID);
   for (const auto& [group, ids] : stages) {
-    int expected = *ids.begin();
+    // Counted wider than the stage numbers: a goal file may number a stage at the top of the range.
+    int64_t expected = *ids.begin();
     for (int id : ids) {
       if (id != expected) {
         LOG_WARNING("Goals of " << group << ": no stage " << expected << " between " << expected - 1 << " and "

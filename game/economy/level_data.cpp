@@ -27,6 +27,16 @@ float ClampNeedsMod(float value, const std::string& level) {
   return value < kLow ? kLow : kHigh;
 }
 
+// The HUD's time line holds a mark for every day up to TimeBonus2, so a day limit far past any
+// level's length would make billions of them; 0 or below stands for no limit and stays.
+int32_t ClampDayLimit(int32_t days, const std::string& level, const char* field) {
+  constexpr int32_t kMaxDays = 1000;
+  if (days <= kMaxDays) return days;
+  LOG_WARNING("Level " << level << ": " << field << " " << days << " is past " << kMaxDays << " days; using "
+                       << kMaxDays);
+  return kMaxDays;
+}
+
 // The same guard for rates that later multiply arrivals and bonuses.
 float Finite(float value, const char* what) {
   if (std::isfinite(value)) return value;
@@ -59,8 +69,8 @@ std::unique_ptr<VDA_LEVEL_DATA> ReadLevel(const luakit::Object& e) {
   r->NeedsModInverse = 1.0f / r->NeedsMod;
   r->Performance1 = script::GetInt(e, "Performance1", 1000);
   r->Performance2 = script::GetInt(e, "Performance2", 2000);
-  r->TimeBonus1 = script::GetInt(e, "TimeBonus1", 60);
-  r->TimeBonus2 = script::GetInt(e, "TimeBonus2", 120);
+  r->TimeBonus1 = ClampDayLimit(script::GetInt(e, "TimeBonus1", 60), r->Name, "TimeBonus1");
+  r->TimeBonus2 = ClampDayLimit(script::GetInt(e, "TimeBonus2", 120), r->Name, "TimeBonus2");
   r->PollutionLow = script::GetInt(e, "PollutionLow", 0);
   r->PollutionMax = script::GetInt(e, "PollutionMax", 99);
   return r;

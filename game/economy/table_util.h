@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -45,6 +46,17 @@ void ForEachTableEntry(const script::StateHolder& holder, std::string_view globa
 inline int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// (int)(amount x factor): a price or an amount scaled by a multiplier out of the data files. A
+// factor that is not a number counts as 1 and the product is held inside the integer range, so a
+// price shown is the price charged.
+inline int32_t Scaled(int32_t amount, float factor) {
+  if (!std::isfinite(factor)) factor = 1.0f;
+  const double v = static_cast<double>(amount) * static_cast<double>(factor);
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
 }
 
 }  // namespace econ

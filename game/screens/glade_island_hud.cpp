@@ -1,4 +1,5 @@
 // What the running island tells the HUD's event slots: its incidents, by building id.
+#include "engine/script/table_readers.h"
 #include "game/buildings/building.h"
 #include "game/buildings/building_kinds.h"
 #include "game/tables/building_data.h"
@@ -7,6 +8,7 @@
 #include "game/world/critter_tourist.h"
 #include "game/world/tools/brush.h"
 #include "game/buildings/incident.h"
+#include "game/economy/table_util.h"
 #include "game/screens/advisor.h"
 #include "game/screens/glade_island.h"
 #include "game/screens/island_advisor.h"
@@ -111,7 +113,7 @@ bool GladeIsland::ReadBuilding(uint32_t id, BuildingInfo& out) const {
   if (b->IsOperational() && b->HasUpgradeAtLevel()) {
     out.upgradeName = data.GetUpgradeName(b->name, shell::PlayerLevel());
     const float discount = const_cast<GladeIsland*>(this)->ConsultantDiscount(out.typeName);
-    out.upgradeCost = static_cast<int32_t>(static_cast<float>(data.GetGoldCost(out.upgradeName)) * discount);
+    out.upgradeCost = econ::Scaled(data.GetGoldCost(out.upgradeName), discount);
     out.upgradeWorkers = data.GetMaxWorkers(out.upgradeName);
   }
   b->GetProgress(out.progressCode, out.progressFraction);
@@ -145,13 +147,13 @@ bool PreviewBuildingRecord(const std::string& name, VDAGlade* island, const VDAB
   out.fun = temporary->GetStat(kStatFun, false);
   out.refreshment = temporary->GetStat(kStatRefreshment, false);
   out.eco = temporary->GetStat(kStatEco, false);
-  out.revenue = static_cast<int32_t>(temporary->GetStat(kStatRevenue, true));
+  out.revenue = script::NumberToInt32(temporary->GetStat(kStatRevenue, true));
   // An upgrade keeps the guests of the lodging it replaces. A new lodging has none yet, so that a day
   // of it would read as nothing earned: it is offered with what it earns full.
   if (const auto* lodging = dynamic_cast<const VDABuildingLodging*>(replacing))
     out.guests = lodging->residents;
   else
-    out.guests = out.lodging ? static_cast<int32_t>(temporary->GetStat(kStatOccupancy, true)) : 0;
+    out.guests = out.lodging ? script::NumberToInt32(temporary->GetStat(kStatOccupancy, true)) : 0;
   const auto* workshop = dynamic_cast<const VDABuildingWorkshop*>(temporary.get());
   out.freeSlots = workshop ? workshop->FreeSlots() : 0;
   return true;

@@ -7,10 +7,12 @@
 
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/script/table_readers.h"
 #include "engine/ui/widgets/ui_progress.h"
 #include "game/tables/building_data.h"
 #include "game/tables/building_types.h"
 #include "game/economy/blueprints.h"
+#include "game/economy/table_util.h"
 #include "game/screens/hud.h"
 #include "game/shell/constants.h"
 
@@ -44,7 +46,9 @@ constexpr PartName kTouristParts[] = {
 };
 
 std::string Plain(float value) { return std::to_string(static_cast<int32_t>(value)); }
-std::string Money(int32_t value) { return "$" + FormatIntWithSeparator(value, ',', 3); }
+// A lodging's figure is guests times revenue, either of which a data file may make huge: the sum is
+// shown held at the 32-bit limits, as the island counts money.
+std::string Money(int64_t value) { return "$" + FormatIntWithSeparator(econ::Saturate(value), ',', 3); }
 
 void Show(ui::UIWidget* widget, bool on) {
   if (widget) widget->SetIsVisible(on);
@@ -172,7 +176,7 @@ void VDAUI::ShowBuildingInfo(uint32_t building) {
         text = ReplaceParam("WORKER_P", &slots, 1);
       }
     } else {
-      const int32_t r = static_cast<int32_t>(b.revenue);
+      const int64_t r = script::NumberToInt32(b.revenue);
       const std::string money = Money(b.lodging ? b.guests * r : r);
       text = ReplaceParam(b.lodging ? "INTERVAL_REVENUE_P" : "ENTRY_REVENUE_P", &money, 1);
     }
@@ -330,7 +334,7 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
   std::string cost;
   if (!locked) {
     const float discount = island_ ? island_->ConsultantDiscount(record->Type) : 1.0f;
-    cost = Money(static_cast<int32_t>(static_cast<float>(GetBuildingData().GetGoldCost(name)) * discount));
+    cost = Money(econ::Scaled(GetBuildingData().GetGoldCost(name), discount));
   } else if (!researching) {
     cost = Money(blueprints.GetCost(name));
   }
@@ -357,7 +361,8 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
     std::u16string text;
     if (preview.complete && (preview.lodging || preview.attractor || preview.stall)) {
       // A lodging earns per guest: a new one full, an upgrade with the guests it replaces.
-      const std::string money = Money(preview.lodging ? preview.guests * preview.revenue : preview.revenue);
+      const int64_t r = preview.revenue;
+      const std::string money = Money(preview.lodging ? preview.guests * r : r);
       text = ReplaceParam(preview.lodging ? "INTERVAL_REVENUE_P" : "ENTRY_REVENUE_P", &money, 1);
     } else if (preview.complete && preview.workshop) {
       const std::string slots = FormatIntWithSeparator(preview.freeSlots, ',', 3);

@@ -12,6 +12,7 @@
 #include "game/economy/blueprints.h"
 #include "game/economy/level_data.h"
 #include "game/economy/resources.h"
+#include "game/economy/table_util.h"
 #include "game/screens/hud.h"
 
 namespace {
@@ -114,7 +115,7 @@ void VDAUI::SetOptionButton(int32_t index, const std::string& name) {
   } else {
     option.tooltip = data.GetDesc(name);
     const float discount = island_ ? island_->ConsultantDiscount(data.GetTypeName(name)) : 1.0f;
-    option.price = static_cast<int32_t>(static_cast<float>(data.GetGoldCost(name)) * discount);
+    option.price = econ::Scaled(data.GetGoldCost(name), discount);
   }
   float fraction = 0.0f;
   if (!GetBlueprints().GetResearchProgress(name, &fraction)) fraction = 0.0f;

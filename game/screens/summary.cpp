@@ -463,14 +463,16 @@ void VDAStageSummaryUI::Fill() {
     bg->SetOffImage(name + "_goal_bg");
     FadeIn(bg, 1.0f);
   }
-  const int64_t dayLength = static_cast<int64_t>(GetConstant().Int(kTimeUnit)) * GetConstant().Int(kDayUnits);
-  const int64_t now = (island ? island->DayCount() : 0) * dayLength + static_cast<int64_t>(island ? island->TimeOfDay() : 0.0f);
-  const int64_t target = (level ? level->TimeBonus2 : 0) * dayLength;
-  const int64_t shown[] = {static_cast<int64_t>(host_ ? host_->StageElapsed() : 0.0f), now, target,
-                           now < target ? target - now : 0};
+  // In doubles: a day's length is the product of two constants a data file sets, and the days of a
+  // limit multiply it again, past any integer's range for constants no level means.
+  const double dayLength = static_cast<double>(GetConstant().Int(kTimeUnit)) * GetConstant().Int(kDayUnits);
+  const double now = (island ? island->DayCount() : 0) * dayLength + std::trunc(island ? island->TimeOfDay() : 0.0f);
+  const double target = (level ? level->TimeBonus2 : 0) * dayLength;
+  const double shown[] = {host_ ? host_->StageElapsed() : 0.0f, now, target, now < target ? target - now : 0.0};
   for (size_t i = 0; i < times_.size(); ++i)
     if (ui::UIWidget* widget = ui::ResolveWidget(times_[i]))
-      widget->SetText(FormatTimeHMS(static_cast<int32_t>(std::clamp<int64_t>(shown[i], 0, std::numeric_limits<int32_t>::max()))));
+      widget->SetText(FormatTimeHMS(
+          shown[i] > 0.0 ? static_cast<int32_t>(std::min(shown[i], double{std::numeric_limits<int32_t>::max()})) : 0));
   const std::string prefix = name + "_STAGE_" + std::to_string(stage);
   if (ui::UIWidget* text = Child("summary1")) text->SetText(MakeTextKey(prefix + "_SUMMARY", true));
   if (ui::UIWidget* text = Child("summary2")) text->SetText(MakeTextKey(prefix + "_WHATSNEXT", true));

@@ -31,6 +31,11 @@ const char* const kKeyNames[VDAConstants::kCellCount] = {
 
 std::unique_ptr<VDAConstants> g_constants;
 
+// The tourists' walking range is a radius in tiles that each choice searches square by square:
+// past the island grid's longer side (96 tiles at the game's 1024 x 768) it reaches nothing more
+// and only costs the search, and a negative one means none.
+constexpr int32_t kMaxWalkingRange = 100;
+
 }  // namespace
 
 const char* VDAConstants::KeyName(int key) {
@@ -91,7 +96,13 @@ bool VDAConstants::Load(const std::string& file) {
       const float f = script::GetFloat(entry, "Value", 0.0f);
       std::memcpy(&cells_[key], &f, sizeof f);
     } else {
-      const int32_t n = script::GetInt(entry, "Value", 0);
+      int32_t n = script::GetInt(entry, "Value", 0);
+      if (key == kWalkingRange && (n < 0 || n > kMaxWalkingRange)) {
+        const int32_t clamped = n < 0 ? 0 : kMaxWalkingRange;
+        LOG_WARNING("Constants file " << file << ": WalkingRange " << n << " is outside 0.." << kMaxWalkingRange
+                                      << "; using " << clamped);
+        n = clamped;
+      }
       std::memcpy(&cells_[key], &n, sizeof n);
     }
   }

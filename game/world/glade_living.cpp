@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/script/table_readers.h"
 #include "engine/core/base/util/random.h"
 #include "game/buildings/building_kinds.h"
 
@@ -145,7 +146,7 @@ void GladeLiving::RestoreBuilding(VDABuilding& building, const saves::BuildingSa
           VDABuildingAttractor::Visitor{std::move(tourist), random.Float(0.01f, 0.99f) * std::max(visitTime, 0.0f)});
     }
     attractor->SetOccupancyState(static_cast<int32_t>(attractor->visitors.size()),
-                                 static_cast<int32_t>(attractor->GetStat(kStatOccupancy, true)));
+                                 script::NumberToInt32(attractor->GetStat(kStatOccupancy, true)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/script/table_readers.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
 #include "game/buildings/beach_save.h"
@@ -223,7 +224,7 @@ int32_t VDAGlade::PopulateStart(int32_t count) {
       if (!free.empty()) free.erase(free.begin() + static_cast<std::ptrdiff_t>(pick));
       if (!spawnStartTourist(tile.x, tile.y, *home)) return placedCount;
       ++home->residents;
-      home->SetOccupancyState(home->residents, static_cast<int32_t>(home->GetStat(kStatOccupancy, true)));
+      home->SetOccupancyState(home->residents, script::NumberToInt32(home->GetStat(kStatOccupancy, true)));
       home->placed = true;
       ++population;
       ++placedCount;

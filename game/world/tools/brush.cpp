@@ -13,6 +13,7 @@
 #include "game/tables/building_data.h"
 #include "game/economy/economy_hooks.h"
 #include "game/economy/resources.h"
+#include "game/economy/table_util.h"
 #include "game/shell/cursor.h"
 #include "game/world/glade.h"
 #include "game/world/path_graph.h"
@@ -487,7 +488,7 @@ VDABuildingCostedBrush::~VDABuildingCostedBrush() = default;
 
 int32_t VDABuildingCostedBrush::Cost() const {
   if (!ghost_) return 0;
-  return static_cast<int32_t>(static_cast<float>(ghost_->GetCost("Gold")) * ghost_->CostFactor());
+  return econ::Scaled(ghost_->GetCost("Gold"), ghost_->CostFactor());
 }
 
 void VDABuildingCostedBrush::Render(const math::Vec2& camera) {

@@ -326,6 +326,9 @@ TEST_F(GoalsTest, FaultyEntriesAreLoggedAtLoad) {
       "{ Name = 's2', Type = 'plants', Count1 = 1, GroupID = 'g', StageID = 2 }",
       "{ Name = 'h0', Type = 'plants', Count1 = 1, GroupID = 'h', StageID = 0 }",
       "{ Name = 'h1', Type = 'plants', Count1 = 1, GroupID = 'h', StageID = 1 }",
+      // Stages at the top of the range (the second read as the range's end) follow each other.
+      "{ Name = 'k0', Type = 'plants', Count1 = 1, GroupID = 'k', StageID = 2^31 - 2 }",
+      "{ Name = 'k1', Type = 'plants', Count1 = 1, GroupID = 'k', StageID = 2^31 }",
   });
   EXPECT_EQ(log().Count("unknown Type 'castle'"), 1);
   EXPECT_EQ(Goal("castle").type, kGoalItemSale);
@@ -334,7 +337,8 @@ TEST_F(GoalsTest, FaultyEntriesAreLoggedAtLoad) {
   EXPECT_EQ(log().Count("300 bytes"), 1);
   EXPECT_NE(m.FindGoal(longName), nullptr);
   EXPECT_EQ(log().Count("no stage 1"), 1);  // only group g has a gap
-  EXPECT_EQ(m.Current().size(), 6u);
+  EXPECT_EQ(log().Count("Goals of K"), 0);
+  EXPECT_EQ(m.Current().size(), 8u);
 }
 
 TEST_F(GoalsTest, AGoalWithoutConditionsDoesNotLockItsStage) {

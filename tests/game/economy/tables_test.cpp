@@ -56,6 +56,27 @@ TEST_F(EconomyTest, LevelDefaultsClampsAndFind) {
   EXPECT_EQ(log().Count("listed twice"), 1);
 }
 
+// The HUD marks every day up to the day limit: a limit past any level's length is brought down to a
+// thousand days with a line, and no limit (0 or below) stays as written.
+TEST_F(EconomyTest, ADayLimitFarPastAnyLevelIsBroughtDown) {
+  WriteFile("l.lua",
+            "Levels = { { Name = 'huge', TimeBonus1 = 2^31, TimeBonus2 = 1/0 },"
+            " { Name = 'long', TimeBonus1 = 999, TimeBonus2 = 1000 },"
+            " { Name = 'none', TimeBonus1 = 0, TimeBonus2 = -1/0 } }");
+  const VDALevelData levels("l.lua");
+  struct Case {
+    const char* level;
+    int32_t gold, limit;
+  };
+  for (const Case& c : {Case{"huge", 1000, 1000}, Case{"long", 999, 1000}, Case{"none", 0, INT_MIN}}) {
+    const VDA_LEVEL_DATA* r = levels.Find(c.level);
+    ASSERT_NE(r, nullptr) << c.level;
+    EXPECT_EQ(r->TimeBonus1, c.gold) << c.level;
+    EXPECT_EQ(r->TimeBonus2, c.limit) << c.level;
+  }
+  EXPECT_EQ(log().Count("is past 1000 days; using 1000"), 2);
+}
+
 TEST_F(EconomyTest, LevelIdsCountOnlyUpToTheRecordCount) {
   WriteFile("info/levels_data.lua",
             "Levels = { { Name = 'level_1' }, { Name = 'level_2' }, { Name = 'level_3' }, { Name = 'level_5' } }");

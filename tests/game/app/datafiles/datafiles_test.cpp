@@ -4,10 +4,14 @@
 // operating system, runs in the real game (start, boot pages, a new player's first island)
 // without that call happening.
 // A building look table the game refuses is told to the player at the menu.
+// Extreme numbers in the data tables are read with a line and played on at the top speed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -182,6 +186,89 @@ TEST_F(DataFilesTest, ARefusedBuildingLookTableIsToldToThePlayer) {
   ASSERT_GT(dismissed.width, 0);
   EXPECT_GT(InkPixels(told, 350, 355, 440, 400), 100) << "the prompt's text";
   EXPECT_EQ(InkPixels(dismissed, 350, 355, 440, 400), 0) << "the prompt's OK took it away";
+}
+
+// Numbers a mod may write into the data tables that no level means: each is read with a line that
+// tells what stands in for it, and a new player's first island, built on (where the prices allow)
+// as the main road does and played at the top speed, goes on to the run's end. The game may
+// neither run away with memory (the run is held to a few gigabytes and two minutes) nor overflow a
+// figure or convert a number it cannot hold (the sanitizer build ends the run there).
+TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* number;  // every match's number, after its first group, is replaced
+    const char* value;
+    const char* line;  // what the log tells
+  };
+  const Case cases[] = {
+      // The HUD's time line marks every day up to the limit.
+      {"day_limit", "info/levels_data.lua", R"((TimeBonus2 = )\d+)", "2^31",
+       "Level level_1: TimeBonus2 2147483647 is past 1000 days; using 1000"},
+      // Shown in the build options, the info panel and the upgrade offer, scaled by a consultant.
+      {"prices", "info/buildings.lua", R"((BuildCount1 = )\d+)", "1e308", "A number past the 32-bit range, 1e+308"},
+      // A lodging's revenue is shown per guest, its guests as many as it holds, in the build
+      // option's preview and in the info panel of a selected one; a stall's is earned per guest.
+      {"revenue", "info/buildings.lua", R"((Revenue = )\d+)", "2^31", "A number past the 32-bit range, 2147483648"},
+      // A full cabin's earnings of a time unit, a day's worth shared out over its units.
+      {"lodging_income", "info/buildings.lua", R"((Occupancy = )4, Revenue = 40)", "100, Revenue = 2^31",
+       "A number past the 32-bit range, 2147483648"},
+      // An incident scales the figures of the building it strikes (a fire strikes the cafe): its
+      // guests' room and what each pays, counted in whole numbers.
+      {"incident_efficiency", "info/event_data.lua", R"((Efficiency = )[0-9.]+)", "2^31",
+       "A number past the 32-bit range, 12884901888, is read as 2147483647"},
+      // A day's length, as the stage summary counts the time against the day limit.
+      {"day_length", "info/constants.lua", R"re((Name = "(?:TimeUnit|DayUnits)", Value = )\d+)re", "2^31",
+       "A number past the 32-bit range, 2147483648"},
+      // Each guest's choice searches the squares within it.
+      {"walking_range", "info/constants.lua", R"((Name = "WalkingRange", Value = )\d+)", "2^31",
+       "WalkingRange 2147483647 is outside 0..100; using 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputSteps steps;
+    steps.Click(3, 512, 238);
+    steps.Click(7, 512, 238);
+    steps.PalmCove(0, 9);
+    // The first cabin selected: the info panel shows its revenue.
+    steps.Click(870, 305, 500);
+    const fs::path folder = PrepareRunFolder(root, c.name, c.name, steps.Text());
+    int changed = 0;
+    FillDeveloperFolder(folder, [&](const std::string& name, std::string& text) {
+      if (name != c.file) return false;
+      const std::regex number(c.number);
+      changed = static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), number), {}));
+      text = std::regex_replace(text, number, std::string("$1 ") + c.value);
+      return true;
+    });
+    ASSERT_GT(changed, 0);
+    const auto bounded = [] {
+      alarm(120);
+#ifdef VELANDRA_ASAN
+      // The sanitizer's shadow takes address space beyond any limit: its own bound on the
+      // process's memory stands in.
+      const char* options = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":hard_rss_limit_mb=4096").c_str(), 1);
+#else
+      const rlimit limit{4ull << 30, 4ull << 30};
+      setrlimit(RLIMIT_DATA, &limit);
+#endif
+    };
+    const pid_t game = Start(folder / "base", folder / "data", fs::path(),
+                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                              {"VELANDRA_QUIT_AFTER_FRAMES", "900"},
+                              {"VELANDRA_SEED", "7"},
+                              {"VELANDRA_FRAME_TIME", "0.1"},
+                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                              {"LC_ALL", "C"}},
+                             bounded);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(Wait(game), kRunEnded);
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
+    EXPECT_NE(log.find("Shutting down"), std::string::npos);
+  }
 }
 
 }  // namespace

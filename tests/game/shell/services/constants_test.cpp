@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "tests/game/sample_content.h"
 #include "tests/support/content_fixture.h"
@@ -79,6 +80,27 @@ TEST_F(ConstantsTest, BadFilesLogOneLineEachAndLeaveZeros) {
     EXPECT_EQ(k.Load(c.text ? "bad.lua" : "missing.lua"), c.loads);
     EXPECT_EQ(log().Count(c.logged), 1) << log().All();
     for (int key = 0; key < VDAConstants::kCellCount; ++key) EXPECT_EQ(k.Int(static_cast<VDAConstantKey>(key)), 0);
+  }
+}
+
+// The walking range is searched square by square around each tourist: one past the island grid is
+// brought back to 100 tiles, a negative one to none, each with a line; one inside stays unlogged.
+TEST_F(ConstantsTest, AWalkingRangeOutsideTheGridIsBroughtInside) {
+  struct Case {
+    const char* value;
+    int32_t read;
+    bool logged;
+  };
+  const Case cases[] = {{"2^31", 100, true}, {"1e308", 100, true}, {"101", 100, true}, {"100", 100, false},
+                        {"12", 12, false},   {"0", 0, false},      {"-1", 0, true},    {"-1/0", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteFile("w.lua", std::string("Constants = { { Name = 'WalkingRange', Value = ") + c.value + " } }");
+    log().Clear();
+    VDAConstants k;
+    ASSERT_TRUE(k.Load("w.lua"));
+    EXPECT_EQ(k.Int(kWalkingRange), c.read);
+    EXPECT_EQ(log().Count("WalkingRange"), c.logged ? 1 : 0) << log().All();
   }
 }
 
