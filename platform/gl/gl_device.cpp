@@ -149,6 +149,7 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // What the alphas of texels show: whether any is 0, and the smallest other (256: none).
 struct AlphaRange {
   bool clear = false;
+  bool full = false;  // some alpha is 255
   uint32_t leastVisible = 256;
   bool Opaque() const { return !clear && leastVisible == 255; }
 };
@@ -160,23 +161,25 @@ AlphaRange Alphas(const uint32_t* pixels, size_t count) {
       r.clear = true;
     else if (a < r.leastVisible)
       r.leastVisible = a;
-    if (r.clear && r.leastVisible == 1) break;  // nothing more to learn
+    if (a == 0xFFu) r.full = true;
+    if (r.clear && r.full && r.leastVisible == 1) break;  // nothing more to learn
   }
   return r;
 }
 
-// The largest rectangle of opaque texels of an image (columns box[0] .. box[2] - 1, rows box[1] ..
-// box[3] - 1): each row's counts of opaque texels straight above and in it, and for each the widest
-// span of columns at least that high, found with a stack of rising counts.
-void OpaqueBox(const uint32_t* pixels, int width, int height, int box[4]) {
+// The largest rectangle of width x height cells that opaque(x, y) all answer true for (columns
+// box[0] .. box[2] - 1, rows box[1] .. box[3] - 1; empty where there is none): each row's counts of
+// opaque cells straight above and in it, and for each the widest span of columns at least that
+// high, found with a stack of rising counts.
+template <typename Opaque>
+void LargestRectangle(int width, int height, Opaque&& opaque, int box[4]) {
   box[0] = box[1] = box[2] = box[3] = 0;
   std::vector<int> heights(static_cast<size_t>(width) + 1, 0), rising;
   rising.reserve(heights.size());
   long best = 0;
   for (int y = 0; y < height; ++y) {
-    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int x = 0; x < width; ++x)
-      heights[static_cast<size_t>(x)] = row[x] >> 24 == 0xFFu ? heights[static_cast<size_t>(x)] + 1 : 0;
+      heights[static_cast<size_t>(x)] = opaque(x, y) ? heights[static_cast<size_t>(x)] + 1 : 0;
     rising.clear();
     for (int x = 0; x <= width; ++x) {
       const int h = heights[static_cast<size_t>(x)];  // the last is 0 and empties the stack
@@ -198,12 +201,22 @@ void OpaqueBox(const uint32_t* pixels, int width, int height, int box[4]) {
   }
 }
 
+// The largest rectangle of opaque texels of an image.
+void OpaqueBox(const uint32_t* pixels, int width, int height, int box[4]) {
+  LargestRectangle(
+      width, height,
+      [&](int x, int y) {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] >> 24 == 0xFFu;
+      },
+      box);
+}
+
 size_t ClearWords(int width) { return (static_cast<size_t>(width) + 63) / 64; }
 
-// Marks in a texture's clear bits (rows of ClearWords(textureWidth) words) which texels of a
-// rectangle of it, from (x, y), are clear.
-void MarkClear(std::vector<uint64_t>& bits, int textureWidth, int x, int y, int width, int height,
-               const uint32_t* pixels) {
+// Marks in a texture's bits of one alpha (rows of ClearWords(textureWidth) words) which texels of a
+// rectangle of it, from (x, y), have that alpha.
+void MarkAlpha(std::vector<uint64_t>& bits, int textureWidth, int x, int y, int width, int height,
+               const uint32_t* pixels, uint32_t alpha) {
   const size_t words = ClearWords(textureWidth);
   for (int j = 0; j < height; ++j) {
     uint64_t* row = bits.data() + static_cast<size_t>(y + j) * words;
@@ -211,7 +224,7 @@ void MarkClear(std::vector<uint64_t>& bits, int textureWidth, int x, int y, int 
     for (int i = 0; i < width; ++i) {
       const int c = x + i;
       const uint64_t bit = uint64_t{1} << (c & 63);
-      if (in[i] >> 24 == 0)
+      if (in[i] >> 24 == alpha)
         row[c >> 6] |= bit;
       else
         row[c >> 6] &= ~bit;
@@ -1842,7 +1855,7 @@ int Device::PartCovers(const DeferredRun& run, const HeldPart& part, const Textu
   const auto it = textures_.find(part.texture);
   if (it == textures_.end()) return kCoversNone;
   const int* box = it->second.box;
-  if (box[2] <= box[0] || box[3] <= box[1]) return kCoversNone;
+  if ((box[2] <= box[0] || box[3] <= box[1]) && it->second.opaqueTexels.empty()) return kCoversNone;
   texture = &it->second;
   linear =
       !(part.texelOnPixel && EnginePixelsDrawn()) && (s.minFilter == filter::Linear || s.magFilter == filter::Linear);
@@ -1919,7 +1932,8 @@ void AppendPiece(std::vector<uint8_t>& out, const uint8_t* quad, size_t stride, 
 }
 }  // namespace
 
-bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order) {
+bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part,
+                     std::pair<size_t, size_t> list) {
   const size_t stride = static_cast<size_t>(layout.stride);
   float box[4];
   if (layout.uv2Offset >= 0 || layout.colorOffset < 0 || !UprightQuad(quad, stride, box)) return false;
@@ -1951,8 +1965,8 @@ bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const Held
   }
   pieces_.assign(1, Piece{box[0], box[1], box[2], box[3]});
   constexpr size_t kPiecesMost = 16;
-  for (const Cover& c : covers_) {
-    if (c.order <= order) break;  // the covers come latest first
+  for (size_t i = list.first; i < list.second; ++i) {
+    const Cover& c = covers_[quadCovers_[i]];
     const float cl = static_cast<float>(c.x0) - 0.5f, cr = static_cast<float>(c.x1) + 0.5f;
     const float ct = static_cast<float>(c.y0) - 0.5f, cb = static_cast<float>(c.y1) + 0.5f;
     nextPieces_.clear();
@@ -1988,18 +2002,40 @@ bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const Held
   return true;
 }
 
+namespace {
+// Covers are kept by the cells of a grid this many pixels a side.
+constexpr int kCoverCell = 64;
+// The grid's cell (along one side, of `cells`) that a pixel coordinate falls in, the edge's for one
+// beyond the viewport (which starts at `origin`).
+int CoverCell(int v, int origin, int cells) {
+  const long cell = (static_cast<long>(v) - origin) / kCoverCell;
+  return static_cast<int>(std::min(std::max(cell, 0L), static_cast<long>(cells - 1)));
+}
+}  // namespace
+
 void Device::CutCoveredQuads() {
-  // Covers are the interface's opaque panels, a few large quads: small ones cost more to look
-  // for than they save.
-  constexpr size_t kCoversMost = 64;
-  const long coverLeast = static_cast<long>(vw_) * vh_ / 256;
+  // Covers are the interface's opaque panels and the opaque bodies of the island's sprites (a
+  // building's walls over the guests and buildings behind it, and over the ground where that is
+  // drawn as sprites). The smallest cost more to look for than they save; a quad meets only the
+  // covers in the grid's cells around it.
+  constexpr size_t kCoversMost = 256;
+  const long coverLeast = static_cast<long>(vw_) * vh_ / 768;
   enum : uint8_t { kKeep, kLeaveOut, kCut };
   size_t quads = 0;
   for (const HeldPart& part : deferredParts_)
     if (part.count % 6 == 0) quads += static_cast<size_t>(part.count / 6);
   if (quads == 0) return;
   covers_.clear();
+  coverSeen_.clear();
+  quadCovers_.clear();
   cutMarks_.assign(quads, kKeep);
+  cutLists_.resize(quads);
+  // The covers by the cells of a grid over the viewport that they overlap (what lies beyond it in
+  // the cells at its edge), so that a quad meets only those near it.
+  const int gridColumns = std::max(1, (vw_ + kCoverCell - 1) / kCoverCell);
+  const int gridRows = std::max(1, (vh_ + kCoverCell - 1) / kCoverCell);
+  coverCells_.resize(static_cast<size_t>(gridColumns * gridRows));
+  for (std::vector<uint32_t>& cell : coverCells_) cell.clear();
   int ux0 = INT_MAX, uy0 = INT_MAX, ux1 = INT_MIN, uy1 = INT_MIN;  // around every cover
   bool marked = false;
   // From the last quad back: each is looked at against the covers after it, then may cover.
@@ -2027,15 +2063,30 @@ void Device::CutCoveredQuads() {
           Span(around[1], around[3], -kEdgeMargin, y0, y1);
           if (x0 <= ux1 && ux0 <= x1 && y0 <= uy1 && uy0 <= y1) {
             uint8_t& mark = cutMarks_[order];
-            for (const Cover& c : covers_) {
-              if (x0 >= c.x0 && x1 <= c.x1 && y0 >= c.y0 && y1 <= c.y1) {
-                mark = kLeaveOut;
-                break;
-              }
-              if (x0 <= c.x1 && c.x0 <= x1 && y0 <= c.y1 && c.y0 <= y1) mark = kCut;
-            }
+            const size_t listed = quadCovers_.size();
+            const int gx1 = CoverCell(x1, vx_, gridColumns), gy1 = CoverCell(y1, vy_, gridRows);
+            for (int gy = CoverCell(y0, vy_, gridRows); gy <= gy1 && mark != kLeaveOut; ++gy)
+              for (int gx = CoverCell(x0, vx_, gridColumns); gx <= gx1 && mark != kLeaveOut; ++gx)
+                for (const uint32_t i : coverCells_[static_cast<size_t>(gy * gridColumns + gx)]) {
+                  // A cover over several cells is met once.
+                  if (coverSeen_[i] == order + 1) continue;
+                  coverSeen_[i] = order + 1;
+                  const Cover& c = covers_[i];
+                  if (x0 >= c.x0 && x1 <= c.x1 && y0 >= c.y0 && y1 <= c.y1) {
+                    mark = kLeaveOut;
+                    break;
+                  }
+                  if (x0 <= c.x1 && c.x0 <= x1 && y0 <= c.y1 && c.y0 <= y1) {
+                    mark = kCut;
+                    quadCovers_.push_back(i);
+                  }
+                }
             marked = marked || mark != kKeep;
-            if (mark == kLeaveOut) continue;
+            if (mark == kLeaveOut) {
+              quadCovers_.resize(listed);
+              continue;
+            }
+            if (mark == kCut) cutLists_[order] = {listed, quadCovers_.size()};
           }
         }
         if (covers == kCoversNone || covers_.size() >= kCoversMost ||
@@ -2043,7 +2094,7 @@ void Device::CutCoveredQuads() {
           continue;
         float box[4];
         if (!UprightQuad(quad, stride, box)) continue;
-        Cover c{0, 0, -1, -1, order};
+        Cover c{0, 0, -1, -1};
         Span(box[0], box[2], kEdgeMargin, c.x0, c.x1);
         Span(box[1], box[3], kEdgeMargin, c.y0, c.y1);
         if (covers == kCoversBox) {
@@ -2057,16 +2108,32 @@ void Device::CutCoveredQuads() {
           constexpr double kRoom = 1.0 / 64.0;
           const double inset = (linear ? 0.5 : 0.0) + kRoom;
           const double w = texture->width, h = texture->height;
-          if (!TexelSpan(box[0], box[2], uv[0] * w, uv[1] * w, texture->box[0] + inset, texture->box[2] - inset, c.x0,
-                         c.x1) ||
-              !TexelSpan(box[1], box[3], uv[2] * h, uv[3] * h, texture->box[1] + inset, texture->box[3] - inset, c.y0,
-                         c.y1))
-            continue;
+          const double s0 = uv[0] * w, s1 = uv[1] * w, t0 = uv[2] * h, t1 = uv[3] * h;
+          // The texture's own box, or where it is not what the quad shows (a sprite of an atlas), the
+          // largest opaque rectangle of the texels the quad samples, laid on pixels one to one.
+          const Cover whole = c;
+          const auto within = [&](const int* rect) {
+            c = whole;
+            return TexelSpan(box[0], box[2], s0, s1, rect[0] + inset, rect[2] - inset, c.x0, c.x1) &&
+                   TexelSpan(box[1], box[3], t0, t1, rect[1] + inset, rect[3] - inset, c.y0, c.y1) &&
+                   static_cast<long>(c.x1 - c.x0 + 1) * static_cast<long>(c.y1 - c.y0 + 1) >= coverLeast;
+          };
+          if (!within(texture->box)) {
+            const int* core =
+                linear || texture->opaqueTexels.empty() ? nullptr : SpriteCore(part.texture, *texture, s0, s1, t0, t1);
+            if (!core || !within(core)) continue;
+          }
         }
         if (c.x0 > c.x1 || c.y0 > c.y1 ||
             static_cast<long>(c.x1 - c.x0 + 1) * static_cast<long>(c.y1 - c.y0 + 1) < coverLeast)
           continue;
+        const uint32_t index = static_cast<uint32_t>(covers_.size());
         covers_.push_back(c);
+        coverSeen_.push_back(0);
+        const int gx1 = CoverCell(c.x1, vx_, gridColumns), gy1 = CoverCell(c.y1, vy_, gridRows);
+        for (int gy = CoverCell(c.y0, vy_, gridRows); gy <= gy1; ++gy)
+          for (int gx = CoverCell(c.x0, vx_, gridColumns); gx <= gx1; ++gx)
+            coverCells_[static_cast<size_t>(gy * gridColumns + gx)].push_back(index);
         ux0 = std::min(ux0, c.x0);
         uy0 = std::min(uy0, c.y0);
         ux1 = std::max(ux1, c.x1);
@@ -2078,12 +2145,39 @@ void Device::CutCoveredQuads() {
   // What is left, run by run and part by part in order.
   RewriteEndedQuads([&](const DeferredRun& run, const HeldPart& part, const uint8_t* quad, size_t at) {
     const uint8_t mark = cutMarks_[at];
-    if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, at))) {
+    if (mark == kLeaveOut || (mark == kCut && CutQuad(quad, run.layout, part, cutLists_[at]))) {
       ++quadsCovered;
       return true;
     }
     return false;
   });
+}
+
+const int* Device::SpriteCore(uint32_t id, const TextureRecord& texture, double s0, double s1, double t0, double t1) {
+  const int c0 = WholeAtMost(std::min(s0, s1)), c1 = WholeAtLeast(std::max(s0, s1));
+  const int r0 = WholeAtMost(std::min(t0, t1)), r1 = WholeAtLeast(std::max(t0, t1));
+  if (c0 < 0 || r0 < 0 || c1 > texture.width || r1 > texture.height || c0 >= c1 || r0 >= r1) return nullptr;
+  // A frame draws mostly the sprites of the frame before: their rectangles are kept.
+  constexpr size_t kKeptMost = 1 << 14;
+  if (coreKept_.size() > kKeptMost) coreKept_.clear();
+  CoreKept& kept = coreKept_[TrimKey{id, c0, r0, c1, r1, 0}];
+  if (kept.version != texture.version) {
+    kept.version = texture.version;
+    const size_t words = ClearWords(texture.width);
+    const uint64_t* bits = texture.opaqueTexels.data();
+    LargestRectangle(
+        c1 - c0, r1 - r0,
+        [&](int x, int y) {
+          const size_t c = static_cast<size_t>(c0 + x);
+          return (bits[static_cast<size_t>(r0 + y) * words + (c >> 6)] >> (c & 63)) & 1u;
+        },
+        kept.rect);
+    kept.rect[0] += c0;
+    kept.rect[2] += c0;
+    kept.rect[1] += r0;
+    kept.rect[3] += r0;
+  }
+  return kept.rect[2] > kept.rect[0] && kept.rect[3] > kept.rect[1] ? kept.rect : nullptr;
 }
 
 template <typename Replace>
@@ -2455,7 +2549,11 @@ uint32_t Device::CreateTexture(int width, int height, const uint32_t* pixels) {
     OpaqueBox(pixels, width, height, rec.box);
     if (alphas.clear) {
       rec.clear.assign(ClearWords(width) * static_cast<size_t>(height), 0);
-      MarkClear(rec.clear, width, 0, 0, width, height, pixels);
+      MarkAlpha(rec.clear, width, 0, 0, width, height, pixels, 0);
+    }
+    if (alphas.full) {
+      rec.opaqueTexels.assign(ClearWords(width) * static_cast<size_t>(height), 0);
+      MarkAlpha(rec.opaqueTexels, width, 0, 0, width, height, pixels, 0xFFu);
     }
   }
   textures_[t] = std::move(rec);
@@ -2481,12 +2579,16 @@ void Device::UpdateTexture(uint32_t texture, int x, int y, int width, int height
   // Texels written as clear over a texture known to have none clear (an atlas filled image by
   // image) start its record of them.
   if (alphas.clear && rec.clear.empty()) rec.clear.assign(ClearWords(rec.width) * static_cast<size_t>(rec.height), 0);
-  if (!rec.clear.empty()) MarkClear(rec.clear, rec.width, x, y, width, height, pixels);
+  if (!rec.clear.empty()) MarkAlpha(rec.clear, rec.width, x, y, width, height, pixels, 0);
+  if (alphas.full && rec.opaqueTexels.empty())
+    rec.opaqueTexels.assign(ClearWords(rec.width) * static_cast<size_t>(rec.height), 0);
+  if (!rec.opaqueTexels.empty()) MarkAlpha(rec.opaqueTexels, rec.width, x, y, width, height, pixels, 0xFFu);
   if (x == 0 && y == 0 && width == rec.width && height == rec.height) {
     rec.opaque = alphas.Opaque();
     rec.leastVisibleAlpha = alphas.leastVisible;
     OpaqueBox(pixels, width, height, rec.box);
     if (!alphas.clear) rec.clear.clear();
+    if (!alphas.full) rec.opaqueTexels.clear();
   } else {
     rec.opaque = rec.opaque && alphas.Opaque();
     rec.leastVisibleAlpha = std::min(rec.leastVisibleAlpha, alphas.leastVisible);

@@ -287,6 +287,8 @@ class Device {
     // The texels known to be clear (alpha 0), a bit each, in rows of ClearWords(width) words
     // (empty: none known).
     std::vector<uint64_t> clear;
+    // The texels known to be opaque (alpha 255), laid out alike (empty: none known).
+    std::vector<uint64_t> opaqueTexels;
   };
   // The blending and alpha-test states, as asked for or as GL has them.
   struct PixelStates {
@@ -319,11 +321,9 @@ class Device {
     Stage stages[kStages];
     PixelStates asked;
   };
-  // The pixels an opaque quad of an ended run surely replaces: columns x0..x1 and rows y0..y1;
-  // only quads before the quad `order` (counted over all ended runs) lie under it.
+  // The pixels an opaque quad of an ended run surely replaces: columns x0..x1 and rows y0..y1.
   struct Cover {
     int x0, y0, x1, y1;
-    size_t order;
   };
   struct SavedTarget {
     uint32_t framebuffer;
@@ -365,14 +365,20 @@ class Device {
   void CutCoveredQuads();
   // How a quad of this part of an ended run replaces the pixels it puts down: not surely
   // (kCoversNone), all of them (kCoversAll: nothing blends or tests), or, at full vertex alpha,
-  // wherever it samples only texels of its texture's opaque box (kCoversBox; the texture's
-  // record, and whether it samples filtered).
+  // wherever it samples only texels of its texture's opaque box or, unfiltered, of the largest
+  // opaque rectangle among the texels it samples (kCoversBox; the texture's record, and whether it
+  // samples filtered).
   enum { kCoversNone, kCoversAll, kCoversBox };
   int PartCovers(const DeferredRun& run, const HeldPart& part, const TextureRecord*& texture, bool& linear) const;
+  // The largest rectangle of opaque texels (columns rect[0] .. rect[2] - 1, rows rect[1] .. rect[3]
+  // - 1) among those a quad samples whose texel coordinates run from s0 to s1 and t0 to t1, kept
+  // while the texels stay as they are; null where there is none.
+  const int* SpriteCore(uint32_t id, const TextureRecord& texture, double s0, double s1, double t0, double t1);
   // Cuts a quad of an ended run (6 vertices at quad, of a part laid out so) to what the covers
-  // after it (order) leave showing, appended to cutBytes_; false, with nothing appended, where
-  // the pieces would not draw exactly the quad's pixels.
-  bool CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, size_t order);
+  // after it that overlap it (quadCovers_[list.first, list.second)) leave showing, appended to
+  // cutBytes_; false, with nothing appended, where the pieces would not draw exactly the quad's
+  // pixels.
+  bool CutQuad(const uint8_t* quad, const VertexLayout& layout, const HeldPart& part, std::pair<size_t, size_t> list);
   // Writes the ended runs' vertices anew, part by part in order: each quad of a part of quads goes
   // to replace(run, part, quad, its order over all ended runs), which appends to cutBytes_ what
   // stands for it and answers true, or answers false to keep it as it was; other parts stay whole.
@@ -550,6 +556,10 @@ class Device {
   std::vector<uint8_t> cutBytes_;  // the ended runs' vertices as CutCoveredQuads leaves them
   std::vector<uint8_t> cutMarks_;  // per quad of the ended runs: kept, left out or cut
   std::vector<Cover> covers_;
+  std::vector<std::vector<uint32_t>> coverCells_;    // covers_ by the grid cells they overlap (see CutCoveredQuads)
+  std::vector<size_t> coverSeen_;                    // per cover: the last quad (its order + 1) that met it
+  std::vector<uint32_t> quadCovers_;                 // the covers that overlap each quad to be cut, quad by quad
+  std::vector<std::pair<size_t, size_t>> cutLists_;  // per quad to be cut: its covers, in quadCovers_
   // A part of the ended runs as SendEnded draws it: deferredParts_[part], of deferredRuns_[run],
   // in groups_[group].
   struct SendItem {
@@ -606,6 +616,12 @@ class Device {
     long saved = 0;
   };
   std::unordered_map<TrimKey, TrimKept, TrimKeyHash> trimKept_;
+  // The opaque rectangles found for a texture's rectangle of texels (see SpriteCore).
+  struct CoreKept {
+    uint64_t version = 0;
+    int rect[4] = {0, 0, 0, 0};
+  };
+  std::unordered_map<TrimKey, CoreKept, TrimKeyHash> coreKept_;
   std::vector<Band> trimBands_;
   VertexLayout pendingLayout_;
   uint32_t textureFactor_ = 0xFFFFFFFFu;

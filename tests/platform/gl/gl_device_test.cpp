@@ -62,6 +62,59 @@ class DeviceTest : public ::testing::Test {
     else
       device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
   }
+  // A sprite drawn over a ground laid texel on pixel over the whole window: where, how large, its
+  // colour and texture coordinates, and its states.
+  struct SpriteOnGround {
+    uint32_t ground = 0, sprite = 0;
+    float x = 0, y = 0, side = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    bool alphaTest = false;  // the alpha test instead of blending
+    bool linear = false;
+    bool texelOnPixel = false;
+  };
+  // An opaque texture of the window's size, each texel its own colour.
+  uint32_t PatternedGround() {
+    std::vector<uint32_t> texels(64 * 48);
+    for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 0x1F3D5Bu & 0xFFFFFFu);
+    return device.CreateTexture(64, 48, texels.data());
+  }
+  // The window's pixels after such a scene, held or drawn at once.
+  std::vector<uint32_t> DrawSpriteOnGround(const SpriteOnGround& s, bool held) {
+    device.SetDepthTest(false);
+    device.SetAlphaBlend(false);
+    device.SetAlphaTest(false);
+    device.SetStageState(0, StageState::MinFilter, filter::Point);
+    device.SetStageState(0, StageState::MagFilter, filter::Point);
+    device.Clear(0xFF000000);
+    const auto quad = [&](float x, float y, float w, float h, uint32_t colour, float a0, float b0, float a1, float b1,
+                          bool texelOnPixel) {
+      const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+      const V v[6] = {{l, b, 0, 1, colour, a0, b1}, {l, t, 0, 1, colour, a0, b0}, {r, b, 0, 1, colour, a1, b1},
+                      {r, t, 0, 1, colour, a1, b0}, {r, b, 0, 1, colour, a1, b1}, {l, t, 0, 1, colour, a0, b0}};
+      if (held)
+        device.QueueTriangles(v, 6, kScreenLayout, nullptr, texelOnPixel);
+      else
+        device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+    };
+    device.BindTexture(0, s.ground);
+    quad(0, 0, 64, 48, 0xFFFFFFFF, 0, 0, 1, 1, true);
+    if (s.alphaTest) {
+      device.SetAlphaTest(true);
+      device.SetAlphaRef(0x40);
+    } else {
+      device.SetAlphaBlend(true);
+      device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    }
+    const uint32_t f = s.linear ? filter::Linear : filter::Point;
+    device.SetStageState(0, StageState::MinFilter, f);
+    device.SetStageState(0, StageState::MagFilter, f);
+    device.BindTexture(0, s.sprite);
+    quad(s.x, s.y, s.side, s.side, s.colour, s.u0, s.v0, s.u1, s.v1, s.texelOnPixel);
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return pixels;
+  }
   uint32_t Pixel(int x, int y) {
     uint32_t p = 0;
     EXPECT_TRUE(device.ReadPixels(x, y, 1, 1, &p));
@@ -234,6 +287,83 @@ TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterOpaquePanelsCover) {
   }
 }
 
+// A sprite's opaque body covers what was drawn under it as a panel does, though its picture lies
+// in an atlas whose one opaque box belongs to another picture: the largest opaque rectangle of the
+// texels the sprite samples, laid texel on pixel at full alpha, is left out of the ground beneath.
+// Each case draws the scene held and direct over a patterned ground, after one held frame that
+// keeps the sprite's rectangle; one paints a clear hole into the body between the two.
+TEST_F(DeviceTest, WaitingRunsLeaveOutWhatLaterSpritesOpaqueBodiesCover) {
+  constexpr int kSide = 16;
+  std::vector<uint32_t> image(kSide * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      // A body with a soft rim, over a clear margin, and a roof of opaque texels narrowing upward.
+      const bool margin = x < 2 || x >= 14 || y >= 14;
+      const bool rim = x < 3 || x >= 13 || y >= 13;
+      const bool roof = y < 5 && std::abs(2 * x - 15) > 2 * y + 3;
+      const uint32_t alpha = margin || roof ? 0 : rim ? 0x80 : 0xFF;
+      image[static_cast<size_t>(y * kSide + x)] =
+          alpha << 24 | (static_cast<uint32_t>(x * 0x0B0713 + y * 0x050B11) & 0xFFFFFFu);
+    }
+  const uint32_t ground = PatternedGround();
+  ASSERT_NE(ground, 0u);
+  struct Case {
+    const char* name;
+    uint32_t colour;
+    bool alphaTest;  // the alpha test instead of blending
+    bool mirrored;   // u running from right to left
+    int scale;       // pixels per texel
+    bool linear;
+    bool byRows;       // the picture written into the atlas in two halves, top then bottom
+    bool holePainted;  // a clear hole painted into the body after the first frame
+    uint64_t covered;
+  } cases[] = {
+      {"an atlas sprite's opaque body", 0xFFFFFFFF, false, false, 1, false, false, false, 1},
+      {"the body tinted at full alpha", 0xFF4080C0, false, false, 1, false, false, false, 1},
+      {"the sprite half faded", 0x80FFFFFF, false, false, 1, false, false, false, 0},
+      {"the sprite's alpha tinted a step below full", 0xFEFFFFFF, false, false, 1, false, false, false, 0},
+      {"the sprite under the alpha test", 0xFFFFFFFF, true, false, 1, false, false, false, 1},
+      {"the sprite mirrored", 0xFFFFFFFF, false, true, 1, false, false, false, 1},
+      {"the sprite stretched twice and filtered", 0xFFFFFFFF, false, false, 2, true, false, false, 0},
+      {"the sprite stretched twice, unfiltered", 0xFFFFFFFF, false, false, 2, false, false, false, 1},
+      {"the atlas filled part by part", 0xFFFFFFFF, false, false, 1, false, true, false, 1},
+      {"a hole painted into the body after a frame", 0xFFFFFFFF, false, false, 1, false, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An atlas made without texels, an opaque picture beside the sprite's holding its largest
+    // opaque rectangle.
+    const uint32_t atlas = device.CreateTexture(64, 32, nullptr);
+    ASSERT_NE(atlas, 0u);
+    const std::vector<uint32_t> beside(40 * 32, 0xFF336699u);
+    device.UpdateTexture(atlas, 24, 0, 40, 32, beside.data());
+    if (c.byRows) {
+      device.UpdateTexture(atlas, 4, 8, kSide, kSide / 2, image.data());
+      device.UpdateTexture(atlas, 4, 8 + kSide / 2, kSide, kSide / 2, image.data() + kSide * kSide / 2);
+    } else {
+      device.UpdateTexture(atlas, 4, 8, kSide, kSide, image.data());
+    }
+    float u0 = 4.0f / 64, v0 = 8.0f / 32, u1 = 20.0f / 64, v1 = 24.0f / 32;
+    if (c.mirrored) std::swap(u0, u1);
+    const SpriteOnGround drawn{
+        ground,      atlas,    20,          6,  static_cast<float>(kSide) * static_cast<float>(c.scale),
+        c.colour,    u0,       v0,          u1, v1,
+        c.alphaTest, c.linear, c.scale == 1};
+    const auto scene = [&](bool held) { return DrawSpriteOnGround(drawn, held); };
+    scene(true);
+    if (c.holePainted) {
+      const std::vector<uint32_t> hole(4 * 4, 0u);
+      device.UpdateTexture(atlas, 10, 14, 4, 4, hole.data());
+    }
+    const std::vector<uint32_t> direct = scene(false);
+    const uint64_t before = device.quadsCovered;
+    const std::vector<uint32_t> held = scene(true);
+    EXPECT_EQ(device.quadsCovered - before, c.covered);
+    EXPECT_EQ(held, direct);
+    device.DeleteTexture(atlas);
+  }
+}
+
 // Blended sprites laid texel on pixel leave out of their quads what samples only clear texels (a
 // disc's corners, the sky beside a roof, clear columns at the sides), as a few bands of rows each
 // cut to the columns that show, and put down the pixels of drawing each whole at once, over a
@@ -263,9 +393,7 @@ TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
       }
     return out;
   };
-  std::vector<uint32_t> groundTexels(64 * 48);
-  for (uint32_t i = 0; i < groundTexels.size(); ++i) groundTexels[i] = 0xFF000000u | (i * 0x1F3D5Bu & 0xFFFFFFu);
-  const uint32_t ground = device.CreateTexture(64, 48, groundTexels.data());
+  const uint32_t ground = PatternedGround();
   ASSERT_NE(ground, 0u);
   struct Case {
     const char* name;
@@ -322,42 +450,20 @@ TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
     long clearTexels = 0;
     for (uint32_t t : image) clearTexels += t >> 24 == 0 ? 1 : 0;
     if (c.mirrored) std::swap(u0, u1);
-    const auto scene = [&](bool held) {
-      device.SetDepthTest(false);
-      device.SetAlphaBlend(false);
-      device.SetAlphaTest(false);
-      device.SetStageState(0, StageState::MinFilter, filter::Point);
-      device.SetStageState(0, StageState::MagFilter, filter::Point);
-      device.Clear(0xFF000000);
-      const auto quad = [&](float x, float y, float w, float h, uint32_t colour, float a0, float b0, float a1, float b1,
-                            bool texelOnPixel) {
-        const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-        const V v[6] = {{l, b, 0, 1, colour, a0, b1}, {l, t, 0, 1, colour, a0, b0}, {r, b, 0, 1, colour, a1, b1},
-                        {r, t, 0, 1, colour, a1, b0}, {r, b, 0, 1, colour, a1, b1}, {l, t, 0, 1, colour, a0, b0}};
-        if (held)
-          device.QueueTriangles(v, 6, kScreenLayout, nullptr, texelOnPixel);
-        else
-          device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
-      };
-      device.BindTexture(0, ground);
-      quad(0, 0, 64, 48, 0xFFFFFFFF, 0, 0, 1, 1, true);
-      if (c.alphaTest) {
-        device.SetAlphaTest(true);
-        device.SetAlphaRef(0x40);
-      } else {
-        device.SetAlphaBlend(true);
-        device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
-      }
-      const uint32_t f = c.linear ? filter::Linear : filter::Point;
-      device.SetStageState(0, StageState::MinFilter, f);
-      device.SetStageState(0, StageState::MagFilter, f);
-      device.BindTexture(0, sprite);
-      const float side = kSide * c.scale;
-      quad(c.shift, 0, side, side, c.colour, u0, v0, u1, v1, c.scale == 1 && c.shift == 0);
-      std::vector<uint32_t> pixels(64 * 48);
-      EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
-      return pixels;
-    };
+    const SpriteOnGround drawn{ground,
+                               sprite,
+                               c.shift,
+                               0,
+                               static_cast<float>(kSide) * static_cast<float>(c.scale),
+                               c.colour,
+                               u0,
+                               v0,
+                               u1,
+                               v1,
+                               c.alphaTest,
+                               c.linear,
+                               c.scale == 1 && c.shift == 0};
+    const auto scene = [&](bool held) { return DrawSpriteOnGround(drawn, held); };
     const std::vector<uint32_t> direct = scene(false);
     const uint64_t before = device.clearPixelsLeftOut, trimmedBefore = device.quadsTrimmed;
     const std::vector<uint32_t> held = scene(true);
