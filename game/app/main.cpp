@@ -263,7 +263,7 @@ class VelandraApp : public GameApp {
     GameApp::LoadConfig(fileName);
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     LOG_INIT("High-score upload " << (UploadHighScore() ? "on" : "off"));
-    GetHighscore().SetServer(config.GetString("Config", "HighScoreServer", ""));
+    GetHighscore().SetServer(GetConfigString("HighScoreServer", ""));
   }
   // Saves: the game's store, with the saved islands and high scores after the engine's image.
   std::unique_ptr<GameRMS> CreateRMS() override {

@@ -31,6 +31,7 @@
 #include "engine/gameflow/ui_popup.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
+#include "engine/script/table_readers.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "engine/sprites/sprite_set.h"
 #include "engine/sprites/ui_skin.h"
@@ -119,7 +120,7 @@ std::string GameApp::ChooseLanguage(const std::string& setting, bool force, cons
 
 void GameApp::LoadConfig(const std::string& fileName) {
   config.Load(fileName);
-  saveFile = config.GetString("Config", "SaveFile", "tamblex");
+  saveFile = GetConfigString("SaveFile", "tamblex");
   if (!IsPlainFileName(saveFile)) {
     LOG_WARNING("Config.SaveFile '" << saveFile << "' is not a plain file name, using tamblex");
     saveFile = "tamblex";
@@ -130,7 +131,7 @@ void GameApp::LoadConfig(const std::string& fileName) {
     rms->SetCheatProfileName(GetCheatProfileName());
     rms->Load();
   }
-  const std::string setting = config.GetString("Config", "Language", "auto");
+  const std::string setting = GetConfigString("Language", "auto");
   const bool force = config.GetBool("Config", "ForceLang", false);
   const std::string stored = rms ? rms->GetLanguage() : std::string();
   const std::string chosen = ChooseLanguage(
@@ -146,6 +147,19 @@ void GameApp::LoadConfig(const std::string& fileName) {
 }
 
 bool GameApp::GetConfigBool(const std::string& key, bool def) const { return config.GetBool("Config", key, def); }
+
+std::string GameApp::GetConfigString(const std::string& key, const std::string& def) const {
+  const luakit::Object table = config.GetState() ? config.GetGlobal("Config") : luakit::Object();
+  if (!table.IsTable()) return def;
+  const luakit::Object value = script::GetField(table, key);
+  // A number or a table where a name belongs (SaveFile = 12) would otherwise be passed over without
+  // a word, and the player's own save file or language quietly replaced.
+  if (!value.IsNil() && !value.IsString()) {
+    LOG_WARNING("Config." << key << " is not a text in quotes; using " << (def.empty() ? "none" : def));
+    return def;
+  }
+  return script::GetString(table, key, def);
+}
 
 std::unique_ptr<GameRMS> GameApp::CreateRMS() {
   const std::string folder = handler ? handler->GetAppDataFolder() : std::string();

@@ -91,6 +91,8 @@ class GameApp {
 
   // A boolean of the configuration table "Config" (the game's own keys).
   bool GetConfigBool(const std::string& key, bool def) const;
+  // A text of the configuration table "Config"; a value of another kind is logged and `def` used.
+  std::string GetConfigString(const std::string& key, const std::string& def) const;
 
   // The language to use. setting is "Config"."Language" ("auto" in any case follows
   // the system's user-interface language id); force is "Config"."ForceLang";
