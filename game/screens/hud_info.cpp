@@ -155,8 +155,10 @@ void VDAUI::ShowBuildingInfo(uint32_t building) {
   if (ui::UIWidget* factor = Info(kInfoRevenueFactor)) {
     std::string text;
     if (!busy && earns && b.revenueBase > 0.0f) {
+      // A revenue multiplied past any percent a number holds (a consultant's factor out of a data
+      // file) shows the largest, not a wrapped one.
       const int32_t percent =
-          static_cast<int32_t>(std::floor((b.revenue - b.revenueBase) / b.revenueBase * 100.0f + 0.5f));
+          script::NumberToInt32(std::floor((b.revenue - b.revenueBase) / b.revenueBase * 100.0f + 0.5f));
       if (percent > 0) {
         text = "(+" + std::to_string(percent) + "%)";
         factor->SetTextColor(0.0f, 1.0f, 0.0f, 1.0f);

@@ -2,6 +2,8 @@
 // the tourist panel's need bars and mood, and the panels following the island's selection by id.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <map>
 #include <string>
 
@@ -196,6 +198,9 @@ TEST_F(HudInfoTest, RevenueFactorAndRevenueText) {
       {9.96f, 10.0f, false, "", "ENTRY_REVENUE_P"},  // -0.4 % rounds to nothing shown
       {7.0f, 10.0f, true, "(-30%)", "INTERVAL_REVENUE_P"},
       {5.0f, 0.0f, true, "", "INTERVAL_REVENUE_P"},
+      // A consultant's factor out of a data file can make the revenue huge: the largest percent.
+      {1e12f, 1.0f, false, "(+2147483647%)", "ENTRY_REVENUE_P"},
+      {std::numeric_limits<float>::infinity(), 1.0f, true, "(+2147483647%)", "INTERVAL_REVENUE_P"},
   };
   for (const Row& r : rows) {
     HudSource::BuildingInfo b = Cabin();
