@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,15 +66,18 @@ class GameRunTest : public ::testing::Test {
   }
 
   // The game in the run folder, headless, playing its input script with a fixed seed and frame
-  // time (seconds, as the variable reads it) until it has run that many frames.
-  static pid_t StartScripted(const fs::path& folder, int frames, int seed = 7, const char* frameTime = "0.05") {
+  // time (seconds, as the variable reads it) until it has run that many frames. `inChild` as for
+  // Start.
+  static pid_t StartScripted(const fs::path& folder, int frames, int seed = 7, const char* frameTime = "0.05",
+                             const std::function<void()>& inChild = {}) {
     return Start(folder / "base", folder / "data", fs::path(),
                  {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                   {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
                   {"VELANDRA_SEED", std::to_string(seed)},
                   {"VELANDRA_FRAME_TIME", frameTime},
                   {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                  {"LC_ALL", "C"}});
+                  {"LC_ALL", "C"}},
+                 inChild);
   }
 
   fs::path root;

@@ -5,12 +5,20 @@
 // two saves of the island, the one before the resume and the one the resumed island writes, must
 // hold the same island (its buildings and their state, fields, tiles, gold, research, upgrades,
 // consultants, goals, counters, day, tutorial states, trophies), up to the second of play between.
-// The store the game writes at each leave is caught as it is renamed into place. Each visit is
+// The store the game writes at each leave is caught as it is renamed into place, the game held
+// at the rename until the test has read it. Each visit is
 // greeted with the island's intro until the player has seen it out, then with "Welcome back"; an
 // island left under its stage summary shows it again.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
-#include <sys/inotify.h>
+#include <stddef.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 
 #include <cmath>
 #include <cstring>
@@ -274,42 +282,133 @@ class Resume : public GameRunTest {
  protected:
   Resume() : GameRunTest("resume") {}
 
-  // Runs the game to its end and keeps every store it wrote, in order: each write is a rename into
-  // place, read at once (the input leaves a good many frames between two writes).
+  // Runs the game to its end and keeps every store it wrote, in order. Each write is a rename of a
+  // finished temporary file over the store: the game hands each of its renames to the test and
+  // waits in it until the test has read the file it renames. A watch on the folder read whenever
+  // the test next ran lost stores on a loaded machine: a game that got two leaves further than
+  // the test in the meantime had replaced a store before the test read it.
   std::vector<std::string> RunCatchingStores(const fs::path& folder, const std::string& saveFile, int frames) {
     std::vector<std::string> stores;
-    const fs::path dir = folder / "data/Tamblex";
     const std::string name = StoreOf(folder, saveFile).filename().string();
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    EXPECT_GE(watch, 0);
-    if (watch < 0) return stores;
-    EXPECT_GE(inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
-    const pid_t pid = StartScripted(folder, frames, 7, "0.1");
+    int channel[2] = {-1, -1};
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel), 0);
+    const pid_t pid = StartScripted(folder, frames, 7, "0.1", [&] { HandRenamesTo(channel[1]); });
     EXPECT_GT(pid, 0);
+    close(channel[1]);
+    const int listener = ReceiveDescriptor(channel[0]);
+    close(channel[0]);
+    EXPECT_GE(listener, 0) << "the game's renames could not be held (seccomp)";
     bool ended = pid <= 0;
-    while (true) {
-      pollfd fd{watch, POLLIN, 0};
-      poll(&fd, 1, 20);
-      alignas(inotify_event) char buffer[8192];
-      bool written = false;
-      for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
-        for (char* at = buffer; at < buffer + n;) {
-          const auto* e = reinterpret_cast<const inotify_event*>(at);
-          if (e->len > 0 && name == e->name) written = true;
-          at += sizeof(inotify_event) + e->len;
+    while (!ended) {
+      pollfd fd{listener, POLLIN, 0};
+      if (listener >= 0 && poll(&fd, 1, 20) > 0 && (fd.revents & POLLIN)) {
+        seccomp_notif call;
+        std::memset(&call, 0, sizeof call);
+        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) == 0) {
+          const auto [from, to] = RenamedPaths(call);
+          if (to.filename() == name) stores.push_back(Read(from));
+          seccomp_notif_resp answer;
+          std::memset(&answer, 0, sizeof answer);
+          answer.id = call.id;
+          answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+          ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
         }
-      if (written) stores.push_back(Read(StoreOf(folder, saveFile)));
-      if (ended) break;
+        continue;
+      }
+      if (listener < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         g_started.erase(std::remove(g_started.begin(), g_started.end(), pid), g_started.end());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRunEnded) << status;
-        ended = true;  // one more look for the last writes
+        ended = true;
       }
     }
-    close(watch);
+    if (listener >= 0) close(listener);
     return stores;
   }
+
+  // In the started game, before it becomes the game: a filter that hands each of its renames to
+  // a listener, which goes to the test over the socket. Without one the child ends, and the test
+  // says why.
+  static void HandRenamesTo(int socket) {
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#endif
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long call : kRenameCalls) {
+      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
+      filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(127);
+    const long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    if (listener < 0) _exit(127);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    char byte = 0;
+    iovec data{&byte, 1};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    const int fd = static_cast<int>(listener);
+    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    if (sendmsg(socket, &message, 0) != 1) _exit(127);
+    close(fd);
+  }
+
+  // The descriptor the child sent, or -1 when it sent none.
+  static int ReceiveDescriptor(int socket) {
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    char byte = 0;
+    iovec data{&byte, 1};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(socket, &message, MSG_CMSG_CLOEXEC) != 1) return -1;
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (!header || header->cmsg_type != SCM_RIGHTS) return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    return fd;
+  }
+
+  // The two paths of a held rename, read from the waiting thread's memory: renameat's and
+  // renameat2's arguments 1 and 3, rename's 0 and 1. The game's store paths are absolute.
+  static std::pair<fs::path, fs::path> RenamedPaths(const seccomp_notif& call) {
+    const bool at = call.data.nr != kPlainRename;
+    const int fd = open(("/proc/" + std::to_string(call.pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    auto text = [&](uint64_t address) {
+      char buffer[4096] = {};
+      if (fd < 0 || pread(fd, buffer, sizeof buffer - 1, static_cast<off_t>(address)) <= 0) return std::string();
+      return std::string(buffer);
+    };
+    std::pair<fs::path, fs::path> paths(text(call.data.args[at ? 1 : 0]), text(call.data.args[at ? 3 : 1]));
+    if (fd >= 0) close(fd);
+    return paths;
+  }
+
+#ifdef SYS_rename
+  static constexpr long kPlainRename = SYS_rename;
+  static constexpr long kRenameCalls[] = {SYS_rename, SYS_renameat, SYS_renameat2};
+#else
+  static constexpr long kPlainRename = -1;
+  static constexpr long kRenameCalls[] = {SYS_renameat, SYS_renameat2};
+#endif
 
   // The run folder with the whole built game, its store holding a player who has won the first two
   // islands, so that the map offers the timed one.
