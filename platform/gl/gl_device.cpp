@@ -1656,10 +1656,16 @@ void Device::DropHiddenQuads(std::vector<HeldPart>& parts) {
 }
 
 void Device::SendEnded() {
-  if (deferredRuns_.empty()) return;
+  if (deferredRuns_.empty()) {
+    if (backdrop_.waiting) DrawBackdrop(false);
+    return;
+  }
   // Fragments land one to one on the pixels under the vertices' coordinates, and replace them as
   // blending alone decides, only where nothing scales the frame and no depth test or lighting is on.
-  if (depthTestOff_ && !lighting_ && scale_ == 1.0) CutCoveredQuads();
+  const bool cut = depthTestOff_ && !lighting_ && scale_ == 1.0;
+  if (cut) CutCoveredQuads();
+  // A backdrop shown from its copy comes before every ended run (the mark dropped those before it).
+  if (backdrop_.waiting) DrawBackdrop(cut);
   if (depthTestOff_ && !lighting_) TrimClearTexels();
   GroupEndedParts();
   const VertexLayout layout = pendingLayout_;
@@ -1911,6 +1917,24 @@ bool PowerOfTwo(double v) {
 }
 bool OnGrid(double v, double steps) { return std::floor(v * steps) == v * steps; }
 
+// Puts into out the pieces (each l, t, r, b), where one meets the rectangle l .. r by t .. b, the
+// parts of it beside the rectangle: above, below, left and right.
+template <typename Piece, typename T>
+void CutAround(const std::vector<Piece>& pieces, T l, T t, T r, T b, std::vector<Piece>& out) {
+  out.clear();
+  for (const Piece& p : pieces) {
+    if (p.r <= l || p.l >= r || p.b <= t || p.t >= b) {
+      out.push_back(p);
+      continue;
+    }
+    const T mt = std::max(p.t, t), mb = std::min(p.b, b);
+    if (p.t < t) out.push_back(Piece{p.l, p.t, p.r, t});
+    if (p.b > b) out.push_back(Piece{p.l, b, p.r, p.b});
+    if (p.l < l) out.push_back(Piece{p.l, mt, l, mb});
+    if (p.r > r) out.push_back(Piece{r, mt, p.r, mb});
+  }
+}
+
 // Appends to out a copy of an upright quad (6 vertices, stride bytes apart, round box) moved onto
 // piece (left, top, right, bottom), with the texture coordinates sides (u at its left and right,
 // v at its top and bottom) where uvOffset is not negative.
@@ -1969,18 +1993,7 @@ bool Device::CutQuad(const uint8_t* quad, const VertexLayout& layout, const Held
     const Cover& c = covers_[quadCovers_[i]];
     const float cl = static_cast<float>(c.x0) - 0.5f, cr = static_cast<float>(c.x1) + 0.5f;
     const float ct = static_cast<float>(c.y0) - 0.5f, cb = static_cast<float>(c.y1) + 0.5f;
-    nextPieces_.clear();
-    for (const Piece& p : pieces_) {
-      if (p.r <= cl || p.l >= cr || p.b <= ct || p.t >= cb) {
-        nextPieces_.push_back(p);
-        continue;
-      }
-      const float mt = std::max(p.t, ct), mb = std::min(p.b, cb);
-      if (p.t < ct) nextPieces_.push_back(Piece{p.l, p.t, p.r, ct});
-      if (p.b > cb) nextPieces_.push_back(Piece{p.l, cb, p.r, p.b});
-      if (p.l < cl) nextPieces_.push_back(Piece{p.l, mt, cl, mb});
-      if (p.r > cr) nextPieces_.push_back(Piece{cr, mt, p.r, mb});
-    }
+    CutAround(pieces_, cl, ct, cr, cb, nextPieces_);
     pieces_.swap(nextPieces_);
     if (pieces_.size() > kPiecesMost) return false;
   }
@@ -2021,11 +2034,12 @@ void Device::CutCoveredQuads() {
   constexpr size_t kCoversMost = 256;
   const long coverLeast = static_cast<long>(vw_) * vh_ / 768;
   enum : uint8_t { kKeep, kLeaveOut, kCut };
+  // The covers are left for a waiting backdrop too, which lies under all of them.
+  covers_.clear();
   size_t quads = 0;
   for (const HeldPart& part : deferredParts_)
     if (part.count % 6 == 0) quads += static_cast<size_t>(part.count / 6);
   if (quads == 0) return;
-  covers_.clear();
   coverSeen_.clear();
   quadCovers_.clear();
   cutMarks_.assign(quads, kKeep);
@@ -2853,7 +2867,9 @@ void Device::MarkBackdrop() {
       // The same clear and draws put down the same pixels: the copy of them stands in.
       DropWaiting();
       pendingClear_.reset();  // the copy covers all of it
-      DrawBackdrop();
+      // It waits with the runs after it, which may cover much of it (an island's buildings over
+      // its ground): the next send draws it first, without what their opaque quads replace.
+      b.waiting = true;
       ++backdropsShown;
     } else if (b.record == b.last && BackdropTarget()) {
       // Drawn alike two frames running: likely so again. Copying it costs the frame the grouping
@@ -2951,8 +2967,56 @@ bool Device::BackdropProgram() {
   return program != 0;
 }
 
-void Device::DrawBackdrop() {
-  const Backdrop& b = backdrop_;
+long Device::CutBackdrop() {
+  backdropPieces_.clear();
+  // The grid CutCoveredQuads laid the covers out in, over the viewport, which is the whole output.
+  const int gridColumns = std::max(1, (vw_ + kCoverCell - 1) / kCoverCell);
+  const int gridRows = std::max(1, (vh_ + kCoverCell - 1) / kCoverCell);
+  if (coverCells_.size() != static_cast<size_t>(gridColumns * gridRows)) return 0;
+  // A cell that covers break into more pieces than this goes whole: the pieces would cost the
+  // rasteriser more to set up than their pixels.
+  constexpr size_t kCellPiecesMost = 64;
+  long leftOut = 0;
+  for (int gy = 0; gy < gridRows; ++gy)
+    for (int gx = 0; gx < gridColumns; ++gx) {
+      const BackdropPiece cell{gx * kCoverCell, gy * kCoverCell, std::min((gx + 1) * kCoverCell, vw_),
+                               std::min((gy + 1) * kCoverCell, vh_)};
+      cellPieces_.assign(1, cell);
+      for (const uint32_t i : coverCells_[static_cast<size_t>(gy * gridColumns + gx)]) {
+        const Cover& c = covers_[i];
+        CutAround(cellPieces_, c.x0, c.y0, c.x1 + 1, c.y1 + 1, nextCellPieces_);
+        cellPieces_.swap(nextCellPieces_);
+        if (cellPieces_.size() > kCellPiecesMost) {
+          cellPieces_.assign(1, cell);
+          break;
+        }
+      }
+      long shown = 0;
+      for (const BackdropPiece& p : cellPieces_) {
+        shown += static_cast<long>(p.r - p.l) * (p.b - p.t);
+        // Cells left whole side by side go as one piece.
+        BackdropPiece* last = backdropPieces_.empty() ? nullptr : &backdropPieces_.back();
+        if (last && last->t == p.t && last->b == p.b && last->r == p.l)
+          last->r = p.r;
+        else
+          backdropPieces_.push_back(p);
+      }
+      leftOut += static_cast<long>(cell.r - cell.l) * (cell.b - cell.t) - shown;
+    }
+  return leftOut;
+}
+
+void Device::DrawBackdrop(bool cut) {
+  Backdrop& b = backdrop_;
+  b.waiting = false;
+  // The covers lie in the target's pixels, which are the copy's texels where the viewport is the
+  // whole window drawn unscaled. Each piece still lies texel on pixel, unfiltered, so its pixels
+  // are those the whole copy puts down there.
+  const bool whole = !cut || covers_.empty() || framebuffer_ != 0 || scale_ != 1.0 || vx_ != 0 || vy_ != 0 ||
+                     vw_ != targetWidth_ || vh_ != targetHeight_ || vw_ != outW_ || vh_ != outH_;
+  const long leftOut = whole ? 0 : CutBackdrop();
+  if (leftOut <= 0) backdropPieces_.assign(1, BackdropPiece{0, 0, outW_, outH_});
+  backdropPixelsCovered += static_cast<uint64_t>(std::max(leftOut, 0L));
   glEnable(GL_FRAGMENT_PROGRAM_ARB);
   g_fn.BindProgram(GL_FRAGMENT_PROGRAM_ARB, b.program);
   SelectUnit(0);
@@ -2969,25 +3033,35 @@ void Device::DrawBackdrop() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   projectionMode_ = -1;
-  // Corner by corner: clip x and y, then the copy's u and v (its first row is the output's top).
-  static const float quad[6][4] = {{-1, 1, 0, 0},  {1, 1, 1, 0}, {-1, -1, 0, 1},
-                                   {-1, -1, 0, 1}, {1, 1, 1, 0}, {1, -1, 1, 1}};
+  // Corner by corner: clip x and y, then the copy's u and v (its first row is the output's top). A
+  // piece's edges lie on pixel edges; pieces side by side share their edges' very numbers.
+  backdropVertices_.clear();
+  const double w = outW_, h = outH_;
+  for (const BackdropPiece& p : backdropPieces_) {
+    const float l = static_cast<float>(2.0 * p.l / w - 1.0), r = static_cast<float>(2.0 * p.r / w - 1.0);
+    const float t = static_cast<float>(1.0 - 2.0 * p.t / h), bottom = static_cast<float>(1.0 - 2.0 * p.b / h);
+    const float u0 = static_cast<float>(p.l / w), u1 = static_cast<float>(p.r / w);
+    const float v0 = static_cast<float>(p.t / h), v1 = static_cast<float>(p.b / h);
+    const float quad[6][4] = {{l, t, u0, v0},      {r, t, u1, v0}, {l, bottom, u0, v1},
+                              {l, bottom, u0, v1}, {r, t, u1, v0}, {r, bottom, u1, v1}};
+    backdropVertices_.insert(backdropVertices_.end(), &quad[0][0], &quad[0][0] + 24);
+  }
   // Through the stream buffer the draws use: client memory would have GL's thread copy it aside.
   BindStream(GL_ARRAY_BUFFER, vertexBuffer_);
-  Upload(GL_ARRAY_BUFFER, vertexCapacity_, sizeof quad, quad);
+  Upload(GL_ARRAY_BUFFER, vertexCapacity_, backdropVertices_.size() * sizeof(float), backdropVertices_.data());
   const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset + kStreamOffset); };
-  glVertexPointer(2, GL_FLOAT, sizeof quad[0], at(0));
+  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), at(0));
   glDisableClientState(GL_COLOR_ARRAY);
   for (int u = kStages - 1; u >= 0; --u) {
     g_fn.ClientActiveTexture(GL_TEXTURE0 + u);
     if (u == 0) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, sizeof quad[0], at(2 * sizeof(float)));
+      glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), at(2 * sizeof(float)));
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
   }
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(backdropVertices_.size() / 4));
   ++drawCalls;
   arraysValid_ = false;  // the stream's pointers are set again for the next draw
   glDisable(GL_FRAGMENT_PROGRAM_ARB);
@@ -3009,6 +3083,7 @@ void Device::ReleaseBackdrop() {
   }
   b.framebuffer = b.texture = 0;
   b.width = b.height = 0;
+  b.waiting = false;
   b.kept.clear();  // a record is never empty: nothing is shown until a copy is kept again
 }
 

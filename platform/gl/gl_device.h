@@ -265,6 +265,8 @@ class Device {
   // Backdrops copied aside, and backdrops put back from the copy instead of drawn.
   uint64_t backdropsKept = 0;
   uint64_t backdropsShown = 0;
+  // Pixels of shown backdrops left out because opaque quads drawn after them replace them.
+  uint64_t backdropPixelsCovered = 0;
   // Clears that reached GL (a clear under a backdrop shown from its copy never does).
   uint64_t clearsMade = 0;
 
@@ -465,8 +467,12 @@ class Device {
   // Flush, then the waiting clear: whatever reaches GL next comes after all that was asked for.
   // (Flush alone leaves the clear waiting: it also runs between a clear and the backdrop's mark.)
   void FlushWithClear();
-  // Draws the copy onto the output rectangle, texel on pixel.
-  void DrawBackdrop();
+  // Draws the copy onto the output rectangle, texel on pixel: whole, or with cut (the ended runs'
+  // covers found by CutCoveredQuads) as the pieces that the covers leave showing.
+  void DrawBackdrop(bool cut);
+  // Fills backdropPieces_ with the pieces of the output that covers_ leaves showing, a cell of their
+  // grid at a time; the pixels left out.
+  long CutBackdrop();
   void ReleaseBackdrop();
   // A new texture object bound to unit 0, single level, unfiltered, with that wrap (0 on failure);
   // GL's error state is clear for its upload.
@@ -632,6 +638,9 @@ class Device {
     bool wanted = false;     // a frame marked a backdrop lately: the next clear starts a record
     bool marked = false;     // this frame marked one
     bool recording = false;  // the draws since the clear are being recorded
+    // Shown this frame: the copy goes onto the output when the ended runs after it are sent, so that
+    // what their opaque quads cover is left out of it (see SendEnded).
+    bool waiting = false;
     std::vector<uint8_t> record, last, kept;
     uint32_t framebuffer = 0, texture = 0;
     int width = 0, height = 0;
@@ -640,6 +649,13 @@ class Device {
     bool programTried = false;
   };
   Backdrop backdrop_;
+  // The pieces of a waiting backdrop drawn (output pixels, columns l .. r - 1, rows t .. b - 1 from
+  // the top).
+  struct BackdropPiece {
+    int l, t, r, b;
+  };
+  std::vector<BackdropPiece> backdropPieces_, cellPieces_, nextCellPieces_;
+  std::vector<float> backdropVertices_;
   // A clear of the window not yet made (see Clear), in GL's window coordinates.
   struct PendingClear {
     uint32_t argb = 0;

@@ -115,6 +115,14 @@ class DeviceTest : public ::testing::Test {
     EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
     return pixels;
   }
+  // What the window shows as a frame ends, before it is presented.
+  std::vector<uint32_t> PresentedFrame() {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device.ReadBackBuffer(pixels, w, h));
+    device.Present();
+    return pixels;
+  }
   uint32_t Pixel(int x, int y) {
     uint32_t p = 0;
     EXPECT_TRUE(device.ReadPixels(x, y, 1, 1, &p));
@@ -1381,11 +1389,7 @@ TEST_F(DeviceTest, ABackdropDrawnAlikeIsShownFromItsCopyAndAnyChangeDrawsItAgain
     device.QueueTriangles(v, 6, kScreenLayout);
     device.BindTexture(0, 0);
     device.SetAlphaBlend(false);
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(device.ReadBackBuffer(pixels, w, h));
-    device.Present();
-    return pixels;
+    return PresentedFrame();
   };
   // Each change on top of the ones before it.
   const std::vector<std::pair<const char*, void (*)(Scene&)>> changes = {
@@ -1535,6 +1539,107 @@ TEST_F(DeviceTest, AClearIsLeftOutUnderAShownBackdropAndMadeBeforeAnythingElseRe
     shownFrame();
   }
   device.DeleteRenderTarget(target);
+  device.DeleteTexture(ground);
+}
+
+// A backdrop shown from its copy waits with the frame's runs after it, and what their opaque
+// quads replace is left out of it, cell by cell of the grid the covers lie in; each frame's
+// pixels are those of the same frame drawn without a backdrop. A window of several cells, with
+// the foreground across the cells' edges. A sprite faded below full alpha covers nothing, and the
+// copy goes whole under it.
+TEST_F(DeviceTest, AShownBackdropLeavesOutWhatLaterOpaqueQuadsCover) {
+  constexpr int kWidth = 256, kHeight = 192, kSide = 16;
+  device.Detach();
+  window.Close();
+  std::string error;
+  ASSERT_TRUE(window.Open(kWidth, kHeight, error)) << error;
+  ASSERT_TRUE(device.Attach(window.Handle(), error)) << error;
+  std::vector<uint32_t> groundTexels(kWidth * kHeight);
+  for (uint32_t i = 0; i < groundTexels.size(); ++i) groundTexels[i] = 0xFF000000u | (i * 0x1F3D5Bu & 0xFFFFFFu);
+  const uint32_t ground = device.CreateTexture(kWidth, kHeight, groundTexels.data());
+  // An atlas whose sprite is a body with a soft rim over a clear margin, beside an opaque picture.
+  std::vector<uint32_t> image(kSide * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const bool margin = x < 2 || x >= 14 || y >= 14, rim = x < 3 || x >= 13 || y >= 13;
+      const uint32_t alpha = margin ? 0 : rim ? 0x80 : 0xFF;
+      image[static_cast<size_t>(y * kSide + x)] =
+          alpha << 24 | (static_cast<uint32_t>(x * 0x0B0713 + y * 0x050B11) & 0xFFFFFFu);
+    }
+  const uint32_t atlas = device.CreateTexture(64, 32, nullptr);
+  ASSERT_TRUE(ground && atlas);
+  const std::vector<uint32_t> beside(40 * 32, 0xFF336699u);
+  device.UpdateTexture(atlas, 24, 0, 40, 32, beside.data());
+  device.UpdateTexture(atlas, 4, 8, kSide, kSide, image.data());
+  const uint32_t panelTexels[4] = {0xFF804020, 0xFF208040, 0xFF402080, 0xFF808080};
+  const uint32_t panel = device.CreateTexture(2, 2, panelTexels);
+  ASSERT_NE(panel, 0u);
+  struct Case {
+    const char* name;
+    uint32_t spriteColour;  // 0: no sprite
+    bool panel;             // an opaque panel, unblended, over four cells
+    long covered;           // -1: some, no more than the sprite's opaque texels
+  } cases[] = {
+      {"an atlas sprite's opaque body across a cell's edge", 0xFFFFFFFF, false, -1},
+      {"the sprite half faded", 0x80FFFFFF, false, 0},
+      {"an opaque panel drawn unblended", 0, true, 40 * 30},
+      {"the panel and the faded sprite over it", 0x80FFFFFF, true, 40 * 30},
+  };
+  const auto quad = [&](float x, float y, float w, float h, uint32_t colour, float u0, float v0, float u1, float v1) {
+    const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+    const V v[6] = {{l, b, 0, 1, colour, u0, v1}, {l, t, 0, 1, colour, u0, v0}, {r, b, 0, 1, colour, u1, v1},
+                    {r, t, 0, 1, colour, u1, v0}, {r, b, 0, 1, colour, u1, v1}, {l, t, 0, 1, colour, u0, v0}};
+    device.QueueTriangles(v, 6, kScreenLayout, nullptr, true);
+  };
+  uint32_t clear = 0xFF102030;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++clear;  // a backdrop of its own: the copy the case before kept is not shown
+    const auto frame = [&](bool mark) {
+      device.SetDepthTest(false);
+      device.SetAlphaBlend(false);
+      device.SetAlphaTest(false);
+      device.SetStageState(0, StageState::MinFilter, filter::Point);
+      device.SetStageState(0, StageState::MagFilter, filter::Point);
+      device.Clear(clear);
+      device.BindTexture(0, ground);
+      quad(0, 0, kWidth, kHeight, 0xFFFFFFFF, 0, 0, 1, 1);
+      if (mark) device.MarkBackdrop();
+      if (c.panel) {
+        device.BindTexture(0, panel);
+        quad(44, 50, 40, 30, 0xFFFFFFFF, 0, 0, 1, 1);
+      }
+      if (c.spriteColour) {
+        device.SetAlphaBlend(true);
+        device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+        device.BindTexture(0, atlas);
+        quad(56, 60, kSide, kSide, c.spriteColour, 4.0f / 64, 8.0f / 32, 20.0f / 64, 24.0f / 32);
+      }
+      device.BindTexture(0, 0);
+      device.SetAlphaBlend(false);
+      return PresentedFrame();
+    };
+    const std::vector<uint32_t> expected = frame(false);
+    // The first frame marks, the second records, the third keeps the copy, the rest show it.
+    for (int k = 0; k < 5; ++k) {
+      const uint64_t shown = device.backdropsShown, covered = device.backdropPixelsCovered;
+      EXPECT_EQ(frame(true), expected) << "frame " << k;
+      const long left = static_cast<long>(device.backdropPixelsCovered - covered);
+      if (k < 3) {
+        EXPECT_EQ(device.backdropsShown, shown) << "frame " << k;
+        EXPECT_EQ(left, 0) << "frame " << k;
+      } else if (c.covered >= 0) {
+        EXPECT_EQ(device.backdropsShown - shown, 1u) << "frame " << k;
+        EXPECT_EQ(left, c.covered) << "frame " << k;
+      } else {
+        EXPECT_EQ(device.backdropsShown - shown, 1u) << "frame " << k;
+        EXPECT_GT(left, 0) << "frame " << k;
+        EXPECT_LE(left, 10 * 13) << "frame " << k;  // the body's opaque texels
+      }
+    }
+  }
+  device.DeleteTexture(panel);
+  device.DeleteTexture(atlas);
   device.DeleteTexture(ground);
 }
 
