@@ -22,6 +22,7 @@
 #include "engine/core/base/frame/frame_services.h"
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/base/timer/profiler.h"
+#include "engine/core/base/text/script_quote.h"
 #include "engine/core/app/boot_loader.h"
 #include "engine/core/app/game_app.h"
 #include "engine/core/app/input_replay.h"
@@ -263,7 +264,15 @@ class VelandraApp : public GameApp {
     GameApp::LoadConfig(fileName);
     SetUploadHighScore(GetConfigBool("UploadHighScore", false));
     LOG_INIT("High-score upload " << (UploadHighScore() ? "on" : "off"));
-    GetHighscore().SetServer(GetConfigString("HighScoreServer", ""));
+    std::string server = GetConfigString("HighScoreServer", "");
+    // A value that is no address would send each score to another place, or to none while the
+    // island waits on the retries: the default, no server, sends nothing.
+    if (!server.empty() && !IsScoreServerAddress(server)) {
+      LOG_WARNING("Config.HighScoreServer '" << util::EscapeForScript(server)
+                                             << "' is not a server address (host[:port][/path]); no scores are sent");
+      server.clear();
+    }
+    GetHighscore().SetServer(server);
   }
   // Saves: the game's store, with the saved islands and high scores after the engine's image.
   std::unique_ptr<GameRMS> CreateRMS() override {

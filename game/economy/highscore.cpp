@@ -1,6 +1,7 @@
 // The score client: its requests in the server's field order and the parser of its table.
 #include "game/economy/highscore.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "engine/core/app/profile/game_rms.h"
 #include "engine/core/base/http/http_request.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/text/script_quote.h"
 #include "engine/core/base/util/crc32.h"
 #include "game/shell/play_time.h"
 
@@ -67,6 +69,40 @@ bool ParseScoreReply(std::string_view reply, int count, std::vector<VDAScoreRow>
     row.score = ReadInt(token);
     if (!next(token)) break;
     row.levelId = ReadInt(token);
+  }
+  return true;
+}
+
+bool IsScoreServerAddress(std::string_view server) {
+  size_t i = 0;
+  if (!server.empty() && server[0] == '[') {
+    const size_t close = server.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (size_t k = 1; k < close; ++k) {
+      const char c = server[k];
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    }
+    i = close + 1;
+  } else {
+    // Bytes past ASCII are let through for international names, which the HTTP library converts.
+    const auto hostByte = [](unsigned char c) {
+      return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c >= 0x80;
+    };
+    while (i < server.size() && hostByte(static_cast<unsigned char>(server[i]))) ++i;
+    if (i == 0) return false;
+  }
+  if (i < server.size() && server[i] == ':') {
+    const size_t start = ++i;
+    long port = 0;
+    while (i < server.size() && std::isdigit(static_cast<unsigned char>(server[i])) && i - start < 5)
+      port = port * 10 + (server[i++] - '0');
+    if (i == start || port < 1 || port > 65535) return false;
+  }
+  if (i == server.size()) return true;
+  if (server[i] != '/') return false;
+  for (; i < server.size(); ++i) {
+    const auto c = static_cast<unsigned char>(server[i]);
+    if (c <= 0x20 || c == 0x7F || c == '?' || c == '#' || c == '\\') return false;
   }
   return true;
 }
@@ -143,7 +179,9 @@ void VDAHighscore::Update(float frameTime) {
   pending_ = Pending::None;
   const std::string& reply = http_->GetResponse();
   const bool error = reply.find(util::HttpRequest::kError) != std::string::npos;
-  if (error) LOG_ERROR("Score server: " << reply.substr(0, 200));
+  // The reply is the server's text: its line breaks and control bytes are escaped so that it stays
+  // one line of the log and cannot pass for lines of the game's own.
+  if (error) LOG_ERROR("Score server: " << util::EscapeForScript(reply.substr(0, 200)));
   if (was == Pending::Fetch) {
     fetch_ = !error && ParseScoreReply(reply, fetchCount_, rows_) ? Fetch::Done : Fetch::Failed;
   }

@@ -32,6 +32,11 @@ bool ParseScoreReply(std::string_view reply, int count, std::vector<VDAScoreRow>
 void SetUploadHighScore(bool on);
 bool UploadHighScore();
 
+// Whether a "HighScoreServer" value is an address the score requests can be built on: a host name or
+// address ("[...]" for IPv6), then ":port" (1..65535) and a "/path" when needed. No scheme, user,
+// query, fragment, blank or control byte: any of those would send the score elsewhere or nowhere.
+bool IsScoreServerAddress(std::string_view server);
+
 class VDAHighscore {
  public:
   static constexpr const char* kPage = "fenwold_scores.php";

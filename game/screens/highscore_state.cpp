@@ -1,12 +1,14 @@
 #include "game/screens/highscore_state.h"
 
+#include <algorithm>
+
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/services/console/console.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/game_mode.h"
 #include "game/economy/highscore.h"
-#include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/screens/summary.h"
 
 namespace {
@@ -141,9 +143,11 @@ void VDAHighscoreState::ShowRows(const VDAHighscoreRow* rows, int count) {
     LOG_WARNING("The score table gave " << count << " rows; " << kRows << " at most are shown");
     count = count < 0 ? 0 : kRows;
   }
-  // The log follows what a player was shown: the table's size and its best score.
+  // The log follows what a player was shown: the table's size, its best score and its ranks.
   if (count > 0)
-    LOG_COMMENT("High-score table of " << count << " rows, best " << rows[0].score << " on " << rows[0].level);
+    LOG_COMMENT("High-score table of " << count << " rows, best " << rows[0].score << " on " << rows[0].level
+                                       << ", ranks " << FormatPosition(rows[0].position) << " to "
+                                       << FormatPosition(rows[count - 1].position));
   else
     LOG_COMMENT("High-score table empty");
   for (int i = 0; i < kRows; ++i) {
@@ -199,17 +203,18 @@ VDAHighscoreSource::Poll VDAGameHighscores::PollGlobalFetch(VDAHighscoreRow* row
     case VDAHighscore::Fetch::Running:
       return Poll::Running;
     case VDAHighscore::Fetch::Done: {
-      int filled = 0;
-      for (const VDAScoreRow& got : scores.Rows()) {
-        // The server pads its table with empty rows; the first of them ends it.
-        if (filled >= count || got.score == 0) break;
-        VDAHighscoreRow& row = rows[filled++];
-        row.name = got.name;
-        row.location = got.location;
-        row.position = got.position;
+      // The server's rows are outside input: bounded and checked as the store's own copy of them
+      // is, so a padding row (no score) ends the table and a rank below 1 is the row's place.
+      std::vector<HighscoreRow> checked(static_cast<size_t>(std::max(count, 0)));
+      const int filled = VDAGameRMS::CopyScoreRows(scores.Rows(), checked.data(), count);
+      for (int i = 0; i < filled; ++i) {
+        HighscoreRow& got = checked[static_cast<size_t>(i)];
+        VDAHighscoreRow& row = rows[i];
+        row.name = std::move(got.playerName);
+        row.location = std::move(got.location);
+        row.level = std::move(got.levelTitle);
+        row.position = got.rank;
         row.score = got.score;
-        const VDA_LEVEL_DATA* level = GetLevelData().Find(LevelKey(got.levelId));
-        row.level = level ? level->Desc : std::string();
       }
       count = filled;
       scores.ResetFetch();

@@ -23,6 +23,45 @@ std::string ServerChecksum(const std::string& text) {
   return std::to_string(static_cast<int32_t>(crc));
 }
 
+TEST(ScoreServerAddress, HostsWithPortAndPathAreTakenAnythingElseIsNot) {
+  struct Row {
+    std::string server;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"scores.example.org", true},
+      {"127.0.0.1:8080", true},
+      {"[::1]:8080", true},
+      {"[2001:db8::1]", true},
+      {"my_host-2.example.org:1/games/scores", true},
+      {"b\xc3\xbc"
+       "cher.example:65535",
+       true},
+      {"", false},
+      {"http://scores.example.org", false},
+      {"scores.example.org:0", false},
+      {"scores.example.org:65536", false},
+      {"scores.example.org:123456", false},
+      {"scores.example.org:", false},
+      {"scores.example.org:-5", false},
+      {"scores.example.org:8o", false},
+      {"[::1]:x", false},
+      {"[::1", false},
+      {"[]:80", false},
+      {"[::1]x", false},
+      {"user:pw@scores.example.org", false},
+      {" scores.example.org", false},
+      {"scores.example.org ", false},
+      {"scores.example.org/a b", false},
+      {"scores.example.org/?x=1", false},
+      {"scores.example.org#x", false},
+      {"scores.example.org\\x", false},
+      {std::string("scores\0.example.org", 20), false},
+      {"scores.example.org\n", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(IsScoreServerAddress(r.server), r.taken) << r.server;
+}
+
 TEST(ScoreReply, ParserTable) {
   struct Row {
     const char* name;

@@ -1,7 +1,7 @@
 // config.ini as a player edits it by hand, in the real game: a save-file name that would leave the
-// app-data folder, and a value of the wrong kind for a name, a language or the score server, are each
-// refused with a log line naming the key, and the game plays on into the first island with the
-// default in their place.
+// app-data folder, a value of the wrong kind for a name, a language or the score server, and a score
+// server that is no host[:port][/path], are each refused with a log line naming the key, and the game
+// plays on into the first island with the default in their place.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -45,6 +45,23 @@ TEST_F(ConfigValues, AValueRefusedIsLoggedAndTheDefaultPlays) {
        "kept"},
       {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = {}",
        "Config.HighScoreServer is not a text in quotes; using none", "kept"},
+      // Server addresses that would send each score to another host, to a place that is not the
+      // score page, or nowhere while the island waits on the retries.
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = 'http://127.0.0.1:9'",
+       "Config.HighScoreServer 'http://127.0.0.1:9' is not a server address (host[:port][/path]); no scores are sent",
+       "kept"},
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = '127.0.0.1:99999'",
+       "Config.HighScoreServer '127.0.0.1:99999' is not a server address", "kept"},
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = '127.0.0.1:abc'",
+       "Config.HighScoreServer '127.0.0.1:abc' is not a server address", "kept"},
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = '[::1]:x'",
+       "Config.HighScoreServer '[::1]:x' is not a server address", "kept"},
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = '127.0.0.1:9#here'",
+       "Config.HighScoreServer '127.0.0.1:9#here' is not a server address", "kept"},
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = ' scores.example.org'",
+       "Config.HighScoreServer ' scores.example.org' is not a server address", "kept"},
+      {"SaveFile = 'kept', UploadHighScore = true, HighScoreServer = 'scores.example.org\\n:80'",
+       "Config.HighScoreServer 'scores.example.org\\n:80' is not a server address", "kept"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const ConfigCase& c = cases[i];
