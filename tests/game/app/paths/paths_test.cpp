@@ -465,4 +465,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoRoomForTheStore,
                                            NoRoom{"StorePathTooLong", DeepDataHome, "deep"}),
                          NameOf<NoRoom>);
 
+// Quit on an island whose store cannot be written, the game draws no more frames, so the prompt
+// that leaving the island by the HUD's Menu gets would never be seen: the window's message box
+// says it before the game ends (headless, in the log).
+TEST_F(Paths, QuittingOnAnIslandThatCannotBeSavedSaysSoBeforeTheGameEnds) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path game = InstallGameWithSave("unsaved");
+  InputSteps r;
+  r.Click(3, 512, 238);
+  r.Click(7, 512, 238);
+  r.Place(38, 1, {{305, 500}}, 2);
+  const std::string log = Play(game, root / "elsewhere", root / "unused", r.Text(), 100, PlainFileAsDataHome(root));
+  EXPECT_NE(log.find("Palm Cove with 1,000 gold"), std::string::npos) << "the island is played\n" << log;
+  EXPECT_NE(log.find("Island: the profile store could not be written"), std::string::npos) << log;
+  EXPECT_NE(log.find("Island not saved: The island could not be saved"), std::string::npos) << log;
+  EXPECT_NE(log.find("The player is told the island was not saved, as the game ends"), std::string::npos) << log;
+  EXPECT_EQ(log.find("The player is told the island was not saved  ["), std::string::npos)
+      << "a prompt no frame will draw\n"
+      << log;
+}
+
 }  // namespace
