@@ -4,12 +4,9 @@
 // cannot hold the profile store at all (a plain file where the folder should be, a path longer
 // than the system takes), which is a store that is not there, never a damaged one.
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
-#include <stddef.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -29,6 +26,7 @@
 
 #include "tests/game/app/game_run_fixture.h"
 #include "tests/game/app/input_steps.h"
+#include "tests/game/app/rename_filter.h"
 
 namespace {
 
@@ -218,27 +216,7 @@ bool MayMakeProcessIdSpaces() {
 // would (the profile store's temporary file written and flushed, not yet in place), and no core
 // file is left.
 void EndedAtTheFirstRename() {
-#if defined(__x86_64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#endif
-  std::vector<sock_filter> filter = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-  };
-#ifdef SYS_rename
-  const long renames[] = {SYS_rename, SYS_renameat, SYS_renameat2};
-#else
-  const long renames[] = {SYS_renameat, SYS_renameat2};
-#endif
-  for (const long call : renames) {
-    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
-  }
-  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  std::vector<sock_filter> filter = RenameFilter(SECCOMP_RET_KILL_PROCESS);
   const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
   const rlimit noCore{0, 0};
   if (setrlimit(RLIMIT_CORE, &noCore) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
