@@ -1,11 +1,36 @@
 // The running game's wiring of the island: its living parts, the economy it drives, the
 // profile's saved island and the island as scripts see it.
+#include "engine/core/app/game_app.h"
+#include "engine/core/app/window/window_handler.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/strings/str_man.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/gameflow/ui_popup.h"
 #include "game/economy/profile_store.h"
 #include "game/screens/glade_island.h"
 #include "game/world/glade_living.h"
 #include "game/world/glade_save.h"
+
+namespace {
+
+// A game that is ending draws no more frames, so a prompt would never be seen: the window's own
+// message box says it before the game goes.
+void TellTheIslandWasNotSaved() {
+  GameApp* app = GameApp::Get();
+  // The app's own: the handler stops answering WindowHandler::Get() once a quit is asked for.
+  WindowHandler* window = app ? app->GetHandler() : nullptr;
+  if (app && app->IsQuitting() && window) {
+    const lang::StrMan& strings = lang::StrMan::Instance();
+    window->ShowMessage(WideToUtf8(strings.GetText("SAVE_FAILED")), WideToUtf8(strings.GetText("SAVE_FAILED_TXT")));
+    LOG_COMMENT("The player is told the island was not saved, as the game ends");
+    return;
+  }
+  gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+  if (popups.FindPopup("Prompt") && popups.ShowPrompt("SAVE_FAILED", "SAVE_FAILED_TXT", "OK", nullptr))
+    LOG_COMMENT("The player is told the island was not saved");
+}
+
+}  // namespace
 
 void GladeIsland::WireRunningGame() {
   living_ = std::make_unique<GladeLiving>(glade_);
@@ -28,10 +53,7 @@ void GladeIsland::UnwireRunningGame() {
       LOG_ERROR("Island: the profile store could not be written");
       // Told whenever it was the disk that refused (a store kept in place unsaved was told at the
       // start): the next start would bring back the island as it was before this game.
-      gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
-      if (!store->SaveHeld() && popups.FindPopup("Prompt") &&
-          popups.ShowPrompt("SAVE_FAILED", "SAVE_FAILED_TXT", "OK", nullptr))
-        LOG_COMMENT("The player is told the island was not saved");
+      if (!store->SaveHeld()) TellTheIslandWasNotSaved();
     }
   }
   glade_.AttachSaveBook(nullptr);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "engine/core/base/log/log.h"
@@ -50,26 +52,59 @@ pid_t WriterOf(const std::string& name, const std::string& stem) {
   return static_cast<pid_t>(id);
 }
 
+// The temporaries this process is writing now. One that bears this process's id and is not among
+// them was left by an earlier process that had the same id: in a sandbox with process ids of its
+// own every run of the game gets the same one, and a run killed during a save leaves its file there.
+struct OwnTemporaries {
+  std::mutex mutex;
+  std::set<std::string> names;
+};
+
+OwnTemporaries& Own() {
+  // Never destroyed: a writer may still be open while the program's statics go.
+  static OwnTemporaries* own = new OwnTemporaries;
+  return *own;
+}
+
+void Forget(const std::string& temp) {
+  OwnTemporaries& own = Own();
+  const std::lock_guard<std::mutex> lock(own.mutex);
+  own.names.erase(temp);
+}
+
 // A writer killed mid-write leaves its temporary file behind. Those of writers whose process
-// has gone are removed: a live process (even one that only reuses a dead writer's id) may be
-// writing, so its files stay, and only plain files go, never links or folders.
+// has gone are removed, and those with this process's id that it is not writing: a live process
+// (even one that only reuses a dead writer's id) may be writing, so its files stay, and only plain
+// files go, never links or folders.
 void RemoveStaleTemporaries(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = FolderOf(path);
+  const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const pid_t self = ::getpid();
   int removed = 0;
+  const auto removePlainFile = [&removed](const std::string& full) {
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::unlink(full.c_str()) == 0) ++removed;
+  };
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     const pid_t writer = WriterOf(name, stem);
-    if (writer == 0 || writer == self) continue;
+    if (writer == 0) continue;
+    const std::string full = prefix + name;
+    if (writer == self) {
+      // Held while removing, so that a writer of this process cannot make that name anew between
+      // the look and the removal.
+      OwnTemporaries& own = Own();
+      const std::lock_guard<std::mutex> lock(own.mutex);
+      if (!own.names.count(full)) removePlainFile(full);
+      continue;
+    }
     if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-    const std::string full = folder + "/" + name;
-    struct stat st {};
-    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlink(full.c_str()) == 0) ++removed;
+    removePlainFile(full);
   }
   ::closedir(dir);
   if (removed > 0) LOG_COMMENT("Removed " << removed << " unfinished temporary files of " << path << " left by ended writers");
@@ -101,8 +136,16 @@ bool AtomicFile::Open(const std::string& path) {
   const std::string stem = path + ".tmp." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temp_ = stem + std::to_string(serial.fetch_add(1));
+    {
+      OwnTemporaries& own = Own();
+      const std::lock_guard<std::mutex> lock(own.mutex);
+      own.names.insert(temp_);
+    }
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
+    const int error = errno;
+    Forget(temp_);
+    errno = error;
     if (errno != EEXIST) break;
   }
   const std::string why = Reason("cannot create", temp_);
@@ -159,14 +202,18 @@ bool AtomicFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
+    const std::string why = Reason("cannot close", temp_);
     ::unlink(temp_.c_str());
-    return Fail(Reason("cannot close", temp_));
+    Forget(temp_);
+    return Fail(why);
   }
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
     const std::string why = Reason("cannot rename", temp_) + " (over " + path_ + ")";
     ::unlink(temp_.c_str());
+    Forget(temp_);
     return Fail(why);
   }
+  Forget(temp_);
   // The new content is in place; a folder that cannot be synced only means
   // the rename may not yet be on disk, so it is worth a warning, not a failure.
   const std::string folder = FolderOf(path_);
@@ -184,6 +231,7 @@ void AtomicFile::Abandon() {
   ::close(fd_);
   fd_ = -1;
   ::unlink(temp_.c_str());
+  Forget(temp_);
   buffer_.clear();
 }
 

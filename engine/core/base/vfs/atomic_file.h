@@ -24,9 +24,10 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file. Temporaries of this target left by writers
-  // whose process has ended are removed first; anything else (live writers'
-  // files, links, folders, other names) stays as it is. False when already
-  // open or when it cannot be created.
+  // whose process has ended are removed first, and so are those bearing this
+  // process's id that it is not writing (an earlier process had that id);
+  // anything else (live writers' files, links, folders, other names) stays as
+  // it is. False when already open or when it cannot be created.
   bool Open(const std::string& path);
   // Appends bytes.
   bool Write(const void* data, size_t size);

@@ -4,11 +4,18 @@
 // cannot hold the profile store at all (a plain file where the folder should be, a path longer
 // than the system takes), which is a store that is not there, never a damaged one.
 #include <gtest/gtest.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -19,6 +26,7 @@
 
 #include "tests/game/app/game_run_fixture.h"
 #include "tests/game/app/input_steps.h"
+#include "tests/game/app/rename_filter.h"
 
 namespace {
 
@@ -176,6 +184,89 @@ TEST_F(Paths, TheLockTurnsASecondGameAwayAndOneLeftByAKilledGameHoldsNothingUp) 
   EXPECT_EQ(third.find("Already one instance"), std::string::npos) << third;
   EXPECT_NE(third.find("Palm Cove with 970 gold"), std::string::npos) << third;
   EXPECT_NE(third.find("Advisor shows WELCOME_BACK"), std::string::npos) << third;
+}
+
+// In the started child: the game runs as the first process of a process-id space of its own, as a
+// sandbox's launcher starts it, so that every run has the same id. This child stays outside, waits
+// for the game and ends as it ended (a signal as 128 + its number); the game goes with it.
+void IntoOwnProcessIds() {
+  if (unshare(CLONE_NEWPID) != 0) _exit(126);
+  const pid_t game = fork();
+  if (game < 0) _exit(126);
+  if (game == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return;
+  }
+  int status = 0;
+  pid_t waited = waitpid(game, &status, 0);
+  while (waited < 0 && errno == EINTR) waited = waitpid(game, &status, 0);
+  if (waited != game) _exit(126);
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+bool MayMakeProcessIdSpaces() {
+  const pid_t probe = fork();
+  if (probe == 0) _exit(unshare(CLONE_NEWPID) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(probe, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In the started child: the system ends the game at its first rename, as a kill in that moment
+// would (the profile store's temporary file written and flushed, not yet in place), and no core
+// file is left.
+void EndedAtTheFirstRename() {
+  std::vector<sock_filter> filter = RenameFilter(SECCOMP_RET_KILL_PROCESS);
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  const rlimit noCore{0, 0};
+  if (setrlimit(RLIMIT_CORE, &noCore) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+    _exit(127);
+}
+
+// The files in the folder whose names mark an unfinished save of the store.
+std::vector<std::string> Unfinished(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".rms.tmp.") != std::string::npos)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// In a sandbox every run of the game has the same process id. Games killed as they save leave
+// their unfinished files; the next game's first save clears them, though they bear its own id, so
+// that they never pile up; the store stays whole and the island left is resumed at the next start.
+TEST_F(Paths, InASandboxGamesKilledAsTheySaveLeaveNothingToPileUp) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  if (!MayMakeProcessIdSpaces()) GTEST_SKIP() << "no right to make a process-id space";
+  const fs::path game = InstallGameWithSave("sandbox");
+  const fs::path data = root / "data";
+  const fs::path folder = data / "Tamblex";
+  // A new player's games: the first thing each does is save a new store, and there it ends.
+  for (int run = 0; run < 3; ++run) {
+    const pid_t pid = Start(
+        root / "elsewhere", data, root / "killed.err",
+        {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "40"}},
+        [] {
+          IntoOwnProcessIds();
+          EndedAtTheFirstRename();
+        },
+        game / "velandra");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), 128 + SIGSYS) << Read(root / "killed.err");
+    ASSERT_FALSE(Unfinished(folder).empty()) << "a killed save leaves its file";
+    EXPECT_FALSE(fs::exists(folder / "velandra_sandbox.rms"));
+  }
+  const std::string played = Play(game, root / "elsewhere", data, PlayAndLeave(true), 170, {}, IntoOwnProcessIds);
+  EXPECT_EQ(Unfinished(folder), std::vector<std::string>()) << played;
+  const std::string resumed = Play(game, root / "elsewhere", data, PlayAndLeave(false), 130, {}, IntoOwnProcessIds);
+  EXPECT_EQ(Unfinished(folder), std::vector<std::string>()) << resumed;
+  for (const std::string* log : {&played, &resumed}) {
+    EXPECT_EQ(log->find("[MSG_ERROR]"), std::string::npos) << *log;
+    EXPECT_EQ(log->find("damaged"), std::string::npos) << *log;
+  }
+  EXPECT_NE(resumed.find("Palm Cove with 970 gold"), std::string::npos) << resumed;
+  EXPECT_NE(resumed.find("Advisor shows WELCOME_BACK"), std::string::npos) << resumed;
 }
 
 struct NoHome {
@@ -351,5 +442,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoRoomForTheStore,
                                                   "xdg/Tamblex"},
                                            NoRoom{"StorePathTooLong", DeepDataHome, "deep"}),
                          NameOf<NoRoom>);
+
+// Quit on an island whose store cannot be written, the game draws no more frames, so the prompt
+// that leaving the island by the HUD's Menu gets would never be seen: the window's message box
+// says it before the game ends (headless, in the log).
+TEST_F(Paths, QuittingOnAnIslandThatCannotBeSavedSaysSoBeforeTheGameEnds) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const fs::path game = InstallGameWithSave("unsaved");
+  InputSteps r;
+  r.Click(3, 512, 238);
+  r.Click(7, 512, 238);
+  r.Place(38, 1, {{305, 500}}, 2);
+  const std::string log = Play(game, root / "elsewhere", root / "unused", r.Text(), 100, PlainFileAsDataHome(root));
+  EXPECT_NE(log.find("Palm Cove with 1,000 gold"), std::string::npos) << "the island is played\n" << log;
+  EXPECT_NE(log.find("Island: the profile store could not be written"), std::string::npos) << log;
+  EXPECT_NE(log.find("Island not saved: The island could not be saved"), std::string::npos) << log;
+  EXPECT_NE(log.find("The player is told the island was not saved, as the game ends"), std::string::npos) << log;
+  EXPECT_EQ(log.find("The player is told the island was not saved  ["), std::string::npos)
+      << "a prompt no frame will draw\n"
+      << log;
+}
 
 }  // namespace

@@ -10,11 +10,8 @@
 // greeted with the island's intro until the player has seen it out, then with "Welcome back"; an
 // island left under its stage summary shows it again.
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
-#include <stddef.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -33,6 +30,7 @@
 #include "game/economy/profile_records.h"
 #include "tests/game/app/game_run_fixture.h"
 #include "tests/game/app/input_steps.h"
+#include "tests/game/app/rename_filter.h"
 
 namespace {
 
@@ -331,22 +329,7 @@ class Resume : public GameRunTest {
   // a listener, which goes to the test over the socket. Without one the child ends, and the test
   // says why.
   static void HandRenamesTo(int socket) {
-#if defined(__x86_64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#endif
-    std::vector<sock_filter> filter = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    for (const long call : kRenameCalls) {
-      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
-      filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
-    }
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    std::vector<sock_filter> filter = RenameFilter(SECCOMP_RET_USER_NOTIF);
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(127);
     const long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
@@ -401,14 +384,6 @@ class Resume : public GameRunTest {
     if (fd >= 0) close(fd);
     return paths;
   }
-
-#ifdef SYS_rename
-  static constexpr long kPlainRename = SYS_rename;
-  static constexpr long kRenameCalls[] = {SYS_rename, SYS_renameat, SYS_renameat2};
-#else
-  static constexpr long kPlainRename = -1;
-  static constexpr long kRenameCalls[] = {SYS_renameat, SYS_renameat2};
-#endif
 
   // The run folder with the whole built game, its store holding a player who has won the first two
   // islands, so that the map offers the timed one.

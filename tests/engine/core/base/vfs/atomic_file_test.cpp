@@ -83,7 +83,8 @@ TEST_F(AtomicFileTest, FilesLeftByOthersAreNeitherRemovedNorFollowed) {
 }
 
 // A writer killed during a save leaves its temporary file; the next write of
-// that file clears the ones whose process has ended and nothing else.
+// that file clears the ones whose process has ended, or whose id is this
+// process's but which it is not writing, and nothing else.
 TEST_F(AtomicFileTest, TemporariesOfEndedWritersGoAtTheNextWrite) {
   const pid_t ended = ::fork();
   ASSERT_GE(ended, 0);
@@ -92,7 +93,11 @@ TEST_F(AtomicFileTest, TemporariesOfEndedWritersGoAtTheNextWrite) {
   const std::string dead = std::to_string(ended);
   const fs::path other = dir / "other.txt";
   WriteBytes(other, Text("someone else's"));
-  const std::string stale[] = {Target() + ".tmp." + dead + ".0", Target() + ".tmp." + dead + ".17"};
+  // Ids are reused, and in a sandbox with its own process ids every run of a program has the same
+  // one: a file with this process's id that this process is not writing was left by an earlier one.
+  const std::string self = std::to_string(::getpid());
+  const std::string stale[] = {Target() + ".tmp." + dead + ".0", Target() + ".tmp." + dead + ".17",
+                               Target() + ".tmp." + self + ".0", Target() + ".tmp." + self + ".3"};
   for (const std::string& name : stale) WriteBytes(name, Noise(5000, 1));
   const std::string kept[] = {
       Target() + ".tmp.1.0",                         // a live process (init) may be writing
