@@ -5,10 +5,12 @@
 // without that call happening.
 // A building look table the game refuses is told to the player at the menu.
 // Extreme numbers in the data tables are read with a line and played on at the top speed.
+// Images and movies whose few bytes unfold to gigabytes are refused with a line, and play goes on.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,6 +26,7 @@
 #include "engine/script/scripthelper.h"
 #include "lua.hpp"
 #include "tests/game/app/input_steps.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -251,6 +254,100 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
       setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":hard_rss_limit_mb=4096").c_str(), 1);
 #else
       const rlimit limit{4ull << 30, 4ull << 30};
+      setrlimit(RLIMIT_DATA, &limit);
+#endif
+    };
+    const pid_t game = Start(folder / "base", folder / "data", fs::path(),
+                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                              {"VELANDRA_QUIT_AFTER_FRAMES", "900"},
+                              {"VELANDRA_SEED", "7"},
+                              {"VELANDRA_FRAME_TIME", "0.1"},
+                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                              {"LC_ALL", "C"}},
+                             bounded);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(Wait(game), kRunEnded);
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
+    EXPECT_NE(log.find("Shutting down"), std::string::npos);
+  }
+}
+
+// A mod's images and movies that are well formed but unfold from a few bytes to gigabytes: each is
+// refused with a line naming what it would take, and a new player's first island, built on as the
+// main road does and played at the top speed, goes on to the run's end with the rest of the
+// content. The run is held to 2 GB of memory (the game takes some 150 MB) and two minutes.
+TEST_F(DataFilesTest, MediaFilesThatUnfoldFarPastTheirSizeAreRefused) {
+  // Four bytes in the file for each, some two hundred in memory once read.
+  const auto movieOfRemovals = [](size_t count) {
+    std::string movie = "FWS";
+    movie += '\x08';
+    movie += std::string(4, '\0');  // the file's length, put in below
+    // A 5500 x 4000 twip stage (16 bits a field), 12 frames a second, one frame.
+    movie += std::string("\x80\x00\x00\xab\xe0\x00\x00\x7d\x00", 9);
+    movie += std::string("\x00\x0c\x01\x00", 4);
+    const char removal[4] = {static_cast<char>(0x02), static_cast<char>(0x07), 1, 0};  // RemoveObject2, depth 1
+    for (size_t i = 0; i < count; ++i) movie.append(removal, 4);
+    movie.append("\x00\x00", 2);
+    const uint32_t length = static_cast<uint32_t>(movie.size());
+    for (int i = 0; i < 4; ++i) movie[4 + i] = static_cast<char>(length >> (8 * i));
+    return movie;
+  };
+  const std::vector<uint8_t> bomb = testing_support::PngWithDataPastItsRows(size_t{64} << 20);
+  ASSERT_FALSE(bomb.empty());
+  struct Case {
+    const char* name;
+    std::vector<std::string> devFiles;  // each replaced in the developer folder by `bytes`
+    const char* gameFile;               // or this file of the game folder
+    std::string bytes;
+    const char* line;  // what the log tells
+  };
+  const Case cases[] = {
+      // The main menu's panels and the cabin the road builds and selects: 1x1 pictures whose
+      // pixel data goes on for 64 MB of zeros (libpng inflated all of it, 2 s a gigabyte).
+      {"png_data_past_its_rows",
+       {"ui_img/panel_bg.png", "buildings/cabin.png"},
+       nullptr,
+       std::string(bomb.begin(), bomb.end()),
+       "bad PNG: its pixel data inflates past 65546 bytes, where its 1x1 rows need 5"},
+      // The movie beside the main menu: 1.1 million removals in one frame (64 MB of them took
+      // 3.2 GB).
+      {"movie_of_many_control_tags",
+       {},
+       "swf/shapes.swf",
+       movieOfRemovals(1100000),
+       "swf/shapes.swf: more than 1048576 frames and control tags in its timelines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputSteps steps;
+    steps.Click(3, 512, 238);
+    steps.Click(7, 512, 238);
+    steps.PalmCove(0, 9);
+    steps.Click(870, 305, 500);
+    const fs::path folder = PrepareRunFolder(root, c.name, c.name, steps.Text());
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << c.name << "' }\n";
+    int changed = 0;
+    FillDeveloperFolder(folder, [&](const std::string& name, std::string& bytes) {
+      if (std::find(c.devFiles.begin(), c.devFiles.end(), name) == c.devFiles.end()) return false;
+      bytes = c.bytes;
+      ++changed;
+      return true;
+    });
+    ASSERT_EQ(changed, static_cast<int>(c.devFiles.size()));
+    if (c.gameFile) {
+      ASSERT_TRUE(fs::exists(folder / "base" / c.gameFile));
+      std::ofstream(folder / "base" / c.gameFile, std::ios::binary | std::ios::trunc) << c.bytes;
+    }
+    const auto bounded = [] {
+      alarm(120);
+#ifdef VELANDRA_ASAN
+      const char* options = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":hard_rss_limit_mb=2048").c_str(), 1);
+#else
+      const rlimit limit{2ull << 30, 2ull << 30};
       setrlimit(RLIMIT_DATA, &limit);
 #endif
     };
