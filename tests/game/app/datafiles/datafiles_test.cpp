@@ -5,7 +5,8 @@
 // without that call happening.
 // A building look table the game refuses is told to the player at the menu.
 // Extreme numbers in the data tables are read with a line and played on at the top speed.
-// Images and movies whose few bytes unfold to gigabytes are refused with a line, and play goes on.
+// Images and movies whose few bytes unfold to gigabytes are refused with a line, and play goes on;
+// a clip that ends before its header says ends its boot page.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -274,11 +275,11 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
   }
 }
 
-// A mod's images and movies that are well formed but unfold from a few bytes to gigabytes: each is
-// refused with a line naming what it would take, and a new player's first island, built on as the
-// main road does and played at the top speed, goes on to the run's end with the rest of the
-// content. The run is held to 2 GB of memory (the game takes some 150 MB) and two minutes.
-TEST_F(DataFilesTest, MediaFilesThatUnfoldFarPastTheirSizeAreRefused) {
+// A mod's images, movies and clips that are well formed but unfold from a few bytes to gigabytes,
+// or to years: each is told with a line, and a new player's first island, built on as the main
+// road does and played at the top speed, goes on to the run's end with the rest of the content.
+// The run is held to 2 GB of memory (the game takes some 150 MB) and two minutes.
+TEST_F(DataFilesTest, ExtremeMediaFilesAreToldAndPlayedOn) {
   // Four bytes in the file for each, some two hundred in memory once read.
   const auto movieOfRemovals = [](size_t count) {
     std::string movie = "FWS";
@@ -296,12 +297,21 @@ TEST_F(DataFilesTest, MediaFilesThatUnfoldFarPastTheirSizeAreRefused) {
   };
   const std::vector<uint8_t> bomb = testing_support::PngWithDataPastItsRows(size_t{64} << 20);
   ASSERT_FALSE(bomb.empty());
+  // The intro clip of the boot pages, its header stating two billion frames of its 40 ms: the page
+  // would stay 2.7 years on its last frame.
+  std::string clip = Read(fs::path(VELANDRA_BINARY_DIR "/game/videos/island_intro.avi"));
+  const size_t avih = clip.find("avih"), strh = clip.find("strh");
+  ASSERT_NE(avih, std::string::npos);
+  ASSERT_NE(strh, std::string::npos);
+  for (const size_t at : {avih + 8 + 16, strh + 8 + 32})  // dwTotalFrames, the stream's dwLength
+    for (int i = 0; i < 4; ++i) clip[at + static_cast<size_t>(i)] = static_cast<char>(i == 3 ? 0x7F : 0xFF);
   struct Case {
     const char* name;
     std::vector<std::string> devFiles;  // each replaced in the developer folder by `bytes`
     const char* gameFile;               // or this file of the game folder
     std::string bytes;
     const char* line;  // what the log tells
+    bool bootPages = false;
   };
   const Case cases[] = {
       // The main menu's panels and the cabin the road builds and selects: 1x1 pictures whose
@@ -318,6 +328,12 @@ TEST_F(DataFilesTest, MediaFilesThatUnfoldFarPastTheirSizeAreRefused) {
        "swf/shapes.swf",
        movieOfRemovals(1100000),
        "swf/shapes.swf: more than 1048576 frames and control tags in its timelines"},
+      {"clip_shorter_than_its_header",
+       {},
+       "videos/island_intro.avi",
+       clip,
+       "Boot page clip videos/island_intro.avi stopped at frame 42 of the 2147483647 its header states; the page ends",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,14 +367,13 @@ TEST_F(DataFilesTest, MediaFilesThatUnfoldFarPastTheirSizeAreRefused) {
       setrlimit(RLIMIT_DATA, &limit);
 #endif
     };
-    const pid_t game = Start(folder / "base", folder / "data", fs::path(),
-                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                              {"VELANDRA_QUIT_AFTER_FRAMES", "900"},
-                              {"VELANDRA_SEED", "7"},
-                              {"VELANDRA_FRAME_TIME", "0.1"},
-                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                              {"LC_ALL", "C"}},
-                             bounded);
+    std::vector<std::pair<std::string, std::string>> environment = {{"VELANDRA_QUIT_AFTER_FRAMES", "900"},
+                                                                    {"VELANDRA_SEED", "7"},
+                                                                    {"VELANDRA_FRAME_TIME", "0.1"},
+                                                                    {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                                                                    {"LC_ALL", "C"}};
+    if (!c.bootPages) environment.push_back({"VELANDRA_SKIP_BOOT_PAGES", "1"});
+    const pid_t game = Start(folder / "base", folder / "data", fs::path(), environment, bounded);
     ASSERT_GT(game, 0);
     EXPECT_EQ(Wait(game), kRunEnded);
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
