@@ -95,6 +95,52 @@ class DataFilesTest : public GameRunTest {
     }
     std::ofstream(dev / "dev.lua", std::ios::app) << "DEV_DATA = { EnableEditor = true }\n";
   }
+
+  // The run folder of a new player who plays Palm Cove as the main road does, at frames of 0.1 s
+  // (Play, the map's first island, its buildings, the top speed), and then selects the first
+  // cabin: the info panel shows its revenue.
+  fs::path PrepareFirstIslandRun(const std::string& run) {
+    InputSteps steps;
+    steps.Click(3, 512, 238);
+    steps.Click(7, 512, 238);
+    steps.PalmCove(0, 9);
+    steps.Click(870, 305, 500);
+    return PrepareRunFolder(root, run, run, steps.Text());
+  }
+
+  // That run's 900 frames, the game held to `gigabytes` of memory and two minutes (the sanitizer
+  // build also ends it at a figure overflowed or a number converted that does not fit); the log
+  // once the game has ended, checked for the island reached and a clean shutdown.
+  std::string PlayBounded(const fs::path& folder, unsigned long long gigabytes, bool bootPages = false) {
+    const auto bounded = [gigabytes] {
+      alarm(120);
+#ifdef VELANDRA_ASAN
+      // The sanitizer's shadow takes address space beyond any limit: its own bound on the
+      // process's memory stands in.
+      const char* options = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS",
+             (std::string(options ? options : "") + ":hard_rss_limit_mb=" + std::to_string(gigabytes * 1024)).c_str(),
+             1);
+#else
+      const rlimit limit{gigabytes << 30, gigabytes << 30};
+      setrlimit(RLIMIT_DATA, &limit);
+#endif
+    };
+    Env environment = {{"VELANDRA_QUIT_AFTER_FRAMES", "900"},
+                       {"VELANDRA_SEED", "7"},
+                       {"VELANDRA_FRAME_TIME", "0.1"},
+                       {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                       {"LC_ALL", "C"}};
+    if (!bootPages) environment.insert(environment.begin(), {"VELANDRA_SKIP_BOOT_PAGES", "1"});
+    const pid_t game = Start(folder / "base", folder / "data", fs::path(), environment, bounded);
+    EXPECT_GT(game, 0);
+    if (game <= 0) return std::string();
+    EXPECT_EQ(Wait(game), kRunEnded);
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
+    EXPECT_NE(log.find("Shutting down"), std::string::npos);
+    return log;
+  }
 };
 
 TEST_F(DataFilesTest, AGuardedSystemCallInEveryDataFileRunsNowhere) {
@@ -230,13 +276,7 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InputSteps steps;
-    steps.Click(3, 512, 238);
-    steps.Click(7, 512, 238);
-    steps.PalmCove(0, 9);
-    // The first cabin selected: the info panel shows its revenue.
-    steps.Click(870, 305, 500);
-    const fs::path folder = PrepareRunFolder(root, c.name, c.name, steps.Text());
+    const fs::path folder = PrepareFirstIslandRun(c.name);
     int changed = 0;
     FillDeveloperFolder(folder, [&](const std::string& name, std::string& text) {
       if (name != c.file) return false;
@@ -246,32 +286,8 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
       return true;
     });
     ASSERT_GT(changed, 0);
-    const auto bounded = [] {
-      alarm(120);
-#ifdef VELANDRA_ASAN
-      // The sanitizer's shadow takes address space beyond any limit: its own bound on the
-      // process's memory stands in.
-      const char* options = getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":hard_rss_limit_mb=4096").c_str(), 1);
-#else
-      const rlimit limit{4ull << 30, 4ull << 30};
-      setrlimit(RLIMIT_DATA, &limit);
-#endif
-    };
-    const pid_t game = Start(folder / "base", folder / "data", fs::path(),
-                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                              {"VELANDRA_QUIT_AFTER_FRAMES", "900"},
-                              {"VELANDRA_SEED", "7"},
-                              {"VELANDRA_FRAME_TIME", "0.1"},
-                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                              {"LC_ALL", "C"}},
-                             bounded);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(Wait(game), kRunEnded);
-    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    const std::string log = PlayBounded(folder, 4);
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
-    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
-    EXPECT_NE(log.find("Shutting down"), std::string::npos);
   }
 }
 
@@ -337,12 +353,7 @@ TEST_F(DataFilesTest, ExtremeMediaFilesAreToldAndPlayedOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InputSteps steps;
-    steps.Click(3, 512, 238);
-    steps.Click(7, 512, 238);
-    steps.PalmCove(0, 9);
-    steps.Click(870, 305, 500);
-    const fs::path folder = PrepareRunFolder(root, c.name, c.name, steps.Text());
+    const fs::path folder = PrepareFirstIslandRun(c.name);
     CopyGameFolder(folder / "base");
     std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << c.name << "' }\n";
     int changed = 0;
@@ -357,29 +368,8 @@ TEST_F(DataFilesTest, ExtremeMediaFilesAreToldAndPlayedOn) {
       ASSERT_TRUE(fs::exists(folder / "base" / c.gameFile));
       std::ofstream(folder / "base" / c.gameFile, std::ios::binary | std::ios::trunc) << c.bytes;
     }
-    const auto bounded = [] {
-      alarm(120);
-#ifdef VELANDRA_ASAN
-      const char* options = getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":hard_rss_limit_mb=2048").c_str(), 1);
-#else
-      const rlimit limit{2ull << 30, 2ull << 30};
-      setrlimit(RLIMIT_DATA, &limit);
-#endif
-    };
-    std::vector<std::pair<std::string, std::string>> environment = {{"VELANDRA_QUIT_AFTER_FRAMES", "900"},
-                                                                    {"VELANDRA_SEED", "7"},
-                                                                    {"VELANDRA_FRAME_TIME", "0.1"},
-                                                                    {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                                                                    {"LC_ALL", "C"}};
-    if (!c.bootPages) environment.push_back({"VELANDRA_SKIP_BOOT_PAGES", "1"});
-    const pid_t game = Start(folder / "base", folder / "data", fs::path(), environment, bounded);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(Wait(game), kRunEnded);
-    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    const std::string log = PlayBounded(folder, 2, c.bootPages);
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
-    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
-    EXPECT_NE(log.find("Shutting down"), std::string::npos);
   }
 }
 
