@@ -4,6 +4,7 @@
 // loaders give them: a gAMA chunk (or its absence) changes no pixel, and 16-bit
 // channels keep their high byte.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -31,6 +32,83 @@ bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& he
 }
 
 namespace {
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The bytes of filtered rows (a filter byte before each row) that an image of the header's size,
+// colour type, bit depth and interlace holds; 0 for a header libpng refuses anyway.
+uint64_t FilteredBytes(uint32_t width, uint32_t height, int bitDepth, int colorType, int interlace) {
+  int channels = 0;
+  switch (colorType) {
+    case 0:
+    case 3: channels = 1; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return 0;
+  }
+  const uint64_t bits = static_cast<uint64_t>(channels) * static_cast<uint64_t>(bitDepth);
+  const auto rows = [bits](uint64_t w, uint64_t h) { return w == 0 || h == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+  if (interlace == 0) return rows(width, height);
+  // Adam7: each pass takes every dx-th column from x0 and every dy-th row from y0.
+  static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t total = 0;
+  for (const auto& p : kPasses)
+    total += rows((uint64_t{width} + p[2] - 1 - p[0]) / p[2], (uint64_t{height} + p[3] - 1 - p[1]) / p[3]);
+  return total;
+}
+
+// libpng reads the last row and then inflates all that the image data holds past it, to find the
+// stream's end: a few kilobytes of a file can hold gigabytes of zeros there, a stall of seconds
+// for each such image. The data is inflated here first, up to twice what the rows need (and
+// 64 KB); a stream still going on past that is refused. A file too damaged to tell is left to
+// libpng, which says why.
+bool InflatesPastItsRows(const uint8_t* data, size_t size, std::string& error) {
+  if (size < 33) return false;
+  const uint64_t need = FilteredBytes(BigEndian32(data + 16), BigEndian32(data + 20), data[24], data[25], data[28]);
+  if (need == 0) return false;
+  const uint64_t allowed = 2 * need + 65536;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  uint8_t scratch[65536];
+  uint64_t inflated = 0;
+  bool past = false, stop = false;
+  for (size_t at = 8; !stop && size - at >= 12;) {
+    const uint32_t length = BigEndian32(data + at);
+    if (length > size - at - 12) break;
+    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+      z.next_in = const_cast<Bytef*>(data + at + 8);
+      z.avail_in = length;
+      while (z.avail_in > 0) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int result = inflate(&z, Z_NO_FLUSH);
+        inflated += sizeof scratch - z.avail_out;
+        if (inflated > allowed) {
+          past = true;
+          stop = true;
+          break;
+        }
+        if (result != Z_OK) {  // the stream's end, or damage libpng will tell of
+          stop = true;
+          break;
+        }
+      }
+    } else if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+      break;
+    }
+    at += 12 + size_t{length};
+  }
+  inflateEnd(&z);
+  if (past)
+    error = "bad PNG: its pixel data inflates past " + std::to_string(allowed) + " bytes, where its " +
+            std::to_string(BigEndian32(data + 16)) + "x" + std::to_string(BigEndian32(data + 20)) + " rows need " +
+            std::to_string(need);
+  return past;
+}
 
 struct Source {
   const uint8_t* data;
@@ -98,6 +176,8 @@ bool ReadRows(png_structp png, png_bytepp rows, ErrorState& state) {
 
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
   out = DecodedImage{};
+  uint32_t width = 0, height = 0;
+  if (ReadPngSize(data, size, width, height) && InflatesPastItsRows(data, size, error)) return false;
   ErrorState state;
   state.message[0] = '\0';
   Source source{data, size, 0};

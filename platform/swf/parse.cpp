@@ -103,7 +103,11 @@ class Parser {
       const uint8_t* body = r.Here();
       r.Skip(length);
       if (code == kTagEnd) break;
+      const size_t framesBefore = timeline.frames.size(), tagsBefore = frame.size();
       if (!Tag(code, body, length, timeline, frame, stream, inSprite, nesting)) return false;
+      steps_ += timeline.frames.size() - framesBefore + (frame.size() > tagsBefore ? frame.size() - tagsBefore : 0);
+      if (steps_ > kMaxTimelineSteps)
+        return Fail("more than " + std::to_string(kMaxTimelineSteps) + " frames and control tags in its timelines");
     }
     if (!frame.empty() || timeline.frames.empty()) timeline.frames.push_back(std::move(frame));
     if (stream.active && !stream.data.empty() && stream.firstFrame >= 0) {
@@ -363,6 +367,7 @@ class Parser {
   }
 
   MovieData& movie_;
+  size_t steps_ = 0;  // frames and control tags of every timeline read so far
   std::string name_;
   std::string error_;
   std::map<int, const char*> undrawn_;  // id -> what it is

@@ -55,6 +55,9 @@ constexpr int kMaxInstances = 20000;
 constexpr int kMaxSpriteNesting = 32;
 constexpr int kMaxActionBlocksPerStep = 256;
 constexpr int kMaxFramesPerAdvance = 8;
+// A control tag takes a few bytes of the file and some two hundred of memory: 64 MB of removals
+// filled 3 GB. Frames and control tags of all the timelines together are held to this.
+constexpr size_t kMaxTimelineSteps = size_t{1} << 20;
 
 class Player {
  public:

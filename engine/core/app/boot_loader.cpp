@@ -105,7 +105,18 @@ void BootLoader::Update() {
     if (!done_) {
       Page& shown = *pages_[static_cast<size_t>(current_)];
       shown.picture.Animate(dt);
-      if (shown.video && fadeInTimer_.IsDone() && !stayTimer_.IsDone()) shown.video->Update(dt);
+      if (shown.video && fadeInTimer_.IsDone() && !stayTimer_.IsDone()) {
+        shown.video->Update(dt);
+        // The page's stay was taken from the frames the clip's header states, which a few seconds
+        // of pictures can put at years: a frame that does not decode ends the clip (it stays
+        // paused on the last one shown), and with it the page.
+        if (shown.video->paused) {
+          LOG_WARNING("Boot page clip " << shown.video->name << " stopped at frame " << shown.video->frameIndex
+                                        << " of the " << shown.video->FrameCount()
+                                        << " its header states; the page ends");
+          stayTimer_.remaining = -0.00001f;
+        }
+      }
     }
   }
   if (handler_) {

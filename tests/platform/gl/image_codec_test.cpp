@@ -9,6 +9,7 @@
 
 #include "platform/gl/image_codec.h"
 #include "tests/platform/gl/image_fixtures.h"
+#include "tests/support/png_bytes.h"
 
 namespace platform::gl {
 namespace {
@@ -318,6 +319,31 @@ TEST(ImageCodec, BadFilesFailWithoutPixels) {
     EXPECT_FALSE(DecodeImage(file.data(), file.size(), img, error)) << name;
     EXPECT_FALSE(error.empty()) << name;
     EXPECT_TRUE(img.pixels.empty()) << name;
+  }
+}
+
+// libpng inflates all that the image data holds past the last row: a gigabyte of zeros packed
+// into a megabyte took two seconds an image. Data that goes on far past the rows is refused before
+// libpng inflates it; a few stray bytes after them still decode.
+TEST(ImageCodec, APngWhoseDataInflatesFarPastItsRowsIsRefused) {
+  struct Case {
+    size_t extra;
+    bool decodes;
+  };
+  const Case cases[] = {{0, true}, {3, true}, {60000, true}, {1u << 20, false}, {64u << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const std::vector<uint8_t> file = testing_support::PngWithDataPastItsRows(c.extra);
+    DecodedImage img;
+    std::string error;
+    EXPECT_EQ(DecodeImage(file.data(), file.size(), img, error), c.decodes) << error;
+    if (c.decodes) {
+      ASSERT_EQ(img.pixels.size(), 1u);
+      EXPECT_EQ(img.pixels[0], 0xFFFF0000u);
+    } else {
+      EXPECT_NE(error.find("inflates past"), std::string::npos) << error;
+      EXPECT_TRUE(img.pixels.empty());
+    }
   }
 }
 

@@ -288,6 +288,18 @@ TEST_F(PlayerTest, BadFilesGiveALogLineAndNoMovie) {
   huge.edges = many;
   Bytes hugeBitmap = Tag(20, Bytes{1, 0, 5, 0x60, 0xEA, 0x60, 0xEA, 0x78, 0x9C, 0x03, 0x00}, true);
   Bytes badFill = Tag(2, Bytes{1, 0, 0x08, 0x00, 1, 0x99, 0, 0}, false);
+  // Four bytes a removal, some two hundred held for each once read: 64 MB of them filled 3 GB.
+  const auto removals = [](size_t count) {
+    const Bytes one = RemoveObject2(1);
+    Bytes tags;
+    tags.reserve(one.size() * count);
+    for (size_t i = 0; i < count; ++i) tags.insert(tags.end(), one.begin(), one.end());
+    return tags;
+  };
+  Bytes manySprites;
+  Bytes frames;
+  for (int i = 0; i < 16000; ++i) Add(frames, ShowFrame());
+  for (int id = 1; id <= 70; ++id) Add(manySprites, DefineSprite(id, 16000, frames));
 
   struct Case {
     const char* name;
@@ -307,6 +319,8 @@ TEST_F(PlayerTest, BadFilesGiveALogLineAndNoMovie) {
       {"shape with too many edges", Movie(2000, 2000, 12, 1, DefineShape(huge), false)},
       {"bitmap of 60000 x 60000", Movie(2000, 2000, 12, 1, hugeBitmap, false)},
       {"unknown fill style", Movie(2000, 2000, 12, 1, badFill, false)},
+      {"a frame of 1.1 million removals", Movie(2000, 2000, 12, 1, removals(1100000), true)},
+      {"70 sprites of 16000 frames", Movie(2000, 2000, 12, 1, manySprites, true)},
   };
   for (const Case& c : cases) {
     errors.clear();
@@ -314,8 +328,9 @@ TEST_F(PlayerTest, BadFilesGiveALogLineAndNoMovie) {
     EXPECT_FALSE(Load(c.file)) << c.name;
     EXPECT_EQ(errors.size(), 1u) << c.name;
   }
-  // Sprites nested to the limit still play.
+  // Sprites nested to the limit still play, and so does a movie of many control tags below the bound.
   EXPECT_TRUE(Load(Movie(2000, 2000, 12, 1, Nested(20), false)));
+  EXPECT_TRUE(Load(Movie(2000, 2000, 12, 1, removals(200000), true)));
 }
 
 TEST_F(PlayerTest, UnknownTagsAreSkippedByTheirLength) {

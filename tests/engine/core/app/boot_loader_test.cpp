@@ -36,8 +36,15 @@ class FakeVideo : public AVI {
   bool Bind(int32_t) override { return true; }
   bool Update(float) override {
     ++advances;
+    // A file that ends before its header's count: the next frame does not decode.
+    if (decodableFrames >= 0 && advances > decodableFrames) {
+      paused = true;
+      return false;
+    }
+    if (decodableFrames >= 0) frameIndex = advances;
     return false;
   }
+  int decodableFrames = -1;  // -1: every frame the header states
   void CopyFrame() override {}
   bool CreateTexture() override { return true; }
   bool ReleaseTexture() override { return true; }
@@ -271,6 +278,33 @@ TEST_F(BootLoaderTest, UnusableFilesAndEntriesShortenTheSequence) {
       EXPECT_TRUE(boot.IsDone());  // done on the first update
     }
   }
+}
+
+// A clip whose header states two billion frames of 40 ms (its page would stay for 2.7 years) but
+// whose file holds ten: the page ends once the next frame does not decode, with a line.
+TEST_F(BootLoaderTest, AClipEndingBeforeItsHeaderSaysEndsItsPage) {
+  graphics.clips["videos/long.avi"] = {2147483647, 40};
+  testing_support::LogCapture log;
+  BootLoader boot(true, nullptr, &audio, nullptr);
+  boot.Load(
+      PageFile("Pages = { { Video = 'videos/long.avi', FadeIn = 0.25, FadeOut = 0.25 }, "
+               "{ Image = 'distro/one.png', FadeIn = 0, StayTime = 0.125, FadeOut = 0 } }"));
+  ASSERT_EQ(graphics.made.size(), 1u);
+  graphics.made[0]->name = "videos/long.avi";
+  graphics.made[0]->decodableFrames = 10;
+  int steps = 0;
+  while (!boot.IsDone() && steps < 1000) {
+    Step(boot);
+    ++steps;
+  }
+  EXPECT_TRUE(boot.IsDone());
+  // Fade in (4 steps), ten frames and the one that fails, fade out (4), then the picture's page:
+  // some two dozen steps.
+  EXPECT_LT(steps, 30);
+  EXPECT_EQ(graphics.made[0]->advances, 11);
+  EXPECT_TRUE(
+      log.Contains("Boot page clip videos/long.avi stopped at frame 10 of the 2147483647 its header states; "
+                   "the page ends"));
 }
 
 TEST_F(BootLoaderTest, AZeroFadeShowsThePageAtOnceWithoutNaN) {

@@ -5,10 +5,13 @@
 // without that call happening.
 // A building look table the game refuses is told to the player at the menu.
 // Extreme numbers in the data tables are read with a line and played on at the top speed.
+// Images and movies whose few bytes unfold to gigabytes are refused with a line, and play goes on;
+// a clip that ends before its header says ends its boot page.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,6 +27,7 @@
 #include "engine/script/scripthelper.h"
 #include "lua.hpp"
 #include "tests/game/app/input_steps.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -90,6 +94,52 @@ class DataFilesTest : public GameRunTest {
       std::ofstream(dev / entry->name, std::ios::binary) << text;
     }
     std::ofstream(dev / "dev.lua", std::ios::app) << "DEV_DATA = { EnableEditor = true }\n";
+  }
+
+  // The run folder of a new player who plays Palm Cove as the main road does, at frames of 0.1 s
+  // (Play, the map's first island, its buildings, the top speed), and then selects the first
+  // cabin: the info panel shows its revenue.
+  fs::path PrepareFirstIslandRun(const std::string& run) {
+    InputSteps steps;
+    steps.Click(3, 512, 238);
+    steps.Click(7, 512, 238);
+    steps.PalmCove(0, 9);
+    steps.Click(870, 305, 500);
+    return PrepareRunFolder(root, run, run, steps.Text());
+  }
+
+  // That run's 900 frames, the game held to `gigabytes` of memory and two minutes (the sanitizer
+  // build also ends it at a figure overflowed or a number converted that does not fit); the log
+  // once the game has ended, checked for the island reached and a clean shutdown.
+  std::string PlayBounded(const fs::path& folder, unsigned long long gigabytes, bool bootPages = false) {
+    const auto bounded = [gigabytes] {
+      alarm(120);
+#ifdef VELANDRA_ASAN
+      // The sanitizer's shadow takes address space beyond any limit: its own bound on the
+      // process's memory stands in.
+      const char* options = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS",
+             (std::string(options ? options : "") + ":hard_rss_limit_mb=" + std::to_string(gigabytes * 1024)).c_str(),
+             1);
+#else
+      const rlimit limit{gigabytes << 30, gigabytes << 30};
+      setrlimit(RLIMIT_DATA, &limit);
+#endif
+    };
+    Env environment = {{"VELANDRA_QUIT_AFTER_FRAMES", "900"},
+                       {"VELANDRA_SEED", "7"},
+                       {"VELANDRA_FRAME_TIME", "0.1"},
+                       {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                       {"LC_ALL", "C"}};
+    if (!bootPages) environment.insert(environment.begin(), {"VELANDRA_SKIP_BOOT_PAGES", "1"});
+    const pid_t game = Start(folder / "base", folder / "data", fs::path(), environment, bounded);
+    EXPECT_GT(game, 0);
+    if (game <= 0) return std::string();
+    EXPECT_EQ(Wait(game), kRunEnded);
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
+    EXPECT_NE(log.find("Shutting down"), std::string::npos);
+    return log;
   }
 };
 
@@ -226,13 +276,7 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InputSteps steps;
-    steps.Click(3, 512, 238);
-    steps.Click(7, 512, 238);
-    steps.PalmCove(0, 9);
-    // The first cabin selected: the info panel shows its revenue.
-    steps.Click(870, 305, 500);
-    const fs::path folder = PrepareRunFolder(root, c.name, c.name, steps.Text());
+    const fs::path folder = PrepareFirstIslandRun(c.name);
     int changed = 0;
     FillDeveloperFolder(folder, [&](const std::string& name, std::string& text) {
       if (name != c.file) return false;
@@ -242,32 +286,90 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
       return true;
     });
     ASSERT_GT(changed, 0);
-    const auto bounded = [] {
-      alarm(120);
-#ifdef VELANDRA_ASAN
-      // The sanitizer's shadow takes address space beyond any limit: its own bound on the
-      // process's memory stands in.
-      const char* options = getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":hard_rss_limit_mb=4096").c_str(), 1);
-#else
-      const rlimit limit{4ull << 30, 4ull << 30};
-      setrlimit(RLIMIT_DATA, &limit);
-#endif
-    };
-    const pid_t game = Start(folder / "base", folder / "data", fs::path(),
-                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                              {"VELANDRA_QUIT_AFTER_FRAMES", "900"},
-                              {"VELANDRA_SEED", "7"},
-                              {"VELANDRA_FRAME_TIME", "0.1"},
-                              {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                              {"LC_ALL", "C"}},
-                             bounded);
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(Wait(game), kRunEnded);
-    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    const std::string log = PlayBounded(folder, 4);
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
-    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos);
-    EXPECT_NE(log.find("Shutting down"), std::string::npos);
+  }
+}
+
+// A mod's images, movies and clips that are well formed but unfold from a few bytes to gigabytes,
+// or to years: each is told with a line, and a new player's first island, built on as the main
+// road does and played at the top speed, goes on to the run's end with the rest of the content.
+// The run is held to 2 GB of memory (the game takes some 150 MB) and two minutes.
+TEST_F(DataFilesTest, ExtremeMediaFilesAreToldAndPlayedOn) {
+  // Four bytes in the file for each, some two hundred in memory once read.
+  const auto movieOfRemovals = [](size_t count) {
+    std::string movie = "FWS";
+    movie += '\x08';
+    movie += std::string(4, '\0');  // the file's length, put in below
+    // A 5500 x 4000 twip stage (16 bits a field), 12 frames a second, one frame.
+    movie += std::string("\x80\x00\x00\xab\xe0\x00\x00\x7d\x00", 9);
+    movie += std::string("\x00\x0c\x01\x00", 4);
+    const char removal[4] = {static_cast<char>(0x02), static_cast<char>(0x07), 1, 0};  // RemoveObject2, depth 1
+    for (size_t i = 0; i < count; ++i) movie.append(removal, 4);
+    movie.append("\x00\x00", 2);
+    const uint32_t length = static_cast<uint32_t>(movie.size());
+    for (int i = 0; i < 4; ++i) movie[4 + i] = static_cast<char>(length >> (8 * i));
+    return movie;
+  };
+  const std::vector<uint8_t> bomb = testing_support::PngWithDataPastItsRows(size_t{64} << 20);
+  ASSERT_FALSE(bomb.empty());
+  // The intro clip of the boot pages, its header stating two billion frames of its 40 ms: the page
+  // would stay 2.7 years on its last frame.
+  std::string clip = Read(fs::path(VELANDRA_BINARY_DIR "/game/videos/island_intro.avi"));
+  const size_t avih = clip.find("avih"), strh = clip.find("strh");
+  ASSERT_NE(avih, std::string::npos);
+  ASSERT_NE(strh, std::string::npos);
+  for (const size_t at : {avih + 8 + 16, strh + 8 + 32})  // dwTotalFrames, the stream's dwLength
+    for (int i = 0; i < 4; ++i) clip[at + static_cast<size_t>(i)] = static_cast<char>(i == 3 ? 0x7F : 0xFF);
+  struct Case {
+    const char* name;
+    std::vector<std::string> devFiles;  // each replaced in the developer folder by `bytes`
+    const char* gameFile;               // or this file of the game folder
+    std::string bytes;
+    const char* line;  // what the log tells
+    bool bootPages = false;
+  };
+  const Case cases[] = {
+      // The main menu's panels and the cabin the road builds and selects: 1x1 pictures whose
+      // pixel data goes on for 64 MB of zeros (libpng inflated all of it, 2 s a gigabyte).
+      {"png_data_past_its_rows",
+       {"ui_img/panel_bg.png", "buildings/cabin.png"},
+       nullptr,
+       std::string(bomb.begin(), bomb.end()),
+       "bad PNG: its pixel data inflates past 65546 bytes, where its 1x1 rows need 5"},
+      // The movie beside the main menu: 1.1 million removals in one frame (64 MB of them took
+      // 3.2 GB).
+      {"movie_of_many_control_tags",
+       {},
+       "swf/shapes.swf",
+       movieOfRemovals(1100000),
+       "swf/shapes.swf: more than 1048576 frames and control tags in its timelines"},
+      {"clip_shorter_than_its_header",
+       {},
+       "videos/island_intro.avi",
+       clip,
+       "Boot page clip videos/island_intro.avi stopped at frame 42 of the 2147483647 its header states; the page ends",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = PrepareFirstIslandRun(c.name);
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << c.name << "' }\n";
+    int changed = 0;
+    FillDeveloperFolder(folder, [&](const std::string& name, std::string& bytes) {
+      if (std::find(c.devFiles.begin(), c.devFiles.end(), name) == c.devFiles.end()) return false;
+      bytes = c.bytes;
+      ++changed;
+      return true;
+    });
+    ASSERT_EQ(changed, static_cast<int>(c.devFiles.size()));
+    if (c.gameFile) {
+      ASSERT_TRUE(fs::exists(folder / "base" / c.gameFile));
+      std::ofstream(folder / "base" / c.gameFile, std::ios::binary | std::ios::trunc) << c.bytes;
+    }
+    const std::string log = PlayBounded(folder, 2, c.bootPages);
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
   }
 }
 
