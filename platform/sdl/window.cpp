@@ -163,8 +163,12 @@ bool Translate(const SDL_Event& sdl, Event& e) {
 // Mesa's software rasteriser starts one thread per core. They draw a presented frame while the
 // game's thread already runs the next update, and with every core taken that thread waits for
 // one in the middle of its update: a millisecond of work took from 4 to 9 on a busy island. On
-// a machine of four cores or more one is left to the game; fewer are all needed for drawing.
-// The driver reads the setting when its first window is made; a setting of the user's stands.
+// a machine of four cores or more one is left to the game; from eight, two, one for the game's
+// thread and one for the GL driver's, which works every frame too (on eight cores the busy
+// island at top speed then took less CPU, less wall time and less of the game's thread than
+// with seven rasteriser threads; on four, two threads drew too slowly). Fewer cores are all
+// needed for drawing. The driver reads the setting when its first window is made; a setting of
+// the user's stands.
 void LeaveACoreToTheGame() {
   cpu_set_t usable;
   CPU_ZERO(&usable);
@@ -172,7 +176,7 @@ void LeaveACoreToTheGame() {
                         ? CPU_COUNT(&usable)
                         : static_cast<int>(std::thread::hardware_concurrency());
   if (cores < 4) return;
-  setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
+  setenv("LP_NUM_THREADS", std::to_string(cores >= 8 ? cores - 2 : cores - 1).c_str(), 0);
 }
 
 }  // namespace

@@ -54,7 +54,20 @@ class SdlWindow : public ::testing::Test {
 // given (null: none), and reports on stderr how many rasteriser threads the driver started
 // ("none" for a driver that is not Mesa's software one); exits 0 at once, without the leak
 // check at exit: the driver's own allocations are not what this process is for.
-[[noreturn]] void ReportRasteriserThreads(const char* preset) {
+[[noreturn]] void ReportRasteriserThreads(const char* preset, int cores = 0) {
+  if (cores > 0) {
+    // The first `cores` of the usable cores, as a machine of that many would have.
+    cpu_set_t usable, kept;
+    CPU_ZERO(&usable);
+    CPU_ZERO(&kept);
+    sched_getaffinity(0, sizeof usable, &usable);
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < cores; ++cpu)
+      if (CPU_ISSET(cpu, &usable)) {
+        CPU_SET(cpu, &kept);
+        ++n;
+      }
+    sched_setaffinity(0, sizeof kept, &kept);
+  }
   if (preset)
     setenv("LP_NUM_THREADS", preset, 1);
   else
@@ -97,21 +110,31 @@ class SdlWindow : public ::testing::Test {
 
 // Mesa's software rasteriser draws a presented frame on one thread per core while the game's
 // thread runs the next update; on a machine of four cores or more the game leaves one core to
-// itself. The driver reads the setting when its first window is made, so each case starts a
-// process of its own. A setting of the user's stands.
-TEST(SoftwareRasteriser, LeavesOneCoreToTheGame) {
+// itself, from eight two (its own thread and the GL driver's). The driver reads the setting when its first window is
+// made, so each case starts a process of its own. A setting of the user's stands.
+TEST(SoftwareRasteriser, LeavesCoresToTheGame) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   cpu_set_t usable;
   CPU_ZERO(&usable);
   const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0
                         ? CPU_COUNT(&usable)
                         : static_cast<int>(std::thread::hardware_concurrency());
-  if (cores >= 4) {
-    const std::string left = std::to_string(cores - 1);
-    EXPECT_EXIT(ReportRasteriserThreads(nullptr), ::testing::ExitedWithCode(0),
-                "setting " + left + ", rasteriser threads: (" + left + "|none)\n");
-  } else {
-    EXPECT_EXIT(ReportRasteriserThreads(nullptr), ::testing::ExitedWithCode(0), "setting none, ");
+  // Machines of as many cores as this one has, at most: fewer than four keep the driver's own
+  // count, four to seven leave one core, eight or more leave two.
+  const struct {
+    int cores;
+    const char* setting;
+  } kCases[] = {{2, nullptr}, {3, nullptr}, {4, "3"}, {7, "6"}, {8, "6"}, {12, "10"}};
+  for (const auto& c : kCases) {
+    if (c.cores > cores) continue;
+    SCOPED_TRACE(c.cores);
+    if (c.setting) {
+      const std::string left = c.setting;
+      EXPECT_EXIT(ReportRasteriserThreads(nullptr, c.cores), ::testing::ExitedWithCode(0),
+                  "setting " + left + ", rasteriser threads: (" + left + "|none)\n");
+    } else {
+      EXPECT_EXIT(ReportRasteriserThreads(nullptr, c.cores), ::testing::ExitedWithCode(0), "setting none, ");
+    }
   }
   EXPECT_EXIT(ReportRasteriserThreads("2"), ::testing::ExitedWithCode(0),
               "setting 2, rasteriser threads: (2|none)\n");
