@@ -415,7 +415,9 @@ const char* kRestoreHeavy =
 struct ThreadCpu {
   double main = 0.0, driver = 0.0, raster = 0.0, process = 0.0;  // seconds
   // Pages the main thread and the driver's thread faulted in: memory given back to the system
-  // and touched again shows here first.
+  // and touched again shows here first. The window's last frame reads the screenshot back (3 MiB
+  // at 1024 x 768) on the main thread: where the heap holds no free block that large, its first
+  // touch faults up to 768 pages, some 0.35 a frame over the window, whatever the frames did.
   double mainFaults = 0.0, driverFaults = 0.0;
 };
 
