@@ -75,11 +75,10 @@ bool CreditState::Update(float dt) {
     if (!widget) continue;
     slot.counter.Update(dt);
     if (slot.counter.remaining < 0.0f) {
-      // The time past the line's end goes into its next run: dropped, it differed from slot to slot
-      // with the frames' lengths, and on slow or uneven frames the staggered lines crept together
-      // until they were drawn over one another.
-      slot.counter.remaining += slot.counter.duration;
-      if (slot.counter.remaining < 0.0f) slot.counter.remaining = slot.counter.duration;
+      // Restarted with the time past its end: dropped, that differed from slot to slot with the
+      // frames' lengths, and on slow or uneven frames the staggered lines crept together until they
+      // were drawn over one another.
+      slot.counter.Repeat();
       NextLine(s);
     }
     const float p = slot.counter.GetProgress();

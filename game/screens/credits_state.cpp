@@ -95,11 +95,10 @@ bool VDACreditsState::Update(float dt) {
     if (!widget) continue;
     slot.timer.Update(dt);
     if (slot.timer.remaining < 0.0f) {
-      // The time past the line's end goes into its next run: dropped, it differed from slot to slot
-      // with the frames' lengths, and on slow or uneven frames the staggered lines crept together
-      // until they were drawn over one another.
-      slot.timer.remaining += slot.timer.duration;
-      if (slot.timer.remaining < 0.0f) slot.timer.remaining = slot.timer.duration;
+      // Restarted with the time past its end: dropped, that differed from slot to slot with the
+      // frames' lengths, and on slow or uneven frames the staggered lines crept together until they
+      // were drawn over one another.
+      slot.timer.Repeat();
       AssignLine(i);
     }
     const float p = std::clamp(1.0f - slot.timer.remaining / slot.timer.duration, 0.0f, 1.0f);

@@ -18,6 +18,13 @@ class Counter {
     if (remaining < -0.00001f) remaining = -0.00001f;
   }
   bool IsDone() const { return remaining < 0.0f; }
+  // Starts a finished timer's next run with the time already past its end, so that timers that
+  // repeat side by side keep their spacing whatever the frames' lengths (a run missed whole starts
+  // afresh).
+  void Repeat() {
+    remaining += duration;
+    if (remaining < 0.0f) remaining = duration;
+  }
   // 0 at the start, 1 when done. A zero or negative duration (data files
   // carry them) counts as already done rather than dividing by zero.
   float GetProgress() const {
