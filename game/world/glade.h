@@ -353,6 +353,9 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   VDABrush* Brush() const { return brush_.get(); }
   // The tool's frame; a finished tool is deleted after it.
   void UpdateBrush(float dt);
+  // The tool places what it holds; it is deleted only after that, should it be dropped meanwhile.
+  void ApplyBrush();
+  void DropBrush();
   void StartTilling();
   void Plant(const std::string& crop);
   void SetChopWoodBrush();
@@ -650,6 +653,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   void CheatLevelUp();
   void CheatArrivals();
   std::unique_ptr<VDABrush> brush_;
+  // A tool taken away while its own placing runs (the building it places may complete a stage,
+  // whose summary drops the tool) waits here until that call has returned.
+  std::vector<std::unique_ptr<VDABrush>> retiredBrushes_;
+  int32_t brushApplying_ = 0;
   std::vector<VDAObject*> pointerList_;
   IslandInputLinks inputLinks_;
   bool buttonDown_ = false;

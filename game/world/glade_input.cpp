@@ -82,7 +82,7 @@ void VDAGlade::OnMouseUp(int button, const math::Vec2& position) {
   if (brush_) {
     brush_->buttonDown = false;
     if (button == kLeft) {
-      brush_->Apply();
+      ApplyBrush();
     } else if (!editorOpen_) {
       brush_.reset();  // any other button cancels the tool
     }
@@ -124,7 +124,7 @@ void VDAGlade::OnMouseMove(const math::Vec2& previous, const math::Vec2& current
 void VDAGlade::OnMouseHeld(int button, const math::Vec2& position) {
   if (!editorOpen_) return;
   if (inputLinks_.editor) inputLinks_.editor->OnMouseHeld(button, position);
-  if (button == kLeft && brush_ && brush_->AppliesWhileHeld()) brush_->Apply();
+  if (button == kLeft && brush_ && brush_->AppliesWhileHeld()) ApplyBrush();
 }
 
 void VDAGlade::OnMouseWheel(int a, int b) {
@@ -326,7 +326,7 @@ bool VDAGlade::HandleClick(int button, const math::Vec2& position) {
 // Tools
 
 void VDAGlade::SetBrush(std::unique_ptr<VDABrush> brush) {
-  brush_.reset();
+  DropBrush();
   if (brush && editorOpen_ && inputLinks_.editor && inputLinks_.editor->HasBrush()) inputLinks_.editor->ClearBrush();
   // An action tool works for what is selected and lasts while it stays so: it keeps the
   // selection. Every other tool starts with none.
@@ -335,7 +335,18 @@ void VDAGlade::SetBrush(std::unique_ptr<VDABrush> brush) {
   if (clears) ClearSelection(false);
 }
 
-void VDAGlade::ClearBrush() { brush_.reset(); }
+void VDAGlade::ClearBrush() { DropBrush(); }
+
+void VDAGlade::DropBrush() {
+  if (brushApplying_ > 0 && brush_) retiredBrushes_.push_back(std::move(brush_));
+  brush_.reset();
+}
+
+void VDAGlade::ApplyBrush() {
+  ++brushApplying_;
+  brush_->Apply();
+  if (--brushApplying_ == 0) retiredBrushes_.clear();
+}
 
 void VDAGlade::UpdateBrush(float dt) {
   if (!brush_) return;

@@ -1,0 +1,63 @@
+// The level and building-sprite editors in the real game: a developer with the switch on opens
+// them on an island with F1 and Ctrl+F1, edits, and plays on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/game/app/game_run_fixture.h"
+#include "tests/game/app/input_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+constexpr int kF1 = 112;
+
+class Editors : public GameRunTest {
+ protected:
+  Editors() : GameRunTest("editors") {}
+  // A new player's run folder with the developer switch on.
+  fs::path Prepare(const std::string& run, const InputSteps& steps) {
+    const fs::path folder = PrepareRunFolder(root, run, "edittest", steps.Text());
+    fs::create_directories(Dev(folder));
+    std::ofstream(Dev(folder) / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+    return folder;
+  }
+  static fs::path Dev(const fs::path& folder) { return folder / "data/Tamblex/dev"; }
+  // The run to its end; its log.
+  static std::string Play(const fs::path& folder, int frames, const char* frameTime = "0.1") {
+    const pid_t pid = StartScripted(folder, frames, 7, frameTime);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return std::string();
+    EXPECT_EQ(Wait(pid), kRunEnded) << Read(folder / "data/Tamblex/velandra.log");
+    return Read(folder / "data/Tamblex/velandra.log");
+  }
+  // Play from the main menu onto Palm Cove.
+  static void ToPalmCove(InputSteps& steps) {
+    steps.Click(3, 512, 238);
+    steps.Click(7, 512, 238);
+  }
+};
+
+// With the level editor open the HUD's build options place buildings at once and for free. The
+// third placement meets the first stage's last goal: its summary comes up and takes the island's
+// tool away while that tool is still placing. The game goes on, and the placement is recorded.
+TEST_F(Editors, APlacementInTheLevelEditorThatEndsAStageKeepsTheGameRunning) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  ToPalmCove(steps);
+  steps.Key(15, kF1);
+  int f = steps.Place(30, 1, {{305, 500}}, 1);
+  f = steps.Place(f + 5, 4, {{210, 500}}, 1);
+  f = steps.Place(f + 5, 1, {{420, 272}}, 1);
+  steps.Key(f + 10, kF1);
+  const fs::path folder = Prepare("stage", steps);
+  const std::string log = Play(folder, f + 20);
+  EXPECT_NE(log.find("Completed Goal: L1_CONNECT"), std::string::npos) << log;
+  // Snapshot 0 is the level as the editor found it; one more for each building placed.
+  EXPECT_TRUE(fs::exists(Dev(folder) / "autosave/autosave_3.lua"));
+}
+
+}  // namespace
