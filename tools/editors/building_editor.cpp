@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <system_error>
 #include <limits>
 
@@ -383,8 +384,12 @@ void VDAEditorBuilding::MoveAttachment(int step) {
 }
 
 bool VDAEditorBuilding::Save() {
-  // The developer folder is read before the archive, so the next run starts from this file.
-  if (!GetBuildingSprites().Save(SavePath())) return false;
+  // The developer folder is read before the archive, so the next run starts from this file. A
+  // fresh developer folder has no "info" folder yet.
+  const std::string path = SavePath();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (!GetBuildingSprites().Save(path)) return false;  // the store logged why
   BuildingSpritesUnsaved = false;
   return true;
 }

@@ -14,6 +14,15 @@ namespace fs = std::filesystem;
 using namespace shell_test;
 
 constexpr int kF1 = 112;
+constexpr int kCtrl = 17;
+
+// A key pressed with Ctrl held, from that frame to the next.
+void WithCtrl(InputSteps& steps, int frame, int key) {
+  steps.Add(frame, "keydown " + std::to_string(kCtrl));
+  steps.Add(frame, "keydown " + std::to_string(key));
+  steps.Add(frame + 1, "keyup " + std::to_string(key));
+  steps.Add(frame + 1, "keyup " + std::to_string(kCtrl));
+}
 
 class Editors : public GameRunTest {
  protected:
@@ -58,6 +67,39 @@ TEST_F(Editors, APlacementInTheLevelEditorThatEndsAStageKeepsTheGameRunning) {
   EXPECT_NE(log.find("Completed Goal: L1_CONNECT"), std::string::npos) << log;
   // Snapshot 0 is the level as the editor found it; one more for each building placed.
   EXPECT_TRUE(fs::exists(Dev(folder) / "autosave/autosave_3.lua"));
+}
+
+// The building-sprite editor on a developer folder as the game makes it (no "info" folder in it):
+// the first building's offset typed in, Update and Save pressed. The table is written there, and
+// the next run reads it: its Ctrl+S writes the typed offset again.
+TEST_F(Editors, TheBuildingSpriteEditorSavesIntoAFreshDeveloperFolderForTheNextRun) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  ToPalmCove(steps);
+  WithCtrl(steps, 15, kF1);
+  steps.Click(20, 317, 182);  // the offset's x
+  for (int f = 24; f < 28; ++f) steps.Key(f, 8);
+  steps.Add(30, "text 12");
+  steps.Click(32, 491, 508);  // Update (building)
+  steps.Click(38, 491, 543);  // Save
+  steps.Key(44, kF1);
+  const fs::path folder = Prepare("sprites", steps);
+  const fs::path table = Dev(folder) / "info/building_sprites.lua";
+  std::string log = Play(folder, 50);
+  ASSERT_TRUE(fs::exists(table)) << log;
+  EXPECT_NE(Read(table).find("Offset = { 12.000000, -32.000000 }"), std::string::npos) << Read(table);
+
+  InputSteps again;
+  ToPalmCove(again);
+  WithCtrl(again, 15, kF1);
+  WithCtrl(again, 20, 83);
+  again.Key(24, kF1);
+  std::ofstream(folder / "base/clicks.txt") << again.Text();
+  // A line the writer would not write: gone when the file was written again.
+  std::ofstream(table, std::ios::app) << "-- read by the next run\n";
+  log = Play(folder, 30);
+  EXPECT_EQ(Read(table).find("-- read by the next run"), std::string::npos) << log;
+  EXPECT_NE(Read(table).find("Offset = { 12.000000, -32.000000 }"), std::string::npos) << Read(table);
 }
 
 }  // namespace
