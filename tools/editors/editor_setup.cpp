@@ -24,6 +24,9 @@ bool EnableBackgroundEditor(const std::string& appDataFolder) {
   const std::filesystem::path dev =
       appDataFolder.empty() ? std::filesystem::path() : std::filesystem::path(appDataFolder) / "dev";
   std::error_code ec;
+  // Nothing of the editors is written until their folder is ready: the working folder they would
+  // write into otherwise is the game's own, whose content the archive hides.
+  Settings().devFolder.clear();
   // The developer folder's own "dev.lua" is read before the archive's, so the switch can be
   // turned on without repacking the content; the folder's other files are read as content
   // only once it is on, so a file dropped into the app-data folder changes nothing otherwise.

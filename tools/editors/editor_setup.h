@@ -8,8 +8,8 @@ namespace editor {
 
 // With "EnableEditor" on in "dev.lua": makes "<appData>/dev/autosave/", mounts "<appData>/dev"
 // before the archive and installs the hook that opens the background editor on a scene's
-// editor key. Off (or no folder to write in): the hook stays unset and nothing opens. True
-// when the editor is on.
+// editor key. Off (or no folder to write in): the hook stays unset, the editors get no folder
+// to write in, and neither they nor the island's editors open. True when the editor is on.
 bool EnableBackgroundEditor(const std::string& appDataFolder);
 
 // The scenes' hook alone, writing below devFolder (tests).

@@ -1,10 +1,12 @@
 // Opening, routing and closing the island's editors.
 #include "tools/editors/level_editor_link.h"
 
+#include "engine/core/base/log/log.h"
 #include "game/shell/dev_settings.h"
 #include "game/world/glade.h"
 #include "game/world/level_snapshot.h"
 #include "tools/editors/building_editor.h"
+#include "tools/editors/editor_frame.h"
 #include "tools/editors/level_brushes.h"
 #include "tools/editors/level_editor.h"
 
@@ -16,6 +18,10 @@ LevelEditorLink::~LevelEditorLink() { Close(); }
 
 bool LevelEditorLink::Open(bool buildingEditor, bool freshHistory) {
   if (editor_ || !LoadDevSettings().enableEditor) return false;
+  if (Settings().devFolder.empty()) {
+    LOG_WARNING("The island's editors stay closed: the developer folder was not made ready at start");
+    return false;
+  }
   if (buildingEditor) {
     editor_ = std::make_unique<VDAEditorBuilding>(island_);
   } else {

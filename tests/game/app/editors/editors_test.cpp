@@ -102,4 +102,28 @@ TEST_F(Editors, TheBuildingSpriteEditorSavesIntoAFreshDeveloperFolderForTheNextR
   EXPECT_NE(Read(table).find("Offset = { 12.000000, -32.000000 }"), std::string::npos) << Read(table);
 }
 
+// The developer folder cannot be made ready (its autosave folder's name is taken by a file): F1
+// and Ctrl+F1 open nothing, so nothing is written into the game's own folder, where a saved level
+// would lie under the archive's and the next run would never read it.
+TEST_F(Editors, WithoutADeveloperFolderTheIslandsEditorsWriteNothingIntoTheGameFolder) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  ToPalmCove(steps);
+  steps.Key(15, kF1);
+  steps.Key(18, 84);  // the tile brush, stepped to Road, painted
+  steps.Key(20, 38);
+  steps.Click(22, 600, 500);
+  steps.Key(26, 120);  // F9
+  steps.Key(28, kF1);
+  WithCtrl(steps, 32, kF1);
+  WithCtrl(steps, 36, 83);
+  steps.Key(40, kF1);
+  const fs::path folder = Prepare("nofolder", steps);
+  std::ofstream(Dev(folder) / "autosave") << "not a folder\n";
+  const std::string log = Play(folder, 46);
+  EXPECT_NE(log.find("The island's editors stay closed"), std::string::npos) << log;
+  for (const char* written : {"maps", "info", "autosave"})
+    EXPECT_FALSE(fs::exists(folder / "base" / written)) << written;
+}
+
 }  // namespace
