@@ -283,6 +283,7 @@ bool VDAGlade::Load(const std::string& file) {
   // Level editor: an undo step keeps the level's name and camera (level_snapshot.h).
   LevelSnapshotState& snapshots = LevelSnapshots();
   const bool snapshotStep = snapshots.restoreFromSnapshot;
+  const bool keepIdentity = snapshotStep && snapshots.undoSnapshot;
   snapshots.restoreFromSnapshot = false;
   LevelFileData data;
   if (!ReadLevelFile(file, data)) {
@@ -303,7 +304,7 @@ bool VDAGlade::Load(const std::string& file) {
     hooks_.hud->SetLevelName(levelData_->Desc);
     hooks_.hud->RefreshOptionButtons();
   }
-  levelUid_ = data.uid;
+  if (!keepIdentity) levelUid_ = data.uid;
   sceneText_ = data.sceneText;
   // Both scenes from kept runs: loading the level again runs neither file again.
   environmentScene_->LoadRan(RunKeptLevelFile("maps/environment.lua").get(), "maps/environment.lua");
@@ -420,13 +421,16 @@ bool VDAGlade::Load(const std::string& file) {
 bool VDAGlade::Save(const std::string& file) {
   LevelSnapshotState& snapshots = LevelSnapshots();
   const bool snapshotStep = snapshots.restoreFromSnapshot;
+  const bool keepIdentity = snapshotStep && snapshots.undoSnapshot;
   snapshots.restoreFromSnapshot = false;
   levelName_ = snapshotStep ? snapshots.keptLevelName : file;
   LevelFileData data;
-  // A new identity for every save, never 0, which stands for a file without one.
-  do {
-    levelUid_ = std::rand();
-  } while (levelUid_ == 0);
+  // A new identity for every save of the level, never 0, which stands for a file without one.
+  if (!keepIdentity) {
+    do {
+      levelUid_ = std::rand();
+    } while (levelUid_ == 0);
+  }
   data.uid = levelUid_;
   for (int32_t x = 0; x < width_; ++x)
     for (int32_t y = 0; y < height_; ++y) {

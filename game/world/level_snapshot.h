@@ -19,6 +19,9 @@ struct LevelSnapshotState {
   bool restoreFromSnapshot = false;
   // The next level load (or the next start of the level editor) begins a new undo history.
   bool resetHistory = false;
+  // With restoreFromSnapshot: the file is an undo snapshot, no new version of the level, so the
+  // island keeps the identity its saved game in the profile is filed under.
+  bool undoSnapshot = false;
 
   // Outcome of the last snapshot step the island carried out: -1 none ran, 0 failed, 1 done.
   // The editor reads it after the scripts ran, since they answer nothing.

@@ -145,7 +145,10 @@ bool VDAEditor::RunSnapshotStep(bool save, int32_t n) {
   LevelSnapshotState& s = LevelSnapshots();
   s.resetHistory = false;
   const std::string file = LevelSnapshotFile(n);
-  if (RunKeepingLevel(save, file)) return true;
+  s.undoSnapshot = true;
+  const bool done = RunKeepingLevel(save, file);
+  s.undoSnapshot = false;
+  if (done) return true;
   LOG_WARNING("Level snapshot " << file << (save ? " was not written" : " was not loaded")
                                 << "; the undo history stays at " << s.index);
   return false;

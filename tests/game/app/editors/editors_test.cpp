@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/app/game_run_fixture.h"
 #include "tests/game/app/input_steps.h"
@@ -124,6 +125,41 @@ TEST_F(Editors, WithoutADeveloperFolderTheIslandsEditorsWriteNothingIntoTheGameF
   EXPECT_NE(log.find("The island's editors stay closed"), std::string::npos) << log;
   for (const char* written : {"maps", "info", "autosave"})
     EXPECT_FALSE(fs::exists(folder / "base" / written)) << written;
+}
+
+// A player's island, its first cabin bought, then the level editor opened (its first snapshot is
+// written at once), in each case left by the HUD's Menu and played again from the map: the island
+// comes back as the player left it, since an undo snapshot is no new version of the level under
+// which the profile would no longer know the island.
+TEST_F(Editors, AnIslandLeftAfterTheLevelEditorWasOpenedIsResumed) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  struct Case {
+    const char* name;
+    std::vector<std::string> editing;  // at frames 30, 32, ...
+  };
+  const Case cases[] = {
+      {"opened_and_closed", {"key 112", "", "key 112"}},
+      {"painted_and_undone",
+       {"key 112", "key 84", "key 38", "move 600 500", "click 600 500", "keydown 17", "key 90", "keyup 17", "key 112"}},
+      {"left_open", {"key 112"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputSteps steps;
+    ToPalmCove(steps);
+    steps.Place(15, 1, {{305, 500}}, 1);
+    for (size_t i = 0; i < c.editing.size(); ++i)
+      if (!c.editing[i].empty()) steps.Add(30 + 2 * static_cast<int>(i), c.editing[i]);
+    steps.Click(50, 970, 685);  // the HUD's Menu
+    steps.Click(60, 512, 238);
+    steps.Click(66, 512, 238);
+    const fs::path folder = Prepare(c.name, steps);
+    const std::string log = Play(folder, 90);
+    const size_t again = log.find("Level level_1 loaded", log.find("Level level_1 loaded") + 1);
+    ASSERT_NE(again, std::string::npos) << log;
+    const std::string resumed = "Level level_1 loaded; the HUD shows Palm Cove with 950 gold";
+    EXPECT_EQ(log.substr(again, resumed.size()), resumed);
+  }
 }
 
 }  // namespace
