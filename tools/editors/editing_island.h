@@ -16,6 +16,12 @@ class EditingIsland : public GladeIsland {
   bool IsBuildingEditorOpen() const override { return link_.OpenKind() == IslandEditorKind::kBuilding; }
   void StartEditor() override { link_.Open(false, true); }
   void StartBuildingEditor() override { link_.Open(true, false); }
+  // The island is going: its editor closes first, so that a HUD the level editor hid is not shown
+  // again after the HUD has gone (over the menu the player went to).
+  void DestroyHud() override {
+    link_.Close();
+    GladeIsland::DestroyHud();
+  }
   void Update(float dt) override {
     GladeIsland::Update(dt);
     link_.Update(dt);

@@ -162,4 +162,26 @@ TEST_F(Editors, AnIslandLeftAfterTheLevelEditorWasOpenedIsResumed) {
   }
 }
 
+// The level editor's U hides the island's HUD; the island is left by the pause menu's Menu with
+// the editor still open. The HUD goes with the island: clicks on the main menu where its Pause
+// and Upgrades buttons were reach nothing of it.
+TEST_F(Editors, AHudTheLevelEditorHidGoesWithTheIslandLeftBehindIt) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  ToPalmCove(steps);
+  steps.Key(15, kF1);
+  steps.Key(18, 85);  // U
+  steps.Key(22, 27);  // the pause menu
+  steps.Click(28, 512, 392);
+  steps.Click(40, 870, 685);
+  steps.Click(46, 920, 728);
+  const fs::path folder = Prepare("hidden_hud", steps);
+  const std::string log = Play(folder, 55);
+  const size_t menu = log.find("Entering game state MainMenu", log.find("Level level_1 loaded"));
+  ASSERT_NE(menu, std::string::npos) << log;
+  const std::string after = log.substr(menu);
+  for (const char* line : {"Game paused", "Upgrades offered", "attempt to"})
+    EXPECT_EQ(after.find(line), std::string::npos) << line << "\n" << after;
+}
+
 }  // namespace
