@@ -722,6 +722,60 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   EXPECT_FALSE(fs::exists(dev / "autosave"));
 }
 
+// Clicks and keys meant for something over the menu's edited scene never edit it: the side panel's
+// Exit button and an empty row of a list hide the panel after their release, so that release does
+// not reach the brush as a placement under the button; and the keys of a command typed in the
+// console (a typed 'w' is the waypoint brush's key as well) belong to the console. Each run ends
+// with F9 and a typed name, so the saved scene tells what was placed.
+TEST_F(Entry, WhatIsMeantForThePanelOrTheConsoleDoesNotEditTheMenuScene) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path dev = root / "data/Tamblex/dev";
+  struct Case {
+    const char* name;
+    const char* input;   // after F2 at frame 30; F9 follows at frame 60
+    const char* absent;  // in the saved scene
+    size_t waypoints;
+  };
+  const Case cases[] = {
+      {"decal_panel_exit", "32 key 49\n34 move 973 445\n35 click 973 445\n38 key 32\n", "decal", 0},
+      {"particle_list_exit", "32 key 51\n34 move 973 660\n35 click 973 660\n", "partsys", 0},
+      {"biped_list_empty_row", "32 key 52\n34 move 870 600\n35 click 870 600\n", "biped", 0},
+      // Typed in the console, 'w' picks no brush; typed after it is closed, it does.
+      {"console_typing",
+       "32 key 122\n34 key 87\n35 text w\n36 key 85\n37 text u\n38 key 122\n40 move 150 200\n41 click 150 200\n"
+       "44 key 87\n46 move 300 300\n47 click 300 300\n",
+       nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "data");
+    fs::create_directories(dev);
+    std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+    std::ofstream(root / "base/edit.txt") << "30 key 113\n"
+                                          << c.input << "60 key 120\n62 text " << c.name << "\n64 key 13\n";
+    const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "70"},
+                             {"VELANDRA_FRAME_TIME", "0.02"},
+                             {"VELANDRA_INPUT_FILE", "edit.txt"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded);
+    const fs::path saved = dev / "ui" / (std::string(c.name) + ".lua");
+    ASSERT_TRUE(fs::exists(saved)) << Read(root / "data/Tamblex/velandra.log");
+    const std::string scene = Read(saved);
+    if (c.absent) {
+      EXPECT_EQ(scene.find(c.absent), std::string::npos) << scene;
+    }
+    const size_t waypoints = scene.find("Waypoints");
+    size_t count = 0;
+    if (waypoints != std::string::npos)
+      for (size_t at = scene.find("ID =", waypoints); at != std::string::npos; at = scene.find("ID =", at + 1)) ++count;
+    EXPECT_EQ(count, c.waypoints) << scene;
+  }
+}
+
 }  // namespace
 
 namespace {
