@@ -724,17 +724,18 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
 
 // Clicks and keys meant for something over the menu's edited scene never edit it: the side panel's
 // Exit button and an empty row of a list hide the panel after their release, so that release does
-// not reach the brush as a placement under the button; and the keys of a command typed in the
-// console (a typed 'w' is the waypoint brush's key as well) belong to the console. Each run ends
-// with F9 and a typed name, so the saved scene tells what was placed.
-TEST_F(Entry, WhatIsMeantForThePanelOrTheConsoleDoesNotEditTheMenuScene) {
+// not reach the brush as a placement under the button; the keys of a command typed in the console
+// (a typed 'w' is the waypoint brush's key as well) belong to the console; and the keys typed into
+// the file chooser run none of the console's bound commands. Each run ends with F9 and a typed
+// name, so the saved scene tells what was placed.
+TEST_F(Entry, WhatIsMeantForThePanelTheConsoleOrTheChooserLeavesTheMenuSceneAlone) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
   if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
   fs::copy_file(archive, root / "base/velandra.arc");
   const fs::path dev = root / "data/Tamblex/dev";
   struct Case {
     const char* name;
-    const char* input;   // after F2 at frame 30; F9 follows at frame 60
+    const char* input;   // after F2 at frame 30; F9 follows at frame 80
     const char* absent;  // in the saved scene
     size_t waypoints;
   };
@@ -747,6 +748,9 @@ TEST_F(Entry, WhatIsMeantForThePanelOrTheConsoleDoesNotEditTheMenuScene) {
        "32 key 122\n34 key 87\n35 text w\n36 key 85\n37 text u\n38 key 122\n40 move 150 200\n41 click 150 200\n"
        "44 key 87\n46 move 300 300\n47 click 300 300\n",
        nullptr, 1},
+      // Escape cancels the file chooser and nothing more: no quit box has slid in under the click
+      // that lands where its Yes would be.
+      {"chooser_escape", "32 key 120\n35 key 27\n60 move 443 454\n61 click 443 454\n", nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -754,16 +758,19 @@ TEST_F(Entry, WhatIsMeantForThePanelOrTheConsoleDoesNotEditTheMenuScene) {
     fs::create_directories(dev);
     std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
     std::ofstream(root / "base/edit.txt") << "30 key 113\n"
-                                          << c.input << "60 key 120\n62 text " << c.name << "\n64 key 13\n";
+                                          << c.input << "80 key 120\n82 text " << c.name << "\n84 key 13\n";
     const pid_t pid = Start(root / "base", root / "data", fs::path(),
                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", "70"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
                              {"VELANDRA_FRAME_TIME", "0.02"},
                              {"VELANDRA_INPUT_FILE", "edit.txt"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), kRunEnded);
     const fs::path saved = dev / "ui" / (std::string(c.name) + ".lua");
-    ASSERT_TRUE(fs::exists(saved)) << Read(root / "data/Tamblex/velandra.log");
+    if (!fs::exists(saved)) {
+      ADD_FAILURE() << "nothing saved\n" << Read(root / "data/Tamblex/velandra.log");
+      continue;
+    }
     const std::string scene = Read(saved);
     if (c.absent) {
       EXPECT_EQ(scene.find(c.absent), std::string::npos) << scene;
