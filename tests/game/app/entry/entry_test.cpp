@@ -783,6 +783,29 @@ TEST_F(Entry, WhatIsMeantForThePanelTheConsoleOrTheChooserLeavesTheMenuSceneAlon
   }
 }
 
+// The story's page scene, saved from its editor under the name the page gives it, lands where the
+// story reads its scenes: the chooser lists one folder and cannot leave it.
+TEST_F(Entry, TheStorysSceneIsSavedWhereTheStoryReadsIt) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path dev = root / "data/Tamblex/dev";
+  fs::create_directories(dev);
+  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+  // The console takes the story; F2 on its first page, then F9 and the page's scene name.
+  std::ofstream(root / "base/edit.txt") << "20 key 122\n22 text GoState('story',0)\n23 key 13\n24 key 122\n"
+                                           "30 key 113\n40 key 120\n42 text shore\n44 key 13\n";
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "50"},
+                           {"VELANDRA_FRAME_TIME", "0.02"},
+                           {"VELANDRA_INPUT_FILE", "edit.txt"}});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid), kRunEnded);
+  ASSERT_TRUE(fs::exists(dev / "cutscene/shore.lua")) << Read(root / "data/Tamblex/velandra.log");
+  EXPECT_NE(Read(dev / "cutscene/shore.lua").find("tiles/water.png"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
