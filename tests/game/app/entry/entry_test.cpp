@@ -722,22 +722,24 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   EXPECT_FALSE(fs::exists(dev / "autosave"));
 }
 
-// Clicks and keys meant for something over the menu's edited scene never edit it: the side panel's
-// Exit button and an empty row of a list hide the panel after their release, so that release does
-// not reach the brush as a placement under the button; the keys of a command typed in the console
-// (a typed 'w' is the waypoint brush's key as well) belong to the console; and the keys typed into
+// Clicks and keys meant for something over an edited scene never edit it: the side panel's Exit
+// button and an empty row of a list hide the panel after their release, so that release does not
+// reach the brush as a placement under the button; the keys of a command typed in the console (a
+// typed 'w' is the waypoint brush's key as well) belong to the console; and the keys typed into
 // the file chooser run none of the console's bound commands. Each run ends with F9 and a typed
-// name, so the saved scene tells what was placed.
-TEST_F(Entry, WhatIsMeantForThePanelTheConsoleOrTheChooserLeavesTheMenuSceneAlone) {
+// name, so the saved scene tells what was placed, and where it lands: the chooser lists one folder
+// and cannot leave it, so the story's scene must be saved where the story reads it.
+TEST_F(Entry, EditedScenesTakeOnlyWhatIsMeantForThemAndAreSavedWhereTheirScreenReadsThem) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
   if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
   fs::copy_file(archive, root / "base/velandra.arc");
   const fs::path dev = root / "data/Tamblex/dev";
   struct Case {
     const char* name;
-    const char* input;   // after F2 at frame 30; F9 follows at frame 80
+    const char* input;   // F2 comes at frame 30, F9 at frame 80
     const char* absent;  // in the saved scene
     size_t waypoints;
+    const char* folder = "ui";  // of the developer folder, where the scene is saved
   };
   const Case cases[] = {
       {"decal_panel_exit", "32 key 49\n34 move 973 445\n35 click 973 445\n38 key 32\n", "decal", 0},
@@ -751,6 +753,8 @@ TEST_F(Entry, WhatIsMeantForThePanelTheConsoleOrTheChooserLeavesTheMenuSceneAlon
       // Escape cancels the file chooser and nothing more: no quit box has slid in under the click
       // that lands where its Yes would be.
       {"chooser_escape", "32 key 120\n35 key 27\n60 move 443 454\n61 click 443 454\n", nullptr, 0},
+      // The story's first page, taken through the console.
+      {"shore", "20 key 122\n22 text GoState('story',0)\n23 key 13\n24 key 122\n", nullptr, 0, "cutscene"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -766,12 +770,13 @@ TEST_F(Entry, WhatIsMeantForThePanelTheConsoleOrTheChooserLeavesTheMenuSceneAlon
                              {"VELANDRA_INPUT_FILE", "edit.txt"}});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), kRunEnded);
-    const fs::path saved = dev / "ui" / (std::string(c.name) + ".lua");
+    const fs::path saved = dev / c.folder / (std::string(c.name) + ".lua");
     if (!fs::exists(saved)) {
       ADD_FAILURE() << "nothing saved\n" << Read(root / "data/Tamblex/velandra.log");
       continue;
     }
     const std::string scene = Read(saved);
+    EXPECT_NE(scene.find("tiles/water.png"), std::string::npos) << "the screen's own scene\n" << scene;
     if (c.absent) {
       EXPECT_EQ(scene.find(c.absent), std::string::npos) << scene;
     }
@@ -781,29 +786,6 @@ TEST_F(Entry, WhatIsMeantForThePanelTheConsoleOrTheChooserLeavesTheMenuSceneAlon
       for (size_t at = scene.find("ID =", waypoints); at != std::string::npos; at = scene.find("ID =", at + 1)) ++count;
     EXPECT_EQ(count, c.waypoints) << scene;
   }
-}
-
-// The story's page scene, saved from its editor under the name the page gives it, lands where the
-// story reads its scenes: the chooser lists one folder and cannot leave it.
-TEST_F(Entry, TheStorysSceneIsSavedWhereTheStoryReadsIt) {
-  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
-  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
-  fs::copy_file(archive, root / "base/velandra.arc");
-  const fs::path dev = root / "data/Tamblex/dev";
-  fs::create_directories(dev);
-  std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
-  // The console takes the story; F2 on its first page, then F9 and the page's scene name.
-  std::ofstream(root / "base/edit.txt") << "20 key 122\n22 text GoState('story',0)\n23 key 13\n24 key 122\n"
-                                           "30 key 113\n40 key 120\n42 text shore\n44 key 13\n";
-  const pid_t pid = Start(root / "base", root / "data", fs::path(),
-                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                           {"VELANDRA_QUIT_AFTER_FRAMES", "50"},
-                           {"VELANDRA_FRAME_TIME", "0.02"},
-                           {"VELANDRA_INPUT_FILE", "edit.txt"}});
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(Wait(pid), kRunEnded);
-  ASSERT_TRUE(fs::exists(dev / "cutscene/shore.lua")) << Read(root / "data/Tamblex/velandra.log");
-  EXPECT_NE(Read(dev / "cutscene/shore.lua").find("tiles/water.png"), std::string::npos);
 }
 
 }  // namespace
