@@ -37,8 +37,9 @@ FileChooser::FileChooser(const FileDialogRequest& request) : request_(request) {
   }
   if (!names_.empty() && !request_.save) Select(0);
   // The chooser hears every key beside the game, as a typed field does: Escape and Enter typed
-  // here must not also run the console's bound commands (quitting, say) while it is open.
-  console::Console::HoldBindings(true);
+  // here must not also run the console's bound commands (quitting, say) or the screen's own keys
+  // (the island's pause menu) while it is open.
+  console::Console::HoldKeyboard(true);
 }
 
 FileChooser::~FileChooser() { Close(); }
@@ -46,7 +47,7 @@ FileChooser::~FileChooser() { Close(); }
 void FileChooser::Close() {
   if (!open_) return;
   open_ = false;
-  console::Console::HoldBindings(false);
+  console::Console::HoldKeyboard(false);
 }
 
 void FileChooser::Select(int32_t index) {

@@ -26,13 +26,13 @@ std::function<bool()>& TextEntryQuery() {
   return query;
 }
 
-int32_t& BindingHolds() {
+int32_t& KeyboardHolds() {
   static int32_t holds = 0;
   return holds;
 }
 
 bool SomeoneTyping() {
-  if (BindingHolds() > 0) return true;
+  if (KeyboardHolds() > 0) return true;
   const std::function<bool()>& query = TextEntryQuery();
   return query && query();
 }
@@ -50,10 +50,12 @@ Console* Console::Active() { return g_active; }
 
 void Console::SetTextEntryQuery(std::function<bool()> query) { TextEntryQuery() = std::move(query); }
 
-void Console::HoldBindings(bool hold) {
-  int32_t& holds = BindingHolds();
+void Console::HoldKeyboard(bool hold) {
+  int32_t& holds = KeyboardHolds();
   holds = hold ? holds + 1 : std::max(0, holds - 1);
 }
+
+bool Console::KeyboardHeld() { return KeyboardHolds() > 0; }
 
 Console::Console() {
   previousActive_ = g_active;

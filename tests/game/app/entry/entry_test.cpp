@@ -726,9 +726,10 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
 // button and an empty row of a list hide the panel after their release, so that release does not
 // reach the brush as a placement under the button; the keys of a command typed in the console (a
 // typed 'w' is the waypoint brush's key as well) belong to the console; and the keys typed into
-// the file chooser run none of the console's bound commands. Each run ends with F9 and a typed
-// name, so the saved scene tells what was placed, and where it lands: the chooser lists one folder
-// and cannot leave it, so the story's scene must be saved where the story reads it.
+// the file chooser run neither the console's bound commands nor the island's own keys. Each run
+// ends with F9 and a typed name, so the saved scene tells what was placed, and where it lands: the
+// chooser lists one folder and cannot leave it, so the story's scene must be saved where the
+// story reads it.
 TEST_F(Entry, EditedScenesTakeOnlyWhatIsMeantForThemAndAreSavedWhereTheirScreenReadsThem) {
   const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
   if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
@@ -736,10 +737,11 @@ TEST_F(Entry, EditedScenesTakeOnlyWhatIsMeantForThemAndAreSavedWhereTheirScreenR
   const fs::path dev = root / "data/Tamblex/dev";
   struct Case {
     const char* name;
-    const char* input;   // F2 comes at frame 30, F9 at frame 80
+    const char* input;   // F9 comes at frame 80
     const char* absent;  // in the saved scene
     size_t waypoints;
     const char* folder = "ui";  // of the developer folder, where the scene is saved
+    const char* open = "30 key 113\n";
   };
   const Case cases[] = {
       {"decal_panel_exit", "32 key 49\n34 move 973 445\n35 click 973 445\n38 key 32\n", "decal", 0},
@@ -755,14 +757,18 @@ TEST_F(Entry, EditedScenesTakeOnlyWhatIsMeantForThemAndAreSavedWhereTheirScreenR
       {"chooser_escape", "32 key 120\n35 key 27\n60 move 443 454\n61 click 443 454\n", nullptr, 0},
       // The story's first page, taken through the console.
       {"shore", "20 key 122\n22 text GoState('story',0)\n23 key 13\n24 key 122\n", nullptr, 0, "cutscene"},
+      // On the island (Play, its first level, then F2) Escape cancels the chooser without pausing
+      // the island, whose pause would also hold back the editor's frames.
+      {"island_chooser_escape",
+       "5 move 512 238\n6 click 512 238\n30 move 512 238\n31 click 512 238\n50 key 113\n52 key 120\n55 key 27\n",
+       nullptr, 0, "maps", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root / "data");
     fs::create_directories(dev);
     std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
-    std::ofstream(root / "base/edit.txt") << "30 key 113\n"
-                                          << c.input << "80 key 120\n82 text " << c.name << "\n84 key 13\n";
+    std::ofstream(root / "base/edit.txt") << c.open << c.input << "80 key 120\n82 text " << c.name << "\n84 key 13\n";
     const pid_t pid = Start(root / "base", root / "data", fs::path(),
                             {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                              {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
@@ -776,7 +782,7 @@ TEST_F(Entry, EditedScenesTakeOnlyWhatIsMeantForThemAndAreSavedWhereTheirScreenR
       continue;
     }
     const std::string scene = Read(saved);
-    EXPECT_NE(scene.find("tiles/water.png"), std::string::npos) << "the screen's own scene\n" << scene;
+    EXPECT_NE(scene.find("tiles/sand.png"), std::string::npos) << "the screen's own scene\n" << scene;
     if (c.absent) {
       EXPECT_EQ(scene.find(c.absent), std::string::npos) << scene;
     }
