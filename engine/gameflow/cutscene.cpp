@@ -276,9 +276,12 @@ void Cutscene::ShowPage(bool reloadScene) {
     scene.UnloadImages();
     scene.Clear();
     script::StatePtr state = script::CreateDataState();
-    if (state && script::LoadScriptFile(state.get(), "cutscene/" + current_->BGScene + ".lua")) {
-      scene.LoadFromScript(state.get());
+    const std::string file = "cutscene/" + current_->BGScene + ".lua";
+    if (state && script::LoadScriptFile(state.get(), file)) {
+      // The scene knows its file, so that the scene editor's dialogs open where the story reads it.
+      scene.LoadRan(state.get(), file);
     } else {
+      scene.FileName.clear();
       ui::UISprite probe;
       if (probe.Create(current_->BGScene, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), false))
         scene.SetBackground(current_->BGScene);

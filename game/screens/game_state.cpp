@@ -257,6 +257,8 @@ void VDAGameState::ClearVisiblePanels(bool runCommands) {
 
 void VDAGameState::OnKeyDown(const input::KeyInfo& key) {
   if (console::Console* console = ActiveConsole(); console && console->IsOpen()) return;
+  // The scene editor's file chooser takes the keys it hears itself; the island waits meanwhile.
+  if (console::Console::KeyboardHeld()) return;
   if (!active) return;
   GetHelp().RemoveCurrent();
   if (IslandTakesInput()) island_->OnKeyDown(key.code);

@@ -111,8 +111,9 @@ void EditorRowPanel::SetArrowHandlers() {
 }
 
 void EditorRowPanel::Update() {
-  if (!picked) return;
+  if (!picked && !leaving_) return;
   picked = false;
+  leaving_ = false;
   Hide();
 }
 
@@ -208,7 +209,7 @@ void EditorListPanel::ShowEntry(ui::UIWidget& row, const std::string& entry) { r
 void EditorListPanel::ShowEmpty(ui::UIWidget& row) { row.SetText(""); }
 
 void EditorListPanel::Close() {
-  Hide();
+  HideAtUpdate();
   if (owner) owner->done = true;
 }
 

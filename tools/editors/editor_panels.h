@@ -23,7 +23,7 @@ class EditorPanel {
 
   virtual void Show(bool flag) = 0;
   virtual void Clear() = 0;
-  // Once per editor frame: a panel on which an entry was picked hides itself.
+  // Once per editor frame: a panel on which an entry was picked, or which was left, hides itself.
   virtual void Update() = 0;
   virtual void Scroll(int direction) = 0;
   virtual void Hide();
@@ -52,6 +52,11 @@ class EditorRowPanel : public EditorPanel {
   std::vector<ui::UIWidget*> rows;
 
  protected:
+  // The click that leaves the panel is still on its way to the scene when the panel's button
+  // hears it: hidden at once, the panel would let that release through as an edit of whatever
+  // lies under the button. It hides at the next update, as after a pick.
+  void HideAtUpdate() { leaving_ = true; }
+
   EditorRowPanel(EditorBrush* owner, std::string title, const char* panelName, const char* panelFile, int32_t rowCount,
                  int32_t step);
   void FindRows();
@@ -65,6 +70,9 @@ class EditorRowPanel : public EditorPanel {
 
   int32_t rowCount_;
   int32_t step_;
+
+ private:
+  bool leaving_ = false;
 };
 
 class EditorSpritePanel : public EditorRowPanel {
@@ -82,7 +90,7 @@ class EditorSpritePanel : public EditorRowPanel {
   void ShowEmpty(ui::UIWidget& row) override;
   // A blank image button is only a gap in the grid: the picker stays as it is.
   void OnEmptyRow() override {}
-  void OnExit() override { Hide(); }
+  void OnExit() override { HideAtUpdate(); }
 };
 
 class EditorListPanel : public EditorRowPanel {

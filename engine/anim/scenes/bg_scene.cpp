@@ -9,6 +9,7 @@
 #include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/services/console/console.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/render/graphics.h"
 #include "engine/render/image.h"
@@ -509,11 +510,22 @@ void BGScene::OnWheel(int a, int b) {
   if (Editor) Editor->Wheel(a, b);
 }
 
+namespace {
+// Keys typed while the console is open belong to it: a command typed there must not also pick
+// brushes, toggle the editor's switches or hide the interface.
+bool ConsoleTakesKeys() {
+  const console::Console* console = console::Console::Active();
+  return console && console->IsOpen() && !console->IsHidden();
+}
+}  // namespace
+
 void BGScene::OnKeyHeld(const input::KeyInfo& key) {
+  if (ConsoleTakesKeys()) return;
   if (Editor) Editor->KeyHeld(key);
 }
 
 void BGScene::OnKey(const input::KeyInfo& key) {
+  if (ConsoleTakesKeys()) return;
   if (key.code == EditorKey) {
     if (Editor) {
       Editor.reset();

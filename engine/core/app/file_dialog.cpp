@@ -8,6 +8,7 @@
 #include "engine/core/base/text/text_util.h"
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/app/window/window_handler.h"
+#include "engine/core/services/console/console.h"
 #include "engine/core/services/input/key_codes.h"
 #include "engine/render/font/font_manager.h"
 #include "engine/script/file_list.h"
@@ -35,6 +36,18 @@ FileChooser::FileChooser(const FileDialogRequest& request) : request_(request) {
     names_.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
   }
   if (!names_.empty() && !request_.save) Select(0);
+  // The chooser hears every key beside the game, as a typed field does: Escape and Enter typed
+  // here must not also run the console's bound commands (quitting, say) or the screen's own keys
+  // (the island's pause menu) while it is open.
+  console::Console::HoldKeyboard(true);
+}
+
+FileChooser::~FileChooser() { Close(); }
+
+void FileChooser::Close() {
+  if (!open_) return;
+  open_ = false;
+  console::Console::HoldKeyboard(false);
 }
 
 void FileChooser::Select(int32_t index) {
@@ -48,7 +61,7 @@ void FileChooser::Accept() {
   std::string name = typed_;
   if (name.find('.') == std::string::npos && !request_.extension.empty()) name += "." + request_.extension;
   result_ = request_.folder + "/" + name;
-  open_ = false;
+  Close();
 }
 
 std::string FileChooser::Result() const { return open_ ? std::string() : result_; }
@@ -64,7 +77,7 @@ void FileChooser::OnKeyDown(const input::KeyInfo& key) {
     case input::key::Return: Accept(); break;
     case input::key::Escape:
       result_.clear();
-      open_ = false;
+      Close();
       break;
     default: break;
   }

@@ -23,6 +23,7 @@ class FileChooser : public input::KeyboardListener {
   static constexpr size_t kMaxNameLength = 255;
 
   explicit FileChooser(const FileDialogRequest& request);
+  ~FileChooser() override;
 
   // Shows the chooser in the handler's window until it is answered, cancelled or the
   // window quits; "" unless a file was chosen. Without a window nothing can be chosen.
@@ -44,6 +45,7 @@ class FileChooser : public input::KeyboardListener {
  private:
   void Select(int32_t index);
   void Accept();
+  void Close();
 
   FileDialogRequest request_;
   std::vector<std::string> names_;

@@ -26,7 +26,13 @@ std::function<bool()>& TextEntryQuery() {
   return query;
 }
 
+int32_t& KeyboardHolds() {
+  static int32_t holds = 0;
+  return holds;
+}
+
 bool SomeoneTyping() {
+  if (KeyboardHolds() > 0) return true;
   const std::function<bool()>& query = TextEntryQuery();
   return query && query();
 }
@@ -43,6 +49,13 @@ Console& Console::Instance() {
 Console* Console::Active() { return g_active; }
 
 void Console::SetTextEntryQuery(std::function<bool()> query) { TextEntryQuery() = std::move(query); }
+
+void Console::HoldKeyboard(bool hold) {
+  int32_t& holds = KeyboardHolds();
+  holds = hold ? holds + 1 : std::max(0, holds - 1);
+}
+
+bool Console::KeyboardHeld() { return KeyboardHolds() > 0; }
 
 Console::Console() {
   previousActive_ = g_active;

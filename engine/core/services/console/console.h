@@ -60,6 +60,11 @@ class Console : public input::KeyboardListener, public ConsoleService {
   // while it does, key bindings stay silent so that typing Enter or Escape
   // into a field runs no bound command. Without an answer nobody is typing.
   static void SetTextEntryQuery(std::function<bool()> query);
+  // A typing surface outside the UI (the in-window file chooser) holds the keyboard from
+  // HoldKeyboard(true) to its HoldKeyboard(false): the bindings stay silent as for a field, and
+  // the game's own key handlers ask KeyboardHeld() to wait as well. Holds are counted.
+  static void HoldKeyboard(bool hold);
+  static bool KeyboardHeld();
 
   void OnKeyDown(const input::KeyInfo& key) override;
   void OnChar(uint32_t code) override;

@@ -722,6 +722,78 @@ TEST_F(Entry, WithTheSwitchOnTheMainMenuSceneIsEditedSavedAndReadNextTime) {
   EXPECT_FALSE(fs::exists(dev / "autosave"));
 }
 
+// Clicks and keys meant for something over an edited scene never edit it: the side panel's Exit
+// button and an empty row of a list hide the panel after their release, so that release does not
+// reach the brush as a placement under the button; the keys of a command typed in the console (a
+// typed 'w' is the waypoint brush's key as well) belong to the console; and the keys typed into
+// the file chooser run neither the console's bound commands nor the island's own keys. Each run
+// ends with F9 and a typed name, so the saved scene tells what was placed, and where it lands: the
+// chooser lists one folder and cannot leave it, so the story's scene must be saved where the
+// story reads it.
+TEST_F(Entry, EditedScenesTakeOnlyWhatIsMeantForThemAndAreSavedWhereTheirScreenReadsThem) {
+  const fs::path archive = VELANDRA_BINARY_DIR "/game/velandra.arc";
+  if (!fs::exists(archive)) GTEST_SKIP() << "no packed content";
+  fs::copy_file(archive, root / "base/velandra.arc");
+  const fs::path dev = root / "data/Tamblex/dev";
+  struct Case {
+    const char* name;
+    const char* input;   // F9 comes at frame 80
+    const char* absent;  // in the saved scene
+    size_t waypoints;
+    const char* folder = "ui";  // of the developer folder, where the scene is saved
+    const char* open = "30 key 113\n";
+  };
+  const Case cases[] = {
+      {"decal_panel_exit", "32 key 49\n34 move 973 445\n35 click 973 445\n38 key 32\n", "decal", 0},
+      {"particle_list_exit", "32 key 51\n34 move 973 660\n35 click 973 660\n", "partsys", 0},
+      {"biped_list_empty_row", "32 key 52\n34 move 870 600\n35 click 870 600\n", "biped", 0},
+      // Typed in the console, 'w' picks no brush; typed after it is closed, it does.
+      {"console_typing",
+       "32 key 122\n34 key 87\n35 text w\n36 key 85\n37 text u\n38 key 122\n40 move 150 200\n41 click 150 200\n"
+       "44 key 87\n46 move 300 300\n47 click 300 300\n",
+       nullptr, 1},
+      // Escape cancels the file chooser and nothing more: no quit box has slid in under the click
+      // that lands where its Yes would be.
+      {"chooser_escape", "32 key 120\n35 key 27\n60 move 443 454\n61 click 443 454\n", nullptr, 0},
+      // The story's first page, taken through the console.
+      {"shore", "20 key 122\n22 text GoState('story',0)\n23 key 13\n24 key 122\n", nullptr, 0, "cutscene"},
+      // On the island (Play, its first level, then F2) Escape cancels the chooser without pausing
+      // the island, whose pause would also hold back the editor's frames.
+      {"island_chooser_escape",
+       "5 move 512 238\n6 click 512 238\n30 move 512 238\n31 click 512 238\n50 key 113\n52 key 120\n55 key 27\n",
+       nullptr, 0, "maps", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "data");
+    fs::create_directories(dev);
+    std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
+    std::ofstream(root / "base/edit.txt") << c.open << c.input << "80 key 120\n82 text " << c.name << "\n84 key 13\n";
+    const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                             {"VELANDRA_QUIT_AFTER_FRAMES", "90"},
+                             {"VELANDRA_FRAME_TIME", "0.02"},
+                             {"VELANDRA_INPUT_FILE", "edit.txt"}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), kRunEnded);
+    const fs::path saved = dev / c.folder / (std::string(c.name) + ".lua");
+    if (!fs::exists(saved)) {
+      ADD_FAILURE() << "nothing saved\n" << Read(root / "data/Tamblex/velandra.log");
+      continue;
+    }
+    const std::string scene = Read(saved);
+    EXPECT_NE(scene.find("tiles/sand.png"), std::string::npos) << "the screen's own scene\n" << scene;
+    if (c.absent) {
+      EXPECT_EQ(scene.find(c.absent), std::string::npos) << scene;
+    }
+    const size_t waypoints = scene.find("Waypoints");
+    size_t count = 0;
+    if (waypoints != std::string::npos)
+      for (size_t at = scene.find("ID =", waypoints); at != std::string::npos; at = scene.find("ID =", at + 1)) ++count;
+    EXPECT_EQ(count, c.waypoints) << scene;
+  }
+}
+
 }  // namespace
 
 namespace {
