@@ -146,11 +146,11 @@ void VDAGlade::Render() {
   }
   // Nothing moves between the sort and the draw: the draw takes the bounds the sort read. The
   // buffer is kept between frames, as the island is drawn every frame on the main thread.
-  static std::vector<DrawnBounds> drawnBounds_;
+  static std::vector<DrawnBounds> drawnBounds;
   if (drawListDirty_) {
-    SortDrawList(drawList_, drawnBounds_);
+    SortDrawList(drawList_, drawnBounds);
     drawListDirty_ = false;
-    RenderDrawList(drawList_, camera_, drawnBounds_);
+    RenderDrawList(drawList_, camera_, drawnBounds);
   } else {
     RenderDrawList(drawList_, camera_);
   }
