@@ -144,11 +144,16 @@ void VDAGlade::Render() {
     if (b->NeedsStaff() && !b->IsStaffSource() && b->IsComplete())
       b->RenderSelectionBorder(camera_, ServiceColour(b->serviceLevel), nullptr);
   }
+  // Nothing moves between the sort and the draw: the draw takes the bounds the sort read. The
+  // buffer is kept between frames, as the island is drawn every frame on the main thread.
+  static std::vector<DrawnBounds> drawnBounds;
   if (drawListDirty_) {
-    SortDrawList(drawList_);
+    SortDrawList(drawList_, drawnBounds);
     drawListDirty_ = false;
+    RenderDrawList(drawList_, camera_, drawnBounds);
+  } else {
+    RenderDrawList(drawList_, camera_);
   }
-  RenderDrawList(drawList_, camera_);
   textFx_->Render();
   if (frameHooks_.living) frameHooks_.living->RenderWildlife(camera_);
   if (frameHooks_.advisor) {

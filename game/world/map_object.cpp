@@ -43,6 +43,10 @@ int32_t VDAObject::GetDepthKey() const {
 
 bool VDAObject::GetSafeBounds(math::Vec2& min, math::Vec2& max, bool clipToFootprint) const {
   GetBounds(min, max, clipToFootprint);
+  return CleanBounds(min, max);
+}
+
+bool VDAObject::CleanBounds(math::Vec2& min, math::Vec2& max) const {
   if (std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y)) return false;
   const math::Vec2 cornerMin = glade ? glade->TileToWorld(tileX, tileY) : math::Vec2();
   const math::Vec2 cornerMax = glade ? glade->TileToWorld(tileX + width, tileY + height) : math::Vec2();
@@ -54,16 +58,24 @@ bool VDAObject::GetSafeBounds(math::Vec2& min, math::Vec2& max, bool clipToFootp
 }
 
 DrawKey VDAObject::MakeDrawKey(bool* cleaned) const {
+  math::Vec2 min, max;
+  bool replaced = false;
+  const DrawKey k = MakeDrawKey(min, max, replaced);
+  if (cleaned) *cleaned = replaced;
+  return k;
+}
+
+DrawKey VDAObject::MakeDrawKey(math::Vec2& min, math::Vec2& max, bool& cleaned) const {
   DrawKey k;
   k.key = GetDepthKey();
   k.flat = IsFlat();
   k.onTop = IsOnTop();
   k.kind = kind;
-  math::Vec2 min, max;
-  const bool replaced = GetSafeBounds(min, max, false);
-  if (cleaned) *cleaned = replaced;
-  k.bottom = max.y;
-  k.right = max.x;
+  GetBounds(min, max, false);
+  math::Vec2 safeMin = min, safeMax = max;
+  cleaned = CleanBounds(safeMin, safeMax);
+  k.bottom = safeMax.y;
+  k.right = safeMax.x;
   return k;
 }
 
@@ -76,6 +88,10 @@ std::string VDAObject::GetLabelKey() const { return kind == kObjectTrash ? "TRAS
 bool VDAObject::IsOnScreen() const {
   math::Vec2 min, max;
   GetBounds(min, max, false);
+  return BoundsOnScreen(min, max);
+}
+
+bool VDAObject::BoundsOnScreen(math::Vec2 min, math::Vec2 max) const {
   const math::Vec2 camera = glade ? glade->CameraPosition() : math::Vec2();
   min -= camera;
   max -= camera;
@@ -115,10 +131,13 @@ void VDAObject::RenderDebugText(const math::Vec2& camera) {
       false);
 }
 
-void SortDrawList(std::vector<VDAObject*>& objects) {
+namespace {
+
+void SortDrawList(std::vector<VDAObject*>& objects, std::vector<DrawnBounds>* bounds) {
   struct Entry {
     DrawKey key;
     VDAObject* object;
+    DrawnBounds bounds;
   };
   // Sorted on the main thread most frames: the keys live in one buffer kept between sorts.
   static std::vector<Entry> entries;
@@ -129,7 +148,8 @@ void SortDrawList(std::vector<VDAObject*>& objects) {
     if (i + kPrefetchAhead < objects.size()) PrefetchObject(objects[i + kPrefetchAhead], kDrawnObjectBytes);
     VDAObject* object = objects[i];
     bool replaced = false;
-    entries.push_back({object->MakeDrawKey(&replaced), object});
+    DrawnBounds b;
+    entries.push_back({object->MakeDrawKey(b.min, b.max, replaced), object, b});
     if (replaced) ++cleaned;
   }
   // The list is sorted most frames: the same broken objects are reported once, not each time.
@@ -159,9 +179,23 @@ void SortDrawList(std::vector<VDAObject*>& objects) {
   }
   if (!sorted) std::stable_sort(entries.begin(), entries.end(), before);
   for (size_t i = 0; i < entries.size(); ++i) objects[i] = entries[i].object;
+  if (!bounds) return;
+  bounds->resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) (*bounds)[i] = entries[i].bounds;
 }
 
-void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera) {
+}  // namespace
+
+void SortDrawList(std::vector<VDAObject*>& objects) { SortDrawList(objects, nullptr); }
+
+void SortDrawList(std::vector<VDAObject*>& objects, std::vector<DrawnBounds>& bounds) {
+  SortDrawList(objects, &bounds);
+}
+
+namespace {
+
+void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera,
+                    const std::vector<DrawnBounds>* bounds) {
   // Kept between frames: the island is drawn every frame on the main thread.
   static std::vector<VDAObject*> pending;
   pending.clear();
@@ -169,7 +203,7 @@ void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& ca
   for (size_t i = 0; i < objects.size(); ++i) {
     if (i + kPrefetchAhead < objects.size()) PrefetchObject(objects[i + kPrefetchAhead], kDrawnObjectBytes);
     VDAObject* object = objects[i];
-    if (!object->IsOnScreen()) continue;
+    if (!(bounds ? object->BoundsOnScreen((*bounds)[i].min, (*bounds)[i].max) : object->IsOnScreen())) continue;
     const int32_t bottomRow = object->GetTileY() + object->height - 1;
     if (bottomRow > lowestRow) {
       for (VDAObject* drawn : pending) drawn->RenderOverlay(camera);
@@ -180,4 +214,15 @@ void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& ca
     pending.push_back(object);
   }
   for (VDAObject* drawn : pending) drawn->RenderOverlay(camera);
+}
+
+}  // namespace
+
+void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera) {
+  RenderDrawList(objects, camera, nullptr);
+}
+
+void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera,
+                    const std::vector<DrawnBounds>& bounds) {
+  RenderDrawList(objects, camera, bounds.size() == objects.size() ? &bounds : nullptr);
 }

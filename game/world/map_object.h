@@ -73,11 +73,15 @@ class VDAObject {
   static uint32_t NextId() { return s_nextId; }
 
   bool IsOnScreen() const;
+  // IsOnScreen of bounds GetBounds gave.
+  bool BoundsOnScreen(math::Vec2 min, math::Vec2 max) const;
   bool ContainsPoint(const math::Vec2& point) const;
   // GetBounds with any coordinate that is not a finite number replaced by the footprint's
   // corner; true when something was replaced.
   bool GetSafeBounds(math::Vec2& min, math::Vec2& max, bool clipToFootprint) const;
   DrawKey MakeDrawKey(bool* cleaned = nullptr) const;
+  // MakeDrawKey, also handing back the bounds GetBounds gave before any was replaced.
+  DrawKey MakeDrawKey(math::Vec2& min, math::Vec2& max, bool& cleaned) const;
   // The grid width the depth key is measured in: the island's, never a fixed number.
   int32_t KeyWidth() const;
 
@@ -96,7 +100,16 @@ class VDAObject {
   bool selected = false;
 
  private:
+  // Replaces what is not a finite number in bounds by the footprint's corner; true when
+  // something was replaced.
+  bool CleanBounds(math::Vec2& min, math::Vec2& max) const;
+
   static uint32_t s_nextId;
+};
+
+// An object's bounds as GetBounds gave them, read once for both the sort and the draw.
+struct DrawnBounds {
+  math::Vec2 min, max;
 };
 
 // Starts loading the first bytes of an object that a loop reaches a few steps later. A busy
@@ -116,7 +129,13 @@ constexpr size_t kDrawnObjectBytes = 1216;
 // whose bounds are not numbers (a sprite of zero size) are sorted by their footprint instead,
 // with one log line per sort. Objects equal in every respect keep their order.
 void SortDrawList(std::vector<VDAObject*>& objects);
+// The same, handing back each object's bounds in the sorted order, for a draw that follows
+// before anything moves.
+void SortDrawList(std::vector<VDAObject*>& objects, std::vector<DrawnBounds>& bounds);
 
 // Draws a sorted list front to back: objects off the doubled screen are skipped, and the
 // overlays of the rows above are drawn before an object of a lower row.
 void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera);
+// The same with the bounds the sort handed back, where nothing has moved since.
+void RenderDrawList(const std::vector<VDAObject*>& objects, const math::Vec2& camera,
+                    const std::vector<DrawnBounds>& bounds);

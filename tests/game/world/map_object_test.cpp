@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -154,7 +155,22 @@ TEST(MapObject, DrawOrderIsAStrictWeakOrderingAndTheSortHonoursIt) {
         }
       }
     }
+    // The sort that hands the bounds back puts the objects in the same order, each beside the
+    // bounds GetBounds gives it, not the ones the order replaced.
+    std::vector<VDAObject*> withBounds = list;
+    std::vector<DrawnBounds> bounds;
     SortDrawList(list);
+    SortDrawList(withBounds, bounds);
+    ASSERT_EQ(withBounds, list);
+    ASSERT_EQ(bounds.size(), list.size());
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (size_t i = 0; i < list.size(); ++i) {
+      math::Vec2 min, max;
+      list[i]->GetBounds(min, max, false);
+      ASSERT_TRUE(same(bounds[i].min.x, min.x) && same(bounds[i].min.y, min.y) && same(bounds[i].max.x, max.x) &&
+                  same(bounds[i].max.y, max.y))
+          << i;
+    }
     for (size_t i = 0; i < list.size(); ++i)
       for (size_t j = i + 1; j < list.size(); ++j) ASSERT_FALSE(before(list[j], list[i])) << i << " " << j;
   }
@@ -259,10 +275,38 @@ TEST(MapObject, DrawPassFlushesOverlaysRowByRow) {
   off.boundsMax = math::Vec2(5.5f, 5.5f);
   c.tileY = 3;
   d.tileY = 5;
-  RenderDrawList({&a, &b, &off, &c, &d}, glade.camera);
+  const std::vector<VDAObject*> list{&a, &b, &off, &c, &d};
   const std::vector<std::string> expect = {"a:render",  "b:render", "a:overlay", "b:overlay", "c:render",
                                            "c:overlay", "d:render", "d:overlay"};
+  RenderDrawList(list, glade.camera);
   EXPECT_EQ(calls, expect);
+  // Given the bounds a sort read, the pass skips by them; given bounds that do not match the
+  // list one to one, it reads each object's own.
+  std::vector<DrawnBounds> bounds(list.size());
+  for (size_t i = 0; i < list.size(); ++i) list[i]->GetBounds(bounds[i].min, bounds[i].max, false);
+  struct Row {
+    const char* name;
+    std::vector<DrawnBounds> bounds;
+    std::vector<std::string> calls;
+  };
+  std::vector<DrawnBounds> offMoved = bounds, aOff = bounds;
+  offMoved[2] = DrawnBounds{math::Vec2(0.5f, 0.5f), math::Vec2(0.6f, 0.6f)};
+  aOff[0] = DrawnBounds{math::Vec2(5.0f, 5.0f), math::Vec2(5.5f, 5.5f)};
+  const Row rows[] = {
+      {"as read", bounds, expect},
+      {"off given as on screen",
+       offMoved,
+       {"a:render", "b:render", "a:overlay", "b:overlay", "off:render", "c:render", "off:overlay", "c:overlay",
+        "d:render", "d:overlay"}},
+      {"a given as off screen", aOff, {"b:render", "b:overlay", "c:render", "c:overlay", "d:render", "d:overlay"}},
+      {"one short", std::vector<DrawnBounds>(aOff.begin(), aOff.end() - 1), expect},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    calls.clear();
+    RenderDrawList(list, glade.camera, r.bounds);
+    EXPECT_EQ(calls, r.calls);
+  }
 }
 
 }  // namespace
