@@ -27,12 +27,24 @@ inline const char* const kSampleIslandFiles[] = {
     "ui/game_screen.ui",  "ui/events.ui",              "info/blueprints_data.lua", "ui/advisor.ui",
     "info/event_data.lua"};
 
+// Drops the tables a level of the sample reads, so that the next test reads them from its own folder.
+inline void DropSampleTables() {
+  DestroyBuildingEventData();
+  DestroyBuildingData();
+  DestroyBuildingSprites();
+  DestroyBlueprints();
+  DestroyResourceTables();
+  DestroyLevelTables();
+  DestroyConstants();
+  DestroyTutorialData();
+}
+
 class SampleIslandTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
     // Tables an earlier test read from its own folder are read again from the sample's.
-    DropTables();
+    DropSampleTables();
     for (const char* f : kSampleIslandFiles) Write(f, testing_support::SampleFile(f));
     ui::GetUIMan().AddPanel("ui/events.ui");
     SetScreenGlobals(1024, 768);
@@ -42,18 +54,8 @@ class SampleIslandTest : public ScreensTest {
   void TearDown() override {
     game->DropLevel();
     flow.reset();
-    DropTables();
+    DropSampleTables();
     ScreensTest::TearDown();
-  }
-  static void DropTables() {
-    DestroyBuildingEventData();
-    DestroyBuildingData();
-    DestroyBuildingSprites();
-    DestroyBlueprints();
-    DestroyResourceTables();
-    DestroyLevelTables();
-    DestroyConstants();
-    DestroyTutorialData();
   }
   GladeIsland* Island() { return static_cast<GladeIsland*>(game->Island()); }
   VDAGameState* game = nullptr;

@@ -248,6 +248,8 @@ TEST_F(CritterBubble, TheIconIs32PixelsSquareCentredInTheBubbleOnAnyScreen) {
   for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}}) {
     SCOPED_TRACE(w);
     SetScreenGlobals(w, h);
+    // The old renderer goes first: each one puts back the renderer it found when it goes.
+    graphics.reset();
     graphics = std::make_unique<testing_support::RecordingGraphics>(w, h);
     ui::SpriteSet::Get().Clear();
     AddSprite("Thought_bubble", 48, 40);

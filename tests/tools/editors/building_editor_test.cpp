@@ -89,6 +89,8 @@ class BuildingEditorTest : public island_test::IslandTest {
   }
   void TearDown() override {
     form.reset();
+    // Sprites a case added hold images of the fixture's renderer, which goes next.
+    ui::SpriteSet::Get().Clear();
     if (ui::UIManager* manager = ui::UIManager::Existing()) manager->Clear();
     econ::SetScriptSink(nullptr);
     editor::Settings() = editor::EditorSettings();
@@ -157,6 +159,7 @@ TEST_F(BuildingEditorTest, EditedSpritesSaveIntoTheDeveloperFolderAndLoadBackEqu
   EXPECT_EQ(e.Record()->Width, 1);  // -3 read, then held to what the table's reader accepts
 
   e.AddAttachment();
+  ASSERT_EQ(e.Record()->Attachments.size(), 3u);
   EXPECT_EQ(e.AttachmentIndex(), 2);
   EXPECT_EQ(Box(VDAEditorBuilding::kAttSprite), "framework/Checkbox_Ticked.PNG");
   EXPECT_EQ(Box(VDAEditorBuilding::kAttPopulation), "-1");
@@ -265,9 +268,6 @@ TEST_F(BuildingEditorTest, ThePreviewAnimatesItsLook) {
   ASSERT_TRUE(preview->look->base.HasImage()) << "the preview shows its base";
   EXPECT_NEAR(preview->look->base.GetAnimTime(), 0.5f, 1e-4f) << "the base's frames run in the preview";
   EXPECT_TRUE(island->Buildings().empty()) << "animated, never run";
-  form.reset();
-  ui::SpriteSet::Get().Clear();
-  DestroyBuildingSprites();
 }
 
 TEST_F(BuildingEditorTest, WithoutItsPanelTheFormDoesNothingButSave) {

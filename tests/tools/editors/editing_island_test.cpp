@@ -12,14 +12,21 @@
 #include "engine/ui/widgets/ui_widget.h"
 #include "game/buildings/building.h"
 #include "game/tables/building_data.h"
+#include "game/economy/consultant_data.h"
+#include "game/economy/highscore.h"
 #include "game/economy/profile_store.h"
+#include "game/economy/statistics.h"
+#include "game/economy/trophies.h"
+#include "game/economy/upgrades.h"
 #include "game/world/critter.h"
 #include "game/world/glade_living.h"
+#include "game/world/level_snapshot.h"
 #include "game/world/tools/brush.h"
 #include "game/world/wildlife.h"
 #include "tests/game/sample_content.h"
 #include "tests/game/screens/sample_island_fixture.h"
 #include "tools/editors/editing_island.h"
+#include "tools/editors/editor_frame.h"
 #include "tools/editors/editor_keys.h"
 
 namespace {
@@ -54,8 +61,17 @@ class EditingIslandTest : public screens_test::ScreensTest {
     store.reset();
     flow.reset();
     input::KeyboardManager::Instance().Reset();
+    // The level editor's history and folder, and every table the level start read from this
+    // test's folder, go with it: the next test reads its own.
+    LevelSnapshots() = LevelSnapshotState();
+    editor::Settings() = editor::EditorSettings();
     VDACritterData::Destroy();
-    DestroyBuildingData();
+    screens_test::DropSampleTables();
+    DestroyUpgrades();
+    DestroyConsultantData();
+    DestroyStatistics();
+    DestroyTrophies();
+    DestroyHighscore();
     ScreensTest::TearDown();
   }
   editor::EditingIsland& Island() { return *static_cast<editor::EditingIsland*>(game->Island()); }

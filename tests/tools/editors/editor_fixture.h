@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/scenes/bg_scene.h"
 #include "engine/anim/scenes/scene_links.h"
+#include "engine/core/base/vfs/file_system.h"
 #include "engine/core/services/input/input.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "tests/engine/anim/scenes/scene_fixture.h"
@@ -42,6 +44,7 @@ class EditorTest : public scene_test::SceneTest {
     for (const char* image : {"a.png", "b.png", "decals/palm.png", "backgrounds/sky.png"})
       gfx().AddImageFile(image, 64, 64);
     for (const char* ui : {"ui/editor_panel.ui", "ui/editor_selection.ui"}) CopySample(ui);
+    mountedBefore_ = vfs::FileSystem::Instance().MountedFolders().size();
     editor::InstallBackgroundEditor((dir() / "dev").string());
     editor::Settings().openDialog = [this](const FileDialogRequest& request) {
       asked.push_back(request);
@@ -50,6 +53,11 @@ class EditorTest : public scene_test::SceneTest {
   }
   void TearDown() override {
     scenes_.clear();
+    // Folders a case mounted (the developer folder the switch turns on, a saved copy) lie in
+    // its own folder, which goes next; a later case of the same name would find them again.
+    vfs::FileSystem& files = vfs::FileSystem::Instance();
+    while (files.MountedFolders().size() > mountedBefore_)
+      if (!files.UnmountFolder(files.MountedFolders().back())) break;
     editor::Settings() = editor::EditorSettings();
     if (ui::UIManager* manager = ui::UIManager::Existing()) manager->Clear();
     input::KeyboardManager::Instance().Reset();
@@ -116,6 +124,7 @@ class EditorTest : public scene_test::SceneTest {
 
  private:
   std::vector<std::unique_ptr<BGScene>> scenes_;
+  size_t mountedBefore_ = 0;
 };
 
 }  // namespace editor_test

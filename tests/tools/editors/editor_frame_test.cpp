@@ -17,7 +17,14 @@ using editor::Letter;
 
 // ---- the developer switch ----
 
-class DevSwitchTest : public EditorTest {};
+class DevSwitchTest : public EditorTest {
+ protected:
+  // The switch's developer folder lies in this test's folder, which goes with it.
+  void TearDown() override {
+    SetDeveloperFolder("");
+    EditorTest::TearDown();
+  }
+};
 
 TEST_F(DevSwitchTest, OnlyTheSwitchLetTheEditorKeyOpenAnEditor) {
   struct Case {

@@ -140,6 +140,15 @@ bool FileSystem::MountFolder(const std::string& path) {
   return true;
 }
 
+bool FileSystem::UnmountFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const auto found = std::find(folders_.rbegin(), folders_.rend(), folder);
+  if (found == folders_.rend()) return false;
+  folders_.erase(std::next(found).base());
+  return true;
+}
+
 std::string FileSystem::ResolveInFolders(std::string_view name) {
   refused_ = false;
   if (folders_.empty()) return std::string();

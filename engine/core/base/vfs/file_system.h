@@ -36,6 +36,9 @@ class FileSystem {
   // letter case); an absolute name or one with a ".." component is not looked
   // up there. False (logged, nothing mounted) when the folder does not exist.
   bool MountFolder(const std::string& path);
+  // Takes the folder mounted last under that path out of the search again (written as
+  // MountFolder took it); false when no such folder is mounted.
+  bool UnmountFolder(const std::string& path);
   // Folders in mount order, then archives in mount order (the first that
   // holds a name wins), then the disk. A file larger than maxBytes is refused
   // before it is read (one log line), wherever it lies.

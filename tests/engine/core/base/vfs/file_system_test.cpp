@@ -117,6 +117,14 @@ TEST_F(FileSystemTest, FolderMountsInOrderAndRefusesWhatIsNoFolder) {
   ASSERT_TRUE(fsys.MountFolder((dir / "second").string()));
   EXPECT_EQ(Load(fsys, "ui/a.lua"), "first a");
   EXPECT_EQ(Load(fsys, "ui/b.lua"), "second b");
+  // Unmounted, a folder answers nothing more; the others keep their order.
+  fs::create_directories(dir / "third");
+  ASSERT_TRUE(fsys.MountFolder((dir / "third").string()));
+  EXPECT_TRUE(fsys.UnmountFolder((dir / "first").string() + "/"));
+  EXPECT_FALSE(fsys.UnmountFolder((dir / "first").string()));
+  EXPECT_FALSE(fsys.UnmountFolder((dir / "absent").string()));
+  EXPECT_EQ(Load(fsys, "ui/a.lua"), "second a");
+  EXPECT_EQ(fsys.MountedFolders(), (std::vector<std::string>{(dir / "second").string(), (dir / "third").string()}));
   // A miss in every folder is no error of its own: only the later loaders log.
   Lines().clear();
   Load(fsys, "ui/none.lua", false);
