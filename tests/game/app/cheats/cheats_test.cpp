@@ -1,5 +1,6 @@
-// The tester's cheat keys in the real game: a tester's profile skips an island with Ctrl+N as its
-// goals would have ended it, and leaves the player's other islands as they were.
+// The tester's cheat keys in the real game: only a profile of the tester's name (in any letter case)
+// takes them; Ctrl+N skips an island as its goals would have ended it, and leaves the player's other
+// islands as they were.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,16 @@ const char* kSaveFile = "cheattest";
 class Cheats : public GameRunTest {
  protected:
   Cheats() : GameRunTest("cheats") {}
+
+  // A run folder whose store holds one profile of that name.
+  fs::path PrepareProfile(const std::string& run, const std::string& name) {
+    const fs::path folder = PrepareRunFolder(root, run, kSaveFile, "");
+    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+    store.SetCheatProfileName(kTesterProfile);
+    EXPECT_TRUE(store.AddProfile(name, "english", "Harbour"));
+    EXPECT_TRUE(store.Save());
+    return folder;
+  }
 
   // A tester who has won Coral Bay, so that the map offers every island.
   fs::path PrepareAllOpen(const std::string& run) {
@@ -54,6 +65,32 @@ const char* kCoralBaySkippedThenTheTimedIsland =
     "40 move 500 400\n44 keydown 17\n46 key 78\n50 keyup 17\n"
     "200 move 512 369\n205 click 512 369\n260 move 512 400\n262 click 512 400\n330 move 512 646\n360 click 512 646\n"
     "400 move 512 346\n410 click 512 346\n";
+
+// Play, the map's first island; once it runs Ctrl+N, then Ctrl+E, Ctrl+D and G pressed and
+// released in one frame each.
+const char* kEveryKeyOnTheFirstIsland =
+    "5 move 512 238\n8 click 512 238\n12 move 512 238\n14 click 512 238\n"
+    "40 move 500 400\n44 keydown 17\n46 key 78\n48 keydown 69\n48 keyup 69\n49 keydown 68\n49 keyup 68\n"
+    "50 keyup 17\n52 keydown 71\n52 keyup 71\n";
+
+TEST_F(Cheats, OnlyAProfileOfTheTestersNameTakesTheKeys) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const struct {
+    const char* name;
+    bool tester;
+  } cases[] = {{"harbor_quilmont", true}, {"HARBOR_Quilmont", true}, {"Ada", false}, {"harbor_quilmonte", false}};
+  for (const auto& c : cases) {
+    const fs::path folder = PrepareProfile(c.name, c.name);
+    const std::string log = Play(folder, kEveryKeyOnTheFirstIsland, 120);
+    EXPECT_NE(log.find("Level level_1 loaded"), std::string::npos) << c.name;
+    EXPECT_EQ(log.find("CheatNextLevel level_1 level_2") != std::string::npos, c.tester) << c.name;
+    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+    store.Load();
+    ASSERT_TRUE(store.IsLoaded()) << c.name;
+    store.SetProfile(0);
+    EXPECT_EQ(store.GetLevelStatus("level_1") == 2, c.tester) << c.name << ": the skip wins the island";
+  }
+}
 
 // Coral Bay's goals name no island after it: its win returns to the map. Skipped by the tester's
 // key, it must not name the timed island either, which would start that island afresh and throw
