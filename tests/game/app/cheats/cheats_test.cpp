@@ -43,11 +43,7 @@ class Cheats : public GameRunTest {
   // The game plays that input file in the folder at frames of 0.1 s; its log.
   std::string Play(const fs::path& folder, const std::string& input, int frames) {
     std::ofstream(folder / "base/clicks.txt") << input;
-    const pid_t pid = StartScripted(folder, frames, 7, "0.1");
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return std::string();
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    return Read(folder / "data/Tamblex/velandra.log");
+    return PlayScripted(folder, frames, 7, "0.1");
   }
 };
 
