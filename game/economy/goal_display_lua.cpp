@@ -32,6 +32,7 @@ void VDAGoalManager::Register(lua_State* L) {
                          .def("OnAddPlant", &VDAGoalManager::OnAddPlant)
                          .def("GetCurrentGoalName", &VDAGoalManager::GetCurrentGoalName)
                          .def("GetCurrentGoalDesc", &VDAGoalManager::GetCurrentGoalDesc)
+                         .def("GetNextLevel", &VDAGoalManager::NextLevel)
                          .def("RenderDebug", &VDAGoalManager::RenderDebug)
                          .def("RefreshCurrentGoalUI", &VDAGoalManager::RefreshCurrentGoalUI)
                          .def("RefreshGoalListUI", &VDAGoalManager::RefreshGoalListUI)];

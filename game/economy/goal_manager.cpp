@@ -336,6 +336,19 @@ std::string VDAGoalManager::NextGroupFrom(int level) const {
   return std::string();
 }
 
+std::string VDAGoalManager::NextLevel() const {
+  if (disabled_ || groupId_ == 0) return std::string();
+  int highestLevel = -1;
+  for (const std::vector<VDAGoal*>* list : {&current_, &completed_})
+    for (const VDAGoal* g : *list)
+      if (g->IsInGroup(groupId_)) highestLevel = std::max(highestLevel, static_cast<int>(g->Level));
+  if (highestLevel < 0) return std::string();
+  // The group's own open goals stand among the later ones until they are met.
+  for (const VDAGoal* g : current_)
+    if (!g->IsInGroup(groupId_) && g->Level >= highestLevel && !g->GroupID.empty()) return g->GroupID;
+  return std::string();
+}
+
 bool VDAGoalManager::LevelGoalsMet(std::string& next) const {
   if (disabled_ || groupId_ == 0) return false;
   for (const VDAGoal* g : current_)

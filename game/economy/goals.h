@@ -246,6 +246,9 @@ class VDAGoalManager : public script::StateHolder {
   // Every goal of the level's group met with none open (an island saved between its last goal and
   // its end comes back so): true, with the level after it as the last stage's end would name it.
   bool LevelGoalsMet(std::string& next) const;
+  // The level the group's end will name as next, asked before its goals are met: the group of the
+  // first open goal of another group at the group's highest goal level or above; empty when none.
+  std::string NextLevel() const;
   void LevelUp();
   void StartNewGoals(int baseLevel);
 

@@ -75,15 +75,15 @@ function CloseTimedModeSummary()
   StartNextLevel("")
 end
 
--- The tester's shortcut past a level (Ctrl+N on a cheating profile): the level counts as won, and
--- the one after it in the levels table comes next.
+-- The tester's shortcut past a level (Ctrl+N on a cheating profile): the level counts as won, with
+-- the next level its goals would have named. That name opens the next island and starts it afresh,
+-- so a level no goal leads on from (Coral Bay, whose win returns to the map) names none: the
+-- timed island the player has under way stays as it was left.
 function CheatNextLevel()
   local glade = GetGlade and GetGlade()
   if not glade then return end
-  local current, nextLevel = glade:GetCurrentLevelName(), ""
-  for i, level in ipairs(Levels or {}) do
-    if level.Name == current and Levels[i + 1] then nextLevel = Levels[i + 1].Name end
-  end
+  local goals = GetGoals and GetGoals()
+  local current, nextLevel = glade:GetCurrentLevelName(), goals and goals:GetNextLevel() or ""
   print("CheatNextLevel " .. tostring(current) .. " " .. nextLevel)
   glade:OnLevelComplete(nextLevel)
 end

@@ -80,6 +80,15 @@ class GameRunTest : public ::testing::Test {
                  inChild);
   }
 
+  // The game in the run folder played as StartScripted plays it, to its end; its log.
+  static std::string PlayScripted(const fs::path& folder, int frames, int seed = 7, const char* frameTime = "0.05") {
+    const pid_t pid = StartScripted(folder, frames, seed, frameTime);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return std::string();
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    return Read(folder / "data/Tamblex/velandra.log");
+  }
+
   fs::path root;
 
  private:

@@ -383,6 +383,7 @@ TEST_F(GoalsTest, ATwoStageLevelRunsToItsEndOnce) {
   EXPECT_EQ(m.Stage().size(), 1u);
   EXPECT_EQ(Goal("fun").progress[0], 0) << "reset when its stage began";
   EXPECT_EQ(GetPlayerLevelValue(), 4);
+  EXPECT_EQ(m.NextLevel(), "level_2") << "asked before the end, the level the end will name";
   std::string next = "unset";
   EXPECT_FALSE(m.LevelGoalsMet(next)) << "a goal of the last stage is open";
   EXPECT_EQ(next, "unset");
@@ -401,6 +402,29 @@ TEST_F(GoalsTest, ATwoStageLevelRunsToItsEndOnce) {
   EXPECT_EQ(island_.Count("summary"), 1);
   EXPECT_EQ(island_.Count("script RefreshSelectBuildingUI(true,true)"), 3);
   EXPECT_EQ(island_.Count("save"), 3);
+}
+
+// The level a group's end names, asked while its goals are still open (the tester's skip of a
+// level): the group of the first later goal of another group, or none.
+TEST_F(GoalsTest, TheNextLevelIsTheOneTheGroupsEndWouldName) {
+  const std::vector<std::string> goals = {
+      "{ Name = 'a1', Type = 'itemsale', Count1 = 1, Condition1 = 'Pie', GroupID = 'level_1', Level = 1 }",
+      "{ Name = 'a4', Type = 'itemsale', Count1 = 1, Condition1 = 'Pie', GroupID = 'level_1', StageID = 1, Level = 4 }",
+      "{ Name = 'b5', Type = 'itemsale', Count1 = 1, Condition1 = 'Cake', GroupID = 'level_2', Level = 5 }",
+      "{ Name = 'b6', Type = 'itemsale', Count1 = 1, Condition1 = 'Cake', GroupID = 'level_2', Level = 6 }",
+  };
+  const struct {
+    const char* group;
+    const char* next;
+  } cases[] = {
+      {"level_1", "level_2"},
+      {"level_2", ""},  // no goal of another group comes after it
+      {"level_3", ""},  // a group with no goals of its own
+  };
+  for (const auto& c : cases) {
+    VDAGoalManager& m = Start(goals, c.group);
+    EXPECT_EQ(m.NextLevel(), c.next) << c.group;
+  }
 }
 
 TEST_F(GoalsTest, OnePassRunsOneCompletionScript) {

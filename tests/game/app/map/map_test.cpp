@@ -29,12 +29,7 @@ class Map : public GameRunTest {
     return folder;
   }
 
-  std::string Run(const fs::path& folder, int frames) {
-    const pid_t pid = StartScripted(folder, frames, 5);
-    EXPECT_GT(pid, 0);
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    return Read(folder / "data/Tamblex/velandra.log");
-  }
+  std::string Run(const fs::path& folder, int frames) { return PlayScripted(folder, frames, 5); }
 };
 
 // The islands of the map's last announcement, as the log line lists them.

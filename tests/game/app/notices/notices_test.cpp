@@ -44,12 +44,7 @@ class Notices : public GameRunTest {
   Notices() : GameRunTest("notices") {}
 
   std::string Play(const std::string& run, const InputSteps& steps) {
-    const fs::path folder = PrepareRunFolder(root, run, kSaveFile, steps.Text());
-    const pid_t pid = StartScripted(folder, kFrames, 7, "0.1");
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return std::string();
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    return Read(folder / "data/Tamblex/velandra.log");
+    return PlayScripted(PrepareRunFolder(root, run, kSaveFile, steps.Text()), kFrames, 7, "0.1");
   }
 };
 

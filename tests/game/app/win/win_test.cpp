@@ -22,13 +22,6 @@ class Win : public GameRunTest {
   fs::path Prepare(const std::string& run, const std::string& clicks) {
     return PrepareTesterRun(run, "wintest", clicks);
   }
-  std::string PlayTo(const fs::path& folder, int frames, const char* frameTime) {
-    const pid_t pid = StartScripted(folder, frames, 7, frameTime);
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return std::string();
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    return Read(folder / "data/Tamblex/velandra.log");
-  }
 };
 
 // Play twice (the map's first island); Ctrl+N once the level runs; the victory popup's Continue
@@ -93,7 +86,7 @@ TEST_F(Win, AContinueToANextIslandThatCannotBeReadLeadsToTheMap) {
   fs::create_directories(dev / "maps");
   std::ofstream(dev / "dev.lua") << "DEV_DATA = { EnableEditor = true }\n";
   std::ofstream(dev / "maps/level_2.lua") << "while true do end\n";
-  const std::string log = PlayTo(folder, 400, "0.05");
+  const std::string log = PlayScripted(folder, 400, 7, "0.05");
   size_t at = 0;
   for (const char* line : {"Level summary of level_1", "StartNextLevel level_2", "level level_2 could not be read",
                            "Entering game state game", "Exiting game state game", "Entering game state map"}) {
@@ -191,7 +184,7 @@ TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
     store.SetTrophyValue(3, 2);
     ASSERT_TRUE(store.Save());
   }
-  const std::string log = PlayTo(folder, 300, "0.1");
+  const std::string log = PlayScripted(folder, 300, 7, "0.1");
   size_t at = 0;
   // "Collector" went with the island before anyone saw it: the trophy screen announces it again.
   for (const char* line : {"Level summary of level_1", "ShowTrophyPopup 6", "StartNextLevel level_2",
