@@ -85,8 +85,10 @@ class GameRunTest : public ::testing::Test {
     const pid_t pid = StartScripted(folder, frames, seed, frameTime);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return std::string();
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    return Read(folder / "data/Tamblex/velandra.log");
+    const int ended = Wait(pid);
+    const std::string log = Read(folder / "data/Tamblex/velandra.log");
+    EXPECT_EQ(ended, kRunEnded) << log;
+    return log;
   }
 
   fs::path root;

@@ -36,13 +36,9 @@ class Editors : public GameRunTest {
     return folder;
   }
   static fs::path Dev(const fs::path& folder) { return folder / "data/Tamblex/dev"; }
-  // The run to its end; its log.
+  // The run to its end at frames of 0.1 s; its log.
   static std::string Play(const fs::path& folder, int frames, const char* frameTime = "0.1") {
-    const pid_t pid = StartScripted(folder, frames, 7, frameTime);
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return std::string();
-    EXPECT_EQ(Wait(pid), kRunEnded) << Read(folder / "data/Tamblex/velandra.log");
-    return Read(folder / "data/Tamblex/velandra.log");
+    return PlayScripted(folder, frames, 7, frameTime);
   }
   // Play from the main menu onto Palm Cove.
   static void ToPalmCove(InputSteps& steps) {
