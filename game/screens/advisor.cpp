@@ -398,7 +398,12 @@ void VDAAdvisor::Flush(bool all) {
   // A pausing step's click screen would otherwise stay up, invisible to the player, and keep
   // swallowing every click after a stage change or when the editor starts.
   HideAdvisorClickScreen();
+  // Tutorial steps flushed away are not taken up again when the island comes back.
+  auto forget = [this](VDAAdvisorMsg& m) {
+    if (host_ && m.IsTutorial()) host_->SetTutorialPending(m.Key, false);
+  };
   if (all) {
+    for (const auto& m : queue_) forget(*m);
     NoteIntroGone(Head());
     PlacePopup(1.0f);
     if (ui::UIWidget* popup = Popup()) popup->SetIsVisible(false);
@@ -409,7 +414,10 @@ void VDAAdvisor::Flush(bool all) {
   }
   if (state_ != kAdvisorClosed) Dismiss(true);
   if (queue_.size() > 1) {
-    for (size_t i = 1; i < queue_.size(); ++i) removed_.push_back(std::move(queue_[i]));
+    for (size_t i = 1; i < queue_.size(); ++i) {
+      forget(*queue_[i]);
+      removed_.push_back(std::move(queue_[i]));
+    }
     queue_.resize(1);
   }
   if (state_ == kAdvisorClosed) FinishCurrent(true);

@@ -40,6 +40,10 @@ class AdvisorHost {
   // The step's record in the current level's saved state.
   virtual int GetTutorialState(const std::string& tutorialId) const = 0;
   virtual void SetTutorialState(const std::string& tutorialId, int value) = 0;
+  // The steps the tutorial was at when the island was last left (queued or on screen, not yet
+  // finished): a resumed island goes on with them. Kept in the level's saved state as well.
+  virtual bool IsTutorialPending(const std::string& tutorialId) const = 0;
+  virtual void SetTutorialPending(const std::string& tutorialId, bool pending) = 0;
   // The running island the step kinds aim at and prepare, and the display's build option that
   // offers a building; null when the host has none, and the kinds then have no targets.
   virtual VDAGlade* Island() const = 0;

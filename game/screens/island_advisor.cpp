@@ -23,6 +23,8 @@ void GladeAdvisor::Start(bool newLevel) {
   // The old advisor's panel and handlers go before the new one takes them.
   advisor_.reset();
   advisor_ = std::make_unique<VDAAdvisor>(this, newLevel);
+  // A saved island goes on with its tutorial where the player left it, after the greeting.
+  if (!newLevel) ResumeTutorial(advisor_.get());
   if (advisor_->QueueSize() == 0) StartLevelTutorial(LevelRecord(), advisor_.get(), false);
 }
 
@@ -97,6 +99,20 @@ int GladeAdvisor::GetTutorialState(const std::string& tutorialId) const {
 
 void GladeAdvisor::SetTutorialState(const std::string& tutorialId, int value) {
   if (VDAGameRMS* store = GetGameRMS()) store->SetTutorialState(island_.LevelName(), tutorialId, 0, value);
+}
+
+// The step's second value in the saved state; the first tells whether it was shown before.
+bool GladeAdvisor::IsTutorialPending(const std::string& tutorialId) const {
+  VDAGameRMS* store = GetGameRMS();
+  return store && store->GetTutorialState(island_.LevelName(), tutorialId, 1) > 0;
+}
+
+void GladeAdvisor::SetTutorialPending(const std::string& tutorialId, bool pending) {
+  VDAGameRMS* store = GetGameRMS();
+  if (!store) return;
+  // A step never marked leaves no entry behind.
+  if (!pending && store->GetTutorialState(island_.LevelName(), tutorialId, 1) == 0) return;
+  store->SetTutorialState(island_.LevelName(), tutorialId, 1, pending ? 1 : 0);
 }
 
 ui::UIWidget* GladeAdvisor::FindOptionButton(const std::string& building) const {

@@ -57,6 +57,8 @@ class GladeAdvisor : public IslandAdvisor, public AdvisorHost {
   void SetGold(int32_t gold) override;
   int GetTutorialState(const std::string& tutorialId) const override;
   void SetTutorialState(const std::string& tutorialId, int value) override;
+  bool IsTutorialPending(const std::string& tutorialId) const override;
+  void SetTutorialPending(const std::string& tutorialId, bool pending) override;
   VDAGlade* Island() const override { return &island_; }
   ui::UIWidget* FindOptionButton(const std::string& building) const override;
   bool BuildingNeedsBlueprint(const std::string& building) const override;

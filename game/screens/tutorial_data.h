@@ -59,6 +59,8 @@ class VDATutorialData : public script::StateHolder {
   // Ignoring case; null when there is no such step.
   const TUTORIAL_DATA* FindStep(std::string_view tutorialId) const;
   size_t Count() const { return steps_.size(); }
+  // The steps in the order of the file.
+  const std::vector<TUTORIAL_DATA*>& Steps() const { return order_; }
 
  private:
   void ReadStep(const luakit::Object& entry);

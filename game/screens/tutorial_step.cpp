@@ -118,9 +118,14 @@ void VDAAdvisorTutorial::OnHide() {
 
 void VDAAdvisorTutorial::OnFinished() {
   if (!record || !advisor) return;
+  AdvisorHost* host = Host();
+  // The saved island remembers where the chain stands, so that leaving the level or quitting the
+  // game neither repeats this step nor loses the one that follows it.
+  if (host) host->SetTutorialPending(record->TutorialID, false);
   if (!record->Next.empty()) {
     if (std::unique_ptr<VDAAdvisorTutorial> next = CreateTutorialStepFor(record->Next, advisor)) {
       if (record->NextDelay > 0.0f) next->Delay = next->DelayTotal = record->NextDelay;
+      if (host) host->SetTutorialPending(next->Key, true);
       advisor->QueueMessage(std::move(next), false);
       return;
     }
@@ -305,6 +310,19 @@ std::unique_ptr<VDAAdvisorMsg> CreateTutorialStep(const std::string& key, VDAAdv
   std::unique_ptr<VDAAdvisorTutorial> step = CreateTutorialStepFor(key, advisor);
   if (!step || !step->CanStart()) return nullptr;
   return step;
+}
+
+void ResumeTutorial(VDAAdvisor* advisor) {
+  AdvisorHost* host = advisor ? advisor->Host() : nullptr;
+  if (!host) return;
+  for (const TUTORIAL_DATA* record : GetTutorialData().Steps()) {
+    if (!host->IsTutorialPending(record->TutorialID)) continue;
+    // As a successor is built: whether it may start is its own first question once at the head.
+    if (std::unique_ptr<VDAAdvisorTutorial> step = CreateTutorialStepFor(record->TutorialID, advisor)) {
+      LOG_COMMENT("The tutorial goes on with " << record->TutorialID);
+      advisor->QueueMessage(std::move(step), false);
+    }
+  }
 }
 
 VDAAdvisorMsg* StartLevelTutorial(const VDA_LEVEL_DATA* level, VDAAdvisor* advisor, bool suppress) {

@@ -102,5 +102,9 @@ TutorialKindBuilder BuiltInTutorialKind(int kind);
 // Replaces the builder of a kind; null puts the game's own back.
 void SetTutorialKindBuilder(int kind, TutorialKindBuilder builder);
 
+// Queues the steps the tutorial was at when the island was saved (see
+// AdvisorHost::IsTutorialPending), in the order of the table; the advisor's greeting goes first.
+void ResumeTutorial(VDAAdvisor* advisor);
+
 // The tutorial of the first levels starts with a random hint; it never queues a message itself.
 VDAAdvisorMsg* StartLevelTutorial(const VDA_LEVEL_DATA* level, VDAAdvisor* advisor, bool suppress);

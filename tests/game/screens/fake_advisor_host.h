@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ class FakeAdvisorHost : public AdvisorHost {
     return it == states.end() ? 0 : it->second;
   }
   void SetTutorialState(const std::string& id, int value) override { states[id] = value; }
+  bool IsTutorialPending(const std::string& id) const override { return pending.count(id) > 0; }
+  void SetTutorialPending(const std::string& id, bool on) override {
+    if (on)
+      pending.insert(id);
+    else
+      pending.erase(id);
+  }
   VDAGlade* Island() const override { return nullptr; }
   ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
   bool BuildingNeedsBlueprint(const std::string&) const override { return false; }
@@ -38,6 +46,7 @@ class FakeAdvisorHost : public AdvisorHost {
   VDA_LEVEL_DATA level;
   bool sandbox = false;
   bool dragging = false;
+  std::set<std::string> pending;
   std::vector<std::string> goals;
   std::vector<std::string> teams;
   std::vector<int> sounds;

@@ -2,6 +2,8 @@
 // and the saved "shown" mark, chaining, and the first levels' tutorial start.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/render/graphics.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/economy/level_data.h"
@@ -27,6 +29,13 @@ class StepHost : public AdvisorHost {
   void SetGold(int32_t v) override { gold = v; }
   int GetTutorialState(const std::string& id) const override { return shown.count(id) ? shown.at(id) : 0; }
   void SetTutorialState(const std::string& id, int v) override { shown[id] = v; }
+  bool IsTutorialPending(const std::string& id) const override { return pending.count(id) > 0; }
+  void SetTutorialPending(const std::string& id, bool on) override {
+    if (on)
+      pending.insert(id);
+    else
+      pending.erase(id);
+  }
   // No island and no display: the kinds find no targets.
   VDAGlade* Island() const override { return nullptr; }
   ui::UIWidget* FindOptionButton(const std::string&) const override { return nullptr; }
@@ -38,6 +47,7 @@ class StepHost : public AdvisorHost {
   std::vector<int> sounds;
   int32_t gold = 100;
   std::map<std::string, int> shown;
+  std::set<std::string> pending;
 };
 
 // A kind the test drives: it arms and completes when told.
@@ -240,6 +250,37 @@ TEST_F(TutorialStepTest, LifeCycleWithAFakeKind) {
   EXPECT_EQ(next->Key, "T_MSG");
   EXPECT_FLOAT_EQ(next->DelayTotal, 3.0f);
   EXPECT_FLOAT_EQ(next->Duration, 2.0f);
+}
+
+// The saved island keeps the step a chain goes on with: a finished step hands the mark to its
+// Next, a resumed advisor queues the marked step behind its greeting, and a flush drops the mark
+// of every step it throws away.
+TEST_F(TutorialStepTest, TheChainsPlaceIsKeptForAResumedIsland) {
+  auto a = Quiet();
+  FakeKind::armNow = true;
+  a->ShowMessage("T_FAKE", "", false, true);
+  EXPECT_TRUE(host.pending.empty()) << "a step asked for under its key is no chain's place";
+  Run(*a, 2.0f);
+  FakeKind::completeNow = true;
+  Run(*a, 1.0f);
+  ASSERT_EQ(a->QueueSize(), 1u);
+  EXPECT_EQ(host.pending, std::set<std::string>{"T_MSG"});
+  a.reset();
+
+  host.shown[VDAAdvisor::kIntroShownState] = 1;
+  auto resumed = std::make_unique<VDAAdvisor>(&host, false);
+  ResumeTutorial(resumed.get());
+  ASSERT_EQ(resumed->QueueSize(), 2u);
+  EXPECT_EQ(resumed->GetMessage(0)->Key, "WELCOME_BACK");
+  EXPECT_EQ(resumed->GetMessage(1)->Key, "T_MSG");
+  // Shown to its end, it hands the mark on to no one.
+  Run(*resumed, 40.0f);
+  EXPECT_TRUE(host.pending.empty());
+
+  host.pending = {"T_MSG"};
+  ResumeTutorial(resumed.get());
+  resumed->Flush(true);
+  EXPECT_TRUE(host.pending.empty()) << "a stage's end drops the chain for good";
 }
 
 TEST_F(TutorialStepTest, StepsThatCannotStartOrNeverArm) {
