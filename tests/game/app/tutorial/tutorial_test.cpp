@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/economy/profile_store.h"
 #include "tests/game/app/game_run_fixture.h"
 #include "tests/game/app/input_steps.h"
 
@@ -147,6 +148,43 @@ TEST_F(Tutorial, QuitWithATutorialStepUnderWayTheNextStartGoesOnWithIt) {
   EXPECT_EQ(before.back(), "TUT_L1_CONSULTANTS") << Joined(before);
   std::ofstream(ended / "base/clicks.txt") << again.Text();
   ExpectTutorialGoesOn(Shown(PlayScripted(ended, 1000, 7, "0.1")), 3, "SIGTERM");
+}
+
+// A second player on the same computer meets the first island's whole tutorial from its intro,
+// whatever the first player did of it; the first player, back again, goes on where they left.
+TEST_F(Tutorial, EachPlayerKeepsTheirOwnPlaceInTheTutorial) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps enter;
+  EnterPalmCove(enter, 3);
+  const fs::path folder = PrepareRunFolder(root, "players", kSaveFile, enter.Text());
+  // The first player, a new one, closes the game while the cabin step is on screen.
+  std::vector<std::string> first = Shown(PlayScripted(folder, 600, 7, "0.1"));
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.back(), "TUT_L1_CABIN") << Joined(first);
+
+  const std::string store = StoreOf(folder, kSaveFile).string();
+  {
+    VDAGameRMS rms(store);
+    rms.Load();
+    ASSERT_TRUE(rms.AddProfile("Second", "english", "Harbour"));
+    rms.SetProfile(1);
+    ASSERT_TRUE(rms.Save());
+  }
+  const std::vector<std::string> second = Shown(PlayScripted(folder, 1300, 7, "0.1"));
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.front(), "LEVEL_1_INTRO") << Joined(second);
+  std::vector<std::string> steps;
+  for (const std::string& k : second)
+    if (k.rfind("TUT_L1_", 0) == 0) steps.push_back(k);
+  EXPECT_EQ(steps, kChain) << Joined(second);
+
+  {
+    VDAGameRMS rms(store);
+    rms.Load();
+    rms.SetProfile(0);
+    ASSERT_TRUE(rms.Save());
+  }
+  ExpectTutorialGoesOn(Shown(PlayScripted(folder, 1000, 7, "0.1")), 2, "the first player again");
 }
 
 }  // namespace
