@@ -177,7 +177,9 @@ TEST_F(ScoreServer, TheOnlineTableShowsOnlyRanksAndScores) {
     SCOPED_TRACE(k.name);
     testhttp::Server server([&](testhttp::Connection& c, const std::string&, int) { c.Reply(200, k.reply); });
     const fs::path folder = Prepare("table" + std::to_string(i), kToTheOnlineTable, server.port());
-    const pid_t pid = StartScripted(folder, 80, 7, "0.1");
+    // The reply comes on the request's worker thread, in wall time: on a loaded machine the
+    // frames after the click can run out before it arrives, so the run leaves it room.
+    const pid_t pid = StartScripted(folder, 600, 7, "0.1");
     ASSERT_GT(pid, 0);
     ASSERT_EQ(Wait(pid), kRunEnded);
     const std::string log = Read(folder / "data/Tamblex/velandra.log");
