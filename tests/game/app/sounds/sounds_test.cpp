@@ -1,6 +1,7 @@
 // What a player hears off the main road, played through the real game by its input file and
 // heard through the mixer's own channels (the game's sound trace): the construction noise while
-// the island is paused and after it goes on again.
+// the island is paused, after it goes on again and once it is left; the island's stings and
+// themes at its start, resume and victory; and the settings' volumes acting on what plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +86,32 @@ size_t MostAtOnce(const std::vector<Heard>& trace, const std::string& name, long
   return most;
 }
 
+// The music heard from frame `from` on, one entry per change of piece (a piece started again on a
+// new channel counts once).
+std::vector<std::string> MusicFrom(const std::vector<Heard>& trace, long from) {
+  std::vector<std::string> pieces;
+  for (const Heard& heard : trace) {
+    if (heard.frame < from) continue;
+    const std::string piece = NameOf(heard.music);
+    if (pieces.empty() || pieces.back() != piece) pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+// Whether `part` appears in `whole` in order, not necessarily side by side.
+bool InOrder(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
+  size_t at = 0;
+  for (const std::string& piece : whole)
+    if (at < part.size() && piece == part[at]) ++at;
+  return at == part.size();
+}
+
+std::string Joined(const std::vector<std::string>& list) {
+  std::string out;
+  for (const std::string& item : list) out += item + " ";
+  return out;
+}
+
 class Sounds : public GameRunTest {
  protected:
   Sounds() : GameRunTest("sounds") {}
@@ -166,6 +193,87 @@ TEST_F(Sounds, TheConstructionNoiseStopsWithThePausedIslandAndComesBackOnceAfter
     EXPECT_FALSE(StartsOf(trace, kHammering, kGoOnAt, kGoOnAt + 200).empty()) << "no hammering after the pause";
     EXPECT_EQ(MostAtOnce(trace, kHammering, kGoOnAt), 1u) << "the hammering doubled after the pause";
   }
+}
+
+// Each island start, and each resume of it from the map, greets the player with the island's
+// sting, after which its theme plays; winning it plays the level-complete sting, after which the
+// island's theme comes back.
+TEST_F(Sounds, TheIslandsStingLeadsIntoItsThemeAtEachStartResumeAndVictory) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  {
+    SCOPED_TRACE("start, leave and resume");
+    InputSteps r;
+    r.Click(3, 512, 238);
+    r.Click(7, 512, 238);
+    r.Click(200, kMenuX, kMenuY);
+    r.Click(230, 512, 238);
+    r.Click(240, 512, 238);
+    const std::vector<Heard> trace = Play("resume", r.Text(), 600);
+    ASSERT_FALSE(trace.empty()) << log;
+    EXPECT_EQ(NameOf(trace.front().music), "sounds/theme_main.ogg");
+    const std::vector<std::string> start = MusicFrom(trace, 0);
+    EXPECT_TRUE(InOrder(start, {"sounds/theme_main.ogg", "sounds/sting_theme_level1.ogg", "sounds/theme_level1.ogg",
+                                "sounds/sting_theme_level1.ogg", "sounds/theme_level1.ogg"}))
+        << Joined(start);
+    const std::vector<std::string> resumed = MusicFrom(trace, 240);
+    EXPECT_TRUE(InOrder(resumed, {"sounds/sting_theme_level1.ogg", "sounds/theme_level1.ogg"})) << Joined(resumed);
+  }
+  {
+    SCOPED_TRACE("victory");
+    // Palm Cove built up to its victory, the trophy before it closed; then the victory popup and
+    // the summary stay, long enough for the sting to end.
+    InputSteps r;
+    r.Click(3, 512, 238);
+    r.Click(7, 512, 238);
+    r.PalmCove(0, 9);
+    r.Click(1500, 512, 461);
+    const std::vector<Heard> trace = Play("victory", r.Text(), 3200);
+    ASSERT_FALSE(trace.empty()) << log;
+    ASSERT_NE(log.find("ShowTrophyPopup 1"), std::string::npos) << log;
+    const std::vector<std::string> end = MusicFrom(trace, 1000);
+    EXPECT_TRUE(InOrder(end, {"sounds/sting_levelcomplete.ogg", "sounds/theme_level1.ogg"})) << Joined(end);
+  }
+}
+
+// The settings' volumes act on what plays: the music at 0 goes silent on its channel and comes
+// back there at the new volume (not started again); effects at 0 start nothing, and once raised
+// start at the new volume.
+TEST_F(Sounds, TheSettingsVolumesSilenceAndRestoreWhatPlays) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  // The settings popup slides in over the menu; its sliders run from 389 to 645 pixels across, the
+  // music's at 469, the sounds' at 531. A slider is dragged off its left end for 0 and clicked at
+  // 568 for 69. The pointer resting on Resume is what sounds.
+  InputSteps r;
+  r.Click(5, 512, 292);
+  auto setVolume = [&r](int frame, int y, int x) {
+    r.Move(frame, 420, y);
+    r.Add(frame, "down left 420 " + std::to_string(y));
+    r.Add(frame, "move " + std::to_string(x) + " " + std::to_string(y));
+    r.Add(frame, "up left " + std::to_string(x) + " " + std::to_string(y));
+  };
+  setVolume(20, 469, 380);
+  setVolume(24, 531, 380);
+  r.Move(40, 512, 684);
+  r.Move(50, 512, 600);
+  setVolume(60, 469, 568);
+  setVolume(64, 531, 568);
+  r.Move(80, 512, 684);
+  const std::vector<Heard> trace = Play("volumes", r.Text(), 120);
+  ASSERT_FALSE(trace.empty()) << log;
+  auto at = [&trace](long frame) {
+    Heard last;
+    for (const Heard& heard : trace)
+      if (heard.frame <= frame) last = heard;
+    return last;
+  };
+  const std::string theme = at(19).music;
+  EXPECT_EQ(NameOf(theme), "sounds/theme_main.ogg");
+  EXPECT_EQ(at(30).music, theme);
+  EXPECT_EQ(at(30).musicVolume, 0);
+  EXPECT_EQ(at(70).music, theme);
+  EXPECT_EQ(at(70).musicVolume, 69);
+  EXPECT_TRUE(StartsOf(trace, "sounds/button_over.wav", 25, 60).empty()) << "a hover sounded at volume 0";
+  EXPECT_FALSE(StartsOf(trace, "sounds/button_over.wav", 80, 120).empty()) << "no hover sound once raised";
 }
 
 }  // namespace
