@@ -135,6 +135,23 @@ void BassAudio::SetMusicVolume(int volume) {
                            kUnchanged);
 }
 
+BassAudio::Heard BassAudio::Playing() const {
+  Heard heard;
+  if (!initialised_) return heard;
+  std::vector<platform::sound::PlayingSound> playing;
+  device_->ListPlaying(playing);
+  for (const platform::sound::PlayingSound& sound : playing) {
+    std::string name = sound.sample == 0 ? currentMusicName_ : "?";
+    for (const auto& entry : samples_)
+      if (sound.sample != 0 && entry.second->deviceSample == sound.sample) name = entry.second->name;
+    if (sound.music)
+      heard.music = {name, sound.channel, sound.volume};
+    else
+      heard.effects.push_back({name, sound.channel, sound.volume});
+  }
+  return heard;
+}
+
 void BassAudio::StopAndFreeMusic() {
   device_->Stop(musicChannel_);
   device_->FreeMusic(musicChannel_);

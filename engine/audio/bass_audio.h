@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/base/frame/frame_services.h"
@@ -40,6 +42,19 @@ class BassAudio final : public Audio, public AudioService {
   void Resume() override;
   uint32_t GetSampleLength(Handle sample) override;
   void SetMusicVolume(int volume) override;
+  // What the output plays at the moment, by sample name with the channel and volume it plays at: the music
+  // (no name for none) and every effect channel, paused ones included. Sounds that do not go by
+  // name show as "?".
+  struct Sound {
+    std::string name;
+    Handle channel = 0;
+    int volume = 0;  // 0..100 as the device plays it
+  };
+  struct Heard {
+    Sound music;
+    std::vector<Sound> effects;
+  };
+  Heard Playing() const;
   // The device under the backend, for sounds that do not go by name (SWF movies).
   platform::sound::Device& SoundDevice() { return *device_; }
 

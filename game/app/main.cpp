@@ -1,5 +1,7 @@
 // Entry point of Velandra: the window handler, the application, and the frame loop until the player quits.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -111,7 +113,8 @@ constexpr int kGameHeight = 768;
 // had skipped them all, a quit pushed after that many frames, one start seed for both random
 // generators, a fixed frame step instead of the clock, an input file replayed by frame, and the
 // profiler switched on with its sections' times logged at the end (and the island update's CPU
-// time of every frame written to a file of its own).
+// time of every frame written to a file of its own), and what the sound output plays written to a
+// file whenever it changes.
 struct RunSettings {
   bool skipBootPages = false;
   bool profile = false;
@@ -122,6 +125,7 @@ struct RunSettings {
   double frameTime = 0.0;  // 0: the real clock
   std::string frameTimeText;
   std::string inputFile;
+  std::string soundTrace;
   std::vector<std::string> problems;  // logged once the log is open
 
   static RunSettings FromEnvironment() {
@@ -159,6 +163,7 @@ struct RunSettings {
                              " is no step above 0 and at most 0.1 seconds; the clock runs");
     }
     if (const char* input = std::getenv("VELANDRA_INPUT_FILE")) s.inputFile = input;
+    if (const char* trace = std::getenv("VELANDRA_SOUND_TRACE")) s.soundTrace = trace;
     return s;
   }
 
@@ -194,6 +199,43 @@ void WriteWatchedFrames(const std::string& path) {
   if (!out) LOG_WARNING("The profile's frames could not be written to " << path);
 }
 
+// What the sound output holds, one line each time it changes: the frame, the music, and every
+// effect channel's sound in name order, each with the channel it plays on in hex and its volume
+// ("123 music=sounds/theme_main.ogg@a0001200:70 effects=a.wav@a0000301:42,a.wav@a0000402:42"),
+// so that a sound started again shows as a new channel. Read from the mixer's own channels after
+// the frame's sounds have started: a sound that plays on where it should have stopped shows for as
+// long as it is heard.
+class SoundTrace {
+ public:
+  explicit SoundTrace(const std::string& path) {
+    if (path.empty()) return;
+    out_.open(path, std::ios::trunc);
+    if (!out_) LOG_WARNING("The sound trace cannot be written to " << path);
+  }
+  void AfterFrame(long frame) {
+    if (!out_.is_open()) return;
+    const audio::BassAudio::Heard heard = audio::BassAudio::Instance().Playing();
+    std::vector<std::string> effects;
+    for (const audio::BassAudio::Sound& sound : heard.effects) effects.push_back(Named(sound));
+    std::sort(effects.begin(), effects.end());
+    std::string line = "music=" + (heard.music.channel == 0 ? std::string("-") : Named(heard.music)) + " effects=";
+    for (size_t i = 0; i < effects.size(); ++i) line += (i ? "," : "") + effects[i];
+    if (line == last_) return;
+    last_ = line;
+    out_ << frame << ' ' << line << std::endl;
+  }
+
+ private:
+  static std::string Named(const audio::BassAudio::Sound& sound) {
+    char channel[32];
+    std::snprintf(channel, sizeof channel, "@%08x:%d", sound.channel, sound.volume);
+    return sound.name + channel;
+  }
+
+  std::ofstream out_;
+  std::string last_;
+};
+
 // The window handler of the game: the SDL window with the game's icon from the content.
 class VelandraHandler : public WindowHandlerSDL {
  public:
@@ -228,6 +270,7 @@ class VelandraApp : public GameApp {
     // island its pictures are ready, and the count per frame keeps replayed runs alike.
     if (running) res::ResMan::Instance().MakeLater(kImagesMadePerFrame);
     shellFrame_.AfterFrame(GetRMS(), timer, framesBefore, GetHandler()->mouseInside, GetHandler()->fullscreen);
+    soundTrace_.AfterFrame(frames_);
     // A score request moves on once per frame; nothing waits for it.
     GetHighscore().Update(timer.frameTime);
     if (run_.quitAfterFrames >= 0 && ++frames_ >= run_.quitAfterFrames) platform::PushQuit();
@@ -499,6 +542,7 @@ class VelandraApp : public GameApp {
 
   RunSettings run_;
   InputReplay replay_;
+  SoundTrace soundTrace_{run_.soundTrace};
   long frames_ = 0;
   bool firstFrameTraced_ = false;
   ShellFrame shellFrame_{[] { VDACursor::Instance().Update(); }, [] { audio::AudioManager::Instance().Update(); }};

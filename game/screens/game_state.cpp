@@ -210,6 +210,7 @@ bool VDAGameState::Update(float dt) {
   gameflow::GameState::Update(dt);
   if (camera_) camera_->Update(dt);
   GetHelp().Update(dt);
+  if (island_) island_->SetHeld(mode_ == kPaused);
   if (island_ && !loadedNow && !IsInactive() && mode_ == kRunning) {
     island_->Update(dt);
     freshLevel_ = false;

@@ -131,6 +131,8 @@ void GladeIsland::PushScriptObject(lua_State* L) {
   VDAGlade::PushScriptObject(L, &glade_);
 }
 
+void GladeIsland::SetHeld(bool held) { glade_.SetHeld(held); }
+
 void GladeIsland::UpdateBackground(float dt) { glade_.LevelScene().Update(dt); }
 
 void GladeIsland::Render() { glade_.Render(); }

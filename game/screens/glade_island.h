@@ -45,6 +45,7 @@ class GladeIsland : public IslandView,
   void CreateHud() override;
   void DestroyHud() override;
   void Update(float dt) override;
+  void SetHeld(bool held) override;
   void UpdateBackground(float dt) override;
   void Render() override;
   void RenderInterface() override;

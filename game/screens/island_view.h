@@ -23,6 +23,9 @@ class IslandView {
   // Reads the level of that name; false (logged) when it cannot.
   virtual bool Load(const std::string& levelName) = 0;
   virtual void Update(float dt) = 0;
+  // Held by the screen's own pause (the HUD's Pause button), which stops the island's updates
+  // altogether: its objects are paused as under a popup, and resumed once neither holds them.
+  virtual void SetHeld(bool held) = 0;
   // The level's scenery alone, while a screen transition covers the rest.
   virtual void UpdateBackground(float dt) = 0;
   virtual void Render() = 0;

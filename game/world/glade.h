@@ -246,6 +246,10 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   float UnitProgress() const;
   void RestoreClock(float unitProgress, int32_t unitsToday, int32_t day);
   bool IsPaused() const { return paused_; }
+  // Held from outside while its updates do not run (the game screen's pause): its objects stop
+  // (the construction noise with them) and go on when it is let go, unless the island's own pause
+  // still holds them.
+  void SetHeld(bool held);
   // The tester's profile was current when the island was made: its scores are not submitted.
   void SetCheatEnabled(bool on) { cheatEnabled_ = on; }
   bool IsCheatEnabled() const { return cheatEnabled_; }
@@ -600,6 +604,7 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   int32_t unitsToday_ = 0;
   int32_t day_ = 0;
   bool paused_ = false;
+  bool held_ = false;
   bool completionHandled_ = false;
   // The level summary has handed the player on (to the next level or the map): a trophy announced
   // by this island now would be taken down with it in the same frame, unseen.

@@ -144,6 +144,18 @@ void VDAGlade::ResumeObjects() {
   if (frameHooks_.living) frameHooks_.living->Resume();
 }
 
+void VDAGlade::SetHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  // The island's own pause only changes in its updates, which do not run while it is held: under
+  // it the objects are already paused and stay so until that pause ends.
+  if (paused_) return;
+  if (held)
+    PauseObjects();
+  else
+    ResumeObjects();
+}
+
 void VDAGlade::PostNotice(const std::string& kind, const std::string& text, const std::string& icon) {
   if (hooks_.notices) hooks_.notices->PostNotice(kind, text, "", icon, "");
 }

@@ -78,6 +78,12 @@ class NullDevice final : public Device {
     if (channel != 0 && channel == music_) musicPlaying_ = false;
   }
 
+  // Effects end as they start; only the music is ever held.
+  void ListPlaying(std::vector<PlayingSound>& out) const override {
+    out.clear();
+    if (music_ != 0 && musicPlaying_) out.push_back({music_, 0, true, 100});
+  }
+
   void Pause() override { paused_ = true; }
   void Start() override { paused_ = false; }
   bool IsPaused() const override { return paused_; }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::sound {
 
@@ -21,6 +22,14 @@ constexpr int kUnchanged = -1000;
 enum class Role {
   Effect,  // any free mixer channel
   Music,   // the channel kept aside for music samples, so effects never starve it
+};
+
+// A sound the output holds at the moment: an effect channel's sample, or the music slot.
+struct PlayingSound {
+  Handle channel = 0;  // as PlaySample or LoadMusic gave it: a sound started again has a new one
+  Handle sample = 0;   // the device sample; 0 for a tracker module or streamed music
+  bool music = false;  // on the music channel or in the music slot
+  int volume = 0;      // 0..100, as last set
 };
 
 class Device {
@@ -70,6 +79,9 @@ class Device {
   // Playing or paused: a paused device keeps what was playing counted as playing.
   virtual bool IsActive(Handle channel) const = 0;
   virtual void Stop(Handle channel) = 0;
+
+  // Every sound playing (or paused) now, effects in channel order, then the music slot.
+  virtual void ListPlaying(std::vector<PlayingSound>& out) const = 0;
 
   // Whole-output pause and restart (focus loss and gain).
   virtual void Pause() = 0;

@@ -90,6 +90,7 @@ struct Slot {
   uint32_t generation = 0;
   size_t sample = SIZE_MAX;        // index into samples_ of what the slot plays
   bool pending = false;            // asked to play before its sample was decoded; starts once it is
+  int volume = 0;                  // as last asked for, 0..100
   Mix_Chunk* resampled = nullptr;  // owned copy at another rate, or null
   std::vector<uint8_t> resampledData;
 };
@@ -259,6 +260,7 @@ class MixerDevice final : public Device {
     s.sample = index;
     Mix_SetPanning(slot, 255, 255);
     Mix_Volume(slot, ToMixVolume(volume));
+    s.volume = std::clamp(volume, 0, 100);
     if (!r->chunk) {
       s.pending = true;
       ++pendingCount_;
@@ -313,12 +315,18 @@ class MixerDevice final : public Device {
 
     if (IsCurrentMusic(channel)) {
       // Music has one output volume; pan and rate have no meaning for it here.
-      if (volume != kUnchanged) Mix_VolumeMusic(ToMixVolume(volume));
+      if (volume != kUnchanged) {
+        Mix_VolumeMusic(ToMixVolume(volume));
+        musicVolume_ = std::clamp(volume, 0, 100);
+      }
       return;
     }
     const int slot = CurrentSlot(channel);
     if (slot < 0) return;
-    if (volume != kUnchanged) Mix_Volume(slot, ToMixVolume(volume));
+    if (volume != kUnchanged) {
+      Mix_Volume(slot, ToMixVolume(volume));
+      slots_[slot].volume = std::clamp(volume, 0, 100);
+    }
     if (pan != kUnchanged) {
       const int p = std::clamp(pan, -100, 100);
       const int left = p <= 0 ? 255 : 255 * (100 - p) / 100;
@@ -345,6 +353,20 @@ class MixerDevice final : public Device {
     }
     const int slot = CurrentSlot(channel);
     return slot >= 0 && Busy(slot);  // paused channels count as playing
+  }
+
+  void ListPlaying(std::vector<PlayingSound>& out) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out.clear();
+    if (!open_) return;
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+      const Slot& s = slots_[i];
+      if (s.sample == SIZE_MAX || !Busy(i)) continue;
+      out.push_back({(kTagChannel << 28) | (s.generation << 8) | static_cast<uint32_t>(i),
+                     (kTagSample << 28) | static_cast<uint32_t>(s.sample + 1), i == kMusicSlot, s.volume});
+    }
+    if (music_ && musicStarted_ && (Mix_PlayingMusic() || (paused_ && !musicEndedBeforePause_)))
+      out.push_back({CurrentMusicHandle(), 0, true, musicVolume_});
   }
 
   void Stop(Handle channel) override {
@@ -683,6 +705,7 @@ class MixerDevice final : public Device {
   bool musicLoop_ = false;
   bool musicStarted_ = false;
   bool musicEndedBeforePause_ = false;
+  int musicVolume_ = 100;  // as last asked for, 0..100
   uint32_t musicGeneration_ = 0;
   std::string error_;
 

@@ -91,6 +91,11 @@ class FakeDevice final : public platform::sound::Device {
     auto it = channels_.find(channel);
     if (it != channels_.end()) it->second.playing = false;
   }
+  void ListPlaying(std::vector<platform::sound::PlayingSound>& out) const override {
+    out.clear();
+    for (const auto& [handle, c] : channels_)
+      if (c.playing) out.push_back({handle, c.sample, c.role == Role::Music, c.volume});
+  }
   void Pause() override { paused_ = true; }
   void Start() override { paused_ = false; }
   bool IsPaused() const override { return paused_; }

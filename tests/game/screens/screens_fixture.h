@@ -27,6 +27,7 @@ class CountingIsland : public IslandView, public EmptyIslandSource {
  public:
   explicit CountingIsland(std::vector<std::string>* journal, int number) : journal_(journal), number_(number) {}
   ~CountingIsland() override { Note("deleted"); }
+  bool held_ = false;
 
   void CreateHud() override { Note("CreateHud"); }
   void DestroyHud() override { Note("DestroyHud"); }
@@ -41,6 +42,11 @@ class CountingIsland : public IslandView, public EmptyIslandSource {
       onUpdate.clear();
       console::Console::Active()->Do(script);
     }
+  }
+  // Only its changes are noted: the state hands it on every frame.
+  void SetHeld(bool held) override {
+    if (held != held_) Note(held ? "Held" : "Let go");
+    held_ = held;
   }
   // The state's own drawing and the scenery are not what these tests count.
   void UpdateBackground(float) override {}

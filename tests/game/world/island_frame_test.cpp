@@ -247,6 +247,50 @@ TEST_F(IslandFrameTest, UpdateRunsEveryStepInOrder) {
             (std::vector<std::string>{"hud.counts", "hud.update", "b0.resume", "b1.resume", "living.resume"}));
 }
 
+// The game screen's own pause holds the island from outside, with no frames run meanwhile: its
+// objects pause and resume once, whether or not a panel paused the island already. Neither pause
+// lets the other resume what it still holds.
+TEST_F(IslandFrameTest, AHoldFromOutsidePausesTheObjectsOnceBesideTheIslandsOwnPause) {
+  Clock(100, 100);
+  island = std::make_unique<VDAGlade>();
+  RecLiving living;
+  RecHud hud;
+  island->FrameHooks() = IslandFrameHooks{&hud, nullptr, nullptr, &living, nullptr};
+  AddRec("b", 10);
+  const std::vector<std::string> paused = {"b.pause", "living.pause"};
+  const std::vector<std::string> resumed = {"b.resume", "living.resume"};
+  auto held = [&](bool on) {
+    Journal().clear();
+    island->SetHeld(on);
+    return Journal();
+  };
+  auto edges = [](const std::vector<std::string>& frame) {
+    std::vector<std::string> out;
+    for (const std::string& s : frame)
+      if (s.find(".pause") != std::string::npos || s.find(".resume") != std::string::npos) out.push_back(s);
+    return out;
+  };
+
+  // Held while running, and held again: one pause; let go: one resume.
+  Frame(0.1f);
+  EXPECT_EQ(held(true), paused);
+  EXPECT_TRUE(held(true).empty());
+  EXPECT_EQ(held(false), resumed);
+  EXPECT_TRUE(held(false).empty());
+  EXPECT_TRUE(edges(Frame(0.1f)).empty());
+
+  // Under a panel the objects are paused already: holding and letting go leave them to the panel,
+  // whose closing resumes them.
+  hud.blocking = true;
+  EXPECT_EQ(edges(Frame(0.1f)), paused);
+  EXPECT_TRUE(held(true).empty());
+  EXPECT_TRUE(held(false).empty());
+  EXPECT_TRUE(edges(Frame(0.1f)).empty());
+  hud.blocking = false;
+  EXPECT_EQ(edges(Frame(0.1f)), resumed);
+  island->FrameHooks() = IslandFrameHooks{};
+}
+
 // The running game's living parts: the island's critters and litter run in its frame and pause
 // and resume with it, critters before litter.
 TEST_F(IslandFrameTest, TheLivingPartsRunAndPauseTheCrittersAndLitter) {

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/platform/audio/ogg_pages.h"
@@ -341,6 +342,63 @@ TEST_F(MixerDeviceTest, ShortSoundsFinishAndPauseKeepsEverythingCountedAsPlaying
   EXPECT_TRUE(device->IsActive(loop));
   EXPECT_TRUE(device->IsActive(music));
   EXPECT_TRUE(WaitFor([&] { return !device->IsActive(startedWhilePaused); }, 3000));
+}
+
+// What the device says it plays is what its channels hold: each sound on its own channel with the
+// volume last set, the music sample on the music channel and a module in the music slot; a sound
+// stopped or run out is gone from the list, a paused one stays in it.
+TEST_F(MixerDeviceTest, ListsWhatItsChannelsHoldWithTheirVolumes) {
+  using platform::sound::PlayingSound;
+  auto listed = [&] {
+    std::vector<PlayingSound> out;
+    device->ListPlaying(out);
+    return out;
+  };
+  auto find = [](const std::vector<PlayingSound>& list, Handle channel) -> const PlayingSound* {
+    for (const PlayingSound& p : list)
+      if (p.channel == channel) return &p;
+    return nullptr;
+  };
+  EXPECT_TRUE(listed().empty());
+  const Handle hum = Load(SineWav(0.3, 4000), true);
+  const Handle click = Load(SineWav(0.03, 8000), false);
+  const Handle a = device->PlaySample(hum, 40, Role::Effect);
+  const Handle b = device->PlaySample(hum, 60, Role::Effect);
+  const Handle theme = device->PlaySample(hum, 70, Role::Music);
+  const Handle once = device->PlaySample(click, 50, Role::Effect);
+  device->SetAttributes(b, kUnchanged, 25, kUnchanged);
+  std::vector<PlayingSound> now = listed();
+  ASSERT_EQ(now.size(), 4u);
+  for (const auto& [channel, volume, music] :
+       {std::tuple{a, 40, false}, std::tuple{b, 25, false}, std::tuple{theme, 70, true}}) {
+    const PlayingSound* p = find(now, channel);
+    ASSERT_NE(p, nullptr) << channel;
+    EXPECT_EQ(p->sample, hum);
+    EXPECT_EQ(p->volume, volume);
+    EXPECT_EQ(p->music, music);
+  }
+
+  device->Stop(a);
+  EXPECT_TRUE(WaitFor([&] { return !find(listed(), once); }, 3000)) << "a one-shot leaves the list as it ends";
+  now = listed();
+  EXPECT_EQ(find(now, a), nullptr);
+  EXPECT_NE(find(now, b), nullptr);
+
+  const auto mod = Generated("island_groove.mod");
+  const Handle module = device->LoadMusic(mod.data(), mod.size(), true);
+  ASSERT_TRUE(device->PlayMusic(module));
+  device->SetAttributes(module, kUnchanged, 30, kUnchanged);
+  device->Pause();
+  now = listed();
+  const PlayingSound* m = find(now, module);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->sample, 0u);
+  EXPECT_TRUE(m->music);
+  EXPECT_EQ(m->volume, 30);
+  EXPECT_NE(find(now, b), nullptr) << "paused sounds are still held";
+  device->Start();
+  device->Stop(module);
+  EXPECT_EQ(find(listed(), module), nullptr);
 }
 
 TEST_F(MixerDeviceTest, FrequencyAndPanKeepTheChannel) {
