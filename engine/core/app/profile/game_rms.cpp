@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "engine/core/base/strings/line_break.h"
@@ -311,7 +313,8 @@ void GameRMS::Load() {
   if (read == vfs::ReadOutcome::Ok) {
     if (Deserialize(bytes, why)) {
       // The file already holds these bytes: a run that changes nothing writes nothing at its end.
-      if (StampOf(path_, lastSavedStamp_)) lastSaved_ = bytes;
+      stampKnown_ = StampOf(path_, lastSavedStamp_);
+      if (stampKnown_) lastSaved_ = bytes;
       ChooseAPlayerIfNone();
       return;
     }
@@ -365,19 +368,79 @@ bool GameRMS::Save() {
     return false;
   }
   FileStamp stamp;
-  if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) return true;
+  const bool present = StampOf(path_, stamp);
+  if (!lastSaved_.empty() && bytes == lastSaved_ && present && stamp == lastSavedStamp_) return true;
+  const std::string target = WriteTarget();
+  if (present && stampKnown_ && !(stamp == lastSavedStamp_)) {
+    switch (KeepReplacedCopy(target, bytes)) {
+      case Replaced::AlreadyThere: return true;
+      case Replaced::NotKept: return false;
+      case Replaced::Kept:
+      case Replaced::SameAsBefore: break;
+    }
+  }
+  MakeFolderAnew(target);
   std::string why;
-  if (!vfs::WriteFileAtomically(WriteTarget(), bytes, &why)) {
+  bool written = vfs::WriteFileAtomically(target, bytes, &why);
+  // The folder may have gone while the file was written: once more into a folder made anew.
+  if (!written && MakeFolderAnew(target)) written = vfs::WriteFileAtomically(target, bytes, &why);
+  if (!written) {
     LOG_ERROR("Unable to save profile store: " << why);
     lastSaved_.clear();
     return false;
   }
   // Without a stamp of what was written, the next save cannot tell the file is unchanged.
-  if (StampOf(path_, lastSavedStamp_))
+  stampKnown_ = StampOf(path_, lastSavedStamp_);
+  if (stampKnown_)
     lastSaved_ = std::move(bytes);
   else
     lastSaved_.clear();
   return true;
+}
+
+bool GameRMS::MakeFolderAnew(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  const std::string folder = target.substr(0, slash);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 || errno != ENOENT) return false;
+  // A cleanup or a sync took the whole folder while the game ran: everything the store holds is
+  // still in memory, and it goes back where the game found it.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    LOG_ERROR("The profile store's folder " << folder << " is gone and cannot be made anew: " << error.message());
+    return false;
+  }
+  LOG_WARNING("The profile store's folder " << folder << " was gone; made anew");
+  return true;
+}
+
+GameRMS::Replaced GameRMS::KeepReplacedCopy(const std::string& target, const std::string& bytes) {
+  // Another program put a file of its own in the store's place since this game last read or wrote
+  // it: another machine's copy brought by a sync, a backup put back. Whichever is newer, nothing
+  // of either may be lost: that copy is kept under a name of its own before this game's store
+  // takes the place.
+  std::string theirs;
+  std::string problem;
+  if (vfs::ReadOwnFile(target, rms::kMaxFileBytes, theirs, problem) == vfs::ReadOutcome::Ok) {
+    if (theirs == bytes) {
+      stampKnown_ = StampOf(path_, lastSavedStamp_);
+      if (stampKnown_) lastSaved_ = bytes;
+      return Replaced::AlreadyThere;
+    }
+    // The same content written anew (a backup that copies every file back) holds nothing to keep.
+    if (!lastSaved_.empty() && theirs == lastSaved_) return Replaced::SameAsBefore;
+  }
+  const std::string kept = vfs::SetFileAside(target, problem, ".other");
+  if (kept.empty()) {
+    LOG_ERROR("Profile store " << path_ << " was replaced by another copy while the game ran, and " << problem
+                               << ": that copy stays as it is, and this game's store is not saved over it");
+    return Replaced::NotKept;
+  }
+  LOG_WARNING("Profile store " << path_ << " was replaced by another copy while the game ran; that copy is kept as "
+                               << kept << ", and this game's store takes its place");
+  return Replaced::Kept;
 }
 
 std::string GameRMS::WriteTarget() const {

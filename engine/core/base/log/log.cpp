@@ -1,6 +1,8 @@
 // The engine log: one line buffer sent per level to a file, a hook and stderr.
 #include "engine/core/base/log/log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -149,6 +151,7 @@ void Log::Flush() {
   if (length_ == 0) return;
   uint32_t mask = LevelMask(level_);
   if ((mask & kLogSinkFile) && fileSink_) {
+    FollowRemovedFile();
     fileSink_->WriteString(buffer_);
     if (flushEveryLine) fileSink_->Flush();
   } else if (mask & kLogSinkFile) {
@@ -167,6 +170,40 @@ void Log::Flush() {
   // Every write ends its text with a zero: the buffer needs no clearing beyond its first byte.
   buffer_[0] = '\0';
   length_ = 0;
+}
+
+void Log::FollowRemovedFile() {
+  // A run that got no log file at the start stays without one.
+  const int descriptor = fileSink_->Descriptor();
+  struct stat st {};
+  if (descriptor < 0 || ::fstat(descriptor, &st) != 0 || st.st_nlink > 0) return;
+  // The file was removed, or something else was put in its place (a cleanup, a sync): lines
+  // written on would go where nobody can read them. A new file is made at the log's path once
+  // its folder is there (the profile store makes it anew when it went with the file); whatever
+  // stands there now is never written through.
+  if (reopenWait_ > 0) {
+    --reopenWait_;
+    return;
+  }
+  const size_t slash = fileName_.rfind('/');
+  struct stat folder {};
+  if (slash != std::string::npos && slash > 0 && ::stat(fileName_.substr(0, slash).c_str(), &folder) != 0) return;
+  std::string why;
+  std::string keptAs;
+  const int reopened = vfs::OpenOwnFileForWriting(fileName_, why, keptAs, true);
+  if (reopened < 0) {
+    reopenWait_ = kReopenRetryLines;
+    return;
+  }
+  fileSink_->Flush();
+  if (!fileSink_->Adopt(reopened, fileName_, kFileWrite | kFileTextString)) return;
+  std::string note = "The log file was removed while the game ran; it goes on here";
+  if (!keptAs.empty()) note += " (what stood at " + fileName_ + " " + why + ")";
+  if (enabled)
+    note = std::string(LogBaseName(__FILE__)) + "(" + std::to_string(__LINE__) + ")> " + note + LevelTag(kLogWarning);
+  else
+    note += " \n";
+  fileSink_->WriteString(note.c_str());
 }
 
 }  // namespace util

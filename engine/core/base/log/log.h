@@ -102,7 +102,12 @@ class Log {
   bool echoStdout = false;
 
  private:
+  // Lines to wait before trying again to make a new log file where the removed one was.
+  static constexpr int kReopenRetryLines = 64;
+  void FollowRemovedFile();
+
   std::unique_ptr<FileIO> fileSink_;
+  int reopenWait_ = 0;
   uint32_t levelMask_[kLevelCount];
   int level_ = kLogNoLine;
   char buffer_[kCapacity];

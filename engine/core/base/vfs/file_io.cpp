@@ -87,6 +87,8 @@ void FileIO::Seek(int64_t offset) {
 
 bool FileIO::Flush() { return isOpen_ && std::fflush(stream_) == 0; }
 
+int FileIO::Descriptor() const { return isOpen_ ? ::fileno(stream_) : -1; }
+
 FileData& FileData::operator=(FileData&& other) noexcept {
   if (this != &other) {
     Free();

@@ -68,6 +68,8 @@ class FileIO : public AbstractFile {
   bool Flush();
 
   bool IsOpen() const { return isOpen_; }
+  // The open stream's descriptor; -1 when not open.
+  int Descriptor() const;
 
  private:
   bool isOpen_ = false;

@@ -88,11 +88,13 @@ ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::stri
   return ReadOutcome::Ok;
 }
 
-int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs) {
+int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs, bool keepContent) {
   keptAs.clear();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    // No following, no waiting for a pipe's reader, no emptying before the kind is known.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    // No following, no waiting for a pipe's reader, no emptying before the kind is known. Every
+    // write goes to the end: a file emptied by someone else meanwhile gets no hole of zeros.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     std::string kind;
     if (fd >= 0) {
       struct stat st {};
@@ -102,7 +104,8 @@ int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string
         return -1;
       }
       if (S_ISREG(st.st_mode) && st.st_nlink <= 1) {
-        if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        if ((!keepContent && ::ftruncate(fd, 0) != 0) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
           why = std::string("cannot be written: ") + std::strerror(errno);
           ::close(fd);
           return -1;
@@ -138,10 +141,10 @@ int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string
   return -1;
 }
 
-std::string SetFileAside(const std::string& path, std::string& why) {
+std::string SetFileAside(const std::string& path, std::string& why, const std::string& suffix) {
   struct stat st {};
   for (int n = 1; n <= 9999; ++n) {
-    const std::string bad = n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
+    const std::string bad = n == 1 ? path + suffix : path + "." + std::to_string(n) + suffix;
     if (::lstat(bad.c_str(), &st) == 0) continue;
     // Never over another copy, not even one made between the look and the move.
     int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE);

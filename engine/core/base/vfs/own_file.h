@@ -25,12 +25,13 @@ ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::stri
 // path's own is written: a link (to a file, to anything else, or dangling), a file that another
 // name shares, a pipe, folder, device or socket there is never opened through, waited on or
 // emptied, but set aside (SetFileAside; `keptAs` gets the name) and a new file made in its place.
-// -1 with `why` when no file can be had; `why` also tells what was set aside.
-int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs);
+// -1 with `why` when no file can be had; `why` also tells what was set aside. Writes go to the
+// file's end; with keepContent a plain file found there is written on after what it holds.
+int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs, bool keepContent = false);
 
-// Renames `path` to the first free one of path + ".bad", ".2.bad", ... ".9999.bad" and gives
-// that name; empty (with `why`) when it cannot be moved.
-std::string SetFileAside(const std::string& path, std::string& why);
+// Renames `path` to the first free one of path + ".bad", ".2.bad", ... ".9999.bad" (or that
+// suffix instead of ".bad") and gives that name; empty (with `why`) when it cannot be moved.
+std::string SetFileAside(const std::string& path, std::string& why, const std::string& suffix = ".bad");
 
 // Files set aside during this run, so that the player can be told once.
 void NoteSetAside(const std::string& keptAs);
