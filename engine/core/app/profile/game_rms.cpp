@@ -313,8 +313,7 @@ void GameRMS::Load() {
   if (read == vfs::ReadOutcome::Ok) {
     if (Deserialize(bytes, why)) {
       // The file already holds these bytes: a run that changes nothing writes nothing at its end.
-      stampKnown_ = StampOf(path_, lastSavedStamp_);
-      if (stampKnown_) lastSaved_ = bytes;
+      if (StampOf(path_, lastSavedStamp_)) lastSaved_ = bytes;
       ChooseAPlayerIfNone();
       return;
     }
@@ -368,17 +367,8 @@ bool GameRMS::Save() {
     return false;
   }
   FileStamp stamp;
-  const bool present = StampOf(path_, stamp);
-  if (!lastSaved_.empty() && bytes == lastSaved_ && present && stamp == lastSavedStamp_) return true;
+  if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) return true;
   const std::string target = WriteTarget();
-  if (present && stampKnown_ && !(stamp == lastSavedStamp_)) {
-    switch (KeepReplacedCopy(target, bytes)) {
-      case Replaced::AlreadyThere: return true;
-      case Replaced::NotKept: return false;
-      case Replaced::Kept:
-      case Replaced::SameAsBefore: break;
-    }
-  }
   MakeFolderAnew(target);
   std::string why;
   bool written = vfs::WriteFileAtomically(target, bytes, &why);
@@ -390,8 +380,7 @@ bool GameRMS::Save() {
     return false;
   }
   // Without a stamp of what was written, the next save cannot tell the file is unchanged.
-  stampKnown_ = StampOf(path_, lastSavedStamp_);
-  if (stampKnown_)
+  if (StampOf(path_, lastSavedStamp_))
     lastSaved_ = std::move(bytes);
   else
     lastSaved_.clear();
@@ -414,33 +403,6 @@ bool GameRMS::MakeFolderAnew(const std::string& target) {
   }
   LOG_WARNING("The profile store's folder " << folder << " was gone; made anew");
   return true;
-}
-
-GameRMS::Replaced GameRMS::KeepReplacedCopy(const std::string& target, const std::string& bytes) {
-  // Another program put a file of its own in the store's place since this game last read or wrote
-  // it: another machine's copy brought by a sync, a backup put back. Whichever is newer, nothing
-  // of either may be lost: that copy is kept under a name of its own before this game's store
-  // takes the place.
-  std::string theirs;
-  std::string problem;
-  if (vfs::ReadOwnFile(target, rms::kMaxFileBytes, theirs, problem) == vfs::ReadOutcome::Ok) {
-    if (theirs == bytes) {
-      stampKnown_ = StampOf(path_, lastSavedStamp_);
-      if (stampKnown_) lastSaved_ = bytes;
-      return Replaced::AlreadyThere;
-    }
-    // The same content written anew (a backup that copies every file back) holds nothing to keep.
-    if (!lastSaved_.empty() && theirs == lastSaved_) return Replaced::SameAsBefore;
-  }
-  const std::string kept = vfs::SetFileAside(target, problem, ".other");
-  if (kept.empty()) {
-    LOG_ERROR("Profile store " << path_ << " was replaced by another copy while the game ran, and " << problem
-                               << ": that copy stays as it is, and this game's store is not saved over it");
-    return Replaced::NotKept;
-  }
-  LOG_WARNING("Profile store " << path_ << " was replaced by another copy while the game ran; that copy is kept as "
-                               << kept << ", and this game's store takes its place");
-  return Replaced::Kept;
 }
 
 std::string GameRMS::WriteTarget() const {

@@ -181,8 +181,6 @@ class GameRMS {
   bool MoveAside(const std::string& why);
   // Makes the folder of the file to write when it is missing; true when it made it.
   bool MakeFolderAnew(const std::string& target);
-  enum class Replaced { Kept, SameAsBefore, AlreadyThere, NotKept };
-  Replaced KeepReplacedCopy(const std::string& target, const std::string& bytes);
   void ChooseAPlayerIfNone();
   // The file a save replaces: the path, or the file it links to when that is the player's own.
   std::string WriteTarget() const;
@@ -201,8 +199,6 @@ class GameRMS {
     }
   };
   FileStamp lastSavedStamp_;
-  // Whether lastSavedStamp_ tells the file this game last read or wrote (a failed save leaves it so).
-  bool stampKnown_ = false;
   bool loaded_ = false;
   bool saveHeld_ = false;
   LoadNotice notice_ = LoadNotice::None;

@@ -141,10 +141,10 @@ int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string
   return -1;
 }
 
-std::string SetFileAside(const std::string& path, std::string& why, const std::string& suffix) {
+std::string SetFileAside(const std::string& path, std::string& why) {
   struct stat st {};
   for (int n = 1; n <= 9999; ++n) {
-    const std::string bad = n == 1 ? path + suffix : path + "." + std::to_string(n) + suffix;
+    const std::string bad = n == 1 ? path + ".bad" : path + "." + std::to_string(n) + ".bad";
     if (::lstat(bad.c_str(), &st) == 0) continue;
     // Never over another copy, not even one made between the look and the move.
     int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE);

@@ -29,9 +29,9 @@ ReadOutcome ReadOwnFile(const std::string& path, std::size_t maxBytes, std::stri
 // file's end; with keepContent a plain file found there is written on after what it holds.
 int OpenOwnFileForWriting(const std::string& path, std::string& why, std::string& keptAs, bool keepContent = false);
 
-// Renames `path` to the first free one of path + ".bad", ".2.bad", ... ".9999.bad" (or that
-// suffix instead of ".bad") and gives that name; empty (with `why`) when it cannot be moved.
-std::string SetFileAside(const std::string& path, std::string& why, const std::string& suffix = ".bad");
+// Renames `path` to the first free one of path + ".bad", ".2.bad", ... ".9999.bad" and gives
+// that name; empty (with `why`) when it cannot be moved.
+std::string SetFileAside(const std::string& path, std::string& why);
 
 // Files set aside during this run, so that the player can be told once.
 void NoteSetAside(const std::string& keptAs);

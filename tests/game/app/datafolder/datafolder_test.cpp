@@ -1,9 +1,8 @@
 // The player's data folder changed by another program while the real game runs: a cleanup that
-// removes the whole folder (on the menu, on an island, in the middle of a save), a sync or a
-// backup that puts another copy of the profile store in its place, and a tool that removes,
-// empties or swaps the log. The game is stopped at a known point of its input, the folder is
-// changed, and the game goes on: nothing the player did is lost, the other copy's players are
-// kept, and the log goes on in a file of its own at its path.
+// removes the whole folder (on the menu, on an island, in the middle of a save), and a tool that
+// removes, empties or swaps the log. The game is stopped at a known point of its input, the folder
+// is changed, and the game goes on: nothing the player did is lost, and the log goes on in a file
+// of its own at its path.
 #include <gtest/gtest.h>
 #include <linux/seccomp.h>
 #include <poll.h>
@@ -285,57 +284,6 @@ TEST_F(DataFolder, RemovedInTheMiddleOfTheIslandsSaveTheSaveIsWrittenAgain) {
   EXPECT_TRUE(p.firstHasIsland);
   EXPECT_EQ(p.second, "Nora");
 }
-
-// ---- the store replaced by another copy ----
-
-struct Replacement {
-  const char* name;
-  bool anotherMachine;  // else the same store written anew (a backup copying every file back)
-};
-void PrintTo(const Replacement& r, std::ostream* os) { *os << r.name; }
-
-class StoreReplaced : public DataFolder, public ::testing::WithParamInterface<Replacement> {};
-
-// On the menu, a sync puts another machine's store in place of the game's (its player is Otto),
-// or a backup writes the same store back. Nora is made, and the game ends: the store is the game's,
-// with Nora, and the other machine's copy is kept beside it byte for byte; the same content written
-// back leaves nothing beside it.
-TEST_P(StoreReplaced, TheGameWritesItsStoreAndKeepsTheOtherCopyBesideIt) {
-  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
-  const Replacement& r = GetParam();
-  std::string theirs;
-  const int ended = PlayChanging(r.name, kMenuThenNora, kMenuThenNoraFrames, "Entering game state MainMenu", [&] {
-    const fs::path incoming = Tamblex() / "incoming";
-    if (r.anotherMachine) {
-      VDAGameRMS other(incoming.string());
-      EXPECT_TRUE(other.AddProfile("Otto", "english", "Lisbon"));
-      EXPECT_TRUE(other.Save());
-    } else {
-      fs::copy_file(Store(), incoming);
-    }
-    theirs = Read(incoming);
-    fs::rename(incoming, Store());
-  });
-  ASSERT_EQ(ended, kRunEnded) << Err();
-  ASSERT_EQ(atChange_.find("Adding profile Nora"), std::string::npos) << "replaced too late";
-  const Players p = PlayersIn(Store());
-  ASSERT_EQ(p.count, 1);
-  EXPECT_EQ(p.first, "Nora");
-  const fs::path beside = Store().string() + ".other";
-  if (r.anotherMachine) {
-    ASSERT_TRUE(fs::is_regular_file(beside)) << Err();
-    EXPECT_EQ(Read(beside), theirs);
-    EXPECT_EQ(PlayersIn(beside).first, "Otto");
-  } else {
-    EXPECT_FALSE(fs::exists(beside));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sync, StoreReplaced,
-                         ::testing::Values(Replacement{"another_machine", true}, Replacement{"same_again", false}),
-                         [](const ::testing::TestParamInfo<Replacement>& info) {
-                           return std::string(info.param.name);
-                         });
 
 // ---- the log removed, emptied or swapped ----
 
