@@ -183,62 +183,6 @@ INSTANTIATE_TEST_SUITE_P(Cleanup, FolderRemoved,
 
 // ---- removed in the middle of the save the island's leave makes ----
 
-// One byte over a socket with room for a descriptor beside it, as the child sends its listener.
-struct DescriptorMessage {
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  char byte = 0;
-  iovec data{&byte, 1};
-  msghdr message{};
-  DescriptorMessage() {
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-  }
-  DescriptorMessage(const DescriptorMessage&) = delete;
-  DescriptorMessage& operator=(const DescriptorMessage&) = delete;
-};
-
-// In the started game, before it becomes the game: a filter that hands each of its renames to a
-// listener, which goes to the test over the socket. Without one the child ends.
-void HandRenamesTo(int socket) {
-  std::vector<sock_filter> filter = RenameFilter(SECCOMP_RET_USER_NOTIF);
-  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(127);
-  const long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
-  if (listener < 0) _exit(127);
-  DescriptorMessage m;
-  cmsghdr* header = CMSG_FIRSTHDR(&m.message);
-  header->cmsg_level = SOL_SOCKET;
-  header->cmsg_type = SCM_RIGHTS;
-  header->cmsg_len = CMSG_LEN(sizeof(int));
-  const int fd = static_cast<int>(listener);
-  std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-  if (sendmsg(socket, &m.message, 0) != 1) _exit(127);
-  close(fd);
-}
-
-int ReceiveDescriptor(int socket) {
-  DescriptorMessage m;
-  if (recvmsg(socket, &m.message, MSG_CMSG_CLOEXEC) != 1) return -1;
-  const cmsghdr* header = CMSG_FIRSTHDR(&m.message);
-  if (!header || header->cmsg_type != SCM_RIGHTS) return -1;
-  int fd = -1;
-  std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-  return fd;
-}
-
-// The target of a held rename, read from the waiting thread's memory (renameat's and renameat2's
-// argument 3, rename's 1).
-fs::path RenameTarget(const seccomp_notif& call) {
-  const int fd = open(("/proc/" + std::to_string(call.pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-  char buffer[4096] = {};
-  const uint64_t address = call.data.args[call.data.nr != kPlainRename ? 3 : 1];
-  if (fd >= 0 && pread(fd, buffer, sizeof buffer - 1, static_cast<off_t>(address)) <= 0) buffer[0] = '\0';
-  if (fd >= 0) close(fd);
-  return fs::path(buffer);
-}
-
 // The island is left by the HUD's Menu, and its save has written the new store beside the old one:
 // just as that file is to be renamed into place, the whole folder goes, the new file with it. The
 // save writes it again into the folder made anew, and the player hears of no failure.
@@ -262,7 +206,8 @@ TEST_F(DataFolder, RemovedInTheMiddleOfTheIslandsSaveTheSaveIsWrittenAgain) {
     std::memset(&call, 0, sizeof call);
     if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
     // The first save of the store once the island runs is the one its leave makes.
-    if (!removed && RenameTarget(call) == Store() && Err().find("Entering game state game") != std::string::npos) {
+    if (!removed && RenamedPaths(call).second == Store() &&
+        Err().find("Entering game state game") != std::string::npos) {
       atChange_ = Err();
       fs::remove_all(Tamblex());
       removed = true;

@@ -325,68 +325,6 @@ class Resume : public GameRunTest {
     return stores;
   }
 
-  // One byte over a socket with room for a descriptor beside it, as the child sends its listener.
-  struct DescriptorMessage {
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    char byte = 0;
-    iovec data{&byte, 1};
-    msghdr message{};
-    DescriptorMessage() {
-      message.msg_iov = &data;
-      message.msg_iovlen = 1;
-      message.msg_control = control;
-      message.msg_controllen = sizeof control;
-    }
-    DescriptorMessage(const DescriptorMessage&) = delete;
-    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
-  };
-
-  // In the started game, before it becomes the game: a filter that hands each of its renames to
-  // a listener, which goes to the test over the socket. Without one the child ends, and the test
-  // says why.
-  static void HandRenamesTo(int socket) {
-    std::vector<sock_filter> filter = RenameFilter(SECCOMP_RET_USER_NOTIF);
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(127);
-    const long listener = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
-    if (listener < 0) _exit(127);
-    DescriptorMessage m;
-    cmsghdr* header = CMSG_FIRSTHDR(&m.message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    const int fd = static_cast<int>(listener);
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    if (sendmsg(socket, &m.message, 0) != 1) _exit(127);
-    close(fd);
-  }
-
-  // The descriptor the child sent, or -1 when it sent none.
-  static int ReceiveDescriptor(int socket) {
-    DescriptorMessage m;
-    if (recvmsg(socket, &m.message, MSG_CMSG_CLOEXEC) != 1) return -1;
-    const cmsghdr* header = CMSG_FIRSTHDR(&m.message);
-    if (!header || header->cmsg_type != SCM_RIGHTS) return -1;
-    int fd = -1;
-    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-    return fd;
-  }
-
-  // The two paths of a held rename, read from the waiting thread's memory: renameat's and
-  // renameat2's arguments 1 and 3, rename's 0 and 1. The game's store paths are absolute.
-  static std::pair<fs::path, fs::path> RenamedPaths(const seccomp_notif& call) {
-    const bool at = call.data.nr != kPlainRename;
-    const int fd = open(("/proc/" + std::to_string(call.pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-    auto text = [&](uint64_t address) {
-      char buffer[4096] = {};
-      if (fd < 0 || pread(fd, buffer, sizeof buffer - 1, static_cast<off_t>(address)) <= 0) return std::string();
-      return std::string(buffer);
-    };
-    std::pair<fs::path, fs::path> paths(text(call.data.args[at ? 1 : 0]), text(call.data.args[at ? 3 : 1]));
-    if (fd >= 0) close(fd);
-    return paths;
-  }
-
   // The run folder with the whole built game, its store holding a player who has won the first two
   // islands, so that the map offers the timed one.
   fs::path PrepareTimedIslandRun(const std::string& run, const std::string& input) {
