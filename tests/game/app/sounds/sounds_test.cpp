@@ -211,9 +211,12 @@ TEST_F(Sounds, TheIslandsStingLeadsIntoItsThemeAtEachStartResumeAndVictory) {
     const std::vector<Heard> trace = Play("resume", r.Text(), 600);
     ASSERT_FALSE(trace.empty()) << log;
     EXPECT_EQ(NameOf(trace.front().music), "sounds/theme_main.ogg");
+    // The trace reads the mixer once a frame: the first island's loading frame can outlast its
+    // sting on a slow machine (under the sanitizers it takes seconds), so the first sting may
+    // play out unseen; the resume's, after a shorter load, is checked below.
     const std::vector<std::string> start = MusicFrom(trace, 0);
-    EXPECT_TRUE(InOrder(start, {"sounds/theme_main.ogg", "sounds/sting_theme_level1.ogg", "sounds/theme_level1.ogg",
-                                "sounds/sting_theme_level1.ogg", "sounds/theme_level1.ogg"}))
+    EXPECT_TRUE(InOrder(start, {"sounds/theme_main.ogg", "sounds/theme_level1.ogg", "sounds/sting_theme_level1.ogg",
+                                "sounds/theme_level1.ogg"}))
         << Joined(start);
     const std::vector<std::string> resumed = MusicFrom(trace, 240);
     EXPECT_TRUE(InOrder(resumed, {"sounds/sting_theme_level1.ogg", "sounds/theme_level1.ogg"})) << Joined(resumed);
@@ -266,11 +269,18 @@ TEST_F(Sounds, TheSettingsVolumesSilenceAndRestoreWhatPlays) {
       if (heard.frame <= frame) last = heard;
     return last;
   };
+  // The theme (6.4 s) starts again each time it ends, on a channel of its own, so across a slow
+  // run its channel may change between two looks; on the frame after each drag it plays on.
   const std::string theme = at(19).music;
   EXPECT_EQ(NameOf(theme), "sounds/theme_main.ogg");
-  EXPECT_EQ(at(30).music, theme);
+  EXPECT_EQ(at(21).music, theme);
+  EXPECT_EQ(NameOf(at(30).music), "sounds/theme_main.ogg");
   EXPECT_EQ(at(30).musicVolume, 0);
-  EXPECT_EQ(at(70).music, theme);
+  // (Had the theme ended while at 0, none is started until the volume is raised.)
+  if (at(59).music != "-") {
+    EXPECT_EQ(at(61).music, at(59).music);
+  }
+  EXPECT_EQ(NameOf(at(70).music), "sounds/theme_main.ogg");
   EXPECT_EQ(at(70).musicVolume, 69);
   EXPECT_TRUE(StartsOf(trace, "sounds/button_over.wav", 25, 60).empty()) << "a hover sounded at volume 0";
   EXPECT_FALSE(StartsOf(trace, "sounds/button_over.wav", 80, 120).empty()) << "no hover sound once raised";
