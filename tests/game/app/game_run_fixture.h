@@ -66,11 +66,11 @@ class GameRunTest : public ::testing::Test {
   }
 
   // The game in the run folder, headless, playing its input script with a fixed seed and frame
-  // time (seconds, as the variable reads it) until it has run that many frames. `inChild` as for
-  // Start.
+  // time (seconds, as the variable reads it) until it has run that many frames. `inChild` and
+  // `errFile` as for Start.
   static pid_t StartScripted(const fs::path& folder, int frames, int seed = 7, const char* frameTime = "0.05",
-                             const std::function<void()>& inChild = {}) {
-    return Start(folder / "base", folder / "data", fs::path(),
+                             const std::function<void()>& inChild = {}, const fs::path& errFile = fs::path()) {
+    return Start(folder / "base", folder / "data", errFile,
                  {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
                   {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
                   {"VELANDRA_SEED", std::to_string(seed)},
@@ -81,8 +81,9 @@ class GameRunTest : public ::testing::Test {
   }
 
   // The game in the run folder played as StartScripted plays it, to its end; its log.
-  static std::string PlayScripted(const fs::path& folder, int frames, int seed = 7, const char* frameTime = "0.05") {
-    const pid_t pid = StartScripted(folder, frames, seed, frameTime);
+  static std::string PlayScripted(const fs::path& folder, int frames, int seed = 7, const char* frameTime = "0.05",
+                                  const std::function<void()>& inChild = {}) {
+    const pid_t pid = StartScripted(folder, frames, seed, frameTime, inChild);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return std::string();
     const int ended = Wait(pid);

@@ -79,14 +79,7 @@ class DataFolder : public GameRunTest {
   pid_t StartRun(const std::string& run, const std::string& input, int frames,
                  const std::function<void()>& inChild = {}) {
     folder_ = PrepareRunFolder(root, run, kSaveFile, input);
-    return Start(folder_ / "base", folder_ / "data", folder_ / "game.err",
-                 {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                  {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
-                  {"VELANDRA_SEED", "7"},
-                  {"VELANDRA_FRAME_TIME", "0.1"},
-                  {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                  {"LC_ALL", "C"}},
-                 inChild);
+    return StartScripted(folder_, frames, 7, "0.1", inChild, folder_ / "game.err");
   }
 
   // Whether the game has ended; its exit status then goes to `ended`.

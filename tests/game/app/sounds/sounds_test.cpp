@@ -123,18 +123,7 @@ class Sounds : public GameRunTest {
     CopyGameFolder(folder / "base");
     std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'sounds' }\n";
     const fs::path trace = folder / "trace.txt";
-    const pid_t pid = Start(folder / "base", folder / "data", fs::path(),
-                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                             {"VELANDRA_QUIT_AFTER_FRAMES", std::to_string(frames)},
-                             {"VELANDRA_SEED", "7"},
-                             {"VELANDRA_FRAME_TIME", "0.1"},
-                             {"VELANDRA_INPUT_FILE", "clicks.txt"},
-                             {"VELANDRA_SOUND_TRACE", trace.string()},
-                             {"LC_ALL", "C"}});
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return {};
-    EXPECT_EQ(Wait(pid), kRunEnded);
-    log = Read(folder / "data/Tamblex/velandra.log");
+    log = PlayScripted(folder, frames, 7, "0.1", [&trace] { setenv("VELANDRA_SOUND_TRACE", trace.c_str(), 1); });
     return ReadTrace(trace);
   }
 
