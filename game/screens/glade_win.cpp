@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
+#include "engine/core/base/text/text_util.h"
 #include "engine/core/services/console/console.h"
 #include "engine/ui/manager/ui_manager.h"
 #include "game/tables/building_data.h"
@@ -51,7 +52,14 @@ int32_t GladeIsland::NextStage(int32_t stage) const { return NextGoalStage(stage
 std::vector<std::string> GladeIsland::StageUnlockDescs(int32_t stage) const {
   std::vector<std::string> descs;
   if (!glade_.Goals()) return descs;
-  for (const std::string& name : StageUnlocks(*glade_.Goals(), stage)) descs.push_back(GetBuildingData().GetDesc(name));
+  for (const std::string& name : StageUnlocks(*glade_.Goals(), stage)) {
+    // A building the island already offers among its build options could be built before this
+    // stage: it is no news of the next one.
+    bool offered = false;
+    for (int32_t i = 0; hud_ && i < VDAUI::kOptionCount && !offered; ++i)
+      offered = EqualsIgnoreCase(hud_->OptionName(i), name);
+    if (!offered) descs.push_back(GetBuildingData().GetDesc(name));
+  }
   return descs;
 }
 

@@ -151,7 +151,8 @@ TEST_F(IslandProgressTest, ALevelUpAnnouncesItsUnlocksAndTheStageSummaryListsThe
   EXPECT_EQ(announced("SAGA"), 1) << "and a consultant";
   EXPECT_GT(BlueprintParticles(), 0) << "the Cafe's build button lights";
 
-  // The stage summary after the first stage: the second stage's goals (levels 3 and 4) open both.
+  // The stage summary after the first stage: the second stage's goals (levels 3 and 4) open both,
+  // but the guards' lodge is among the island's build options already: only the Cafe is news.
   SetPlayerLevel(2);
   Island()->ShowStageSummary(0);
   flow->Update(0.02f);
@@ -159,9 +160,8 @@ TEST_F(IslandProgressTest, ALevelUpAnnouncesItsUnlocksAndTheStageSummaryListsThe
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(FindInPanel(panel, "new_txt"), nullptr);
   EXPECT_TRUE(FindInPanel(panel, "new_txt")->GetIsVisible());
-  EXPECT_EQ(FindInPanel(panel, "unlock_1")->GetText(), "GUARDS");
-  EXPECT_EQ(FindInPanel(panel, "unlock_2")->GetText(), "CAFE");
-  EXPECT_EQ(FindInPanel(panel, "unlock_3")->GetText(), "");
+  EXPECT_EQ(FindInPanel(panel, "unlock_1")->GetText(), "CAFE");
+  EXPECT_EQ(FindInPanel(panel, "unlock_2")->GetText(), "");
 }
 
 // The level's statistics know the level, count the buildings' income, purchases and demolitions,

@@ -196,5 +196,40 @@ TEST_F(Win, AContinueAsTheRatingEndsStillAnnouncesTheScoresTrophy) {
   }
 }
 
+// Palm Cove's first stage met by a player: a cabin beside the west road and the kitchen across it.
+// Its summary comes up and is looked at before its Next stage. The guard house, among the
+// island's build options from its start, is no news of the next stage: the summary names no
+// building to come, in either language.
+TEST_F(Win, TheStageSummaryNamesNoBuildingTheIslandAlreadyOffered) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    InputSteps steps;
+    steps.Click(3, 512, 238);
+    steps.Click(7, 512, 238);
+    const int f = steps.Place(30, 1, {{305, 500}}, 1);
+    steps.Place(f + 5, 4, {{210, 500}}, 5);
+    steps.Move(230, 900, 700);
+    steps.Add(240, "screenshot stage");
+    const fs::path folder = PrepareRunFolder(root, std::string("stage_") + language, "wintest", steps.Text());
+    // The whole game, with its faces for the Japanese text, in the player's language.
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'wintest', Language = '" << language << "' }\n";
+    {
+      VDAGameRMS store(StoreOf(folder, "wintest").string());
+      ASSERT_TRUE(store.AddProfile("Ann", language, "Harbour"));
+      store.SetProfile(0);
+      ASSERT_TRUE(store.Save());
+    }
+    const std::string log = PlayScripted(folder, 245, 7, "0.1");
+    const Bitmap shot = ReadBitmap(folder / "base/stage.bmp");
+    ASSERT_EQ(shot.width, 1024) << log;
+    // The summary is up (its title), and the place of its "Now you can build:" and the first
+    // building's name below it is blank.
+    EXPECT_GT(InkPixels(shot, 225, 92, 798, 131), 100) << "the stage summary is up\n" << log;
+    EXPECT_LT(InkPixels(shot, 246, 461, 778, 527), 20) << "a building named as the next stage's news";
+  }
+}
+
 }  // namespace
 
