@@ -67,6 +67,13 @@ void VDAModeIsland::SubmitScore(int32_t score, int mode, int levelId) {
   GetHighscore().SubmitScore(score, mode, levelId);
 }
 
+void ClearGameModeLine(VDAModeIsland& island) {
+  SetCaption(island.FindWidget("game_screen", "current_goal_txt"), "");
+  SetCaption(island.FindWidget("game_screen", "current_goal"), "");
+}
+
+void VDAGameMode::Init() { ClearGameModeLine(Island()); }
+
 VDAModeIsland& VDAGameMode::Island() const { return island_ ? *island_ : DefaultIsland(); }
 
 void VDAGameMode::SubmitDayProfit(int64_t profit, int scoreMode) const {

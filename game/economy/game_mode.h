@@ -40,7 +40,9 @@ class VDAGameMode {
   VDAGameMode(VDAModeIsland* island, int kind) : island_(island), kind_(kind) {}
   virtual ~VDAGameMode() = default;
 
-  virtual void Init() {}
+  // The normal mode shows the goals themselves: the level screen's mode line, which outlives the
+  // island and may still hold a timed island's day, is emptied.
+  virtual void Init();
   virtual void Update(float dt) { (void)dt; }
   // True: the mode did the work and the island skips its own. For OnDayEnd that is only the day's
   // score: the island still advances its day and the statistics period in every mode.
@@ -106,6 +108,10 @@ class VDAGameModeTimeless : public VDAGameMode {
   ui::UIWidget* caption_ = nullptr;
   ui::UIWidget* goalLine_ = nullptr;
 };
+
+// Empties the level screen's mode line (its caption and the line below it) for an island that
+// plays without a mode of its own.
+void ClearGameModeLine(VDAModeIsland& island);
 
 // A new, initialised mode of the kind; null for any other kind.
 std::unique_ptr<VDAGameMode> CreateGameMode(int kind, VDAModeIsland* island);

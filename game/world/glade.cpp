@@ -304,6 +304,9 @@ bool VDAGlade::Load(const std::string& file) {
     hooks_.hud->SetLevelName(levelData_->Desc);
     hooks_.hud->RefreshOptionButtons();
   }
+  // The level screen outlives its islands: a timed or timeless island played before left its
+  // mode line there. This island's own mode, when it gets one, writes the line anew.
+  if (!gameMode_) ClearGameModeLine(ModeIsland());
   if (!keepIdentity) levelUid_ = data.uid;
   sceneText_ = data.sceneText;
   // Both scenes from kept runs: loading the level again runs neither file again.

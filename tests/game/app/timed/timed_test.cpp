@@ -2,7 +2,8 @@
 // ends by itself after its last day, its summary shows the profit of each day, and every day that
 // made a profit was sent to the score server (here a stand-in on the loopback). Left by the HUD's
 // Menu late on its second day and resumed from the map, it counts that day whole; no eighth day
-// begins in the second it waits after the seventh.
+// begins in the second it waits after the seventh. Its caption stays with it: the next island
+// played does not show it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +137,70 @@ TEST_F(Timed, TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
     if (std::regex_search(r, m, score)) sent.push_back(std::stol(m[1]));
   }
   EXPECT_EQ(sent, expected);
+}
+
+// Play, the timed island, and a few seconds there; the HUD's Menu, Play and Palm Cove. A picture
+// on each island once its level runs.
+const char* kTimedThenPalmCove =
+    "5 move 512 238\n"
+    "8 click 512 238\n"
+    "12 move 512 346\n"
+    "14 click 512 346\n"
+    "40 move 600 450\n"
+    "60 screenshot timed\n"
+    "70 move 970 685\n"
+    "72 click 970 685\n"
+    "90 move 512 238\n"
+    "92 click 512 238\n"
+    "100 move 512 238\n"
+    "102 click 512 238\n"
+    "130 move 600 450\n"
+    "160 screenshot palm\n";
+
+// The level screen's line beside the goals, where a timed island shows its caption and its day.
+constexpr int kModeLine[] = {368, 100, 573, 142};
+
+// The white of the HUD's writing on the island's sand: pixels of the rectangle (ends left out)
+// light in all three colours, which sand, sea and roads are not.
+int WhitePixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      count += (p >> 16 & 0xFF) >= 235 && (p >> 8 & 0xFF) >= 235 && (p & 0xFF) >= 235;
+    }
+  return count;
+}
+
+// The timed island's caption and day do not follow the player to the next island, in either
+// language: Palm Cove, played in the normal mode, shows nothing there.
+TEST_F(Timed, TheTimedIslandsCaptionStaysWithIt) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    const fs::path folder = PrepareRunFolder(root, std::string("caption_") + language, "timed", kTimedThenPalmCove);
+    // The whole game, with its faces for the Japanese text, in the player's language.
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = 'timed', Language = '" << language << "' }\n";
+    {
+      VDAGameRMS store(StoreOf(folder, "timed").string());
+      ASSERT_TRUE(store.AddProfile("Ann", language, "Harbour"));
+      store.SetLevelStatus("level_3", 1);
+      ASSERT_TRUE(store.Save());
+    }
+    const std::string log = PlayScripted(folder, 170, 7, "0.1");
+    const size_t timed = log.find("Level level_3 runs in the timed mode");
+    ASSERT_NE(timed, std::string::npos) << log;
+    ASSERT_NE(log.find("Level level_1 loaded", timed), std::string::npos) << log;
+    const Bitmap onTimed = ReadBitmap(folder / "base/timed.bmp");
+    const Bitmap onPalmCove = ReadBitmap(folder / "base/palm.bmp");
+    ASSERT_EQ(onTimed.width, 1024);
+    ASSERT_EQ(onPalmCove.width, 1024);
+    const auto& [x0, y0, x1, y1] = kModeLine;
+    // The caption and the day are there on the timed island: the place looked at is the right one.
+    EXPECT_GT(WhitePixels(onTimed, x0, y0, x1, y1), 50);
+    EXPECT_EQ(WhitePixels(onPalmCove, x0, y0, x1, y1), 0) << "a timed island's line on Palm Cove";
+  }
 }
 
 }  // namespace
