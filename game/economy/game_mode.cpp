@@ -11,6 +11,7 @@
 #include "game/economy/economy_hooks.h"
 #include "game/economy/highscore.h"
 #include "game/economy/level_data.h"
+#include "game/economy/profile_store.h"
 #include "game/economy/statistics.h"
 #include "game/economy/table_util.h"
 #include "game/shell/constants.h"
@@ -74,6 +75,15 @@ void ClearGameModeLine(VDAModeIsland& island) {
 
 void VDAGameMode::Init() { ClearGameModeLine(Island()); }
 
+bool VDAModeIsland::KeepBestScore(int32_t score, int32_t& best) {
+  VDAGameRMS* store = GetGameRMS();
+  const std::string level = LevelName();
+  if (!store || !store->ProfileValid() || level.empty()) return false;
+  store->RecordHighScore(level, score);
+  best = std::max(store->BestScore(level), score);
+  return true;
+}
+
 VDAModeIsland& VDAGameMode::Island() const { return island_ ? *island_ : DefaultIsland(); }
 
 void VDAGameMode::SubmitDayProfit(int64_t profit, int scoreMode) const {
@@ -129,12 +139,25 @@ bool VDAGameModeTimed::ShowSummary() {
   int64_t total = 0;
   for (int i = 0; i < days_; ++i) total += dayProfit_[i];
   if (Island().FindWidget("summary_timed", "")) {
-    for (int i = 1; i <= days_; ++i)
-      if (ui::UIWidget* w = Island().FindWidget("summary_timed", "day_" + std::to_string(i) + "_total"))
-        w->SetText(FormatNumber(dayProfit_[i - 1], false));
+    // The panel has a row for each day the mode can keep: only the island's own days show.
+    for (int i = 1; i <= kMaxDays; ++i) {
+      const std::string row = "day_" + std::to_string(i);
+      ui::UIWidget* figure = Island().FindWidget("summary_timed", row + "_total");
+      if (figure && i <= days_) figure->SetText(FormatNumber(dayProfit_[i - 1], false));
+      for (ui::UIWidget* w : {Island().FindWidget("summary_timed", row + "_txt"), figure})
+        if (w) w->SetIsVisible(i <= days_);
+    }
     if (ui::UIWidget* w = Island().FindWidget("summary_timed", "profit_total_val"))
       w->SetText(FormatNumber(Saturate(total), false));
-    if (ui::UIWidget* w = Island().FindWidget("summary_timed", "best_score_val")) w->SetText("0");
+    // The best this player has made on the island, this run included; without a profile to keep
+    // it there is no best to show, and the row is left out.
+    int32_t best = 0;
+    const bool kept = Island().KeepBestScore(Saturate(total), best);
+    if (ui::UIWidget* w = Island().FindWidget("summary_timed", "best_score_val")) {
+      if (kept) w->SetText(FormatNumber(best, false));
+      w->SetIsVisible(kept);
+    }
+    if (ui::UIWidget* w = Island().FindWidget("summary_timed", "best_score_txt")) w->SetIsVisible(kept);
   }
   Island().RunScript("StartTimedModeSummary()");
   return true;

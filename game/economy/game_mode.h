@@ -33,6 +33,9 @@ class VDAModeIsland {
   virtual ui::UIWidget* FindWidget(const std::string& panel, const std::string& name) const;
   virtual void RunScript(const std::string& text);
   virtual void SubmitScore(int32_t score, int mode, int levelId);
+  // Keeps the run's score as the player's on this level and gives the best the player has made
+  // there; false when no profile keeps scores.
+  virtual bool KeepBestScore(int32_t score, int32_t& best);
 };
 
 class VDAGameMode {

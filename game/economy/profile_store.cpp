@@ -226,6 +226,17 @@ void VDAGameRMS::RecordHighScore(const std::string& levelName, int score) {
   data_.highscores.push_back({levelName, name, location, nameCheck, locationCheck, score});
 }
 
+int VDAGameRMS::BestScore(std::string_view levelName) const {
+  const std::string name = GetName();
+  if (name.empty()) return 0;
+  const uint32_t nameCheck = saves::TextCheck(name);
+  const uint32_t locationCheck = saves::TextCheck(GetLocation());
+  for (const auto& e : data_.highscores)
+    if (e.nameCheck == nameCheck && e.locationCheck == locationCheck && EqualsIgnoreCase(e.levelName, levelName))
+      return std::max(e.best, 0);
+  return 0;
+}
+
 namespace {
 
 std::string LevelTitle(std::string_view levelName) {

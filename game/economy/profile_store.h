@@ -83,6 +83,8 @@ class VDAGameRMS : public GameRMS {
   void SetResourcePrice(std::string_view resource, int value);
 
   void RecordHighScore(const std::string& levelName, int score);
+  // The current player's best recorded score on the level; 0 when none is kept.
+  int BestScore(std::string_view levelName) const;
   bool FillLocalHighScores(HighscoreRow* rows, int& count);
   // Rows from the score server's table for the mode; false (rows untouched) with uploads off or
   // when the server gives nothing usable.

@@ -592,7 +592,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   // The statistics book's steps (glade_stats.cpp).
   void StatsEndDay();
   void StatsNewPeriod();
-  void StatsAccumulate();
+  // The level's end: the running day joins the level's totals unless they hold it already.
+  void StatsCloseLevel(bool dayInTotals);
   void StatsSaveStageStart();
   void StatsSetTrophies(VDATrophies* trophies);
   void ClockConstants(float& timeUnit, int32_t& dayUnits);
@@ -606,6 +607,8 @@ class VDAGlade : public GladeView, public BuildingCounter, public VDAIslandHooks
   bool paused_ = false;
   bool held_ = false;
   bool completionHandled_ = false;
+  // The game mode showed its own summary at the level's end (the timed island's days).
+  bool modeSummaryShown_ = false;
   // The level summary has handed the player on (to the next level or the map): a trophy announced
   // by this island now would be taken down with it in the same frame, unseen.
   bool handedOn_ = false;

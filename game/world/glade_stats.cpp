@@ -1,6 +1,8 @@
 // The statistics book's side of the island, apart from the buildings' statistic names.
 #include <memory>
 
+#include "engine/core/base/log/log.h"
+#include "game/economy/level_data.h"
 #include "game/world/game_stats.h"
 #include "game/world/glade.h"
 
@@ -60,6 +62,14 @@ void VDAGlade::RefreshStats() { stats_->Refresh(); }
 
 void VDAGlade::StatsEndDay() { stats_->EndDay(); }
 void VDAGlade::StatsNewPeriod() { stats_->NewPeriod(); }
-void VDAGlade::StatsAccumulate() { stats_->Accumulate(); }
+void VDAGlade::StatsCloseLevel(bool dayInTotals) {
+  if (dayInTotals)
+    stats_->Refresh();
+  else
+    stats_->Accumulate();
+  // The figures the money trophies are about to read, as a run's log shows the level's end.
+  LOG_COMMENT("Level " << (levelData_ ? levelData_->Name : levelName_) << " complete: revenue " << stats_->totalIncome
+                       << ", expenses " << stats_->totalExpense);
+}
 void VDAGlade::StatsSaveStageStart() { stats_->SaveStageStart(); }
 void VDAGlade::StatsSetTrophies(VDATrophies* trophies) { stats_->SetTrophies(trophies); }

@@ -236,6 +236,9 @@ void VDAGlade::Update(float dt) {
   paused_ = paused;
 
   const float scaled = factor * dt;
+  // A timed island's time is up once its last day has ended: from then on it stands still (its
+  // gold and figures are what its days made), and only the level's end runs on.
+  const bool timeUp = modeSummaryShown_ || (gameMode_ && gameMode_->NoDayAhead());
   // 8-10: the game mode, the camera (unscaled), the backdrops.
   {
     ProfileScope scenes("IslandUpdateScenes");
@@ -251,7 +254,7 @@ void VDAGlade::Update(float dt) {
   int32_t dayUnits = 0;
   ClockConstants(timeUnit, dayUnits);
   bool tick = false;
-  if (frozen) {
+  if (frozen || (timeUp && !paused)) {
     // The level editor runs its own frame (with the unscaled time) while the island stands.
   } else if (paused) {
     if (advisorBlocks) advisor->Update(dt);
@@ -434,7 +437,9 @@ void VDAGlade::OnLevelComplete(const std::string& nextLevel) {
   complete_ = true;
   for (VDABuilding* b : buildingList_)
     if (!b->removed) b->OnLevelComplete();
-  StatsAccumulate();
+  // The day's figures join the level's totals, unless the day already ended: after a timed
+  // island's last day no new day began, and its figures are in the totals since that day's end.
+  StatsCloseLevel(gameMode_ && gameMode_->NoDayAhead());
   if (GameRMS::GetScriptInstance()) {
     RefreshStats();
     SaveIntoProfile();
@@ -454,7 +459,10 @@ bool VDAGlade::CheckLevelCompletion() {
   completionHandled_ = true;
   // The level statuses and the next level's saved island live in the profile store's level book.
   if (hooks_.savedIsland && levelData_) hooks_.savedIsland->OnLevelFinished(levelData_->Name, nextLevel_, IsSandbox());
-  if (gameMode_ && gameMode_->ShowSummary()) return true;
+  if (gameMode_ && gameMode_->ShowSummary()) {
+    modeSummaryShown_ = true;
+    return true;
+  }
   if (statistics_) statistics_->SubmitDayScore(cheatEnabled_);
   if (frameHooks_.hud) frameHooks_.hud->PushVictoryPopup();
   return true;

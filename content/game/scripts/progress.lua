@@ -57,14 +57,22 @@ function StartTimedModeSummary()
   if not panel then return end
   panel:SetIsVisible(true)
   ui:PushPanelToFront(panel)
-  -- The figures as the player reads them, for the log.
+  -- A trophy the island's end earned was announced just before: it stays in front, to be read
+  -- and closed, instead of hiding behind the summary.
+  local trophy = ui:GetPanel("trophy_popup")
+  if trophy and trophy:GetIsVisible() then ui:PushPanelToFront(trophy) end
+  -- The figures as the player reads them, for the log: the days the island has, the total and
+  -- the best (when shown).
   local days = {}
   for i = 1, 9 do
     local figure = panel:GetWidgetByName("day_" .. i .. "_total")
-    if figure then days[#days + 1] = figure:GetText() end
+    if figure and figure:GetIsVisible() then days[#days + 1] = figure:GetText() end
   end
   local total = panel:GetWidgetByName("profit_total_val")
-  print("Timed summary: " .. table.concat(days, " ") .. " total " .. (total and total:GetText() or ""))
+  local best = panel:GetWidgetByName("best_score_val")
+  local line = "Timed summary: " .. table.concat(days, " ") .. " total " .. (total and total:GetText() or "")
+  if best and best:GetIsVisible() then line = line .. " best " .. best:GetText() end
+  print(line)
 end
 
 -- The timed summary's OK: the summary goes, and with no level after a timed one, the map comes back.

@@ -219,7 +219,7 @@ TEST_F(MainRoad, TheWholeSampleIsPlayedToItsEndByClicksAlikeInEnglishAndJapanese
                  "Timed summary: ",
                  "Entering game state map",
                  "Entering game state highscore",
-                 "High-score table of 2 rows",
+                 "High-score table of 3 rows",
                  "Entering game state trophy",
                  "Trophy 1 has flown into its place",
                  "The map offers level_1 level_2 level_3",
@@ -254,7 +254,8 @@ TEST_F(MainRoad, TheWholeSampleIsPlayedToItsEndByClicksAlikeInEnglishAndJapanese
   EXPECT_EQ(dayLeft, "The HUD shows day 2");
   EXPECT_EQ(LineAfter(log, "The HUD shows day", back).substr(0, 19), dayLeft) << "resumed on the day it was left";
 
-  // Its summary: seven days played, each earned, and their total.
+  // Its summary: the island's seven days, each earned, their total, and the best, this first
+  // run's.
   std::istringstream summary(LineAfter(log, "Timed summary: ").substr(15));
   std::vector<std::string> words;
   for (std::string w; summary >> w && w.rfind("[MSG", 0) != 0;) words.push_back(w);
@@ -264,8 +265,9 @@ TEST_F(MainRoad, TheWholeSampleIsPlayedToItsEndByClicksAlikeInEnglishAndJapanese
     EXPECT_GT(std::stol(words[static_cast<size_t>(i)]), 0) << "day " << i + 1;
     sum += std::stol(words[static_cast<size_t>(i)]);
   }
-  EXPECT_EQ(words[7], "0");
-  EXPECT_EQ(words[9], "total");
+  EXPECT_EQ(words[7], "total");
+  EXPECT_EQ(std::stol(words[8]), sum);
+  EXPECT_EQ(words[9], "best");
   EXPECT_EQ(std::stol(words[10]), sum);
 
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
@@ -291,14 +293,15 @@ TEST_F(MainRoad, TheWholeSampleIsPlayedToItsEndByClicksAlikeInEnglishAndJapanese
   }
   EXPECT_GE(notices, 5u) << "the buildings finished and the days begun were announced";
 
-  // The scores the summaries recorded are the ones the high-score screen showed.
-  ASSERT_EQ(first.scores.size(), 2u);
+  // The scores the summaries recorded (the two islands won and the timed island's profit) are the
+  // ones the high-score screen showed.
+  ASSERT_EQ(first.scores.size(), 3u);
   int best = 0;
   for (const saves::LocalHighscoreEntry& s : first.scores) {
     EXPECT_GT(s.best, 0) << s.levelName;
     best = std::max(best, s.best);
   }
-  EXPECT_NE(log.find("High-score table of 2 rows, best " + std::to_string(best)), std::string::npos);
+  EXPECT_NE(log.find("High-score table of 3 rows, best " + std::to_string(best)), std::string::npos);
   // The first island's trophy was announced over the level and has since flown into its place.
   EXPECT_EQ(first.trophies[0], 3);
   // The profile keeps both wins and the timed island reached.

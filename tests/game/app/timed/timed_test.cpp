@@ -1,8 +1,9 @@
 // The timed island in the real game, played from the map at the top speed to its end: the level
-// ends by itself after its last day, its summary shows the profit of each day, and every day that
-// made a profit was sent to the score server (here a stand-in on the loopback). Left by the HUD's
-// Menu late on its second day and resumed from the map, it counts that day whole; no eighth day
-// begins in the second it waits after the seventh. Its caption stays with it: the next island
+// ends by itself after its last day, its summary shows the profit of each of its days, their
+// total and the player's best there, and every day that made a profit was sent to the score server
+// (here a stand-in on the loopback). Left by the HUD's Menu late on its second day and resumed
+// from the map, it counts that day whole; no eighth day begins in the second it waits after the
+// seventh, and after it the island stands still. Its caption stays with it: the next island
 // played does not show it.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ class Timed : public GameRunTest {
 
 // Play, then the map's timed island (open: the store has it reached); the HUD's speed button
 // once the level runs, for top speed. Late on the second day the HUD's Menu, Play and the timed
-// island again, and top speed. Then no input until the summary.
+// island again, and top speed. Then no input until the summary, and two pictures of it nine
+// seconds apart.
 const char* kTimedClicks =
     "5 move 512 238\n"
     "8 click 512 238\n"
@@ -46,13 +48,18 @@ const char* kTimedClicks =
     "612 click 512 346\n"
     "640 move 850 71\n"
     "642 click 850 71\n"
-    "646 move 500 450\n";
+    "646 move 500 450\n"
+    "2300 screenshot summary\n"
+    "2390 screenshot later\n";
 
 // Seven days on the island's own clock at top speed (a day is 12 units of 10 s, at speed 4 300
 // frames of 0.1 s: the timed island has no incident whose warning would drop the speed), about
 // 2,150 frames and the 60 frames of the leave and resume, then the second the timed level waits
 // before it ends.
 constexpr int kFrames = 2400;
+
+// "Make 10,000 Gold of profit on one island".
+constexpr int kTycoon = 5;
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -89,19 +96,48 @@ TEST_F(Timed, TheTimedIslandEndsAfterItsDaysWithItsSummaryAndEachDaysScore) {
   ASSERT_NE(log.find("Level level_3 runs in the timed mode"), std::string::npos) << log;
   const size_t at = log.find("Timed summary: ");
   ASSERT_NE(at, std::string::npos) << "the level ended by itself\n" << log;
-  // "Timed summary: d1 .. d9 total t": seven days played, the two rows after them stay 0.
+  // "Timed summary: d1 .. d7 total t best b": the island's seven days and no row past them, their
+  // total, and the best this player made on the island: this first run's.
   std::string line = log.substr(at + 15, log.find('\n', at) - at - 15);
   line = line.substr(0, line.find("  [MSG"));
   const std::vector<std::string> words = Words(line);
   ASSERT_EQ(words.size(), 11u) << log.substr(at, 200);
-  ASSERT_EQ(words[9], "total");
+  ASSERT_EQ(words[7], "total");
+  ASSERT_EQ(words[9], "best");
   std::vector<long> days;
   long sum = 0;
-  for (int i = 0; i < 9; ++i) days.push_back(std::stol(words[static_cast<size_t>(i)]));
+  for (int i = 0; i < 7; ++i) days.push_back(std::stol(words[static_cast<size_t>(i)]));
   for (int i = 0; i < 7; ++i) sum += days[static_cast<size_t>(i)];
-  EXPECT_EQ(days[7], 0);
-  EXPECT_EQ(days[8], 0);
+  const long total = std::stol(words[8]);
+  EXPECT_EQ(total, sum);
   EXPECT_EQ(std::stol(words[10]), sum);
+
+  // The level's profit the money trophies read is the summary's total, and the profit trophy
+  // ("10,000 Gold of profit on one island") is the player's exactly when that total reaches it.
+  const std::regex totals("Level level_3 complete: revenue (-?[0-9]+), expenses (-?[0-9]+)");
+  std::smatch figures;
+  ASSERT_TRUE(std::regex_search(log, figures, totals)) << log;
+  EXPECT_EQ(std::stol(figures[1]) - std::stol(figures[2]), total) << figures[0];
+  {
+    VDAGameRMS store(StoreOf(folder, "timed").string());
+    store.Load();
+    store.SetProfile(0);
+    EXPECT_EQ(store.GetTrophyValue(kTycoon - 1) != 0, total >= 10000) << "total " << total;
+  }
+
+  // Behind the summary the island stands still: its gold is what its days made, seconds later
+  // too. The trophy the third day earned, its popup not yet closed, is in front of the summary:
+  // its Close button shows where the summary's day rows lie.
+  const Bitmap summary = ReadBitmap(folder / "base/summary.bmp");
+  const Bitmap later = ReadBitmap(folder / "base/later.bmp");
+  ASSERT_EQ(summary.width, 1024);
+  ASSERT_EQ(later.width, 1024);
+  int goldChanged = 0;
+  for (int y = 34; y < 61; ++y)
+    for (int x = 10; x < 159; ++x) goldChanged += summary.At(x, y) != later.At(x, y);
+  EXPECT_EQ(goldChanged, 0) << "the gold still changed behind the summary";
+  EXPECT_NE(log.find("ShowTrophyPopup 4"), std::string::npos);
+  EXPECT_GT(GreenPixels(later, 452, 449, 572, 475), 1000) << "the trophy's popup is hidden by the summary";
 
   // The island came back with the gold it had earned, and its second day counts what was earned
   // before the leave too: the gold then, less the start's 2,000 and the first day's profit.
