@@ -255,7 +255,8 @@ void VDAGlade::Update(float dt) {
   ClockConstants(timeUnit, dayUnits);
   bool tick = false;
   if (frozen || (timeUp && !paused)) {
-    // The level editor runs its own frame (with the unscaled time) while the island stands.
+    // The level editor runs its own frame (with the unscaled time) while the island stands; a
+    // timed island whose days are over stands as well.
   } else if (paused) {
     if (advisorBlocks) advisor->Update(dt);
     if (frameHooks_.living) frameHooks_.living->UpdateTrash(scaled);
