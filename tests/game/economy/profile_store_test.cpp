@@ -183,9 +183,16 @@ TEST_F(ProfileStoreTest, RecordHighScoreKeepsTheBestPerPlayerAndLevel) {
   store().RecordHighScore("level_1", 0);
   ASSERT_EQ(store().Extra().highscores.size(), 1u);
   EXPECT_EQ(store().Extra().highscores[0].best, 700);
+  // The best the player made on a level, as the timed island's summary shows it.
+  EXPECT_EQ(store().BestScore("Level_1"), 700);
+  EXPECT_EQ(store().BestScore("level_2"), 0) << "no score kept there";
   store().SetProfile(1);
+  EXPECT_EQ(store().BestScore("level_1"), 0) << "the other player's best is not this one's";
   store().RecordHighScore("level_1", 100);
   EXPECT_EQ(store().Extra().highscores.size(), 2u) << "another player (name and location)";
+  EXPECT_EQ(store().BestScore("level_1"), 100);
+  store().SetProfile(0);
+  EXPECT_EQ(store().BestScore("level_1"), 700);
 }
 
 TEST_F(ProfileStoreTest, LocalRankingTable) {
