@@ -27,6 +27,27 @@ class Islands : public GameRunTest {
  protected:
   Islands() : GameRunTest("islands") {}
 
+  // The run folder with the whole built game, its store holding a player who has won Palm Cove
+  // and Coral Bay: both are on the map, and each starts afresh when picked. Their goals are saved
+  // as winning them left them, every one met.
+  fs::path PrepareBothWonRun(const std::string& run, const std::string& input) {
+    const fs::path folder = PrepareRunFolder(root, run, kSaveFile, input);
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << kSaveFile << "' }\n";
+    VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+    EXPECT_TRUE(store.AddProfile("Islander", "english", "Harbour"));
+    store.SetProfile(0);
+    store.SetLevelStatus("level_1", 2);
+    store.SetLevelStatus("level_2", 2);
+    store.CurrentExtra()->goals = {{"L1_KITCHEN", {1, 0, 0, 0}},  {"L1_CABINS", {2, 0, 0, 0}},
+                                   {"L1_CONNECT", {1, 2, 0, 0}},  {"L1_BUILDNEW", {2, 0, 0, 0}},
+                                   {"L1_EARN", {2000, 0, 0, 0}},  {"L1_TOURISTS", {20, 0, 0, 0}},
+                                   {"L2_HOTEL", {1, 0, 0, 0}},    {"L2_GOLD", {3000, 0, 0, 0}},
+                                   {"L2_HARVEST", {3, 0, 0, 0}}};
+    EXPECT_TRUE(store.Save());
+    return folder;
+  }
+
   // The game played to its end at frames of `frameTime`; its log, and the store it left.
   std::string Play(const fs::path& folder, int frames, const char* frameTime) {
     const pid_t pid = StartScripted(folder, frames, 7, frameTime);
@@ -81,6 +102,41 @@ TEST_F(Islands, AResumedCoralBayOffersItsEcoHut) {
   for (const saves::BuildingSaveEntry& b : island->buildings)
     if (b.progressState == 0) placed.push_back({b.name, {b.x, b.y}});
   EXPECT_EQ(placed, (std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>>{{"EcoHut", {45, 31}}}));
+}
+
+// Both islands won: Coral Bay played again from its start and left, Palm Cove (whose hotel stands
+// from its start) played again and left, then Coral Bay resumed and left. Coral Bay has no hotel,
+// and its hotel goal is as its own island left it: not met.
+TEST_F(Islands, AnotherIslandsHotelMeetsNoGoalOfCoralBay) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps in;
+  in.Click(3, kPlayX, kPlayY);
+  in.Click(7, kPlayX, kCoralBayY);
+  LeaveAndPick(in, 40, kPalmCoveY);
+  LeaveAndPick(in, 110, kCoralBayY);
+  in.Click(180, kMenuX, kMenuY);
+  const fs::path folder = PrepareBothWonRun("goals", in.Text());
+  const std::string log = Play(folder, 200, "0.1");
+  const size_t cove = log.find("Level level_1 loaded");
+  ASSERT_NE(cove, std::string::npos) << log;
+  ASSERT_NE(log.find("Level level_2 loaded", cove), std::string::npos) << "Coral Bay was resumed\n" << log;
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
+
+  VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+  store.Load();
+  store.SetProfile(0);
+  const saves::LevelSaveRecord* island = store.FindLevelRecord("level_2");
+  ASSERT_NE(island, nullptr);
+  for (const saves::BuildingSaveEntry& b : island->buildings) EXPECT_NE(b.name, "Hotel");
+  for (const saves::GoalSaveEntry& g : store.CurrentExtra()->goals) {
+    if (g.name == "L2_HOTEL") {
+      EXPECT_EQ(g.progress[0], 0) << "Coral Bay's hotel goal counted Palm Cove's hotel";
+    }
+  }
+  // Palm Cove's goals are as its own visit left them.
+  bool kitchen = false;
+  for (const saves::GoalSaveEntry& g : store.CurrentExtra()->goals) kitchen = kitchen || g.name == "L1_KITCHEN";
+  EXPECT_TRUE(kitchen) << "Palm Cove's goals were dropped";
 }
 
 }  // namespace
