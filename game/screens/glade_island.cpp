@@ -112,8 +112,10 @@ bool GladeIsland::Load(const std::string& levelName) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;
     ui::UIWidget* gold = hud_->Bound(VDAUI::kGoldAmount);
+    ui::UIWidget* beds = hud_->Bound(VDAUI::kOccupancyBox);
     LOG_COMMENT("Level " << levelName << " loaded; the HUD shows " << (name ? name->GetText() : std::string("no name"))
-                         << " with " << (gold ? gold->GetText() : std::string("no")) << " gold");
+                         << " with " << (gold ? gold->GetText() : std::string("no")) << " gold and "
+                         << (beds ? beds->GetText() : std::string("no")) << " beds");
   }
   return true;
 }

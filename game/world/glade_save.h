@@ -85,7 +85,7 @@ class IslandSaveBook : public SavedIslandBook {
   void ReplaceGameMode(int kind);
 
   // SavedIslandBook.
-  void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) override;
+  bool RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) override;
   void SaveLevelState() override;
   void SaveResearch() override;
   void OnLevelFinished(const std::string& level, const std::string& nextLevel, bool sandbox) override;

@@ -22,6 +22,9 @@ const char* kSaveFile = "islandstest";
 constexpr int kPlayX = 512, kPlayY = 238;
 constexpr int kPalmCoveY = 238, kCoralBayY = 292;
 constexpr int kMenuX = 970, kMenuY = 685;
+constexpr int kSpeedX = 850, kSpeedY = 71;
+constexpr int kDemolishX = 80, kDemolishY = 713;
+constexpr int kHotelX = 430, kHotelY = 400;
 
 class Islands : public GameRunTest {
  protected:
@@ -137,6 +140,35 @@ TEST_F(Islands, AnotherIslandsHotelMeetsNoGoalOfCoralBay) {
   bool kitchen = false;
   for (const saves::GoalSaveEntry& g : store.CurrentExtra()->goals) kitchen = kitchen || g.name == "L1_KITCHEN";
   EXPECT_TRUE(kitchen) << "Palm Cove's goals were dropped";
+}
+
+
+// Palm Cove played again from the map, at the top speed: once guests have come to fill its hotel,
+// the demolition tool and a click on the hotel (where the advisor's tour has put the view by then),
+// the tool put down. Pulled down, the hotel leaves the island the four beds of its cabin; left and
+// resumed, the island has those four beds still, not the hotel back.
+TEST_F(Islands, AHotelPulledDownAfterGuestsUsedItStaysGoneOnResume) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps in;
+  in.Click(3, kPlayX, kPlayY);
+  in.Click(7, kPlayX, kPalmCoveY);
+  in.Click(30, kSpeedX, kSpeedY);
+  in.Click(330, kDemolishX, kDemolishY);
+  in.Click(334, kHotelX, kHotelY);
+  in.Move(340, 700, 500);
+  in.Add(342, "down right 700 500");
+  in.Add(343, "up right 700 500");
+  LeaveAndPick(in, 500, kPalmCoveY);
+  in.Click(570, kMenuX, kMenuY);
+  const fs::path folder = PrepareCoralBayRun("pulleddown", kSaveFile, in.Text());
+  const std::string log = Play(folder, 590, "0.1");
+  const size_t first = log.find("Level level_1 loaded");
+  const size_t again = log.find("Level level_1 loaded", first + 1);
+  ASSERT_NE(again, std::string::npos) << "Palm Cove was resumed\n" << log;
+  EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
+  const auto line = [&](size_t at) { return log.substr(at, log.find('\n', at) - at); };
+  EXPECT_NE(line(first).find(" and 14 beds"), std::string::npos) << line(first);
+  EXPECT_NE(line(again).find(" and 4 beds"), std::string::npos) << line(again);
 }
 
 }  // namespace
