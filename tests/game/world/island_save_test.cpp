@@ -291,6 +291,36 @@ TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
   EXPECT_TRUE(participant.restored[0].targetName.empty()) << "a target off the grid is cleared";
 }
 
+// A damaged store's fields, crops and counters are told as its other bad entries are: in one line
+// per kind however many there are, not one line per entry; the good ones come back.
+TEST_F(IslandSaveTest, ManyBadFieldsCropsAndCountersAreToldOncePerKind) {
+  DestroyResourceTables();  // read again from the sample's, which has the apple
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  saves::LevelSaveRecord* r = store->FindOrAddLevelRecord("level_1");
+  r->levelUid = island->LevelUid();
+  constexpr int32_t kBad = 20;
+  for (int32_t x = 0; x <= kBad; ++x) r->tiles.push_back({kTileTilledField, x, 70, false, false, false, false});
+  for (int32_t x = 0; x < kBad; ++x) {
+    r->fields.push_back({"NoSuchCrop", x, 70, 2, 1.0f, false, false});
+    r->fields.push_back({"Apple", x, 71, 2, 1.0f, false, false});  // the tile is no field
+    r->counters.push_back({100 + x, 5, 5});
+  }
+  r->fields.push_back({"Apple", kBad, 70, 2, 1.0f, false, false});
+  r->counters.push_back({0, 5, 5});
+  log().Clear();
+  island->LoadFromRMS();
+  EXPECT_EQ(log().Count("crops of no known resource, not planted: 20 (the first: NoSuchCrop at (0, 70))"), 1)
+      << log().All();
+  EXPECT_EQ(log().Count("field entries on no field, skipped: 20 (the first: (0, 71))"), 1) << log().All();
+  EXPECT_EQ(log().Count("statistics counters of no known number, skipped: 20 (the first: 100)"), 1) << log().All();
+  EXPECT_EQ(log().Count("NoSuchCrop"), 1) << log().All();
+  EXPECT_EQ(log().Count("(5, 71)"), 0) << log().All();
+  EXPECT_EQ(log().Count("counter 101"), 0) << log().All();
+  EXPECT_NE(island->GetTile(kBad, 70)->object, nullptr) << "the good crop is planted";
+  EXPECT_EQ(island->GetTile(0, 70)->object, nullptr);
+}
+
 // An incident running at a building goes to disk with the building and comes back with its time
 // and its team's progress; one whose kind the table no longer has leaves the building without it.
 TEST_F(IslandSaveTest, AnIncidentAtABuildingComesBackWithItsTimeAndResponse) {
