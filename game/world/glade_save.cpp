@@ -285,10 +285,12 @@ bool IslandSaveBook::RestoreLevelState() {
     std::vector<VDABuilding*> under;
     g.GetBuildingsInRect(under, e.x, e.y, e.x + b->width - 1, e.y + b->height - 1, false, false);
     for (VDABuilding* old : under) {
-      // A saved copy stands where a building of the level file stood: that one is replaced for
-      // good, also once the copy burns or is pulled down (stores written before every change was
-      // entered lack it).
-      if (!old->placed) store_->RecordRemovedBuilding(g.LevelName(), old->name, old->tileX, old->tileY);
+      // A copy under another name (an upgrade) stands where a building of the level file stood:
+      // that one is replaced for good, also once the copy burns or is pulled down. A copy of the
+      // same name enters it itself when it changes; stores written before every change was
+      // entered may lack an upgraded one.
+      if (!old->placed && !EqualsIgnoreCase(old->name, e.name))
+        store_->RecordRemovedBuilding(g.LevelName(), old->name, old->tileX, old->tileY);
       g.RemoveBuilding(old);
     }
     b->SetPosition(e.x, e.y);

@@ -291,6 +291,37 @@ TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
   EXPECT_TRUE(participant.restored[0].targetName.empty()) << "a target off the grid is cleared";
 }
 
+// A store written before every change of a level building was entered holds an upgraded copy of
+// the level's cabin but no entry for the cabin it replaced: the restore enters it, so that once the
+// copy is gone (burnt, pulled down) the level's cabin does not come back in its place.
+TEST_F(IslandSaveTest, ALevelBuildingUnderAnUpgradedCopyStaysReplacedOnceTheCopyIsGone) {
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  VDABuilding* cabin = Find("Cabin");
+  ASSERT_NE(cabin, nullptr);
+  const int32_t x = cabin->tileX, y = cabin->tileY;
+  saves::LevelSaveRecord* r = store->FindOrAddLevelRecord("level_1");
+  r->levelUid = island->LevelUid();
+  saves::BuildingSaveEntry upgraded;
+  upgraded.name = "Cabin2";
+  upgraded.x = x;
+  upgraded.y = y;
+  upgraded.progressState = 1;
+  r->buildings = {upgraded};
+  island->LoadFromRMS();
+  VDABuilding* copy = island->GetBuildingAt(x, y);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->name, "Cabin2");
+  island->RemoveBuilding(copy);
+  island->SaveToRMS();
+  island.reset();
+
+  NewIsland();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  EXPECT_EQ(island->GetBuildingAt(x, y), nullptr) << "the level's cabin came back";
+}
+
 // A damaged store's fields, crops and counters are told as its other bad entries are: in one line
 // per kind however many there are, not one line per entry; the good ones come back.
 TEST_F(IslandSaveTest, ManyBadFieldsCropsAndCountersAreToldOncePerKind) {
