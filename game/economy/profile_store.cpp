@@ -134,8 +134,7 @@ std::string VDAGameRMS::GetLevelMode(std::string_view levelName) {
   return r ? GameModeToString(r->gameMode) : std::string();
 }
 
-bool VDAGameRMS::RecordRemovedBuilding(std::string_view levelName, const std::string& building, int32_t x,
-                                       int32_t y) {
+bool VDAGameRMS::RecordRemovedBuilding(std::string_view levelName, const std::string& building, int32_t x, int32_t y) {
   saves::LevelSaveRecord* r = FindLevelRecord(levelName);
   if (!r || building.size() >= saves::kNameBytes) return false;
   for (const auto& e : r->replacedBuildings)

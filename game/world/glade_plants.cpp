@@ -110,9 +110,8 @@ void RestoreFields(VDAGlade& island, const std::vector<saves::FieldSaveEntry>& s
     VDATile* t = island.GetTile(e.x, e.y);
     // The tile entries came back first: a crop stands only on what is a field again.
     if (!t || (t->kind != kTileTilledField && t->kind != kTileTillMarked)) {
-      SavedIslandSkips::Note("field entries on no field, skipped", [&e] {
-        return "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
-      });
+      SavedIslandSkips::Note("field entries on no field, skipped",
+                             [&e] { return "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")"; });
       continue;
     }
     t->marked = e.uproot ? 1 : 0;

@@ -42,16 +42,15 @@ class Islands : public GameRunTest {
     store.SetProfile(0);
     store.SetLevelStatus("level_1", 2);
     store.SetLevelStatus("level_2", 2);
-    store.CurrentExtra()->goals = {{"L1_KITCHEN", {1, 0, 0, 0}},  {"L1_CABINS", {2, 0, 0, 0}},
-                                   {"L1_CONNECT", {1, 2, 0, 0}},  {"L1_BUILDNEW", {2, 0, 0, 0}},
-                                   {"L1_EARN", {2000, 0, 0, 0}},  {"L1_TOURISTS", {20, 0, 0, 0}},
-                                   {"L2_HOTEL", {1, 0, 0, 0}},    {"L2_GOLD", {3000, 0, 0, 0}},
-                                   {"L2_HARVEST", {3, 0, 0, 0}}};
+    store.CurrentExtra()->goals = {
+        {"L1_KITCHEN", {1, 0, 0, 0}},  {"L1_CABINS", {2, 0, 0, 0}},  {"L1_CONNECT", {1, 2, 0, 0}},
+        {"L1_BUILDNEW", {2, 0, 0, 0}}, {"L1_EARN", {2000, 0, 0, 0}}, {"L1_TOURISTS", {20, 0, 0, 0}},
+        {"L2_HOTEL", {1, 0, 0, 0}},    {"L2_GOLD", {3000, 0, 0, 0}}, {"L2_HARVEST", {3, 0, 0, 0}}};
     EXPECT_TRUE(store.Save());
     return folder;
   }
 
-  // The game played to its end at frames of `frameTime`; its log, and the store it left.
+  // The game played to its end at frames of `frameTime`; its log.
   std::string Play(const fs::path& folder, int frames, const char* frameTime) {
     const pid_t pid = StartScripted(folder, frames, 7, frameTime);
     EXPECT_GT(pid, 0);
@@ -93,7 +92,8 @@ TEST_F(Islands, AResumedCoralBayOffersItsEcoHut) {
   const fs::path folder = PrepareCoralBayRun("ecohut", kSaveFile, in.Text());
   const std::string log = Play(folder, 240, "0.05");
   ASSERT_NE(log.find("Level level_2 loaded", log.find("Level level_2 loaded") + 1), std::string::npos)
-      << "Coral Bay was resumed\n" << log;
+      << "Coral Bay was resumed\n"
+      << log;
   EXPECT_EQ(log.find("attempt to"), std::string::npos) << log;
 
   VDAGameRMS store(StoreOf(folder, kSaveFile).string());
@@ -136,12 +136,16 @@ TEST_F(Islands, AnotherIslandsHotelMeetsNoGoalOfCoralBay) {
       EXPECT_EQ(g.progress[0], 0) << "Coral Bay's hotel goal counted Palm Cove's hotel";
     }
   }
-  // Palm Cove's goals are as its own visit left them.
-  bool kitchen = false;
-  for (const saves::GoalSaveEntry& g : store.CurrentExtra()->goals) kitchen = kitchen || g.name == "L1_KITCHEN";
-  EXPECT_TRUE(kitchen) << "Palm Cove's goals were dropped";
+  // Palm Cove's goals are as its own visit left them: started afresh, without a kitchen yet.
+  int kitchens = 0;
+  for (const saves::GoalSaveEntry& g : store.CurrentExtra()->goals) {
+    if (g.name == "L1_KITCHEN") {
+      ++kitchens;
+      EXPECT_EQ(g.progress[0], 0) << "Palm Cove's goals are not those of its last visit";
+    }
+  }
+  EXPECT_EQ(kitchens, 1);
 }
-
 
 // Palm Cove played again from the map, at the top speed: once guests have come to fill its hotel,
 // the demolition tool and a click on the hotel (where the advisor's tour has put the view by then),
