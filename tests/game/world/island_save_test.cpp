@@ -291,6 +291,28 @@ TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
   EXPECT_TRUE(participant.restored[0].targetName.empty()) << "a target off the grid is cleared";
 }
 
+// Guests' comings and goings mark a level building as one to save long before a fire may take it:
+// the loss (as a failed fire removes a building) still enters it as replaced, and the next run's
+// island is without it.
+TEST_F(IslandSaveTest, ALevelBuildingGuestsUsedThenLostStaysGoneInTheNextRun) {
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  VDABuilding* hotel = Find("Hotel");
+  ASSERT_NE(hotel, nullptr);
+  hotel->saveFlag = true;  // as a guest's arrival or visit leaves it
+  ASSERT_TRUE(hotel->RemoveQuietly());
+  island->SaveToRMS();
+  ASSERT_TRUE(store->Save());
+  island.reset();
+  store.reset();
+
+  ReadStoreBackFromDisk();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  EXPECT_EQ(Find("Hotel"), nullptr) << "the lost hotel came back";
+}
+
 // A store written before every change of a level building was entered holds an upgraded copy of
 // the level's cabin but no entry for the cabin it replaced: the restore enters it, so that once the
 // copy is gone (burnt, pulled down) the level's cabin does not come back in its place.
