@@ -542,9 +542,13 @@ void VDABuilding::SetDemolitionOrdered(bool on) {
 }
 
 void VDABuilding::RecordChange() {
-  if (saveFlag) return;
   saveFlag = true;
-  if (island_ && island_->Hooks().savedIsland) island_->Hooks().savedIsland->RecordChangedBuilding(name, tileX, tileY);
+  // A building of the level file has a copy there that a restore must take away, also once this
+  // one burnt or was pulled down. Guests set the save flag long before that may happen, so the
+  // entry has a flag of its own, set once the store holds it (there is no record before the
+  // island's first save).
+  if (changeRecorded_ || !island_ || !island_->Hooks().savedIsland) return;
+  changeRecorded_ = island_->Hooks().savedIsland->RecordChangedBuilding(name, tileX, tileY);
 }
 
 bool VDABuilding::HasUpgradeAtLevel() const {

@@ -145,6 +145,9 @@ class VDABuilding : public VDAObject {
   // false when it could not go (still under construction).
   bool RemoveQuietly();
   void SetDemolitionOrdered(bool on);
+  // The building differs from the level file from now on: it is saved, and a building of the level
+  // file is entered in the saved island as replaced, so a restore takes the file's copy away even
+  // once this one is gone.
   void RecordChange();
   void RecordPurchase();
   bool HasUpgradeAtLevel() const;
@@ -354,6 +357,7 @@ class VDABuilding : public VDAObject {
   bool NearestEntrance(int32_t x, int32_t y, int32_t& outX, int32_t& outY, TileReach* fromXY);
 
   bool announceRemoval_ = true;
+  bool changeRecorded_ = false;
 };
 
 // Makes the building of that record name for an island: the kind its type names, initialised

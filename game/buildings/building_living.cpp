@@ -248,7 +248,7 @@ void VDABuildingAirport::OnTimeUnit() {
   if (!island_ || !IsOperational() || credit < 1.0f) return;
   int32_t free = island_->capacity - island_->population;
   if (free <= 0) return;
-  saveFlag = true;
+  RecordChange();
   // A busy island lands a hundred guests in one tick, and nothing they do changes a building
   // or a way: the airport's border and its entrance tiles are looked up once for the whole tick.
   std::vector<TilePos> border;
@@ -288,7 +288,7 @@ void VDABuildingAirport::OnTimeUnit() {
     t->state = kTouristArriving;
     t->MoveTowardBuilding(kMoveComeOut, *this, -1.0f);
     lodging->SetResidents(lodging->residents + 1);
-    lodging->saveFlag = true;
+    lodging->RecordChange();
     --free;
     if (!lodging->HasVacancy()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
     if (list.empty()) break;
@@ -332,7 +332,8 @@ bool VDABuildingAttractor::AdmitVisitor(VDACritterTourist& tourist, float stayFa
   tourist.SetMode(kCritterWalking);
   tourist.MoveTowardBuilding(kMoveGoIn, *this, -1.0f);
   visitors.push_back(Visitor{std::move(taken), stay});
-  saveFlag = working = true;
+  RecordChange();
+  working = true;
   const float revenue = GetStat(kStatRevenue, true);
   if (revenue >= 1.0f) {
     const int32_t income = script::NumberToInt32(revenue);
@@ -382,7 +383,7 @@ void VDABuildingAttractor::EjectVisitor(size_t index, int32_t x, int32_t y) {
   c->MoveTowardBuilding(kMoveComeOut, *this, -1.0f);
   island_->AddCritter(std::move(critter));
   RefreshVisitorDisplay();
-  saveFlag = true;
+  RecordChange();
   working = !visitors.empty();
 }
 

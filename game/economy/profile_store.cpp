@@ -134,13 +134,13 @@ std::string VDAGameRMS::GetLevelMode(std::string_view levelName) {
   return r ? GameModeToString(r->gameMode) : std::string();
 }
 
-void VDAGameRMS::RecordRemovedBuilding(std::string_view levelName, const std::string& building, int32_t x,
-                                       int32_t y) {
+bool VDAGameRMS::RecordRemovedBuilding(std::string_view levelName, const std::string& building, int32_t x, int32_t y) {
   saves::LevelSaveRecord* r = FindLevelRecord(levelName);
-  if (!r || building.size() >= saves::kNameBytes) return;
+  if (!r || building.size() >= saves::kNameBytes) return false;
   for (const auto& e : r->replacedBuildings)
-    if (e.name == building && e.x == x && e.y == y) return;
+    if (e.name == building && e.x == x && e.y == y) return true;
   r->replacedBuildings.push_back({building, x, y});
+  return true;
 }
 
 int VDAGameRMS::GetTutorialState(std::string_view levelName, std::string_view tutorial, int index) {

@@ -70,7 +70,8 @@ class VDAGameRMS : public GameRMS {
   bool HasLevelState(std::string_view levelName, int32_t levelUid);
   void DeleteLevelState(std::string_view levelName);
   std::string GetLevelMode(std::string_view levelName);
-  void RecordRemovedBuilding(std::string_view levelName, const std::string& building, int32_t x, int32_t y);
+  // True once the level's record holds the entry; false without a record or with a name too long.
+  bool RecordRemovedBuilding(std::string_view levelName, const std::string& building, int32_t x, int32_t y);
   int GetTutorialState(std::string_view levelName, std::string_view tutorial, int index);
   void SetTutorialState(std::string_view levelName, std::string_view tutorial, int index, int value);
 

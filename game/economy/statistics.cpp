@@ -153,10 +153,8 @@ void VDAStatistics::RestoreIslandCounters(const std::vector<saves::CounterSaveEn
   ClearBank(kBankDay);
   if (GameRMS* store = GameRMS::GetScriptInstance())
     for (const saves::CounterSaveEntry& e : saved) {
-      if (e.counter < 0 || e.counter >= kStatisticsCounters) {
-        LOG_WARNING("Saved island: statistics counter " << e.counter << " skipped");
-        continue;
-      }
+      // The island's restore has told of these already, once for all of them.
+      if (e.counter < 0 || e.counter >= kStatisticsCounters) continue;
       store->SetInt(StatisticsValue(kBankMap, e.counter), e.level);
       store->SetInt(StatisticsValue(kBankDay, e.counter), e.day);
     }

@@ -87,6 +87,9 @@ bool GladeIsland::Load(const std::string& levelName) {
   // the player's saved island) follows it here rather than in the script that asked; the level
   // editor works on the level file as it stands.
   if (!glade_.IsEditorOpen()) glade_.LoadFromRMS();
+  // The HUD was made before the level was read, when the island named no level: the scripts chose
+  // the default build options then. A fresh start asked again only because a goal met at once did.
+  if (hud_) RunScript("RefreshBuildingTab()");
   glade_.RecountTotals(true);
   startPollution_ = glade_.pollutionTotal;
   RefreshHud();
@@ -109,8 +112,10 @@ bool GladeIsland::Load(const std::string& levelName) {
     ui::UIWidget* screen = hud_->GameScreen();
     ui::UIWidget* name = screen ? screen->GetWidgetByName("level_name") : nullptr;
     ui::UIWidget* gold = hud_->Bound(VDAUI::kGoldAmount);
+    ui::UIWidget* beds = hud_->Bound(VDAUI::kOccupancyBox);
     LOG_COMMENT("Level " << levelName << " loaded; the HUD shows " << (name ? name->GetText() : std::string("no name"))
-                         << " with " << (gold ? gold->GetText() : std::string("no")) << " gold");
+                         << " with " << (gold ? gold->GetText() : std::string("no")) << " gold and "
+                         << (beds ? beds->GetText() : std::string("no")) << " beds");
   }
   return true;
 }

@@ -2,6 +2,7 @@
 #include "game/shell/constants.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/core/base/log/log.h"
@@ -31,10 +32,10 @@ const char* const kKeyNames[VDAConstants::kCellCount] = {
 
 std::unique_ptr<VDAConstants> g_constants;
 
-// The tourists' walking range is a radius in tiles that each choice searches square by square:
-// past the island grid's longer side (96 tiles at the game's 1024 x 768) it reaches nothing more
-// and only costs the search, and a negative one means none.
-constexpr int32_t kMaxWalkingRange = 100;
+// The tourists search twice their walking range around them: a range whose double no 32-bit
+// figure holds is brought to the largest that one does. Every other value, a negative one or one
+// past the island's edges, means what it says.
+constexpr int32_t kMaxWalkingRange = std::numeric_limits<int32_t>::max() / 2;
 
 }  // namespace
 
@@ -97,10 +98,10 @@ bool VDAConstants::Load(const std::string& file) {
       std::memcpy(&cells_[key], &f, sizeof f);
     } else {
       int32_t n = script::GetInt(entry, "Value", 0);
-      if (key == kWalkingRange && (n < 0 || n > kMaxWalkingRange)) {
-        const int32_t clamped = n < 0 ? 0 : kMaxWalkingRange;
-        LOG_WARNING("Constants file " << file << ": WalkingRange " << n << " is outside 0.." << kMaxWalkingRange
-                                      << "; using " << clamped);
+      if (key == kWalkingRange && (n < -kMaxWalkingRange || n > kMaxWalkingRange)) {
+        const int32_t clamped = n < 0 ? -kMaxWalkingRange : kMaxWalkingRange;
+        LOG_WARNING("Constants file " << file << ": WalkingRange " << n
+                                      << " is past what a search of twice its range can count; using " << clamped);
         n = clamped;
       }
       std::memcpy(&cells_[key], &n, sizeof n);

@@ -25,6 +25,18 @@ float RandRange(float lo, float hi) {
   return lo + (hi - lo) * static_cast<float>(std::rand() % 10001) / 10000.0f;
 }
 
+// The square of tiles within `half` of a tile, its sides cut back to one tile past the grid: no
+// search finds anything beyond, and however large the walking range, no corner overflows. A
+// negative half gives the same crossed-over square it always did.
+struct Square {
+  int32_t x0, y0, x1, y1;
+};
+Square SquareAround(const VDAGlade& island, int32_t x, int32_t y, int64_t half) {
+  const auto cut = [](int64_t v, int32_t size) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1, size)); };
+  const int32_t w = island.GridWidth(), h = island.GridHeight();
+  return {cut(int64_t{x} - half, w), cut(int64_t{y} - half, h), cut(int64_t{x} + half, w), cut(int64_t{y} + half, h)};
+}
+
 }  // namespace
 
 int32_t VDACritterTourist::s_choicesThisFrame = 0;
@@ -264,9 +276,9 @@ bool VDACritterTourist::ChooseRest() {
   VDABuilding* pick = HomeLodging();
   if (!(pick && pick->IsOperational() && freeRoom(pick) && pick->IsBorderTileConnected(tileX, tileY))) {
     pick = nullptr;
-    const int32_t r2 = 2 * TouristTuning::Read(island_).walkingRange;
+    const Square sq = SquareAround(*island_, tileX, tileY, 2 * int64_t{TouristTuning::Read(island_).walkingRange});
     std::vector<VDABuilding*> near, ok;
-    island_->GetBuildingsInRect(near, tileX - r2, tileY - r2, tileX + r2, tileY + r2, false, false);
+    island_->GetBuildingsInRect(near, sq.x0, sq.y0, sq.x1, sq.y1, false, false);
     TileReach reach = ReachFromHere();
     for (VDABuilding* b : near)
       if (b->IsOperational() && !b->demolitionOrdered && b->IsLodging() && freeRoom(b) &&
@@ -304,9 +316,9 @@ float VDACritterTourist::CandidateWeight(VDABuilding& b, int32_t d) const {
 
 bool VDACritterTourist::ChooseVisit() {
   if (waste <= 1.0f && (hunger <= 1.0f || entertainment <= 1.0f)) return RandomWalk();
-  const int32_t r2 = 2 * TouristTuning::Read(island_).walkingRange;
+  const Square sq = SquareAround(*island_, tileX, tileY, 2 * int64_t{TouristTuning::Read(island_).walkingRange});
   std::vector<VDABuilding*> near, candidates;
-  island_->GetBuildingsInRect(near, tileX - r2, tileY - r2, tileX + r2, tileY + r2, false, false);
+  island_->GetBuildingsInRect(near, sq.x0, sq.y0, sq.x1, sq.y1, false, false);
   const VDABuilding* last = island_->Resolve(lastVisited);
   for (VDABuilding* b : near) {
     if (!b->IsOperational() || b->demolitionOrdered || b == last) continue;
@@ -346,12 +358,12 @@ bool VDACritterTourist::ChooseVisit() {
 }
 
 bool VDACritterTourist::RandomWalk() {
-  const int32_t r = TouristTuning::Read(island_).walkingRange;
+  const Square sq = SquareAround(*island_, tileX, tileY, TouristTuning::Read(island_).walkingRange);
   std::vector<std::pair<int32_t, int32_t>> tiles;
   num::WeightedTable table;
   std::vector<float> weights;
-  for (int32_t y = tileY - r; y <= tileY + r; ++y)
-    for (int32_t x = tileX - r; x <= tileX + r; ++x) {
+  for (int32_t y = sq.y0; y <= sq.y1; ++y)
+    for (int32_t x = sq.x0; x <= sq.x1; ++x) {
       if (x == tileX && y == tileY) continue;
       const VDATile* t = island_->GetTile(x, y);
       if (!t || !(t->kind == kTileRoad || t->kind == kTileJetty || (t->kind == kTileWalk && t->beach))) continue;

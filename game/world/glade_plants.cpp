@@ -7,6 +7,7 @@
 #include "game/economy/resources.h"
 #include "game/world/glade.h"
 #include "game/world/glade_save.h"
+#include "game/world/save_skips.h"
 #include "game/world/tile.h"
 #include "game/world/trash.h"
 
@@ -109,11 +110,19 @@ void RestoreFields(VDAGlade& island, const std::vector<saves::FieldSaveEntry>& s
     VDATile* t = island.GetTile(e.x, e.y);
     // The tile entries came back first: a crop stands only on what is a field again.
     if (!t || (t->kind != kTileTilledField && t->kind != kTileTillMarked)) {
-      LOG_WARNING("Saved island: field entry (" << e.x << ", " << e.y << ") is no field; skipped");
+      SavedIslandSkips::Note("field entries on no field, skipped",
+                             [&e] { return "(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")"; });
       continue;
     }
     t->marked = e.uproot ? 1 : 0;
     if (e.crop.empty() || t->object) continue;
+    // Asked here, so that the maker's own line for an unknown crop is not written once per field.
+    if (!GetResource().FindEntry(e.crop)) {
+      SavedIslandSkips::Note("crops of no known resource, not planted", [&e] {
+        return e.crop + " at (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
+      });
+      continue;
+    }
     std::unique_ptr<VDAPlant> plant = VDAPlant::Create(&island, e.crop);
     if (!plant) continue;
     plant->stage = std::clamp(e.stage, 0, 5);

@@ -54,8 +54,8 @@ void IslandSaveBook::RemoveParticipant(IslandSaveParticipant* p) {
   participants_.erase(std::remove(participants_.begin(), participants_.end(), p), participants_.end());
 }
 
-void IslandSaveBook::RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) {
-  if (store_ && island_) store_->RecordRemovedBuilding(island_->LevelName(), name, x, y);
+bool IslandSaveBook::RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) {
+  return store_ && island_ && store_->RecordRemovedBuilding(island_->LevelName(), name, x, y);
 }
 
 void IslandSaveBook::ReplaceGameMode(int kind) {
@@ -284,7 +284,15 @@ bool IslandSaveBook::RestoreLevelState() {
     }
     std::vector<VDABuilding*> under;
     g.GetBuildingsInRect(under, e.x, e.y, e.x + b->width - 1, e.y + b->height - 1, false, false);
-    for (VDABuilding* old : under) g.RemoveBuilding(old);
+    for (VDABuilding* old : under) {
+      // A copy under another name (an upgrade) stands where a building of the level file stood:
+      // that one is replaced for good, also once the copy burns or is pulled down. A copy of the
+      // same name enters it itself when it changes; stores written before every change was
+      // entered may lack an upgraded one.
+      if (!old->placed && !EqualsIgnoreCase(old->name, e.name))
+        store_->RecordRemovedBuilding(g.LevelName(), old->name, old->tileX, old->tileY);
+      g.RemoveBuilding(old);
+    }
     b->SetPosition(e.x, e.y);
     b->countsForGoals = e.countsForGoals;
     const int32_t state = SavedCell(e.progressState, VDABuilding::kUnderConstruction, VDABuilding::kUnderDemolition);

@@ -52,7 +52,8 @@ namespace island_save {
 void SaveStats(VDAGlade& island, std::array<uint8_t, saves::kStatisticsBytes>& out);
 void LoadStats(VDAGlade& island, const std::array<uint8_t, saves::kStatisticsBytes>& in);
 void ResetStats(VDAGlade& island);
-// Current goals first, then the completed ones, each that has progress.
+// The saved goals of the manager's level (of every level while it has none) replaced by its
+// current goals, then its completed ones, each that has progress; other levels' entries stay.
 void SaveGoals(const VDAGoalManager& goals, std::vector<saves::GoalSaveEntry>& out);
 // The goal table reloaded, then each saved progress set by name.
 void RestoreGoals(VDAGoalManager& goals, const std::vector<saves::GoalSaveEntry>& saved);
@@ -84,7 +85,7 @@ class IslandSaveBook : public SavedIslandBook {
   void ReplaceGameMode(int kind);
 
   // SavedIslandBook.
-  void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) override;
+  bool RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) override;
   void SaveLevelState() override;
   void SaveResearch() override;
   void OnLevelFinished(const std::string& level, const std::string& nextLevel, bool sandbox) override;

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <string>
 
 #include "game/economy/statistics.h"
 #include "game/world/game_stats.h"
 #include "game/world/glade.h"
 #include "game/world/glade_save.h"
+#include "game/world/save_skips.h"
 
 namespace island_save {
 
@@ -36,7 +38,17 @@ void SaveCounters(VDAGlade& island, std::vector<saves::CounterSaveEntry>& out) {
 }
 
 void RestoreCounters(VDAGlade& island, const std::vector<saves::CounterSaveEntry>& saved) {
-  CountersOf(island).RestoreIslandCounters(saved);
+  std::vector<saves::CounterSaveEntry> known;
+  known.reserve(saved.size());
+  for (const saves::CounterSaveEntry& e : saved) {
+    if (e.counter < 0 || e.counter >= kStatisticsCounters) {
+      SavedIslandSkips::Note("statistics counters of no known number, skipped",
+                             [&e] { return std::to_string(e.counter); });
+      continue;
+    }
+    known.push_back(e);
+  }
+  CountersOf(island).RestoreIslandCounters(known);
 }
 
 }  // namespace island_save

@@ -94,7 +94,8 @@ class NoticeSink {
 class SavedIslandBook {
  public:
   virtual ~SavedIslandBook() = default;
-  virtual void RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) = 0;
+  // False when the book could not enter it (the island has no saved record yet).
+  virtual bool RecordChangedBuilding(const std::string& name, int32_t x, int32_t y) = 0;
   virtual void SaveLevelState() = 0;
   // The profile's research states from the island's, without its record: a won island's record is
   // gone, but research it finished after its end belongs to the player.

@@ -291,6 +291,89 @@ TEST_F(IslandSaveTest, BadSavedEntriesAreSkippedOrHeld) {
   EXPECT_TRUE(participant.restored[0].targetName.empty()) << "a target off the grid is cleared";
 }
 
+// Guests' comings and goings mark a level building as one to save long before a fire may take it:
+// the loss (as a failed fire removes a building) still enters it as replaced, and the next run's
+// island is without it.
+TEST_F(IslandSaveTest, ALevelBuildingGuestsUsedThenLostStaysGoneInTheNextRun) {
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  VDABuilding* hotel = Find("Hotel");
+  ASSERT_NE(hotel, nullptr);
+  hotel->saveFlag = true;  // as a guest's arrival or visit leaves it
+  ASSERT_TRUE(hotel->RemoveQuietly());
+  island->SaveToRMS();
+  ASSERT_TRUE(store->Save());
+  island.reset();
+  store.reset();
+
+  ReadStoreBackFromDisk();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  EXPECT_EQ(Find("Hotel"), nullptr) << "the lost hotel came back";
+}
+
+// A store written before every change of a level building was entered holds an upgraded copy of
+// the level's cabin but no entry for the cabin it replaced: the restore enters it, so that once the
+// copy is gone (burnt, pulled down) the level's cabin does not come back in its place.
+TEST_F(IslandSaveTest, ALevelBuildingUnderAnUpgradedCopyStaysReplacedOnceTheCopyIsGone) {
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  VDABuilding* cabin = Find("Cabin");
+  ASSERT_NE(cabin, nullptr);
+  const int32_t x = cabin->tileX, y = cabin->tileY;
+  saves::LevelSaveRecord* r = store->FindOrAddLevelRecord("level_1");
+  r->levelUid = island->LevelUid();
+  saves::BuildingSaveEntry upgraded;
+  upgraded.name = "Cabin2";
+  upgraded.x = x;
+  upgraded.y = y;
+  upgraded.progressState = 1;
+  r->buildings = {upgraded};
+  island->LoadFromRMS();
+  VDABuilding* copy = island->GetBuildingAt(x, y);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->name, "Cabin2");
+  island->RemoveBuilding(copy);
+  island->SaveToRMS();
+  island.reset();
+
+  NewIsland();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  island->LoadFromRMS();
+  EXPECT_EQ(island->GetBuildingAt(x, y), nullptr) << "the level's cabin came back";
+}
+
+// A damaged store's fields, crops and counters are told as its other bad entries are: in one line
+// per kind however many there are, not one line per entry; the good ones come back.
+TEST_F(IslandSaveTest, ManyBadFieldsCropsAndCountersAreToldOncePerKind) {
+  DestroyResourceTables();  // read again from the sample's, which has the apple
+  AddProfile();
+  ASSERT_TRUE(island->Load("maps/level_1.lua"));
+  saves::LevelSaveRecord* r = store->FindOrAddLevelRecord("level_1");
+  r->levelUid = island->LevelUid();
+  constexpr int32_t kBad = 20;
+  for (int32_t x = 0; x <= kBad; ++x) r->tiles.push_back({kTileTilledField, x, 70, false, false, false, false});
+  for (int32_t x = 0; x < kBad; ++x) {
+    r->fields.push_back({"NoSuchCrop", x, 70, 2, 1.0f, false, false});
+    r->fields.push_back({"Apple", x, 71, 2, 1.0f, false, false});  // the tile is no field
+    r->counters.push_back({100 + x, 5, 5});
+  }
+  r->fields.push_back({"Apple", kBad, 70, 2, 1.0f, false, false});
+  r->counters.push_back({0, 5, 5});
+  log().Clear();
+  island->LoadFromRMS();
+  EXPECT_EQ(log().Count("crops of no known resource, not planted: 20 (the first: NoSuchCrop at (0, 70))"), 1)
+      << log().All();
+  EXPECT_EQ(log().Count("field entries on no field, skipped: 20 (the first: (0, 71))"), 1) << log().All();
+  EXPECT_EQ(log().Count("statistics counters of no known number, skipped: 20 (the first: 100)"), 1) << log().All();
+  EXPECT_EQ(log().Count("NoSuchCrop"), 1) << log().All();
+  EXPECT_EQ(log().Count("(5, 71)"), 0) << log().All();
+  EXPECT_EQ(log().Count("counter 101"), 0) << log().All();
+  EXPECT_NE(island->GetTile(kBad, 70)->object, nullptr) << "the good crop is planted";
+  EXPECT_EQ(island->GetTile(0, 70)->object, nullptr);
+}
+
 // An incident running at a building goes to disk with the building and comes back with its time
 // and its team's progress; one whose kind the table no longer has leaves the building without it.
 TEST_F(IslandSaveTest, AnIncidentAtABuildingComesBackWithItsTimeAndResponse) {

@@ -490,7 +490,10 @@ namespace {
 
 class CountingBook : public SavedIslandBook {
  public:
-  void RecordChangedBuilding(const std::string& name, int32_t, int32_t) override { changed.push_back(name); }
+  bool RecordChangedBuilding(const std::string& name, int32_t, int32_t) override {
+    changed.push_back(name);
+    return true;
+  }
   void SaveLevelState() override { ++saves; }
   void SaveResearch() override { ++research; }
   void OnLevelFinished(const std::string&, const std::string&, bool) override {}

@@ -272,7 +272,7 @@ TEST_F(DataFilesTest, ExtremeNumbersInTheDataTablesArePlayedOn) {
        "A number past the 32-bit range, 2147483648"},
       // Each guest's choice searches the squares within it.
       {"walking_range", "info/constants.lua", R"((Name = "WalkingRange", Value = )\d+)", "2^31",
-       "WalkingRange 2147483647 is outside 0..100; using 100"},
+       "WalkingRange 2147483647 is past what a search of twice its range can count; using 1073741823"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

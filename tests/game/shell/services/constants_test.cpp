@@ -83,16 +83,21 @@ TEST_F(ConstantsTest, BadFilesLogOneLineEachAndLeaveZeros) {
   }
 }
 
-// The walking range is searched square by square around each tourist: one past the island grid is
-// brought back to 100 tiles, a negative one to none, each with a line; one inside stays unlogged.
-TEST_F(ConstantsTest, AWalkingRangeOutsideTheGridIsBroughtInside) {
+// Each tourist searches twice its walking range around it: only a range whose double no 32-bit
+// figure holds is brought back, to the largest one that does, with a line. Any other value, a
+// negative one or one far past the island's edges, is kept as written, without a line.
+TEST_F(ConstantsTest, OnlyAWalkingRangeWhoseDoubleOverflowsIsBroughtBack) {
+  constexpr int32_t kLargest = 1073741823;
   struct Case {
     const char* value;
     int32_t read;
     bool logged;
   };
-  const Case cases[] = {{"2^31", 100, true}, {"1e308", 100, true}, {"101", 100, true}, {"100", 100, false},
-                        {"12", 12, false},   {"0", 0, false},      {"-1", 0, true},    {"-1/0", 0, true}};
+  const Case cases[] = {{"2^31", kLargest, true},     {"1e308", kLargest, true},   {"2^30", kLargest, true},
+                        {"2^30 - 1", kLargest, false}, {"101", 101, false},         {"100", 100, false},
+                        {"12", 12, false},             {"0", 0, false},             {"-1", -1, false},
+                        {"-5000", -5000, false},       {"-(2^30 - 1)", -kLargest, false},
+                        {"-2^30", -kLargest, true},    {"-1/0", -kLargest, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     WriteFile("w.lua", std::string("Constants = { { Name = 'WalkingRange', Value = ") + c.value + " } }");
