@@ -360,6 +360,10 @@ Strings = {
 	WORKERS_HIRED = "Workers hired",
 	PLANTS_GROWN = "Plants grown",
 	TOURISTS_TXT = "Tourists",
+	-- The kinds of building and the island figures that goal conditions count.
+	BUILDING_TYPE_CABIN = "Cabins",
+	BUILDING_TYPE_STALL = "Stalls",
+	GOAL_STAT_POLLUTION = "Pollution",
 	-- Critters: the cars' names and the tourists' names, by their name number
 	WORKCAR = "Work car",
 	EVENTCAR = "Response car",

@@ -346,6 +346,9 @@ Strings = {
 	WORKERS_HIRED = "雇った作業員",
 	PLANTS_GROWN = "育てた植物",
 	TOURISTS_TXT = "観光客",
+	BUILDING_TYPE_CABIN = "キャビン",
+	BUILDING_TYPE_STALL = "屋台",
+	GOAL_STAT_POLLUTION = "汚染",
 	-- Critters: the cars' names and the tourists' names, by their name number
 	WORKCAR = "作業車",
 	EVENTCAR = "緊急車",

@@ -1,0 +1,122 @@
+// What a player reads in the real game reads as it should, in English and Japanese: the goal details
+// opened from the goal list and shut with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/game/app/game_run_fixture.h"
+#include "tests/game/app/input_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shell_test;
+
+const char* kSaveFile = "legible";
+
+// Pixels of the rectangle darker than a third of the scale: the rims of panels and boxes.
+int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      count += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 255;
+    }
+  return count;
+}
+
+// What a line of the log says after the text, without the log's mark of its kind; empty when no
+// line holds the text.
+std::string LineAfter(const std::string& log, const std::string& start) {
+  const size_t at = log.find(start);
+  if (at == std::string::npos) return std::string();
+  const size_t begin = at + start.size();
+  const std::string line = log.substr(begin, log.find('\n', begin) - begin);
+  return line.substr(0, line.find("  [MSG_"));
+}
+
+class Legible : public GameRunTest {
+ protected:
+  Legible() : GameRunTest("legible") {}
+
+  // A run of the whole built game in that language, at frames of 0.1 s; its log. The screenshots
+  // are in folder/base.
+  std::string Play(const std::string& run, const std::string& language, const InputSteps& steps, int frames,
+                   fs::path* folderOut = nullptr) {
+    const fs::path folder = PrepareRunFolder(root, run, kSaveFile, steps.Text());
+    CopyGameFolder(folder / "base");
+    std::ofstream(folder / "base/config.ini")
+        << "Config = { SaveFile = '" << kSaveFile << "', Language = '" << language << "' }\n";
+    if (folderOut) *folderOut = folder;
+    return PlayScripted(folder, frames, 7, "0.1");
+  }
+};
+
+// Play, Palm Cove, its first stage's cabin and kitchen, and the stage summary's Next stage: the
+// stalls' goal is the current one.
+InputSteps ToPalmCovesSecondStage() {
+  InputSteps s;
+  s.Click(3, 512, 238);
+  s.Click(7, 512, 238);
+  const int f = s.Place(30, 1, {{305, 500}}, 1);
+  s.Place(f + 5, 4, {{210, 500}}, 5);
+  s.Click(250, 512, 669);
+  return s;
+}
+
+// The HUD's goals tab, the goal list's "About the goal" and its Close.
+constexpr int kGoalsTabX = 176, kGoalsTabY = 713;
+constexpr int kAboutX = 215, kAboutY = 516;
+constexpr int kListCloseX = 389, kListCloseY = 516;
+
+// The right edge of the goal details where the goal list does not reach, above the island's houses:
+// its rim shows while the details are open, the sand while they are shut.
+int DetailsRim(const Bitmap& shot) { return DarkPixels(shot, 524, 200, 534, 290); }
+
+TEST_F(Legible, TheGoalDetailsReadTheGoalsOwnTextsAndCloseWithTheGoalList) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  const struct {
+    const char* language;
+    const char* longText;  // the stalls' goal's long description
+    const char* label;     // its condition's label
+  } cases[] = {{"english", "Stalls sell snacks to the guests and raise their fun.", "Stalls"},
+               {"japanese", "屋台はお客様に軽食を売り、楽しさを上げます。", "屋台"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    InputSteps steps = ToPalmCovesSecondStage();
+    // The list and its details, the list shut by the tab; again, the list shut by its Close.
+    steps.Click(290, kGoalsTabX, kGoalsTabY);
+    steps.Click(300, kAboutX, kAboutY);
+    steps.Add(310, "screenshot open");
+    steps.Click(312, kGoalsTabX, kGoalsTabY);
+    steps.Add(322, "screenshot tab_shut");
+    steps.Click(324, kGoalsTabX, kGoalsTabY);
+    steps.Click(334, kAboutX, kAboutY);
+    steps.Click(344, kListCloseX, kListCloseY);
+    steps.Add(354, "screenshot close_shut");
+    fs::path folder;
+    const std::string log = Play(c.language, c.language, steps, 358, &folder);
+    ASSERT_NE(log.find("Current goal shown: L1_BUILDNEW"), std::string::npos) << "the stalls' goal was not current";
+    const std::string reads = LineAfter(log, "Current goal reads: ");
+    EXPECT_EQ(reads, std::string(c.longText) + " | " + c.label);
+    EXPECT_EQ(reads.find("LONGDESC_"), std::string::npos);
+    EXPECT_EQ(reads.find("_ERROR"), std::string::npos);
+
+    const Bitmap open = ReadBitmap(folder / "base/open.bmp"), tabShut = ReadBitmap(folder / "base/tab_shut.bmp"),
+                 closeShut = ReadBitmap(folder / "base/close_shut.bmp");
+    ASSERT_EQ(open.width, 1024);
+    ASSERT_EQ(tabShut.width, 1024);
+    ASSERT_EQ(closeShut.width, 1024);
+    EXPECT_GT(DetailsRim(open), 150) << "the details did not open";
+    EXPECT_LT(DetailsRim(tabShut), 30) << "the details stayed when the goals tab shut the list";
+    EXPECT_LT(DetailsRim(closeShut), 30) << "the details stayed when the list's Close shut it";
+  }
+}
+
+}  // namespace
