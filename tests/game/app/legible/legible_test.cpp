@@ -1,5 +1,5 @@
 // What a player reads in the real game reads as it should, in English and Japanese: the goal details
-// opened from the goal list and shut with it.
+// opened from the goal list and shut with it, and the notices of a stage's end each in its own place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +116,47 @@ TEST_F(Legible, TheGoalDetailsReadTheGoalsOwnTextsAndCloseWithTheGoalList) {
     EXPECT_GT(DetailsRim(open), 150) << "the details did not open";
     EXPECT_LT(DetailsRim(tabShut), 30) << "the details stayed when the goals tab shut the list";
     EXPECT_LT(DetailsRim(closeShut), 30) << "the details stayed when the list's Close shut it";
+  }
+}
+
+// Rows of the notices' column that are mostly dark: the rims of the notice boxes, each edge between
+// two boxes one line however many rows it takes.
+int RimLines(const Bitmap& shot) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 300; y < 613; ++y) {
+    int dark = 0;
+    for (int x = 560; x < 740; ++x) {
+      const uint32_t p = shot.At(x, y);
+      dark += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 330;
+    }
+    const bool rim = dark > 150;
+    if (rim && !inLine) ++lines;
+    inLine = rim;
+  }
+  return lines;
+}
+
+// The next stage brings five notices at once (the fire, the kitchen, the guard house and two
+// consultants, two of them on two lines): while the summary closes and while they rise into place,
+// each stands in a box of its own, none over another.
+TEST_F(Legible, NoticesPostedTogetherEachStandInTheirOwnPlace) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    InputSteps steps = ToPalmCovesSecondStage();
+    steps.Add(258, "screenshot closing");
+    steps.Add(268, "screenshot rising");
+    fs::path folder;
+    const std::string log = Play(language, language, steps, 270, &folder);
+    ASSERT_NE(log.find("Notice shows: " + std::string(language[0] == 'e' ? "New building: Guard house" : "新しい建物： 警備所")),
+              std::string::npos);
+    for (const char* shot : {"closing", "rising"}) {
+      const Bitmap bitmap = ReadBitmap(folder / "base" / (std::string(shot) + ".bmp"));
+      ASSERT_EQ(bitmap.width, 1024) << shot;
+      // The tops of five boxes; the lowest box's bottom lies under the hover text.
+      EXPECT_GE(RimLines(bitmap), 5) << shot;
+    }
   }
 }
 
