@@ -1,5 +1,6 @@
 // What a player reads in the real game reads as it should, in English and Japanese: the goal details
-// opened from the goal list and shut with it, and the notices of a stage's end each in its own place.
+// opened from the goal list and shut with it, the notices of a stage's end each in its own place
+// and the Settings popup's boxes on and off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +159,28 @@ TEST_F(Legible, NoticesPostedTogetherEachStandInTheirOwnPlace) {
       EXPECT_GE(RimLines(bitmap), 5) << shot;
     }
   }
+}
+
+// The inside of a check box (its rim left out): a tick inks it, an empty box does not.
+int TickPixels(const Bitmap& shot, int x0, int y0) { return DarkPixels(shot, x0 + 4, y0 + 4, x0 + 28, y0 + 28); }
+
+// The main menu's Settings: "Hints" is on for a new player; a click turns it off.
+TEST_F(Legible, TheSettingsCheckBoxesShowOnAndOffApart) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  steps.Click(3, 512, 292);
+  steps.Add(30, "screenshot on");
+  steps.Click(32, 363, 408);
+  steps.Move(38, 0, 700);
+  steps.Add(45, "screenshot off");
+  fs::path folder;
+  const std::string log = Play("settings", "english", steps, 47, &folder);
+  ASSERT_NE(log.find("Hints off"), std::string::npos) << "the click did not reach the box";
+  const Bitmap on = ReadBitmap(folder / "base/on.bmp"), off = ReadBitmap(folder / "base/off.bmp");
+  ASSERT_EQ(on.width, 1024);
+  ASSERT_EQ(off.width, 1024);
+  EXPECT_GT(TickPixels(on, 348, 393), 40) << "the box that is on";
+  EXPECT_LT(TickPixels(off, 348, 393), 5) << "the box that is off";
 }
 
 }  // namespace
