@@ -1,6 +1,7 @@
 // What a player reads in the real game reads as it should, in English and Japanese: the goal details
-// opened from the goal list and shut with it, the notices of a stage's end each in its own place
-// and the Settings popup's boxes on and off.
+// opened from the goal list and shut with it, the notices of a stage's end each in its own place,
+// the Settings popup's boxes on and off, the language popup's current language, the building
+// panel's texts on their lines and the refusal of a building spot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,26 @@ int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
       count += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 255;
     }
   return count;
+}
+
+// Pixels of the rectangle whose brightness lies at least half the scale from the rectangle's
+// commonest brightness: ink that stands out plainly from its background, as InkPixels counts ink
+// that stands out at all.
+int ContrastPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  std::map<int, int> histogram;
+  std::vector<int> levels;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      const int level = static_cast<int>(0.299 * (p >> 16 & 0xFF) + 0.587 * (p >> 8 & 0xFF) + 0.114 * (p & 0xFF));
+      levels.push_back(level);
+      ++histogram[level / 8];
+    }
+  int background = 0, most = 0;
+  for (const auto& [bucket, count] : histogram)
+    if (count > most) most = count, background = bucket * 8 + 4;
+  return static_cast<int>(
+      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 128; }));
 }
 
 // What a line of the log says after the text, without the log's mark of its kind; empty when no
@@ -181,6 +202,111 @@ TEST_F(Legible, TheSettingsCheckBoxesShowOnAndOffApart) {
   ASSERT_EQ(off.width, 1024);
   EXPECT_GT(TickPixels(on, 348, 393), 40) << "the box that is on";
   EXPECT_LT(TickPixels(off, 348, 393), 5) << "the box that is off";
+}
+
+// The Settings popup's Language: the language the game speaks is ticked, the other is not.
+TEST_F(Legible, TheLanguagePopupTicksTheCurrentLanguage) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  for (const char* language : {"english", "japanese"}) {
+    SCOPED_TRACE(language);
+    InputSteps steps;
+    steps.Click(3, 512, 292);
+    steps.Click(30, 512, 577);
+    steps.Move(40, 0, 700);
+    steps.Add(60, "screenshot language");
+    fs::path folder;
+    Play(std::string("language_") + language, language, steps, 62, &folder);
+    const Bitmap shot = ReadBitmap(folder / "base/language.bmp");
+    ASSERT_EQ(shot.width, 1024);
+    const int english = TickPixels(shot, 405, 377), japanese = TickPixels(shot, 405, 431);
+    const bool inEnglish = language[0] == 'e';
+    EXPECT_GT(inEnglish ? english : japanese, 40) << "the current language";
+    EXPECT_LT(inEnglish ? japanese : english, 5) << "the other language";
+  }
+}
+
+// Pixels of the rectangle that differ between two pictures.
+int ChangedPixels(const Bitmap& a, const Bitmap& b, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      count += std::abs(static_cast<int>(p >> 16 & 0xFF) - static_cast<int>(q >> 16 & 0xFF)) +
+                   std::abs(static_cast<int>(p >> 8 & 0xFF) - static_cast<int>(q >> 8 & 0xFF)) +
+                   std::abs(static_cast<int>(p & 0xFF) - static_cast<int>(q & 0xFF)) >
+               60;
+    }
+  return count;
+}
+
+// The build options' panel: a new cabin earns "$160 a day" on one line, and the kitchen and the
+// guard house, both staff quarters, are described each in its own words.
+TEST_F(Legible, TheBuildOptionsPanelKeepsItsLinesAndTellsBuildingsApart) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  steps.Click(5, 512, 238);
+  steps.Click(12, 512, 238);
+  steps.Move(60, 251, 706);
+  steps.Add(70, "screenshot cabin");
+  steps.Move(72, 557, 706);
+  steps.Add(82, "screenshot kitchen");
+  steps.Move(84, 455, 706);
+  steps.Add(94, "screenshot guards");
+  const fs::path folder = PrepareRunFolder(root, "options", kSaveFile, steps.Text());
+  PlayScripted(folder, 96);
+  const Bitmap cabin = ReadBitmap(folder / "base/cabin.bmp"), kitchen = ReadBitmap(folder / "base/kitchen.bmp"),
+               guards = ReadBitmap(folder / "base/guards.bmp");
+  ASSERT_EQ(cabin.width, 1024);
+  ASSERT_EQ(kitchen.width, 1024);
+  ASSERT_EQ(guards.width, 1024);
+  // "day" ends the revenue's line: wrapped, it went under "Earns".
+  EXPECT_GT(InkPixels(cabin, 900, 410, 932, 438), 20) << "the cabin's revenue wrapped";
+  EXPECT_GT(ChangedPixels(kitchen, guards, 809, 326, 993, 365), 200) << "one description for both";
+}
+
+// In Japanese, the first island's cabin clicked: its panel's upgrade cost reads "アップグレード" on
+// one line; then the goal list's "About the goal": the kitchen's goal counts kitchens by the name its
+// title gives them.
+TEST_F(Legible, TheJapaneseCabinPanelAndKitchenGoalReadAsOne) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  steps.Click(5, 512, 238);
+  steps.Click(12, 512, 238);
+  steps.Click(60, 624, 400);
+  steps.Add(100, "screenshot cabin");
+  steps.Click(102, kGoalsTabX, kGoalsTabY);
+  steps.Click(122, kAboutX, kAboutY);
+  const fs::path folder = PrepareRunFolder(root, "japanese_cabin", kSaveFile, steps.Text());
+  CopyGameFolder(folder / "base");
+  std::ofstream(folder / "base/config.ini") << "Config = { SaveFile = '" << kSaveFile << "', Language = 'japanese' }\n";
+  const std::string log = PlayScripted(folder, 135);
+  const Bitmap cabin = ReadBitmap(folder / "base/cabin.bmp");
+  ASSERT_EQ(cabin.width, 1024);
+  // The word's end, right of where a wrapped first line stops.
+  EXPECT_GT(InkPixels(cabin, 858, 440, 893, 456), 20) << "the upgrade cost's label wrapped";
+  ASSERT_NE(log.find("Current goal shown: L1_KITCHEN"), std::string::npos);
+  const std::string reads = LineAfter(log, "Current goal reads: ");
+  EXPECT_NE(reads.find(" | キッチン"), std::string::npos) << reads;
+  EXPECT_EQ(reads.find("厨房"), std::string::npos) << reads;
+}
+
+// A cabin placed beside the north road as the first guests walk by: its refusal stands out plainly
+// from the sand it is written on.
+TEST_F(Legible, ARefusedBuildingSpotIsToldInAReadableRed) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  steps.Click(3, 512, 238);
+  steps.Click(7, 512, 238);
+  steps.Click(30, 251, 706);
+  steps.Click(39, 420, 272);
+  steps.Add(43, "screenshot refused");
+  fs::path folder;
+  const std::string log = Play("refused", "english", steps, 45, &folder);
+  ASSERT_NE(log.find("Tool Cabin refused: PLACE_BLOCKED_BY_GUESTS"), std::string::npos) << "no guests in the way";
+  const Bitmap shot = ReadBitmap(folder / "base/refused.bmp");
+  ASSERT_EQ(shot.width, 1024);
+  // "Guests a", left of the cabin's ghost.
+  EXPECT_GT(ContrastPixels(shot, 345, 226, 398, 244), 20);
 }
 
 }  // namespace
