@@ -57,7 +57,8 @@ bool PassesUnlockTests(const VDA_BUILDING_DATA& record, bool all) {
 }
 
 std::string UpperKey(std::string key) {
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return key;
 }
 

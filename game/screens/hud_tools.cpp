@@ -36,8 +36,9 @@ void VDAUI::BindToolButtons(ui::UIWidget* screen) {
     if (!button) continue;
     panelButtons_[i] = button->GetHandle();
     const PanelButton& row = kPanelButtons[i];
-    button->SetEventHandler(kReleaseEvent,
-                            [this, &row](int32_t, ui::UIWidget*) { ToggleToolPanel(row.panel, row.openScript, row.closeScript); });
+    button->SetEventHandler(kReleaseEvent, [this, &row](int32_t, ui::UIWidget*) {
+      ToggleToolPanel(row.panel, row.openScript, row.closeScript);
+    });
     // Loaded now and hidden, so that a tutorial step waiting for the player to open it finds it shut.
     ui::UIManager& manager = ui::GetUIMan();
     if (!manager.GetPanel(row.panel))

@@ -171,8 +171,8 @@ TEST_F(Legible, NoticesPostedTogetherEachStandInTheirOwnPlace) {
     steps.Add(268, "screenshot rising");
     fs::path folder;
     const std::string log = Play(language, language, steps, 270, &folder);
-    ASSERT_NE(log.find("Notice shows: " + std::string(language[0] == 'e' ? "New building: Guard house" : "新しい建物： 警備所")),
-              std::string::npos);
+    const std::string guards = language[0] == 'e' ? "New building: Guard house" : "新しい建物： 警備所";
+    ASSERT_NE(log.find("Notice shows: " + guards), std::string::npos);
     for (const char* shot : {"closing", "rising"}) {
       const Bitmap bitmap = ReadBitmap(folder / "base" / (std::string(shot) + ".bmp"));
       ASSERT_EQ(bitmap.width, 1024) << shot;
