@@ -360,6 +360,10 @@ Strings = {
 	WORKERS_HIRED = "Workers hired",
 	PLANTS_GROWN = "Plants grown",
 	TOURISTS_TXT = "Tourists",
+	-- The kinds of building and the island figures that goal conditions count.
+	BUILDING_TYPE_CABIN = "Cabins",
+	BUILDING_TYPE_STALL = "Stalls",
+	GOAL_STAT_POLLUTION = "Pollution",
 	-- Critters: the cars' names and the tourists' names, by their name number
 	WORKCAR = "Work car",
 	EVENTCAR = "Response car",
@@ -554,6 +558,8 @@ Strings = {
 	DESCRIPTION_ATTRACTION = "An attraction: fun for the guests.",
 	DESCRIPTION_CABIN = "A cabin: beds for a few guests.",
 	DESCRIPTION_HOUSEKEEPING = "Staff quarters: people to keep the buildings running.",
+	DESCRIPTION_KITCHEN = "A kitchen: cooks for the cafes and eateries.",
+	DESCRIPTION_GUARDS = "A guard house: guards against fires.",
 	DESCRIPTION_BLOCKER = "Rock and cliff: nothing is built here.",
 	DESCRIPTION_STALL = "A stall: a snack on the way.",
 	DESCRIPTION_AIRPORT = "The harbour: where guests arrive and leave.",

@@ -56,18 +56,32 @@ bool PassesUnlockTests(const VDA_BUILDING_DATA& record, bool all) {
   return !IsRemovableBuilding(record.Name) && (all || GetBuildingData().GetUpgradeDepth(record.Name) == 0);
 }
 
+std::string UpperKey(std::string key) {
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return key;
+}
+
 std::string ConditionLabel(const VDAGoal& goal, int i) {
   const std::string& condition = goal.Condition[i];
   switch (goal.type) {
     case kGoalBuildings:
       return "BUILDINGS_CONSTRUCTED";
-    case kGoalBuildingType: {
-      std::string key = "BUILDING_TYPE_" + condition;
-      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-      return key;
-    }
-    case kGoalBuildingName:
+    case kGoalBuildingType:
+    case kGoalBuildNewType:
+    case kGoalDemolishType:
+      return UpperKey("BUILDING_TYPE_" + condition);
+    // A connection pairs a named building with another building, or with a kind of them.
+    case kGoalConnectType:
+      if (i == 1) return UpperKey("BUILDING_TYPE_" + condition);
       return GetBuildingData().GetDesc(condition);
+    case kGoalBuildingName:
+    case kGoalBuildNewName:
+    case kGoalDemolishName:
+    case kGoalConnection:
+      return GetBuildingData().GetDesc(condition);
+    case kGoalStatistics:
+      return UpperKey("GOAL_STAT_" + condition);
     case kGoalWorkers:
       return "WORKERS_HIRED";
     case kGoalPlants:
@@ -137,7 +151,9 @@ void VDAGoalManager::RefreshCurrentGoalUI() {
   if (!panel) return;
   const VDAGoal* goal = FirstOpenGoal();
   SetText(panel->GetWidgetByName("goal_title"), goal ? goal->GetDesc() : std::string());
-  SetText(panel->GetWidgetByName("goal_desc"), goal ? "LONGDESC_" + goal->GetDesc() : std::string("NO_CURRENT_GOAL"));
+  // The long text is keyed by the goal's own text key, not by its title as shown: a title with its
+  // count filled in ("Build 2 stall(s)") names no key.
+  SetText(panel->GetWidgetByName("goal_desc"), goal ? "LONGDESC_" + goal->Desc : std::string("NO_CURRENT_GOAL"));
   for (int n = 1; n <= kCurrentRows; ++n) {
     const std::string row = "itemlist_" + Number(n);
     ui::UIWidget* rowWidget = panel->GetWidgetByName(row);

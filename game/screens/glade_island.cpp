@@ -122,8 +122,9 @@ bool GladeIsland::Load(const std::string& levelName) {
 
 void GladeIsland::Update(float dt) {
   glade_.Update(dt);
-  // Notices wait with the simulation, as its other timers do.
-  if (!glade_.IsPaused() && !glade_.IsEditorOpen()) notices_->Update(dt);
+  // Notices wait with the simulation, as its other timers do; those posted meanwhile still take
+  // their places in the stack.
+  if (!glade_.IsEditorOpen()) notices_->Update(glade_.IsPaused() ? 0.0f : dt);
   if (!hud_) return;
   hud_->SetFunds(glade_.GoldCount(), false);
   hud_->SetWood(glade_.Resources().GetResourceC("Wood"), false);

@@ -295,7 +295,8 @@ class VDAUI {
 
   // Tool buttons: a panel button opens its panel over the game (listed, filled by its script) or
   // shuts it when it shows; answers whether the panel now shows.
-  bool ToggleToolPanel(const std::string& panelName, const std::string& openScript);
+  bool ToggleToolPanel(const std::string& panelName, const std::string& openScript,
+                       const std::string& closeScript = std::string());
   bool IsOverToolPanel(const math::Vec2& point) const;
   size_t PopupCount() const { return popups_.size(); }
 

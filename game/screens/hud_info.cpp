@@ -50,6 +50,13 @@ std::string Plain(float value) { return std::to_string(static_cast<int32_t>(valu
 // shown held at the 32-bit limits, as the island counts money.
 std::string Money(int64_t value) { return "$" + FormatIntWithSeparator(econ::Saturate(value), ',', 3); }
 
+// Buildings of one kind may differ (the kitchen and the guard house are both staff quarters): one
+// with a description of its own, "DESCRIPTION_" + its Desc, shows that rather than its kind's.
+std::string DescriptionKey(const std::string& desc, const std::string& typeName) {
+  const std::string own = "DESCRIPTION_" + desc;
+  return !desc.empty() && HasLocalisedText(own) ? own : "DESCRIPTION_" + typeName;
+}
+
 void Show(ui::UIWidget* widget, bool on) {
   if (widget) widget->SetIsVisible(on);
 }
@@ -134,7 +141,7 @@ void VDAUI::ShowBuildingInfo(uint32_t building) {
   }
   const bool offer = !b.upgradeName.empty() && b.upgradeCost >= 1;
   SetTextIfChanged(Info(kInfoName), b.name);
-  SetTextIfChanged(Info(kInfoDesc), b.complete && !b.upgrading ? "DESCRIPTION_" + b.typeName : b.progressText);
+  SetTextIfChanged(Info(kInfoDesc), b.complete && !b.upgrading ? DescriptionKey(b.name, b.typeName) : b.progressText);
   SetTextIfChanged(Info(kInfoOccupancyBox), b.lodging ? Plain(b.occupancy) : "0");
   SetTextIfChanged(Info(kInfoRefreshmentBox), Plain(b.refreshment));
   SetTextIfChanged(Info(kInfoFunBox), Plain(b.fun));
@@ -328,7 +335,7 @@ void VDAUI::ShowBlueprintInfo(const std::string& name) {
       title->SetText(record->Desc);
     }
   }
-  SetTextIfChanged(Info(kInfoDesc), "DESCRIPTION_" + BuildingTypeToString(type));
+  SetTextIfChanged(Info(kInfoDesc), DescriptionKey(record->Desc, BuildingTypeToString(type)));
   SetTextIfChanged(Info(kInfoCostText), !locked ? "BUILDING_COST" : researching ? "RESEARCH_PROGRESS" : "BLUEPRINT_COST");
   Show(Info(kInfoWorkerIcon), !locked);
   Show(Info(kInfoWorkerBox), !locked);

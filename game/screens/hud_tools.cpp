@@ -17,11 +17,13 @@ struct PanelButton {
   const char* panel;
   // Fills the panel each time it opens: the island's figures may have changed while it was shut.
   const char* openScript;
+  // Shuts the panel and what was opened over it; empty when hiding the panel is all.
+  const char* closeScript;
 };
 
 const PanelButton kPanelButtons[] = {
-    {"ConsultantsBtn", "consultants", "GetGlade():SetupConsultantsUI()"},
-    {"tab_goals", "goallist", "GetGoals():RefreshGoalListUI()"},
+    {"ConsultantsBtn", "consultants", "GetGlade():SetupConsultantsUI()", ""},
+    {"tab_goals", "goallist", "GetGoals():RefreshGoalListUI()", "HideGoalList()"},
 };
 static_assert(std::size(kPanelButtons) == 2, "the HUD keeps one handle per panel button");
 
@@ -34,8 +36,9 @@ void VDAUI::BindToolButtons(ui::UIWidget* screen) {
     if (!button) continue;
     panelButtons_[i] = button->GetHandle();
     const PanelButton& row = kPanelButtons[i];
-    button->SetEventHandler(kReleaseEvent,
-                            [this, &row](int32_t, ui::UIWidget*) { ToggleToolPanel(row.panel, row.openScript); });
+    button->SetEventHandler(kReleaseEvent, [this, &row](int32_t, ui::UIWidget*) {
+      ToggleToolPanel(row.panel, row.openScript, row.closeScript);
+    });
     // Loaded now and hidden, so that a tutorial step waiting for the player to open it finds it shut.
     ui::UIManager& manager = ui::GetUIMan();
     if (!manager.GetPanel(row.panel))
@@ -50,12 +53,15 @@ void VDAUI::UnbindToolButtons() {
   }
 }
 
-bool VDAUI::ToggleToolPanel(const std::string& panelName, const std::string& openScript) {
+bool VDAUI::ToggleToolPanel(const std::string& panelName, const std::string& openScript,
+                            const std::string& closeScript) {
   ui::UIManager& manager = ui::GetUIMan();
   ui::UIWidget* panel = manager.GetPanel(panelName);
   if (panel && panel->GetIsVisible()) {
     panel->SetIsVisible(false);
     RemoveVisiblePanel(panelName);
+    if (!closeScript.empty())
+      if (console::Console* console = console::Console::Active()) console->Do(closeScript);
     return false;
   }
   if (!panel) panel = manager.AddPanel("ui/" + panelName + ".ui");

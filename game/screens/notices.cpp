@@ -2,6 +2,7 @@
 #include "game/screens/notices.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/audio/audio_manager.h"
 #include "engine/core/base/log/log.h"
@@ -218,8 +219,11 @@ void VDAEventManager::Update(float dt) {
   if (notices_.empty()) return;
   const math::Vec2 origin = Origin();
   // The height of the shown notices from the newest up to this one: each takes its place above
-  // the newer ones, one stack place each, and what its text added to its widget.
+  // the newer ones by the height its widget has, a text that wrapped included.
   float stacked = 0.0f;
+  // The top of the newer notice just below: no notice is drawn over it, so notices posted together
+  // rise from the origin as one stack, each readable, rather than one over the other.
+  float below = std::numeric_limits<float>::max();
   for (size_t i = notices_.size(); i-- > 0;) {
     Entry& entry = notices_[i];
     ui::UIWidget* widget = ui::ResolveWidget(entry.widget);
@@ -228,7 +232,8 @@ void VDAEventManager::Update(float dt) {
       if (ui::ResolveWidget(entry.widget)) Present(entry);
       continue;
     }
-    stacked += widgetSize_.y + entry.grown;
+    const float height = widget->GetSize().y;
+    stacked += height;
     entry.notice->Update(dt);
     if (entry.notice->IsExpired()) {
       Remove(i);
@@ -241,6 +246,8 @@ void VDAEventManager::Update(float dt) {
       at.y = std::min(at.y + step, target);
     else if (at.y > target)
       at.y = std::max(at.y - step, target);
+    at.y = std::min(at.y, below - height);
+    below = at.y;
     widget->SetPositionRelativeToParent(at);
     widget->SetIsVisible(true);
   }

@@ -66,6 +66,29 @@ Canvas Plate(int w, int h, float radius, uint32_t top, uint32_t bottom, uint32_t
   return c;
 }
 
+// A tick drawn over a plate, the mark a player reads as "on": two strokes, from the left
+// middle down to the bottom third and up to the top right, with soft edges.
+Canvas Ticked(Canvas c, uint32_t ink) {
+  const float w = static_cast<float>(c.w), h = static_cast<float>(c.h);
+  const float points[3][2] = {{0.24f * w, 0.52f * h}, {0.43f * w, 0.72f * h}, {0.78f * w, 0.27f * h}};
+  const float half = 0.07f * w;
+  auto distance = [](float px, float py, const float* a, const float* b) {
+    const float dx = b[0] - a[0], dy = b[1] - a[1];
+    const float t = std::clamp(((px - a[0]) * dx + (py - a[1]) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - a[0] - t * dx, py - a[1] - t * dy);
+  };
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float d = std::min(distance(px, py, points[0], points[1]), distance(px, py, points[1], points[2]));
+      const float cover = std::clamp(half + 0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0.0f) continue;
+      uint32_t& p = c.At(x, y);
+      p = (Mix(p, ink, cover) & 0xFFFFFFu) | (p & 0xFF000000u);
+    }
+  return c;
+}
+
 Canvas Solid(int w, int h, uint32_t colour) {
   Canvas c(w, h);
   std::fill(c.px.begin(), c.px.end(), colour);
@@ -743,7 +766,11 @@ int main(int argc, char** argv) {
   ok &=
       Save(out, "ui_img/button_click.png", Plate(128, 32, 10.0f, Argb(255, 50, 120, 70), Argb(255, 70, 150, 90), rim));
   ok &= Save(out, "ui_img/check_off.png", Plate(32, 32, 6.0f, Argb(255, 250, 250, 240), sand, rim));
-  ok &= Save(out, "ui_img/check_on.png", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
+  // A box that is on carries a tick, not only another colour: on and off read apart at a glance.
+  ok &= Save(out, "ui_img/check_on.png",
+             Ticked(Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim), Argb(255, 30, 45, 25)));
+  // The volume sliders' knob: a plain green plate, with no tick to say "on".
+  ok &= Save(out, "ui_img/slider_knob.png", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
   // The building editor's stand-in image for a new attachment, under the name it asks for.
   ok &= Save(out, "framework/Checkbox_Ticked.PNG", Plate(32, 32, 6.0f, Argb(255, 120, 200, 120), palm, rim));
   ok &= Save(out, "ui_img/loading_frame.png", Plate(256, 32, 12.0f, Argb(200, 20, 30, 40), Argb(200, 10, 20, 30), rim));

@@ -42,13 +42,32 @@ function ShowCurrentGoal()
   local game = GetGame()
   if game then game:AddVisiblePanel('goalcurrent', 'HideCurrentGoal()', false) end
   print('Current goal shown: ' .. goals:GetCurrentGoalName())
+  -- What the player reads there, for a look at the log.
+  local lines = {}
+  local desc = panel:GetWidgetByName('goal_desc')
+  if desc then lines[#lines + 1] = desc:GetText() end
+  for n = 1, 4 do
+    local row = panel:GetWidgetByName('itemlist_' .. n)
+    local label = panel:GetWidgetByName('itemlist_' .. n .. '_text')
+    if row and label and row:GetIsVisible() then lines[#lines + 1] = label:GetText() end
+  end
+  print('Current goal reads: ' .. table.concat(lines, ' | '))
 end
 
 function HideCurrentGoal()
   local panel = Panel('goalcurrent')
   if panel then panel:SetIsVisible(false) end
-  local game = GetGame()
+  local game = GetGame and GetGame()
   if game then game:RemoveVisiblePanel('goalcurrent') end
+end
+
+-- The goal list's Close and the HUD's goals tab: the goal's details stand on the list and go with it.
+function HideGoalList()
+  local panel = Panel('goallist')
+  if panel then panel:SetIsVisible(false) end
+  local game = GetGame and GetGame()
+  if game then game:RemoveVisiblePanel('goallist') end
+  HideCurrentGoal()
 end
 
 -- Escape in a level.

@@ -16,10 +16,13 @@ function MarkLanguage()
   local panel = ui and ui:GetPanel('Language')
   if not panel then return end
   for _, name in ipairs({ 'English', 'Japanese' }) do
+    local current = string.lower(name) == GameLanguage
     local button = panel:GetWidgetByName(name)
     if button then
-      button:SetOffImage(string.lower(name) == GameLanguage and 'ui_img/button_click.png' or 'ui_img/button_off.png')
+      button:SetOffImage(current and 'ui_img/button_click.png' or 'ui_img/button_off.png')
     end
+    local mark = panel:GetWidgetByName(name .. 'Mark')
+    if mark then mark:SetIsVisible(current) end
   end
 end
 

@@ -27,7 +27,8 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGhostValid = 0xC8FFFFFFu;
 constexpr uint32_t kGhostInvalid = 0x64FF4040u;
 constexpr size_t kOverlayLimit = 1000;
-constexpr uint32_t kRefusal = 0xffff4040u;
+// A deep red: a light one fades into the sand the refusals are mostly read on.
+constexpr uint32_t kRefusal = 0xffa00000u;
 const math::Vec2 kRefusalBox(0.3f, 0.05f);
 
 // A world coordinate as a tile index; a pointer far off the map (or not a number) gives a tile

@@ -124,9 +124,15 @@ void GatherTables(Names& names) {
       names.Text("ADVISOR_" + desc, at + " advice");
       names.Text("LONGDESC_" + desc, at + " long description");
     }
-    if (EqualsIgnoreCase(Field(e, "Type"), "building_type"))
-      for (const char* key : {"Condition1", "Condition2", "Condition3", "Condition4"})
-        if (!Field(e, key).empty()) names.Text("BUILDING_TYPE_" + Upper(Field(e, key)), at + " condition");
+    // The goal details label a condition by the kind of building, or the figure, it counts.
+    const std::string type = Lower(Field(e, "Type"));
+    const bool byKind = type == "building_type" || type == "buildnew_type" || type == "demolish_type";
+    for (const char* key : {"Condition1", "Condition2", "Condition3", "Condition4"}) {
+      if (Field(e, key).empty()) continue;
+      if (byKind || (type == "connect_type" && std::string(key) == "Condition2"))
+        names.Text("BUILDING_TYPE_" + Upper(Field(e, key)), at + " condition");
+      if (type == "statistics") names.Text("GOAL_STAT_" + Upper(Field(e, key)), at + " condition");
+    }
     int& last = goalGroups[Lower(Field(e, "GroupID"))];
     last = std::max(last, script::GetInt(e, "StageID", 0));
   });
@@ -457,6 +463,7 @@ const std::set<std::string> kCompletedKeyStarts = {
     "ADVISOR_",               // + a goal's Desc, or the level's name
     "LONGDESC_",              // + a goal's Desc
     "BUILDING_TYPE_",         // + a building-type goal's condition
+    "GOAL_STAT_",             // + a statistics goal's condition
     "DESCRIPTION_",           // + a building type
     "GOALS_",                 // + a level that has goals
     "NO_RESPONSE_TEAM_",      // + an incident's response team

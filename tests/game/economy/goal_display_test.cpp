@@ -184,6 +184,37 @@ TEST_F(GoalDisplayTest, CurrentGoalAndGoalListPanels) {
   EXPECT_FALSE(in(listPanel, "itemlist_1")->GetIsVisible());
 }
 
+// Every kind of goal the sample plays labels its conditions with a text, never "_ERROR": a building
+// by its name, a kind of building by the kind, an island figure by the figure.
+TEST_F(GoalDisplayTest, EachKindOfGoalLabelsItsConditionsByWhatTheyCount) {
+  ui::UIWidget* current = Panel("ui/goalcurrent.ui", R"(Panel = { Name = 'goalcurrent', Pos = {0,0}, Size = {1,1}, Children = {
+    { Name = 'goal_desc', Pos = {0,0}, Size = {0.1,0.1} },
+    { Name = 'itemlist_1', Pos = {0,0}, Size = {0.1,0.1} }, { Name = 'itemlist_1_text', Pos = {0,0}, Size = {0.1,0.1} },
+    { Name = 'itemlist_2', Pos = {0,0}, Size = {0.1,0.1} }, { Name = 'itemlist_2_text', Pos = {0,0}, Size = {0.1,0.1} } } })");
+  const struct {
+    const char* type;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"connection", "CABIN", "POOL"},
+      {"connect_type", "CABIN", "BUILDING_TYPE_POOL"},
+      {"buildnew_name", "CABIN", "POOL"},
+      {"buildnew_type", "BUILDING_TYPE_CABIN", "BUILDING_TYPE_POOL"},
+      {"demolish_name", "CABIN", "POOL"},
+      {"demolish_type", "BUILDING_TYPE_CABIN", "BUILDING_TYPE_POOL"},
+      {"statistics", "GOAL_STAT_CABIN", "GOAL_STAT_POOL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Start({std::string("{ Name = 'K', Desc = 'GOAL_K', Type = '") + c.type +
+           "', Count1 = 5, Condition1 = 'Cabin', Count2 = 5, Condition2 = 'Pool', GroupID = 'g', Level = 1 }"})
+        .RefreshCurrentGoalUI();
+    EXPECT_EQ(current->GetWidgetByName("goal_desc")->GetRawText(), "LONGDESC_GOAL_K");
+    EXPECT_EQ(current->GetWidgetByName("itemlist_1_text")->GetRawText(), c.first);
+    EXPECT_EQ(current->GetWidgetByName("itemlist_2_text")->GetRawText(), c.second);
+  }
+}
+
 TEST_F(GoalDisplayTest, DebugLinesCarryTheDescAsTextAndScriptsReachTheClass) {
   VDAGoalManager& goals = Start({"{ Name = 'P', Desc = '%s%n \"x\"', Type = 'itemsale', Count1 = 4, Condition1 = 'Apple', GroupID = 'g', Level = 3 }"});
   SetPlayerLevelValue(2);

@@ -182,20 +182,31 @@ namespace screens_test {
 namespace {
 
 // The goal list as shipped: its close button shuts it, so the goals tab opens it again at once.
+// The goal's details stand on the list and shut with it, by the list's Close and by the goals tab.
 TEST_F(HudToolsTest, TheShippedGoalListClosesByItsButtonAndOpensAgain) {
   WriteFile("ui/goallist.ui", SourceFile("content/game/ui/goallist.ui"));
+  WriteFile("ui/goalcurrent.ui", SourceFile("content/game/ui/goalcurrent.ui"));
+  console->Do(SourceFile("content/game/scripts/island.lua"));
   LoadHud(kToolScreen);
+  ui::UIWidget* details = ui::GetUIMan().AddPanel("ui/goalcurrent.ui");
+  ASSERT_NE(details, nullptr);
   Widget("tab_goals")->FireEvent(ui::kEventLmbRelease);
   ASSERT_TRUE(Shows("goallist"));
+  details->SetIsVisible(true);
   ui::UIWidget* close = ui::GetUIMan().GetPanel("goallist")->GetWidgetByName("btn_close");
   ASSERT_NE(close, nullptr);
   close->FireEvent(ui::kEventLmbRelease);
   EXPECT_FALSE(Shows("goallist"));
+  EXPECT_FALSE(Shows("goalcurrent"));
   console->Do("calls = ''");
   Widget("tab_goals")->FireEvent(ui::kEventLmbRelease);
   EXPECT_TRUE(Shows("goallist"));
   EXPECT_EQ(Calls(), "RefreshGoalListUI;");
   EXPECT_EQ(hud->VisiblePanelCount(), 1u);
+  details->SetIsVisible(true);
+  Widget("tab_goals")->FireEvent(ui::kEventLmbRelease);
+  EXPECT_FALSE(Shows("goallist"));
+  EXPECT_FALSE(Shows("goalcurrent"));
 }
 
 }  // namespace

@@ -131,12 +131,14 @@ class Pixels : public GameRunTest {
 // in it: 7 pixels of "guests", in one column of a stretched image, differ by one step in one
 // channel. Since GL's viewport reaches past the window's edges, the rasteriser no longer cuts the
 // triangles that cross them: 9 pixels of "island" and 4 of "guests" differ by one or two steps, all
-// in the HUD's top right corner, where its pieces reach over the edge; the menu is unchanged.
+// in the HUD's top right corner, where its pieces reach over the edge; the menu is unchanged. The
+// kitchen's preview describes the kitchen itself, and its cost row is laid out wider ("island",
+// "guests").
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0x6dfab2509a608040ull},
-            {"island", 100, 0x27815842fc10e434ull},
-            {"guests", 200, 0x7243f28a9d5d6ebbull}});
+            {"island", 100, 0x5898509b0913cc3dull},
+            {"guests", 200, 0x08842b47e2fdc32eull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -152,11 +154,12 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // when they were lifted). With only the seen parts of the images in the atlas (see above), 2
 // pixels of "start" and 3 of "crowd" differ by one step in one channel. With the triangles over
 // the window's edges no longer cut (see above), 3 pixels of each differ by one or two steps, in the
-// HUD's top right corner and along the window's edges.
+// HUD's top right corner and along the window's edges. The kitchen's preview describes the kitchen
+// itself, its cost row laid out wider ("start"), and the met goal's box carries a tick ("crowd").
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x83c114585706cfe3ull}, {"crowd", 300, 0x91344edde52b0bf0ull}}, &log);
+           {{"start", 100, 0xdf7468f2e7608e16ull}, {"crowd", 300, 0x2514b0b379139e69ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
@@ -170,10 +173,11 @@ TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
 // pictures are those the game drew before it kept any copy. The café stands on its own tiles in
 // both, no longer over the row below (its pixels are all that changed when it was lifted). With the
 // triangles over the window's edges no longer cut (see above), 8 pixels of "moving" and 7 of
-// "standing" differ by one or two steps, in the HUD's top right corner.
+// "standing" differ by one or two steps, in the HUD's top right corner. The kitchen's preview
+// describes the kitchen itself, its cost row laid out wider (both).
 TEST_F(Pixels, TheIslandLooksAsItDidWhileTheCameraMovesAndOnceItStands) {
   std::string log;
-  CheckRun("scroll", nullptr, {{"moving", 166, 0x776570bce7a4f144ull}, {"standing", 190, 0xc90d110511b5e01cull}}, &log,
+  CheckRun("scroll", nullptr, {{"moving", 166, 0x52e74dcafdf2220cull}, {"standing", 190, 0x04381570d5223c28ull}}, &log,
            "160 move 1023 400\n170 move 512 400\n");
   std::smatch shown;
   ASSERT_TRUE(std::regex_search(log, shown, std::regex("  ShownBackdrops: ([0-9]+),"))) << log;

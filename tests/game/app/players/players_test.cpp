@@ -161,8 +161,9 @@ TEST_F(Players, APlayerMadeInJapaneseIsJapaneseAndTheListAndTheLanguagePopupShow
   const Bitmap language = ShotOf("language"), players = ShotOf("players");
   ASSERT_EQ(language.width, 1024);
   ASSERT_EQ(players.width, 1024);
-  // The language popup's buttons stand in the Settings popup's middle column, over it.
-  const auto [left, right] = GreenSpan(language, 445);
+  // The language popup's buttons stand in the Settings popup's middle column, over it: English's,
+  // the language not in use, has no tick beside it.
+  const auto [left, right] = GreenSpan(language, 392);
   EXPECT_NEAR((left + right) / 2, 512, 3) << left << ".." << right;
   // Japanese (chosen) pressed, English at rest.
   EXPECT_LT(FaceLevel(language, 460, 432, 564, 458) + 30, FaceLevel(language, 460, 379, 564, 405));
