@@ -17,9 +17,7 @@ constexpr int32_t kNotifySound = 35;
 constexpr int32_t kNormalSpeed = 2;
 constexpr float kSlideRate = 0.25f;
 constexpr float kPurgeSeconds = 10.0f;
-// The stack's origin on the 1024 by 600 layout the notice panel was drawn for.
-constexpr float kOriginPixelsX = 520.0f;
-constexpr float kOriginY = 0.7967f;
+// The width of the layout the notice panel was drawn for.
 constexpr int32_t kLayoutWidth = 1024;
 
 std::unique_ptr<VDAEvent> CreateNotice(VDAEventManager* manager, int32_t kind) {
@@ -124,7 +122,18 @@ VDAEventManager::VDAEventManager(NoticeHost* island) : island_(island) {
     widget->SetIsVisible(false);
     free_.push_back(widget->GetHandle());
   }
-  if (!free_.empty()) widgetSize_ = ui::ResolveWidget(free_.front())->GetSize();
+  if (!free_.empty()) {
+    // The first notice's place in the panel is where the newest notice stands: the panel's layout
+    // decides where the stack keeps out of the player's way (the fields the goals ask for lie at
+    // the middle of the islands).
+    const ui::UIWidget* first = ui::ResolveWidget(free_.front());
+    widgetSize_ = first->GetSize();
+    const math::Vec2 at = first->GetPosition();
+    if (at.x > 0.0f || at.y > 0.0f) {
+      originPixelsX_ = at.x * static_cast<float>(kLayoutWidth);
+      originY_ = at.y + widgetSize_.y;
+    }
+  }
 }
 
 VDAEventManager::~VDAEventManager() {
@@ -136,7 +145,7 @@ VDAEventManager::~VDAEventManager() {
 math::Vec2 VDAEventManager::Origin() const {
   // Read at each use: the width changes with the resolution and with full screen.
   const int32_t width = g_screenWidth > 0 ? g_screenWidth : kLayoutWidth;
-  return math::Vec2(kOriginPixelsX / static_cast<float>(width), kOriginY);
+  return math::Vec2(originPixelsX_ / static_cast<float>(width), originY_);
 }
 
 ui::WidgetHandle VDAEventManager::TakeWidget() {

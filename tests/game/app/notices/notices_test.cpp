@@ -2,6 +2,9 @@
 // the first stage is built, and its slot stands below the advisor's popup and beside the panel of
 // the stall just placed rather than under either, so its button sends the guards; left to burn, the
 // café's loss is one notice, and that notice answers a click while the HUD's Pause holds the island.
+// The hotel's fire, at the far end of the road from the guards' lodge, is put out when the player
+// answers it with 11 s left, and its slot stands clear of the goal list and details left open over
+// it. On Coral Bay the notices stand clear of the strip the harvest goal has the player till.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,7 +84,7 @@ TEST_F(Notices, ABurntBuildingIsOneNoticeThatAnswersAClickUnderThePause) {
   InputSteps steps = FirstIsland();
   // The HUD's Pause once the café has burnt, then its notice in the stack.
   steps.Click(583, 873, 685);
-  steps.Click(593, 640, 600);
+  steps.Click(593, 760, 600);
   const std::string log = Play("burnt", steps);
   ASSERT_NE(log.find("Notice shows: Fire at the Caf"), std::string::npos) << "the seed's fire did not strike";
   EXPECT_EQ(Count(log, "Notice shows: The Caf"), 1u) << "the café's loss is told once";
@@ -90,6 +93,66 @@ TEST_F(Notices, ABurntBuildingIsOneNoticeThatAnswersAClickUnderThePause) {
   ASSERT_NE(paused, std::string::npos);
   EXPECT_NE(log.find("Notice EVT_FIRE_FAIL%CAFE clicked", paused), std::string::npos)
       << "the click under the pause reached no notice";
+}
+
+// Palm Cove for the tester, whose Ctrl+E starts an incident: with this seed the first press sets
+// the cabin on fire and a later one the hotel (near frame 92); the guards' lodge stands at the far
+// end of the road from the hotel.
+InputSteps HotelFireSteps() {
+  InputSteps s;
+  s.Click(3, 512, 238);
+  s.Click(7, 512, 238);
+  s.Move(58, 600, 600);
+  s.Add(60, "keydown 17");
+  for (int f = 62; f <= 102; f += 10) s.Key(f, 69);
+  s.Add(104, "keyup 17");
+  return s;
+}
+constexpr int kHotelFireSeed = 8;
+
+class HotelFire : public Notices {
+ protected:
+  std::string PlayFire(const std::string& run, const InputSteps& steps, int frames) {
+    return PlayScripted(PrepareTesterRun(run, kSaveFile, steps.Text()), frames, kHotelFireSeed, "0.1");
+  }
+};
+
+// The goal list and its "About the goal" stand open over the hotel when it catches fire: its slot
+// stands beside them, where the player sees it and its button takes the click, and the guards come.
+TEST_F(HotelFire, ItsSlotStandsClearOfTheOpenGoalListAndDetails) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps = HotelFireSteps();
+  steps.Click(40, 176, 713);  // the goals tab
+  steps.Click(50, 215, 516);  // About the goal
+  // Right of the goal's details, below the advisor's popup; both panels still open.
+  steps.Click(152, 634, 312);
+  const std::string log = PlayFire("goals", steps, 300);
+  ASSERT_NE(log.find("Notice shows: Fire at the Hotel"), std::string::npos) << "the seed's fire did not strike";
+  EXPECT_NE(log.find("Notice shows: The fire at the Hotel is out"), std::string::npos)
+      << "the slot's button was not where the player could click it";
+}
+
+// Coral Bay: two consultants hired (each hire is a notice), then Plants, Till land and a drag along
+// the strip below the coast road from its east end while both notices still show. The notices stand
+// right of the strip, so the drag tills it rather than clicking a notice away.
+TEST_F(Notices, TheStackStandsClearOfCoralBaysStrip) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps;
+  steps.Click(3, 512, 238);
+  steps.Click(7, 512, 292);
+  steps.Click(30, 128, 712);  // Consultants
+  steps.Click(45, 481, 239);  // the first row's Hire
+  steps.Click(55, 481, 369);  // the second row's Hire
+  steps.Click(65, 307, 680);  // Close
+  steps.Click(72, InputSteps::kPlantsX, InputSteps::kPlantsY);
+  steps.Click(79, InputSteps::kFieldToolX, InputSteps::kTillY);
+  steps.Drag(88, 570, 560, 330, 560);
+  const std::string log = PlayScripted(PrepareCoralBayRun("strip", kSaveFile, steps.Text()), 160, 7, "0.1");
+  ASSERT_NE(log.find("Level level_2 loaded"), std::string::npos) << log;
+  const size_t hired = log.find("joins your island", log.find("joins your island") + 1);
+  ASSERT_NE(hired, std::string::npos) << "two hires, two notices";
+  EXPECT_EQ(log.find("clicked", hired), std::string::npos) << "a notice took the press meant for the strip";
+  EXPECT_NE(log.find("Field tool till", hired), std::string::npos);
 }
 
 }  // namespace
