@@ -117,6 +117,19 @@ class HotelFire : public Notices {
   }
 };
 
+// The lodge's guards answer the hotel's fire when the player sends them with 11 s left (frame 280):
+// the car comes out, drives the length of the road and puts the fire out before it burns the hotel.
+TEST_F(HotelFire, TheGuardsSentWithElevenSecondsLeftPutItOut) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  InputSteps steps = HotelFireSteps();
+  // The hotel's slot over its roof, its button (the advisor has scrolled the island by then).
+  steps.Click(278, 473, 285);
+  const std::string log = PlayFire("eleven", steps, 420);
+  ASSERT_NE(log.find("Notice shows: Fire at the Hotel"), std::string::npos) << "the seed's fire did not strike";
+  EXPECT_NE(log.find("Notice shows: The fire at the Hotel is out"), std::string::npos) << "the guards came too late";
+  EXPECT_EQ(log.find("Notice shows: The Hotel burnt down"), std::string::npos);
+}
+
 // The goal list and its "About the goal" stand open over the hotel when it catches fire: its slot
 // stands beside them, where the player sees it and its button takes the click, and the guards come.
 TEST_F(HotelFire, ItsSlotStandsClearOfTheOpenGoalListAndDetails) {
