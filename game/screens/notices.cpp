@@ -128,15 +128,22 @@ VDAEventManager::VDAEventManager(NoticeHost* island) : island_(island) {
     // the middle of the islands).
     const ui::UIWidget* first = ui::ResolveWidget(free_.front());
     widgetSize_ = first->GetSize();
-    const math::Vec2 at = first->GetPosition();
-    if (at.x > 0.0f || at.y > 0.0f) {
-      originPixelsX_ = at.x * static_cast<float>(kLayoutWidth);
-      originY_ = at.y + widgetSize_.y;
+    laidOut_ = first->GetPosition();
+    if (laidOut_.x > 0.0f || laidOut_.y > 0.0f) {
+      originPixelsX_ = laidOut_.x * static_cast<float>(kLayoutWidth);
+      originY_ = laidOut_.y + widgetSize_.y;
     }
   }
 }
 
 VDAEventManager::~VDAEventManager() {
+  // The panel outlives the island: its widgets go back to their laid-out places, where the next
+  // island's notices read the stack's place again.
+  auto putBack = [this](const ui::WidgetHandle& handle) {
+    if (ui::UIWidget* widget = ui::ResolveWidget(handle)) widget->SetPositionRelativeToParent(laidOut_);
+  };
+  for (const ui::WidgetHandle& handle : free_) putBack(handle);
+  for (const Entry& entry : notices_) putBack(entry.widget);
   removed_.clear();
   notices_.clear();
   if (ui::UIWidget* panel = ui::ResolveWidget(panel_)) panel->SetIsVisible(false);

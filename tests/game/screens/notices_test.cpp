@@ -246,7 +246,7 @@ TEST_F(NoticesTest, TheOriginFollowsTheScreenWidth) {
 }
 
 // The panel's layout places the stack: a notice starts below the first widget's place and rises
-// into it.
+// into it, on this island and the next.
 TEST_F(NoticesTest, ThePanelsFirstNoticePlacesTheStack) {
   const int32_t old = g_screenWidth;
   g_screenWidth = 1024;
@@ -261,6 +261,14 @@ TEST_F(NoticesTest, ThePanelsFirstNoticePlacesTheStack) {
   ASSERT_NE(notices->WidgetOf(0), nullptr);
   EXPECT_NEAR(notices->WidgetOf(0)->GetPosition().x, 0.625f, 1e-4f);
   EXPECT_NEAR(notices->WidgetOf(0)->GetPosition().y, 0.6f, 1e-4f);
+  // The panel outlives the island: the next island's notices stack in the same place, whatever
+  // place the last notice had risen or been left at.
+  ASSERT_NE(notices->AddNotice(kNoticeInfo, "", "NEW_DAY_P%8", "", ""), nullptr);
+  notices->Update(0.05f);
+  notices.reset();
+  notices = std::make_unique<VDAEventManager>(&host);
+  EXPECT_NEAR(notices->Origin().x, 0.625f, 1e-4f);
+  EXPECT_NEAR(notices->Origin().y, 0.65f, 1e-4f);
   g_screenWidth = old;
 }
 
