@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/economy/profile_records.h"
+#include "game/economy/profile_store.h"
 #include "tests/game/app/game_run_fixture.h"
 #include "tests/game/app/input_steps.h"
 
@@ -146,8 +149,10 @@ TEST_F(HotelFire, ItsSlotStandsClearOfTheOpenGoalListAndDetails) {
 }
 
 // Coral Bay: two consultants hired (each hire is a notice), then Plants, Till land and a drag along
-// the strip below the coast road from its east end while both notices still show. The notices stand
-// right of the strip, so the drag tills it rather than clicking a notice away.
+// the strip below the coast road (tiles 11..18 of row 27) from its east end while both notices
+// still show; once a time unit has turned the marks into fields, the HUD's Menu keeps the island.
+// The notices stand right of the strip: the press starts the drag rather than landing on a notice,
+// and the whole strip is tilled.
 TEST_F(Notices, TheStackStandsClearOfCoralBaysStrip) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   InputSteps steps;
@@ -160,12 +165,24 @@ TEST_F(Notices, TheStackStandsClearOfCoralBaysStrip) {
   steps.Click(72, InputSteps::kPlantsX, InputSteps::kPlantsY);
   steps.Click(79, InputSteps::kFieldToolX, InputSteps::kTillY);
   steps.Drag(88, 570, 560, 330, 560);
-  const std::string log = PlayScripted(PrepareCoralBayRun("strip", kSaveFile, steps.Text()), 160, 7, "0.1");
+  steps.Click(220, 970, 685);
+  const fs::path folder = PrepareCoralBayRun("strip", kSaveFile, steps.Text());
+  const std::string log = PlayScripted(folder, 240, 7, "0.1");
   ASSERT_NE(log.find("Level level_2 loaded"), std::string::npos) << log;
   const size_t hired = log.find("joins your island", log.find("joins your island") + 1);
   ASSERT_NE(hired, std::string::npos) << "two hires, two notices";
   EXPECT_EQ(log.find("clicked", hired), std::string::npos) << "a notice took the press meant for the strip";
-  EXPECT_NE(log.find("Field tool till", hired), std::string::npos);
+
+  VDAGameRMS store(StoreOf(folder, kSaveFile).string());
+  store.Load();
+  ASSERT_TRUE(store.IsLoaded());
+  store.SetProfile(0);
+  const saves::LevelSaveRecord* island = store.FindLevelRecord("level_2");
+  ASSERT_NE(island, nullptr) << "Coral Bay was not kept";
+  std::map<int32_t, int32_t> strip;
+  for (const saves::TileSaveEntry& t : island->tiles)
+    if (t.y == 27) strip[t.x] = t.kind;
+  for (int32_t x = 11; x <= 18; ++x) EXPECT_EQ(strip[x], 4) << "tile " << x << " of the strip is no field";
 }
 
 }  // namespace
