@@ -152,11 +152,12 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // when they were lifted). With only the seen parts of the images in the atlas (see above), 2
 // pixels of "start" and 3 of "crowd" differ by one step in one channel. With the triangles over
 // the window's edges no longer cut (see above), 3 pixels of each differ by one or two steps, in the
-// HUD's top right corner and along the window's edges.
+// HUD's top right corner and along the window's edges. The notices' stack stands where its panel
+// lays it out, right of the middle: "start" shows two notices there.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0x83c114585706cfe3ull}, {"crowd", 300, 0x91344edde52b0bf0ull}}, &log);
+           {{"start", 100, 0xd75404f0efe6cc2dull}, {"crowd", 300, 0x91344edde52b0bf0ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
