@@ -461,8 +461,15 @@ class VDAUI {
   void UpdateEventSlots();
   void OnTriggerClicked(int32_t index);
   // Where a slot meant for `at` can be seen and clicked: inside the game area, below the HUD's bar,
-  // clear of the advisor's popup and beside an open info panel rather than under it.
+  // clear of the advisor's popup and of the panels the player opened, and beside an open info panel
+  // rather than under it.
   math::Vec2 SlotInView(math::Vec2 at, const math::Vec2& size) const;
+  // The panels shown over the island with a face of their own, which would hide a slot and take
+  // its clicks.
+  std::vector<const ui::UIWidget*> OpenPanelsOverSlots() const;
+  // The nearest place within low..high where a slot of that size covers none of the widgets.
+  static math::Vec2 ClearOf(const math::Vec2& at, const math::Vec2& size, const std::vector<const ui::UIWidget*>& covers,
+                            const math::Vec2& low, const math::Vec2& high);
   std::array<EventSlot, kEventSlotCount> eventSlots_{};
 
   // Tool buttons: the consultants button and the goals tab.

@@ -232,7 +232,8 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
     if (Overlaps(at, size, panel->GetPosition(), panel->GetSize())) at.x = panel->GetPosition().x - size.x;
   }
   at = clampIn(at);
-  if (!screen) return at;
+  const std::vector<const ui::UIWidget*> panels = OpenPanelsOverSlots();
+  if (!screen) return panels.empty() ? at : ClearOf(at, size, panels, low, high);
   // Out from under the HUD's pieces below its bar (portraits, tools, goal lines, buttons). The hover
   // text and the selection's info button come and go with the pointer and the selection, and the
   // info panels were dealt with above.
@@ -250,7 +251,67 @@ math::Vec2 VDAUI::SlotInView(math::Vec2 at, const math::Vec2& size) const {
     for (const ui::UIWidget* w : pieces) moved = leave(*w) || moved;
     if (!moved) break;
   }
-  return at;
+  if (panels.empty()) return at;
+  // The panels the player opened (the goal list with the goal's details over it, the
+  // consultants...) are wide: one step out from under one of them lands under another or under a
+  // piece of the HUD. The nearest place clear of all of them at once is taken.
+  std::vector<const ui::UIWidget*> all = panels;
+  all.insert(all.end(), pieces.begin(), pieces.end());
+  if (const ui::UIWidget* popup = ui::GetUIMan().GetWidget(kAdvisorPopup); popup && popup->IsVisibleInTree())
+    all.push_back(popup);
+  for (const ui::WidgetHandle& handle : infoPanels_)
+    if (const ui::UIWidget* panel = ui::ResolveWidget(handle); panel && panel->GetIsVisible()) all.push_back(panel);
+  return ClearOf(at, size, all, low, high);
+}
+
+std::vector<const ui::UIWidget*> VDAUI::OpenPanelsOverSlots() const {
+  std::vector<const ui::UIWidget*> open;
+  const ui::UIWidget* screen = GameScreen();
+  const ui::UIWidget* own = nullptr;
+  for (const EventSlot& slot : eventSlots_)
+    if (const ui::UIWidget* w = ui::ResolveWidget(slot.slot); w && !own) own = w->GetParent();
+  ui::UIManager& manager = ui::GetUIMan();
+  for (size_t i = 0; i < manager.PanelCount(); ++i) {
+    const ui::UIWidget* panel = manager.PanelAt(i);
+    if (!panel || panel == screen || panel == own || !panel->GetIsVisible()) continue;
+    // A frame without a face of its own (the advisor's, the notices') covers only by its parts,
+    // which are dealt with on their own.
+    if (panel->images[0].fileName.empty()) continue;
+    open.push_back(panel);
+  }
+  return open;
+}
+
+math::Vec2 VDAUI::ClearOf(const math::Vec2& at, const math::Vec2& size, const std::vector<const ui::UIWidget*>& covers,
+                          const math::Vec2& low, const math::Vec2& high) {
+  auto free = [&](const math::Vec2& p) {
+    return std::none_of(covers.begin(), covers.end(),
+                        [&](const ui::UIWidget* w) { return Overlaps(p, size, w->GetPosition(), w->GetSize()); });
+  };
+  if (free(at)) return at;
+  // The places a slot can stand clear of a cover lie along the covers' edges: every pairing of
+  // such a column and such a row is tried, and the nearest free one wins.
+  std::vector<float> xs{at.x, low.x, high.x}, ys{at.y, low.y, high.y};
+  for (const ui::UIWidget* w : covers) {
+    const math::Vec2 p = w->GetPosition(), s = w->GetSize();
+    xs.push_back(p.x - size.x);
+    xs.push_back(p.x + s.x);
+    ys.push_back(p.y - size.y);
+    ys.push_back(p.y + s.y);
+  }
+  float best = -1.0f;
+  math::Vec2 to = at;
+  for (float x : xs) {
+    for (float y : ys) {
+      const math::Vec2 p(std::clamp(x, low.x, high.x), std::clamp(y, low.y, high.y));
+      const float d = std::fabs(p.x - at.x) + std::fabs(p.y - at.y);
+      if ((best < 0.0f || d < best) && free(p)) {
+        best = d;
+        to = p;
+      }
+    }
+  }
+  return to;
 }
 
 void VDAUI::OnTriggerClicked(int32_t index) {

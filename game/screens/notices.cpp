@@ -18,9 +18,7 @@ constexpr int32_t kNotifySound = 35;
 constexpr int32_t kNormalSpeed = 2;
 constexpr float kSlideRate = 0.25f;
 constexpr float kPurgeSeconds = 10.0f;
-// The stack's origin on the 1024 by 600 layout the notice panel was drawn for.
-constexpr float kOriginPixelsX = 520.0f;
-constexpr float kOriginY = 0.7967f;
+// The width of the layout the notice panel was drawn for.
 constexpr int32_t kLayoutWidth = 1024;
 
 std::unique_ptr<VDAEvent> CreateNotice(VDAEventManager* manager, int32_t kind) {
@@ -125,10 +123,28 @@ VDAEventManager::VDAEventManager(NoticeHost* island) : island_(island) {
     widget->SetIsVisible(false);
     free_.push_back(widget->GetHandle());
   }
-  if (!free_.empty()) widgetSize_ = ui::ResolveWidget(free_.front())->GetSize();
+  if (!free_.empty()) {
+    // The first notice's place in the panel is where the newest notice stands: the panel's layout
+    // decides where the stack keeps out of the player's way (the fields the goals ask for lie at
+    // the middle of the islands).
+    const ui::UIWidget* first = ui::ResolveWidget(free_.front());
+    widgetSize_ = first->GetSize();
+    laidOut_ = first->GetPosition();
+    if (laidOut_.x > 0.0f || laidOut_.y > 0.0f) {
+      originPixelsX_ = laidOut_.x * static_cast<float>(kLayoutWidth);
+      originY_ = laidOut_.y + widgetSize_.y;
+    }
+  }
 }
 
 VDAEventManager::~VDAEventManager() {
+  // The panel outlives the island: its widgets go back to their laid-out places, where the next
+  // island's notices read the stack's place again.
+  auto putBack = [this](const ui::WidgetHandle& handle) {
+    if (ui::UIWidget* widget = ui::ResolveWidget(handle)) widget->SetPositionRelativeToParent(laidOut_);
+  };
+  for (const ui::WidgetHandle& handle : free_) putBack(handle);
+  for (const Entry& entry : notices_) putBack(entry.widget);
   removed_.clear();
   notices_.clear();
   if (ui::UIWidget* panel = ui::ResolveWidget(panel_)) panel->SetIsVisible(false);
@@ -137,7 +153,7 @@ VDAEventManager::~VDAEventManager() {
 math::Vec2 VDAEventManager::Origin() const {
   // Read at each use: the width changes with the resolution and with full screen.
   const int32_t width = g_screenWidth > 0 ? g_screenWidth : kLayoutWidth;
-  return math::Vec2(kOriginPixelsX / static_cast<float>(width), kOriginY);
+  return math::Vec2(originPixelsX_ / static_cast<float>(width), originY_);
 }
 
 ui::WidgetHandle VDAEventManager::TakeWidget() {

@@ -132,6 +132,11 @@ class VDAEventManager {
   std::vector<Entry> notices_;
   std::vector<ui::WidgetHandle> free_;
   math::Vec2 widgetSize_{0.0f, 0.0f};
+  // The origin as the panel lays it out: x in pixels of the 1024-pixel layout, y a screen fraction;
+  // these for a panel whose first notice has no place of its own.
+  float originPixelsX_ = 520.0f;
+  float originY_ = 0.7967f;
+  math::Vec2 laidOut_{0.0f, 0.0f};  // the first notice's place in the panel's layout
   std::vector<std::unique_ptr<VDAEvent>> removed_;
   math::Counter purgeTimer_{10.0f};
   std::set<std::string> unknownKeys_;

@@ -1,6 +1,9 @@
 -- Consultants of the sample game. The display name's key is the Name with "_NAME" appended; each
 -- effect scales, while the consultant is hired, the figure of its kind for "all", for one name
 -- (a building type or statistic), or, with no Param, for the questions asked without a name.
+-- The panel has four rows and keeps an offer until a hire or a new day: a fifth consultant would
+-- be announced at its level and then wait, mostly unseen, for a row to come free. So the table
+-- holds four, and each one the player has unlocked is on the panel.
 Consultants =
 {
 	{ Name = "Marla", Desc = "CONSULTANT_MARLA_DESC", Portrait = "ui_img/consultant_1.png", Icon = "ui_img/consultant_icon_1.png",
@@ -12,9 +15,6 @@ Consultants =
 	{ Name = "Ines", Desc = "CONSULTANT_INES_DESC", Portrait = "ui_img/consultant_3.png", Icon = "ui_img/consultant_icon_3.png",
 	  HireCost = 200, UpkeepCost = 80, MinLevel = 1, Weight = 2,
 	  Effect1 = "eventchance", Value1 = 0.5, Effect2 = "pollution", Value2 = 0.75 },
-	{ Name = "Kofi", Desc = "CONSULTANT_KOFI_DESC", Portrait = "ui_img/consultant_4.png", Icon = "ui_img/consultant_icon_4.png",
-	  HireCost = 400, UpkeepCost = 200, MinLevel = 2, Weight = 1,
-	  Effect1 = "tourist", Value1 = 1.3, Effect2 = "statistic", Param2 = "Fun", Value2 = 1.2 },
 	{ Name = "Saga", Desc = "CONSULTANT_SAGA_DESC", Portrait = "ui_img/consultant_5.png", Icon = "ui_img/consultant_icon_5.png",
 	  HireCost = 150, UpkeepCost = 60, MinLevel = 3, Weight = 1,
 	  Effect1 = "eco", Value1 = 1.5 },

@@ -54,15 +54,18 @@ Sprites = {
   { Name = "workcar_Walk_up", ImageFile = "sprites/critters/workcar_Walk_up.png", SpriteC = 4, FrameTime = 12 },
   { Name = "workcar_idle_right", ImageFile = "sprites/critters/workcar_idle_right.png", SpriteC = 2, FrameTime = 2 },
   { Name = "workcar_Walk_right", ImageFile = "sprites/critters/workcar_Walk_right.png", SpriteC = 4, FrameTime = 12 },
+  -- The response teams' cars drive a tile in a sixth of a second, twice as fast as the work cars: a
+  -- fire lasts 30 s, and from the guards' lodge at one end of Palm Cove's road the hotel at the other
+  -- end is 20 tiles away, with the team's 2 s of work still to come.
   { Name = "eventcar_Action_1", ImageFile = "sprites/critters/eventcar_Action_1.png", SpriteC = 4, FrameTime = 8 },
   { Name = "eventcar_idle_down", ImageFile = "sprites/critters/eventcar_idle_down.png", SpriteC = 2, FrameTime = 2 },
-  { Name = "eventcar_Walk_down", ImageFile = "sprites/critters/eventcar_Walk_down.png", SpriteC = 4, FrameTime = 12 },
+  { Name = "eventcar_Walk_down", ImageFile = "sprites/critters/eventcar_Walk_down.png", SpriteC = 4, FrameTime = 24 },
   { Name = "eventcar_idle_left", ImageFile = "sprites/critters/eventcar_idle_left.png", SpriteC = 2, FrameTime = 2 },
-  { Name = "eventcar_Walk_left", ImageFile = "sprites/critters/eventcar_Walk_left.png", SpriteC = 4, FrameTime = 12 },
+  { Name = "eventcar_Walk_left", ImageFile = "sprites/critters/eventcar_Walk_left.png", SpriteC = 4, FrameTime = 24 },
   { Name = "eventcar_idle_up", ImageFile = "sprites/critters/eventcar_idle_up.png", SpriteC = 2, FrameTime = 2 },
-  { Name = "eventcar_Walk_up", ImageFile = "sprites/critters/eventcar_Walk_up.png", SpriteC = 4, FrameTime = 12 },
+  { Name = "eventcar_Walk_up", ImageFile = "sprites/critters/eventcar_Walk_up.png", SpriteC = 4, FrameTime = 24 },
   { Name = "eventcar_idle_right", ImageFile = "sprites/critters/eventcar_idle_right.png", SpriteC = 2, FrameTime = 2 },
-  { Name = "eventcar_Walk_right", ImageFile = "sprites/critters/eventcar_Walk_right.png", SpriteC = 4, FrameTime = 12 },
+  { Name = "eventcar_Walk_right", ImageFile = "sprites/critters/eventcar_Walk_right.png", SpriteC = 4, FrameTime = 24 },
   { Name = "Thought_bubble", ImageFile = "sprites/critters/Thought_bubble.png", SpriteC = 1 },
   { Name = "thought_hungry", ImageFile = "sprites/critters/thought_hungry.png", SpriteC = 1 },
   { Name = "thought_bored", ImageFile = "sprites/critters/thought_bored.png", SpriteC = 1 },

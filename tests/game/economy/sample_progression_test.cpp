@@ -69,7 +69,8 @@ TEST_F(SampleProgressionTest, TablesLoadCleanlyAndCoverWhatTheStoresAsk) {
       named = named || (!fx.Param.empty() && fx.Param != "all");
     }
   }
-  EXPECT_EQ(GetConsultantData().Count(), 5);
+  // As many as the consultants panel has rows: each one unlocked is listed there.
+  EXPECT_EQ(GetConsultantData().Count(), 4);
   EXPECT_TRUE(all && named && unnamed);
 
   std::set<int> trophyTypes;

@@ -26,11 +26,12 @@ class SpeedHost : public NoticeHost {
   int32_t speed = 2;
 };
 
-std::string NoticePanel() {
+// The panel lays its first notice out where the stack's newest notice stands.
+std::string NoticePanel(const std::string& place = "0.5078125,0.7467") {
   std::string children;
   for (int n = 1; n <= 5; ++n)
     children += "{ Name = 'event_" + std::to_string(n) +
-                "', Pos = {0.4,0.75}, Size = {0.2,0.05}, Children = { { Name = 'text', Pos = {0,0}, Size = {0.2,0.05} },"
+                "', Pos = {" + place + "}, Size = {0.2,0.05}, Children = { { Name = 'text', Pos = {0,0}, Size = {0.2,0.05} },"
                 " { Name = 'icon_base', Pos = {0,0}, Size = {0.02,0.02} },"
                 " { Name = 'icon_overlay', Pos = {0,0}, Size = {0.02,0.02} } } },";
   return "Panel = { Name = 'events', Pos = {0,0}, Size = {0,0}, Children = { " + children + " } }";
@@ -238,8 +239,36 @@ TEST_F(NoticesTest, TheOriginFollowsTheScreenWidth) {
   const int32_t old = g_screenWidth;
   g_screenWidth = 1024;
   EXPECT_NEAR(notices->Origin().x, 0.5078f, 1e-4f);
+  EXPECT_NEAR(notices->Origin().y, 0.7967f, 1e-4f);
   g_screenWidth = 1300;
   EXPECT_NEAR(notices->Origin().x, 0.4f, 1e-4f);
+  g_screenWidth = old;
+}
+
+// The panel's layout places the stack: a notice starts below the first widget's place and rises
+// into it, on this island and the next.
+TEST_F(NoticesTest, ThePanelsFirstNoticePlacesTheStack) {
+  const int32_t old = g_screenWidth;
+  g_screenWidth = 1024;
+  notices.reset();
+  ui::GetUIMan().Clear();
+  Panel("events.ui", NoticePanel("0.625,0.6"));
+  notices = std::make_unique<VDAEventManager>(&host);
+  EXPECT_NEAR(notices->Origin().x, 0.625f, 1e-4f);
+  EXPECT_NEAR(notices->Origin().y, 0.65f, 1e-4f);
+  ASSERT_NE(notices->AddNotice(kNoticeInfo, "", "NEW_DAY_P%7", "", ""), nullptr);
+  for (int i = 0; i < 40; ++i) notices->Update(0.05f);
+  ASSERT_NE(notices->WidgetOf(0), nullptr);
+  EXPECT_NEAR(notices->WidgetOf(0)->GetPosition().x, 0.625f, 1e-4f);
+  EXPECT_NEAR(notices->WidgetOf(0)->GetPosition().y, 0.6f, 1e-4f);
+  // The panel outlives the island: the next island's notices stack in the same place, whatever
+  // place the last notice had risen or been left at.
+  ASSERT_NE(notices->AddNotice(kNoticeInfo, "", "NEW_DAY_P%8", "", ""), nullptr);
+  notices->Update(0.05f);
+  notices.reset();
+  notices = std::make_unique<VDAEventManager>(&host);
+  EXPECT_NEAR(notices->Origin().x, 0.625f, 1e-4f);
+  EXPECT_NEAR(notices->Origin().y, 0.65f, 1e-4f);
   g_screenWidth = old;
 }
 

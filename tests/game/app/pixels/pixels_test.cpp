@@ -156,6 +156,8 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 // the window's edges no longer cut (see above), 3 pixels of each differ by one or two steps, in the
 // HUD's top right corner and along the window's edges. The kitchen's preview describes the kitchen
 // itself, its cost row laid out wider ("start"), and the met goal's box carries a tick ("crowd").
+// The notices' stack stands where its panel lays it out, right of the middle: "start" shows two
+// notices there.
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
