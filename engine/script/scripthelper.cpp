@@ -715,13 +715,33 @@ bool IsGameFolderName(std::string_view name) {
   return !vfs::FileSystem::HasParentStep(name);
 }
 
+namespace {
+
+// Where a file written under `path` would be made. A dangling link names the place its target
+// would take, which canonical forms do not follow (they stop at what is missing): that place is
+// looked at instead. Empty when the links go round.
+std::string WhereWritten(std::filesystem::path path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (int links = 0; fs::is_symlink(fs::symlink_status(path, error)) && !fs::exists(path, error); ++links) {
+    if (links == 40) return std::string();
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return std::string();
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path.string();
+}
+
+}  // namespace
+
 bool InsideGameFolder(std::string_view name) {
   if (!IsGameFolderName(name)) return false;
   const std::string text(name);
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) return false;
-  return vfs::FileSystem::LiesInside((folder / text).string(), folder.string());
+  const std::string path = WhereWritten(folder / text);
+  return !path.empty() && vfs::FileSystem::LiesInside(path, folder.string());
 }
 
 namespace {
@@ -740,8 +760,10 @@ bool MayWriteFromScript(std::string_view name, const char* what, bool developerF
   // The level editor saves into the developer folder (mounted, in the app-data folder) by its
   // whole path; a link there still counts where it leads.
   if (developerFolderToo && name.find('\0') == std::string_view::npos && !vfs::FileSystem::HasParentStep(name))
-    for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders())
-      if (vfs::FileSystem::LiesInside(std::string(name), folder)) return true;
+    for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders()) {
+      const std::string path = WhereWritten(std::string(name));
+      if (!path.empty() && vfs::FileSystem::LiesInside(path, folder)) return true;
+    }
   RefuseScriptName(name, what, "nothing written");
   return false;
 }
