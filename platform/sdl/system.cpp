@@ -120,8 +120,9 @@ bool InstanceLock::Acquire(const std::string& path, std::string* error, bool* no
     }
   } else {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      kind = ::fstat(fd, &st) == 0 ? KindOf(st.st_mode) : std::string("no plain file");
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+      kind = known ? KindOf(st.st_mode) : std::string("no plain file");
       ::close(fd);
     }
   }
