@@ -57,7 +57,7 @@ bool FirstNumber(const std::string& path, std::string& digits) {
 
 void RefuseFolder(const std::string& pattern) {
   LOG_CONTENT_ERROR("SearchDir: \"" << util::LoggedName(pattern)
-                                     << "\" names no folder inside the game folder; nothing listed");
+                                    << "\" names no folder inside the game folder; nothing listed");
 }
 
 std::vector<std::unique_ptr<FileList>>& Registry() {

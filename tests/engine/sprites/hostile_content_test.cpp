@@ -53,8 +53,8 @@ class HostileContentTest : public render_test::DiskImagesFixture<64, 48> {
   }
   // Folders last changed at `shift` from now, far enough that a change made now shows as a new time.
   void Settle(const std::vector<fs::path>& folders,
-              fs::file_time_type::duration shift = -std::chrono::duration_cast<fs::file_time_type::duration>(
-                  std::chrono::hours(1))) {
+              fs::file_time_type::duration shift =
+                  -std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::hours(1))) {
     for (const fs::path& folder : folders) fs::last_write_time(folder, fs::file_time_type::clock::now() + shift);
   }
   static size_t LinesWith(const std::string& part) {

@@ -117,8 +117,7 @@ int OpenBeneath(int folderFd, const std::string& folderPath, std::string_view na
       // Absolute: only a place below the folder itself, walked from there.
       if (folderPath.empty() || folderPath.front() != '/') return Fail(EXDEV);
       const size_t n = folderPath.back() == '/' ? folderPath.size() - 1 : folderPath.size();
-      if (target.compare(0, n, folderPath, 0, n) != 0 || (target.size() > n && target[n] != '/'))
-        return Fail(EXDEV);
+      if (target.compare(0, n, folderPath, 0, n) != 0 || (target.size() > n && target[n] != '/')) return Fail(EXDEV);
       target.erase(0, n);
       trail.Clear();
       if (target.empty()) target = ".";

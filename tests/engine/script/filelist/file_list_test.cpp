@@ -233,27 +233,24 @@ TEST_F(FileListTest, ScriptsListOnlyFoldersOfTheGameFolder) {
     const char* pattern;
     int count;  // -1: refused, nothing listed
   } cases[] = {
-      {"/etc/*", -1},        {"/*", -1},       {"/root/*", -1},           {"/proc/self/fd/*", -1},
-      {"../*", -1},          {"out/*", -1},    {"OUT/*.lua", -1},         {"maps/../../*", -1},
-      {"/tmp", -1},          {"out\\*", -1},   {"maps/*.lua", 4},         {"inner/*.lua", 4},
-      {"*.lua", 2},          {"./fonts/*.ttf", 2},
+      {"/etc/*", -1}, {"/*", -1},           {"/root/*", -1},   {"/proc/self/fd/*", -1},
+      {"../*", -1},   {"out/*", -1},        {"OUT/*.lua", -1}, {"maps/../../*", -1},
+      {"/tmp", -1},   {"out\\*", -1},       {"maps/*.lua", 4}, {"inner/*.lua", 4},
+      {"*.lua", 2},   {"./fonts/*.ttf", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     testing_support::LogCapture log;
     const std::string pattern = util::QuoteForScript(c.pattern);
-    const std::string code = "local found = SearchDir(" + pattern + ")\n"
-                             "Count = found:GetFileC()\n"
-                             "local built = SearchDir('nowhere/*')\n"
-                             "built:Build(" + pattern + ")\n"
+    const std::string code = "Count = SearchDir(" + pattern + "):GetFileC()\n" +
+                             "local built = SearchDir('nowhere/*') built:Build(" + pattern + ")\n" +
                              "Built = built:GetFileC()\n";
     std::string error;
     ASSERT_EQ(state->RunString(code.c_str(), &error), luakit::RunResult::Ok) << error;
     const luakit::Object g = state->GetGlobals();
     EXPECT_EQ(script::GetInt(g, "Count", -2), std::max(c.count, 0));
     EXPECT_EQ(script::GetInt(g, "Built", -2), std::max(c.count, 0));
-    EXPECT_EQ(log.Count("names no folder inside the game folder; nothing listed"), c.count < 0 ? 2 : 0)
-        << log.All();
+    EXPECT_EQ(log.Count("names no folder inside the game folder; nothing listed"), c.count < 0 ? 2 : 0) << log.All();
   }
   fs::remove_all(outside);
 }

@@ -103,27 +103,28 @@ TEST_F(ContentStatesTest, IoOpenAndLoadfileReachFilesOfTheGameFolderOnly) {
   std::ofstream(root / "game/notes/tagged.lua") << "#!/usr/bin/env lua\nTagged = 'yes'\nerror('line three')\n";
   script::StatePtr code = script::CreateState();
   ASSERT_TRUE(code);
-  EXPECT_EQ(Probe(code.get(),
-                  "local f = assert(io.open('notes/new.txt', 'w')) f:write('one') f:close()\n"
-                  "f = assert(io.open('notes/new.txt', 'a+')) f:write(' two') f:close()\n"
-                  "f = assert(io.open('inner/inside.txt', 'rb')) Found = Found .. f:read('*a') f:close()\n"
-                  "f = assert(io.open('notes/new.txt')) Found = Found .. ', ' .. f:read('*a') f:close()\n"
-                  "local chunk = assert(loadfile('notes/tagged.lua'))\n"
-                  "local ok, message = pcall(chunk)\n"
-                  "Found = Found .. ', ' .. Tagged .. ', ' .. tostring(message)\n"
-                  "for _, name in ipairs({'dangling', 'out/new.txt', 'notes', 'pipe', 'inner/../../outside/secret.txt'})"
-                  " do\n"
-                  "  for _, mode in ipairs({'r', 'w', 'a'}) do\n"
-                  "    local f, why = io.open(name, mode)\n"
-                  "    if f then Found = Found .. ', opened ' .. name .. ' ' .. mode f:close() end\n"
-                  "  end\n"
-                  "  local chunk, why = loadfile(name)\n"
-                  "  if chunk then Found = Found .. ', loaded ' .. name end\n"
-                  "end\n"
-                  "local _, why = io.open('notes', 'r') Found = Found .. ', ' .. why\n"
-                  "_, why = io.open('out/new.txt', 'w') Found = Found .. ', ' .. why\n"),
-            "inside, one two, yes, notes/tagged.lua:3: line three, notes: not a plain file, files outside the game "
-            "folder are not opened");
+  EXPECT_EQ(
+      Probe(code.get(),
+            "local f = assert(io.open('notes/new.txt', 'w')) f:write('one') f:close()\n"
+            "f = assert(io.open('notes/new.txt', 'a+')) f:write(' two') f:close()\n"
+            "f = assert(io.open('inner/inside.txt', 'rb')) Found = Found .. f:read('*a') f:close()\n"
+            "f = assert(io.open('notes/new.txt')) Found = Found .. ', ' .. f:read('*a') f:close()\n"
+            "local chunk = assert(loadfile('notes/tagged.lua'))\n"
+            "local ok, message = pcall(chunk)\n"
+            "Found = Found .. ', ' .. Tagged .. ', ' .. tostring(message)\n"
+            "for _, name in ipairs({'dangling', 'out/new.txt', 'notes', 'pipe', 'inner/../../outside/secret.txt'})"
+            " do\n"
+            "  for _, mode in ipairs({'r', 'w', 'a'}) do\n"
+            "    local f, why = io.open(name, mode)\n"
+            "    if f then Found = Found .. ', opened ' .. name .. ' ' .. mode f:close() end\n"
+            "  end\n"
+            "  local chunk, why = loadfile(name)\n"
+            "  if chunk then Found = Found .. ', loaded ' .. name end\n"
+            "end\n"
+            "local _, why = io.open('notes', 'r') Found = Found .. ', ' .. why\n"
+            "_, why = io.open('out/new.txt', 'w') Found = Found .. ', ' .. why\n"),
+      "inside, one two, yes, notes/tagged.lua:3: line three, notes: not a plain file, files outside the game "
+      "folder are not opened");
   EXPECT_FALSE(fs::exists(root / "outside/made.txt"));
   EXPECT_FALSE(fs::exists(root / "outside/new.txt"));
   EXPECT_TRUE(fs::is_fifo(root / "game/pipe"));
@@ -192,9 +193,9 @@ TEST_F(ContentStatesTest, AFolderExchangedForALinkOutWhileAFileOpensIsNotFollowe
     lua_setallocf(L, ExchangingAlloc, g_exchange.data);
     code->RegisterFunction("ArmExchange", ArmExchange);
     std::string error;
-    ASSERT_EQ(code->RunString(std::string("Found = ''\ncollectgarbage('stop')\nArmExchange()\n") + c.call + "\n",
-                              &error),
-              luakit::RunResult::Ok)
+    ASSERT_EQ(
+        code->RunString(std::string("Found = ''\ncollectgarbage('stop')\nArmExchange()\n") + c.call + "\n", &error),
+        luakit::RunResult::Ok)
         << error;
     ASSERT_TRUE(g_exchange.made) << "the folder was not exchanged";
     EXPECT_NE(script::ObjectToString(script::GetGlobal(code.get(), "Found"), ""), "outside");

@@ -27,13 +27,13 @@ class BeneathTest : public ::testing::Test {
     std::ofstream(root_ / "outside/secret.txt") << "secret";
     folder_ = fs::canonical(root_ / "game").string();
     const fs::path game = folder_;
-    fs::create_directory_symlink("maps", game / "relative");              // stays inside
-    fs::create_directory_symlink(game / "maps", game / "absolute");       // inside, by its whole path
-    fs::create_symlink("deep/../level.lua", game / "maps/up.lua");        // climbs, but not out
-    fs::create_directory_symlink(root_ / "outside", game / "out");        // leads out
-    fs::create_directory_symlink("../../outside", game / "maps/climb");   // climbs out
-    fs::create_symlink(root_ / "outside/made.txt", game / "dangling");    // would make a file outside
-    fs::create_symlink("maps/new.txt", game / "new-link");                // would make a file inside
+    fs::create_directory_symlink("maps", game / "relative");             // stays inside
+    fs::create_directory_symlink(game / "maps", game / "absolute");      // inside, by its whole path
+    fs::create_symlink("deep/../level.lua", game / "maps/up.lua");       // climbs, but not out
+    fs::create_directory_symlink(root_ / "outside", game / "out");       // leads out
+    fs::create_directory_symlink("../../outside", game / "maps/climb");  // climbs out
+    fs::create_symlink(root_ / "outside/made.txt", game / "dangling");   // would make a file outside
+    fs::create_symlink("maps/new.txt", game / "new-link");               // would make a file inside
     fs::create_symlink("loop-b", game / "loop-a");
     fs::create_symlink("loop-a", game / "loop-b");
     fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
