@@ -2,14 +2,20 @@
 #include "engine/script/file_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/text/text_util.h"
+#include "engine/core/base/vfs/beneath.h"
 #include "engine/core/base/vfs/file_system.h"
+#include "engine/script/scripthelper.h"
 
 namespace script {
 namespace {
@@ -49,6 +55,11 @@ bool FirstNumber(const std::string& path, std::string& digits) {
   return true;
 }
 
+void RefuseFolder(const std::string& pattern) {
+  LOG_CONTENT_ERROR("SearchDir: \"" << util::LoggedName(pattern)
+                                    << "\" names no folder inside the game folder; nothing listed");
+}
+
 std::vector<std::unique_ptr<FileList>>& Registry() {
   static std::vector<std::unique_ptr<FileList>> lists;
   return lists;
@@ -63,7 +74,11 @@ bool MatchFilePattern(const std::string& name, const std::string& pattern) {
   return false;
 }
 
-void FileList::Build(const std::string& pattern) {
+void FileList::Build(const std::string& pattern) { Append(pattern, false); }
+
+void FileList::BuildInGameFolder(const std::string& pattern) { Append(pattern, true); }
+
+void FileList::Append(const std::string& pattern, bool gameFolderOnly) {
   const size_t slash = LastPathSeparator(pattern);
   // The folder part that prefixes each found name. A pattern whose only
   // separator is its first character ("/tmp") searches the root folder but
@@ -71,6 +86,10 @@ void FileList::Build(const std::string& pattern) {
   const std::string folder = (slash == std::string::npos || slash == 0) ? std::string() : pattern.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   std::string directory = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
+  if (gameFolderOnly && (slash == 0 || (directory != "." && !IsGameFolderName(directory)))) {
+    RefuseFolder(pattern);
+    return;
+  }
   if (directory != ".") {
     // Content folders may be named in any letter case and with '\'.
     directory = vfs::FileSystem::Instance().ResolveDiskPath(directory);
@@ -78,17 +97,27 @@ void FileList::Build(const std::string& pattern) {
   }
   if (namePattern.empty()) return;
 
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
+  // The folder is opened once and read from that descriptor; for a script, from the game folder
+  // down, never through a link that leads out of it.
+  const int fd = gameFolderOnly ? vfs::OpenBeneathWorkingFolder(directory, O_RDONLY | O_DIRECTORY | O_NONBLOCK)
+                                : ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (gameFolderOnly && errno == EXDEV) RefuseFolder(pattern);
+    return;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
   std::vector<Entry> found;
   while (const dirent* item = readdir(dir)) {
     const std::string name = item->d_name;
     if (!MatchFilePattern(name, namePattern)) continue;
     Entry entry;
     entry.path = folder + name;
-    const std::string full = directory + (directory.back() == '/' ? "" : "/") + name;
     struct stat info;
-    if (stat(full.c_str(), &info) == 0) {
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, 0) == 0) {
       if (S_ISDIR(info.st_mode)) entry.flags |= kDirectory;
       if (S_ISREG(info.st_mode)) entry.flags |= kArchive;
       if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) entry.flags |= kReadOnly;
@@ -156,7 +185,7 @@ void FileList::SortNumber() {
 
 FileList* SearchDir(const std::string& pattern) {
   auto list = std::make_unique<FileList>();
-  list->Build(pattern);
+  list->BuildInGameFolder(pattern);
   Registry().push_back(std::move(list));
   return Registry().back().get();
 }

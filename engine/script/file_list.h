@@ -31,6 +31,10 @@ class FileList {
   // ignored, "name.*" also matching "name"), sorted by name within this call.
   // A pattern that matches nothing leaves the list as it was.
   void Build(const std::string& pattern);
+  // The same for a pattern a script gives: only a folder of the game folder (the working folder)
+  // is listed, opened from it down and never through a link that leads out; a pattern naming
+  // any other folder lists nothing, with one log line.
+  void BuildInGameFolder(const std::string& pattern);
   int32_t GetFileC() const { return static_cast<int32_t>(entries_.size()); }
   // Positions are 0-based; out of range gives "" or false.
   std::string GetFileName(int32_t i) const;
@@ -49,6 +53,7 @@ class FileList {
   const std::vector<Entry>& Entries() const { return entries_; }
 
  private:
+  void Append(const std::string& pattern, bool gameFolderOnly);
   bool InRange(int32_t i) const { return i >= 0 && i < GetFileC(); }
   bool HasFlag(int32_t i, uint32_t flag) const { return InRange(i) && (entries_[static_cast<size_t>(i)].flags & flag); }
 
@@ -59,7 +64,8 @@ class FileList {
 // patterns work: '*' any run, '?' one character, "x.*" also matching "x".
 bool MatchFilePattern(const std::string& name, const std::string& pattern);
 
-// A new list built from pattern, kept in a process-wide registry until exit.
+// A new list built from a script's pattern (BuildInGameFolder), kept in a process-wide registry
+// until exit.
 FileList* SearchDir(const std::string& pattern);
 
 // Registers the class "FileList" and the global SearchDir on a script state.

@@ -13,7 +13,7 @@ void RegisterFileList(luakit::State* state) {
   // No constructor: scripts get lists from SearchDir, whose registry keeps
   // them, so Lua never owns (or deletes) one.
   luabind::module(L)[luabind::class_<FileList>("FileList")
-                         .def("Build", &FileList::Build)
+                         .def("Build", &FileList::BuildInGameFolder)
                          .def("GetFileC", &FileList::GetFileC)
                          .def("GetFileName", &FileList::GetFileName)
                          .def("GetBaseFileName", &FileList::GetBaseFileName)

@@ -1,9 +1,12 @@
 // Script states with the engine's print and dofile, and the script file loader.
 #include "engine/script/scripthelper.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/base/vfs/beneath.h"
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/file_system.h"
 #include "engine/core/base/log/log.h"
@@ -207,28 +211,155 @@ bool IsDataState(lua_State* L) {
   return marked;
 }
 
-// io.open and loadfile for content: the library's own (the upvalue), for names inside the game
-// folder only.
-int ConfinedOpen(lua_State* L) {
+constexpr const char* kOutsideGameFolder = "files outside the game folder are not opened";
+
+// Opens a file of the game folder for io.open and loadfile: once, from the folder's descriptor,
+// links followed only while they stay inside it, so a folder exchanged for a link out between a
+// look and the open is never followed. Only a plain file is kept: stdio would wait forever on a
+// named pipe with no writer (or reader), and neither it nor a folder or a device is a file of the
+// game; its kind is read from what was opened, and it is emptied ("w") only once known. -1 with
+// errno set: EXDEV for a name that leads out, ENODEV for what is no plain file.
+int OpenGameFile(std::string_view name, int flags) {
+  if (!IsGameFolderName(name)) {
+    errno = EXDEV;
+    return -1;
+  }
+  const bool emptied = (flags & O_TRUNC) != 0;
+  const int fd = vfs::OpenBeneathWorkingFolder(name, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (errno == EISDIR || errno == ENXIO) errno = ENODEV;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  if ((emptied && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// The open(2) flags of a C stream mode; false for a mode that is none.
+bool FlagsOfMode(const char* mode, int& flags) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; return true;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
+  }
+}
+
+// The nil and message a failed open gives the script.
+int OpenFailed(lua_State* L, const char* name, int error, const char* format) {
+  lua_pushnil(L);
+  if (error == EXDEV)
+    lua_pushstring(L, kOutsideGameFolder);
+  else if (error == ENODEV)
+    lua_pushfstring(L, "%s: not a plain file", name);
+  else
+    lua_pushfstring(L, format, name, std::strerror(error));
+  return 2;
+}
+
+// io.open for content, for files of the game folder only. The upvalue is the library's own
+// io.open, whose environment tells a file handle how it closes.
+int ConfinedIoOpen(lua_State* L) {
   size_t length = 0;
   const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
-  if (!name || !InsideGameFolder(std::string_view(name, length))) {
+  const char* mode = luaL_optstring(L, 2, "r");
+  if (!name) {
     lua_pushnil(L);
-    lua_pushliteral(L, "files outside the game folder are not opened");
+    lua_pushstring(L, kOutsideGameFolder);
     return 2;
   }
-  // stdio waits forever on a named pipe with no writer (or reader), and neither it nor a folder
-  // or a device is a file of the game: only a plain file or a new name is opened.
-  struct stat st {};
-  if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+  int flags = 0;
+  if (!FlagsOfMode(mode, flags)) return OpenFailed(L, name, EINVAL, "%s: %s");
+  // The handle first: a memory error raised here leaves no file open.
+  FILE** handle = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
+  *handle = nullptr;
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  lua_setmetatable(L, -2);
+  lua_getfenv(L, lua_upvalueindex(1));
+  lua_setfenv(L, -2);
+  const int fd = OpenGameFile(std::string_view(name, length), flags);
+  if (fd < 0) return OpenFailed(L, name, errno, "%s: %s");
+  *handle = ::fdopen(fd, mode);
+  if (!*handle) {
+    const int error = errno;
+    ::close(fd);
+    return OpenFailed(L, name, error, "%s: %s");
+  }
+  return 1;
+}
+
+struct FileReader {
+  FILE* file;
+  bool extraLine;  // a skipped first line still counts, so line numbers stay the file's
+  char buffer[4096];
+};
+
+const char* ReadFilePiece(lua_State*, void* data, size_t* size) {
+  auto* reader = static_cast<FileReader*>(data);
+  if (reader->extraLine) {
+    reader->extraLine = false;
+    *size = 1;
+    return "\n";
+  }
+  if (std::feof(reader->file)) return nullptr;
+  *size = std::fread(reader->buffer, 1, sizeof(reader->buffer), reader->file);
+  return *size > 0 ? reader->buffer : nullptr;
+}
+
+// loadfile for content, for files of the game folder only, read from the one descriptor opened:
+// a first line starting with '#' or '@' is skipped, as the library's loadfile does.
+int ConfinedLoadFile(lua_State* L) {
+  size_t length = 0;
+  const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
+  if (!name) {
     lua_pushnil(L);
-    lua_pushfstring(L, "%s: not a plain file", name);
+    lua_pushstring(L, kOutsideGameFolder);
     return 2;
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  lua_settop(L, 1);
+  lua_pushfstring(L, "@%s", name);
+  const int fd = OpenGameFile(std::string_view(name, length), O_RDONLY);
+  if (fd < 0) return OpenFailed(L, name, errno, "cannot open %s: %s");
+  FileReader reader{::fdopen(fd, "r"), false, {}};
+  if (!reader.file) {
+    const int error = errno;
+    ::close(fd);
+    return OpenFailed(L, name, error, "cannot open %s: %s");
+  }
+  int c = std::getc(reader.file);
+  if (c == '#' || c == '@') {
+    reader.extraLine = true;
+    while ((c = std::getc(reader.file)) != EOF && c != '\n') {
+    }
+    if (c == '\n') c = std::getc(reader.file);
+  }
+  if (c == LUA_SIGNATURE[0]) {
+    // A compiled chunk starts at its signature, wherever a first line put it.
+    std::rewind(reader.file);
+    while ((c = std::getc(reader.file)) != EOF && c != LUA_SIGNATURE[0]) {
+    }
+    reader.extraLine = false;
+  }
+  if (c != EOF) std::ungetc(c, reader.file);
+  const int status = lua_load(L, ReadFilePiece, &reader, lua_tostring(L, 2));
+  const bool failedRead = std::ferror(reader.file) != 0;
+  std::fclose(reader.file);
+  if (failedRead) return OpenFailed(L, name, EIO, "cannot read %s: %s");
+  if (status == 0) return 1;
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
 }
 
 // Keeps only `keep` of the library table at the top of the stack.
@@ -264,8 +395,7 @@ int OpenEngineLibraries(lua_State* L) {
     lua_pushcfunction(L, open);
     lua_call(L, 0, 0);
   }
-  lua_getglobal(L, "loadfile");
-  lua_pushcclosure(L, ConfinedOpen, 1);
+  lua_pushcfunction(L, ConfinedLoadFile);
   lua_setglobal(L, "loadfile");
   lua_getglobal(L, "os");
   KeepOnly(L, {"clock", "date", "difftime", "time"});
@@ -273,7 +403,7 @@ int OpenEngineLibraries(lua_State* L) {
   lua_getglobal(L, "io");
   KeepOnly(L, {"open", "type"});
   lua_getfield(L, -1, "open");
-  lua_pushcclosure(L, ConfinedOpen, 1);
+  lua_pushcclosure(L, ConfinedIoOpen, 1);
   lua_setfield(L, -2, "open");
   SetLibrary(L, "io");
   luabind::open(L);
@@ -579,15 +709,39 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file) {
   return true;
 }
 
-bool InsideGameFolder(std::string_view name) {
+bool IsGameFolderName(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  if (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string_view::npos) return false;
+  return !vfs::FileSystem::HasParentStep(name);
+}
+
+namespace {
+
+// Where a file written under `path` would be made. A dangling link names the place its target
+// would take, which canonical forms do not follow (they stop at what is missing): that place is
+// looked at instead. Empty when the links go round.
+std::string WhereWritten(std::filesystem::path path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (int links = 0; fs::is_symlink(fs::symlink_status(path, error)) && !fs::exists(path, error); ++links) {
+    if (links == 40) return std::string();
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return std::string();
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path.string();
+}
+
+}  // namespace
+
+bool InsideGameFolder(std::string_view name) {
+  if (!IsGameFolderName(name)) return false;
   const std::string text(name);
-  if (text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos) return false;
-  if (vfs::FileSystem::HasParentStep(text)) return false;
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) return false;
-  return vfs::FileSystem::LiesInside((folder / text).string(), folder.string());
+  const std::string path = WhereWritten(folder / text);
+  return !path.empty() && vfs::FileSystem::LiesInside(path, folder.string());
 }
 
 namespace {
@@ -606,8 +760,10 @@ bool MayWriteFromScript(std::string_view name, const char* what, bool developerF
   // The level editor saves into the developer folder (mounted, in the app-data folder) by its
   // whole path; a link there still counts where it leads.
   if (developerFolderToo && name.find('\0') == std::string_view::npos && !vfs::FileSystem::HasParentStep(name))
-    for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders())
-      if (vfs::FileSystem::LiesInside(std::string(name), folder)) return true;
+    for (const std::string& folder : vfs::FileSystem::Instance().MountedFolders()) {
+      const std::string path = WhereWritten(std::string(name));
+      if (!path.empty() && vfs::FileSystem::LiesInside(path, folder)) return true;
+    }
   RefuseScriptName(name, what, "nothing written");
   return false;
 }

@@ -80,8 +80,13 @@ bool RunScriptBuffer(luakit::State* state, const util::FileData& file);
 
 // Whether a file name a script gives stays in the game folder (the working folder of the running
 // game): a relative name without a NUL or a ".." component whose file, once links are followed,
-// still lies below that folder. io.open and loadfile of the code state take only such names.
+// still lies below that folder. io.open and loadfile of the code state go further: they open the
+// file once, walking down from the folder, so no link swapped in after a look is followed out.
 bool InsideGameFolder(std::string_view name);
+
+// Whether a name a script gives may stand for a place in the game folder at all, before the disk
+// is asked: relative, without a NUL, a drive or a ".." component.
+bool IsGameFolderName(std::string_view name);
 
 // For the script functions that write a file under a name the script gives (a panel handler or a
 // goal script of a mod reaches them): whether `name` lies inside the game folder; otherwise one

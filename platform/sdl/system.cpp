@@ -87,11 +87,48 @@ int UserInterfaceLanguageId() {
 
 InstanceLock::~InstanceLock() { Release(); }
 
-bool InstanceLock::Acquire(const std::string& path, std::string* error) {
+namespace {
+
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no plain file";
+}
+
+}  // namespace
+
+bool InstanceLock::Acquire(const std::string& path, std::string* error, bool* notAFile) {
   Release();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (notAFile) *notAFile = false;
+  // Never through a link (a dangling one would have the file made wherever it points) and never
+  // waiting on a pipe: only a plain file of the path's own is locked.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  std::string kind;
   if (fd < 0) {
-    if (error) *error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+    const int opened = errno;
+    struct stat st {};
+    if (opened == ELOOP) {
+      kind = "a link";
+    } else if ((opened == EISDIR || opened == ENXIO || opened == ENODEV) && ::lstat(path.c_str(), &st) == 0) {
+      kind = KindOf(st.st_mode);
+    } else {
+      if (error) *error = std::string("cannot open ") + path + ": " + std::strerror(opened);
+      return false;
+    }
+  } else {
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+      kind = known ? KindOf(st.st_mode) : std::string("no plain file");
+      ::close(fd);
+    }
+  }
+  if (!kind.empty()) {
+    if (error) *error = kind;
+    if (notAFile) *notAFile = true;
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -36,8 +36,10 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // False when another holder has the lock, or the file cannot be opened
-  // (error then says why).
-  bool Acquire(const std::string& path, std::string* error);
+  // (error then says why). Only a plain file of the path's own is opened: when a link (even a
+  // dangling one), a pipe, a folder or a device stands there, nothing is opened or made through
+  // it, notAFile is set and error names what it is ("a link").
+  bool Acquire(const std::string& path, std::string* error, bool* notAFile = nullptr);
   void Release();
   bool Held() const { return fd_ >= 0; }
 

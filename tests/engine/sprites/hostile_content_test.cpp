@@ -51,10 +51,11 @@ class HostileContentTest : public render_test::DiskImagesFixture<64, 48> {
     text += "}\n";
     Write(file, std::vector<uint8_t>(text.begin(), text.end()));
   }
-  // Folders last changed long ago: a change made now shows as a new time.
-  void Settle(const std::vector<fs::path>& folders) {
-    for (const fs::path& folder : folders)
-      fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  // Folders last changed at `shift` from now, far enough that a change made now shows as a new time.
+  void Settle(const std::vector<fs::path>& folders,
+              fs::file_time_type::duration shift =
+                  -std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::hours(1))) {
+    for (const fs::path& folder : folders) fs::last_write_time(folder, fs::file_time_type::clock::now() + shift);
   }
   static size_t LinesWith(const std::string& part) {
     size_t n = 0;
@@ -65,26 +66,41 @@ class HostileContentTest : public render_test::DiskImagesFixture<64, 48> {
 };
 
 // A sprite table naming hundreds of images missing from a folder of thousands: each miss is
-// answered from the folder's listing, read once; a file added later is found all the same.
+// answered from the folder's listing, read once, whether the folders were last changed long ago or
+// (a clock set ahead, files unpacked with their makers' times) lie in the future; a file added
+// later is found all the same.
 TEST_F(HostileContentTest, MissesInABigFolderReadItsListingOnce) {
+  using Duration = fs::file_time_type::duration;
+  const struct {
+    const char* when;
+    Duration shift;
+  } cases[] = {
+      {"an hour ago", -std::chrono::duration_cast<Duration>(std::chrono::hours(1))},
+      {"a year ahead", std::chrono::duration_cast<Duration>(std::chrono::hours(24 * 365))},
+  };
   fs::create_directories(dir / "img");
   for (int i = 0; i < 3000; ++i) std::ofstream(dir / "img" / ("file_" + std::to_string(i) + ".dat"));
-  std::vector<std::string> missing;
-  for (int i = 0; i < 400; ++i) missing.push_back("img/missing_" + std::to_string(i) + ".png");
-  WriteTable("tables/sprites.lua", "missing", missing);
-  Settle({dir, dir / "img", dir / "tables"});
-  vfs::FileSystem& files = vfs::FileSystem::Instance();
-  files.ForgetDiskListings();
-  const size_t before = files.ListingsRead();
-  ASSERT_TRUE(ui::SpriteSet::Get().Load("tables/sprites.lua"));
-  EXPECT_EQ(ui::SpriteSet::Get().GetSprite("missing0"), nullptr);
-  EXPECT_LE(files.ListingsRead() - before, 4u) << "the folder listing was read again for each missing name";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    ui::SpriteSet::Get().Clear();
+    fs::remove(dir / "img/Late.png");
+    std::vector<std::string> missing;
+    for (int i = 0; i < 400; ++i) missing.push_back("img/missing_" + std::to_string(i) + ".png");
+    WriteTable("tables/sprites.lua", "missing", missing);
+    Settle({dir, dir / "img", dir / "tables"}, c.shift);
+    vfs::FileSystem& files = vfs::FileSystem::Instance();
+    files.ForgetDiskListings();
+    const size_t before = files.ListingsRead();
+    ASSERT_TRUE(ui::SpriteSet::Get().Load("tables/sprites.lua"));
+    EXPECT_EQ(ui::SpriteSet::Get().GetSprite("missing0"), nullptr);
+    EXPECT_LE(files.ListingsRead() - before, 4u) << "the folder listing was read again for each missing name";
 
-  // The folder changes: a name written in another letter case is found in its new listing.
-  Write("img/Late.png", testing_support::EncodePng(4, 4, std::vector<uint32_t>(16, 0xFF00FF00)));
-  WriteTable("tables/late.lua", "late", {"IMG/LATE.PNG"});
-  EXPECT_TRUE(ui::SpriteSet::Get().Load("tables/late.lua"));
-  EXPECT_NE(ui::SpriteSet::Get().GetSprite("late0"), nullptr);
+    // The folder changes: a name written in another letter case is found in its new listing.
+    Write("img/Late.png", testing_support::EncodePng(4, 4, std::vector<uint32_t>(16, 0xFF00FF00)));
+    WriteTable("tables/late.lua", "late", {"IMG/LATE.PNG"});
+    EXPECT_TRUE(ui::SpriteSet::Get().Load("tables/late.lua"));
+    EXPECT_NE(ui::SpriteSet::Get().GetSprite("late0"), nullptr);
+  }
 }
 
 // Missing images write a few lines each; one table's share of them, and the whole run's, end

@@ -1,7 +1,7 @@
 // The script functions that write a file under a name the script gives, run from script text on
 // the console's state as a mod's panel handler or goal script would: a name that leads out of the
-// game folder (absolute, "..", a link in the game folder to elsewhere, a NUL) writes nothing, and a
-// name inside still writes there.
+// game folder (absolute, "..", a link in the game folder to elsewhere, dangling or not, a NUL)
+// writes nothing, and a name inside still writes there.
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
 #include <unistd.h>
@@ -121,8 +121,12 @@ TEST_F(ScriptWritesTest, NamesOutsideTheGameFolderWriteNothing) {
         "../" + leaf + "/" + file,           // up from the game folder
         "ui/../../" + leaf + "/" + file,     // up from one of its folders
         "out/" + file,                       // through the link
+        "dangling_" + file,                  // a link in the game folder to a file not made yet
         file + std::string(1, '\0') + ".x",  // a NUL: a writer would cut the name there
     };
+    // TakeScreenshot writes the name with ".bmp" added.
+    for (const char* extension : {"", ".bmp"})
+      fs::create_symlink(outside / (file + extension), "dangling_" + file + extension);
     for (const std::string& name : refused) {
       SCOPED_TRACE(name);
       log->Clear();

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -108,6 +110,59 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   platform::InstanceLock nowhere;
   EXPECT_FALSE(nowhere.Acquire((root / "missing" / "x.lock").string(), &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+  fs::remove_all(root);
+}
+
+// Whatever stands at the lock's path that is no plain file (a link, dangling or not, a pipe, a
+// folder) is neither opened through, made at its target, nor waited on: the lock says what it is
+// and leaves it as it was, for the caller to set aside.
+TEST(InstanceLock, NothingButAPlainFileOfItsOwnIsOpened) {
+  const fs::path root = TempRoot("lock_kinds");
+  const fs::path path = root / "velandra.lock";
+  const fs::path elsewhere = root / "elsewhere";
+  struct Case {
+    const char* what;
+    void (*place)(const fs::path& path, const fs::path& elsewhere);
+    const char* kind;
+  } cases[] = {
+      {"a dangling link", [](const fs::path& p, const fs::path& e) { fs::create_symlink(e / "made.lock", p); },
+       "a link"},
+      {"a link to a file",
+       [](const fs::path& p, const fs::path& e) {
+         std::ofstream(e / "notes.txt") << "the player's";
+         fs::create_symlink(e / "notes.txt", p);
+       },
+       "a link"},
+      {"a named pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "a named pipe"},
+      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    c.place(path, elsewhere);
+    platform::InstanceLock lock;
+    std::string error;
+    bool notAFile = false;
+    EXPECT_FALSE(lock.Acquire(path.string(), &error, &notAFile));
+    EXPECT_FALSE(lock.Held());
+    EXPECT_TRUE(notAFile);
+    EXPECT_EQ(error, c.kind);
+    EXPECT_FALSE(fs::exists(elsewhere / "made.lock")) << "made outside the folder";
+    if (fs::exists(elsewhere / "notes.txt")) {
+      std::ifstream in(elsewhere / "notes.txt");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's");
+    }
+  }
+  fs::remove_all(path);
+  platform::InstanceLock lock;
+  std::string error;
+  bool notAFile = true;
+  EXPECT_TRUE(lock.Acquire(path.string(), &error, &notAFile)) << error;
+  EXPECT_FALSE(notAFile);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
   fs::remove_all(root);
 }
 

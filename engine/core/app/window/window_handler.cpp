@@ -5,6 +5,7 @@
 
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/file_system.h"
+#include "engine/core/base/vfs/own_file.h"
 #include "engine/core/base/frame/frame_services.h"
 #include "engine/core/base/timer/frame_timer.h"
 #include "engine/core/services/input/input.h"
@@ -367,6 +368,24 @@ void WindowHandlerSDL::SetWindowed() { ApplyMode(false); }
 
 std::string WindowHandlerSDL::GetAppDataFolder() { return platform::AppDataFolder(); }
 
+// What stands at the lock's path and is not a plain file of its own (a link, a pipe) is set aside
+// as the log's and the profile store's would be, and the lock made anew in its place.
+bool WindowHandlerSDL::AcquireLockFile(const std::string& path, std::string& error) {
+  bool notAFile = false;
+  if (instanceLock_->Acquire(path, &error, &notAFile)) return true;
+  if (!notAFile) return false;
+  std::string problem;
+  const std::string keptAs = vfs::SetFileAside(path, problem);
+  if (keptAs.empty()) {
+    error = path + " is " + error + ", not a file of its own, and " + problem;
+    return false;
+  }
+  LOG_WARNING("The lock " << path << " was " << error << ", not a file of its own; kept as " << keptAs);
+  if (instanceLock_->Acquire(path, &error, &notAFile)) return true;
+  if (notAFile) error = path + " is " + error + " again after the first was set aside";
+  return false;
+}
+
 // Two copies would write over each other's profile store and log.
 bool WindowHandlerSDL::AcquireInstanceLock() {
   if (lockState_ == LockState::NotTried) {
@@ -375,7 +394,7 @@ bool WindowHandlerSDL::AcquireInstanceLock() {
     if (folder.empty()) {
       lockState_ = LockState::Unavailable;
       LOG_WARNING("No single-instance lock: no app-data folder (XDG_DATA_HOME and HOME are unset, empty or relative)");
-    } else if (instanceLock_->Acquire(folder + "velandra.lock", &error)) {
+    } else if (AcquireLockFile(folder + "velandra.lock", error)) {
       lockState_ = LockState::Held;
     } else if (error.find("another instance") != std::string::npos) {
       lockState_ = LockState::Refused;

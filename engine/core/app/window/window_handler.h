@@ -166,6 +166,8 @@ class WindowHandlerSDL : public WindowHandler {
   void ReleaseButtonsLetGoUnseen();
   void ShowSystemError(const std::string& what);
   void ApplyMode(bool toFullscreen);
+  // Takes the lock at path, setting aside first whatever stands there that is no file of its own.
+  bool AcquireLockFile(const std::string& path, std::string& error);
 
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::InstanceLock> instanceLock_;

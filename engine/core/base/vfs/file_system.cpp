@@ -293,7 +293,8 @@ struct timespec FolderChanged(const std::string& directory) {
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // A folder changed this recently may change again within the same tick of its clock (some disks
-// keep whole seconds) and so without a new time: its listing is not trusted for a miss yet.
+// keep whole seconds) and so without a new time: its listing is not trusted for a miss yet. The
+// same holds for a time just ahead of the clock, which a disk with a clock of its own may give.
 constexpr time_t kSettledSeconds = 2;
 
 }  // namespace
@@ -318,7 +319,10 @@ const FileSystem::Listing& FileSystem::ReadListing(const std::string& directory)
   listing.changed = changed;
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  listing.settled = changed.tv_sec != 0 && now.tv_sec - changed.tv_sec >= kSettledSeconds;
+  // A time well in the future (a clock set ahead, files unpacked with their makers' times) is
+  // settled too: a change made now gets the present time, which differs from it.
+  const time_t age = now.tv_sec - changed.tv_sec;
+  listing.settled = changed.tv_sec != 0 && (age >= kSettledSeconds || age <= -kSettledSeconds);
   return listings_[directory] = std::move(listing);
 }
 

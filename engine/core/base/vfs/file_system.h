@@ -89,7 +89,7 @@ class FileSystem {
     // Upper-cased name -> the first real name in sorted order.
     std::unordered_map<std::string, std::string> names;
     timespec changed{};    // the folder's modification time when it was read
-    bool settled = false;  // read well after that time: a later change shows as a new one
+    bool settled = false;  // read well away from that time: a later change shows as a new one
     // Whether the folder may have changed since (its time differs, or it was too recent to tell).
     bool Outdated(const std::string& directory) const;
   };

@@ -299,7 +299,11 @@ TEST_F(GameScriptTest, AConsoleScriptReachesEveryGroup) {
   GameScript::RegisterScript(console.GetState());
   const std::string d = dir.string() + "/";
   const bool filtering = graphics.IsFiltering();
-  console.Do("files = SearchDir('" + d + "list/*.txt'):GetFileC()");
+  // Scripts list folders of the game folder (the working folder of the running game) only.
+  const fs::path working = fs::current_path();
+  fs::current_path(dir);
+  console.Do("files = SearchDir('list/*.txt'):GetFileC()");
+  fs::current_path(working);
   console.Do(R"(
     CreateFont("Small", "Verdana", 0, 12)
     SetLocale("korean")

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/base/log/content_lines.h"
+#include "engine/core/base/text/script_quote.h"
 #include "engine/script/file_list.h"
 #include "engine/script/scripthelper.h"
 #include "engine/script/table_readers.h"
@@ -209,6 +213,46 @@ TEST_F(FileListTest, ScriptsListThroughSearchDir) {
   FileList* kept = script::SearchDir("fonts/*.ttf");
   state.reset();
   EXPECT_EQ(kept->GetFileC(), 2);
+}
+
+// A script lists folders of the game folder only: a pattern naming any other folder (by an absolute
+// name, a ".." step, or a link of the game folder that leads out) lists nothing, says so in the
+// log, and the folders of the game folder, a link inside it included, list as before.
+TEST_F(FileListTest, ScriptsListOnlyFoldersOfTheGameFolder) {
+  const fs::path outside = root_.string() + "_outside";
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.lua") << "-- not the game's\n";
+  fs::create_directory_symlink(outside, root_ / "out");
+  fs::create_directory_symlink("maps", root_ / "inner");
+  util::SetContentLineLimits();
+  auto state = script::CreateState();
+  ASSERT_NE(state, nullptr);
+  script::RegisterFileList(state.get());
+  struct Case {
+    const char* pattern;
+    int count;  // -1: refused, nothing listed
+  } cases[] = {
+      {"/etc/*", -1}, {"/*", -1},           {"/root/*", -1},   {"/proc/self/fd/*", -1},
+      {"../*", -1},   {"out/*", -1},        {"OUT/*.lua", -1}, {"maps/../../*", -1},
+      {"/tmp", -1},   {"out\\*", -1},       {"maps/*.lua", 4}, {"inner/*.lua", 4},
+      {"*.lua", 2},   {"./fonts/*.ttf", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    testing_support::LogCapture log;
+    const std::string pattern = util::QuoteForScript(c.pattern);
+    const std::string code = "Count = SearchDir(" + pattern + "):GetFileC()\n" +
+                             "local built = SearchDir('nowhere/*') built:Build(" + pattern + ")\n" +
+                             "Built = built:GetFileC()\n";
+    std::string error;
+    ASSERT_EQ(state->RunString(code.c_str(), &error), luakit::RunResult::Ok) << error;
+    const luakit::Object g = state->GetGlobals();
+    EXPECT_EQ(script::GetInt(g, "Count", -2), std::max(c.count, 0));
+    EXPECT_EQ(script::GetInt(g, "Built", -2), std::max(c.count, 0));
+    EXPECT_EQ(log.Count("names no folder inside the game folder; nothing listed"), c.count < 0 ? 2 : 0) << log.All();
+  }
+  fs::remove_all(outside);
 }
 
 TEST(FilePattern, WildcardTable) {

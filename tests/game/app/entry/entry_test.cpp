@@ -1353,6 +1353,55 @@ TEST_F(Entry, TheLogIsWrittenOnlyIntoAPlainFileOfItsOwn) {
   }
 }
 
+// A link at the single-instance lock's path, dangling or to a file of the player's, is neither
+// followed (a dangling one would have the lock made wherever it points) nor written through: it is
+// set aside as the log's would be, the lock made anew in its place, and the run goes on.
+TEST_F(Entry, TheLockIsMadeOnlyAsAPlainFileOfItsOwn) {
+  const fs::path folder = root / "data/Tamblex";
+  const fs::path lockPath = folder / "velandra.lock";
+  const fs::path elsewhere = root / "elsewhere";
+  const std::string precious = "a file of the player's, not the game's\n";
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"a dangling link", [&] { fs::create_symlink(elsewhere / "made.lock", lockPath); }},
+      {"a link to a file elsewhere",
+       [&] {
+         std::ofstream(elsewhere / "notes.txt") << precious;
+         fs::create_symlink(elsewhere / "notes.txt", lockPath);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "data");
+    fs::remove_all(elsewhere);
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    c.place();
+    const pid_t pid = Start(root / "base", root / "data", root / "err.txt",
+                            {{"VELANDRA_SKIP_BOOT_PAGES", "1"}, {"VELANDRA_QUIT_AFTER_FRAMES", "3"}});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(pid, status)) << "the game did not end within a minute";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    const std::string log = Read(folder / "velandra.log");
+    EXPECT_NE(log.find("The lock " + lockPath.string() + " was a link, not a file of its own; kept as " +
+                       lockPath.string() + ".bad"),
+              std::string::npos)
+        << log.substr(0, 3000);
+    EXPECT_NE(log.find("Logfile created"), std::string::npos);
+    EXPECT_EQ(log.find("No single-instance lock"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockPath)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(lockPath.string() + ".bad")));
+    EXPECT_FALSE(fs::exists(elsewhere / "made.lock")) << "nothing made outside the folder";
+    if (fs::exists(elsewhere / "notes.txt")) {
+      EXPECT_EQ(Read(elsewhere / "notes.txt"), precious);
+    }
+  }
+}
+
 // A damaged store that cannot be moved aside (every name for a copy taken, or a folder the game
 // may not write) stays where it is, byte for byte, through a whole run: the game plays with a
 // fresh store, saves nothing over the damaged one, and tells the player with a prompt.
