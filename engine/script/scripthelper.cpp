@@ -486,9 +486,24 @@ int UnwoundXpcall(lua_State* L) {
   return 2;
 }
 
+// collectgarbage without the tuning: a pause or step multiplier of 0 makes every allocation a
+// whole collection of everything alive, work that no instruction is charged for.
+int UntunedCollect(lua_State* L) {
+  const char* option = luaL_optstring(L, 1, "collect");
+  if (std::strcmp(option, "setpause") == 0 || std::strcmp(option, "setstepmul") == 0)
+    return luaL_error(L, "collectgarbage: a data file may not tune the collector ('%s')", option);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
 int InstallDataGuards(lua_State* L) {
   lua_pushcfunction(L, UnwoundXpcall);
   lua_setglobal(L, "xpcall");
+  lua_getglobal(L, "collectgarbage");
+  lua_pushcclosure(L, UntunedCollect, 1);
+  lua_setglobal(L, "collectgarbage");
   lua_getglobal(L, "string");
   if (!lua_istable(L, -1)) return 0;
   lua_getfield(L, -1, "rep");

@@ -45,6 +45,8 @@ StatePtr CreateState();
 // The library's work inside one instruction (matching a pattern, shifting
 // table elements, sorting, copying long strings, collecting garbage) counts
 // against the steps as well, and a pattern may nest its items only so deep.
+// So does every instruction a coroutine runs, however short it is, and the
+// collector cannot be tuned: collectgarbage "setpause" and "setstepmul" raise.
 // What the state's print/LOG/_ALERT and its errors write to the log is
 // bounded per state and, for all data states together, per run: later lines
 // are dropped, the first time with one line that says so.
