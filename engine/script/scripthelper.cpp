@@ -542,6 +542,40 @@ StatePtr CreateDataState(const DataLimits& limits) {
   return state;
 }
 
+namespace {
+
+// What the finalisers of a code state may run while it closes: far beyond any that finishes.
+constexpr int64_t kCloseSteps = 20'000'000;
+int64_t g_closeStepsLeft = 0;
+bool g_closeCut = false;
+
+void CloseHook(lua_State* L, lua_Debug*) {
+  g_closeStepsLeft -= kStepSlice;
+  if (g_closeStepsLeft >= 0) return;
+  g_closeCut = true;
+  // Every further instruction raises: a finaliser that catches the error gets no further.
+  lua_sethook(L, CloseHook, LUA_MASKCOUNT, 1);
+  lua_pushstring(L, "a finaliser ran past the step budget of the close");
+  lua_error(L);
+}
+
+}  // namespace
+
+void CloseState(StatePtr state) {
+  if (!state) return;
+  lua_State* L = state->GetCState();
+  // A data state closes under what is left of its own budget.
+  const bool code = L && !ChargedBudgetOf(L);
+  if (code) {
+    g_closeStepsLeft = kCloseSteps;
+    g_closeCut = false;
+    lua_sethook(L, CloseHook, LUA_MASKCOUNT, kStepSlice);
+  }
+  state.reset();
+  if (code && g_closeCut)
+    LOG_SCRIPT("The script state's finalisers ran past their step budget while it closed: they were cut short");
+}
+
 DataOverrun GetDataOverrun(luakit::State* state) {
   const DataBudget* budget = state ? BudgetOf(state->GetCState()) : nullptr;
   if (!budget) return DataOverrun::None;

@@ -63,6 +63,13 @@ StatePtr CreateDataState(const DataLimits& limits = DefaultDataLimits());
 constexpr size_t kDataLogBytesPerRun = 4u << 20;
 void SetDataLogRunLimit(size_t bytes = kDataLogBytesPerRun);
 
+// Closes a state, its finalisers under a step budget when it is a code state (a data state's run
+// under what is left of its own): Lua runs the finalisers left at the close, and one that content
+// made (newproxy's __gc, a script class's __finalize) and that never returns would keep the
+// process alive after the game has ended. Past the budget every finaliser still to run stops at
+// its first instruction, and one line says so.
+void CloseState(StatePtr state);
+
 // Which limit a data state went past, if any (None for any other state).
 enum class DataOverrun { None, Steps, Memory };
 DataOverrun GetDataOverrun(luakit::State* state);
