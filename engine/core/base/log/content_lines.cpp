@@ -23,7 +23,8 @@ struct Place {
 };
 struct PlaceHash {
   size_t operator()(const Place& place) const {
-    return std::hash<const void*>()(place.file) ^ (static_cast<size_t>(static_cast<uint32_t>(place.line)) * 0x9E3779B1u);
+    return std::hash<const void*>()(place.file) ^
+           (static_cast<size_t>(static_cast<uint32_t>(place.line)) * 0x9E3779B1u);
   }
 };
 
@@ -60,8 +61,7 @@ LogLineKind* AdmitLogLine(const char* sourceFile, int sourceLine) {
   if (run.written >= run.limits.perRun) {
     run.cut = true;
     run.noting = true;
-    LOG_ERROR("Dropped every further log line: this run wrote more than " << run.limits.perRun
-                                                                         << " bytes to the log");
+    LOG_ERROR("Dropped every further log line: this run wrote more than " << run.limits.perRun << " bytes to the log");
     run.noting = false;
     return nullptr;
   }
@@ -71,8 +71,8 @@ LogLineKind* AdmitLogLine(const char* sourceFile, int sourceLine) {
     kind.cut = true;
     run.noting = true;
     LOG_ERROR("Dropped the further log lines written at " << (sourceFile ? sourceFile : "?") << "(" << sourceLine
-                                                           << "): they came to more than " << run.limits.perKind
-                                                           << " bytes in this run");
+                                                          << "): they came to more than " << run.limits.perKind
+                                                          << " bytes in this run");
     run.noting = false;
     return nullptr;
   }

@@ -64,8 +64,7 @@ TEST(DataLimits, HostileFilesStopAtALimitWithOneLine) {
        "while true do co() end",
        script::DataOverrun::Steps},
       // A collector tuned to collect everything alive at every allocation.
-      {"collector tuning", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)",
-       script::DataOverrun::None},
+      {"collector tuning", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)", script::DataOverrun::None},
       {"collector tuning whose refusal is swallowed",
        "pcall(collectgarbage, 'setpause', 0) pcall(collectgarbage, 'setstepmul', 0) "
        "local keep = {} for i = 1, 5000 do keep[i] = {} end while true do local t = {} end",

@@ -73,9 +73,10 @@ TEST(LogFlood, ScriptsFillTheRunsLogOnlySoFar) {
   // Many kinds together stop at the run's bound, with one line; fatal lines still go out.
   util::SetLogLineLimits({64u << 10, 160u << 10});
   before = text.size();
-  EXPECT_TRUE(RunFlood(state.get(), "for i = 1, 10000 do print('again ' .. i) end "
-                               "for i = 1, 10000 do pcall(function() return nil .. i end) end "
-                               "for i = 1, 10000 do dofile('gone/' .. i .. '.lua') end"));
+  EXPECT_TRUE(RunFlood(state.get(),
+                       "for i = 1, 10000 do print('again ' .. i) end "
+                       "for i = 1, 10000 do pcall(function() return nil .. i end) end "
+                       "for i = 1, 10000 do dofile('gone/' .. i .. '.lua') end"));
   LOG_WARNING("a line past the run's bound");
   LOG_FATAL("a fatal line past the run's bound");
   text = ReadFile(path);
