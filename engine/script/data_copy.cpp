@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 #include "engine/script/scripthelper.h"
 #include "lua.hpp"
@@ -187,11 +188,27 @@ std::unordered_set<std::string> GlobalNames(lua_State* L) {
   return names;
 }
 
-// A name for the log: its NULs shown as \0.
+// A name for the log: its NULs shown as \0, a long one cut.
 std::string Printable(const std::string& name) {
   std::string shown;
   for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-  return shown;
+  return util::LoggedName(shown);
+}
+
+// Names for one log line: as many as fit well inside the log's line buffer (a longer piece would
+// be dropped whole), then how many more there are.
+constexpr size_t kListedBytes = 2048;
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  size_t shown = 0;
+  for (const std::string& name : names) {
+    const std::string next = Printable(name);
+    if (shown > 0 && list.size() + 2 + next.size() > kListedBytes) break;
+    list += (shown > 0 ? ", " : "") + next;
+    ++shown;
+  }
+  if (shown < names.size()) list += " and " + std::to_string(names.size() - shown) + " more";
+  return list;
 }
 
 }  // namespace
@@ -220,16 +237,12 @@ bool ReadDataFileInto(lua_State* into, std::string_view path) {
     lua_pop(into, 1);
     return false;
   }
-  if (!job.kept.empty()) {
-    std::string names;
-    for (const std::string& name : job.kept) names += (names.empty() ? "" : ", ") + name;
-    LOG_WARNING("Data file " << path << " sets names of the code, which keep their values: " << names);
-  }
-  if (!job.odd.empty()) {
-    std::string names;
-    for (const std::string& name : job.odd) names += (names.empty() ? "" : ", ") + Printable(name);
-    LOG_WARNING("Data file " << path << " sets names with a NUL, which are left out: " << names);
-  }
+  if (!job.kept.empty())
+    LOG_WARNING("Data file " << util::LoggedName(path)
+                             << " sets names of the code, which keep their values: " << Listed(job.kept));
+  if (!job.odd.empty())
+    LOG_WARNING("Data file " << util::LoggedName(path) << " sets names with a NUL, which are left out: "
+                             << Listed(job.odd));
   if (job.leftOut > 0)
     LOG_WARNING("Data file " << path << ": " << job.leftOut
                              << " values that are no data (functions, or tables nested past " << kMaxCopyDepth

@@ -616,9 +616,24 @@ int UnwoundXpcall(lua_State* L) {
   return 2;
 }
 
+// collectgarbage without the tuning: a pause or step multiplier of 0 makes every allocation a
+// whole collection of everything alive, work that no instruction is charged for.
+int UntunedCollect(lua_State* L) {
+  const char* option = luaL_optstring(L, 1, "collect");
+  if (std::strcmp(option, "setpause") == 0 || std::strcmp(option, "setstepmul") == 0)
+    return luaL_error(L, "collectgarbage: a data file may not tune the collector ('%s')", option);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
 int InstallDataGuards(lua_State* L) {
   lua_pushcfunction(L, UnwoundXpcall);
   lua_setglobal(L, "xpcall");
+  lua_getglobal(L, "collectgarbage");
+  lua_pushcclosure(L, UntunedCollect, 1);
+  lua_setglobal(L, "collectgarbage");
   lua_getglobal(L, "string");
   if (!lua_istable(L, -1)) return 0;
   lua_getfield(L, -1, "rep");
@@ -655,6 +670,40 @@ StatePtr CreateDataState(const DataLimits& limits) {
   lua_setcharge(L, BudgetCharge, budget.get());
   if (g_newStateHook) g_newStateHook(L);
   return state;
+}
+
+namespace {
+
+// What the finalisers of a code state may run while it closes: far beyond any that finishes.
+constexpr int64_t kCloseSteps = 20'000'000;
+int64_t g_closeStepsLeft = 0;
+bool g_closeCut = false;
+
+void CloseHook(lua_State* L, lua_Debug*) {
+  g_closeStepsLeft -= kStepSlice;
+  if (g_closeStepsLeft >= 0) return;
+  g_closeCut = true;
+  // Every further instruction raises: a finaliser that catches the error gets no further.
+  lua_sethook(L, CloseHook, LUA_MASKCOUNT, 1);
+  lua_pushstring(L, "a finaliser ran past the step budget of the close");
+  lua_error(L);
+}
+
+}  // namespace
+
+void CloseState(StatePtr state) {
+  if (!state) return;
+  lua_State* L = state->GetCState();
+  // A data state closes under what is left of its own budget.
+  const bool code = L && !ChargedBudgetOf(L);
+  if (code) {
+    g_closeStepsLeft = kCloseSteps;
+    g_closeCut = false;
+    lua_sethook(L, CloseHook, LUA_MASKCOUNT, kStepSlice);
+  }
+  state.reset();
+  if (code && g_closeCut)
+    LOG_SCRIPT("The script state's finalisers ran past their step budget while it closed: they were cut short");
 }
 
 DataOverrun GetDataOverrun(luakit::State* state) {

@@ -45,6 +45,8 @@ StatePtr CreateState();
 // The library's work inside one instruction (matching a pattern, shifting
 // table elements, sorting, copying long strings, collecting garbage) counts
 // against the steps as well, and a pattern may nest its items only so deep.
+// So does every instruction a coroutine runs, however short it is, and the
+// collector cannot be tuned: collectgarbage "setpause" and "setstepmul" raise.
 // What the state's print/LOG/_ALERT and its errors write to the log is
 // bounded per state and, for all data states together, per run: later lines
 // are dropped, the first time with one line that says so.
@@ -60,6 +62,13 @@ StatePtr CreateDataState(const DataLimits& limits = DefaultDataLimits());
 // starts the run's count afresh.
 constexpr size_t kDataLogBytesPerRun = 4u << 20;
 void SetDataLogRunLimit(size_t bytes = kDataLogBytesPerRun);
+
+// Closes a state, its finalisers under a step budget when it is a code state (a data state's run
+// under what is left of its own): Lua runs the finalisers left at the close, and one that content
+// made (newproxy's __gc, a script class's __finalize) and that never returns would keep the
+// process alive after the game has ended. Past the budget every finaliser still to run stops at
+// its first instruction, and one line says so.
+void CloseState(StatePtr state);
 
 // Which limit a data state went past, if any (None for any other state).
 enum class DataOverrun { None, Steps, Memory };

@@ -5,14 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/log/log.h"
 
 namespace testing_support {
 
 class LogCapture {
  public:
+  // Each capture starts the log's run counts afresh: a test binary's earlier tests have used them.
   LogCapture() {
     Lines().clear();
+    util::SetLogLineLimits();
     util::Log::Instance().hook = &Hook;
   }
   ~LogCapture() { util::Log::Instance().hook = nullptr; }

@@ -1,6 +1,10 @@
-// The engine's own log lines about what content names: a file that is missing, an image that does
-// not load. A mod's table may name thousands of such files, each line carrying the name as written,
-// so these lines are bounded per content file and per run, and long names in them are cut.
+// Bounds on what the log takes in one run. Every line, whatever writes it (a script's print, the
+// errors a script catches, a handler failing every frame), counts against its kind, the place in
+// the code that writes it, and against the run. The engine's own lines about what content names (a
+// file that is missing, an image that does not load) are bounded more tightly besides: a mod's
+// table may name thousands of such files, each line carrying the name as written, so these lines
+// are bounded per content file and per run, and long names in them are cut. Past any bound lines
+// are dropped, the first time with one line that says what is dropped.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +14,22 @@
 #include "engine/core/base/log/log.h"
 
 namespace util {
+
+// What the run's log (util::Log::Instance) takes, in bytes of finished text. Fatal lines always go
+// out: there are a few at most, and they tell why the run ended.
+struct LogLineLimits {
+  size_t perKind = 1u << 20;  // lines written at one place in the code
+  size_t perRun = 16u << 20;  // every line
+};
+// Sets the limits and starts the run's counts afresh (tests; the game keeps the defaults).
+void SetLogLineLimits(const LogLineLimits& limits = LogLineLimits());
+
+// For the log itself. Whether a line begun at sourceFile(sourceLine) goes out: its kind, or null
+// when it is dropped (the first drop of a kind or of the run writes its line first).
+struct LogLineKind;
+LogLineKind* AdmitLogLine(const char* sourceFile, int sourceLine);
+// Counts bytes the log sent out for a line of `kind` (null: a fatal line, counted for the run only).
+void CountLogBytes(LogLineKind* kind, size_t bytes);
 
 struct ContentLineLimits {
   size_t perFile = 100;  // lines the content of one file may cause while it loads

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/base/log/content_lines.h"
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/core/base/vfs/own_file.h"
 
@@ -29,11 +30,11 @@ const char* LevelTag(int level) {
 }  // namespace
 
 Log& Log::Instance() {
-  static Log log;
+  static Log log(true);
   return log;
 }
 
-Log::Log() {
+Log::Log(bool bounded) : bounded_(bounded) {
   for (uint32_t& mask : levelMask_) mask = kAllSinks;
   std::memset(buffer_, 0, sizeof(buffer_));
 }
@@ -99,7 +100,12 @@ void Log::Open(const std::string& fileName) {
 }
 
 void Log::Begin(int level, const char* sourceFile, int sourceLine) {
+  // Deciding may write the line that says what is dropped, before this one is begun.
+  LogLineKind* kind = bounded_ && level != kLogFatal ? AdmitLogLine(sourceFile, sourceLine) : nullptr;
+  dropping_ = bounded_ && level != kLogFatal && !kind;
+  kind_ = kind;
   level_ = level;
+  if (dropping_) return;
   if (enabled && level != kLogScript) {
     // "file(line)> ", cut to 255 bytes as a formatted print into this buffer would be: built by
     // hand, since every line (a hundred new tourists in one frame) begins here.
@@ -129,6 +135,7 @@ void Log::Begin(int level, const char* sourceFile, int sourceLine) {
 }
 
 void Log::Write(std::string_view text) {
+  if (dropping_) return;
   // Pieces end at their first zero, as C texts do.
   size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
@@ -142,13 +149,17 @@ void Log::Write(std::string_view text) {
 }
 
 void Log::EndLine() {
-  Write(enabled ? LevelTag(level_) : " \n");
-  if (flushEveryLine) Flush();
+  if (!dropping_) {
+    Write(enabled ? LevelTag(level_) : " \n");
+    if (flushEveryLine) Flush();
+  }
+  dropping_ = false;
   level_ = kLogNoLine;
 }
 
 void Log::Flush() {
   if (length_ == 0) return;
+  if (bounded_) CountLogBytes(kind_, length_ - 1);
   uint32_t mask = LevelMask(level_);
   if ((mask & kLogSinkFile) && fileSink_) {
     FollowRemovedFile();

@@ -11,6 +11,7 @@
 namespace util {
 
 class FileIO;
+struct LogLineKind;
 
 enum LogLevel : int {
   kLogFatal = 0,
@@ -41,8 +42,9 @@ class Log {
 
   static Log& Instance();
 
-  // A free-standing log (tests); the engine uses Instance().
-  Log();
+  // A free-standing log (tests); the engine uses Instance(), the one log whose lines are bounded
+  // per kind and per run (content_lines.h).
+  Log() : Log(false) {}
   ~Log();
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
@@ -102,6 +104,7 @@ class Log {
   bool echoStdout = false;
 
  private:
+  explicit Log(bool bounded);
   // Lines to wait before trying again to make a new log file where the removed one was.
   static constexpr int kReopenRetryLines = 64;
   void FollowRemovedFile();
@@ -117,6 +120,9 @@ class Log {
   // lock) belong in the log file too.
   std::string early_;
   size_t earlyDropped_ = 0;
+  const bool bounded_;
+  LogLineKind* kind_ = nullptr;  // what the open line counts against
+  bool dropping_ = false;        // the open line is past a bound: its pieces go nowhere
 };
 
 // The base name of a source path, at compile time: the log prefix shows

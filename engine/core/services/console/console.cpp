@@ -74,6 +74,7 @@ Console::~Console() {
     g_hooked = nullptr;
   }
   if (g_active == this) g_active = previousActive_;
+  script::CloseState(std::move(state_));
 }
 
 void Console::LogHook(const char* text) {
@@ -96,7 +97,7 @@ void Console::LoadSettings(const std::string& settingsFile) {
 
 void Console::Shutdown() {
   background_.reset();
-  state_.reset();
+  script::CloseState(std::move(state_));
 }
 
 void Console::RunChunk(const std::string& text) {

@@ -187,6 +187,26 @@ TEST_F(DataCopyTest, TheCopyTakesPlainNamesRawAndBounded) {
   LogCapture log;
   ASSERT_TRUE(script::ReadDataFileInto(state->GetCState(), Write("odd.lua", "_G['os\\0x'] = 1")));
   EXPECT_TRUE(log.Contains("sets names with a NUL, which are left out: os\\0x")) << log.All();
+
+  // More names than the log's line buffer holds, or one name longer than it: the warning is cut to
+  // fit, never dropped.
+  const struct {
+    const char* what;
+    const char* text;
+    const char* shows;
+  } long_ones[] = {
+      {"600 names", "for i = 1, 600 do _G[string.format('n%03d\\0', i)] = i end", " and 344 more"},
+      {"a name of 6,000 bytes", "_G[string.rep('n', 6000) .. '\\0'] = 1", "nnn...(5842 bytes)...nnn"},
+  };
+  for (const auto& c : long_ones) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    ASSERT_TRUE(script::ReadDataFileInto(state->GetCState(), Write("names.lua", c.text)));
+    const int at = log.Find("sets names with a NUL, which are left out: n");
+    ASSERT_GE(at, 0) << log.All();
+    EXPECT_NE(log.lines()[at].find(c.shows), std::string::npos) << log.lines()[at];
+    EXPECT_LT(log.lines()[at].size(), util::Log::kCapacity);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/core/base/vfs/file_io.h"
 #include "engine/script/scripthelper.h"
+#include "lua.hpp"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -52,6 +53,22 @@ TEST(DataLimits, HostileFilesStopAtALimitWithOneLine) {
       {"string.rep of nothing 2^31 times", "X = string.rep('', 2^31)", script::DataOverrun::Memory},
       {"a finaliser for the close", "getmetatable(newproxy(true)).__gc = function() while true do end end",
        script::DataOverrun::None},
+      // Each coroutine ends before the count hook would look at the budget.
+      {"short coroutines run from short coroutines",
+       "local function short() local x = 0 for i = 1, 100 do x = x + i end end "
+       "local function middle() for i = 1, 4 do coroutine.wrap(short)() end end "
+       "while true do coroutine.wrap(middle)() end",
+       script::DataOverrun::Steps},
+      {"short coroutines that yield",
+       "local co = coroutine.wrap(function() while true do for i = 1, 300 do end coroutine.yield() end end) "
+       "while true do co() end",
+       script::DataOverrun::Steps},
+      // A collector tuned to collect everything alive at every allocation.
+      {"collector tuning", "collectgarbage('setpause', 0) collectgarbage('setstepmul', 0)", script::DataOverrun::None},
+      {"collector tuning whose refusal is swallowed",
+       "pcall(collectgarbage, 'setpause', 0) pcall(collectgarbage, 'setstepmul', 0) "
+       "local keep = {} for i = 1, 5000 do keep[i] = {} end while true do local t = {} end",
+       script::DataOverrun::Steps},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +174,48 @@ TEST(DataLimits, TheLogTakesOnlySoMuchFromDataFiles) {
   ASSERT_EQ(engine->RunString("print('still heard')", &error), luakit::RunResult::Ok) << error;
   EXPECT_EQ(log.Count("still heard"), 1);
   script::SetDataLogRunLimit();
+}
+
+// What coroutines run counts against the steps to the instruction, however short each is, and
+// the collector keeps the settings it has whatever a data file asks.
+TEST(DataLimits, CoroutinesAndTheCollectorStayWithinTheBudget) {
+  LogCapture log;
+  const char* shortOnes[] = {
+      "N = 0 local function short() for i = 1, 200 do N = N + 1 end end "
+      "while true do coroutine.wrap(short)() end",
+      "N = 0 local function short() for i = 1, 50 do N = N + 1 end end "
+      "local function middle() for i = 1, 4 do coroutine.wrap(short)() end end "
+      "while true do coroutine.wrap(middle)() end",
+  };
+  script::StatePtr state;
+  for (const char* code : shortOnes) {
+    SCOPED_TRACE(code);
+    state = script::CreateDataState(Small());
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(RunAsFile(state.get(), "maps/short.lua", code));
+    EXPECT_EQ(script::GetDataOverrun(state.get()), script::DataOverrun::Steps);
+    // Each addition takes more than one instruction.
+    EXPECT_LT(state->GetGlobal("N").GetNumber(), static_cast<double>(Small().steps));
+    EXPECT_GT(state->GetGlobal("N").GetNumber(), static_cast<double>(Small().steps) / 20);
+  }
+
+  state = script::CreateDataState(Small());
+  EXPECT_TRUE(RunAsFile(state.get(), "maps/tuner.lua",
+                        "P, PE = pcall(collectgarbage, 'setpause', 0) S, SE = pcall(collectgarbage, 'setstepmul', 0) "
+                        "C = collectgarbage('count') collectgarbage('collect') collectgarbage('step')"));
+  EXPECT_FALSE(state->GetGlobal("P").GetBoolean());
+  EXPECT_NE(state->GetGlobal("PE").GetString().find("may not tune the collector"), std::string::npos);
+  EXPECT_FALSE(state->GetGlobal("S").GetBoolean());
+  EXPECT_GT(state->GetGlobal("C").GetNumber(), 0.0);
+  lua_State* L = state->GetCState();
+  EXPECT_EQ(lua_gc(L, LUA_GCSETPAUSE, 200), 200);
+  EXPECT_EQ(lua_gc(L, LUA_GCSETSTEPMUL, 200), 200);
+
+  // Code states keep the whole collector.
+  script::StatePtr code = script::CreateState();
+  std::string error;
+  ASSERT_EQ(code->RunString("P = collectgarbage('setpause', 150)", &error), luakit::RunResult::Ok) << error;
+  EXPECT_EQ(code->GetGlobal("P").GetNumber(), 200.0);
 }
 
 TEST(DataLimits, OrdinaryDataRunsAndTheLimitsHoldForTheStatesLife) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -327,6 +330,34 @@ TEST_F(ConsoleTest, RenderDrawsBackgroundLinesAndInputOnlyWhileOpen) {
   EXPECT_TRUE(font->draws.empty());
   fonts.SetDefaultFont(nullptr);
   fonts.Clear();
+}
+
+// Finalisers that content made and that never return (a userdata's __gc, a script class's
+// __finalize, one that catches what stops it, one that resumes a coroutine made earlier) end at
+// the step budget of the close: the game's process ends after its shutdown. Run in a child so
+// that a close that never ends fails the test instead of hanging it.
+TEST_F(ConsoleTest, ShutdownEndsThoughContentsFinalisersNeverReturn) {
+  const char* finalisers =
+      "Keep = {} "
+      "local function finalised(f) local p = newproxy(true) getmetatable(p).__gc = f Keep[#Keep + 1] = p end "
+      "finalised(function() while true do end end) "
+      "finalised(function() while true do pcall(function() while true do end end) end end) "
+      "local co = coroutine.create(function() while true do end end) "
+      "finalised(function() coroutine.resume(co) end) "
+      "class 'Stuck' "
+      "function Stuck:__init() end "
+      "function Stuck:__finalize() while true do end end "
+      "Keep[#Keep + 1] = Stuck()";
+  EXPECT_EXIT(
+      {
+        ::alarm(60);
+        Load();
+        console->Do(finalisers);
+        if (console->GetState()->GetGlobal("Keep").GetLength() != 4) std::_Exit(3);
+        console->Shutdown();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "finalisers ran past their step budget while it closed");
 }
 
 }  // namespace
