@@ -702,6 +702,8 @@ bool Device::RunFiltered(const RunFacts& facts) const {
 }
 
 bool Device::Stage0Alphas(bool full, uint32_t above, const RunFacts& facts) const {
+  // No alpha lies above 255: the alpha test against it drops every fragment, white and opaque too.
+  if (!full && above >= 255) return false;
   if (!StageEnabled(0)) return true;  // the diffuse colour's alpha
   if (StageEnabled(1)) return false;
   const Stage& s = stages_[0];
@@ -1881,6 +1883,8 @@ void Span(float a, float b, float margin, int& first, int& last) {
 // Narrows first..last, pixels of a quad's side from a to b along which the texel coordinate runs
 // linearly from s0 to s1, to those whose coordinate lies within lo..hi; false when none is left.
 bool TexelSpan(double a, double b, double s0, double s1, double lo, double hi, int& first, int& last) {
+  // An inset wider than the texels leaves no coordinate: its ends swapped below would make one.
+  if (!(lo <= hi)) return false;
   if (s0 == s1) return s0 >= lo && s0 <= hi && first <= last;
   const double perPixel = (s1 - s0) / (b - a);
   double n0 = a + (lo - s0) / perPixel, n1 = a + (hi - s0) / perPixel;
