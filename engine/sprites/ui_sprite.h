@@ -65,8 +65,9 @@ class UISprite {
   int32_t BuildClippedQuad(ScreenVertex* out, const math::Vec2& clipMin, const math::Vec2& clipMax) const;
   int32_t BuildBatchQuad(ScreenVertex* out, float angle) const;
 
-  // Sets the image on stage 0; false when there is no image to set.
-  bool BindTexture();
+  // Sets the image on stage 0; false when there is no image to set (one that does not decode is
+  // dropped here), and then nothing is bound: the caller must not draw.
+  [[nodiscard]] bool BindTexture();
   void ReleaseTexture();
 
   bool Contains(const math::Vec2& point) const;

@@ -103,7 +103,7 @@ struct DeviceInfo {
 // loads the GL library. Settles the C library's allocator for the driver too (KeepFrameMemory).
 void PrepareWindowAttributes(bool alphaChannel);
 
-// Has the C library's allocator keep the memory a frame freed for the next one (see gl_device.cpp).
+// Has the C library's allocator keep the memory a frame freed for the next one (see gl_memory.cpp).
 // A setting in the environment (MALLOC_TRIM_THRESHOLD_, MALLOC_MMAP_THRESHOLD_, MALLOC_TOP_PAD_)
 // stands.
 void KeepFrameMemory();

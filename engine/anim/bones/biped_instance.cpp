@@ -176,7 +176,8 @@ void BipedInstance::DrawBone(BoneSprite& sprite, const math::Vec2& offset) {
   if (!g) return;
   ScreenVertex* v = GetVertexScratch();
   const int32_t count = BuildThickLine(start, end, 0.5f * sprite.Sprite.size.x * Scale, Colour, Colour, uv0, uv1, v);
-  sprite.Sprite.BindTexture();
+  // An image that cannot be loaded binds nothing: drawing then would show the last texture bound.
+  if (!sprite.Sprite.BindTexture()) return;
   g->DrawArray(v, count, kPrimTriangleList);
 }
 

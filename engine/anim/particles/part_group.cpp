@@ -173,9 +173,9 @@ bool PartGroup::Render(const math::Vec2& offset, float scale) {
   ui::SpriteInstance* animation = sprite_.GetSpriteInstance();
   const math::Vec2 uvMin(0.01f, 0.01f), uvMax(0.99f, 0.99f);
   int32_t count = 0;
+  // An image that cannot be loaded binds nothing: drawing then would show the last texture bound.
   auto flush = [&] {
-    sprite_.BindTexture();
-    graphics->DrawArray(scratch, count, kPrimTriangleList);
+    if (sprite_.BindTexture()) graphics->DrawArray(scratch, count, kPrimTriangleList);
     count = 0;
   };
   for (int32_t i = 0; i < maxC_; ++i) {

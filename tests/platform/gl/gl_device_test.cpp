@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -485,6 +486,182 @@ TEST_F(DeviceTest, WaitingBlendedSpritesLeaveOutWhatSamplesOnlyClearTexels) {
     EXPECT_EQ(leftOut > 0, c.trimmed);
     device.DeleteTexture(sprite);
   }
+}
+
+// Random scenes drawn held put down the pixels of drawing each quad at once: grounds laid texel on
+// pixel, then quads of opaque, clear-rimmed and blended textures and of textures whose opaque core
+// is a bar one or two texels wide, magnified or not, filtered or not, on the pixel grid or off it,
+// mirrored, tinted and faded, blended, added on, under the alpha test or drawn as they are, each
+// over what came before, so that the later ones cover the earlier. The seed is fixed: a scene that
+// differs is the same scene on every run, named by its number.
+TEST_F(DeviceTest, RandomScenesDrawnHeldPutDownThePixelsOfDrawingEachQuadAtOnce) {
+  // A generator of our own: the standard distributions may draw differently from one library to
+  // the next.
+  uint64_t state = 0x5DEECE66Dull;
+  const auto below = [&state](uint32_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((state >> 33) % n);
+  };
+  enum Kind { kOpaque, kClearRim, kSoftRim, kBlended, kBar, kKinds };
+  struct Texture {
+    uint32_t id;
+    int width, height;
+    bool opaque;
+  };
+  std::vector<Texture> textures;
+  const int sides[] = {2, 4, 8, 16, 6, 12};
+  for (int i = 0; i < 40; ++i) {
+    const Kind kind = static_cast<Kind>(i % kKinds);
+    const int w = sides[below(6)], h = sides[below(6)];
+    // A bar's opaque texels: a column or a row one or two texels across, the rest clear or half.
+    const bool across = below(2) == 0;
+    const int barWidth = 1 + static_cast<int>(below(2));
+    const int barAt = static_cast<int>(below(static_cast<uint32_t>(std::max(1, (across ? h : w) - barWidth + 1))));
+    const uint32_t barRest = below(2) ? 0u : 0x80u;
+    const int rim = 1 + static_cast<int>(below(2));
+    std::vector<uint32_t> texels(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool onRim = x < rim || y < rim || x >= w - rim || y >= h - rim;
+        const int along = across ? y : x;
+        uint32_t alpha = 0xFF;
+        if (kind == kClearRim) alpha = onRim ? 0 : 0xFF;
+        if (kind == kSoftRim) alpha = onRim ? 0x60 : 0xFF;
+        if (kind == kBlended) alpha = below(4) == 0 ? 0xFF : below(256);
+        if (kind == kBar) alpha = along >= barAt && along < barAt + barWidth ? 0xFF : barRest;
+        texels[static_cast<size_t>(y * w + x)] = alpha << 24 | (below(1u << 24) & 0xFFFFFFu);
+      }
+    const uint32_t id = device.CreateTexture(w, h, texels.data());
+    ASSERT_NE(id, 0u);
+    textures.push_back({id, w, h, kind == kOpaque});
+  }
+  const uint32_t ground = PatternedGround();
+  ASSERT_NE(ground, 0u);
+
+  struct Quad {
+    const Texture* texture;  // null: none bound
+    float x, y, w, h;
+    float u0, v0, u1, v1;
+    uint32_t colour;
+    int blend;  // 0 none, 1 by alpha, 2 added on, 3 the alpha test, 4 by alpha and the alpha test
+    uint32_t alphaRef;
+    bool linear, texelOnPixel, solid;
+  };
+  const auto makeQuad = [&] {
+    Quad q{};
+    q.texture = below(12) == 0 ? nullptr : &textures[below(static_cast<uint32_t>(textures.size()))];
+    const int tw = q.texture ? q.texture->width : 4, th = q.texture ? q.texture->height : 4;
+    // A part of the texture of whole texels, or all of it.
+    int c0 = 0, c1 = tw, r0 = 0, r1 = th;
+    if (below(3) == 0) {
+      c0 = static_cast<int>(below(static_cast<uint32_t>(tw)));
+      c1 = c0 + 1 + static_cast<int>(below(static_cast<uint32_t>(tw - c0)));
+      r0 = static_cast<int>(below(static_cast<uint32_t>(th)));
+      r1 = r0 + 1 + static_cast<int>(below(static_cast<uint32_t>(th - r0)));
+    }
+    q.linear = below(2) == 0;
+    // Unfiltered, a pixel centre on the edge between two texels takes either as the rasteriser
+    // rounds: such scales and shifts are drawn filtered only.
+    const float scales[] = {1, 1, 1, 2, 4, 8, 16, 32, 3, 1.5f};
+    const float scale = scales[below(q.linear ? 10 : 9)];
+    const float offsets[] = {0, 0, 0, 0.25f, 0.3f, 0.5f};
+    const float offset = offsets[below(q.linear ? 6 : 5)];
+    q.x = static_cast<float>(static_cast<int>(below(80)) - 16) + offset;
+    q.y = static_cast<float>(static_cast<int>(below(64)) - 16) + offset;
+    q.w = static_cast<float>(c1 - c0) * scale;
+    q.h = static_cast<float>(r1 - r0) * scale;
+    q.u0 = static_cast<float>(c0) / static_cast<float>(tw);
+    q.u1 = static_cast<float>(c1) / static_cast<float>(tw);
+    q.v0 = static_cast<float>(r0) / static_cast<float>(th);
+    q.v1 = static_cast<float>(r1) / static_cast<float>(th);
+    if (below(6) == 0) std::swap(q.u0, q.u1);
+    const uint32_t tint = below(2) ? 0xFFFFFFu : below(1u << 24);
+    const uint32_t colours[] = {0xFFu, 0xFFu, 0xFFu, 0xFEu, 0x80u, below(256)};
+    q.colour = colours[below(6)] << 24 | tint;
+    const int blends[] = {1, 1, 1, 1, 0, 2, 3, 4};
+    q.blend = blends[below(8)];
+    q.alphaRef = below(3) == 0 ? 0 : below(4) == 0 ? 255 : below(256);
+    q.texelOnPixel = scale == 1 && offset == 0;
+    q.solid = q.texelOnPixel && q.texture && q.texture->opaque && below(2) == 0;
+    return q;
+  };
+  struct Scene {
+    uint32_t clear;
+    bool ground;
+    std::vector<Quad> quads;
+  };
+  const auto draw = [&](const Scene& scene, bool held) {
+    device.SetDepthTest(false);
+    device.SetAlphaBlend(false);
+    device.SetAlphaTest(false);
+    device.SetStageState(0, StageState::MinFilter, filter::Point);
+    device.SetStageState(0, StageState::MagFilter, filter::Point);
+    device.Clear(scene.clear);
+    const auto put = [&](float x, float y, float w, float h, uint32_t colour, float u0, float v0, float u1, float v1,
+                         bool texelOnPixel, bool solid) {
+      const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+      const V v[6] = {{l, b, 0, 1, colour, u0, v1}, {l, t, 0, 1, colour, u0, v0}, {r, b, 0, 1, colour, u1, v1},
+                      {r, t, 0, 1, colour, u1, v0}, {r, b, 0, 1, colour, u1, v1}, {l, t, 0, 1, colour, u0, v0}};
+      if (held)
+        device.QueueTriangles(v, 6, kScreenLayout, nullptr, texelOnPixel, solid);
+      else
+        device.Draw(v, 6, kScreenLayout, Primitive::Triangles);
+    };
+    if (scene.ground) {
+      device.BindTexture(0, ground);
+      put(0, 0, 64, 48, 0xFFFFFFFF, 0, 0, 1, 1, true, true);
+    }
+    for (const Quad& q : scene.quads) {
+      device.SetAlphaBlend(q.blend == 1 || q.blend == 2 || q.blend == 4);
+      if (q.blend == 2)
+        device.SetBlendFunc(Blend::One, Blend::One);
+      else
+        device.SetBlendFunc(Blend::SrcAlpha, Blend::InvSrcAlpha);
+      device.SetAlphaTest(q.blend >= 3);
+      device.SetAlphaRef(q.alphaRef);
+      const uint32_t f = q.linear ? filter::Linear : filter::Point;
+      device.SetStageState(0, StageState::MinFilter, f);
+      device.SetStageState(0, StageState::MagFilter, f);
+      device.BindTexture(0, q.texture ? q.texture->id : 0);
+      put(q.x, q.y, q.w, q.h, q.colour, q.u0, q.v0, q.u1, q.v1, q.texelOnPixel, q.solid);
+    }
+    std::vector<uint32_t> pixels(64 * 48);
+    EXPECT_TRUE(device.ReadPixels(0, 0, 64, 48, pixels.data()));
+    return pixels;
+  };
+
+  constexpr int kScenes = 3000;
+  int differing = 0, covering = 0;
+  std::string first;
+  for (int n = 0; n < kScenes; ++n) {
+    Scene scene;
+    scene.clear = 0xFF000000u | below(1u << 24);
+    scene.ground = below(4) != 0;
+    const int quads = 1 + static_cast<int>(below(7));
+    for (int i = 0; i < quads; ++i) scene.quads.push_back(makeQuad());
+    const std::vector<uint32_t> direct = draw(scene, false);
+    const uint64_t covered = device.quadsCovered;
+    const std::vector<uint32_t> held = draw(scene, true);
+    covering += device.quadsCovered > covered ? 1 : 0;
+    int pixels = 0, at = -1;
+    for (size_t i = 0; i < direct.size(); ++i)
+      if (held[i] != direct[i]) {
+        if (at < 0) at = static_cast<int>(i);
+        ++pixels;
+      }
+    if (pixels == 0) continue;
+    if (++differing == 1) {
+      char where[160];
+      std::snprintf(where, sizeof where, "scene %d: %d pixels, the first at (%d, %d): 0x%08X held, 0x%08X at once", n,
+                    pixels, at % 64, at / 64, held[static_cast<size_t>(at)], direct[static_cast<size_t>(at)]);
+      first = where;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << kScenes << " scenes; the first, " << first;
+  // The scenes reach the covers.
+  EXPECT_GT(covering, kScenes / 10);
+  for (const Texture& t : textures) device.DeleteTexture(t.id);
+  device.DeleteTexture(ground);
 }
 
 // A frame's waiting runs are drawn texture by texture where that changes no pixel: an interface
