@@ -604,10 +604,15 @@ Strings = {
 	SELECT_TROPHY = "Point at a trophy to read about it.",
 	TROPHY_EARNED = "Trophy earned!",
 
-	-- The profile store when it cannot be kept aside or saved, or names no player.
+	-- The profile store when it cannot be kept aside or saved, names a player it does not hold, or
+	-- holds players no one could have made.
 	PROFILE_KEPT_IN_PLACE_TXT = "The file of players and islands is damaged and could not be read, nor moved aside. It is left where it is, untouched, and nothing will be saved during this game.",
 	PROFILE_CHOSEN = "Player chosen",
 	PROFILE_CHOSEN_TXT = "The file of players did not say who played last, so the first player on the list plays now. Another one can be chosen with Change player.",
 	SAVE_FAILED = "Island not saved",
 	SAVE_FAILED_TXT = "The island could not be saved: the game's data folder could not be written (the disk may be full, or the folder read-only). Until it can be, the island comes back as it was last saved.",
+	PROFILE_REPAIRED = "Players repaired",
+	PROFILE_REPAIRED_TXT = "The file of players held players without a name, or with names no one could type. The empty ones were left out, and each such name was cut short or replaced. Another player can be chosen with Change player.",
+	PROFILE_NOT_SAVED = "Players not saved",
+	PROFILE_NOT_SAVED_TXT = "The players and settings could not be saved: the game's data folder could not be written (the disk may be full, or the folder read-only). Until it can be, the next start brings them back as they were last saved.",
 }

@@ -589,10 +589,15 @@ Strings = {
 	SELECT_TROPHY = "トロフィーを指すと説明が表示されます。",
 	TROPHY_EARNED = "トロフィー獲得！",
 
-	-- The profile store when it cannot be kept aside or saved, or names no player.
+	-- The profile store when it cannot be kept aside or saved, names a player it does not hold, or
+	-- holds players no one could have made.
 	PROFILE_KEPT_IN_PLACE_TXT = "プレイヤーと島のファイルが破損していて読み込めず、別の場所に移すこともできませんでした。ファイルはそのまま残し、このゲーム中は何も保存しません。",
 	PROFILE_CHOSEN = "プレイヤーの選択",
 	PROFILE_CHOSEN_TXT = "最後に遊んだプレイヤーが分からなかったので、リストの最初のプレイヤーで始めます。ほかのプレイヤーは「プレイヤーを変更」で選べます。",
 	SAVE_FAILED = "島を保存できません",
 	SAVE_FAILED_TXT = "ゲームのデータフォルダに書き込めなかったため、島を保存できませんでした（ディスクがいっぱいか、フォルダが読み取り専用です）。書き込めるようになるまで、島は最後に保存したときの状態に戻ります。",
+	PROFILE_REPAIRED = "プレイヤーを直しました",
+	PROFILE_REPAIRED_TXT = "プレイヤーのファイルに、名前のないプレイヤーや入力できない名前がありました。空のものは除き、そのような名前は短くするか別の名前にしました。ほかのプレイヤーは「プレイヤーを変更」で選べます。",
+	PROFILE_NOT_SAVED = "プレイヤーを保存できません",
+	PROFILE_NOT_SAVED_TXT = "ゲームのデータフォルダに書き込めなかったため、プレイヤーと設定を保存できませんでした（ディスクがいっぱいか、フォルダが読み取り専用です）。書き込めるようになるまで、次に始めたときは最後に保存したときの状態に戻ります。",
 }

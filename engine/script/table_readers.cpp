@@ -37,6 +37,19 @@ int32_t NumberToInt32(double value) {
   return clamped;
 }
 
+namespace {
+
+// A number as a flag: its low 32 bits once truncated to 64, so 2^32 reads as off, as data files
+// written for the engine expect. The clamp that guards quantities has no place here: a flag
+// cannot turn into a debt, and clamping would turn such an off into on.
+bool NumberIsTrue(double value) {
+  // NaN fails both comparisons; what lies outside the 64-bit range has no low bits to read.
+  if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return false;
+  return (static_cast<uint64_t>(static_cast<int64_t>(value)) & 0xFFFFFFFFu) != 0;
+}
+
+}  // namespace
+
 bool FitsInt32(double value) { return value > -2147483649.0 && value < 2147483648.0; }
 
 int32_t GetInt(const luakit::Object& table, std::string_view key, int32_t def) {
@@ -47,7 +60,7 @@ int32_t GetInt(const luakit::Object& table, std::string_view key, int32_t def) {
 bool GetBool(const luakit::Object& table, std::string_view key, bool def) {
   const luakit::Object value = GetField(table, key);
   if (value.IsBoolean()) return value.GetBoolean();
-  if (value.IsNumber()) return NumberToInt32(value.GetNumber()) != 0;
+  if (value.IsNumber()) return NumberIsTrue(value.GetNumber());
   return def;
 }
 

@@ -47,6 +47,9 @@ class VDAGameRMS : public GameRMS {
   bool SaveExtra(std::string& out) override;
   void OnProfileDeleted(int index) override { DeleteProfileExtra(index); }
   void ResetExtra() override { ClearAllExtra(); }
+  bool HoldsExtra(int index) const override {
+    return index >= 0 && index < saves::kProfileSlots && !data_.profiles[static_cast<size_t>(index)].Empty();
+  }
   uint32_t GetVersion() const override { return kVersion; }
   float GetDefaultMusicVolume() const override { return 50.0f; }
   float GetDefaultSoundVolume() const override { return 50.0f; }

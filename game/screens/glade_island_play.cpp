@@ -17,6 +17,8 @@ namespace {
 // message box says it before the game goes.
 void TellTheIslandWasNotSaved() {
   GameApp* app = GameApp::Get();
+  // The island's word says the store was not written: the menu's would only say it again.
+  if (app) app->NoteUnsavedStoreTold();
   // The app's own: the handler stops answering WindowHandler::Get() once a quit is asked for.
   WindowHandler* window = app ? app->GetHandler() : nullptr;
   if (app && app->IsQuitting() && window) {

@@ -283,6 +283,8 @@ bool GameApp::Tick() {
     timer.Update();
     if (GameFlowService* flow = services_.GameFlow()) {
       flow->Update();
+      // A save the frame's scripts asked for that failed is told in the frame after.
+      TellOfUnsavedStore();
     } else {
       // Until a game flow exists, the input managers still get their frame
       // and the window shows the debug queues.
@@ -388,6 +390,7 @@ bool GameApp::Shutdown() {
   util::TraceStep("graphics shutdown");
   if (rms) {
     if (rms->IsLoaded()) rms->Save();
+    TellOfUnsavedStore();
     GameRMS::SetScriptInstance(nullptr);
     rms.reset();
   }
@@ -498,6 +501,10 @@ bool GameApp::TellOfSetAsideStore() {
       title = "PROFILE_CHOSEN";
       text = "PROFILE_CHOSEN_TXT";
     }
+    if (notice == GameRMS::LoadNotice::PlayersRepaired) {
+      title = "PROFILE_REPAIRED";
+      text = "PROFILE_REPAIRED_TXT";
+    }
     if (!flow->ShowPrompt(title, text, "OK")) return false;
     LOG_COMMENT("The player is told of the profile store: " << text);
     rms->TakeNotice();
@@ -506,6 +513,32 @@ bool GameApp::TellOfSetAsideStore() {
   }
   if (vfs::TakeNotedSetAside().empty()) return false;
   return flow->ShowPrompt("FILE_SET_ASIDE", "FILE_SET_ASIDE_TXT", "OK");
+}
+
+bool GameApp::TellOfUnsavedStore() {
+  if (!rms) return false;
+  if (IsQuitting()) {
+    // No frame is drawn any more, so a prompt would never be seen.
+    if (!rms->TakeSaveRefused() || endToldUnsaved_) return false;
+    endToldUnsaved_ = true;
+    const lang::StrMan& strings = lang::StrMan::Instance();
+    if (handler)
+      handler->ShowMessage(WideToUtf8(strings.GetText("PROFILE_NOT_SAVED")),
+                           WideToUtf8(strings.GetText("PROFILE_NOT_SAVED_TXT")));
+    LOG_COMMENT("The player is told the players and settings were not saved, as the game ends");
+    return true;
+  }
+  GameFlowService* flow = services_.GameFlow();
+  if (!flow) return false;
+  if (!rms->SaveRefused() || !flow->ShowPrompt("PROFILE_NOT_SAVED", "PROFILE_NOT_SAVED_TXT", "OK")) return false;
+  rms->TakeSaveRefused();
+  LOG_COMMENT("The player is told the players and settings were not saved");
+  return true;
+}
+
+void GameApp::NoteUnsavedStoreTold() {
+  if (rms) rms->TakeSaveRefused();
+  if (IsQuitting()) endToldUnsaved_ = true;
 }
 
 void GameApp::OnCreateProfileOk() {

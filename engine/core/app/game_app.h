@@ -88,6 +88,13 @@ class GameApp {
   // of the app-data folder was set aside as no plain file, the player is told so once, in the
   // prompt popup. False when there was nothing to tell.
   bool TellOfSetAsideStore();
+  // A save of the profile store asked for since the start that could not write the file (a
+  // setting or a player changed at the menu, the game's end) is told as a failed island save
+  // is: in the prompt while frames are drawn, in the window's message box once the game ends,
+  // where one such box is enough. False when there was nothing to tell or no way yet to tell it.
+  bool TellOfUnsavedStore();
+  // Another part of the game has told the player a save failed: nothing more to tell of it.
+  void NoteUnsavedStoreTold();
 
   // A boolean of the configuration table "Config" (the game's own keys).
   bool GetConfigBool(const std::string& key, bool def) const;
@@ -149,6 +156,7 @@ class GameApp {
   FrameServices services_;
   std::unique_ptr<AppScreenCamera> screenCamera_;
   bool inFrame_ = false;
+  bool endToldUnsaved_ = false;
   bool loadingFrameDrawn_ = false;
   uint32_t lastLoadingFrameMs_ = 0;
 };

@@ -406,6 +406,39 @@ TEST_F(ProfileStoreTest, PlayersBlocksSwappedOrUntiedFromTheirSlots) {
   EXPECT_EQ(retied.substr(rms::kImageSize, 16), ints({7, 1, 1, 0})) << "tied from the next save on";
 }
 
+// A counted slot whose image is as empty as a deletion leaves it is left out as no player, unless
+// the game's data still holds that player's islands (data written before blocks were tied to
+// their players): then the player stays, with the islands, under a name that can be typed.
+TEST_F(ProfileStoreTest, ACountedSlotEmptyInTheImageButHoldingIslandsKeepsThem) {
+  AddProfiles(2);
+  store().FindOrAddLevelRecord("level_1")->day = 4;
+  ASSERT_TRUE(store().Save());
+  const std::string good = rmstest::ReadFile(dir_.File("store"));
+  saves::ExtraData old = store().Extra();
+  for (saves::ProfileExtra& p : old.profiles) p.owner.reset();
+  std::string untied;
+  ASSERT_TRUE(saves::WriteExtra(old, untied));
+  std::string image = good.substr(0, rms::kImageSize);
+  std::fill(image.begin() + static_cast<std::ptrdiff_t>(rms::kHeaderSize),
+            image.begin() + static_cast<std::ptrdiff_t>(rms::kHeaderSize + rms::kProfileSize), '\0');
+  const std::string path = dir_.File("emptied");
+  rmstest::WriteFile(path, image + untied);
+  testing_support::LogCapture log;
+  VDAGameRMS again(path);
+  again.Load();
+  EXPECT_EQ(again.SetAsideCopy(), "");
+  EXPECT_EQ(again.TakeNotice(), GameRMS::LoadNotice::PlayersRepaired);
+  EXPECT_FALSE(log.Contains("counts an empty slot")) << log.All();
+  ASSERT_EQ(again.GetProfileC(), 2);
+  EXPECT_EQ(again.GetNameFromID(0), "Player 1");
+  EXPECT_EQ(again.GetNameFromID(1), "P1");
+  GameRMS::SetScriptInstance(&again);
+  again.SetProfile(0);
+  ASSERT_NE(again.FindLevelRecord("level_1"), nullptr);
+  EXPECT_EQ(again.FindLevelRecord("level_1")->day, 4);
+  GameRMS::SetScriptInstance(store_.get());
+}
+
 TEST_F(ProfileStoreTest, ServerRowsAreBoundedAndChecked) {
   const std::string longName(5000, 'n');
   const std::vector<VDAScoreRow> got = {

@@ -148,6 +148,17 @@ void RmsProfile::Clear(int32_t rank) {
   cheat = false;
 }
 
+bool RmsProfile::IsEmpty() const {
+  if (!name.empty() || !language.empty() || !location.empty() || cheat) return false;
+  for (const RmsLevelRecord& r : levels)
+    if (r.state != 0 || r.score != 0 || (r.rank != 0 && r.rank != rms::kResetRank)) return false;
+  for (int32_t v : values)
+    if (v != 0) return false;
+  for (int32_t v : trophies)
+    if (v != 0) return false;
+  return true;
+}
+
 GameRMS::GameRMS(std::string path)
     : path_(std::move(path)),
       profilesStorage_(std::make_unique<std::array<RmsProfile, rms::kMaxProfiles>>()),
@@ -162,6 +173,7 @@ bool GameRMS::SaveExtra(std::string&) { return true; }
 void GameRMS::OnProfileAdded(int) {}
 void GameRMS::OnProfileDeleted(int) {}
 void GameRMS::ResetExtra() {}
+bool GameRMS::HoldsExtra(int) const { return false; }
 
 void GameRMS::SetScriptInstance(GameRMS* store) { g_scriptInstance = store; }
 GameRMS* GameRMS::GetScriptInstance() { return g_scriptInstance; }
@@ -289,6 +301,7 @@ void GameRMS::Load() {
   setAside_.clear();
   notice_ = LoadNotice::None;
   saveHeld_ = false;
+  saveRefused_ = false;
   if (path_.find('/') == std::string::npos) {
     // No app-data folder (no absolute XDG_DATA_HOME or HOME): the store
     // lies in the working folder, beside the game, unguarded by the lock.
@@ -307,6 +320,7 @@ void GameRMS::Load() {
     LOG_LOAD("No profile store at " << path_ << "; making a new one");
     Reset();
     Save();
+    saveRefused_ = false;
     return;
   }
   std::string why;
@@ -314,7 +328,8 @@ void GameRMS::Load() {
     if (Deserialize(bytes, why)) {
       // The file already holds these bytes: a run that changes nothing writes nothing at its end.
       if (StampOf(path_, lastSavedStamp_)) lastSaved_ = bytes;
-      ChooseAPlayerIfNone();
+      if (MendPlayers()) notice_ = LoadNotice::PlayersRepaired;
+      MendCurrentPlayer();
       return;
     }
     if (why == "invalid version# or Magic#") {
@@ -328,15 +343,55 @@ void GameRMS::Load() {
   Reset();
   // A damaged store that cannot be kept aside stays where it is, and nothing is saved over it.
   if (MoveAside(why)) Save();
+  // A store that cannot be written at the start has a log line; what the player is told of
+  // is a change of theirs that is lost.
+  saveRefused_ = false;
 }
 
-void GameRMS::ChooseAPlayerIfNone() {
-  if (profileCount_ <= 0 || ProfileValid()) return;
-  // Nobody would play, yet the players are all there: the first of them plays, and is told so.
+void GameRMS::MendCurrentPlayer() {
+  // No player chosen is a state the game makes itself (deleting the player who plays), and stays
+  // so until the player chooses: only an index the game never writes is damage.
+  if (profileCount_ <= 0 || ProfileValid() || currentProfile_ == rms::kNoProfile) return;
+  // The players are all there, but the file names one who is not: the first of them plays, and is
+  // told so.
   LOG_WARNING("Profile store " << path_ << " names player " << currentProfile_ << " as playing, of " << profileCount_
                                << " players; " << profiles_[0].name << " (player 0) plays");
   currentProfile_ = 0;
-  notice_ = LoadNotice::PlayerChosen;
+  // Mended players have their own word, which says a player can be chosen as well.
+  if (notice_ == LoadNotice::None) notice_ = LoadNotice::PlayerChosen;
+}
+
+bool GameRMS::MendPlayers() {
+  bool mended = false;
+  // A slot counted among the players yet as empty as a deletion leaves it is no player: left
+  // out, as deleting it would, and nobody plays when it was the one playing.
+  for (int i = profileCount_ - 1; i >= 0; --i) {
+    if (!profiles_[static_cast<std::size_t>(i)].IsEmpty() || HoldsExtra(i)) continue;
+    LOG_WARNING("Profile store " << path_ << " counts an empty slot, " << i << ", among its " << profileCount_
+                                 << " players; it is left out");
+    const bool wasPlaying = currentProfile_ == i;
+    DeleteProfile(i);
+    if (wasPlaying) currentProfile_ = rms::kNoProfile;
+    mended = true;
+  }
+  // A player the list could not show or tell apart keeps their progress under a name that could
+  // have been typed: the name cut short when that is enough, else "Player" and a number.
+  for (int i = 0; i < profileCount_; ++i) {
+    RmsProfile& p = profiles_[static_cast<std::size_t>(i)];
+    if (IsValidProfileName(p.name)) continue;
+    auto takenByAnother = [&](const std::string& name) {
+      for (int j = 0; j < profileCount_; ++j)
+        if (j != i && EqualsIgnoreCase(profiles_[static_cast<std::size_t>(j)].name, name)) return true;
+      return false;
+    };
+    std::string name = CutUtf8(p.name, rms::kMaxTextLength - 1);
+    for (int n = i + 1; !IsValidProfileName(name) || takenByAnother(name); ++n) name = "Player " + std::to_string(n);
+    LOG_WARNING("Profile store " << path_ << " holds player " << i << " under a name of " << p.name.size()
+                                 << " bytes that no player could type; renamed " << name);
+    p.name = name;
+    mended = true;
+  }
+  return mended;
 }
 
 bool GameRMS::MoveAside(const std::string& why) {
@@ -364,10 +419,14 @@ bool GameRMS::Save() {
   std::string bytes = Serialize();
   if (!SaveExtra(bytes)) {
     LOG_ERROR("Unable to save profile store " << path_ << ": the game's data could not be written");
+    saveRefused_ = true;
     return false;
   }
   FileStamp stamp;
-  if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) return true;
+  if (!lastSaved_.empty() && bytes == lastSaved_ && StampOf(path_, stamp) && stamp == lastSavedStamp_) {
+    saveRefused_ = false;
+    return true;
+  }
   const std::string target = WriteTarget();
   MakeFolderAnew(target);
   std::string why;
@@ -377,8 +436,10 @@ bool GameRMS::Save() {
   if (!written) {
     LOG_ERROR("Unable to save profile store: " << why);
     lastSaved_.clear();
+    saveRefused_ = true;
     return false;
   }
+  saveRefused_ = false;
   // Without a stamp of what was written, the next save cannot tell the file is unchanged.
   if (StampOf(path_, lastSavedStamp_))
     lastSaved_ = std::move(bytes);
@@ -478,6 +539,7 @@ void GameRMS::DeleteProfile(int index) {
   OnProfileDeleted(index);
   profileCount_ -= 1;
   LOG_COMMENT("Deleting profile " << index << ", " << profileCount_ << " profiles left");
+  // Deleting the first player while they play leaves kNoProfile: nobody plays.
   if (currentProfile_ >= index) currentProfile_ -= 1;
 }
 

@@ -31,6 +31,9 @@ constexpr std::size_t kImageSize = kHeaderSize + kMaxProfiles * kProfileSize;  /
 // larger file is damage, refused before it is read.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr int32_t kResetRank = 10000;
+// The current-profile index the store keeps when nobody plays (the first player deleted while
+// playing leaves it); any other index outside the players is damage.
+constexpr int32_t kNoProfile = -1;
 static_assert(kProfileSize == 40751, "profile record size");
 static_assert(kImageSize == 285537, "store image size");
 }  // namespace rms
@@ -53,6 +56,8 @@ struct RmsProfile {
   RmsProfile() { Clear(0); }
   // Every field zero, every level record ranked `rank`.
   void Clear(int32_t rank);
+  // As a reset or a deletion leaves it: nothing but ranks of 0 or the reset rank.
+  bool IsEmpty() const;
 };
 
 class GameRMS {
@@ -75,6 +80,8 @@ class GameRMS {
   virtual bool SaveExtra(std::string& out);
   virtual void OnProfileDeleted(int index);
   virtual void ResetExtra();
+  // True when the game's data holds anything of the profile at `index`.
+  virtual bool HoldsExtra(int index) const;
   virtual uint32_t GetMagic() const { return rms::kMagic; }
   virtual uint32_t GetVersion() const { return rms::kVersion; }
   virtual float GetDefaultMusicVolume() const { return 100.0f; }
@@ -84,7 +91,9 @@ class GameRMS {
   // file that cannot be read whole and checked is moved aside to
   // path + ".bad", logged, and replaced by a fresh saved store. When it cannot be moved
   // aside (every such name taken, a read-only folder) it stays in place and this run saves
-  // nothing (SaveHeld). A store with players but none of them playing gets its first one.
+  // nothing (SaveHeld). Players no one could have made are mended: an empty slot the count
+  // covers is left out, a name adding a player would refuse is cut or replaced. A store naming a
+  // player it does not hold (neither one of its players nor kNoProfile) gets its first one playing.
   void Load();
   // Writes a temporary file beside it, flushes it to disk and renames it over the file,
   // so a crash leaves either the old or the new store. False (logged) on
@@ -92,6 +101,11 @@ class GameRMS {
   bool Save();
   // True when the file is a damaged store kept in place: no save of this run writes over it.
   bool SaveHeld() const { return saveHeld_; }
+  // True once after a save asked for since the load failed to write the file (a save held back
+  // was told at the load): the game tells the player, and this forgets it. A later save that
+  // works forgets it too.
+  bool SaveRefused() const { return saveRefused_; }
+  bool TakeSaveRefused() { return std::exchange(saveRefused_, false); }
   void Reset();
 
   // The whole file as Save writes it, and the check Load makes of it.
@@ -113,7 +127,8 @@ class GameRMS {
     None,
     SetAside,      // the damaged store was kept aside (SetAsideCopy), a fresh one took its place
     KeptInPlace,   // the damaged store could not be moved: it stays, and nothing is saved
-    PlayerChosen,  // the store named no player as playing: its first player plays
+    PlayerChosen,  // the store named a player it does not hold: its first player plays
+    PlayersRepaired,  // empty slots among the players were left out, or unusable names replaced
   };
   LoadNotice PendingNotice() const { return notice_; }
   LoadNotice TakeNotice() {
@@ -181,7 +196,9 @@ class GameRMS {
   bool MoveAside(const std::string& why);
   // Makes the folder of the file to write when it is missing; true when it made it.
   bool MakeFolderAnew(const std::string& target);
-  void ChooseAPlayerIfNone();
+  void MendCurrentPlayer();
+  // True when it left out or renamed a player.
+  bool MendPlayers();
   // The file a save replaces: the path, or the file it links to when that is the player's own.
   std::string WriteTarget() const;
   // Exchanges everything the image holds (not the path, flags or extra data).
@@ -201,6 +218,7 @@ class GameRMS {
   FileStamp lastSavedStamp_;
   bool loaded_ = false;
   bool saveHeld_ = false;
+  bool saveRefused_ = false;
   LoadNotice notice_ = LoadNotice::None;
   std::string setAside_;
   std::string cheatName_;

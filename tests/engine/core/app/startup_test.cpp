@@ -339,7 +339,7 @@ TEST_F(StartupTest, ADamagedStoreSetAsideIsToldOnce) {
   EXPECT_TRUE(app.TellOfSetAsideStore());
   EXPECT_FALSE(app.TellOfSetAsideStore());
   EXPECT_EQ(calls, Lines{"prompt FILE_SET_ASIDE FILE_SET_ASIDE_TXT OK"});
-  // A store whose players are there but none of them playing: the first plays, and is told so.
+  // Nobody playing, as deleting the player who plays leaves it: nothing to tell, and nobody plays.
   calls.clear();
   rms->Reset();
   ASSERT_TRUE(rms->AddProfile("Ann", "english", "Home"));
@@ -349,6 +349,22 @@ TEST_F(StartupTest, ADamagedStoreSetAsideIsToldOnce) {
   ASSERT_FALSE(rms->ProfileValid());
   ASSERT_TRUE(rms->Save());
   rms->Load();
+  EXPECT_FALSE(app.TellOfSetAsideStore());
+  EXPECT_EQ(calls, Lines{});
+  EXPECT_FALSE(rms->ProfileValid());
+  // A store naming a player it does not hold: the first plays, and is told so.
+  {
+    std::string bytes;
+    {
+      std::ifstream in(rms->GetPath(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GE(bytes.size(), rms::kImageSize);
+    const uint32_t named = 5;
+    for (int i = 0; i < 4; ++i) bytes[276 + i] = static_cast<char>((named >> (8 * i)) & 0xFF);
+    std::ofstream(rms->GetPath(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  rms->Load();
   EXPECT_TRUE(app.TellOfSetAsideStore());
   EXPECT_FALSE(app.TellOfSetAsideStore());
   EXPECT_EQ(calls, Lines{"prompt PROFILE_CHOSEN PROFILE_CHOSEN_TXT OK"});
@@ -357,7 +373,8 @@ TEST_F(StartupTest, ADamagedStoreSetAsideIsToldOnce) {
     const std::string text = ReadSource((std::string(VELANDRA_SOURCE_DIR) + table).c_str());
     for (const char* key : {"PROFILE_DAMAGED", "PROFILE_DAMAGED_TXT", "FILE_SET_ASIDE", "FILE_SET_ASIDE_TXT", "OK",
                             "PROFILE_KEPT_IN_PLACE_TXT", "PROFILE_CHOSEN", "PROFILE_CHOSEN_TXT", "SAVE_FAILED",
-                            "SAVE_FAILED_TXT"})
+                            "SAVE_FAILED_TXT", "PROFILE_REPAIRED", "PROFILE_REPAIRED_TXT", "PROFILE_NOT_SAVED",
+                            "PROFILE_NOT_SAVED_TXT"})
       EXPECT_NE(text.find(std::string("\t") + key + " = "), std::string::npos) << table << " " << key;
   }
   EXPECT_TRUE(app.Shutdown());

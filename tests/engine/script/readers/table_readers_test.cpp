@@ -64,15 +64,21 @@ TEST(TableReaders, GetIntTruncatesClampsAndNeverCoerces) {
   EXPECT_EQ(log.Count("A number past the 32-bit range"), 1) << log.All();
 }
 
+// A flag reads the low 32 bits of the number, unclamped: 2^32 is off, where the integer reader
+// would give the range's end.
 TEST(TableReaders, GetBoolTakesBooleansAndIntegralNumbers) {
   struct Case {
     const char* literal;
     bool def;
     bool expected;
   } cases[] = {
-      {"0", true, false},          {"2", false, true},    {"0.9", true, false},   {"-1", false, true},
-      {"4294967296", false, true}, {"true", false, true}, {"false", true, false}, {"'true'", false, false},
-      {"'true'", true, true},      {"nil", true, true},   {"{}", true, true},
+      {"0", true, false},           {"2", false, true},          {"0.9", true, false},
+      {"-1", false, true},          {"4294967296", true, false}, {"-4294967296", true, false},
+      {"4294967297", false, true},  {"2^31", false, true},       {"2^40", true, false},
+      {"2^63", true, false},        {"1e30", true, false},       {"-1e30", true, false},
+      {"1/0", true, false},         {"0/0", true, false},        {"true", false, true},
+      {"false", true, false},       {"'true'", false, false},    {"'true'", true, true},
+      {"nil", true, true},          {"{}", true, true},
   };
   for (const Case& c : cases) {
     Field f(c.literal);

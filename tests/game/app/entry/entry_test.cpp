@@ -1490,6 +1490,70 @@ TEST_F(Entry, AnIslandLeftOnAFullDiskIsToldNotSaved) {
   EXPECT_TRUE(Read(store) == before) << "the store on disk, whole";
 }
 
+// In a data folder the game may not write (as on a full disk), a setting changed at the menu (the
+// hints box, which saves at once) cannot be saved: the player is told in a prompt, as for an
+// island left unsaved; the game's end, whose save fails as well, says so in the window's message
+// box (headless, in the log), once. The store on disk stays whole.
+TEST_F(Entry, ASettingChangedAtTheMenuThatCannotBeSavedAndTheEndAreTold) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  CopyContent(root / "base");
+  const fs::path folder = root / "data/Tamblex";
+  const fs::path store = folder / "velandra_entrytest.rms";
+  fs::create_directories(folder);
+  {
+    VDAGameRMS made(store.string());
+    ASSERT_TRUE(made.AddProfile("Islander", "english", "Harbour"));
+    ASSERT_TRUE(made.Save());
+  }
+  const std::string before = Read(store);
+  // The log's file may be written; the folder may not.
+  std::ofstream(folder / "velandra.log");
+  fs::permissions(folder / "velandra.log", fs::perms::all);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Settings, its Hints box once the popup has slid in; the prompt's OK, then Resume.
+  std::ofstream(root / "base/clicks.txt") << "5 move 512 292\n8 click 512 292\n24 move 364 408\n"
+                                             "25 screenshot settings\n26 click 364 408\n"
+                                             "40 screenshot told\n42 move 512 332\n44 click 512 332\n"
+                                             "56 screenshot answered\n58 move 512 684\n60 click 512 684\n";
+  const pid_t pid = Start(root / "base", root / "data", fs::path(),
+                          {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "75"},
+                           {"VELANDRA_FRAME_TIME", "0.05"},
+                           {"VELANDRA_INPUT_FILE", "clicks.txt"},
+                           {"LC_ALL", "C"}},
+                          [] {
+                            if (!testing_support::DropModeOverridesForExec()) _exit(77);
+                          });
+  ASSERT_GT(pid, 0);
+  const int status = Wait(pid);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  if (status == 77) GTEST_SKIP() << "root here cannot give up passing over modes";
+  EXPECT_EQ(status, kRunEnded);
+  const std::string log = Read(folder / "velandra.log");
+  const size_t hints = std::min(log.find("Hints off for Islander"), log.find("Hints on for Islander"));
+  ASSERT_NE(hints, std::string::npos) << log.substr(0, 3000);
+  const size_t told = log.find("The player is told the players and settings were not saved  [", hints);
+  EXPECT_NE(told, std::string::npos) << log.substr(hints, 3000);
+  const size_t end = log.find("Players not saved: The players and settings could not be saved", hints);
+  EXPECT_NE(end, std::string::npos) << log.substr(hints, 3000);
+  EXPECT_GT(end, told);
+  const std::string atEnd = "The player is told the players and settings were not saved, as the game ends";
+  const size_t endTold = log.find(atEnd);
+  EXPECT_NE(endTold, std::string::npos);
+  EXPECT_EQ(log.find(atEnd, endTold + 1), std::string::npos) << "told once";
+  EXPECT_TRUE(Read(store) == before) << "the store on disk, whole";
+  const Bitmap settings = ReadBitmap(root / "base/settings.bmp"), toldShot = ReadBitmap(root / "base/told.bmp");
+  const Bitmap answered = ReadBitmap(root / "base/answered.bmp");
+  ASSERT_GT(settings.width, 0);
+  ASSERT_GT(toldShot.width, 0);
+  ASSERT_GT(answered.width, 0);
+  // The prompt stands over the Settings popup's top, its text beside where Play shows below it.
+  EXPECT_GT(InkPixels(toldShot, 330, 225, 440, 290), InkPixels(settings, 330, 225, 440, 290) + 100)
+      << "the prompt's text over the Settings";
+  EXPECT_LT(InkPixels(answered, 330, 225, 440, 290), InkPixels(settings, 330, 225, 440, 290) + 50);
+}
+
 // A named pipe at the store's path, and one as the developer's switches: opened to read, either
 // would hold the start before any window. The game starts, runs and ends as usual; each pipe is
 // kept aside under a ".bad" name and a fresh store takes the store's place.

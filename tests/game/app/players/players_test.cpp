@@ -1,6 +1,7 @@
 // Players in the real game, made, chosen and deleted by a player's clicks and keys: Enter in the
 // players' popup accepts the typed name (or says why it is too short), deleting the player who
-// plays says who plays now, and another player's island shows that player's own blueprints.
+// plays says who plays now (and nobody playing stays so across a start), and another player's
+// island shows that player's own blueprints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,120 @@ TEST_F(Players, EnterAcceptsATypedNameAndDeletingThePlayerWhoPlaysSaysWhoPlaysNo
   EXPECT_EQ(PromptButton(twoPlayers), 0);
   EXPECT_GT(PromptButton(deleted), 1000);
   EXPECT_EQ(PromptButton(dismissed), 0);
+}
+
+// Frames of 0.05 s on the main menu, started on a store that names who plays: the start's prompt
+// would stand over the menu at frame 30; Change player then opens the list, the pointer away.
+const char* kStartAndList =
+    "30 screenshot start\n"
+    "32 move 512 454\n34 click 512 454\n"
+    "55 move 1000 750\n65 screenshot players\n";
+
+// A game started after the player who played was deleted starts with nobody playing, as it was
+// left: no prompt, no row of the list pressed, and nobody plays when the game ends. Only a store
+// naming a player it does not hold gives the game to its first player, with the prompt saying so.
+TEST_F(Players, NobodyPlayingAsDeletingLeftItStaysSoAcrossAStart) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  struct Case {
+    const char* run;
+    bool nobody;  // else the file names player 5 of 2
+  };
+  for (const Case& c : {Case{"nobody_plays", true}, Case{"unheld_player", false}}) {
+    SCOPED_TRACE(c.run);
+    folder_ = PrepareRunFolder(root, c.run, kSaveFile, kStartAndList);
+    const fs::path path = StoreOf(folder_, kSaveFile);
+    {
+      VDAGameRMS store(path.string());
+      ASSERT_TRUE(store.AddProfile("Ann", "english", ""));
+      ASSERT_TRUE(store.AddProfile("Bob", "english", ""));
+      ASSERT_TRUE(store.AddProfile("Cid", "english", ""));
+      store.SetProfile(0);
+      if (c.nobody) store.DeleteProfile(0);  // as the players' popup deletes the player who plays
+      ASSERT_TRUE(store.Save());
+    }
+    if (!c.nobody) {
+      std::string bytes = Read(path);
+      ASSERT_GE(bytes.size(), rms::kImageSize);
+      bytes[276] = 5;
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const pid_t pid = StartScripted(folder_, 70);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), kRunEnded);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("attempt to"), std::string::npos) << "no script failed";
+    const Bitmap start = ShotOf("start"), players = ShotOf("players");
+    ASSERT_EQ(start.width, 1024);
+    ASSERT_EQ(players.width, 1024);
+    VDAGameRMS after(path.string());
+    after.Load();
+    if (c.nobody) {
+      EXPECT_EQ(log.find("told of the profile store"), std::string::npos) << log;
+      EXPECT_EQ(log.find("as playing"), std::string::npos) << log;
+      EXPECT_LT(InkPixels(start, 350, 355, 440, 400), 20) << "no prompt over the menu";
+      // The list opened: Bob's and Cid's rows, neither pressed.
+      EXPECT_GT(GreenPixels(players, 370, 341, 574, 366), 1000);
+      EXPECT_NEAR(FaceLevel(players, 370, 341, 574, 366), FaceLevel(players, 600, 341, 660, 366), 30);
+      EXPECT_NEAR(FaceLevel(players, 370, 376, 574, 399), FaceLevel(players, 600, 376, 660, 399), 30);
+      EXPECT_EQ(after.GetProfileC(), 2);
+      EXPECT_EQ(after.GetCurrentProfile(), rms::kNoProfile) << "nobody plays";
+    } else {
+      EXPECT_NE(log.find("names player 5 as playing, of 3 players; Ann (player 0) plays"), std::string::npos) << log;
+      EXPECT_NE(log.find("The player is told of the profile store: PROFILE_CHOSEN_TXT"), std::string::npos);
+      EXPECT_GT(InkPixels(start, 350, 355, 440, 400), 100) << "the prompt's text";
+      EXPECT_EQ(after.GetCurrentProfile(), 0) << "Ann plays";
+    }
+  }
+}
+
+// Frames of 0.05 s on the main menu: the start's prompt at frame 30, its OK, then Change player and
+// the list, the pointer away.
+const char* kPromptThenList =
+    "30 screenshot start\n"
+    "32 move 512 454\n34 click 512 454\n"
+    "42 move 512 454\n44 click 512 454\n"
+    "65 move 1000 750\n75 screenshot players\n";
+
+// A store counting an empty slot among its players, one of whom has a name of 249 bytes 0xFF
+// that the players' popup would refuse: the game starts with the empty slot left out and the
+// name replaced, says so in a prompt, and the list shows the two players that are left.
+TEST_F(Players, PlayersNoOneCouldHaveMadeAreMendedAtTheStartAndThePlayerTold) {
+  if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
+  folder_ = PrepareRunFolder(root, "mended_players", kSaveFile, kPromptThenList);
+  const fs::path path = StoreOf(folder_, kSaveFile);
+  {
+    VDAGameRMS store(path.string());
+    ASSERT_TRUE(store.AddProfile("Ann", "english", ""));
+    ASSERT_TRUE(store.AddProfile(std::string(249, '\xFF'), "english", ""));
+    store.SetProfile(0);
+    ASSERT_TRUE(store.Save());
+  }
+  std::string bytes = Read(path);
+  ASSERT_GE(bytes.size(), rms::kImageSize);
+  bytes[272] = 3;  // the count covers the empty slot after them
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const pid_t pid = StartScripted(folder_, 80);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid), kRunEnded);
+  const std::string log = Log();
+  EXPECT_NE(log.find("counts an empty slot, 2, among its 3 players; it is left out"), std::string::npos) << log;
+  EXPECT_NE(log.find("holds player 1 under a name of 249 bytes that no player could type; renamed Player 2"),
+            std::string::npos);
+  EXPECT_NE(log.find("The player is told of the profile store: PROFILE_REPAIRED_TXT"), std::string::npos);
+  const Bitmap start = ShotOf("start"), players = ShotOf("players");
+  ASSERT_EQ(start.width, 1024);
+  ASSERT_EQ(players.width, 1024);
+  EXPECT_GT(InkPixels(start, 350, 355, 440, 400), 100) << "the prompt's text";
+  // Two rows, Ann's pressed; no third.
+  EXPECT_LT(FaceLevel(players, 370, 341, 574, 366) + 30, FaceLevel(players, 600, 341, 660, 366));
+  EXPECT_GT(GreenPixels(players, 370, 376, 574, 399), 1000);
+  EXPECT_LT(GreenPixels(players, 370, 410, 574, 434), 100);
+  VDAGameRMS after(path.string());
+  after.Load();
+  EXPECT_EQ(after.PendingNotice(), GameRMS::LoadNotice::None) << "mended for good";
+  ASSERT_EQ(after.GetProfileC(), 2);
+  EXPECT_EQ(after.GetNameFromID(1), "Player 2");
+  EXPECT_EQ(after.GetCurrentProfile(), 0);
 }
 
 // Frames of 0.1 s. The first player (made by Play) buys the hotel's blueprint research with a

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "engine/core/base/strings/line_break.h"
 #include "tests/engine/core/app/profile/rms_test_util.h"
@@ -271,15 +272,15 @@ TEST(GameRMSFile, AStoreWithoutAFolderSaysWhereItIs) {
   ASSERT_EQ(::chdir(old), 0);
 }
 
-// A store whose players are all there but which names none of them as playing (an index out of
-// range, as a deletion of the player who played leaves it too) gives the game to its first player
-// and says so; a store without players has nobody to choose.
-TEST(GameRMSFile, AStoreNamingNoPlayerPlayingGivesTheGameToItsFirst) {
+// A store naming a player it does not hold (an index the game never writes) gives the game to its
+// first player and says so. No player chosen, as deleting the player who plays leaves it, stays
+// so, untold, through a load and a save; a store without players has nobody to choose.
+TEST(GameRMSFile, AStoreNamingAPlayerItDoesNotHoldGivesTheGameToItsFirst) {
   GameRMS reference("unused");
   reference.Reset();
   ASSERT_TRUE(reference.AddProfile("Ann", "english", "Home"));
   ASSERT_TRUE(reference.AddProfile("Bob", "english", "Away"));
-  for (const int32_t current : {2, 5, 7, -1, 99, -5}) {
+  for (const int32_t current : {2, 5, 7, 99, -2, -5, INT32_MIN}) {
     SCOPED_TRACE(current);
     std::string bytes = reference.Serialize();
     rmstest::PutU32At(bytes, 276, static_cast<uint32_t>(current));
@@ -300,6 +301,34 @@ TEST(GameRMSFile, AStoreNamingNoPlayerPlayingGivesTheGameToItsFirst) {
     store.SetInt(0, 5);
     EXPECT_EQ(store.GetInt(0), 5) << "Ann plays";
   }
+  {
+    ScratchDir dir;
+    {
+      GameRMS made(dir.File("store"));
+      made.Load();
+      ASSERT_TRUE(made.AddProfile("Ann", "english", "Home"));
+      ASSERT_TRUE(made.AddProfile("Bob", "english", "Away"));
+      made.SetProfile(0);
+      made.DeleteProfile(0);
+      ASSERT_FALSE(made.ProfileValid());
+      ASSERT_TRUE(made.Save());
+    }
+    const std::string saved = ReadFile(dir.File("store"));
+    rmstest::LogCapture log;
+    GameRMS store(dir.File("store"));
+    store.Load();
+    EXPECT_EQ(store.GetProfileC(), 1);
+    EXPECT_EQ(store.GetCurrentProfile(), rms::kNoProfile);
+    EXPECT_FALSE(store.ProfileValid());
+    EXPECT_EQ(store.GetName(), "");
+    EXPECT_EQ(store.GetNameFromID(0), "Bob");
+    store.SetInt(0, 5);
+    EXPECT_EQ(store.GetInt(0), 0) << "nobody plays, so nobody's values change";
+    EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::None);
+    EXPECT_FALSE(log.Contains("as playing")) << log.All();
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(ReadFile(dir.File("store")) == saved) << "nobody plays still";
+  }
   GameRMS empty("unused");
   empty.Reset();
   for (const int32_t current : {0, -1, 3}) {
@@ -313,6 +342,81 @@ TEST(GameRMSFile, AStoreNamingNoPlayerPlayingGivesTheGameToItsFirst) {
     EXPECT_FALSE(store.ProfileValid());
     EXPECT_EQ(store.GetCurrentProfile(), current);
     EXPECT_EQ(store.PendingNotice(), GameRMS::LoadNotice::None);
+  }
+}
+
+// Players no one could have made (a count covering empty slots, names the players' popup would
+// refuse) are mended as the store loads, and the player is told: an empty slot is left out and
+// the rest move up, a name is cut short when that makes it one a player could type, else
+// "Player" and a number no other player has; every player's progress stays theirs.
+TEST(GameRMSFile, PlayersNoOneCouldHaveMadeAreMendedAndTold) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> made;  // the players as AddProfile made them ("" makes an empty slot)
+    int extraCount;                 // written over the count when not 0
+    int playing;
+    std::vector<std::string> names;  // after the load
+    std::vector<int> from;           // the player each was made as
+    int32_t playingAfter;
+    std::string logged;
+  };
+  const std::string letters(249, 'n'), ff(249, '\xFF');
+  const Case cases[] = {
+      {"a count covering empty slots at the end", {"Ann", "Bob", "Cy"}, 5, 1, {"Ann", "Bob", "Cy"}, {0, 1, 2}, 1,
+       "counts an empty slot, 4, among its 5 players; it is left out"},
+      {"an empty slot among the players", {"Ann", "", "Cy"}, 0, 2, {"Ann", "Cy"}, {0, 2}, 1,
+       "counts an empty slot, 1, among its 3 players"},
+      {"the empty slot was playing", {"Ann", "", "Cy"}, 0, 1, {"Ann", "Cy"}, {0, 2}, rms::kNoProfile,
+       "counts an empty slot"},
+      {"a name of 249 bytes 0xFF", {"Ann", ff, "Cy"}, 0, 1, {"Ann", "Player 2", "Cy"}, {0, 1, 2}, 1,
+       "holds player 1 under a name of 249 bytes that no player could type; renamed Player 2"},
+      {"a name of 249 letters", {letters}, 0, 0, {std::string(248, 'n')}, {0}, 0, "renamed " + std::string(248, 'n')},
+      {"a blank name, its number taken", {"player 2", " \t "}, 0, 0, {"player 2", "Player 3"}, {0, 1}, 0,
+       "holds player 1 under a name of 3 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir.File("store");
+    {
+      GameRMS made(path);
+      made.Load();
+      for (size_t i = 0; i < c.made.size(); ++i) {
+        // An empty slot as a reset leaves it: nothing in it at all.
+        ASSERT_TRUE(made.AddProfile(c.made[i], c.made[i].empty() ? "" : "english", ""));
+        // Progress of its own for every player with a name, to be found where that player went.
+        if (!c.made[i].empty()) made.SetScore(7, static_cast<int>(100 + i));
+      }
+      made.SetProfile(c.playing);
+      ASSERT_TRUE(made.Save());
+    }
+    if (c.extraCount != 0) {
+      std::string bytes = ReadFile(path);
+      rmstest::PutU32At(bytes, 272, static_cast<uint32_t>(c.extraCount));
+      WriteFile(path, bytes);
+    }
+    rmstest::LogCapture log;
+    GameRMS store(path);
+    store.Load();
+    EXPECT_FALSE(Exists(path + ".bad")) << "no player is lost";
+    EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+    EXPECT_EQ(store.TakeNotice(), GameRMS::LoadNotice::PlayersRepaired);
+    ASSERT_EQ(store.GetProfileC(), static_cast<int>(c.names.size()));
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(store.GetNameFromID(static_cast<int>(i)), c.names[i]) << i;
+      EXPECT_TRUE(store.IsValidProfileName(c.names[i]));
+    }
+    EXPECT_EQ(store.GetCurrentProfile(), c.playingAfter);
+    // Each player's score went with them; the slots freed are empty.
+    for (int i = 0; i < store.GetProfileC(); ++i)
+      EXPECT_EQ(store.ProfileAt(i).levels[7].score, 100 + c.from[static_cast<size_t>(i)]) << i;
+    for (int i = store.GetProfileC(); i < rms::kMaxProfiles; ++i) EXPECT_TRUE(store.ProfileAt(i).IsEmpty()) << i;
+    // Saved and loaded again, the mended store is as any other: nothing more to mend or tell.
+    ASSERT_TRUE(store.Save());
+    GameRMS again(path);
+    again.Load();
+    EXPECT_EQ(again.PendingNotice(), GameRMS::LoadNotice::None);
+    EXPECT_EQ(again.GetProfileC(), store.GetProfileC());
   }
 }
 
