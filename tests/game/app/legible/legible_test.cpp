@@ -142,17 +142,18 @@ TEST_F(Legible, TheGoalDetailsReadTheGoalsOwnTextsAndCloseWithTheGoalList) {
 }
 
 // Rows of the notices' column that are mostly dark: the rims of the notice boxes, each edge between
-// two boxes one line however many rows it takes.
+// two boxes one line however many rows it takes. The column is read left of x 800, where a hovered
+// build option's panel may stand over the notices' right ends.
 int RimLines(const Bitmap& shot) {
   int lines = 0;
   bool inLine = false;
   for (int y = 300; y < 613; ++y) {
     int dark = 0;
-    for (int x = 560; x < 740; ++x) {
+    for (int x = 645; x < 795; ++x) {
       const uint32_t p = shot.At(x, y);
       dark += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 330;
     }
-    const bool rim = dark > 150;
+    const bool rim = dark > 125;
     if (rim && !inLine) ++lines;
     inLine = rim;
   }

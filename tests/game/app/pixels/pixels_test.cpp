@@ -133,12 +133,12 @@ class Pixels : public GameRunTest {
 // triangles that cross them: 9 pixels of "island" and 4 of "guests" differ by one or two steps, all
 // in the HUD's top right corner, where its pieces reach over the edge; the menu is unchanged. The
 // kitchen's preview describes the kitchen itself, and its cost row is laid out wider ("island",
-// "guests").
+// "guests"); the preview's panel is wider, so its revenue and factor share a line.
 TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
   CheckRun("sample", nullptr,
            {{"menu", 2, 0x6dfab2509a608040ull},
-            {"island", 100, 0x5898509b0913cc3dull},
-            {"guests", 200, 0x08842b47e2fdc32eull}});
+            {"island", 100, 0x033a34b860ed969full},
+            {"guests", 200, 0xc648ae3955f6057cull}});
 }
 
 // The busy island of the frame benchmark: 180 buildings along a street grid and guests arriving
@@ -161,7 +161,7 @@ TEST_F(Pixels, TheSampleLevelLooksAsItDid) {
 TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
   std::string log;
   CheckRun("busy", "bench/game/busy/dev",
-           {{"start", 100, 0xdf7468f2e7608e16ull}, {"crowd", 300, 0x2514b0b379139e69ull}}, &log);
+           {{"start", 100, 0xd82a0a7497ebdd29ull}, {"crowd", 300, 0x2514b0b379139e69ull}}, &log);
   // Hundreds of buildings, guests and bones, yet the island reaches GL in a few runs (ground,
   // objects, text...): it took about 1,100 while each image had a texture of its own.
   std::smatch draws;
@@ -176,10 +176,10 @@ TEST_F(Pixels, TheBusyLevelLooksAsItDid) {
 // both, no longer over the row below (its pixels are all that changed when it was lifted). With the
 // triangles over the window's edges no longer cut (see above), 8 pixels of "moving" and 7 of
 // "standing" differ by one or two steps, in the HUD's top right corner. The kitchen's preview
-// describes the kitchen itself, its cost row laid out wider (both).
+// describes the kitchen itself, its cost row laid out wider, its panel wider (both).
 TEST_F(Pixels, TheIslandLooksAsItDidWhileTheCameraMovesAndOnceItStands) {
   std::string log;
-  CheckRun("scroll", nullptr, {{"moving", 166, 0x52e74dcafdf2220cull}, {"standing", 190, 0x04381570d5223c28ull}}, &log,
+  CheckRun("scroll", nullptr, {{"moving", 166, 0xfd8b2a6fae8dd153ull}, {"standing", 190, 0x5358e857472789d7ull}}, &log,
            "160 move 1023 400\n170 move 512 400\n");
   std::smatch shown;
   ASSERT_TRUE(std::regex_search(log, shown, std::regex("  ShownBackdrops: ([0-9]+),"))) << log;
