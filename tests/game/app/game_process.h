@@ -149,10 +149,22 @@ inline Bitmap ReadBitmap(const fs::path& path) {
   return b;
 }
 
+// Pixels of the rectangle (right and bottom edges excluded) darker than a third of the scale: the
+// rims of panels, boxes and buttons.
+inline int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = shot.At(x, y);
+      count += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 255;
+    }
+  return count;
+}
+
 // Pixels of the rectangle (x0, y0 to x1, y1, the ends left out) whose brightness lies at least a
-// quarter of the scale from the rectangle's commonest brightness, its background: the ink of a
-// readable text. White letters on cream stay below that.
-inline int InkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
+// quarter of the scale (or `distance` steps) from the rectangle's commonest brightness, its
+// background: the ink of a readable text. White letters on cream stay below that.
+inline int InkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1, int distance = 64) {
   std::map<int, int> histogram;
   std::vector<int> levels;
   for (int y = y0; y < y1; ++y)
@@ -166,7 +178,7 @@ inline int InkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
   for (const auto& [bucket, count] : histogram)
     if (count > most) most = count, background = bucket * 8 + 4;
   return static_cast<int>(
-      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 64; }));
+      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= distance; }));
 }
 
 // Pixels of the rectangle (right and bottom edges excluded) whose green stands well above their

@@ -22,36 +22,10 @@ using namespace shell_test;
 
 const char* kSaveFile = "legible";
 
-// Pixels of the rectangle darker than a third of the scale: the rims of panels and boxes.
-int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      count += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 255;
-    }
-  return count;
-}
-
 // Pixels of the rectangle whose brightness lies at least half the scale from the rectangle's
 // commonest brightness: ink that stands out plainly from its background, as InkPixels counts ink
 // that stands out at all.
-int ContrastPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  std::map<int, int> histogram;
-  std::vector<int> levels;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      const int level = static_cast<int>(0.299 * (p >> 16 & 0xFF) + 0.587 * (p >> 8 & 0xFF) + 0.114 * (p & 0xFF));
-      levels.push_back(level);
-      ++histogram[level / 8];
-    }
-  int background = 0, most = 0;
-  for (const auto& [bucket, count] : histogram)
-    if (count > most) most = count, background = bucket * 8 + 4;
-  return static_cast<int>(
-      std::count_if(levels.begin(), levels.end(), [&](int v) { return std::abs(v - background) >= 128; }));
-}
+int ContrastPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) { return InkPixels(shot, x0, y0, x1, y1, 128); }
 
 // What a line of the log says after the text, without the log's mark of its kind; empty when no
 // line holds the text.

@@ -76,17 +76,6 @@ const char* kTip =
     "102 move 176 713\n104 click 176 713\n110 move 600 600\n120 screenshot goals\n"
     "122 move 215 516\n124 click 215 516\n130 move 600 600\n140 screenshot goal\n";
 
-// Pixels of the rectangle darker than a third of the scale: the rims of check boxes and buttons.
-int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = shot.At(x, y);
-      count += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 255;
-    }
-  return count;
-}
-
 TEST_F(Readable, AHelpTipAndTheHoverTextStandOutFromTheirBoxes) {
   if (!fs::exists(VELANDRA_BINARY_DIR "/game/velandra.arc")) GTEST_SKIP() << "no packed content";
   const fs::path shots = Play("tip", kTip, 145);
