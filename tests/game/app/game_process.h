@@ -149,6 +149,20 @@ inline Bitmap ReadBitmap(const fs::path& path) {
   return b;
 }
 
+// Pixels of the rectangle that differ between two pictures.
+inline int ChangedPixels(const Bitmap& a, const Bitmap& b, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      count += std::abs(static_cast<int>(p >> 16 & 0xFF) - static_cast<int>(q >> 16 & 0xFF)) +
+                   std::abs(static_cast<int>(p >> 8 & 0xFF) - static_cast<int>(q >> 8 & 0xFF)) +
+                   std::abs(static_cast<int>(p & 0xFF) - static_cast<int>(q & 0xFF)) >
+               60;
+    }
+  return count;
+}
+
 // Pixels of the rectangle (right and bottom edges excluded) darker than a third of the scale: the
 // rims of panels, boxes and buttons.
 inline int DarkPixels(const Bitmap& shot, int x0, int y0, int x1, int y1) {

@@ -1511,14 +1511,15 @@ TEST_F(Entry, ASettingChangedAtTheMenuThatCannotBeSavedAndTheEndAreTold) {
   fs::permissions(folder / "velandra.log", fs::perms::all);
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  // Settings, its Hints box once the popup has slid in; the prompt's OK, then Resume.
+  // Settings, its Hints box once the popup has slid in; the prompt's OK once it has slid to the
+  // middle, then Resume.
   std::ofstream(root / "base/clicks.txt") << "5 move 512 292\n8 click 512 292\n24 move 364 408\n"
                                              "25 screenshot settings\n26 click 364 408\n"
-                                             "40 screenshot told\n42 move 512 332\n44 click 512 332\n"
-                                             "56 screenshot answered\n58 move 512 684\n60 click 512 684\n";
+                                             "50 screenshot told\n52 move 512 454\n54 click 512 454\n"
+                                             "66 screenshot answered\n68 move 512 684\n70 click 512 684\n";
   const pid_t pid = Start(root / "base", root / "data", fs::path(),
                           {{"VELANDRA_SKIP_BOOT_PAGES", "1"},
-                           {"VELANDRA_QUIT_AFTER_FRAMES", "75"},
+                           {"VELANDRA_QUIT_AFTER_FRAMES", "85"},
                            {"VELANDRA_FRAME_TIME", "0.05"},
                            {"VELANDRA_INPUT_FILE", "clicks.txt"},
                            {"LC_ALL", "C"}},
@@ -1548,10 +1549,10 @@ TEST_F(Entry, ASettingChangedAtTheMenuThatCannotBeSavedAndTheEndAreTold) {
   ASSERT_GT(settings.width, 0);
   ASSERT_GT(toldShot.width, 0);
   ASSERT_GT(answered.width, 0);
-  // The prompt stands over the Settings popup's top, its text beside where Play shows below it.
-  EXPECT_GT(InkPixels(toldShot, 330, 225, 440, 290), InkPixels(settings, 330, 225, 440, 290) + 100)
-      << "the prompt's text over the Settings";
-  EXPECT_LT(InkPixels(answered, 330, 225, 440, 290), InkPixels(settings, 330, 225, 440, 290) + 50);
+  // The prompt stands over the Settings popup (wherever its slide has brought it by then); once
+  // answered, the Settings show again as they were but for the Hints box the click turned.
+  EXPECT_GT(ChangedPixels(toldShot, settings, 310, 120, 715, 500), 5000) << "no prompt over the Settings";
+  EXPECT_LT(ChangedPixels(answered, settings, 310, 120, 715, 500), 1500) << "the prompt stayed";
 }
 
 // A named pipe at the store's path, and one as the developer's switches: opened to read, either

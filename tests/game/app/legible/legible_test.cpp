@@ -200,20 +200,6 @@ TEST_F(Legible, TheLanguagePopupTicksTheCurrentLanguage) {
   }
 }
 
-// Pixels of the rectangle that differ between two pictures.
-int ChangedPixels(const Bitmap& a, const Bitmap& b, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = a.At(x, y), q = b.At(x, y);
-      count += std::abs(static_cast<int>(p >> 16 & 0xFF) - static_cast<int>(q >> 16 & 0xFF)) +
-                   std::abs(static_cast<int>(p >> 8 & 0xFF) - static_cast<int>(q >> 8 & 0xFF)) +
-                   std::abs(static_cast<int>(p & 0xFF) - static_cast<int>(q & 0xFF)) >
-               60;
-    }
-  return count;
-}
-
 // The build options' panel: a new cabin earns "$160 a day" on one line, and the kitchen and the
 // guard house, both staff quarters, are described each in its own words.
 TEST_F(Legible, TheBuildOptionsPanelKeepsItsLinesAndTellsBuildingsApart) {
