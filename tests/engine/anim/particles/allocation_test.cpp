@@ -22,6 +22,15 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// The nothrow form too: the GL driver's compiler allocates with it and frees through the plain
+// delete above, which must find malloc's memory.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_counting) {
+    ++g_allocations;
+    g_bytes += size;
+  }
+  return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
