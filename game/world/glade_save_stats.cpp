@@ -38,17 +38,12 @@ void SaveCounters(VDAGlade& island, std::vector<saves::CounterSaveEntry>& out) {
 }
 
 void RestoreCounters(VDAGlade& island, const std::vector<saves::CounterSaveEntry>& saved) {
-  std::vector<saves::CounterSaveEntry> known;
-  known.reserve(saved.size());
-  for (const saves::CounterSaveEntry& e : saved) {
-    if (e.counter < 0 || e.counter >= kStatisticsCounters) {
+  // Told here, once per kind with the island's other skips; the counters pass them over.
+  for (const saves::CounterSaveEntry& e : saved)
+    if (e.counter < 0 || e.counter >= kStatisticsCounters)
       SavedIslandSkips::Note("statistics counters of no known number, skipped",
                              [&e] { return std::to_string(e.counter); });
-      continue;
-    }
-    known.push_back(e);
-  }
-  CountersOf(island).RestoreIslandCounters(known);
+  CountersOf(island).RestoreIslandCounters(saved);
 }
 
 }  // namespace island_save
